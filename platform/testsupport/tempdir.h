@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace orv::testing {
+
+// A fresh directory under the system's temporary folder, removed with its
+// contents when the object goes out of scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The directory in the system's own Windows form through drive Z:
+    // (Z: maps to "/"), e.g. "Z:\tmp\orv-1234".
+    std::string windowsPath() const;
+    // Writes a file below the directory (creating folders) and returns its path.
+    std::filesystem::path write(const std::string& relative, const std::string& bytes) const;
+    std::string read(const std::string& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Turns a native absolute path into the Windows form through drive Z:.
+std::string windowsForm(const std::filesystem::path& native);
+
+}  // namespace orv::testing

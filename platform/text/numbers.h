@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv::text {
+
+// Number texts: '.' is always the decimal point and ',' the thousands mark,
+// whatever the user's locale.
+
+// The ordinary text of a stored double: up to 15 significant digits, no
+// trailing zeros, no leading blank, "E+nn"/"E-nn" form outside the range
+// where plain digits are used (1E-4 <= |x| < 1E15). 1250.5 -> "1250.5".
+std::string doubleText(double value);
+
+// The same for a single-precision value (7 significant digits; plain digits
+// for 1E-4 <= |x| < 1E7). 19.99f -> "19.99".
+std::string singleText(float value);
+
+// Parses a number text: optional sign, digits with optional ',' thousands
+// marks, optional '.' fraction, optional exponent; surrounding blanks are
+// ignored. Returns nothing for any other text.
+std::optional<double> parseNumber(std::string_view text);
+
+// True when the whole text is a number as parseNumber reads it.
+bool isNumeric(std::string_view text);
+
+// Rounding to a whole number as stored integers get it: halves go to the
+// even neighbour. Out-of-range values are clamped.
+std::int32_t roundToInt32(double value);
+std::int16_t roundToInt16(double value);
+
+// A value as a single-precision field holds it.
+float toSingle(double value);
+
+}  // namespace orv::text
