@@ -1,0 +1,216 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::paths {
+
+// The one place that turns a Windows-form path ("C:\Cat\Lamps\small\00_1A.jpg")
+// into a native one. Everything outside this folder keeps paths in Windows
+// form and calls the functions below to touch the file system.
+//
+// Path text: a drive letter (either case), a colon, then components separated
+// by '\' or '/' ("C:\a\b", "C:/a/b", "c:\a"). "C:" alone is the drive's root.
+// "." components are dropped and ".." steps back one component (never above
+// the root), as on the original platform. A path without a drive letter, a
+// drive-relative path ("C:a"), a UNC path and a path holding a NUL character
+// are refused.
+//
+// Drives: the settings key "TvkSystem\Drives" holds one value per letter
+// (value name "C", value the native directory). Z: maps to "/" when no value
+// is set for it; any other letter without a value is an invalid drive.
+//
+// Case: an existing component is found by its exact spelling first, then
+// without regard to case (Unicode-aware), so "acadr13" finds "AcadR13". When
+// several entries differ only in case and none matches exactly, the first in
+// byte order is taken. Components that do not exist keep the given spelling.
+//
+// Errors: one design throughout. Every operation throws PathError (with a
+// kind and a message naming the path) when the path text is refused, the
+// drive is invalid, or the file system operation fails. The exceptions:
+//   - exists / isFile / isDirectory / isValidDrive never throw; anything that
+//     cannot be resolved is simply "not there";
+//   - backupRename returns false when the target already exists;
+//   - listDirectory returns an empty list for a folder that does not exist.
+
+class PathError : public std::runtime_error {
+public:
+    enum class Kind {
+        InvalidPath,    // the text is not an absolute Windows-form path
+        InvalidDrive,   // the drive letter has no mapping
+        UnsafeName,     // a name from outside leaves its folder or is not a single component
+        NotFound,       // the file or folder (or its parent) does not exist
+        AlreadyExists,  // the target exists and may not be replaced
+        AccessDenied,   // permissions
+        DiskFull,       // no space left
+        IoError,        // any other failure of the file system
+    };
+    PathError(Kind kind, const std::string& message, int sysError = 0)
+        : std::runtime_error(message), kind_(kind), sysError_(sysError) {}
+    Kind kind() const { return kind_; }
+    // The errno of the failed call, 0 when the failure was not a system call's.
+    int sysError() const { return sysError_; }
+
+private:
+    Kind kind_;
+    int sysError_;
+};
+
+// ---- Drive table ---------------------------------------------------------
+
+inline constexpr std::string_view DrivesKey = "TvkSystem\\Drives";
+
+// The native root of a drive letter (either case): the mapping from the
+// settings, "/" for Z: without a mapping, nothing for an unmapped letter or a
+// character that is not a letter.
+std::optional<std::string> driveRoot(char letter);
+// Maps a letter to a native directory (an absolute native path). Throws
+// PathError (InvalidDrive / InvalidPath) for a non-letter or a relative path.
+void setDriveRoot(char letter, std::string_view nativeDirectory);
+// Removes a letter's mapping (Z: falls back to "/").
+void removeDriveRoot(char letter);
+// The letters that have a mapping, upper case, in alphabetical order.
+std::vector<char> mappedDrives();
+// True when the letter is mapped and its root directory exists.
+bool isValidDrive(char letter);
+
+// ---- Path text -----------------------------------------------------------
+
+// True when the text starts with a drive letter and a colon.
+bool hasDriveLetter(std::string_view path);
+// The upper-case drive letter of a Windows-form path, 0 when it has none.
+char driveLetter(std::string_view path);
+// Joins a folder and a relative part with one backslash between them.
+std::string join(std::string_view folder, std::string_view relative);
+// The last component ("C:\a\b.txt" -> "b.txt"; "C:\" -> "").
+std::string fileName(std::string_view path);
+// Everything before the last component, without a trailing separator
+// ("C:\a\b.txt" -> "C:\a"; "C:\a" -> "C:\"; "C:\" -> "C:\").
+std::string parentPath(std::string_view path);
+
+// ---- Windows form <-> native ---------------------------------------------
+
+// The native path of a Windows-form path, resolving existing components as
+// described above. Throws PathError (InvalidPath, InvalidDrive).
+std::string toNative(std::string_view windowsPath);
+// The Windows form of an absolute native path: through the mapped drive whose
+// root is the longest prefix of the path (Z: when no other fits and Z: maps to
+// "/"). Throws PathError (InvalidPath) when no drive covers the path.
+std::string fromNative(std::string_view nativePath);
+
+// ---- Names from outside --------------------------------------------------
+
+// True for a single, ordinary name: not empty, not "." or "..", and without
+// '\', '/', ':' or NUL.
+bool isSafeComponent(std::string_view name);
+// The Windows-form path of `relative` below `base`, lexically normalised.
+// Throws PathError (UnsafeName) when `relative` is empty, absolute (leading
+// separator or a drive), holds ':' or NUL, or leaves `base` through "..";
+// "Documents\a.doc" is accepted, "..\x" and "Documents\..\..\x" are not.
+// Throws PathError (InvalidPath) when `base` itself is not a valid path.
+std::string containedPath(std::string_view base, std::string_view relative);
+
+// ---- Queries -------------------------------------------------------------
+
+bool exists(std::string_view path);
+bool isFile(std::string_view path);
+bool isDirectory(std::string_view path);
+// Size in bytes of a file. Throws PathError (NotFound) when missing.
+std::uint64_t fileSize(std::string_view path);
+// Last modification time of a file or folder.
+std::chrono::system_clock::time_point modificationTime(std::string_view path);
+// Free bytes for an unprivileged user on the file system that holds a path.
+// Accepts a letter ("C"), a drive ("C:") or any path on a drive; for a path
+// that does not exist, its nearest existing parent is asked.
+std::uint64_t freeBytes(std::string_view driveOrPath);
+
+// ---- Listing -------------------------------------------------------------
+
+// What a listing returns; combine with |.
+enum EntryKinds : unsigned {
+    Files = 1,
+    Directories = 2,
+    FilesAndDirectories = 3,
+    Hidden = 4,  // also names starting with '.', which are hidden otherwise
+};
+
+// Windows wildcard match, ignoring case (Unicode-aware): '*' any run of
+// characters, '?' exactly one character. A pattern that ends in ".*" also
+// matches names without a dot ("*.*" matches every name, "read.*" matches
+// "read"); a pattern that ends in "." matches names without a dot ("*.").
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+// The names (spelling as on disk) in a folder that match a pattern, sorted
+// without regard to case. "." and ".." are never listed. An empty pattern
+// means "*". Returns an empty list when the folder does not exist.
+std::vector<std::string> listDirectory(std::string_view folder, std::string_view pattern = "*.*",
+                                       unsigned kinds = Files);
+
+// ---- Creating, removing, renaming ----------------------------------------
+
+// Creates a folder with the given spelling; the parent must exist. A folder
+// that exists under another case is reused. Returns true when a folder was
+// created, false when it existed. Throws PathError (AlreadyExists) when a
+// file holds the name.
+bool createDirectory(std::string_view path);
+// Creates a folder and every missing parent, reusing existing folders of any
+// case. Returns true when anything was created.
+bool createDirectories(std::string_view path);
+// Removes an empty folder.
+void removeDirectory(std::string_view path);
+// Deletes a file (not a folder).
+void deleteFile(std::string_view path);
+// Renames or moves a file or folder. The target may not exist (AlreadyExists),
+// unless it is the source itself under another case: then the entry is
+// renamed to the new spelling. A file moved to another file system is copied
+// (keeping its time) and the source deleted.
+void renamePath(std::string_view from, std::string_view to);
+// Renames a file to a backup name without ever overwriting: returns false and
+// changes nothing when the target exists (in any case). Throws PathError for
+// other failures (source missing, ...).
+bool backupRename(std::string_view from, std::string_view to);
+
+// ---- Reading and writing -------------------------------------------------
+
+// The whole content of a file.
+std::string readFile(std::string_view path);
+// Copies a file, keeping the source's modification time and permissions. The
+// copy is written under a temporary name in the target's folder and renamed
+// into place, so an existing target is never half-written. Without overwrite
+// an existing target is refused (AlreadyExists).
+void copyFile(std::string_view from, std::string_view to, bool overwrite);
+// Replaces (or creates) a file with the bytes: written to a temporary name in
+// the same folder, flushed to disk and renamed over the old file. On any
+// failure the old file is untouched and the temporary removed.
+void writeFileAtomically(std::string_view path, std::string_view bytes);
+
+// A file written piece by piece that replaces its target only on commit():
+// the same temporary-and-rename scheme as writeFileAtomically. Destroying it
+// without commit() removes the temporary and leaves the old file as it was.
+// An existing target's permissions carry over to the new file.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string_view path);  // throws PathError
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(std::string_view bytes);  // throws PathError
+    // Flushes, syncs and renames into place. Throws PathError; after a failed
+    // commit the old file is still intact and the temporary is gone.
+    void commit();
+    // The native path the content will have after commit().
+    const std::string& nativeTarget() const { return target_; }
+
+private:
+    void discard() noexcept;
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
+}  // namespace orv::paths
