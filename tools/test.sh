@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ORVANTA_BUILD_DIR:-$top/build}"
+jobs="$(nproc 2>/dev/null || echo 2)"
+bash "$top/tools/deps.sh"
+bash "$top/tools/build.sh"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
