@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dao/error.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/value.h"
+
+namespace orv::dao {
+
+class Store;
+
+// The declared column types of the SQL dialect the system's schema texts are
+// written in.
+enum class ColumnType {
+    Integer,   // INTEGER, LONG: 32-bit signed
+    Short,     // SHORT, SMALLINT: 16-bit signed
+    Byte,      // BYTE: 0 to 255
+    Counter,   // AUTOINCREMENT, COUNTER: 32-bit, numbered by the engine on AddNew
+    Text,      // TEXT (n): at most n characters (255 when no width is given)
+    Memo,      // MEMO: long text
+    Single,    // SINGLE, REAL: 32-bit float
+    Double,    // DOUBLE, FLOAT: 64-bit float
+    YesNo,     // YESNO, BIT
+    DateTime,  // DATETIME: a day count held as a double
+};
+
+// The type's name as a CREATE TABLE text writes it ("INTEGER", "TEXT", ...).
+std::string_view columnTypeName(ColumnType type);
+
+struct FieldDef {
+    std::string name;    // as the CREATE TABLE or ALTER TABLE text spelled it
+    ColumnType type = ColumnType::Integer;
+    int size = 0;        // characters of a TEXT column; bytes of the others (4, 2, 1, 4, 0 for MEMO, 4, 8, 1, 8)
+    bool required = false;  // part of the primary key: a Null is refused with 3058
+};
+
+struct TableDef {
+    std::string name;
+    std::vector<FieldDef> fields;            // in column order
+    std::string primaryKeyName;              // "ThePrimaryKey"; empty when the table has no key
+    std::vector<std::string> primaryKey;     // key columns in key order
+
+    const FieldDef* field(std::string_view name) const;  // by name, without regard to case
+};
+
+// A relationship declared with FOREIGN KEY ... REFERENCES in a CREATE TABLE text.
+struct Relation {
+    std::string name;           // the constraint's name
+    std::string table;          // the table holding the foreign key
+    std::string foreignTable;   // the referenced table
+    std::vector<std::pair<std::string, std::string>> fields;  // (column, referenced column)
+};
+
+// Options of Database::open, in the order the system's calls give them.
+struct OpenOptions {
+    bool exclusive = false;  // refuse other processes while open (3356 when they have it open)
+    bool readOnly = false;   // no change through this handle (3027)
+};
+
+// The connect string every catalogue, master and blank database is opened
+// with: ";pwd=" followed by the password setting and ";".
+std::string defaultConnect();
+
+// A path as the layer opens it: a name without an extension gets ".mdb";
+// "cat.old" is the file "cat.old.mdb"; "cat.mdb" stays as it is (the
+// extension compares without regard to case). Windows-form texts.
+std::string databaseFileName(std::string_view path);
+
+// One open database. Handles are cheap to copy; copies refer to the same
+// open database, which closes when close() is called or the last copy goes.
+// Handles of one process that open the same file share one connection, so
+// they never block each other and see each other's changes at once; a
+// transaction begun on one of them covers them all (as one workspace).
+// A handle and its recordsets are used from one thread at a time.
+class Database {
+public:
+    Database();  // not open
+    ~Database();
+    Database(const Database&);
+    Database& operator=(const Database&);
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // Opens an existing database. `path` is a Windows-form path with or
+    // without ".mdb"; `connect` is ";pwd=" + password (a closing ";" is
+    // optional), or empty for a database without a password. Errors: 3024
+    // (no such file), 3044 (no such folder), 3031 (wrong password), 3343
+    // (not a database of this system), 3045 (another process holds it
+    // exclusively), 3356 (exclusive open while another process has it open),
+    // 3050/3051 (lock file or database file cannot be opened).
+    static Database open(std::string_view path, OpenOptions options, std::string_view connect);
+    static Database open(std::string_view path, bool exclusive, bool readOnly, std::string_view connect)
+    {
+        return open(path, OpenOptions{exclusive, readOnly}, connect);
+    }
+
+    // Creates a new empty database protected by the password of `connect`
+    // (none when it is empty) and opens it shared and read-write. 3204 when
+    // the file exists, 3044 when the folder does not.
+    static Database create(std::string_view path, std::string_view connect);
+
+    bool isOpen() const noexcept;
+    // Releases this handle's hold on the database (its recordsets become
+    // closed: 3420 on use). A no-op on a closed handle.
+    void close();
+
+    // The file as opened, in Windows form with its ".mdb".
+    const std::string& name() const;
+    bool exclusive() const;
+    bool readOnly() const;
+
+    // Runs a CREATE TABLE, DROP TABLE or ALTER TABLE ... ADD COLUMN / DROP
+    // COLUMN text as the schema texts write it. Fails with the number and
+    // description of the first failure (3010, 3078, 3290, 3292, 3293, 3295,
+    // 3380, 3265, 3129 for any other statement).
+    void execute(std::string_view sql);
+
+    // Opens a recordset on a table name or a SELECT text. Each "?" of the
+    // text takes the next value of `params`; texts and numbers written in the
+    // SELECT reach the database as bound values too. 3078 missing table,
+    // 3061 missing column, 3075/3131/3000 syntax errors.
+    Recordset openRecordset(std::string_view source, RecordsetType type = RecordsetType::Dynaset);
+    Recordset openRecordset(std::string_view source, const std::vector<Value>& params,
+                            RecordsetType type = RecordsetType::Dynaset);
+
+    // Table definitions: every table of the database (not the layer's own),
+    // and one table by name (nothing when it does not exist).
+    std::vector<std::string> tableNames() const;
+    std::optional<TableDef> tableDef(std::string_view table) const;
+    std::vector<TableDef> tableDefs() const;
+    std::vector<Relation> relations() const;
+
+    // Transactions: everything between begin and commit stands or falls
+    // together. Row locks taken inside a transaction are held until it ends.
+    // Transactions nest; 3034 for commit or rollback without one.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    bool inTransaction() const;
+
+    // Steps a counter row of tblParams as one write transaction that no other
+    // writer can interleave: reads IntVal of the first row whose Parameter
+    // equals `parameter` (without regard to case), stores IntVal + step and
+    // returns the value read. Without the row, returns `firstValue` and adds
+    // the row with IntVal = firstValue + step (and StrVal = newRowStrVal
+    // when given). 3260 when another holder has the row in edit.
+    struct CounterStep {
+        std::int32_t step = 1;
+        std::int32_t firstValue = 1;
+        std::optional<std::string> newRowStrVal;
+    };
+    std::int32_t stepCounter(std::string_view parameter, const CounterStep& how);
+    std::int32_t stepCounter(std::string_view parameter) { return stepCounter(parameter, CounterStep{}); }
+
+private:
+    friend class Recordset;
+    struct Handle;
+    explicit Database(std::shared_ptr<Handle> h);
+    std::shared_ptr<Handle> h_;
+};
+
+// Begins a transaction on construction and rolls it back on destruction
+// unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+}  // namespace orv::dao
