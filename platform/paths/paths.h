@@ -208,6 +208,7 @@ public:
 
 private:
     void discard() noexcept;
+    std::string path_;
     std::string target_;
     std::string temp_;
     int fd_ = -1;

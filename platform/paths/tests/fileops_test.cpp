@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/paths/tests/fixture.h"
+
+using orv::paths::PathError;
+namespace paths = orv::paths;
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// Every entry of a native folder, hidden ones included.
+Names entries(const fs::path& folder)
+{
+    Names out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void setMtime(const std::string& native, time_t seconds, long nanos)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanos}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+TEST_F(DriveT, QueriesNeverThrow)
+{
+    dir.write("Cat/a.txt", "12345");
+    EXPECT_TRUE(paths::exists(t("CAT\\A.TXT")));
+    EXPECT_TRUE(paths::isFile(t("cat\\a.txt")));
+    EXPECT_FALSE(paths::isDirectory(t("cat\\a.txt")));
+    EXPECT_TRUE(paths::isDirectory(t("cat")));
+    EXPECT_TRUE(paths::isDirectory("T:"));
+    for (const char* p : {"T:\\cat\\b.txt", "Q:\\x", "relative", ""}) {
+        EXPECT_FALSE(paths::exists(p)) << p;
+        EXPECT_FALSE(paths::isFile(p)) << p;
+        EXPECT_FALSE(paths::isDirectory(p)) << p;
+    }
+    EXPECT_EQ(paths::fileSize(t("cat\\A.txt")), 5u);
+    EXPECT_EQ(thrownKind([this] { paths::fileSize(t("cat\\b.txt")); }), PathError::Kind::NotFound);
+    EXPECT_EQ(paths::readFile(t("Cat\\a.TXT")), "12345");
+    EXPECT_EQ(thrownKind([this] { paths::readFile(t("cat")); }), PathError::Kind::IoError);
+}
+
+TEST_F(DriveT, FolderExistingInAnotherCaseIsReused)
+{
+    fs::create_directories(native("Cat/small"));
+    EXPECT_FALSE(paths::createDirectory(t("CAT\\Small")));
+    EXPECT_EQ(entries(native("Cat")), Names{"small"});
+
+    EXPECT_TRUE(paths::createDirectories(t("cat\\SMALL\\New\\Deep")));
+    EXPECT_EQ(entries(native("Cat")), Names{"small"});
+    EXPECT_TRUE(fs::is_directory(native("Cat/small/New/Deep")));
+    EXPECT_FALSE(paths::createDirectories(t("CAT\\small\\new\\deep")));
+
+    EXPECT_TRUE(paths::createDirectory(t("cat\\Large")));
+    EXPECT_EQ(entries(native("Cat")), (Names{"Large", "small"}));
+}
+
+TEST_F(DriveT, CreateDirectoryFailures)
+{
+    dir.write("Cat/file", "x");
+    EXPECT_EQ(thrownKind([this] { paths::createDirectory(t("cat\\FILE")); }), PathError::Kind::AlreadyExists);
+    EXPECT_EQ(thrownKind([this] { paths::createDirectories(t("cat\\file\\sub")); }), PathError::Kind::AlreadyExists);
+    EXPECT_EQ(thrownKind([this] { paths::createDirectory(t("missing\\sub")); }), PathError::Kind::NotFound);
+    EXPECT_EQ(thrownKind([] { paths::createDirectories("Q:\\a"); }), PathError::Kind::InvalidDrive);
+}
+
+TEST_F(DriveT, CaseOnlyRenameReallyRenames)
+{
+    fs::create_directories(native("Cat/small"));
+    dir.write("Cat/small/a.jpg", "x");
+    paths::renamePath(t("cat\\small"), t("cat\\Small"));
+    EXPECT_EQ(entries(native("Cat")), Names{"Small"});
+    paths::renamePath(t("cat\\small\\a.jpg"), t("cat\\small\\A.JPG"));
+    EXPECT_EQ(entries(native("Cat/Small")), Names{"A.JPG"});
+}
+
+TEST_F(DriveT, RenameMovesButNeverReplaces)
+{
+    dir.write("Cat/a.txt", "a");
+    dir.write("Cat/b.txt", "b");
+    fs::create_directories(native("Other"));
+    EXPECT_EQ(thrownKind([this] { paths::renamePath(t("cat\\a.txt"), t("cat\\B.TXT")); }), PathError::Kind::AlreadyExists);
+    EXPECT_EQ(dir.read("Cat/a.txt"), "a");
+    EXPECT_EQ(dir.read("Cat/b.txt"), "b");
+
+    paths::renamePath(t("cat\\a.txt"), t("OTHER\\Moved.txt"));
+    EXPECT_EQ(entries(native("Other")), Names{"Moved.txt"});
+    EXPECT_EQ(entries(native("Cat")), Names{"b.txt"});
+    EXPECT_EQ(thrownKind([this] { paths::renamePath(t("cat\\gone.txt"), t("cat\\x.txt")); }), PathError::Kind::NotFound);
+    EXPECT_EQ(thrownKind([this] { paths::renamePath(t("cat\\b.txt"), t("nowhere\\x.txt")); }), PathError::Kind::NotFound);
+}
+
+TEST_F(DriveT, BackupRenameNeverOverwrites)
+{
+    dir.write("Cat/list.htm", "new");
+    dir.write("Cat/list.bak", "old");
+    EXPECT_FALSE(paths::backupRename(t("cat\\list.htm"), t("cat\\list.bak")));
+    EXPECT_FALSE(paths::backupRename(t("cat\\list.htm"), t("cat\\LIST.BAK")));
+    EXPECT_EQ(dir.read("Cat/list.htm"), "new");
+    EXPECT_EQ(dir.read("Cat/list.bak"), "old");
+
+    EXPECT_TRUE(paths::backupRename(t("cat\\list.htm"), t("cat\\list.001")));
+    EXPECT_EQ(entries(native("Cat")), (Names{"list.001", "list.bak"}));
+    EXPECT_EQ(thrownKind([this] { paths::backupRename(t("cat\\list.htm"), t("cat\\list.002")); }),
+              PathError::Kind::NotFound);
+}
+
+TEST_F(DriveT, CopyKeepsModificationTime)
+{
+    dir.write("Cat/a.jpg", "picture");
+    setMtime(native("Cat/a.jpg"), 946684800, 0);  // 2000-01-01
+    paths::copyFile(t("cat\\A.jpg"), t("cat\\b.jpg"), false);
+    EXPECT_EQ(dir.read("Cat/b.jpg"), "picture");
+    EXPECT_EQ(paths::modificationTime(t("cat\\b.jpg")), paths::modificationTime(t("cat\\a.jpg")));
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(paths::modificationTime(t("cat\\b.jpg"))), 946684800);
+    EXPECT_EQ(entries(native("Cat")), (Names{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(DriveT, CopyOverAnExistingFile)
+{
+    dir.write("Cat/a.jpg", "new");
+    dir.write("Cat/b.jpg", "old");
+    EXPECT_EQ(thrownKind([this] { paths::copyFile(t("cat\\a.jpg"), t("cat\\B.JPG"), false); }),
+              PathError::Kind::AlreadyExists);
+    EXPECT_EQ(dir.read("Cat/b.jpg"), "old");
+
+    // Overwriting writes into the existing entry, whatever case was given.
+    paths::copyFile(t("cat\\a.jpg"), t("cat\\B.JPG"), true);
+    EXPECT_EQ(dir.read("Cat/b.jpg"), "new");
+    EXPECT_EQ(entries(native("Cat")), (Names{"a.jpg", "b.jpg"}));
+
+    EXPECT_EQ(thrownKind([this] { paths::copyFile(t("cat\\a.jpg"), t("CAT\\A.JPG"), true); }), PathError::Kind::IoError);
+    EXPECT_EQ(dir.read("Cat/a.jpg"), "new");
+    EXPECT_EQ(thrownKind([this] { paths::copyFile(t("cat\\none.jpg"), t("cat\\c.jpg"), true); }),
+              PathError::Kind::NotFound);
+}
+
+TEST_F(DriveT, AtomicWriteReplacesAndKeepsPermissions)
+{
+    dir.write("Cat/list.htm", "old");
+    fs::permissions(native("Cat/list.htm"), fs::perms(0640));
+    paths::writeFileAtomically(t("cat\\LIST.HTM"), "new");
+    EXPECT_EQ(dir.read("Cat/list.htm"), "new");
+    EXPECT_EQ(fs::status(native("Cat/list.htm")).permissions(), fs::perms(0640));
+    paths::writeFileAtomically(t("cat\\New.htm"), "");
+    EXPECT_EQ(entries(native("Cat")), (Names{"New.htm", "list.htm"}));
+    EXPECT_EQ(thrownKind([this] { paths::writeFileAtomically(t("nowhere\\x.htm"), "x"); }), PathError::Kind::NotFound);
+}
+
+TEST_F(DriveT, WriterFailingMidwayLeavesOldFile)
+{
+    dir.write("Cat/list.htm", "old");
+    try {
+        paths::AtomicFile file(t("cat\\list.htm"));
+        file.write("partial ");
+        throw std::runtime_error("writer failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(dir.read("Cat/list.htm"), "old");
+    EXPECT_EQ(entries(native("Cat")), Names{"list.htm"});
+}
+
+TEST_F(DriveT, FailedWriteLeavesOldFile)
+{
+    dir.write("Cat/list.htm", "old");
+    // A file size limit makes the write itself fail, for any user.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const PathError::Kind kind =
+        thrownKind([this] { paths::writeFileAtomically(t("cat\\list.htm"), std::string(100000, 'x')); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(kind, PathError::Kind::DiskFull);
+    EXPECT_EQ(dir.read("Cat/list.htm"), "old");
+    EXPECT_EQ(entries(native("Cat")), Names{"list.htm"});
+}
+
+TEST_F(DriveT, DeleteAndRemove)
+{
+    dir.write("Cat/a.txt", "x");
+    EXPECT_EQ(thrownKind([this] { paths::deleteFile(t("cat")); }), PathError::Kind::IoError);
+    EXPECT_EQ(thrownKind([this] { paths::removeDirectory(t("cat")); }), PathError::Kind::IoError);
+    paths::deleteFile(t("CAT\\A.TXT"));
+    EXPECT_EQ(thrownKind([this] { paths::deleteFile(t("cat\\a.txt")); }), PathError::Kind::NotFound);
+    paths::removeDirectory(t("CAT"));
+    EXPECT_FALSE(fs::exists(native("Cat")));
+}
+
+TEST_F(DriveT, FreeBytes)
+{
+    EXPECT_GT(paths::freeBytes("T"), 0u);
+    EXPECT_GT(paths::freeBytes("t:"), 0u);
+    EXPECT_GT(paths::freeBytes(t("missing\\deeper")), 0u);
+    EXPECT_EQ(thrownKind([] { paths::freeBytes("Q"); }), PathError::Kind::InvalidDrive);
+}
