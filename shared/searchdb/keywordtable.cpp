@@ -1,0 +1,41 @@
+#include "shared/searchdb/keywordtable.h"
+
+namespace orv::searchdb {
+
+std::string_view normaliseSpelling(std::string_view text, char* buffer)
+{
+    std::size_t n = 0;
+    bool inBlanks = false;
+    for (const char c : text) {
+        if (c == ' ') {
+            inBlanks = true;
+            continue;
+        }
+        if (inBlanks)
+            buffer[n++] = ' ';
+        inBlanks = false;
+        buffer[n++] = c;
+    }
+    return {buffer, n};
+}
+
+std::string normaliseSpelling(std::string_view text)
+{
+    std::string out(text.size(), '\0');
+    out.resize(normaliseSpelling(text, out.data()).size());
+    return out;
+}
+
+std::string_view KeywordTable::spelling(std::size_t i, SpellingBuffer& buffer) const
+{
+    const std::string_view field = keyWordField(i);
+    return normaliseSpelling(field.substr(0, field.find('\0')), buffer.data());
+}
+
+std::string KeywordTable::spelling(std::size_t i) const
+{
+    SpellingBuffer buffer;
+    return std::string(spelling(i, buffer));
+}
+
+}  // namespace orv::searchdb
