@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -129,11 +130,44 @@ void modify(Change change)
         store(file, ini);
 }
 
+// The last file read, kept while its identity and modification time stay
+// the same, so frequent look-ups (the drive table) do not parse the file
+// each time. A write from any process changes the inode (atomic replace).
+struct CachedFile {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    off_t size = -1;
+    IniFile ini;
+};
+
+std::mutex cacheMutex;
+CachedFile cache;
+
 IniFile snapshot()
 {
     const std::string file = settingsFilePath();
+    struct stat st{};
+    const bool present = ::stat(file.c_str(), &st) == 0;
+    std::lock_guard<std::mutex> guard(cacheMutex);
+    if (present && cache.path == file && cache.dev == st.st_dev && cache.ino == st.st_ino
+        && cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec
+        && cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return cache.ini;
     FileLock lock(file, false);
-    return load(file);
+    IniFile ini = load(file);
+    if (present) {
+        cache.path = file;
+        cache.dev = st.st_dev;
+        cache.ino = st.st_ino;
+        cache.size = st.st_size;
+        cache.mtime = st.st_mtim;
+        cache.ini = ini;
+    } else {
+        cache = CachedFile{};
+    }
+    return ini;
 }
 
 }  // namespace
