@@ -130,10 +130,29 @@ QStringList qtNameFilters(std::string_view filter)
     return out;
 }
 
+namespace {
+
+// What the dialog shows of a name filter when it hides the patterns: the
+// text before the last "(...)", with runs of blanks made single.
+QString shownPart(const QString& nameFilter)
+{
+    const QString f = nameFilter.trimmed();
+    if (!f.endsWith(QLatin1Char(')')))
+        return f.simplified();
+    const auto open = f.lastIndexOf(QLatin1Char('('));
+    return open < 0 ? f.simplified() : f.left(open).simplified();
+}
+
+}  // namespace
+
 int filterIndexOf(const QStringList& nameFilters, const QString& selected)
 {
-    const auto i = nameFilters.indexOf(selected);
-    return i < 0 ? 1 : static_cast<int>(i) + 1;
+    if (const auto i = nameFilters.indexOf(selected); i >= 0)
+        return static_cast<int>(i) + 1;
+    for (qsizetype i = 0; i < nameFilters.size(); ++i)
+        if (shownPart(nameFilters[i]) == selected)
+            return static_cast<int>(i) + 1;
+    return 1;
 }
 
 // ---- QtPrompter ------------------------------------------------------------

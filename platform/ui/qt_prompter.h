@@ -27,6 +27,9 @@ namespace orv::ui {
 // when it exists; when it does not, the folder's index.htm is opened when
 // that exists; otherwise nothing happens.
 //
+// File dialogs: the chosen native path comes back in Windows form through
+// paths::fromNative (throws paths::PathError when no drive covers it).
+//
 // Launch: through the launcher set with setLauncher(); without one, the
 // launch fails (returns false).
 //
@@ -68,7 +71,9 @@ QString shownTitle(std::string_view title);
 // dialog shows only the descriptions. An empty filter gives one entry that
 // matches every file.
 QStringList qtNameFilters(std::string_view filter);
-// The 1-based filter index of a name filter in such a list (1 when absent).
+// The 1-based filter index of a name filter in such a list: the filter
+// itself, or the description the dialog shows of it (which is what the
+// dialog reports as selected when it hides the patterns). 1 when absent.
 int filterIndexOf(const QStringList& nameFilters, const QString& selected);
 
 }  // namespace orv::ui
