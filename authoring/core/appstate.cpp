@@ -1,0 +1,71 @@
+#include "authoring/core/appstate.h"
+
+namespace orv::core {
+
+AppState& appState()
+{
+    static AppState state;
+    return state;
+}
+
+Globals& globals()
+{
+    static Globals values;
+    return values;
+}
+
+void resetAppStateForTests()
+{
+    AppState& s = appState();
+    s.CurrentCatalogue.CatDb.close();
+    s.MasterDb.close();
+    s = AppState{};
+    globals() = Globals{};
+    processDriveMaps() = DriveMaps{};
+}
+
+StoredPathRoots currentStoredPathRoots()
+{
+    const AppState& s = appState();
+    return StoredPathRoots{s.RegPaths.RegDbDrive, s.CurrentCatalogue.CatDrive, s.CurrentCatalogue.CatDir};
+}
+
+namespace {
+
+// Drive + ":\" + folder + "\" + name, without a doubled separator when the
+// folder is empty (a drive's root).
+std::string joinOnDrive(const std::string& drive, const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return drive + ":\\" + name;
+    return drive + ":\\" + folder + "\\" + name;
+}
+
+}  // namespace
+
+std::string registryDatabasePath()
+{
+    const RegistryPaths& r = appState().RegPaths;
+    return dao::databaseFileName(joinOnDrive(r.RegDbDrive, r.RegDbPath, r.RegDbName));
+}
+
+void SetUpSingleManu()
+{
+    AppState& s = appState();
+    CatalogueState& c = s.CurrentCatalogue;
+    c.CatDrive = s.RegPaths.RegDbDrive;
+    c.CatDir = s.RegPaths.RegDbPath;
+    c.CatDbName = s.RegPaths.RegDbName + ".mdb";
+    c.CatDbFullPath = joinOnDrive(c.CatDrive, c.CatDir, c.CatDbName);
+    c.CatMapsPath = joinOnDrive(c.CatDrive, c.CatDir, "maps");
+}
+
+std::string catalogueDirectory()
+{
+    const CatalogueState& c = appState().CurrentCatalogue;
+    if (c.CatDir.empty())
+        return c.CatDrive + ":\\";
+    return c.CatDrive + ":\\" + c.CatDir;
+}
+
+}  // namespace orv::core

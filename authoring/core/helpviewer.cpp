@@ -1,0 +1,57 @@
+#include "authoring/core/helpviewer.h"
+
+#include "authoring/core/appstate.h"
+#include "authoring/core/keywordrows.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::core {
+
+std::string DefaultHelpFile()
+{
+    const RegistryPaths& r = appState().RegPaths;
+    return r.RegDbDrive + ":\\" + r.RegDbPath + "\\_HlvHelp_\\ov_hlv.hlp";
+}
+
+void ShowHelpTopic(std::int32_t ContextId)
+{
+    const std::string& set = globals().HelpFile;
+    ui::showHelp(set.empty() ? DefaultHelpFile() : set, ContextId, ui::HelpCommand::Context);
+}
+
+void LaunchViewer()
+{
+    const CatalogueState& c = appState().CurrentCatalogue;
+    const std::string viewer = c.CatDrive + ":/" + c.CatDir + "/OvView_Pm.Exe";
+    if (paths::isFile(viewer)) {
+        ui::launchProgram(viewer, {});
+        return;
+    }
+    ui::msgBox("Couldn't find Viewer Application", ui::mb::OKOnly);
+}
+
+void SetCurrencySymbol(dao::Database& Db, std::string_view Symbol)
+{
+    {
+        dao::Recordset rs = Db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("CurrencySymbol")});
+        if (rs.eof()) {
+            rs.addNew();
+            rs.setField("Parameter", "CurrencySymbol");
+        } else {
+            rs.edit();
+        }
+        rs.setField("StrVal", dao::Value(Symbol));
+        rs.update();
+    }
+
+    dao::Recordset words = Db.openRecordset("SELECT * FROM tblKeyword WHERE KeyWord = ?", {dao::Value(Symbol)});
+    if (!words.eof())
+        return;
+    words.addNew();
+    words.setField("KeyWord", dao::Value(Symbol));
+    words.setField("Flags", 32);
+    words.setField("WordNum", 23);
+    StoreNewKeyword(Db, words);
+}
+
+}  // namespace orv::core
