@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -13,9 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
-#include <QUrl>
 
 #include "platform/paths/paths.h"
+#include "platform/process/process.h"
 #include "platform/ui/units.h"
 
 namespace orv::ui {
@@ -302,25 +301,20 @@ void QtPrompter::help(const HelpRequest& request)
     const std::string page = helpPageFor(request);
     if (page.empty())
         return;
-    std::string target;
     if (paths::isFile(page)) {
-        target = page;
-    } else {
-        const std::string index = paths::join(paths::parentPath(page), "index.htm");
-        if (paths::isFile(index))
-            target = index;
-    }
-    if (target.empty())
+        process::openDocument(page);
         return;
-    try {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(qs(paths::toNative(target))));
-    } catch (const paths::PathError&) {
     }
+    const std::string index = paths::join(paths::parentPath(page), "index.htm");
+    if (paths::isFile(index))
+        process::openDocument(index);
 }
 
 bool QtPrompter::launch(const LaunchRequest& request)
 {
-    return launcher_ ? launcher_(request) : false;
+    if (launcher_)
+        return launcher_(request);
+    return process::startProgram(request.program, request.arguments).ok;
 }
 
 void QtPrompter::endProgram(int exitCode)

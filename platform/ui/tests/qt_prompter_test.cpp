@@ -296,10 +296,11 @@ TEST(QtPrompter, HelpOpensTheTopicPageOrElseTheIndex)
     EXPECT_EQ(catcher.urls, (QList<QUrl>{page("600000050.htm"), page("index.htm"), page("index.htm")}));
 }
 
-TEST(QtPrompter, LaunchGoesToTheInstalledLauncher)
+TEST(QtPrompter, LaunchStartsTheProgramOrGoesToTheInstalledLauncher)
 {
+    orv::testing::TempDir dir;
     QtPrompter qt;
-    EXPECT_FALSE(qt.launch({"C:\\Cat\\OvView_Pm.Exe", {}}));
+    EXPECT_FALSE(qt.launch({dir.windowsPath() + "\\OvView_Pm.Exe", {}}));  // no such program
     LaunchRequest seen;
     qt.setLauncher([&](const LaunchRequest& r) {
         seen = r;
