@@ -28,8 +28,19 @@ std::string normaliseSpelling(std::string_view text)
 
 std::string_view KeywordTable::spelling(std::size_t i, SpellingBuffer& buffer) const
 {
-    const std::string_view field = keyWordField(i);
-    return normaliseSpelling(field.substr(0, field.find('\0')), buffer.data());
+    std::string_view field = keyWordField(i);
+    field = field.substr(0, field.find('\0'));
+    std::size_t end = field.size();
+    while (end > 0 && field[end - 1] == ' ')
+        --end;
+    field = field.substr(0, end);
+    // Usually there is no blank run left to reduce: the field is the spelling.
+    bool run = false;
+    for (std::size_t k = 1; k < end && !run; ++k)
+        run = field[k] == ' ' && field[k - 1] == ' ';
+    if (!run)
+        return field;
+    return normaliseSpelling(field, buffer.data());
 }
 
 std::string KeywordTable::spelling(std::size_t i) const

@@ -43,7 +43,8 @@ public:
     }
     // The record's spelling, normalised (Windows-1252 bytes).
     std::string spelling(std::size_t i) const;
-    // The same without allocating: the view points into the buffer.
+    // The same without allocating: the view points into the image or into
+    // the buffer.
     using SpellingBuffer = std::array<char, KeywordRecord::KeyWordWidth>;
     std::string_view spelling(std::size_t i, SpellingBuffer& buffer) const;
     KeywordRecord record(std::size_t i) const { return decodeAt<KeywordRecord>(image_, i, map_); }

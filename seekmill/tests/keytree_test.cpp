@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testsupport/tempdir.h"
+#include "seekmill/keytree.h"
+#include "seekmill/resultcodes.h"
+
+using namespace orv::seekmill;
+
+namespace {
+
+std::string le32(std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+
+// What a writer puts into a file.
+std::string written(const KeyTree& tree, int (*writer)(const KeyTree&, orv::searchdb::RecordFileWriter&))
+{
+    orv::testing::TempDir dir;
+    orv::searchdb::RecordFileWriter out;
+    EXPECT_TRUE(out.create(dir.path() / "out.tbl"));
+    EXPECT_EQ(writer(tree, out), KeyTreeOk);
+    EXPECT_TRUE(out.close());
+    return dir.read("out.tbl");
+}
+
+}  // namespace
+
+TEST(KeyTreeTest, SetKeepsTriplesSortedAndUnique)
+{
+    KeyTree tree;
+    const std::vector<KeyTriple> added = {{5, 1, 0}, {5, 1, 0}, {-3, 9, 9}, {5, 1, 2}, {5, 0, 7}, {2, 2, 300}};
+    for (const KeyTriple& t : added)
+        EXPECT_EQ(KeyTreeInsert(tree, t.key1, t.key2, t.key3), KeyTreeOk);
+    const std::vector<KeyTriple> expected = {{-3, 9, 9}, {2, 2, 300}, {5, 0, 7}, {5, 1, 0}, {5, 1, 2}};
+    EXPECT_EQ(std::vector<KeyTriple>(tree.begin(), tree.end()), expected);
+
+    KeyTree once;
+    KeyTreeInsert(once, 4, 5, 6);
+    KeyTreeInsert(once, 4, 5, 6);
+    EXPECT_EQ(written(once, KeyTreeWriteTriples), le32(4) + le32(5) + le32(6));
+
+    KeyTreeFree(tree);
+    EXPECT_TRUE(tree.empty());
+}
+
+TEST(KeyTreeTest, WritersEmitTheirFieldsInKeyOrder)
+{
+    KeyTree tree;
+    KeyTreeInsert(tree, 7, -1, 0x1FF);
+    KeyTreeInsert(tree, -2, 3, 1);
+    struct Case {
+        const char* name;
+        int (*writer)(const KeyTree&, orv::searchdb::RecordFileWriter&);
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"triples", KeyTreeWriteTriples, le32(-2) + le32(3) + le32(1) + le32(7) + le32(-1) + le32(0x1FF)},
+        {"pairs", KeyTreeWritePairs, le32(-2) + le32(3) + le32(7) + le32(-1)},
+        {"swapped", KeyTreeWriteSwappedPairs, le32(3) + le32(-2) + le32(-1) + le32(7)},
+        {"with flag", KeyTreeWritePairsWithFlag, le32(-2) + le32(3) + "\x01" + le32(7) + le32(-1) + "\xFF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(written(tree, c.writer), c.bytes) << c.name;
+        EXPECT_EQ(written(KeyTree(), c.writer), "") << c.name << " of an empty tree";
+    }
+}
+
+TEST(KeyTreeTest, WriteFailureStopsWithItsCode)
+{
+    KeyTree tree;
+    KeyTreeInsert(tree, 1, 2, 3);
+    orv::searchdb::RecordFileWriter notOpen;
+    EXPECT_EQ(KeyTreeWritePairs(tree, notOpen), KeyTreeWriteFailed);
+}
+
+TEST(KeyTreeTest, MapKeepsTheFirstValueOfAPair)
+{
+    KeyTree map;
+    std::int32_t stored = 0;
+    EXPECT_EQ(KeyTreeFindOrAdd(map, 10, 20, 500, stored), KeyTreeOk);
+    EXPECT_EQ(stored, 500);
+    EXPECT_EQ(KeyTreeFindOrAdd(map, 10, 20, 600, stored), KeyTreeOk);
+    EXPECT_EQ(stored, 500);
+    EXPECT_EQ(KeyTreeFindOrAdd(map, 10, 21, 600, stored), KeyTreeOk);
+    EXPECT_EQ(stored, 600);
+    EXPECT_EQ(KeyTreeFindOrAdd(map, 10, 19, std::numeric_limits<std::int32_t>::min(), stored), KeyTreeOk);
+    EXPECT_EQ(KeyTreeFindOrAdd(map, 10, 19, 1, stored), KeyTreeOk);
+    EXPECT_EQ(stored, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(map.size(), 3u);
+}
+
+TEST(ResultCodeTest, ReportsTheTextsOfFailuresOnly)
+{
+    std::vector<std::string> reported;
+    const auto sink = [&](std::string_view text) { reported.emplace_back(text); };
+    for (const int silent : {0, 1, 47, -48, -9999, result::AlreadyReported})
+        ReportResultCode(sink, silent);
+    EXPECT_TRUE(reported.empty());
+
+    ReportResultCode(sink, result::NoMasterTables);
+    ReportResultCode(sink, -1);
+    ReportResultCode(sink, result::RenameFailed);
+    ReportResultCode(sink, -27);
+    EXPECT_EQ(reported, (std::vector<std::string>{"Last catalogue deleted before this add", "Failed to allocate memory",
+                                                  "Error Renaming file",
+                                                  "Failed Open Master price,size or date table for write"}));
+}
