@@ -82,7 +82,12 @@ std::string ReadIniString(std::string_view iniPath, std::string_view section, st
 {
     std::vector<std::string> lines;
     try {
-        lines = text::decodeTextFile(paths::readFile(iniPath));
+        const std::string bytes = paths::readFile(iniPath);
+        // A file that opens with the UTF-8 mark is UTF-8; any other is Windows-1252.
+        if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            lines = text::splitLines(std::string_view(bytes).substr(3));
+        else
+            lines = text::decodeTextFile(bytes);
     } catch (const std::exception&) {
         return {};
     }

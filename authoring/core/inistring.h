@@ -5,7 +5,8 @@
 
 namespace orv::core {
 
-// One value of an INI file (Windows-form path; the file is Windows-1252).
+// One value of an INI file (Windows-form path; the file is Windows-1252, or
+// UTF-8 when it begins with the UTF-8 byte-order mark).
 // Section and key names compare without regard to case; the first matching
 // section and key win. The value is what follows the key's "=", without the
 // blanks around it and without one pair of enclosing quotes, at most 254

@@ -53,6 +53,9 @@ TEST(ReadIniString, FindsValuesLikeThePlatformReader)
         EXPECT_EQ(ReadIniString(ini, c.section, c.key), c.value) << c.section << "/" << c.key;
 
     EXPECT_EQ(ReadIniString(dir.windowsPath() + "\\missing.ini", "Setup", "Title"), "");
+
+    dir.write("utf8.ini", "\xEF\xBB\xBF[Setup]\nPound=\xC2\xA3" "5\n");
+    EXPECT_EQ(ReadIniString(dir.windowsPath() + "\\utf8.ini", "setup", "pound"), "\xC2\xA3" "5");
 }
 
 TEST(TrimAtNul, CutsAtTheFirstNul)
