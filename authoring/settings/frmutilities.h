@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabBar;
+
+namespace orv::utilities {
+
+class DatabaseUpdateHost;
+
+// The Utilities window, frm_Utilities. So far it holds its tab strip and the
+// in-house panel with the "Update Tables For All DataBases" command; the
+// panel is hidden and its tab removed every time the window loads, so the
+// command is not offered in ordinary use.
+class FrmUtilities : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmUtilities(QWidget* parent = nullptr);
+    ~FrmUtilities() override;
+
+    // The program and the catalogues the upgrade run works on. Without one
+    // the window uses the application state, re-selecting the main window's
+    // catalogue through the function given to setCatalogueReselect().
+    void setDatabaseUpdateHost(DatabaseUpdateHost* host);
+    void setCatalogueReselect(std::function<void()> reselect);
+
+    QTabBar* TabStrip1 = nullptr;
+    QGroupBox* grpInHouse = nullptr;
+    QGroupBox* grpDbUpdate = nullptr;
+    QPushButton* cmdDbUpdate = nullptr;
+    QLabel* lblDbUpName = nullptr;
+
+    // "Update Tables For All DataBases".
+    void cmdDbUpdate_Click();
+
+private:
+    void Form_Load();
+    void showUpdateStatus(const std::string& text);
+
+    DatabaseUpdateHost* host_ = nullptr;
+    std::unique_ptr<DatabaseUpdateHost> ownHost_;
+    std::function<void()> reselect_;
+};
+
+}  // namespace orv::utilities
