@@ -13,7 +13,9 @@
 
 namespace orv::dao {
 
-class Store;
+namespace detail {
+struct HandleState;
+}
 
 // The declared column types of the SQL dialect the system's schema texts are
 // written in.
@@ -159,10 +161,8 @@ public:
     std::int32_t stepCounter(std::string_view parameter) { return stepCounter(parameter, CounterStep{}); }
 
 private:
-    friend class Recordset;
-    struct Handle;
-    explicit Database(std::shared_ptr<Handle> h);
-    std::shared_ptr<Handle> h_;
+    explicit Database(std::shared_ptr<detail::HandleState> h);
+    std::shared_ptr<detail::HandleState> h_;
 };
 
 // Begins a transaction on construction and rolls it back on destruction

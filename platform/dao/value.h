@@ -45,7 +45,7 @@ public:
     std::int32_t toInt() const;
     std::int64_t toInt64() const;
     double toDouble() const;
-    // Numbers in their ordinary text ("19.99", "1250.5", "-1" for True).
+    // Numbers in their ordinary text ("19.99", "1250.5"); "True"/"False".
     std::string toText() const;
 
     // Direct access; the kind must match.

@@ -1,0 +1,729 @@
+#include "platform/dao/database.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dao/ddl.h"
+#include "platform/dao/error.h"
+#include "platform/dao/password.h"
+#include "platform/dao/recordset_impl.h"
+#include "platform/dao/select.h"
+#include "platform/dao/sqllex.h"
+#include "platform/dao/store.h"
+#include "platform/paths/paths.h"
+#include "platform/settings/settings.h"
+
+namespace orv::dao {
+
+using namespace detail;
+
+namespace {
+
+[[noreturn]] void closedObject()
+{
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set.");
+}
+
+[[noreturn]] void readOnlyError()
+{
+    throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
+}
+
+[[noreturn]] void invalidPath(const std::string& name)
+{
+    throw Error(errc::InvalidPath, "'" + name +
+                                       "' is not a valid path. Make sure that the path name is spelled correctly and "
+                                       "that you are connected to the server on which the file resides.");
+}
+
+std::string nativeOf(const std::string& name)
+{
+    try {
+        return orv::paths::toNative(name);
+    } catch (const orv::paths::PathError&) {
+        invalidPath(name);
+    }
+}
+
+bool isDirectory(const std::string& native)
+{
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string parentOf(const std::string& native)
+{
+    const auto slash = native.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+void verifyPassword(Store& s, std::string_view connect)
+{
+    PasswordRecord r;
+    {
+        Store::Use q(s, "SELECT name, value FROM orv_meta WHERE name IN ('pwd.salt', 'pwd.hash', 'pwd.iterations')");
+        while (q.step()) {
+            const std::string n = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            const std::string value = v ? v : "";
+            if (n == "pwd.salt")
+                r.salt = value;
+            else if (n == "pwd.hash")
+                r.hash = value;
+            else
+                r.iterations = sqlite3_column_int(q, 1);
+        }
+    }
+    if (r.hash.empty())
+        return;  // a database without a password opens with any connect string
+    const auto pw = connectPassword(connect);
+    if (!pw || !passwordMatches(r, *pw))
+        throw Error(errc::WrongPassword, "Not a valid password.");
+}
+
+TableDef toTableDef(const TableInfo& t)
+{
+    TableDef d;
+    d.name = t.name;
+    for (const auto& c : t.columns)
+        d.fields.push_back(FieldDef{c.name, c.type, c.type == ColumnType::Text ? c.size : columnSize(c.type, 0),
+                                    c.inKey || c.notNull});
+    if (!t.key.empty()) {
+        d.primaryKeyName = t.keyName;
+        for (int k : t.key)
+            d.primaryKey.push_back(t.columns[static_cast<std::size_t>(k)].name);
+    }
+    return d;
+}
+
+// FOREIGN KEY clauses of a table's stored definition.
+std::vector<Relation> relationsOf(const TableInfo& t)
+{
+    std::vector<Relation> out;
+    const auto toks = tokenize(t.createSql, errc::SyntaxErrorInQuery);
+    auto isName = [](const Token& k) { return k.kind == Tok::String || k.kind == Tok::Word || k.kind == Tok::Bracket; };
+    auto list = [&](std::size_t& i, std::vector<std::string>& names) {
+        if (!toks[i].isOp("("))
+            return;
+        ++i;
+        while (isName(toks[i])) {
+            names.push_back(toks[i].text);
+            ++i;
+            if (toks[i].isOp(","))
+                ++i;
+        }
+        if (toks[i].isOp(")"))
+            ++i;
+    };
+    for (std::size_t i = 0; i + 1 < toks.size(); ++i) {
+        if (!(toks[i].isWord("FOREIGN") && toks[i + 1].isWord("KEY")))
+            continue;
+        Relation r;
+        if (i >= 2 && toks[i - 2].isWord("CONSTRAINT"))
+            r.name = toks[i - 1].text;
+        r.table = t.name;
+        std::size_t j = i + 2;
+        std::vector<std::string> cols, refCols;
+        list(j, cols);
+        if (!toks[j].isWord("REFERENCES"))
+            continue;
+        r.foreignTable = toks[j + 1].text;
+        j += 2;
+        list(j, refCols);
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            r.fields.emplace_back(cols[k], k < refCols.size() ? refCols[k] : std::string());
+        out.push_back(std::move(r));
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- handle state
+
+namespace detail {
+
+HandleState::~HandleState()
+{
+    close();
+}
+
+void HandleState::close()
+{
+    if (!open)
+        return;
+    const std::shared_ptr<Store> keep = store;  // outlives the lock below
+    std::lock_guard<std::recursive_mutex> g(keep->mutex);
+    const auto live = recordsets;
+    for (Recordset::Impl* rs : live)
+        rs->closeInternal();
+    recordsets.clear();
+    open = false;
+    store->releaseHandle(exclusive);
+    store.reset();
+}
+
+void HandleState::checkOpen() const
+{
+    if (!open)
+        closedObject();
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- free functions
+
+std::string_view columnTypeName(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Integer: return "INTEGER";
+    case ColumnType::Short: return "SHORT";
+    case ColumnType::Byte: return "BYTE";
+    case ColumnType::Counter: return "AUTOINCREMENT";
+    case ColumnType::Text: return "TEXT";
+    case ColumnType::Memo: return "MEMO";
+    case ColumnType::Single: return "SINGLE";
+    case ColumnType::Double: return "DOUBLE";
+    case ColumnType::YesNo: return "YESNO";
+    case ColumnType::DateTime: return "DATETIME";
+    }
+    return "INTEGER";
+}
+
+const FieldDef* TableDef::field(std::string_view n) const
+{
+    for (const auto& f : fields)
+        if (namesEqual(f.name, n))
+            return &f;
+    return nullptr;
+}
+
+std::string defaultConnect()
+{
+    return ";pwd=" + orv::settings::databasePassword() + ";";
+}
+
+std::string databaseFileName(std::string_view path)
+{
+    const auto sep = path.find_last_of("\\/");
+    const std::string_view last = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    if (last.size() >= 4 && equalsAsciiNoCase(last.substr(last.size() - 4), ".mdb"))
+        return std::string(path);
+    return std::string(path) + ".mdb";
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database() = default;
+Database::~Database() = default;
+Database::Database(const Database&) = default;
+Database& Database::operator=(const Database&) = default;
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::Database(std::shared_ptr<detail::HandleState> h) : h_(std::move(h)) {}
+
+Database Database::open(std::string_view path, OpenOptions options, std::string_view connect)
+{
+    const std::string name = databaseFileName(path);
+    const std::string native = nativeOf(name);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0) {
+        if (!isDirectory(parentOf(native)))
+            invalidPath(name);
+        throw Error(errc::FileNotFound, "Could not find file '" + name + "'.");
+    }
+    auto h = std::make_shared<HandleState>();
+    h->store = Store::acquire(native, name, options.exclusive, options.readOnly);
+    h->name = name;
+    h->exclusive = options.exclusive;
+    h->readOnly = options.readOnly;
+    h->open = true;
+    std::lock_guard<std::recursive_mutex> g(h->store->mutex);
+    verifyPassword(*h->store, connect);  // a failure closes the new handle with it
+    return Database(std::move(h));
+}
+
+Database Database::create(std::string_view path, std::string_view connect)
+{
+    const std::string name = databaseFileName(path);
+    const std::string native = nativeOf(name);
+    if (!isDirectory(parentOf(native)))
+        invalidPath(name);
+    const int fd = ::open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw Error(errc::DatabaseExists, "Database already exists.");
+        throw Error(errc::CannotOpenFile, "The database engine cannot create the file '" + name +
+                                              "'. You may need permission to write in its folder.");
+    }
+    ::close(fd);
+    sqlite3* db = nullptr;
+    auto fail = [&](const std::string& why) {
+        if (db)
+            sqlite3_close_v2(db);
+        ::unlink(native.c_str());
+        throw Error(errc::CannotOpenFile, "The database engine cannot create the file '" + name + "': " + why + ".");
+    };
+    if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail(db ? sqlite3_errmsg(db) : "out of memory");
+    std::string sql = "PRAGMA journal_mode=TRUNCATE;"
+                      "PRAGMA application_id=" + std::to_string(ApplicationId) + ";"
+                      "PRAGMA user_version=" + std::to_string(FormatVersion) + ";"
+                      "BEGIN;"
+                      "CREATE TABLE orv_meta (name TEXT PRIMARY KEY, value);"
+                      "CREATE TABLE orv_counters (tbl TEXT NOT NULL COLLATE NOCASE, col TEXT NOT NULL COLLATE NOCASE, "
+                      "next INTEGER NOT NULL, PRIMARY KEY (tbl, col));";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(sqlite3_errmsg(db));
+    if (auto pw = connectPassword(connect); pw && !pw->empty()) {
+        const PasswordRecord r = makePasswordRecord(*pw);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO orv_meta (name, value) VALUES (?1, ?2)", -1, &s, nullptr);
+        const std::pair<const char*, std::string> rows[] = {
+            {"pwd.salt", r.salt}, {"pwd.hash", r.hash}, {"pwd.iterations", std::to_string(r.iterations)}};
+        for (const auto& [n, v] : rows) {
+            sqlite3_bind_text(s, 1, n, -1, SQLITE_STATIC);
+            if (std::string(n) == "pwd.iterations")
+                sqlite3_bind_int(s, 2, r.iterations);
+            else
+                sqlite3_bind_text(s, 2, v.c_str(), -1, SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(s);
+                fail(sqlite3_errmsg(db));
+            }
+        }
+        sqlite3_finalize(s);
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    return open(path, OpenOptions{}, connect);
+}
+
+bool Database::isOpen() const noexcept
+{
+    return h_ && h_->open;
+}
+
+void Database::close()
+{
+    if (h_)
+        h_->close();
+}
+
+const std::string& Database::name() const
+{
+    if (!h_)
+        closedObject();
+    return h_->name;
+}
+
+bool Database::exclusive() const
+{
+    if (!h_)
+        closedObject();
+    return h_->exclusive;
+}
+
+bool Database::readOnly() const
+{
+    if (!h_)
+        closedObject();
+    return h_->readOnly;
+}
+
+void Database::execute(std::string_view sql)
+{
+    if (!isOpen())
+        closedObject();
+    Store& s = *h_->store;
+    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    const DdlStatement st = parseDdl(sql);
+    if (h_->readOnly || s.readOnlyConnection())
+        readOnlyError();
+    auto missing = [](const std::string& t) -> void {
+        throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" + t +
+                                             "'. Make sure it exists and that its name is spelled correctly.");
+    };
+    auto reservedName = [](const std::string& t) {
+        if (isInternalTable(t))
+            throw Error(errc::SyntaxErrorInCreateTable, "The name '" + t + "' is reserved by the database.");
+    };
+
+    if (const auto* c = std::get_if<CreateTable>(&st)) {
+        reservedName(c->table);
+        if (s.table(c->table))
+            throw Error(errc::TableExists, "Table '" + c->table + "' already exists.");
+        Store::WriteScope w(s);
+        s.exec(sqliteCreateTable(*c));
+        for (const auto& col : c->columns)
+            if (col.type == ColumnType::Counter) {
+                Store::Use u(s, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, 1)");
+                sqlite3_bind_text(u, 1, c->table.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(u, 2, col.name.c_str(), -1, SQLITE_TRANSIENT);
+                u.step();
+            }
+        w.commit();
+    } else if (const auto* d = std::get_if<DropTable>(&st)) {
+        const TableInfoPtr t = s.table(d->table);
+        if (!t)
+            missing(d->table);
+        Store::WriteScope w(s);
+        s.exec("DROP TABLE " + quoteIdent(t->name));
+        {
+            Store::Use u(s, "DELETE FROM orv_counters WHERE tbl = ?1");
+            sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
+            u.step();
+        }
+        w.commit();
+    } else if (const auto* a = std::get_if<AddColumn>(&st)) {
+        const TableInfoPtr t = s.table(a->table);
+        if (!t)
+            missing(a->table);
+        if (t->column(a->column.name) >= 0)
+            throw Error(errc::FieldExists, "Field '" + a->column.name + "' already exists in table '" + t->name + "'.");
+        Store::WriteScope w(s);
+        s.exec("ALTER TABLE " + quoteIdent(t->name) + " ADD COLUMN " + sqliteColumnDef(a->column, false));
+        if (a->column.type == ColumnType::Counter) {
+            // Existing rows are numbered in their stored order.
+            const std::string q = quoteIdent(a->column.name);
+            const std::string tn = quoteIdent(t->name);
+            s.exec("UPDATE " + tn + " SET " + q + " = (SELECT count(*) FROM " + tn + " AS o WHERE o.rowid <= " +
+                   tn + ".rowid)");
+            Store::Use u(s, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, (SELECT count(*) + 1 FROM " +
+                                tn + "))");
+            sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(u, 2, a->column.name.c_str(), -1, SQLITE_TRANSIENT);
+            u.step();
+        }
+        w.commit();
+    } else if (const auto* dc = std::get_if<DropColumn>(&st)) {
+        const TableInfoPtr t = s.table(dc->table);
+        if (!t)
+            missing(dc->table);
+        const int ci = t->column(dc->column);
+        if (ci < 0)
+            throw Error(errc::ItemNotFound, "Item not found in this collection.");
+        if (t->columns[static_cast<std::size_t>(ci)].inKey)
+            throw Error(errc::FieldInKey, "Cannot delete a field that is part of an index or is needed by the system.");
+        if (t->columns.size() == 1)
+            throw Error(errc::SyntaxErrorInAlterTable, "A table must keep at least one field.");
+        Store::WriteScope w(s);
+        s.exec("ALTER TABLE " + quoteIdent(t->name) + " DROP COLUMN " +
+               quoteIdent(t->columns[static_cast<std::size_t>(ci)].name));
+        {
+            Store::Use u(s, "DELETE FROM orv_counters WHERE tbl = ?1 AND col = ?2");
+            sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(u, 2, t->columns[static_cast<std::size_t>(ci)].name.c_str(), -1, SQLITE_TRANSIENT);
+            u.step();
+        }
+        w.commit();
+    }
+    s.schemaChanged();
+}
+
+Recordset Database::openRecordset(std::string_view source, RecordsetType type)
+{
+    return openRecordset(source, {}, type);
+}
+
+Recordset Database::openRecordset(std::string_view source, const std::vector<Value>& params, RecordsetType type)
+{
+    if (!isOpen())
+        closedObject();
+    Store& s = *h_->store;
+    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    TranslatedSelect tr = translateSelect(source, params);
+    for (const auto& ref : tr.tables)
+        if (isInternalTable(ref.table))
+            throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
+                                                 ref.table + "'. Make sure it exists and that its name is spelled correctly.");
+    s.refreshExternal();
+
+    auto impl = std::make_unique<Recordset::Impl>();
+    impl->handle = h_;
+    impl->store = h_->store;
+    impl->type = type;
+    impl->keyed = tr.keyed;
+    impl->rereadPrefix = std::move(tr.rereadPrefix);
+    impl->rereadBinds = std::move(tr.rereadBinds);
+
+    Store::Use q(s, tr.sql);
+    const int columns = sqlite3_column_count(q);
+    const int fieldCount = columns - (tr.keyed ? static_cast<int>(tr.tables.size()) : 0);
+    for (const auto& ref : tr.tables)
+        impl->refs.push_back(RefInfo{ref, s.table(ref.table)});
+    for (int i = 0; i < fieldCount; ++i) {
+        FieldInfo f;
+        const char* n = sqlite3_column_name(q, i);
+        f.name = n ? n : "";
+        const char* ot = sqlite3_column_table_name(q, i);
+        const char* oc = sqlite3_column_origin_name(q, i);
+        if (ot && oc) {
+            f.column = oc;
+            int found = -1, count = 0;
+            for (std::size_t r = 0; r < impl->refs.size(); ++r)
+                if (impl->refs[r].info && namesEqual(impl->refs[r].info->name, ot)) {
+                    found = static_cast<int>(r);
+                    ++count;
+                }
+            if (count == 1) {
+                f.ref = found;
+                f.col = impl->refs[static_cast<std::size_t>(found)].info->column(oc);
+            }
+        }
+        impl->fields.push_back(std::move(f));
+    }
+    // Names that two fields share are told apart by their table ("tblA.ID").
+    for (std::size_t i = 0; i < impl->fields.size(); ++i) {
+        bool shared = false;
+        for (std::size_t j = 0; j < impl->fields.size(); ++j)
+            shared = shared || (i != j && namesEqual(impl->fields[i].name, impl->fields[j].name));
+        if (!shared)
+            continue;
+        for (std::size_t j = i; j < impl->fields.size(); ++j) {
+            if (j != i && !namesEqual(impl->fields[i].name, impl->fields[j].name))
+                continue;
+            auto& f = impl->fields[j];
+            if (f.ref >= 0)
+                f.name = impl->refs[static_cast<std::size_t>(f.ref)].ref.handle() + "." + f.column;
+        }
+    }
+
+    for (std::size_t b = 0; b < tr.binds.size(); ++b)
+        bindValue(q, static_cast<int>(b + 1), tr.binds[b]);
+    const std::uint64_t gen = s.generation();
+    const std::uint64_t ext = s.externalGeneration();
+    std::vector<const ColumnInfo*> typed;
+    for (const auto& f : impl->fields)
+        typed.push_back(impl->columnOf(f));
+    while (q.step()) {
+        Row row;
+        row.values.reserve(impl->fields.size());
+        for (int i = 0; i < fieldCount; ++i)
+            row.values.push_back(readValue(q, i, typed[static_cast<std::size_t>(i)]));
+        if (tr.keyed)
+            for (int r = fieldCount; r < columns; ++r)
+                row.rowids.push_back(sqlite3_column_type(q, r) == SQLITE_NULL ? NoRow : sqlite3_column_int64(q, r));
+        row.gen = gen;
+        row.ext = ext;
+        impl->rows.push_back(std::move(row));
+    }
+    if (tr.distinctRow && tr.keyed && impl->refs.size() > 1) {
+        // One row per combination of rows of the tables whose fields are shown.
+        std::vector<bool> shown(impl->refs.size(), false);
+        for (const auto& f : impl->fields)
+            if (f.ref >= 0)
+                shown[static_cast<std::size_t>(f.ref)] = true;
+        std::set<std::vector<std::int64_t>> seen;
+        std::vector<Row> unique;
+        for (auto& row : impl->rows) {
+            std::vector<std::int64_t> key;
+            for (std::size_t r = 0; r < shown.size(); ++r)
+                if (shown[r])
+                    key.push_back(row.rowids[r]);
+            if (seen.insert(key).second)
+                unique.push_back(std::move(row));
+        }
+        impl->rows = std::move(unique);
+    }
+    bool anyTable = false;
+    for (const auto& r : impl->refs)
+        anyTable = anyTable || r.info;
+    impl->updatable = type == RecordsetType::Dynaset && tr.keyed && anyTable && !h_->readOnly &&
+                      !s.readOnlyConnection();
+    if (type == RecordsetType::Dynaset && tr.keyed)
+        s.dynasetOpened();
+    else
+        impl->keyed = false;  // never read again
+    impl->pos = 0;
+    h_->recordsets.push_back(impl.get());
+    return Recordset(std::move(impl));
+}
+
+std::vector<std::string> Database::tableNames() const
+{
+    if (!isOpen())
+        closedObject();
+    Store& s = *h_->store;
+    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    s.refreshExternal();
+    return s.tableNames();
+}
+
+std::optional<TableDef> Database::tableDef(std::string_view table) const
+{
+    if (!isOpen())
+        closedObject();
+    Store& s = *h_->store;
+    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    s.refreshExternal();
+    const TableInfoPtr t = s.table(table);
+    if (!t)
+        return std::nullopt;
+    return toTableDef(*t);
+}
+
+std::vector<TableDef> Database::tableDefs() const
+{
+    std::vector<TableDef> out;
+    for (const auto& n : tableNames())
+        if (auto d = tableDef(n))
+            out.push_back(std::move(*d));
+    return out;
+}
+
+std::vector<Relation> Database::relations() const
+{
+    if (!isOpen())
+        closedObject();
+    Store& s = *h_->store;
+    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    s.refreshExternal();
+    std::vector<Relation> out;
+    for (const auto& n : s.tableNames())
+        if (const TableInfoPtr t = s.table(n))
+            for (auto& r : relationsOf(*t))
+                out.push_back(std::move(r));
+    return out;
+}
+
+void Database::beginTrans()
+{
+    if (!isOpen())
+        closedObject();
+    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    h_->store->begin();
+}
+
+void Database::commitTrans()
+{
+    if (!isOpen())
+        closedObject();
+    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    h_->store->commit();
+}
+
+void Database::rollback()
+{
+    if (!isOpen())
+        closedObject();
+    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    h_->store->rollback();
+}
+
+bool Database::inTransaction() const
+{
+    if (!isOpen())
+        closedObject();
+    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    return h_->store->depth() > 0;
+}
+
+std::int32_t Database::stepCounter(std::string_view parameter, const CounterStep& how)
+{
+    if (!isOpen())
+        closedObject();
+    Store& s = *h_->store;
+    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    if (h_->readOnly || s.readOnlyConnection())
+        readOnlyError();
+    const TableInfoPtr t = s.table("tblParams");
+    if (!t)
+        throw Error(errc::TableNotFound, "The database engine cannot find the input table or query 'tblParams'. "
+                                         "Make sure it exists and that its name is spelled correctly.");
+    const int pCol = t->column("Parameter"), iCol = t->column("IntVal"), sCol = t->column("StrVal");
+    if (pCol < 0 || iCol < 0 || (how.newRowStrVal && sCol < 0))
+        throw Error(errc::MissingColumn, "Too few parameters. Expected 1.");
+    const std::string tn = quoteIdent(t->name);
+    const std::string pc = quoteIdent(t->columns[static_cast<std::size_t>(pCol)].name);
+    const std::string ic = quoteIdent(t->columns[static_cast<std::size_t>(iCol)].name);
+    const Value name = toColumnValue(Value(parameter), t->columns[static_cast<std::size_t>(pCol)]);
+    const int token = 0;  // the holder of the row lock while the step runs
+
+    s.begin();  // a write transaction of its own, or a savepoint in the caller's
+    try {
+        std::int64_t rowid = NoRow;
+        Value current;
+        {
+            Store::Use q(s, "SELECT rowid, " + ic + " FROM " + tn + " WHERE " + pc + " = ?1 ORDER BY rowid LIMIT 1");
+            bindValue(q, 1, name);
+            if (q.step()) {
+                rowid = sqlite3_column_int64(q, 0);
+                current = readValue(q, 1, &t->columns[static_cast<std::size_t>(iCol)]);
+            }
+        }
+        std::int32_t result = 0;
+        if (rowid != NoRow) {
+            s.lockRow(*t, rowid, &token);
+            result = current.toInt();
+            const Value stored = toColumnValue(Value(static_cast<long long>(result) + how.step),
+                                               t->columns[static_cast<std::size_t>(iCol)]);
+            {
+                Store::Use u(s, "UPDATE " + tn + " SET " + ic + " = ?1 WHERE rowid = ?2");
+                bindValue(u, 1, stored);
+                sqlite3_bind_int64(u, 2, rowid);
+                u.step();
+            }
+            s.noteRowWrite(RowKey{t->id, rowid});
+            s.unlockRow(*t, rowid, &token);  // held to the commit
+        } else {
+            result = how.firstValue;
+            const Value stored = toColumnValue(Value(static_cast<long long>(result) + how.step),
+                                               t->columns[static_cast<std::size_t>(iCol)]);
+            std::string sql = "INSERT INTO " + tn + " (" + pc + ", " + ic;
+            if (how.newRowStrVal)
+                sql += ", " + quoteIdent(t->columns[static_cast<std::size_t>(sCol)].name) + ") VALUES (?1, ?2, ?3)";
+            else
+                sql += ") VALUES (?1, ?2)";
+            Store::Use u(s, sql);
+            bindValue(u, 1, name);
+            bindValue(u, 2, stored);
+            if (how.newRowStrVal)
+                bindValue(u, 3, toColumnValue(Value(*how.newRowStrVal), t->columns[static_cast<std::size_t>(sCol)]));
+            u.step();
+            s.noteInsert();
+        }
+        s.commit();
+        return result;
+    } catch (...) {
+        try {
+            s.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : db_(db)
+{
+    db_.beginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            db_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    db_.commitTrans();
+    done_ = true;
+}
+
+}  // namespace orv::dao

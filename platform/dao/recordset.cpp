@@ -1,0 +1,623 @@
+#include "platform/dao/recordset.h"
+
+#include <algorithm>
+
+#include "platform/dao/error.h"
+#include "platform/dao/recordset_impl.h"
+#include "platform/dao/sqllex.h"
+
+namespace orv::dao {
+
+using namespace detail;
+
+namespace {
+
+[[noreturn]] void closedObject()
+{
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set.");
+}
+
+[[noreturn]] void noCurrentRecord()
+{
+    throw Error(errc::NoCurrentRecord, "No current record.");
+}
+
+[[noreturn]] void readOnly()
+{
+    throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
+}
+
+[[noreturn]] void withoutEdit()
+{
+    throw Error(errc::UpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+}
+
+[[noreturn]] void recordDeleted()
+{
+    throw Error(errc::RecordDeleted, "Record is deleted.");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Impl
+
+Recordset::Impl::~Impl()
+{
+    if (!open)
+        return;
+    try {
+        std::lock_guard<std::recursive_mutex> g(store->mutex);
+        closeInternal();
+    } catch (...) {
+    }
+}
+
+void Recordset::Impl::checkOpen() const
+{
+    if (!open || !handle->open)
+        closedObject();
+}
+
+void Recordset::Impl::closeInternal()
+{
+    if (!open)
+        return;
+    cancelEdit();
+    auto& list = handle->recordsets;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (keyed)
+        store->dynasetClosed();
+    open = false;
+    rows.clear();
+}
+
+const ColumnInfo* Recordset::Impl::columnOf(const FieldInfo& f) const
+{
+    if (f.ref < 0 || f.col < 0)
+        return nullptr;
+    return &refs[static_cast<std::size_t>(f.ref)].info->columns[static_cast<std::size_t>(f.col)];
+}
+
+int Recordset::Impl::fieldIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (namesEqual(fields[i].name, name))
+            return static_cast<int>(i);
+    // "table.column" or "alias.column" for a field shown under its bare name.
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return -1;
+    const std::string_view qual = name.substr(0, dot);
+    const std::string_view col = name.substr(dot + 1);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldInfo& f = fields[i];
+        if (f.ref < 0 || !namesEqual(f.column, col))
+            continue;
+        const RefInfo& r = refs[static_cast<std::size_t>(f.ref)];
+        if (namesEqual(r.ref.handle(), qual) || namesEqual(r.ref.table, qual))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Recordset::Impl::requireField(std::string_view name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(errc::ItemNotFound, "Item not found in this collection.");
+    return i;
+}
+
+Row& Recordset::Impl::currentRow()
+{
+    if (pos < 0 || pos >= static_cast<std::ptrdiff_t>(rows.size()))
+        noCurrentRecord();
+    return rows[static_cast<std::size_t>(pos)];
+}
+
+void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
+{
+    if (!keyed || row.deleted)
+        return;
+    if (lookOutside)
+        store->refreshExternal();
+    RowKey keys[8];
+    std::vector<RowKey> many;
+    RowKey* k = keys;
+    if (refs.size() > 8) {
+        many.resize(refs.size());
+        k = many.data();
+    }
+    std::size_t n = 0;
+    for (std::size_t r = 0; r < refs.size(); ++r)
+        if (row.rowids[r] != NoRow && refs[r].info)
+            k[n++] = RowKey{refs[r].info->id, row.rowids[r]};
+    if (store->isStale(k, n, row.gen, row.ext))
+        reread(row);
+}
+
+void Recordset::Impl::reread(Row& row)
+{
+    std::string sql = rereadPrefix;
+    std::vector<std::int64_t> ids;
+    for (std::size_t r = 0; r < refs.size(); ++r) {
+        if (row.rowids[r] == NoRow)
+            continue;
+        if (!ids.empty())
+            sql += " AND ";
+        sql += quoteIdent(refs[r].ref.handle()) + ".rowid = ?";
+        ids.push_back(row.rowids[r]);
+    }
+    if (ids.empty()) {
+        row.deleted = true;
+        return;
+    }
+    Store::Use q(*store, sql);
+    int b = 1;
+    for (const auto& v : rereadBinds)
+        bindValue(q, b++, v);
+    for (auto id : ids)
+        sqlite3_bind_int64(q, b++, id);
+    if (!q.step()) {
+        row.deleted = true;
+        return;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        row.values[i] = readValue(q, static_cast<int>(i), columnOf(fields[i]));
+    row.gen = store->generation();
+    row.ext = store->externalGeneration();
+}
+
+void Recordset::Impl::releaseLocks()
+{
+    for (const auto& [ref, rowid] : locked)
+        store->unlockRow(*refs[static_cast<std::size_t>(ref)].info, rowid, this);
+    locked.clear();
+}
+
+void Recordset::Impl::cancelEdit()
+{
+    releaseLocks();
+    mode = EditMode::None;
+    buffer.clear();
+    dirty.clear();
+    newCounters.clear();
+}
+
+void Recordset::Impl::moved()
+{
+    if (mode != EditMode::None)
+        cancelEdit();
+    needCheck = true;
+}
+
+bool Recordset::Impl::find(std::size_t from, std::string_view text, const std::vector<Value>& params)
+{
+    if (!criteria || criteriaText != text || !(criteriaParams == params)) {
+        auto resolve = [this](std::string_view n) { return fieldIndex(n); };
+        criteria = std::make_unique<Criteria>(text, params, resolve);
+        criteriaText = std::string(text);
+        criteriaParams = params;
+    }
+    if (mode != EditMode::None)
+        cancelEdit();
+    if (keyed)
+        store->refreshExternal();
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        ensureFresh(row, false);
+        if (row.deleted)
+            continue;
+        if (criteria->matches(row.values)) {
+            pos = static_cast<std::ptrdiff_t>(i);
+            needCheck = false;
+            noMatch = false;
+            return true;
+        }
+    }
+    noMatch = true;
+    return false;
+}
+
+// ---------------------------------------------------------------- Recordset
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+#define ORV_LOCKED_IMPL                                            \
+    if (!impl_)                                                    \
+        closedObject();                                            \
+    std::lock_guard<std::recursive_mutex> guard(impl_->store->mutex); \
+    impl_->checkOpen();                                            \
+    Impl& m = *impl_
+
+bool Recordset::isOpen() const noexcept
+{
+    return impl_ && impl_->open && impl_->handle->open;
+}
+
+void Recordset::close()
+{
+    if (!impl_)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(impl_->store->mutex);
+    impl_->closeInternal();
+}
+
+RecordsetType Recordset::type() const
+{
+    ORV_LOCKED_IMPL;
+    return m.type;
+}
+
+bool Recordset::updatable() const
+{
+    ORV_LOCKED_IMPL;
+    return m.updatable;
+}
+
+int Recordset::recordCount() const
+{
+    ORV_LOCKED_IMPL;
+    return static_cast<int>(m.rows.size());
+}
+
+bool Recordset::eof() const
+{
+    ORV_LOCKED_IMPL;
+    return m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
+}
+
+bool Recordset::bof() const
+{
+    ORV_LOCKED_IMPL;
+    return m.pos < 0 || m.rows.empty();
+}
+
+void Recordset::moveFirst()
+{
+    ORV_LOCKED_IMPL;
+    if (m.rows.empty())
+        noCurrentRecord();
+    m.moved();
+    m.pos = 0;
+}
+
+void Recordset::moveLast()
+{
+    ORV_LOCKED_IMPL;
+    if (m.rows.empty())
+        noCurrentRecord();
+    m.moved();
+    m.pos = static_cast<std::ptrdiff_t>(m.rows.size()) - 1;
+}
+
+void Recordset::moveNext()
+{
+    ORV_LOCKED_IMPL;
+    if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
+        noCurrentRecord();
+    m.moved();
+    ++m.pos;
+}
+
+void Recordset::movePrevious()
+{
+    ORV_LOCKED_IMPL;
+    if (m.pos < 0 || m.rows.empty())
+        noCurrentRecord();
+    m.moved();
+    --m.pos;
+}
+
+bool Recordset::findFirst(std::string_view criteria, const std::vector<Value>& params)
+{
+    ORV_LOCKED_IMPL;
+    return m.find(0, criteria, params);
+}
+
+bool Recordset::findNext(std::string_view criteria, const std::vector<Value>& params)
+{
+    ORV_LOCKED_IMPL;
+    const std::size_t from = m.pos < 0 ? 0 : static_cast<std::size_t>(m.pos) + 1;
+    return m.find(from, criteria, params);
+}
+
+bool Recordset::noMatch() const
+{
+    ORV_LOCKED_IMPL;
+    return m.noMatch;
+}
+
+void Recordset::addNew()
+{
+    ORV_LOCKED_IMPL;
+    if (!m.updatable)
+        readOnly();
+    if (!m.singleTable())
+        throw Error(errc::ReadOnly, "Cannot add a row through a recordset of several tables.");
+    if (m.mode != EditMode::None)
+        m.cancelEdit();
+    const TableInfo& t = *m.refs[0].info;
+    m.buffer.assign(m.fields.size(), Value());
+    m.dirty.assign(m.fields.size(), false);
+    for (std::size_t i = 0; i < m.fields.size(); ++i)
+        if (const ColumnInfo* c = m.columnOf(m.fields[i]); c && c->type == ColumnType::YesNo)
+            m.buffer[i] = Value(false);
+    // Counter columns are numbered now, so the number can be read before the row is stored.
+    for (std::size_t c = 0; c < t.columns.size(); ++c) {
+        if (t.columns[c].type != ColumnType::Counter)
+            continue;
+        const Value n(static_cast<long long>(m.store->reserveCounter(t, static_cast<int>(c))));
+        m.newCounters.emplace_back(static_cast<int>(c), n);
+        for (std::size_t i = 0; i < m.fields.size(); ++i)
+            if (m.fields[i].col == static_cast<int>(c))
+                m.buffer[i] = n;
+    }
+    m.mode = EditMode::AddNew;
+}
+
+void Recordset::edit()
+{
+    ORV_LOCKED_IMPL;
+    if (!m.updatable)
+        readOnly();
+    Row& row = m.currentRow();
+    if (row.deleted)
+        recordDeleted();
+    if (m.mode != EditMode::None)
+        m.cancelEdit();
+    try {
+        for (std::size_t r = 0; r < m.refs.size(); ++r) {
+            if (row.rowids[r] == NoRow || !m.refs[r].info)
+                continue;
+            m.store->lockRow(*m.refs[r].info, row.rowids[r], &m);
+            m.locked.emplace_back(static_cast<int>(r), row.rowids[r]);
+        }
+        // Under the lock the row is read as it now stands.
+        m.ensureFresh(row, true);
+        m.needCheck = false;
+        if (row.deleted)
+            recordDeleted();
+    } catch (...) {
+        m.releaseLocks();
+        throw;
+    }
+    m.buffer = row.values;
+    m.dirty.assign(m.fields.size(), false);
+    m.mode = EditMode::Edit;
+}
+
+void Recordset::update()
+{
+    ORV_LOCKED_IMPL;
+    if (m.mode == EditMode::None)
+        withoutEdit();
+    Store& s = *m.store;
+    auto nullInKey = []() -> void {
+        throw Error(errc::NullInKey, "Index or primary key cannot contain a Null value.");
+    };
+
+    if (m.mode == EditMode::AddNew) {
+        const TableInfo& t = *m.refs[0].info;
+        std::vector<std::pair<int, const Value*>> cols;  // (table column, value)
+        for (const auto& [c, v] : m.newCounters)
+            cols.emplace_back(c, &v);
+        for (std::size_t i = 0; i < m.fields.size(); ++i) {
+            const int c = m.fields[i].col;
+            if (c < 0 || (!m.dirty[i] && m.buffer[i].isNull()))
+                continue;
+            if (t.columns[static_cast<std::size_t>(c)].type == ColumnType::Counter)
+                continue;
+            auto it = std::find_if(cols.begin(), cols.end(), [c](const auto& p) { return p.first == c; });
+            if (it != cols.end())
+                it->second = &m.buffer[i];
+            else
+                cols.emplace_back(c, &m.buffer[i]);
+        }
+        for (std::size_t c = 0; c < t.columns.size(); ++c) {
+            const ColumnInfo& ci = t.columns[c];
+            if (!ci.inKey && !ci.notNull)
+                continue;
+            auto it = std::find_if(cols.begin(), cols.end(), [c](const auto& p) { return p.first == static_cast<int>(c); });
+            if (it == cols.end() || it->second->isNull()) {
+                if (ci.inKey)
+                    nullInKey();
+                throw Error(errc::FieldRequired, "The field '" + ci.name +
+                                                     "' cannot contain a Null value because it is required. Enter a "
+                                                     "value in this field.");
+            }
+        }
+        std::string sql = "INSERT INTO " + quoteIdent(t.name);
+        if (cols.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (std::size_t k = 0; k < cols.size(); ++k) {
+                names += (k ? ", " : "") + quoteIdent(t.columns[static_cast<std::size_t>(cols[k].first)].name);
+                marks += (k ? ", ?" : "?");
+            }
+            sql += " (" + names + ") VALUES (" + marks + ")";
+        }
+        {
+            Store::Use u(s, sql);
+            for (std::size_t k = 0; k < cols.size(); ++k)
+                bindValue(u, static_cast<int>(k + 1), *cols[k].second);
+            u.step();
+        }
+        const std::int64_t rowid = sqlite3_last_insert_rowid(s.db());
+        s.noteInsert();
+        Row row;
+        row.values = std::move(m.buffer);
+        row.rowids = {rowid};
+        row.gen = s.generation();
+        row.ext = s.externalGeneration();
+        const bool atEnd = m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
+        m.rows.push_back(std::move(row));
+        if (atEnd)
+            m.pos = static_cast<std::ptrdiff_t>(m.rows.size());
+        m.lastModified = m.rows.size() - 1;
+        m.cancelEdit();
+        return;
+    }
+
+    // Edit: write the changed fields of each table of the row.
+    Row& row = m.currentRow();
+    std::vector<int> touched;
+    for (std::size_t i = 0; i < m.fields.size(); ++i)
+        if (m.dirty[i] && std::find(touched.begin(), touched.end(), m.fields[i].ref) == touched.end())
+            touched.push_back(m.fields[i].ref);
+    std::optional<Store::WriteScope> scope;
+    if (touched.size() > 1)
+        scope.emplace(s);
+    for (int r : touched) {
+        const TableInfo& t = *m.refs[static_cast<std::size_t>(r)].info;
+        std::string sql = "UPDATE " + quoteIdent(t.name) + " SET ";
+        std::vector<const Value*> vals;
+        for (std::size_t i = 0; i < m.fields.size(); ++i) {
+            if (!m.dirty[i] || m.fields[i].ref != r)
+                continue;
+            const ColumnInfo& ci = t.columns[static_cast<std::size_t>(m.fields[i].col)];
+            if (m.buffer[i].isNull() && ci.inKey)
+                nullInKey();
+            if (m.buffer[i].isNull() && ci.notNull)
+                throw Error(errc::FieldRequired, "The field '" + ci.name +
+                                                     "' cannot contain a Null value because it is required. Enter "
+                                                     "a value in this field.");
+            sql += (vals.empty() ? "" : ", ") + quoteIdent(ci.name) + " = ?";
+            vals.push_back(&m.buffer[i]);
+        }
+        sql += " WHERE rowid = ?";
+        Store::Use u(s, sql);
+        int b = 1;
+        for (const Value* v : vals)
+            bindValue(u, b++, *v);
+        sqlite3_bind_int64(u, b, row.rowids[static_cast<std::size_t>(r)]);
+        u.step();
+        s.noteRowWrite(RowKey{t.id, row.rowids[static_cast<std::size_t>(r)]});
+    }
+    if (scope)
+        scope->commit();
+    if (!touched.empty()) {
+        row.values = m.buffer;
+        row.gen = s.generation();
+    }
+    m.lastModified = static_cast<std::size_t>(m.pos);
+    m.cancelEdit();
+}
+
+void Recordset::cancelUpdate()
+{
+    ORV_LOCKED_IMPL;
+    if (m.mode == EditMode::None)
+        withoutEdit();
+    m.cancelEdit();
+}
+
+void Recordset::deleteRecord()
+{
+    ORV_LOCKED_IMPL;
+    if (!m.updatable)
+        readOnly();
+    if (!m.singleTable())
+        throw Error(errc::CannotDeleteFromTables, "Could not delete from specified tables.");
+    Row& row = m.currentRow();
+    if (row.deleted)
+        recordDeleted();
+    if (m.mode != EditMode::None)
+        m.cancelEdit();
+    const TableInfo& t = *m.refs[0].info;
+    const std::int64_t rowid = row.rowids[0];
+    m.store->lockRow(t, rowid, &m);
+    try {
+        Store::Use u(*m.store, "DELETE FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
+        sqlite3_bind_int64(u, 1, rowid);
+        u.step();
+    } catch (...) {
+        m.store->unlockRow(t, rowid, &m);
+        throw;
+    }
+    m.store->noteRowWrite(RowKey{t.id, rowid});
+    m.store->unlockRow(t, rowid, &m);
+    row.deleted = true;
+}
+
+EditMode Recordset::editMode() const
+{
+    ORV_LOCKED_IMPL;
+    return m.mode;
+}
+
+Value Recordset::field(std::string_view name) const
+{
+    ORV_LOCKED_IMPL;
+    const int i = m.requireField(name);
+    if (m.mode != EditMode::None)
+        return m.buffer[static_cast<std::size_t>(i)];
+    Row& row = m.currentRow();
+    if (m.keyed) {
+        m.ensureFresh(row, m.needCheck);
+        m.needCheck = false;
+    }
+    if (row.deleted)
+        recordDeleted();
+    return row.values[static_cast<std::size_t>(i)];
+}
+
+void Recordset::setField(std::string_view name, const Value& value)
+{
+    ORV_LOCKED_IMPL;
+    const int i = m.requireField(name);
+    if (m.mode == EditMode::None)
+        withoutEdit();
+    const FieldInfo& f = m.fields[static_cast<std::size_t>(i)];
+    const ColumnInfo* c = m.columnOf(f);
+    const bool absentSide = m.mode == EditMode::Edit && f.ref >= 0 &&
+                            m.currentRow().rowids[static_cast<std::size_t>(f.ref)] == NoRow;
+    if (!c || c->type == ColumnType::Counter || absentSide)
+        throw Error(errc::FieldNotUpdatable, "Field cannot be updated.");
+    m.buffer[static_cast<std::size_t>(i)] = toColumnValue(value, *c);
+    m.dirty[static_cast<std::size_t>(i)] = true;
+    // Another field showing the same column shows the new value too.
+    for (std::size_t j = 0; j < m.fields.size(); ++j)
+        if (j != static_cast<std::size_t>(i) && m.fields[j].ref == f.ref && m.fields[j].col == f.col) {
+            m.buffer[j] = m.buffer[static_cast<std::size_t>(i)];
+            m.dirty[j] = true;
+        }
+}
+
+std::vector<std::string> Recordset::fieldNames() const
+{
+    ORV_LOCKED_IMPL;
+    std::vector<std::string> names;
+    for (const auto& f : m.fields)
+        names.push_back(f.name);
+    return names;
+}
+
+std::size_t Recordset::bookmark() const
+{
+    ORV_LOCKED_IMPL;
+    m.currentRow();
+    return static_cast<std::size_t>(m.pos);
+}
+
+void Recordset::moveToBookmark(std::size_t bookmark)
+{
+    ORV_LOCKED_IMPL;
+    if (bookmark >= m.rows.size())
+        throw Error(errc::InvalidBookmark, "Not a valid bookmark.");
+    m.moved();
+    m.pos = static_cast<std::ptrdiff_t>(bookmark);
+}
+
+std::optional<std::size_t> Recordset::lastModified() const
+{
+    ORV_LOCKED_IMPL;
+    return m.lastModified;
+}
+
+}  // namespace orv::dao

@@ -1,0 +1,105 @@
+#pragma once
+
+// The state behind Database and Recordset handles. Internal to the database
+// layer.
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dao/criteria.h"
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/select.h"
+#include "platform/dao/store.h"
+
+namespace orv::dao::detail {
+
+struct HandleState {
+    std::shared_ptr<Store> store;
+    std::string name;
+    bool exclusive = false;
+    bool readOnly = false;
+    bool open = false;
+    std::vector<Recordset::Impl*> recordsets;
+
+    ~HandleState();
+    void close();
+    // Throws 3420 when closed.
+    void checkOpen() const;
+};
+
+inline constexpr std::int64_t NoRow = LLONG_MIN;
+
+struct FieldInfo {
+    std::string name;    // as the recordset names it
+    std::string column;  // the table column it shows, empty for an expression
+    int ref = -1;        // the table it comes from
+    int col = -1;        // the column's index in that table
+};
+
+struct RefInfo {
+    TableRef ref;
+    TableInfoPtr info;  // null when the table could not be identified
+};
+
+struct Row {
+    std::vector<Value> values;
+    std::vector<std::int64_t> rowids;  // one per table; NoRow for the empty side of an outer join
+    std::uint64_t gen = 0;
+    std::uint64_t ext = 0;
+    bool deleted = false;
+};
+
+}  // namespace orv::dao::detail
+
+namespace orv::dao {
+
+struct Recordset::Impl {
+    std::shared_ptr<detail::HandleState> handle;
+    std::shared_ptr<detail::Store> store;
+    RecordsetType type = RecordsetType::Dynaset;
+    bool updatable = false;
+    bool keyed = false;
+    std::vector<detail::FieldInfo> fields;
+    std::vector<detail::RefInfo> refs;
+    std::string rereadPrefix;
+    std::vector<Value> rereadBinds;
+    std::vector<detail::Row> rows;
+    std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last
+    bool needCheck = false;  // moved since the last look for outside changes
+    bool open = true;
+
+    EditMode mode = EditMode::None;
+    std::vector<Value> buffer;
+    std::vector<bool> dirty;
+    std::vector<std::pair<int, std::int64_t>> locked;  // (ref, rowid) held in edit
+    std::vector<std::pair<int, Value>> newCounters;    // (table column, number) of a new row
+    std::optional<std::size_t> lastModified;
+    bool noMatch = false;
+
+    std::string criteriaText;
+    std::vector<Value> criteriaParams;
+    std::unique_ptr<detail::Criteria> criteria;
+
+    ~Impl();
+    void checkOpen() const;
+    void closeInternal();
+    bool singleTable() const { return refs.size() == 1 && refs[0].info; }
+
+    int fieldIndex(std::string_view name) const;  // -1 when none or ambiguous
+    int requireField(std::string_view name) const;
+    detail::Row& currentRow();
+    void ensureFresh(detail::Row& row, bool lookOutside);
+    void reread(detail::Row& row);
+    void releaseLocks();
+    void cancelEdit();
+    void moved();
+    const detail::ColumnInfo* columnOf(const detail::FieldInfo& f) const;
+    bool find(std::size_t from, std::string_view criteria, const std::vector<Value>& params);
+};
+
+}  // namespace orv::dao

@@ -1,0 +1,780 @@
+#include "platform/dao/store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dao/ddl.h"
+#include "platform/dao/error.h"
+#include "platform/dao/like.h"
+#include "platform/dao/sqllex.h"
+#include "platform/text/collate.h"
+#include "platform/text/numbers.h"
+
+namespace orv::dao::detail {
+
+namespace {
+
+// Handles of one process that open the same file share one Store.
+struct FileId {
+    dev_t dev;
+    ino_t ino;
+    bool operator<(const FileId& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+std::mutex& registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<FileId, std::weak_ptr<Store>>& registry()
+{
+    static std::map<FileId, std::weak_ptr<Store>> r;
+    return r;
+}
+
+// Used by a handle on the thread that also holds the handle's mutex.
+const void* const TransactionHolder = &TransactionHolder;
+
+int collate(void*, int na, const void* a, int nb, const void* b)
+{
+    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // x LIKE y arrives as like(y, x).
+    if (argc < 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int np = sqlite3_value_bytes(argv[0]);
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int nt = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(ctx, likeMatch(std::string_view(t, static_cast<std::size_t>(nt)),
+                                      std::string_view(p, static_cast<std::size_t>(np)))
+                                ? 1
+                                : 0);
+}
+
+std::string afterColon(const char* msg)
+{
+    std::string s = msg ? msg : "";
+    const auto c = s.find(": ");
+    std::string r = c == std::string::npos ? s : s.substr(c + 2);
+    if (r.rfind("main.", 0) == 0)
+        r = r.substr(5);
+    return r;
+}
+
+std::size_t codePoints(std::string_view s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+[[noreturn]] void overflow()
+{
+    throw Error(errc::NumericOverflow, "Numeric field overflow.");
+}
+
+[[noreturn]] void conversion()
+{
+    throw Error(errc::ConversionError, "Data type conversion error.");
+}
+
+double numberOf(const Value& v)
+{
+    if (v.kind() == Value::Kind::Text) {
+        const std::string& t = v.text();
+        if (t == "True" || t == "true" || t == "TRUE")
+            return -1;
+        if (t == "False" || t == "false" || t == "FALSE")
+            return 0;
+        auto d = orv::text::parseNumber(t);
+        if (!d)
+            conversion();
+        return *d;
+    }
+    return v.toDouble();
+}
+
+}  // namespace
+
+bool isInternalTable(std::string_view name)
+{
+    return equalsAsciiNoCase(name, MetaTable) || equalsAsciiNoCase(name, CounterTable) ||
+           (name.size() >= 7 && equalsAsciiNoCase(name.substr(0, 7), "sqlite_"));
+}
+
+bool namesEqual(std::string_view a, std::string_view b)
+{
+    if (equalsAsciiNoCase(a, b))
+        return true;
+    for (unsigned char c : a)
+        if (c >= 0x80)
+            return orv::text::equalNoCase(a, b);
+    for (unsigned char c : b)
+        if (c >= 0x80)
+            return orv::text::equalNoCase(a, b);
+    return false;
+}
+
+int TableInfo::column(std::string_view n) const
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (namesEqual(columns[i].name, n))
+            return static_cast<int>(i);
+    return -1;
+}
+
+Value toColumnValue(const Value& v, const ColumnInfo& c)
+{
+    if (v.isNull())
+        return c.type == ColumnType::YesNo ? Value(false) : Value();
+    auto whole = [&](double lo, double hi) -> Value {
+        double d = 0;
+        if (v.kind() == Value::Kind::Int) {
+            const auto i = v.toInt64();
+            if (i < lo || i > hi)
+                overflow();
+            return Value(static_cast<long long>(i));
+        }
+        d = numberOf(v);
+        const double r = std::nearbyint(d);
+        if (std::isnan(r) || r < lo || r > hi)
+            overflow();
+        return Value(static_cast<long long>(r));
+    };
+    switch (c.type) {
+    case ColumnType::Integer:
+    case ColumnType::Counter: return whole(-2147483648.0, 2147483647.0);
+    case ColumnType::Short: return whole(-32768.0, 32767.0);
+    case ColumnType::Byte: return whole(0, 255);
+    case ColumnType::Single: {
+        const double d = numberOf(v);
+        if (std::isfinite(d) && std::fabs(d) > FLT_MAX)
+            overflow();
+        return Value(static_cast<float>(d));
+    }
+    case ColumnType::Double:
+    case ColumnType::DateTime: return Value(numberOf(v));
+    case ColumnType::YesNo: return Value(numberOf(v) != 0);
+    case ColumnType::Text: {
+        std::string s = v.toText();
+        if (codePoints(s) > static_cast<std::size_t>(c.size))
+            throw Error(errc::TextTooLong,
+                        "The field is too small to accept the amount of data you attempted to add. "
+                        "Try inserting or pasting less data.");
+        return Value(std::move(s));
+    }
+    case ColumnType::Memo: return Value(v.toText());
+    }
+    return v;
+}
+
+void bindValue(sqlite3_stmt* s, int index, const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null: sqlite3_bind_null(s, index); break;
+    case Value::Kind::Bool: sqlite3_bind_int64(s, index, v.toBool() ? -1 : 0); break;
+    case Value::Kind::Int: sqlite3_bind_int64(s, index, v.toInt64()); break;
+    case Value::Kind::Single:
+    case Value::Kind::Double: sqlite3_bind_double(s, index, v.toDouble()); break;
+    case Value::Kind::Text:
+        sqlite3_bind_text(s, index, v.text().data(), static_cast<int>(v.text().size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+Value readValue(sqlite3_stmt* s, int i, const ColumnInfo* typed)
+{
+    const int st = sqlite3_column_type(s, i);
+    if (st == SQLITE_NULL)
+        return Value();
+    if (typed) {
+        switch (typed->type) {
+        case ColumnType::Integer:
+        case ColumnType::Short:
+        case ColumnType::Byte:
+        case ColumnType::Counter:
+            if (st == SQLITE_INTEGER)
+                return Value(static_cast<long long>(sqlite3_column_int64(s, i)));
+            break;
+        case ColumnType::YesNo:
+            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
+                return Value(sqlite3_column_double(s, i) != 0);
+            break;
+        case ColumnType::Single:
+            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
+                return Value(static_cast<float>(sqlite3_column_double(s, i)));
+            break;
+        case ColumnType::Double:
+        case ColumnType::DateTime:
+            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
+                return Value(sqlite3_column_double(s, i));
+            break;
+        case ColumnType::Text:
+        case ColumnType::Memo: break;
+        }
+    }
+    switch (st) {
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(s, i));
+    default: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return Value(std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))));
+    }
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::string& displayName, bool exclusive,
+                                      bool readOnly)
+{
+    std::lock_guard<std::mutex> reg(registryMutex());
+    struct stat st {};
+    if (::stat(nativePath.c_str(), &st) != 0)
+        throw Error(errc::FileNotFound, "Could not find file '" + displayName + "'.");
+    if (S_ISDIR(st.st_mode))
+        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+                                              "'. It is not a file, or you need permission to view its data.");
+    const FileId id{st.st_dev, st.st_ino};
+    if (auto existing = registry()[id].lock()) {
+        std::lock_guard<std::recursive_mutex> g(existing->mutex);
+        if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive())
+            throw Error(errc::ExclusiveOpenRefused,
+                        "The database '" + displayName +
+                            "' is open by another user and cannot be opened exclusively. Try again when the "
+                            "database is available.");
+        ++existing->handles_;
+        existing->exclusiveHandles_ += exclusive ? 1 : 0;
+        return existing;
+    }
+
+    std::shared_ptr<Store> s(new Store());
+    s->nativePath_ = nativePath;
+    s->displayName_ = displayName;
+    int err = 0;
+    if (!s->lock_.open(nativePath + "-lock", err) && !readOnly)
+        throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
+    if (!s->lock_.lockOpenShared())
+        throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use.");
+    if (exclusive && !s->lock_.lockOpenExclusive())
+        throw Error(errc::ExclusiveOpenRefused,
+                    "The database '" + displayName +
+                        "' is open by another user and cannot be opened exclusively. Try again when the database "
+                        "is available.");
+
+    s->readOnlyConnection_ = ::access(nativePath.c_str(), W_OK) != 0;
+    const int flags = (s->readOnlyConnection_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    int rc = sqlite3_open_v2(nativePath.c_str(), &s->db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        if (!s->db_)
+            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName + "'.");
+        s->raise(rc, {});
+    }
+    sqlite3_extended_result_codes(s->db_, 1);
+    sqlite3_busy_timeout(s->db_, 5000);
+    sqlite3_create_collation(s->db_, std::string(TextCollation).c_str(), SQLITE_UTF8, nullptr, collate);
+    sqlite3_create_function(s->db_, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
+                            nullptr);
+    sqlite3_create_function(s->db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
+                            nullptr);
+
+    // Only our own files: SQLite's header with this system's application id.
+    {
+        sqlite3_stmt* q = nullptr;
+        rc = sqlite3_prepare_v2(s->db_, "PRAGMA application_id", -1, &q, nullptr);
+        int app = 0;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(q);
+            if (rc == SQLITE_ROW) {
+                app = sqlite3_column_int(q, 0);
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(q);
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (rc == SQLITE_OK && app != ApplicationId))
+            throw Error(errc::NotADatabase, "Unrecognized database format '" + displayName +
+                                                "': the file is not a database of this system.");
+        if (rc != SQLITE_OK)
+            s->raise(rc, {});
+    }
+    if (!s->readOnlyConnection_)
+        s->exec("PRAGMA journal_mode=TRUNCATE");
+    s->exec("PRAGMA cache_size=-8000");
+    s->handles_ = 1;
+    s->exclusiveHandles_ = exclusive ? 1 : 0;
+    registry()[id] = s;
+    return s;
+}
+
+Store::~Store()
+{
+    for (auto& [sql, c] : stmts_)
+        sqlite3_finalize(c.stmt);
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void Store::releaseHandle(bool exclusive)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex);
+    --handles_;
+    if (exclusive && --exclusiveHandles_ == 0 && handles_ > 0)
+        lock_.lockOpenShared();  // back to shared for the handles that stay
+}
+
+// ---------------------------------------------------------------- statements
+
+Store::Use::Use(Store& store, const std::string& sql) : store_(store)
+{
+    auto it = store.stmts_.find(sql);
+    if (it == store.stmts_.end()) {
+        if (store.stmts_.size() >= 400) {
+            for (auto i = store.stmts_.begin(); i != store.stmts_.end();) {
+                if (i->second.uses == 0) {
+                    sqlite3_finalize(i->second.stmt);
+                    i = store.stmts_.erase(i);
+                } else {
+                    ++i;
+                }
+            }
+        }
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v3(store.db_, sql.c_str(), static_cast<int>(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            store.raise(rc, sql);
+        }
+        it = store.stmts_.emplace(sql, CachedStmt{s, 0}).first;
+    }
+    if (it->second.uses > 0) {
+        // Already in use further up the stack: a private copy for this use.
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v2(store.db_, sql.c_str(), static_cast<int>(sql.size()), &s, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            store.raise(rc, sql);
+        }
+        stmt_ = s;
+        uses_ = nullptr;
+        return;
+    }
+    stmt_ = it->second.stmt;
+    uses_ = &it->second.uses;
+    ++*uses_;
+}
+
+Store::Use::~Use()
+{
+    if (!uses_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    --*uses_;
+}
+
+bool Store::Use::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(stmt_);
+    store_.raise(rc, sqlite3_sql(stmt_) ? sqlite3_sql(stmt_) : "");
+}
+
+void Store::exec(const std::string& sql)
+{
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    if (rc != SQLITE_OK)
+        raise(rc, sql);
+}
+
+void Store::raise(int rc, std::string_view context)
+{
+    const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
+    const char* msg = db_ ? sqlite3_errmsg(db_) : "";
+    const std::string m = msg ? msg : "";
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+            throw Error(errc::NullInKey, "Index or primary key cannot contain a Null value.");
+        if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+            throw Error(errc::ForeignKeyViolation,
+                        "You cannot add or change a record because a related record is required.");
+        throw Error(errc::DuplicateKey,
+                    "The changes you requested to the table were not successful because they would create duplicate "
+                    "values in the index, primary key, or relationship. Change the data in the field or fields that "
+                    "contain duplicate data, remove the index, or redefine the index to permit duplicate entries and "
+                    "try again.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
+    case SQLITE_READONLY: throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
+    case SQLITE_FULL: throw Error(errc::DiskFull, "Not enough space on disk.");
+    case SQLITE_IOERR: throw Error(errc::DiskIo, "Disk or network error.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: throw Error(errc::NotADatabase, "Unrecognized database format '" + displayName_ + "'.");
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName_ +
+                                              "'. It is already opened exclusively by another user, or you need "
+                                              "permission to view its data.");
+    default: break;
+    }
+    if (m.rfind("no such table", 0) == 0)
+        throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
+                                             afterColon(msg) + "'. Make sure it exists and that its name is spelled correctly.");
+    if (m.rfind("no such column", 0) == 0)
+        throw Error(errc::MissingColumn, "Too few parameters. Expected 1.");
+    if (m.rfind("ambiguous column name", 0) == 0)
+        throw Error(errc::AmbiguousField, "The specified field '" + afterColon(msg) +
+                                              "' could refer to more than one table listed in the FROM clause of "
+                                              "your SQL statement.");
+    if (m.rfind("no such function", 0) == 0 || m.rfind("wrong number of arguments to function", 0) == 0)
+        throw Error(errc::UndefinedFunction, "Undefined function '" + afterColon(msg) + "' in expression.");
+    if (m.find("syntax error") != std::string::npos || m.find("incomplete input") != std::string::npos)
+        throw Error(errc::SyntaxErrorInQuery, "Syntax error in query expression '" + std::string(context) + "'.");
+    throw Error(errc::SyntaxErrorInQuery, m.empty() ? "Unexpected database error." : m + ".");
+}
+
+// ---------------------------------------------------------------- tables
+
+TableInfoPtr Store::table(std::string_view name)
+{
+    if (isInternalTable(name))
+        return nullptr;
+    const std::string folded = asciiLower(name);
+    if (auto it = tables_.find(folded); it != tables_.end())
+        return it->second;
+
+    auto info = std::make_shared<TableInfo>();
+    {
+        Use q(*this, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        sqlite3_bind_text(q, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        if (!q.step())
+            return nullptr;
+        info->name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        if (const auto* sql = sqlite3_column_text(q, 1))
+            info->createSql = reinterpret_cast<const char*>(sql);
+    }
+    std::vector<std::pair<int, int>> keyOrder;
+    {
+        Use q(*this, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid");
+        sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
+        while (q.step()) {
+            ColumnInfo c;
+            c.name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            if (auto t = parseSqliteTypeName(declared ? declared : "")) {
+                c.type = t->first;
+                c.size = t->second;
+            } else {
+                c.type = ColumnType::Memo;  // not written by this layer: any text
+            }
+            c.notNull = sqlite3_column_int(q, 2) != 0;
+            const int pk = sqlite3_column_int(q, 3);
+            c.inKey = pk > 0;
+            if (pk > 0)
+                keyOrder.emplace_back(pk, static_cast<int>(info->columns.size()));
+            info->columns.push_back(std::move(c));
+        }
+    }
+    std::sort(keyOrder.begin(), keyOrder.end());
+    for (const auto& [pos, idx] : keyOrder)
+        info->key.push_back(idx);
+    if (!info->key.empty()) {
+        // The constraint's name as the CREATE text gave it.
+        info->keyName = "PrimaryKey";
+        const auto toks = tokenize(info->createSql, errc::SyntaxErrorInQuery);
+        for (std::size_t i = 0; i + 2 < toks.size(); ++i)
+            if (toks[i].isWord("CONSTRAINT") && toks[i + 2].isWord("PRIMARY"))
+                info->keyName = toks[i + 1].text;
+    }
+    auto [idIt, fresh] = tableIds_.emplace(folded, static_cast<int>(tableIds_.size() + 1));
+    info->id = idIt->second;
+    info->nameHash = LockFile::nameHash(folded);
+    if (schemaVersion_ < 0) {
+        Use v(*this, "PRAGMA schema_version");
+        if (v.step())
+            schemaVersion_ = sqlite3_column_int64(v, 0);
+    }
+    tables_[folded] = info;
+    return info;
+}
+
+std::vector<std::string> Store::tableNames()
+{
+    std::vector<std::string> names;
+    Use q(*this, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE NOCASE");
+    while (q.step()) {
+        std::string n = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        if (!isInternalTable(n))
+            names.push_back(std::move(n));
+    }
+    return names;
+}
+
+void Store::schemaChanged()
+{
+    tables_.clear();
+    schemaVersion_ = -1;
+    noteEverythingChanged();
+}
+
+// ---------------------------------------------------------------- stamps
+
+void Store::noteRowWrite(const RowKey& k)
+{
+    ++gen_;
+    if (openDynasets_ > 0)
+        rowWrites_[k] = gen_;
+}
+
+void Store::noteEverythingChanged()
+{
+    ++gen_;
+    everythingGen_ = gen_;
+}
+
+void Store::dynasetClosed()
+{
+    if (--openDynasets_ == 0)
+        rowWrites_.clear();
+}
+
+void Store::refreshExternal()
+{
+    if (inWriteTransaction())
+        return;
+    std::int64_t v = 0;
+    {
+        Use q(*this, "PRAGMA data_version");
+        if (q.step())
+            v = sqlite3_column_int64(q, 0);
+    }
+    if (dataVersion_ >= 0 && v != dataVersion_) {
+        ++extGen_;
+        Use s(*this, "PRAGMA schema_version");
+        if (s.step() && sqlite3_column_int64(s, 0) != schemaVersion_) {
+            tables_.clear();
+            schemaVersion_ = -1;
+        }
+    }
+    dataVersion_ = v;
+}
+
+bool Store::isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const
+{
+    if (rowExtGen != extGen_ || everythingGen_ > rowGen)
+        return true;
+    if (rowWrites_.empty())
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto it = rowWrites_.find(keys[i]);
+        if (it != rowWrites_.end() && it->second > rowGen)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- transactions
+
+void Store::begin()
+{
+    if (depth_ == 0)
+        exec(readOnlyConnection_ ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        exec("SAVEPOINT orv_t" + std::to_string(depth_));
+    ++depth_;
+}
+
+void Store::commit()
+{
+    if (depth_ == 0)
+        throw Error(errc::TransactionNotBegun,
+                    "You tried to commit or rollback a transaction without first beginning a transaction.");
+    if (depth_ > 1) {
+        exec("RELEASE orv_t" + std::to_string(depth_ - 1));
+        --depth_;
+        return;
+    }
+    for (const auto& [key, next] : txnCounters_) {
+        Use u(*this, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT (tbl, col) DO UPDATE SET next = max(next, excluded.next)");
+        sqlite3_bind_text(u, 1, key.table.data(), static_cast<int>(key.table.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(u, 2, key.column.data(), static_cast<int>(key.column.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(u, 3, next);
+        u.step();
+    }
+    exec("COMMIT");
+    depth_ = 0;
+    txnCounters_.clear();
+    releaseDeferredLocks();
+}
+
+void Store::rollback()
+{
+    if (depth_ == 0)
+        throw Error(errc::TransactionNotBegun,
+                    "You tried to commit or rollback a transaction without first beginning a transaction.");
+    if (depth_ > 1) {
+        const std::string sp = "orv_t" + std::to_string(depth_ - 1);
+        exec("ROLLBACK TO " + sp);
+        exec("RELEASE " + sp);
+        --depth_;
+    } else {
+        if (sqlite3_get_autocommit(db_) == 0)
+            exec("ROLLBACK");
+        depth_ = 0;
+        txnCounters_.clear();
+        releaseDeferredLocks();
+    }
+    schemaChanged();
+}
+
+Store::WriteScope::WriteScope(Store& s) : s_(s)
+{
+    s_.exec("SAVEPOINT orv_w");
+}
+
+Store::WriteScope::~WriteScope()
+{
+    if (done_)
+        return;
+    // Undo what the scope did; a failure here leaves SQLite's own rollback.
+    sqlite3_exec(s_.db_, "ROLLBACK TO orv_w", nullptr, nullptr, nullptr);
+    sqlite3_exec(s_.db_, "RELEASE orv_w", nullptr, nullptr, nullptr);
+}
+
+void Store::WriteScope::commit()
+{
+    s_.exec("RELEASE orv_w");
+    done_ = true;
+}
+
+// ---------------------------------------------------------------- row locks
+
+void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
+{
+    const RowKey key{t.id, rowid};
+    if (auto it = rowLocks_.find(key); it != rowLocks_.end()) {
+        if (it->second.holder == holder)
+            return;
+        if (it->second.holder == TransactionHolder) {
+            // Held for this process's open transaction: the same user goes on.
+            it->second.holder = holder;
+            return;
+        }
+        throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+    }
+    const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
+    if (!lock_.lockRow(slot))
+        throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+    rowLocks_.emplace(key, HeldLock{holder, slot});
+}
+
+void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
+{
+    const RowKey key{t.id, rowid};
+    auto it = rowLocks_.find(key);
+    if (it == rowLocks_.end() || it->second.holder != holder)
+        return;
+    if (depth_ > 0) {
+        // Locks taken in a transaction last until it ends.
+        it->second.holder = TransactionHolder;
+        deferred_.push_back(key);
+        return;
+    }
+    lock_.unlockRow(it->second.slot);
+    rowLocks_.erase(it);
+}
+
+void Store::releaseDeferredLocks()
+{
+    for (const RowKey& key : deferred_) {
+        auto it = rowLocks_.find(key);
+        if (it != rowLocks_.end() && it->second.holder == TransactionHolder) {
+            lock_.unlockRow(it->second.slot);
+            rowLocks_.erase(it);
+        }
+    }
+    deferred_.clear();
+}
+
+// ---------------------------------------------------------------- counters
+
+std::uint64_t Store::computeCounter(const TableInfo& t, int column)
+{
+    const std::string& col = t.columns[static_cast<std::size_t>(column)].name;
+    std::int64_t next = 1;
+    {
+        Use q(*this, "SELECT next FROM orv_counters WHERE tbl = ?1 AND col = ?2");
+        sqlite3_bind_text(q, 1, t.name.data(), static_cast<int>(t.name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(q, 2, col.data(), static_cast<int>(col.size()), SQLITE_TRANSIENT);
+        if (q.step())
+            next = sqlite3_column_int64(q, 0);
+    }
+    {
+        Use q(*this, "SELECT max(" + quoteIdent(col) + ") FROM " + quoteIdent(t.name));
+        if (q.step() && sqlite3_column_type(q, 0) != SQLITE_NULL)
+            next = std::max<std::int64_t>(next, sqlite3_column_int64(q, 0) + 1);
+    }
+    if (next > 2147483647)
+        overflow();
+    return static_cast<std::uint64_t>(next);
+}
+
+std::int32_t Store::reserveCounter(const TableInfo& t, int column)
+{
+    const CounterKey key{t.name, t.columns[static_cast<std::size_t>(column)].name};
+    if (inWriteTransaction()) {
+        // Other writers are shut out until the commit, which stores the counter.
+        auto it = txnCounters_.find(key);
+        const std::int64_t n = it != txnCounters_.end() ? it->second : static_cast<std::int64_t>(computeCounter(t, column));
+        if (n > 2147483647)
+            overflow();
+        txnCounters_[key] = n + 1;
+        return static_cast<std::int32_t>(n);
+    }
+    // Outside a transaction the number is taken for good at once, so no other
+    // writer can be handed it before this row is stored.
+    exec("BEGIN IMMEDIATE");
+    try {
+        const auto n = static_cast<std::int64_t>(computeCounter(t, column));
+        Use u(*this, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT (tbl, col) DO UPDATE SET next = excluded.next");
+        sqlite3_bind_text(u, 1, key.table.data(), static_cast<int>(key.table.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(u, 2, key.column.data(), static_cast<int>(key.column.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(u, 3, n + 1);
+        u.step();
+        exec("COMMIT");
+        return static_cast<std::int32_t>(n);
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+}  // namespace orv::dao::detail

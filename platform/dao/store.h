@@ -1,0 +1,214 @@
+#pragma once
+
+// One open database file in this process: the SQLite connection that every
+// handle of the file shares, its lock file, prepared statements, table
+// definitions, row locks, transactions and the change stamps that tell a
+// dynaset when to read a row again. Internal to the database layer.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "platform/dao/database.h"
+#include "platform/dao/lockfile.h"
+#include "platform/dao/value.h"
+
+namespace orv::dao::detail {
+
+struct ColumnInfo {
+    std::string name;
+    ColumnType type = ColumnType::Integer;
+    int size = 0;
+    bool inKey = false;
+    bool notNull = false;
+};
+
+struct TableInfo {
+    std::string name;  // as created
+    int id = 0;        // this process's number for the table, stable while it runs
+    std::uint64_t nameHash = 0;
+    std::vector<ColumnInfo> columns;
+    std::string keyName;
+    std::vector<int> key;  // column indices in key order
+    std::string createSql;
+
+    int column(std::string_view name) const;
+};
+using TableInfoPtr = std::shared_ptr<const TableInfo>;
+
+struct RowKey {
+    int table = 0;
+    std::int64_t rowid = 0;
+    bool operator==(const RowKey& o) const { return table == o.table && rowid == o.rowid; }
+};
+struct RowKeyHash {
+    std::size_t operator()(const RowKey& k) const
+    {
+        return std::hash<std::int64_t>()(k.rowid * 1000003 + k.table);
+    }
+};
+
+// The layer's own tables, never shown as tables of the database.
+inline constexpr std::string_view MetaTable = "orv_meta";
+inline constexpr std::string_view CounterTable = "orv_counters";
+bool isInternalTable(std::string_view name);
+
+inline constexpr int ApplicationId = 0x4F52564E;  // "ORVN"
+inline constexpr int FormatVersion = 1;
+
+// Names compare without regard to case.
+bool namesEqual(std::string_view a, std::string_view b);
+
+// A value made fit for a column: converted to its type, checked against its
+// width or range. Throws 3163, 3349, 3421.
+Value toColumnValue(const Value& v, const ColumnInfo& c);
+void bindValue(sqlite3_stmt* s, int index, const Value& v);
+// A column of a result row as the value of a column type (typed) or by what
+// SQLite holds (untyped: expressions).
+Value readValue(sqlite3_stmt* s, int index, const ColumnInfo* typed);
+
+class Store {
+public:
+    // Opens the file for one more handle of this process, sharing the
+    // connection when the file is already open here. Throws Error 3045, 3356,
+    // 3050, 3051, 3343.
+    static std::shared_ptr<Store> acquire(const std::string& nativePath, const std::string& displayName,
+                                          bool exclusive, bool readOnly);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // A handle closed: drops its share of the open lock.
+    void releaseHandle(bool exclusive);
+
+    std::recursive_mutex mutex;
+    sqlite3* db() const { return db_; }
+    bool readOnlyConnection() const { return readOnlyConnection_; }
+    const std::string& displayName() const { return displayName_; }
+
+    // ---- statements
+    // A cached statement checked out for one use: reset when the use ends.
+    class Use {
+    public:
+        Use(Store& store, const std::string& sql);
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        sqlite3_stmt* get() const { return stmt_; }
+        operator sqlite3_stmt*() const { return stmt_; }
+        // Steps once; true for a row, false when done. Failures raise.
+        bool step();
+
+    private:
+        Store& store_;
+        sqlite3_stmt* stmt_;
+        int* uses_;
+    };
+    void exec(const std::string& sql);
+    [[noreturn]] void raise(int rc, std::string_view context);
+
+    // ---- tables
+    TableInfoPtr table(std::string_view name);  // null when it does not exist
+    std::vector<std::string> tableNames();
+    void schemaChanged();
+
+    // ---- change stamps
+    std::uint64_t generation() const { return gen_; }
+    std::uint64_t externalGeneration() const { return extGen_; }
+    void noteRowWrite(const RowKey& k);
+    void noteInsert() { ++gen_; }
+    void noteEverythingChanged();
+    // Looks whether another connection changed the file (not needed inside
+    // a write transaction, which shuts other writers out).
+    void refreshExternal();
+    bool isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const;
+    void dynasetOpened() { ++openDynasets_; }
+    void dynasetClosed();
+
+    // ---- transactions
+    void begin();
+    void commit();
+    void rollback();
+    int depth() const { return depth_; }
+    bool inWriteTransaction() const { return depth_ > 0 && !readOnlyConnection_; }
+
+    // A group of statements that must stand or fall together, inside or
+    // outside a transaction.
+    class WriteScope {
+    public:
+        explicit WriteScope(Store& s);
+        ~WriteScope();
+        void commit();
+
+    private:
+        Store& s_;
+        bool done_ = false;
+    };
+
+    // ---- row locks
+    void lockRow(const TableInfo& t, std::int64_t rowid, const void* holder);
+    void unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder);
+
+    // ---- counters
+    std::int32_t reserveCounter(const TableInfo& t, int column);
+
+private:
+    Store() = default;
+    std::uint64_t computeCounter(const TableInfo& t, int column);
+    void releaseDeferredLocks();
+    void setOpenLockMode();
+
+    sqlite3* db_ = nullptr;
+    bool readOnlyConnection_ = false;
+    std::string nativePath_;
+    std::string displayName_;
+    LockFile lock_;
+    int handles_ = 0;
+    int exclusiveHandles_ = 0;
+
+    struct CachedStmt {
+        sqlite3_stmt* stmt = nullptr;
+        int uses = 0;
+    };
+    std::unordered_map<std::string, CachedStmt> stmts_;
+
+    std::unordered_map<std::string, TableInfoPtr> tables_;  // by folded name
+    std::unordered_map<std::string, int> tableIds_;
+    std::int64_t schemaVersion_ = -1;
+
+    std::uint64_t gen_ = 1;
+    std::uint64_t everythingGen_ = 0;
+    std::uint64_t extGen_ = 1;
+    std::int64_t dataVersion_ = -1;
+    std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
+    int openDynasets_ = 0;
+
+    int depth_ = 0;
+    struct CounterKey {
+        std::string table;
+        std::string column;
+        bool operator==(const CounterKey& o) const { return table == o.table && column == o.column; }
+    };
+    struct CounterKeyHash {
+        std::size_t operator()(const CounterKey& k) const
+        {
+            return std::hash<std::string>()(k.table) ^ (std::hash<std::string>()(k.column) << 1);
+        }
+    };
+    std::unordered_map<CounterKey, std::int64_t, CounterKeyHash> txnCounters_;
+
+    struct HeldLock {
+        const void* holder = nullptr;
+        std::uint64_t slot = 0;
+    };
+    std::unordered_map<RowKey, HeldLock, RowKeyHash> rowLocks_;
+    std::vector<RowKey> deferred_;
+};
+
+}  // namespace orv::dao::detail
