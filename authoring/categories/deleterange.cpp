@@ -1,0 +1,289 @@
+#include "authoring/categories/deleterange.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "authoring/categories/levels.h"
+#include "authoring/categories/rangecodes.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/storedpaths.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::categories {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+std::string textOf(const dao::Value& v)
+{
+    return v.isNull() ? std::string() : v.toText();
+}
+
+std::int32_t intOf(const dao::Value& v)
+{
+    return v.isNull() ? 0 : v.toInt();
+}
+
+dao::Recordset openById(dao::Database& db, std::string_view select, std::int32_t id,
+                        dao::RecordsetType type = dao::RecordsetType::Dynaset)
+{
+    return db.openRecordset(select, {dao::Value(id)}, type);
+}
+
+// Deletes every row of the selection.
+void deleteAll(dao::Database& db, std::string_view select, std::int32_t id)
+{
+    auto rs = openById(db, select, id);
+    for (; !rs.eof(); rs.moveNext())
+        rs.deleteRecord();
+}
+
+// Deletes the one row of a table keyed on the category.
+void deleteKeyed(dao::Database& db, std::string_view select, std::int32_t id)
+{
+    auto rs = openById(db, select, id);
+    if (!rs.eof())
+        rs.deleteRecord();
+}
+
+// The classic number and text of a file-system failure, as the author knows
+// them from other programs.
+std::pair<int, std::string> fileErrorOf(const paths::PathError& e)
+{
+    using Kind = paths::PathError::Kind;
+    switch (e.kind()) {
+    case Kind::NotFound:
+        return {76, "Path not found"};
+    case Kind::InvalidDrive:
+        return {68, "Device unavailable"};
+    case Kind::InvalidPath:
+    case Kind::UnsafeName:
+        return {52, "Bad file name or number"};
+    case Kind::AlreadyExists:
+        return {58, "File already exists"};
+    case Kind::DiskFull:
+        return {61, "Disk full"};
+    case Kind::AccessDenied:
+    case Kind::IoError:
+        break;
+    }
+    return {75, "Path/File access error"};
+}
+
+// The native form of a Windows-form path with symbolic links resolved as far
+// as the path exists; nothing when the path cannot be resolved.
+std::optional<std::filesystem::path> resolved(const std::string& path)
+{
+    try {
+        std::error_code ec;
+        auto p = std::filesystem::weakly_canonical(paths::toNative(path), ec);
+        if (ec)
+            return std::nullopt;
+        p = p.lexically_normal();
+        if (p.filename().empty())
+            p = p.parent_path();
+        return p;
+    } catch (const paths::PathError&) {
+        return std::nullopt;
+    }
+}
+
+// True when `path` lies below `root` (not the root itself).
+bool strictlyInside(const std::string& path, const std::string& root)
+{
+    const auto p = resolved(path);
+    const auto r = resolved(root);
+    if (!p || !r)
+        return false;
+    auto pi = p->begin();
+    for (auto ri = r->begin(); ri != r->end(); ++ri, ++pi) {
+        if (pi == p->end() || *pi != *ri)
+            return false;
+    }
+    return pi != p->end();
+}
+
+void deleteBackupDrawings(const std::string& folder, const std::string& root)
+{
+    if (!strictlyInside(folder, root))
+        return;
+    try {
+        for (const std::string& name : paths::listDirectory(folder, "*.bak", paths::Files)) {
+            try {
+                paths::deleteFile(paths::join(folder, name));
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+void DeleteRangeAtLevel(dao::Database& db, CategoryLevels& levels, int level)
+{
+    CategoryWindow& window = levels.window();
+    const RangeLevelEntry* selected = levels.selectedEntry(level);
+    if (selected == nullptr) {
+        ui::msgBox("Select A Category To Delete");
+        return;
+    }
+    const RangeLevelEntry entry = *selected;
+
+    const bool listsChildren = level < LastLevel && window.boxCount(level + 1) > 0;
+    if (listsChildren ||
+        !db.openRecordset("SELECT * FROM tblSubRange WHERE Structure LIKE ?",
+                          {dao::Value(ChildPattern(entry.Structure))}, dao::RecordsetType::Snapshot)
+             .eof()) {
+        ui::msgBox("Can't delete this category as it has sub-categories");
+        return;
+    }
+    if (!openById(db, "SELECT * FROM tblProduct WHERE RangeID = ?", entry.RangeID, dao::RecordsetType::Snapshot)
+             .eof()) {
+        ui::msgBox("Can't delete this category as it contains items");
+        return;
+    }
+    const std::string question = "Delete Category :- " + std::string(kCrLf) + window.boxText(level) + " " +
+                                 std::to_string(entry.RangeID);
+    if (ui::msgBox(question, ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) != ui::Answer::Yes)
+        return;
+
+    try {
+        DeleteCategoryRecords(db, entry.RangeID);
+    } catch (const dao::Error& e) {
+        ui::msgBox("Error " + std::to_string(e.number()) + " " + e.description(), ui::mb::Exclamation);
+    }
+
+    if (level == 0) {
+        window.setDeleteShown(0, false);
+        window.setAddShown(1, false);
+        window.SetUpForManufacturer();
+    } else {
+        // Clearing and restoring the parent's selection runs its selection
+        // again, which lists the remaining siblings.
+        const int parentIndex = window.boxListIndex(level - 1);
+        window.setBoxListIndex(level - 1, -1);
+        window.setBoxListIndex(level - 1, parentIndex);
+    }
+}
+
+void DeleteCategoryRecords(dao::Database& db, std::int32_t rangeId)
+{
+    std::optional<std::string> directory;
+    {
+        dao::Transaction transaction(db);
+        deleteAll(db, "SELECT * FROM tblKeywordRange WHERE EntityID = ?", rangeId);
+        deleteAll(db, "SELECT * FROM tblComponentKeywords WHERE EntityID = ?", rangeId);
+        deleteAll(db, "SELECT * FROM TblRangeCompStyle WHERE RANGEID = ?", rangeId);
+        deleteAll(db, "SELECT * FROM tblCompDrawings WHERE (RangeID = ?)", rangeId);
+        deleteAll(db, "SELECT * FROM tblMaterialForRange WHERE RangeID = ?", rangeId);
+        deleteAll(db, "SELECT * FROM tblComponentRange WHERE RangeID = ?", rangeId);
+
+        auto own = openById(db, "SELECT * FROM tblSubRange WHERE RangeID = ?", rangeId);
+        if (!own.eof()) {
+            const std::int32_t parentId = intOf(own.field("ParentID"));
+            if (parentId != rangeId) {
+                auto parent = openById(db, "SELECT * FROM tblSubRange WHERE RangeID = ?", parentId);
+                if (!parent.eof()) {
+                    parent.edit();
+                    parent.setField("SubRangeCount", std::max(intOf(parent.field("SubRangeCount")) - 1, 0));
+                    parent.update();
+                }
+            }
+            DeleteRangeCodeParam(db, textOf(own.field("Structure")));
+            const std::int32_t locationId = intOf(own.field("LocationID"));
+            own.deleteRecord();
+
+            if (openById(db, "SELECT * FROM tblSubRange WHERE LocationID = ?", locationId,
+                         dao::RecordsetType::Snapshot)
+                    .eof()) {
+                auto location = openById(db, "SELECT * FROM tblRangeLocation WHERE LocationID = ?", locationId);
+                if (!location.eof()) {
+                    std::string path = textOf(location.field("Path"));
+                    core::TranslateStoredPath(path, true, false, core::currentStoredPathRoots());
+                    location.deleteRecord();
+                    directory = path;
+                }
+            }
+        }
+
+        deleteKeyed(db, "SELECT * FROM tblRangeDates WHERE RangeID = ?", rangeId);
+        deleteKeyed(db, "SELECT * FROM tblRangePrice WHERE RangeID = ?", rangeId);
+        deleteKeyed(db, "SELECT * FROM tblRangeSize WHERE RangeID = ?", rangeId);
+        deleteKeyed(db, "SELECT * FROM tblRangeCopyright WHERE RangeID = ?", rangeId);
+
+        // Databases that never had a publishing set have no such table.
+        try {
+            deleteAll(db, "SELECT * FROM tblRangeXPubset WHERE RangeID = ?", rangeId);
+        } catch (const dao::Error&) {
+        }
+        transaction.commit();
+    }
+    if (directory && !directory->empty())
+        RemoveCategoryDirectories(*directory);
+}
+
+void RemoveCategoryDirectories(const std::string& path)
+{
+    RemoveCategoryDirectories(path, core::catalogueDirectory());
+}
+
+void RemoveCategoryDirectories(const std::string& path, const std::string& catalogueRoot)
+{
+    std::string dir = path;
+    while (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/'))
+        dir.pop_back();
+
+    if (!strictlyInside(dir, catalogueRoot)) {
+        ui::msgBox("The directory " + dir + " is outside the catalogue directory " + catalogueRoot +
+                       std::string(kCrLf) + "Remove it manually if it is no longer needed",
+                   ui::mb::Exclamation);
+        return;
+    }
+
+    bool clean = true;
+    std::string noted;
+    const auto remove = [&](const std::string& target) {
+        try {
+            paths::removeDirectory(target);
+        } catch (const paths::PathError& e) {
+            clean = false;
+            const auto [number, description] = fileErrorOf(e);
+            std::string text = "Error " + std::to_string(number) + " " + description + std::string(kCrLf) +
+                               "While trying to remove " + dir;
+            if (noted.empty())
+                text += std::string(kCrLf) + "Remove it manually";
+            else
+                text += noted + std::string(kCrLf) + "Remove it and " + dir + " manually";
+            ui::msgBox(text, ui::mb::Exclamation);
+        }
+    };
+
+    for (const char* sub : {"\\small", "\\Large", "\\ExtraLge"}) {
+        if (paths::exists(dir + sub)) {
+            noted = sub;
+            remove(dir + sub);
+        }
+    }
+    const std::string acad = dir + "\\AcadR13";
+    if (paths::exists(acad)) {
+        const std::string cmpnts = acad + "\\Cmpnts";
+        if (paths::exists(cmpnts)) {
+            deleteBackupDrawings(cmpnts, catalogueRoot);
+            noted = "\\AcadR13\\Cmpnts";
+            remove(cmpnts);
+        }
+        deleteBackupDrawings(acad, catalogueRoot);
+        noted = "\\AcadR13";
+        remove(acad);
+    }
+    if (clean) {
+        noted.clear();
+        remove(dir);
+    }
+}
+
+}  // namespace orv::categories

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "authoring/categories/currentrange.h"
+#include "authoring/categories/levels.h"
+#include "authoring/categories/tests/fixture.h"
+#include "authoring/core/appstate.h"
+
+namespace orv::categories::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(SplitRangePath, ParentWithItsSeparatorAndTheName)
+{
+    struct Case {
+        const char* path;
+        const char* parent;
+        const char* name;
+    } cases[] = {
+        {"C:\\Cat\\Kitchens\\Lamps", "C:\\Cat\\Kitchens\\", "Lamps"},
+        {"C:/Cat/Lamps", "C:/Cat/", "Lamps"},
+        {"C:\\Cat\\Lamps\\", "C:\\Cat\\", "Lamps\\"},  // a closing separator stays with the name
+        {"Lamps", "", "Lamps"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto [parent, name] = SplitRangePath(c.path);
+        EXPECT_EQ(parent, c.parent) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
+}
+
+class Levels : public LevelsTest {};
+
+TEST_F(Levels, EmptyCatalogueShowsOnlyTheTopAddButton)
+{
+    window.boxes[0].shown = true;
+    levels.ResetTopRangeCombo(db);
+    EXPECT_FALSE(window.boxes[0].shown);
+    EXPECT_TRUE(window.boxes[0].addShown);
+    EXPECT_EQ(window.boxCount(0), 0);
+}
+
+TEST_F(Levels, TopBoxIsSortedWithoutLetterCaseAndKeepsEachCategory)
+{
+    const Added banana = add("banana");
+    const Added apple = add("Apple");
+    const Added cherry = add("cherry");
+    const Added apple2 = add("apple");
+
+    levels.ResetTopRangeCombo(db);
+    EXPECT_TRUE(window.boxes[0].shown);
+    ASSERT_EQ(window.texts(0).size(), 4u);
+    EXPECT_EQ(window.texts(0)[2], "banana");
+    EXPECT_EQ(window.texts(0)[3], "cherry");
+    EXPECT_EQ(window.boxes[0].index, -1);
+    // The two apples, in either order, each with its own id and location.
+    const auto& list = levels.RangeLevels(0);
+    ASSERT_EQ(list.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const std::int32_t id = list[i].RangeID;
+        EXPECT_EQ(window.boxes[0].entries[i].second,
+                  std::stoi(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {id}, "LocationID")));
+        EXPECT_EQ(window.boxes[0].entries[i].first,
+                  text("SELECT * FROM tblSubRange WHERE RangeID = ?", {id}, "Description"));
+    }
+    EXPECT_NE(list[0].RangeID, list[1].RangeID);
+    EXPECT_EQ(list[2].RangeID, banana.id);
+    EXPECT_EQ(list[3].Structure, cherry.code);
+    (void)apple;
+    (void)apple2;
+}
+
+TEST_F(Levels, SelectingATopCategoryMakesItCurrent)
+{
+    const Added kitchens = add("Kitchens");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {kitchens.id});
+        rs.edit();
+        rs.setField("SubRangeCount", 5);
+        rs.update();
+    }
+    core::appState().CurrentCatalogue.WholeCatalogueSelected = true;
+    levels.ResetTopRangeCombo(db);
+    for (int k = 1; k < LevelCount; ++k)
+        window.boxes[k].shown = window.boxes[k].addShown = window.boxes[k].deleteShown = true;
+
+    window.pick(0, "Kitchens");
+
+    const CurrentRangeState& cr = CurrentRange();
+    EXPECT_EQ(cr.CurrentRangeID, kitchens.id);
+    EXPECT_EQ(cr.TopRangeID, kitchens.id);
+    EXPECT_EQ(cr.CurrentRangeName, "Kitchens");
+    EXPECT_EQ(cr.CurrentRangeStructure, "01");
+    EXPECT_EQ(cr.CurrentLocationID, window.boxes[0].entries[0].second);
+    EXPECT_EQ(cr.CurrentRangePath, "C:\\Cat\\Kitchens");
+    EXPECT_FALSE(core::appState().CurrentCatalogue.WholeCatalogueSelected);
+    EXPECT_TRUE(window.attachmentButtons);
+    EXPECT_EQ(window.path, "C:\\Cat\\");
+    EXPECT_EQ(window.name, "Kitchens");
+    EXPECT_TRUE(window.directoryFound);
+
+    EXPECT_TRUE(window.boxes[1].addShown);
+    for (int k = 1; k < LevelCount; ++k) {
+        EXPECT_FALSE(window.boxes[k].shown) << k;
+        EXPECT_FALSE(window.boxes[k].deleteShown) << k;
+        if (k > 1) {
+            EXPECT_FALSE(window.boxes[k].addShown) << k;
+        }
+    }
+    EXPECT_EQ(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {kitchens.id}, "SubRangeCount"), "0");
+}
+
+TEST_F(Levels, SelectingHigherUpHidesTheDeeperLevels)
+{
+    // Kitchens\Lamps\{Desk, Wall, ceiling}; Desk\{shades\Glass, Bulbs}
+    const Added kitchens = add("Kitchens");
+    const Added lamps = add("Lamps", &kitchens);
+    const Added desk = add("Desk", &lamps);
+    add("Wall", &lamps);
+    add("ceiling", &lamps);
+    const Added shades = add("shades", &desk);
+    add("Bulbs", &desk);
+    add("Glass", &shades);
+
+    levels.ResetTopRangeCombo(db);
+    window.pick(0, "Kitchens");
+    window.pick(1, "Lamps");
+    window.pick(2, "Desk");
+    window.pick(3, "shades");
+    window.pick(4, "Glass");
+    EXPECT_TRUE(window.boxes[4].shown);
+    EXPECT_TRUE(window.boxes[4].deleteShown);
+    EXPECT_TRUE(window.boxes[5].addShown);
+    EXPECT_EQ(CurrentRange().TopRangeID, kitchens.id);
+
+    window.pick(2, "Desk");
+    for (int k = 4; k < LevelCount; ++k) {
+        EXPECT_FALSE(window.boxes[k].shown) << k;
+        EXPECT_FALSE(window.boxes[k].addShown) << k;
+        EXPECT_FALSE(window.boxes[k].deleteShown) << k;
+    }
+    EXPECT_TRUE(window.boxes[3].shown);
+    EXPECT_TRUE(window.boxes[3].focused);
+    EXPECT_TRUE(window.boxes[3].addShown);
+    EXPECT_EQ(window.boxes[3].index, -1);
+    EXPECT_EQ(window.texts(3), (Names{"Bulbs", "shades"}));
+    EXPECT_EQ(levels.RangeLevels(3)[1].RangeID, shades.id);
+    EXPECT_EQ(window.path, "C:\\Cat\\Kitchens\\Lamps\\");
+    EXPECT_EQ(window.name, "Desk");
+    EXPECT_EQ(CurrentRange().CurrentRangeID, desk.id);
+
+    window.pick(1, "Lamps");
+    EXPECT_EQ(window.texts(2), (Names{"ceiling", "Desk", "Wall"}));
+    EXPECT_FALSE(window.boxes[3].shown);
+    EXPECT_EQ(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {lamps.id}, "SubRangeCount"), "3");
+}
+
+TEST_F(Levels, SeventhLevelFillsNoFurtherBox)
+{
+    Added at = add("L0");
+    std::vector<Added> chain{at};
+    for (int k = 1; k < LevelCount; ++k)
+        chain.push_back(add("L" + std::to_string(k), &chain.back()));
+    levels.ResetTopRangeCombo(db);
+    for (int k = 0; k < LevelCount; ++k)
+        window.pick(k, "L" + std::to_string(k));
+    EXPECT_EQ(CurrentRange().CurrentRangeID, chain.back().id);
+    EXPECT_EQ(CurrentRange().CurrentRangeStructure, "01.01.01.01.01.01.01");
+    EXPECT_TRUE(window.boxes[6].shown);
+    EXPECT_FALSE(window.boxes[6].addShown);
+}
+
+TEST_F(Levels, MissingDirectoryRowShowsNoDirectory)
+{
+    const Added kitchens = add("Kitchens");
+    CurrentRange().CurrentRangePath = "C:\\Old";
+    db.openRecordset("SELECT * FROM tblRangeLocation").deleteRecord();
+    levels.ResetTopRangeCombo(db);
+    window.path = window.name = "stale";
+    window.pick(0, "Kitchens");
+    EXPECT_EQ(CurrentRange().CurrentRangeID, kitchens.id);
+    EXPECT_FALSE(window.directoryFound);
+    EXPECT_EQ(window.path, "");
+    EXPECT_EQ(window.name, "");
+    EXPECT_EQ(CurrentRange().CurrentRangePath, "");
+}
+
+}  // namespace
+}  // namespace orv::categories::testing
