@@ -1,5 +1,8 @@
 #include "authoring/core/appstate.h"
 
+#include "authoring/core/imageparams.h"
+#include "platform/ui/prompter.h"
+
 namespace orv::core {
 
 AppState& appState()
@@ -14,13 +17,20 @@ Globals& globals()
     return values;
 }
 
-void resetAppStateForTests()
+void EndProgram(int exitCode)
+{
+    globals().ProgramEnding = true;
+    ui::endProgram(exitCode);
+}
+
+void resetAppState()
 {
     AppState& s = appState();
     s.CurrentCatalogue.CatDb.close();
     s.MasterDb.close();
     s = AppState{};
     globals() = Globals{};
+    imageSettings() = ImageSettings{};
     processDriveMaps() = DriveMaps{};
 }
 

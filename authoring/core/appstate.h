@@ -81,6 +81,9 @@ struct Globals {
     // is: 0 the whole catalogue, otherwise the publishing set's PubSetId.
     std::int16_t CurSeekmillState = 0;
     std::int32_t CurSeekmillPubSetId = 0;
+    // Set once the program has been asked to end (EndProgram): windows then
+    // close without leading anywhere and nothing is shown any more.
+    bool ProgramEnding = false;
     // The help file the main window shows help from (set when it loads).
     std::string HelpFile;
 
@@ -103,9 +106,13 @@ struct Globals {
 
 Globals& globals();
 
-// Puts AppState and Globals back to their state at program start (for tests
-// and for nothing else; open handles are closed).
-void resetAppStateForTests();
+// Ends the program: marks it as ending and asks the Prompter to end it.
+// The caller returns right after it, doing nothing more.
+void EndProgram(int exitCode = 0);
+
+// Puts AppState and Globals back to their state at program start, closing
+// the open handles (at the program's end, and between tests).
+void resetAppState();
 
 // The places stored paths are relative to, from the current state.
 StoredPathRoots currentStoredPathRoots();

@@ -10,7 +10,8 @@ namespace orv::core {
 std::string DefaultHelpFile()
 {
     const RegistryPaths& r = appState().RegPaths;
-    return r.RegDbDrive + ":\\" + r.RegDbPath + "\\_HlvHelp_\\ov_hlv.hlp";
+    const std::string folder = r.RegDbPath.empty() ? r.RegDbDrive + ":" : r.RegDbDrive + ":\\" + r.RegDbPath;
+    return folder + "\\_HlvHelp_\\ov_hlv.hlp";
 }
 
 void ShowHelpTopic(std::int32_t ContextId)

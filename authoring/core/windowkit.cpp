@@ -1,0 +1,57 @@
+#include "authoring/core/windowkit.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/ui/units.h"
+
+namespace orv::core {
+
+void setFixedSizeTwips(QWidget& window, int widthTwips, int heightTwips)
+{
+    window.setFixedSize(ui::twipsToPixels(widthTwips), ui::twipsToPixels(heightTwips));
+}
+
+void centreOnScreen(QWidget& window)
+{
+    QScreen* screen = window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window.frameGeometry().size();
+    window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void centreOnWindow(QWidget& window, const QWidget* owner)
+{
+    if (!owner) {
+        centreOnScreen(window);
+        return;
+    }
+    const QRect outer = owner->frameGeometry();
+    const QSize size = window.frameGeometry().size();
+    window.move(outer.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+QPixmap orvantaEmblem(int sizePixels)
+{
+    QPixmap pixmap(sizePixels, sizePixels);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = qMax<qreal>(2.0, sizePixels / 10.0);
+    const QRectF ring(pen, pen, sizePixels - 2 * pen, sizePixels - 2 * pen);
+    p.setBrush(QColor(0x1f, 0x5f, 0x8f));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(ring.adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xf2, 0xb1, 0x34), pen));
+    p.drawEllipse(ring.adjusted(pen, pen, -pen, -pen));
+    return pixmap;
+}
+
+}  // namespace orv::core

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPixmap>
+
+class QWidget;
+
+namespace orv::core {
+
+// Small pieces the windows of the application core share.
+
+// Fixes a window's size, given in twips.
+void setFixedSizeTwips(QWidget& window, int widthTwips, int heightTwips);
+
+// Centres a top-level window on the screen it is on (the primary screen when
+// it is not on one yet).
+void centreOnScreen(QWidget& window);
+
+// Centres a window on another one (on the screen when owner is null).
+void centreOnWindow(QWidget& window, const QWidget* owner);
+
+// The program's emblem, a square picture of the given size in pixels.
+QPixmap orvantaEmblem(int sizePixels);
+
+}  // namespace orv::core
