@@ -1,5 +1,6 @@
 #include "authoring/core/daterange.h"
 
+#include "platform/dao/error.h"
 #include "platform/text/numbers.h"
 
 #include <array>
@@ -23,7 +24,7 @@ bool same(const Field& a, const Field& b) { return a && b && *a == *b; }
 std::int64_t num(const Field& f, const char* name)
 {
     if (!f)
-        throw DateRangeError(std::string("Invalid use of Null: ") + name + " has no value");
+        throw dao::Error(dao::errc::InvalidUseOfNull, std::string("Invalid use of Null (") + name + ")");
     return *f;
 }
 
@@ -42,7 +43,7 @@ std::string monthOf(const Field& f, const char* name)
 {
     const std::int64_t m = num(f, name);
     if (m < 0 || m > 255)
-        throw DateRangeError(std::string("Overflow: ") + name + " is no month");
+        throw dao::Error(dao::errc::Overflow, std::string("Overflow (") + name + ")");
     return GetMonthAbbrev(static_cast<int>(m));
 }
 
@@ -205,6 +206,27 @@ std::string GetMonthAbbrev(int month)
     if (month < 1 || month > 12)
         return {};
     return names[static_cast<std::size_t>(month - 1)];
+}
+
+std::string GetDateRangeText(const dao::Recordset& recordset)
+{
+    if (recordset.recordCount() == 0)
+        return {};
+    const auto read = [&](std::string_view name) -> Field {
+        const dao::Value v = recordset.field(name);
+        if (v.isNull())
+            return std::nullopt;
+        return v.toInt();
+    };
+    DateRangeRecord record;
+    record.S_Year = read("S_Year");
+    record.S_Month = read("S_Month");
+    record.S_Day = read("S_Day");
+    record.E_Year = read("E_Year");
+    record.E_Month = read("E_Month");
+    record.E_Day = read("E_Day");
+    record.Resolution = read("Resolution");
+    return GetDateRangeText(record);
 }
 
 std::string GetDateRangeText(const DateRangeRecord& record)

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "platform/dao/recordset.h"
 
 namespace orv::core {
 
@@ -21,19 +22,18 @@ struct DateRangeRecord {
     std::optional<std::int32_t> Resolution;  // 1 year, 2 decade, other century
 };
 
-// Thrown when a field without a value would have to enter the text.
-class DateRangeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // "Jan" .. "Dec" for 1..12; empty for any other value.
 std::string GetMonthAbbrev(int month);
 
 // The one-line text of a date range: "3/4/1999", "Mar 1999 to Jun 2001",
 // "1960-80s", "19 to 20 Cent.", "500 BC to 200 AD". Comparisons with a field
-// without a value fail; such a field whose number enters the text throws
-// DateRangeError.
+// without a value fail; such a field whose number enters the text raises
+// dao::Error 94 (invalid use of Null), a month field outside 0..255 error 6.
 std::string GetDateRangeText(const DateRangeRecord& record);
+
+// The text of the current row of a recordset that has the seven fields
+// (tblProductDates, tblRangeDates); empty when it holds no rows. The position
+// is not changed. A missing field raises the recordset's error.
+std::string GetDateRangeText(const dao::Recordset& recordset);
 
 }  // namespace orv::core

@@ -1,5 +1,8 @@
 #include "authoring/core/daterange.h"
 
+#include "platform/dao/database.h"
+#include "platform/testsupport/tempdir.h"
+
 #include <gtest/gtest.h>
 
 namespace orv::core {
@@ -107,10 +110,48 @@ TEST(GetDateRangeText, FieldsWithoutValue)
     EXPECT_EQ(GetDateRangeText(noResolution), "20 Cent.");
 
     // A missing value whose number is needed is an error.
-    DateRangeRecord noStart{std::nullopt, 0, 0, 2000, 0, 0, 1};
-    EXPECT_THROW(GetDateRangeText(noStart), DateRangeError);
-    DateRangeRecord noMonth{1999, std::nullopt, 3, 0, 0, 0, 1};
-    EXPECT_THROW(GetDateRangeText(noMonth), DateRangeError);
+    const DateRangeRecord needed[] = {
+        {std::nullopt, 0, 0, 2000, 0, 0, 1},  // the start year of the year form
+        {1999, std::nullopt, 3, 0, 0, 0, 1},  // the month of a day-form start
+        {1999, 3, 0, 2001, std::nullopt, 0, 1},  // the end month's name
+        {std::nullopt, 0, 0, 1999, 0, 0, 2},  // the start decade
+    };
+    for (const DateRangeRecord& r : needed) {
+        try {
+            GetDateRangeText(r);
+            ADD_FAILURE() << "no error";
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.number(), dao::errc::InvalidUseOfNull);
+        }
+    }
+}
+
+TEST(GetDateRangeText, ReadsTheCurrentRowOfARecordset)
+{
+    testing::TempDir dir;
+    dao::Database db = dao::Database::create(dir.windowsPath() + "\\cat.mdb", "");
+    db.execute("CREATE TABLE tblRangeDates (RangeID INTEGER, S_Year INTEGER, S_Month BYTE, S_Day BYTE, "
+               "E_Year INTEGER, E_Month BYTE, E_Day BYTE, Resolution BYTE, CONSTRAINT ThePrimaryKey PRIMARY KEY (RangeID))");
+    EXPECT_EQ(GetDateRangeText(db.openRecordset("SELECT * FROM tblRangeDates WHERE RangeID = 1")), "");
+
+    dao::Recordset add = db.openRecordset("tblRangeDates");
+    const int rows[][8] = {{1, 1960, 0, 0, 1989, 0, 0, 2}, {2, -50, 3, 0, 20, 6, 0, 1}};
+    const char* names[] = {"RangeID", "S_Year", "S_Month", "S_Day", "E_Year", "E_Month", "E_Day", "Resolution"};
+    for (const auto& row : rows) {
+        add.addNew();
+        for (int i = 0; i < 8; ++i)
+            add.setField(names[i], row[i]);
+        add.update();
+    }
+    EXPECT_EQ(GetDateRangeText(db.openRecordset("SELECT * FROM tblRangeDates WHERE RangeID = 1")), "1960-80s");
+
+    dao::Recordset both = db.openRecordset("SELECT * FROM tblRangeDates ORDER BY RangeID");
+    both.moveLast();
+    EXPECT_EQ(GetDateRangeText(both), "Mar 50 BC to Jun 20 AD");
+    EXPECT_EQ(both.field("RangeID").toInt(), 2);  // the position stays
+
+    // A field that is missing from the recordset is the recordset's error.
+    EXPECT_THROW(GetDateRangeText(db.openRecordset("SELECT RangeID, S_Year FROM tblRangeDates")), dao::Error);
 }
 
 TEST(GetMonthAbbrev, NamesTwelveMonths)
