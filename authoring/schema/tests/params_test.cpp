@@ -1,0 +1,247 @@
+#include "authoring/schema/params.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "authoring/schema/fixedrows.h"
+#include "authoring/schema/tables.h"
+#include "platform/dao/database.h"
+#include "platform/testsupport/tempdir.h"
+
+namespace orv::schema {
+namespace {
+
+class ParamsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path_ = dir_.windowsPath() + "\\cat.mdb";
+        auto db = dao::Database::create(path_, dao::defaultConnect());
+        createTable(db, Table::tblParams);
+    }
+    dao::Database open() { return dao::Database::open(path_, false, false, dao::defaultConnect()); }
+
+    testing::TempDir dir_;
+    std::string path_;
+};
+
+TEST_F(ParamsTest, UploadHostsAreNumberedInStepsOfTwo)
+{
+    Params p(open());
+    EXPECT_EQ(p.take(params::FTPHostID), 1);
+    EXPECT_EQ(p.take(params::FTPHostID), 3);
+    EXPECT_EQ(p.take(params::FTPHostID), 5);
+    EXPECT_EQ(p.intValue("FTPHostID"), 7);
+}
+
+TEST_F(ParamsTest, FirstCatalogueOfAMasterGetsOne)
+{
+    Params p(open());
+    EXPECT_EQ(p.take(params::MastCatID), 1);
+    EXPECT_EQ(p.intValue("MastCatID"), 2);
+}
+
+TEST_F(ParamsTest, MissingCountersStartAtTheirFirstValue)
+{
+    struct Case {
+        IntCounter counter;
+        std::int32_t first;
+        std::int32_t stored;
+    };
+    const Case cases[] = {
+        {params::WordNumber, 101, 102},
+        {params::WordNumberRenumber, 100, 101},
+        {params::ChoiceNumber, 1, 2},
+        {params::DocNumber, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.counter.name));
+        Params p(open());
+        p.remove(c.counter.name);
+        EXPECT_EQ(p.take(c.counter), c.first);
+        EXPECT_EQ(p.intValue(c.counter.name), c.stored);
+    }
+}
+
+TEST_F(ParamsTest, ExistingCounterHandsOutItsValue)
+{
+    Params p(open());
+    p.setInt("docnumber", 41);  // names compare without regard to case
+    EXPECT_EQ(p.take(params::DocNumber), 41);
+    EXPECT_EQ(p.take(params::DocNumber), 42);
+    EXPECT_EQ(p.intValue("DocNumber"), 43);
+}
+
+TEST_F(ParamsTest, RowsNoCodeAddsMustExist)
+{
+    Params p(open());
+    for (auto take : {+[](Params& q) { q.take(params::WordGroupNumber); },
+                      +[](Params& q) { q.takeCode(params::ProductNumber); },
+                      +[](Params& q) { q.takeCode(params::MapNumber); }}) {
+        try {
+            take(p);
+            ADD_FAILURE() << "a missing row was taken";
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.number(), dao::errc::NoCurrentRecord);
+        }
+    }
+    EXPECT_FALSE(p.exists("WordGroupNumber"));
+    EXPECT_FALSE(p.exists("ProductNumber"));
+}
+
+TEST_F(ParamsTest, CodeCountersStepInBaseThirtySixKeepingTheirWidth)
+{
+    struct Case {
+        std::string stored;
+        std::string next;
+    };
+    const Case cases[] = {{"0001", "0002"}, {"0009", "000A"}, {"00ZZ", "0100"}, {"01.0Z", "01.10"}};
+    Params p(open());
+    for (const auto& c : cases) {
+        p.setText("ProductNumber", c.stored);
+        EXPECT_EQ(p.takeCode(params::ProductNumber), c.stored);
+        EXPECT_EQ(p.textValue("ProductNumber"), c.next);
+    }
+}
+
+TEST_F(ParamsTest, FirstComponentDrawingCodeIsAddedWithItsSuccessor)
+{
+    Params p(open());
+    EXPECT_EQ(p.takeCode(params::CompNumber, params::CompNumberFirst), "0001");
+    EXPECT_EQ(p.textValue("CompNumber"), "0002");
+    EXPECT_EQ(p.intValue("CompNumber"), 0);
+    EXPECT_EQ(p.takeCode(params::CompNumber, params::CompNumberFirst), "0002");
+}
+
+TEST_F(ParamsTest, ItemPartCounterStartsAtOneAndCanBeReset)
+{
+    Params p(open());
+    EXPECT_EQ(p.takeItemPart("00_0007"), 1);
+    EXPECT_EQ(p.takeItemPart("00_0007"), 2);
+    EXPECT_EQ(p.textValue("00_0007"), " ");
+    p.resetItemPart("00_0007");
+    EXPECT_EQ(p.takeItemPart("00_0007"), 1);
+    p.resetItemPart("00_0008");  // no row: nothing is added
+    EXPECT_FALSE(p.exists("00_0008"));
+    // A component description with the characters of a statement is only a name.
+    EXPECT_EQ(p.takeComponentVersion("Leg' OR '1'='1"), 1);
+    EXPECT_EQ(p.takeComponentVersion("Leg' OR '1'='1"), 2);
+}
+
+TEST_F(ParamsTest, SettingsTakeTheirDefaultsUntilWritten)
+{
+    Params p(open());
+    EXPECT_EQ(p.read(params::FilePrefix), "00_");
+    EXPECT_EQ(p.read(params::SeekmillState), 0);
+    EXPECT_EQ(p.read(params::JpgSmallX), 90);
+    EXPECT_EQ(p.read(params::JpgExtraLargeQual), 75);
+    EXPECT_EQ(p.read(params::jpgMatThumbQual), 50);
+    EXPECT_EQ(p.read(params::CurrencySymbol), "");
+
+    p.write(params::CurrencySymbol, "€");
+    p.write(params::JpgSmallX, 120);
+    p.setInt("CurrencySymbol", 7);  // the other column of the same row
+    EXPECT_EQ(p.read(params::CurrencySymbol), "€");
+    EXPECT_EQ(p.read(params::JpgSmallX), 120);
+    EXPECT_EQ(p.intValue("currencysymbol"), 7);
+
+    auto db = open();
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblParams WHERE Parameter = 'CurrencySymbol'").recordCount(), 1);
+}
+
+// Runs `take` `perProcess` times in each of two processes at once and
+// returns every value they received.
+std::vector<std::int32_t> takeInTwoProcesses(const std::function<dao::Database()>& open, int perProcess,
+                                             std::int32_t (*take)(Params&))
+{
+    int go[2];
+    if (pipe(go) != 0)
+        throw std::runtime_error("pipe");
+    struct Child {
+        pid_t pid;
+        int out;
+    };
+    std::vector<Child> children;
+    for (int n = 0; n < 2; ++n) {
+        int ids[2];
+        if (pipe(ids) != 0)
+            throw std::runtime_error("pipe");
+        const pid_t pid = fork();
+        if (pid < 0)
+            throw std::runtime_error("fork");
+        if (pid == 0) {
+            close(go[1]);
+            close(ids[0]);
+            char c;
+            (void)!read(go[0], &c, 1);  // wait until both children exist
+            int failures = 0;
+            try {
+                Params p(open());
+                for (int i = 0; i < perProcess; ++i) {
+                    const std::int32_t id = take(p);
+                    if (write(ids[1], &id, sizeof id) != sizeof id)
+                        ++failures;
+                }
+            } catch (...) {
+                ++failures;
+            }
+            close(ids[1]);
+            _exit(failures == 0 ? 0 : 1);
+        }
+        close(ids[1]);
+        children.push_back({pid, ids[0]});
+    }
+    close(go[0]);
+    close(go[1]);  // both children start now
+
+    std::vector<std::int32_t> all;
+    for (const auto& child : children) {
+        std::int32_t id;
+        while (read(child.out, &id, sizeof id) == sizeof id)
+            all.push_back(id);
+        close(child.out);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child failed to take its values";
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+TEST_F(ParamsTest, TwoProcessesNeverReceiveTheSameChoiceId)
+{
+    constexpr int perProcess = 1000;
+    const auto ids = takeInTwoProcesses([this] { return open(); }, perProcess,
+                                        [](Params& p) { return p.take(params::ChoiceNumber); });
+    ASSERT_EQ(ids.size(), 2u * perProcess);
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id was handed out twice";
+    EXPECT_EQ(ids.front(), 1);
+    EXPECT_EQ(ids.back(), 2 * perProcess);
+    EXPECT_EQ(Params(open()).intValue("ChoiceNumber"), 2 * perProcess + 1);
+}
+
+TEST_F(ParamsTest, TwoProcessesNeverReceiveTheSameItemCode)
+{
+    constexpr int perProcess = 300;
+    Params(open()).setText("ProductNumber", "0001");
+    const auto codes = takeInTwoProcesses([this] { return open(); }, perProcess, [](Params& p) {
+        return static_cast<std::int32_t>(std::stoi(p.takeCode(params::ProductNumber), nullptr, 36));
+    });
+    ASSERT_EQ(codes.size(), 2u * perProcess);
+    EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << "a code was handed out twice";
+    EXPECT_EQ(codes.front(), 1);
+    EXPECT_EQ(codes.back(), 2 * perProcess);
+}
+
+}  // namespace
+}  // namespace orv::schema
