@@ -1,6 +1,8 @@
 #include "authoring/schema/blank.h"
 
 #include "authoring/schema/fixedrows.h"
+#include "authoring/schema/keywordseed.h"
+#include "authoring/schema/keywordseed.h"
 #include "authoring/schema/params.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/database.h"
@@ -52,6 +54,8 @@ void build(std::string_view path, bool& created)
         addRow(rs, params::WordGroupNumber.name, FirstWordGroupNumber, dao::Value());
         addRow(rs, params::DBversion.name, params::CurrentDBversion, dao::Value());
     }
+    // The system words of the keyword search, numbered from the WordID counter.
+    AddSystemKeywords(db);
     {
         auto rs = db.openRecordset(tableName(Table::tblKeywordTypes));
         for (const auto& type : keywordTypes()) {
@@ -62,6 +66,7 @@ void build(std::string_view path, bool& created)
             rs.update();
         }
     }
+    AddSystemKeywords(db);
     {
         // The lock is the row Key = 1 held in edit; a table without it
         // could never be locked.

@@ -17,7 +17,7 @@ inline constexpr int FirstWordGroupNumber = 1;
 // fixed rows and no categories, document tables in the wide file-name
 // layout (layout version 2), the tblParams rows no code adds
 // (ProductNumber, MapNumber, WordGroupNumber, DBversion), the word-type
-// descriptions, and the master keyword lock's row. Protected with the
+// descriptions, the system keywords, and the master keyword lock's row. Protected with the
 // database password. Throws dao::Error (3204 when the file exists).
 void buildStandardDatabase(std::string_view path);
 

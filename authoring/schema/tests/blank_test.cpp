@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/schema/keywordseed.h"
 #include "authoring/schema/params.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/database.h"
@@ -172,7 +173,7 @@ TEST_P(BlankDatabaseTest, CarriesTheFixedRowsAndNoCategories)
     }
     EXPECT_TRUE(kindRows.eof());
 
-    for (std::string_view empty : {"tblSubRange", "tblProduct", "tblCatlogueData", "tblKeyword"})
+    for (std::string_view empty : {"tblSubRange", "tblProduct", "tblCatlogueData", "tblKeywordRange"})
         EXPECT_TRUE(db.openRecordset(empty, dao::RecordsetType::Snapshot).eof()) << empty;
 
     Params p(db);
@@ -227,10 +228,29 @@ INSTANTIATE_TEST_SUITE_P(BothBlanks, BlankDatabaseTest, ::testing::Values(Standa
                              return param.param == StandardDbName ? "Standard" : "Master";
                          });
 
-TEST(BlankDatabase, HoldsTheSystemKeywords)
+TEST_P(BlankDatabaseTest, HoldsTheSystemKeywords)
 {
-    GTEST_SKIP() << "the system keywords are seeded by the upgrade's seeding step, which does not exist yet; "
-                    "the blank database must hold all 66 of them once it does";
+    auto db = dao::Database::open(build(), false, false, dao::defaultConnect());
+    struct Word {
+        const char* keyWord;
+        int flags;
+        int wordNum;
+    };
+    const Word samples[] = {
+        {">=", 32, 13}, {"\xC2\xA3", 32, 23}, {"*", 32, 99}, {"With", 8192, 1},
+        {")", 8192, 4}, {"the", 16384, 0}, {"refinelist", 512, 92}, {"AD", 64, 68},
+    };
+    for (const auto& w : samples) {
+        auto rs = db.openRecordset("SELECT * FROM tblKeyword WHERE KeyWord = ? AND Flags = ?",
+                                   {dao::Value(w.keyWord), dao::Value(w.flags)}, dao::RecordsetType::Snapshot);
+        ASSERT_FALSE(rs.eof()) << w.keyWord;
+        EXPECT_EQ(rs.field("WordNum").toInt(), w.wordNum) << w.keyWord;
+    }
+    auto all = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", dao::RecordsetType::Snapshot);
+    EXPECT_EQ(all.recordCount(), 66);
+    // The words are numbered from the WordID counter, which then holds the next id.
+    EXPECT_EQ(all.field("WordID").toInt(), 1);
+    EXPECT_EQ(Params(db).intValue(params::WordID.name), 67);
 }
 
 }  // namespace
