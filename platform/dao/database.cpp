@@ -457,8 +457,11 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     impl->rereadBinds = std::move(tr.rereadBinds);
 
     Store::Use q(s, tr.sql);
+    std::size_t keyedRefs = 0;
+    for (const auto& ref : tr.tables)
+        keyedRefs += ref.keyed ? 1 : 0;
     const int columns = sqlite3_column_count(q);
-    const int fieldCount = columns - (tr.keyed ? static_cast<int>(tr.tables.size()) : 0);
+    const int fieldCount = columns - static_cast<int>(tr.keyed ? keyedRefs : 0);
     for (const auto& ref : tr.tables)
         impl->refs.push_back(RefInfo{ref, s.table(ref.table)});
     for (int i = 0; i < fieldCount; ++i) {
@@ -483,20 +486,22 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         impl->fields.push_back(std::move(f));
     }
     // Names that two fields share are told apart by their table ("tblA.ID").
-    for (std::size_t i = 0; i < impl->fields.size(); ++i) {
-        bool shared = false;
-        for (std::size_t j = 0; j < impl->fields.size(); ++j)
-            shared = shared || (i != j && namesEqual(impl->fields[i].name, impl->fields[j].name));
-        if (!shared)
-            continue;
-        for (std::size_t j = i; j < impl->fields.size(); ++j) {
-            if (j != i && !namesEqual(impl->fields[i].name, impl->fields[j].name))
-                continue;
-            auto& f = impl->fields[j];
-            if (f.ref >= 0)
+    {
+        std::vector<bool> shared(impl->fields.size(), false);
+        for (std::size_t i = 0; i < impl->fields.size(); ++i)
+            for (std::size_t j = i + 1; j < impl->fields.size(); ++j)
+                if (namesEqual(impl->fields[i].name, impl->fields[j].name))
+                    shared[i] = shared[j] = true;
+        for (std::size_t i = 0; i < impl->fields.size(); ++i) {
+            auto& f = impl->fields[i];
+            if (shared[i] && f.ref >= 0)
                 f.name = impl->refs[static_cast<std::size_t>(f.ref)].ref.handle() + "." + f.column;
         }
     }
+    // Fields of a table without its row id cannot be written.
+    for (auto& f : impl->fields)
+        if (f.ref >= 0 && !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
+            f.col = -1;
 
     for (std::size_t b = 0; b < tr.binds.size(); ++b)
         bindValue(q, static_cast<int>(b + 1), tr.binds[b]);
@@ -505,32 +510,56 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     std::vector<const ColumnInfo*> typed;
     for (const auto& f : impl->fields)
         typed.push_back(impl->columnOf(f));
+    // Types for fields that show a column of a table without a row id.
+    for (std::size_t i = 0; i < impl->fields.size(); ++i) {
+        const auto& f = impl->fields[i];
+        if (!typed[i] && f.ref >= 0) {
+            const TableInfo& t = *impl->refs[static_cast<std::size_t>(f.ref)].info;
+            const int c = t.column(f.column);
+            if (c >= 0)
+                typed[i] = &t.columns[static_cast<std::size_t>(c)];
+        }
+    }
     while (q.step()) {
         Row row;
         row.values.reserve(impl->fields.size());
         for (int i = 0; i < fieldCount; ++i)
             row.values.push_back(readValue(q, i, typed[static_cast<std::size_t>(i)]));
-        if (tr.keyed)
-            for (int r = fieldCount; r < columns; ++r)
-                row.rowids.push_back(sqlite3_column_type(q, r) == SQLITE_NULL ? NoRow : sqlite3_column_int64(q, r));
+        if (tr.keyed) {
+            int c = fieldCount;
+            for (const auto& ref : tr.tables) {
+                if (!ref.keyed) {
+                    row.rowids.push_back(NoRow);
+                    continue;
+                }
+                row.rowids.push_back(sqlite3_column_type(q, c) == SQLITE_NULL ? NoRow : sqlite3_column_int64(q, c));
+                ++c;
+            }
+        }
         row.gen = gen;
         row.ext = ext;
         impl->rows.push_back(std::move(row));
     }
     if (tr.distinctRow && tr.keyed && impl->refs.size() > 1) {
-        // One row per combination of rows of the tables whose fields are shown.
+        // One row per combination of rows of the tables whose fields are
+        // shown; a table without row ids counts by its values.
         std::vector<bool> shown(impl->refs.size(), false);
         for (const auto& f : impl->fields)
             if (f.ref >= 0)
                 shown[static_cast<std::size_t>(f.ref)] = true;
-        std::set<std::vector<std::int64_t>> seen;
+        std::set<std::vector<std::string>> seen;
         std::vector<Row> unique;
         for (auto& row : impl->rows) {
-            std::vector<std::int64_t> key;
+            std::vector<std::string> key;
             for (std::size_t r = 0; r < shown.size(); ++r)
-                if (shown[r])
-                    key.push_back(row.rowids[r]);
-            if (seen.insert(key).second)
+                if (shown[r] && impl->refs[r].ref.keyed)
+                    key.push_back(std::to_string(row.rowids[r]));
+            for (std::size_t i = 0; i < impl->fields.size(); ++i) {
+                const auto& f = impl->fields[i];
+                if (f.ref < 0 || !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
+                    key.push_back(debugText(row.values[i]));
+            }
+            if (seen.insert(std::move(key)).second)
                 unique.push_back(std::move(row));
         }
         impl->rows = std::move(unique);

@@ -43,8 +43,6 @@ bool isAggregate(std::string_view w)
     return false;
 }
 
-enum class Clause { Select, From, Where, GroupBy, Having, OrderBy };
-
 std::string asciiUpper(std::string_view s)
 {
     std::string r(s);
@@ -65,14 +63,487 @@ struct Piece {
     std::string text;
     int bind = -1;  // index into the bind list
 };
+using Pieces = std::vector<Piece>;
+
+enum class Clause { Select, From, Where, GroupBy, Having, OrderBy };
+
+// One item of a FROM clause: a table, a parenthesised join or a sub-select,
+// with the join that attaches it to what comes before.
+struct FromItem {
+    std::string join;  // "" for the first, ",", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "CROSS JOIN"
+    enum Kind { Table, Group, Subquery } kind = Table;
+    TableRef table;
+    std::vector<FromItem> inner;  // Group
+    Pieces sub;                   // Subquery, with its brackets
+    std::string alias;            // Subquery
+    bool hasOn = false;
+    Pieces on;
+};
+
+class Translator {
+public:
+    Translator(std::string_view source, const std::vector<Value>& params)
+        : source_(source), params_(params), toks_(tokenize(source, errc::SyntaxErrorInQuery))
+    {
+    }
+
+    TranslatedSelect run();
+
+private:
+    const Token& peek(std::size_t k = 0) const { return toks_[std::min(i_ + k, toks_.size() - 1)]; }
+    [[noreturn]] void syntax(const Token& at) const
+    {
+        throw Error(errc::SyntaxErrorInQuery, "Syntax error in query expression '" + std::string(source_) +
+                                                  "' near character " + std::to_string(at.pos + 1) + ".");
+    }
+    bool atClauseEnd() const
+    {
+        const Token& t = peek();
+        return t.is(Tok::End) || t.isOp(";") || t.isWord("WHERE") || t.isWord("HAVING") || t.isWord("UNION") ||
+               ((t.isWord("GROUP") || t.isWord("ORDER")) && peek(1).isWord("BY"));
+    }
+    bool atJoinWord() const
+    {
+        const Token& t = peek();
+        return t.isWord("INNER") || t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("CROSS") || t.isWord("JOIN");
+    }
+    void bind(Pieces& out, Value v)
+    {
+        binds_.push_back(std::move(v));
+        out.push_back(Piece{"?", static_cast<int>(binds_.size() - 1)});
+    }
+    // One token of an expression or list: names quoted, texts, numbers and
+    // "?" bound.
+    void emit(const Token& t, Clause clause, Pieces& out);
+
+    std::vector<FromItem> parseJoinList(bool inParen);
+    FromItem parseFromItem();
+    Pieces parseCondition(bool inParen);
+    std::vector<FromItem> flatten(std::vector<FromItem> items);
+    void emitFrom(const std::vector<FromItem>& items, Pieces& out, bool keyed);
+
+    std::string_view source_;
+    const std::vector<Value>& params_;
+    std::vector<Token> toks_;
+    std::size_t i_ = 0;
+    std::size_t nextParam_ = 0;
+    std::vector<Value> binds_;
+    TranslatedSelect out_;
+};
+
+void Translator::emit(const Token& t, Clause clause, Pieces& out)
+{
+    const Token& nx = toks_[std::min(static_cast<std::size_t>(&t - toks_.data()) + 1, toks_.size() - 1)];
+    switch (t.kind) {
+    case Tok::Word:
+        if (isKeyword(t)) {
+            if (t.isWord("TRUE"))
+                out.push_back(Piece{"(-1)"});
+            else if (t.isWord("FALSE"))
+                out.push_back(Piece{"0"});
+            else if (t.isWord("MOD"))
+                out.push_back(Piece{"%"});
+            else if (t.isWord("DISTINCTROW") || t.isWord("TOP") || t.isWord("PERCENT") || t.isWord("XOR"))
+                syntax(t);
+            else {
+                if (t.isWord("DISTINCT"))
+                    out_.readOnly = true;
+                out.push_back(Piece{asciiUpper(t.text)});
+            }
+        } else if (nx.isOp("(")) {
+            if (isAggregate(t.text))
+                out_.readOnly = true;
+            for (char c : t.text)
+                if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+                    syntax(t);
+            out.push_back(Piece{t.text});
+        } else {
+            out.push_back(Piece{quoteIdent(t.text)});
+        }
+        break;
+    case Tok::Bracket: out.push_back(Piece{quoteIdent(t.text)}); break;
+    case Tok::String: bind(out, Value(t.text)); break;
+    case Tok::Number:
+        if (clause == Clause::OrderBy || clause == Clause::GroupBy)
+            out.push_back(Piece{t.text});  // a column position, not a value
+        else
+            bind(out, numberValue(t.text));
+        break;
+    case Tok::Param:
+        if (nextParam_ >= params_.size()) {
+            std::size_t expected = 0;
+            for (const auto& x : toks_)
+                expected += x.is(Tok::Param) ? 1 : 0;
+            throw Error(errc::MissingColumn,
+                        "Too few parameters. Expected " + std::to_string(expected - params_.size()) + ".");
+        }
+        bind(out, params_[nextParam_++]);
+        break;
+    case Tok::Op:
+        if (t.text == "&")
+            out.push_back(Piece{"||"});
+        else if (t.text == "\\" || t.text == "!" || t.text == ";")
+            syntax(t);
+        else
+            out.push_back(Piece{t.text});
+        break;
+    case Tok::End: syntax(t);
+    }
+}
+
+FromItem Translator::parseFromItem()
+{
+    FromItem item;
+    const Token& t = peek();
+    if (t.isOp("(")) {
+        if (peek(1).isWord("SELECT")) {
+            item.kind = FromItem::Subquery;
+            out_.readOnly = true;
+            int depth = 0;
+            do {
+                const Token& k = peek();
+                if (k.is(Tok::End))
+                    syntax(k);
+                if (k.isOp("("))
+                    ++depth;
+                else if (k.isOp(")"))
+                    --depth;
+                emit(k, Clause::Where, item.sub);
+                ++i_;
+            } while (depth > 0);
+            peek().isWord("AS") ? (void)++i_ : (void)0;
+            if (peek().isName() && !isKeyword(peek())) {
+                item.alias = peek().text;
+                ++i_;
+            }
+            return item;
+        }
+        ++i_;
+        item.kind = FromItem::Group;
+        item.inner = parseJoinList(true);
+        if (!peek().isOp(")"))
+            syntax(peek());
+        ++i_;
+        return item;
+    }
+    if (!t.isName() || isKeyword(t))
+        syntax(t);
+    item.table.table = t.text;
+    ++i_;
+    if (peek().isWord("AS") && peek(1).isName()) {
+        item.table.alias = peek(1).text;
+        i_ += 2;
+    } else if (peek().isName() && !isKeyword(peek())) {
+        item.table.alias = peek().text;
+        ++i_;
+    }
+    return item;
+}
+
+Pieces Translator::parseCondition(bool inParen)
+{
+    Pieces on;
+    int depth = 0;
+    for (;;) {
+        const Token& t = peek();
+        if (depth == 0) {
+            if (atClauseEnd() || atJoinWord() || t.isOp(",") || (inParen && t.isOp(")")))
+                break;
+        }
+        if (t.is(Tok::End))
+            syntax(t);
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")"))
+            --depth;
+        emit(t, Clause::Where, on);
+        ++i_;
+    }
+    if (on.empty())
+        syntax(peek());
+    return on;
+}
+
+std::vector<FromItem> Translator::parseJoinList(bool inParen)
+{
+    std::vector<FromItem> items;
+    items.push_back(parseFromItem());
+    for (;;) {
+        const Token& t = peek();
+        if (inParen && t.isOp(")"))
+            return items;
+        if (!inParen && atClauseEnd())
+            return items;
+        std::string join;
+        if (t.isOp(",")) {
+            ++i_;
+            join = ",";
+        } else if (t.isWord("INNER") || t.isWord("JOIN")) {
+            if (t.isWord("INNER"))
+                ++i_;
+            if (!peek().isWord("JOIN"))
+                syntax(peek());
+            ++i_;
+            join = "INNER JOIN";
+        } else if (t.isWord("LEFT") || t.isWord("RIGHT")) {
+            join = t.isWord("LEFT") ? "LEFT JOIN" : "RIGHT JOIN";
+            ++i_;
+            if (peek().isWord("OUTER"))
+                ++i_;
+            if (!peek().isWord("JOIN"))
+                syntax(peek());
+            ++i_;
+        } else if (t.isWord("CROSS")) {
+            ++i_;
+            if (!peek().isWord("JOIN"))
+                syntax(peek());
+            ++i_;
+            join = "CROSS JOIN";
+        } else {
+            syntax(t);
+        }
+        FromItem item = parseFromItem();
+        item.join = join;
+        if (peek().isWord("ON")) {
+            ++i_;
+            item.hasOn = true;
+            item.on = parseCondition(inParen);
+        }
+        items.push_back(std::move(item));
+    }
+}
+
+bool onlyInnerJoins(const std::vector<FromItem>& items)
+{
+    for (const auto& it : items) {
+        if (!(it.join.empty() || it.join == "," || it.join == "INNER JOIN" || it.join == "CROSS JOIN"))
+            return false;
+        if (it.kind == FromItem::Group && !onlyInnerJoins(it.inner))
+            return false;
+    }
+    return true;
+}
+
+// Parenthesised joins are written out without their brackets where that
+// keeps their meaning, so every table's row id can be named: a leading
+// group joins as it stands; a group attached by an inner join whose own
+// joins are all inner becomes a run of inner joins whose last condition also
+// carries the group's condition.
+std::vector<FromItem> Translator::flatten(std::vector<FromItem> items)
+{
+    std::vector<FromItem> flat;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        FromItem& it = items[k];
+        if (it.kind != FromItem::Group) {
+            flat.push_back(std::move(it));
+            continue;
+        }
+        const bool leading = k == 0;
+        const bool innerAttach = it.join == "INNER JOIN" && onlyInnerJoins(it.inner);
+        if (!leading && !innerAttach) {
+            it.inner = flatten(std::move(it.inner));
+            flat.push_back(std::move(it));
+            continue;
+        }
+        std::vector<FromItem> sub = flatten(std::move(it.inner));
+        sub.front().join = it.join;
+        if (it.hasOn) {
+            FromItem& last = sub.back();
+            if (last.hasOn && &last != &sub.front()) {
+                Pieces merged{Piece{"("}};
+                merged.insert(merged.end(), last.on.begin(), last.on.end());
+                merged.push_back(Piece{")"});
+                merged.push_back(Piece{"AND"});
+                merged.push_back(Piece{"("});
+                merged.insert(merged.end(), it.on.begin(), it.on.end());
+                merged.push_back(Piece{")"});
+                last.on = std::move(merged);
+            } else {
+                last.on = std::move(it.on);
+                last.hasOn = true;
+            }
+        }
+        for (auto& s : sub)
+            flat.push_back(std::move(s));
+    }
+    return flat;
+}
+
+void Translator::emitFrom(const std::vector<FromItem>& items, Pieces& out, bool keyed)
+{
+    for (const auto& it : items) {
+        if (it.join == ",")
+            out.push_back(Piece{","});
+        else if (!it.join.empty())
+            out.push_back(Piece{it.join});
+        switch (it.kind) {
+        case FromItem::Table: {
+            out.push_back(Piece{quoteIdent(it.table.table)});
+            if (!it.table.alias.empty())
+                out.push_back(Piece{quoteIdent(it.table.alias)});
+            TableRef ref = it.table;
+            ref.keyed = keyed;
+            out_.tables.push_back(std::move(ref));
+            break;
+        }
+        case FromItem::Group:
+            out.push_back(Piece{"("});
+            emitFrom(it.inner, out, false);  // tables inside brackets have no row id outside them
+            out.push_back(Piece{")"});
+            break;
+        case FromItem::Subquery:
+            out.insert(out.end(), it.sub.begin(), it.sub.end());
+            if (!it.alias.empty())
+                out.push_back(Piece{quoteIdent(it.alias)});
+            break;
+        }
+        if (it.hasOn) {
+            out.push_back(Piece{"ON"});
+            out.insert(out.end(), it.on.begin(), it.on.end());
+        }
+    }
+}
+
+void render(const Pieces& pieces, std::size_t from, std::size_t to, const std::vector<Value>& binds, std::string& sql,
+            std::vector<Value>& b)
+{
+    for (std::size_t k = from; k < to; ++k) {
+        const Piece& p = pieces[k];
+        const bool glue = p.text == "." || (k > from && pieces[k - 1].text == ".");
+        if (!sql.empty() && !glue && sql.back() != '(' && sql.back() != ' ' && p.text != ")" && p.text != ",")
+            sql += ' ';
+        sql += p.text;
+        if (p.bind >= 0)
+            b.push_back(binds[static_cast<std::size_t>(p.bind)]);
+    }
+}
+
+TranslatedSelect Translator::run()
+{
+    Pieces pieces{Piece{"SELECT"}};
+    i_ = 1;
+    if (peek().isWord("DISTINCTROW")) {
+        out_.distinctRow = true;
+        ++i_;
+    } else if (peek().isWord("DISTINCT")) {
+        out_.readOnly = true;
+        pieces.push_back(Piece{"DISTINCT"});
+        ++i_;
+    } else if (peek().isWord("ALL")) {
+        ++i_;
+    }
+    std::string limit;
+    if (peek().isWord("TOP")) {
+        if (!peek(1).is(Tok::Number) || peek(2).isWord("PERCENT"))
+            syntax(peek());
+        limit = peek(1).text;
+        i_ += 2;
+    }
+    const std::size_t selectBegin = pieces.size();
+    std::size_t selectEnd = 0, fromBegin = 0, fromEnd = 0;
+    Clause clause = Clause::Select;
+    int depth = 0;
+    bool fromSeen = false;
+
+    for (;;) {
+        const Token& t = peek();
+        if (t.is(Tok::End))
+            break;
+        if (t.isOp(";")) {
+            while (peek().isOp(";"))
+                ++i_;
+            if (!peek().is(Tok::End))
+                syntax(peek());
+            break;
+        }
+        if (depth == 0 && t.isWord("FROM")) {
+            if (clause == Clause::Select && !fromSeen)
+                selectEnd = pieces.size();
+            if (fromSeen)
+                out_.readOnly = true;  // a second SELECT after UNION
+            const bool first = !fromSeen;
+            fromSeen = true;
+            ++i_;
+            pieces.push_back(Piece{"FROM"});
+            const std::size_t begin = pieces.size();
+            const std::size_t refsBefore = out_.tables.size();
+            emitFrom(flatten(parseJoinList(false)), pieces, true);
+            if (first) {
+                fromBegin = begin;
+                fromEnd = pieces.size();
+            } else {
+                out_.tables.resize(refsBefore);
+            }
+            clause = Clause::From;
+            continue;
+        }
+        if (depth == 0 && t.kind == Tok::Word) {
+            if (t.isWord("WHERE"))
+                clause = Clause::Where;
+            else if (t.isWord("GROUP") && peek(1).isWord("BY"))
+                clause = Clause::GroupBy, out_.readOnly = true;
+            else if (t.isWord("HAVING"))
+                clause = Clause::Having, out_.readOnly = true;
+            else if (t.isWord("ORDER") && peek(1).isWord("BY"))
+                clause = Clause::OrderBy;
+            else if (t.isWord("UNION"))
+                clause = Clause::Select, out_.readOnly = true;
+        }
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")")) {
+            if (depth == 0)
+                syntax(t);
+            --depth;
+        }
+        emit(t, clause, pieces);
+        ++i_;
+    }
+    if (depth != 0 || !fromSeen)
+        syntax(peek());
+    if (nextParam_ < params_.size())
+        throw Error(errc::InvalidArgument, "Invalid argument.");
+
+    std::size_t keyedCount = 0;
+    for (const auto& r : out_.tables)
+        keyedCount += r.keyed ? 1 : 0;
+    out_.keyed = !out_.readOnly && keyedCount > 0;
+    if (!out_.keyed)
+        for (auto& r : out_.tables)
+            r.keyed = false;
+    if (out_.readOnly && out_.distinctRow)
+        out_.distinctRow = false;
+
+    // Hidden row ids go right before FROM.
+    std::string sql;
+    std::vector<Value> allBinds;
+    render(pieces, 0, fromBegin - 1, binds_, sql, allBinds);
+    for (const auto& ref : out_.tables)
+        if (ref.keyed)
+            sql += ", " + quoteIdent(ref.handle()) + ".rowid";
+    render(pieces, fromBegin - 1, pieces.size(), binds_, sql, allBinds);
+    if (!limit.empty())
+        sql += " LIMIT " + limit;
+    out_.sql = std::move(sql);
+    out_.binds = std::move(allBinds);
+
+    if (out_.keyed) {
+        std::string list, from;
+        std::vector<Value> rb;
+        render(pieces, selectBegin, selectEnd, binds_, list, rb);
+        render(pieces, fromBegin, fromEnd, binds_, from, rb);
+        out_.rereadPrefix = "SELECT " + list + " FROM " + from + " WHERE ";
+        out_.rereadBinds = std::move(rb);
+    }
+    return std::move(out_);
+}
 
 }  // namespace
 
 bool isSelectText(std::string_view source)
 {
     std::size_t i = 0;
-    while (i < source.size() && (source[i] == ' ' || source[i] == '\t' || source[i] == '\r' || source[i] == '\n' ||
-                                 source[i] == '('))
+    while (i < source.size() && (source[i] == ' ' || source[i] == '\t' || source[i] == '\r' || source[i] == '\n'))
         ++i;
     return source.size() - i >= 6 && equalsAsciiNoCase(source.substr(i, 6), "SELECT") &&
            (source.size() - i == 6 || !std::isalnum(static_cast<unsigned char>(source[i + 6])));
@@ -80,7 +551,6 @@ bool isSelectText(std::string_view source)
 
 TranslatedSelect translateSelect(std::string_view source, const std::vector<Value>& params)
 {
-    TranslatedSelect out;
     if (!isSelectText(source)) {
         // A table name, bare or in brackets.
         std::string_view name = source;
@@ -92,287 +562,15 @@ TranslatedSelect translateSelect(std::string_view source, const std::vector<Valu
             name = name.substr(1, name.size() - 2);
         if (!params.empty())
             throw Error(errc::InvalidArgument, "Invalid argument.");
-        out.tables.push_back(TableRef{std::string(name), {}});
+        TranslatedSelect out;
+        out.tables.push_back(TableRef{std::string(name), {}, true});
         const std::string q = quoteIdent(name);
         out.sql = "SELECT *, " + q + ".rowid FROM " + q;
         out.keyed = true;
         out.rereadPrefix = "SELECT * FROM " + q + " WHERE ";
         return out;
     }
-
-    const auto toks = tokenize(source, errc::SyntaxErrorInQuery);
-    auto syntax = [&](const Token& at) -> void {
-        throw Error(errc::SyntaxErrorInQuery,
-                    "Syntax error in query expression '" + std::string(source) + "' near character " +
-                        std::to_string(at.pos + 1) + ".");
-    };
-
-    std::vector<Piece> pieces;
-    std::vector<Value> binds;
-    std::size_t nextParam = 0;
-    Clause clause = Clause::Select;
-    int depth = 0;
-    int subqueryDepth = -1;  // depth at which a sub-select in FROM opened
-    bool expectTable = false;
-    bool inOn = false;
-    std::size_t selectBegin = 0, selectEnd = 0, fromBegin = 0, fromEnd = 0;
-    bool fromSeen = false;
-    std::string limit;
-
-    auto bindValue = [&](Value v) {
-        binds.push_back(std::move(v));
-        pieces.push_back(Piece{"?", static_cast<int>(binds.size() - 1)});
-    };
-
-    std::size_t i = 0;
-    if (toks[0].isOp("("))
-        syntax(toks[0]);
-    // SELECT [DISTINCT | DISTINCTROW | ALL] [TOP n]
-    pieces.push_back(Piece{"SELECT"});
-    i = 1;
-    if (toks[i].isWord("DISTINCTROW")) {
-        out.distinctRow = true;
-        ++i;
-    } else if (toks[i].isWord("DISTINCT")) {
-        out.readOnly = true;
-        pieces.push_back(Piece{"DISTINCT"});
-        ++i;
-    } else if (toks[i].isWord("ALL")) {
-        ++i;
-    }
-    if (toks[i].isWord("TOP")) {
-        if (!toks[i + 1].is(Tok::Number) || toks[i + 2].isWord("PERCENT"))
-            syntax(toks[i]);
-        limit = toks[i + 1].text;
-        i += 2;
-    }
-    selectBegin = pieces.size();
-
-    for (; !toks[i].is(Tok::End); ++i) {
-        const Token& t = toks[i];
-        const Token& nx = toks[i + 1];
-        if (t.isOp(";")) {
-            bool onlySemis = true;
-            for (std::size_t j = i; !toks[j].is(Tok::End); ++j)
-                onlySemis = onlySemis && toks[j].isOp(";");
-            if (!onlySemis)
-                syntax(t);
-            break;
-        }
-        // Clause changes happen at the outer level only.
-        if (depth == 0 && t.kind == Tok::Word) {
-            Clause to = clause;
-            bool change = true;
-            if (t.isWord("FROM"))
-                to = Clause::From;
-            else if (t.isWord("WHERE"))
-                to = Clause::Where;
-            else if (t.isWord("GROUP") && nx.isWord("BY"))
-                to = Clause::GroupBy;
-            else if (t.isWord("HAVING"))
-                to = Clause::Having;
-            else if (t.isWord("ORDER") && nx.isWord("BY"))
-                to = Clause::OrderBy;
-            else if (t.isWord("UNION"))
-                to = Clause::Select, out.readOnly = true;
-            else
-                change = false;
-            if (change) {
-                if (clause == Clause::Select && to != Clause::Select && !fromSeen)
-                    selectEnd = pieces.size();
-                if (clause == Clause::From && to != Clause::From)
-                    fromEnd = pieces.size();
-                if (to == Clause::From) {
-                    if (fromSeen)
-                        out.readOnly = true;  // a second SELECT after UNION
-                    fromSeen = true;
-                    pieces.push_back(Piece{"FROM"});
-                    fromBegin = pieces.size();
-                    expectTable = true;
-                    inOn = false;
-                    clause = to;
-                    continue;
-                }
-                if (to == Clause::GroupBy || to == Clause::Having)
-                    out.readOnly = true;
-                clause = to;
-                expectTable = false;
-            }
-        }
-
-        if (t.isOp("(")) {
-            ++depth;
-            if (clause == Clause::From && nx.isWord("SELECT") && subqueryDepth < 0) {
-                subqueryDepth = depth;
-                out.readOnly = true;
-                expectTable = false;
-            }
-            pieces.push_back(Piece{"("});
-            continue;
-        }
-        if (t.isOp(")")) {
-            if (depth == 0)
-                syntax(t);
-            if (depth == subqueryDepth)
-                subqueryDepth = -1;
-            --depth;
-            pieces.push_back(Piece{")"});
-            continue;
-        }
-
-        const bool inFromTables = clause == Clause::From && subqueryDepth < 0;
-        if (inFromTables && t.kind == Tok::Word &&
-            (t.isWord("JOIN") || t.isWord("INNER") || t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("CROSS"))) {
-            inOn = false;
-            if (t.isWord("JOIN"))
-                expectTable = true;
-            pieces.push_back(Piece{asciiUpper(t.text)});
-            continue;
-        }
-        if (inFromTables && t.isWord("ON")) {
-            inOn = true;
-            expectTable = false;
-            pieces.push_back(Piece{"ON"});
-            continue;
-        }
-        if (inFromTables && t.isOp(",") && !inOn) {
-            expectTable = true;
-            pieces.push_back(Piece{","});
-            continue;
-        }
-        if (inFromTables && expectTable && t.isName() && !isKeyword(t)) {
-            TableRef ref{t.text, {}};
-            std::size_t j = i + 1;
-            if (toks[j].isWord("AS") && toks[j + 1].isName()) {
-                ref.alias = toks[j + 1].text;
-                j += 2;
-            } else if (toks[j].isName() && !isKeyword(toks[j])) {
-                ref.alias = toks[j].text;
-                j += 1;
-            }
-            pieces.push_back(Piece{quoteIdent(ref.table)});
-            if (!ref.alias.empty())
-                pieces.push_back(Piece{quoteIdent(ref.alias)});
-            out.tables.push_back(std::move(ref));
-            expectTable = false;
-            i = j - 1;
-            continue;
-        }
-
-        switch (t.kind) {
-        case Tok::Word:
-            if (isKeyword(t)) {
-                if (t.isWord("TRUE"))
-                    pieces.push_back(Piece{"(-1)"});
-                else if (t.isWord("FALSE"))
-                    pieces.push_back(Piece{"0"});
-                else if (t.isWord("MOD"))
-                    pieces.push_back(Piece{"%"});
-                else if (t.isWord("DISTINCTROW") || t.isWord("TOP") || t.isWord("PERCENT") || t.isWord("XOR"))
-                    syntax(t);
-                else {
-                    if (t.isWord("DISTINCT"))
-                        out.readOnly = true;
-                    pieces.push_back(Piece{asciiUpper(t.text)});
-                }
-            } else if (nx.isOp("(")) {
-                if (isAggregate(t.text))
-                    out.readOnly = true;
-                // A function: the name must be a plain word.
-                for (char c : t.text)
-                    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
-                        syntax(t);
-                pieces.push_back(Piece{t.text});
-            } else {
-                pieces.push_back(Piece{quoteIdent(t.text)});
-            }
-            break;
-        case Tok::Bracket:
-            pieces.push_back(Piece{quoteIdent(t.text)});
-            break;
-        case Tok::String:
-            bindValue(Value(t.text));
-            break;
-        case Tok::Number:
-            if (clause == Clause::OrderBy || clause == Clause::GroupBy)
-                pieces.push_back(Piece{t.text});
-            else
-                bindValue(numberValue(t.text));
-            break;
-        case Tok::Param:
-            if (nextParam >= params.size()) {
-                std::size_t expected = 0;
-                for (const auto& x : toks)
-                    expected += x.is(Tok::Param) ? 1 : 0;
-                throw Error(errc::MissingColumn,
-                            "Too few parameters. Expected " + std::to_string(expected - params.size()) + ".");
-            }
-            bindValue(params[nextParam++]);
-            break;
-        case Tok::Op:
-            if (t.text == "&")
-                pieces.push_back(Piece{"||"});
-            else if (t.text == "\\" || t.text == "!")
-                syntax(t);
-            else
-                pieces.push_back(Piece{t.text});
-            break;
-        case Tok::End:
-            break;
-        }
-    }
-    if (depth != 0)
-        syntax(toks.back());
-    if (!fromSeen)
-        syntax(toks.back());
-    if (clause == Clause::Select && selectEnd == 0)
-        selectEnd = pieces.size();
-    if (clause == Clause::From)
-        fromEnd = pieces.size();
-    if (nextParam < params.size())
-        throw Error(errc::InvalidArgument, "Invalid argument.");
-    if (out.tables.empty())
-        out.readOnly = true;
-
-    out.keyed = !out.readOnly;
-    // Hidden row ids go right before FROM.
-    auto render = [&](std::size_t from, std::size_t to, std::string& sql, std::vector<Value>& b) {
-        for (std::size_t k = from; k < to; ++k) {
-            const Piece& p = pieces[k];
-            const bool glue = p.text == "." || (k > from && pieces[k - 1].text == ".");
-            if (!sql.empty() && !glue && sql.back() != '(' && p.text != ")" && p.text != ",")
-                sql += ' ';
-            sql += p.text;
-            if (p.bind >= 0)
-                b.push_back(binds[static_cast<std::size_t>(p.bind)]);
-        }
-    };
-    std::string sql;
-    std::vector<Value> allBinds;
-    render(0, fromBegin - 1, sql, allBinds);  // up to, not including, FROM
-    if (out.keyed) {
-        for (const auto& ref : out.tables)
-            sql += ", " + quoteIdent(ref.handle()) + ".rowid";
-    }
-    render(fromBegin - 1, pieces.size(), sql, allBinds);
-    if (!limit.empty())
-        sql += " LIMIT " + limit;
-    out.sql = std::move(sql);
-    out.binds = std::move(allBinds);
-
-    if (out.keyed) {
-        std::string pre = "SELECT";
-        std::vector<Value> preBinds;
-        std::string list;
-        render(selectBegin, selectEnd, list, preBinds);
-        pre += " " + list + " FROM";
-        std::string from;
-        render(fromBegin, fromEnd, from, preBinds);
-        pre += " " + from + " WHERE ";
-        out.rereadPrefix = std::move(pre);
-        out.rereadBinds = std::move(preBinds);
-    }
-    return out;
+    return Translator(source, params).run();
 }
 
 }  // namespace orv::dao::detail

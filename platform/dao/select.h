@@ -16,6 +16,7 @@ namespace orv::dao::detail {
 struct TableRef {
     std::string table;
     std::string alias;  // empty without one
+    bool keyed = true;  // its row id is among the hidden columns
     // How the statement names it: the alias, or the table.
     const std::string& handle() const { return alias.empty() ? table : alias; }
 };
@@ -24,11 +25,11 @@ struct TranslatedSelect {
     std::string sql;                 // the statement; hidden row-id columns last when keyed
     std::vector<Value> binds;        // one per '?' of sql, in order
     std::vector<TableRef> tables;    // the FROM clause's tables, in order
-    bool keyed = false;              // one hidden "rowid" column per table follows the fields
+    bool keyed = false;              // one hidden "rowid" column per keyed table follows the fields
     bool distinctRow = false;        // DISTINCTROW: rows unique by the rows of the selected tables
     bool readOnly = false;           // DISTINCT, GROUP BY, aggregates, UNION, sub-queries in FROM
     // Re-reading one row of a keyed selection: append one bound row id per
-    // table (tables whose row id is Null are left out of the condition).
+    // keyed table (tables whose row id is Null are left out of the condition).
     std::string rereadPrefix;        // "SELECT <fields> FROM <from> WHERE "
     std::vector<Value> rereadBinds;  // the values bound in <fields> and <from>
 };

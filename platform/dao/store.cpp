@@ -250,7 +250,9 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
                                               "'. It is not a file, or you need permission to view its data.");
     const FileId id{st.st_dev, st.st_ino};
-    if (auto existing = registry()[id].lock()) {
+    // A store inherited across fork() belongs to the parent: its lock file
+    // description is shared with the parent, so the child opens its own.
+    if (auto existing = registry()[id].lock(); existing && existing->pid_ == ::getpid()) {
         std::lock_guard<std::recursive_mutex> g(existing->mutex);
         if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive())
             throw Error(errc::ExclusiveOpenRefused,
@@ -265,6 +267,7 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
     std::shared_ptr<Store> s(new Store());
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
+    s->pid_ = ::getpid();
     int err = 0;
     if (!s->lock_.open(nativePath + "-lock", err) && !readOnly)
         throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
@@ -286,6 +289,9 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         s->raise(rc, {});
     }
     sqlite3_extended_result_codes(s->db_, 1);
+    // A double-quoted name that names no column is an error, never a text.
+    sqlite3_db_config(s->db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(s->db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(s->db_, 5000);
     sqlite3_create_collation(s->db_, std::string(TextCollation).c_str(), SQLITE_UTF8, nullptr, collate);
     sqlite3_create_function(s->db_, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,

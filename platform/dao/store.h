@@ -171,6 +171,7 @@ private:
     LockFile lock_;
     int handles_ = 0;
     int exclusiveHandles_ = 0;
+    int pid_ = 0;
 
     struct CachedStmt {
         sqlite3_stmt* stmt = nullptr;

@@ -1,0 +1,154 @@
+// Table definitions: the schema's CREATE, ALTER and DROP texts as written.
+
+#include "platform/dao/tests/fixture.h"
+
+namespace orv::dao::testing {
+namespace {
+
+class DdlTest : public DaoTest {
+protected:
+    Database db = createDb();
+};
+
+TEST_F(DdlTest, EveryCatalogueCreateTextRunsUnchanged)
+{
+    for (const auto& t : schemaTexts()) {
+        SCOPED_TRACE(t.create);
+        ASSERT_EQ(errorOf([&] { db.execute(t.create); }), 0);
+        ASSERT_TRUE(db.tableDef(t.table).has_value());
+        // The table answers the probe the upgrade makes.
+        EXPECT_EQ(errorOf([&] { db.openRecordset(std::string("SELECT * FROM ") + t.table).close(); }), 0);
+    }
+    EXPECT_EQ(db.tableNames().size(), schemaTexts().size());
+}
+
+TEST_F(DdlTest, DefinitionsReadBackAsDeclared)
+{
+    db.execute("CREATE TABLE tblCopiedFileDates ( [FileName] TEXT (255), [FileDate] Double, [FileGroup]Integer, "
+               "[Search]Integer, [CopyFlag] Integer, CONSTRAINT ThePrimaryKey PRIMARY KEY ([FileName],[FileGroup]) )");
+    db.execute("CREATE TABLE tblMix ([a] SHORT,[b] BYTE,[c] TEXT(10),[d] MEMO,[e] SINGLE,[f] AUTOINCREMENT,"
+               "[g] YESNO,[h] DATETIME,[i] LONG,[j] BIT,[k] COUNTER, [l] TEXT)");
+    const auto files = db.tableDef("TBLCOPIEDFILEDATES");
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->name, "tblCopiedFileDates");
+    EXPECT_EQ(files->primaryKeyName, "ThePrimaryKey");
+    EXPECT_EQ(files->primaryKey, (std::vector<std::string>{"FileName", "FileGroup"}));
+
+    struct Case {
+        const char* table;
+        const char* field;
+        ColumnType type;
+        int size;
+        bool required;
+    } cases[] = {
+        {"tblCopiedFileDates", "FileName", ColumnType::Text, 255, true},
+        {"tblCopiedFileDates", "filedate", ColumnType::Double, 8, false},
+        {"tblCopiedFileDates", "FileGroup", ColumnType::Integer, 4, true},
+        {"tblCopiedFileDates", "Search", ColumnType::Integer, 4, false},
+        {"tblMix", "a", ColumnType::Short, 2, false},
+        {"tblMix", "b", ColumnType::Byte, 1, false},
+        {"tblMix", "c", ColumnType::Text, 10, false},
+        {"tblMix", "d", ColumnType::Memo, 0, false},
+        {"tblMix", "e", ColumnType::Single, 4, false},
+        {"tblMix", "f", ColumnType::Counter, 4, false},
+        {"tblMix", "g", ColumnType::YesNo, 1, false},
+        {"tblMix", "h", ColumnType::DateTime, 8, false},
+        {"tblMix", "i", ColumnType::Integer, 4, false},
+        {"tblMix", "j", ColumnType::YesNo, 1, false},
+        {"tblMix", "k", ColumnType::Counter, 4, false},
+        {"tblMix", "l", ColumnType::Text, 255, false},
+    };
+    for (const auto& c : cases) {
+        const auto def = db.tableDef(c.table);
+        ASSERT_TRUE(def);
+        const FieldDef* f = def->field(c.field);
+        ASSERT_NE(f, nullptr) << c.field;
+        EXPECT_EQ(f->type, c.type) << c.field;
+        EXPECT_EQ(f->size, c.size) << c.field;
+        EXPECT_EQ(f->required, c.required) << c.field;
+    }
+    const auto mix = db.tableDef("tblMix");
+    EXPECT_TRUE(mix->primaryKey.empty());
+    ASSERT_EQ(mix->fields.size(), 12u);
+    EXPECT_EQ(mix->fields.front().name, "a");
+    EXPECT_EQ(mix->fields.back().name, "l");
+}
+
+TEST_F(DdlTest, AlterAndDropAsTheUpgradeWritesThem)
+{
+    // Older layouts: the component names without FileName, documents with DocType.
+    db.execute("CREATE TABLE tblComponentRange ( [RangeID] INTEGER, [ComponentID] SHORT, [Description] TEXT (50), "
+               "CONSTRAINT ThePrimaryKey PRIMARY KEY ([RangeID],[ComponentID]) )");
+    createTables(db, {"tblDocument", "tblDocumentRef"});
+    db.execute("ALTER TABLE tblDocument ADD COLUMN [DocType] BYTE");
+
+    db.execute("ALTER TABLE tblComponentRange ADD  COLUMN [FileName] TEXT (50)");
+    db.execute("ALTER TABLE tblDocumentRef ADD  COLUMN [DocType] BYTE");
+    db.execute("ALTER TABLE tblDocument DROP  COLUMN [DocType]");
+    EXPECT_EQ(db.tableDef("tblComponentRange")->field("FileName")->size, 50);
+    EXPECT_EQ(db.tableDef("tblDocumentRef")->field("doctype")->type, ColumnType::Byte);
+    EXPECT_EQ(db.tableDef("tblDocument")->field("DocType"), nullptr);
+    // The probes the upgrade makes after each change.
+    EXPECT_EQ(errorOf([&] { db.openRecordset("SELECT FileName FROM tblComponentRange"); }), 0);
+    EXPECT_EQ(errorOf([&] { db.openRecordset("SELECT DocType FROM tblDocument"); }), errc::MissingColumn);
+
+    db.execute("DROP TABLE tblDocumentRef ");
+    db.execute("DROP Table tblDocument");
+    EXPECT_FALSE(db.tableDef("tblDocumentRef"));
+    EXPECT_EQ(errorOf([&] { db.openRecordset("SELECT * FROM tblDocument"); }), errc::TableNotFound);
+}
+
+TEST_F(DdlTest, FailuresCarryTheirNumbers)
+{
+    createTables(db, {"tblKeyword"});
+    struct Case {
+        const char* sql;
+        int number;
+    } cases[] = {
+        {"DROP TABLE tblRangeTableForKwdSearch", errc::TableNotFound},
+        {"ALTER TABLE tblNothing ADD COLUMN [X] INTEGER", errc::TableNotFound},
+        {"CREATE TABLE tblKeyWord ( [X] INTEGER )", errc::TableExists},
+        {"ALTER TABLE tblKeyword ADD  COLUMN [keyword] TEXT (10)", errc::FieldExists},
+        {"ALTER TABLE tblKeyword DROP  COLUMN [WordID]", errc::FieldInKey},
+        {"ALTER TABLE tblKeyword DROP  COLUMN [Nothing]", errc::ItemNotFound},
+        {"CREATE TABLE tblX ( [A] INTEGER, [a] TEXT (5) )", errc::FieldDefinedTwice},
+        {"CREATE TABLE tblX ( [A] WIDGET )", errc::SyntaxErrorInFieldDefinition},
+        {"CREATE TABLE tblX ( [A] TEXT (256) )", errc::SyntaxErrorInFieldDefinition},
+        {"CREATE TABLE tblX ( [A] INTEGER (4) )", errc::SyntaxErrorInFieldDefinition},
+        {"CREATE TABLE tblX ( [A] INTEGER, CONSTRAINT K PRIMARY KEY ([B]) )", errc::SyntaxErrorInConstraint},
+        {"CREATE TABLE tblX ( [A] INTEGER", errc::SyntaxErrorInCreateTable},
+        {"DROP TABLE", errc::SyntaxErrorInDropTable},
+        {"ALTER TABLE tblKeyword RENAME TO tblY", errc::SyntaxErrorInAlterTable},
+        {"DELETE FROM tblKeyword", errc::InvalidSqlStatement},
+        {"CREATE TABLE orv_meta ( [A] INTEGER )", errc::SyntaxErrorInCreateTable},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf([&] { db.execute(c.sql); }), c.number) << c.sql;
+    EXPECT_EQ(db.tableNames(), std::vector<std::string>{"tblKeyword"});
+}
+
+TEST_F(DdlTest, RelationshipsAreListed)
+{
+    db.execute("CREATE TABLE tblA ( [ID] INTEGER, CONSTRAINT ThePrimaryKey PRIMARY KEY ([ID]) )");
+    db.execute("CREATE TABLE tblB ( [ID] INTEGER, [AID] INTEGER, CONSTRAINT ThePrimaryKey PRIMARY KEY ([ID]), "
+               "CONSTRAINT BtoA FOREIGN KEY ([AID]) REFERENCES tblA ([ID]) )");
+    const auto rel = db.relations();
+    ASSERT_EQ(rel.size(), 1u);
+    EXPECT_EQ(rel[0].name, "BtoA");
+    EXPECT_EQ(rel[0].table, "tblB");
+    EXPECT_EQ(rel[0].foreignTable, "tblA");
+    ASSERT_EQ(rel[0].fields.size(), 1u);
+    EXPECT_EQ(rel[0].fields[0], (std::pair<std::string, std::string>{"AID", "ID"}));
+}
+
+TEST_F(DdlTest, DdlRollsBackWithTheTransaction)
+{
+    db.beginTrans();
+    createTables(db, {"tblKeyword"});
+    db.rollback();
+    EXPECT_FALSE(db.tableDef("tblKeyword"));
+    EXPECT_EQ(errorOf([&] { db.openRecordset("tblKeyword"); }), errc::TableNotFound);
+}
+
+}  // namespace
+}  // namespace orv::dao::testing

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dao/database.h"
+#include "platform/dao/error.h"
+#include "platform/testsupport/tempdir.h"
+
+namespace orv::dao::testing {
+
+struct SchemaText {
+    const char* table;
+    const char* create;
+};
+// Every catalogue table's CREATE text as the system runs it.
+const std::vector<SchemaText>& schemaTexts();
+const char* schemaText(std::string_view table);
+
+// The error number a call raises; 0 when it raises none.
+inline int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// A fresh database in a temporary folder, opened with the system's password.
+class DaoTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& stem = "cat") const { return dir.windowsPath() + "\\" + stem; }
+    Database createDb(const std::string& stem = "cat") { return Database::create(path(stem), defaultConnect()); }
+    Database openDb(const std::string& stem = "cat", bool exclusive = false, bool readOnly = false)
+    {
+        return Database::open(path(stem), exclusive, readOnly, defaultConnect());
+    }
+    // Creates the named catalogue tables in `db`.
+    static void createTables(Database& db, std::initializer_list<const char*> tables)
+    {
+        for (const char* t : tables)
+            db.execute(schemaText(t));
+    }
+
+    orv::testing::TempDir dir;
+};
+
+}  // namespace orv::dao::testing
