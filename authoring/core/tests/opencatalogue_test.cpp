@@ -79,7 +79,6 @@ TEST_F(OpenCatalogueTest, MakesTheRowTheCurrentCatalogue)
     makeCatalogueDatabase("Q:\\lamps.mdb");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directory);
-        master.openRecordset("tblCatlogueData").moveFirst();
         for (dao::Recordset all = master.openRecordset("tblCatlogueData"); !all.eof(); all.moveNext())
             all.deleteRecord();
         addRow(c.directory);
@@ -175,6 +174,8 @@ TEST_F(OpenCatalogueTest, LostDatabaseAnswers)
             p.answerMessage(a);
         if (c.chosen)
             p.answerFile(*c.chosen);
+        else if (c.answers.front() == Answer::Yes)
+            p.cancelFile();
         globals().CatDbOpen = false;
 
         dao::Recordset r = row();
@@ -182,14 +183,15 @@ TEST_F(OpenCatalogueTest, LostDatabaseAnswers)
         EXPECT_EQ(p.unscriptedCount(), 0u);
         EXPECT_EQ(p.pendingAnswers(), 0u);
         ASSERT_FALSE(p.messages().empty());
-        const ui::MessageRequest& ask = p.messages().front();
+        const std::vector<ui::MessageRequest> boxes = p.messages();
+        const ui::MessageRequest& ask = boxes.front();
         EXPECT_EQ(ask.title, "Opening A database");
         EXPECT_EQ(ask.text, "Could not open the catalogue database " + lost + "\\lamps.mdb\r\nFind It Now");
         EXPECT_EQ(ask.buttons, ui::Buttons::YesNo);
         EXPECT_EQ(ask.icon, ui::Icon::Critical);
         if (c.answers.front() == Answer::No) {
-            ASSERT_EQ(p.messages().size(), 2u);
-            const ui::MessageRequest& del = p.messages().back();
+            ASSERT_EQ(boxes.size(), 2u);
+            const ui::MessageRequest& del = boxes.back();
             EXPECT_EQ(del.title, "Lost database");
             EXPECT_EQ(del.text, "Delete lamps.mdb from catalogue");
             EXPECT_EQ(del.defaultButton, 2);
@@ -199,10 +201,12 @@ TEST_F(OpenCatalogueTest, LostDatabaseAnswers)
             EXPECT_EQ(p.lastFileDialog().fileName, "");
         }
         EXPECT_EQ(rowCount(), c.rowKept ? 1 : 0);
-        if (c.directoryAfter)
+        if (c.directoryAfter) {
             EXPECT_EQ(storedDirectory(), (c.opened ? "*" : "Z") + tempRest + "\\" + c.directoryAfter);
-        if (c.opened)
+        }
+        if (c.opened) {
             EXPECT_EQ(appState().CurrentCatalogue.CatDb.name(), moved + "\\lamps.mdb");
+        }
     }
 }
 
@@ -216,7 +220,7 @@ TEST_F(OpenCatalogueTest, FolderFoundStillWithoutTheDatabaseAsksAgain)
     dao::Recordset r = row();
     EXPECT_FALSE(OpenCatalogue(r));
     ASSERT_EQ(prompter.messages().size(), 3u);
-    EXPECT_EQ(prompter.messages()[1].text, "Could not open the catalogue database " + wrong + "\\lamps.mdb\r\nFind It Now");
+    EXPECT_EQ(prompter.messages().at(1).text, "Could not open the catalogue database " + wrong + "\\lamps.mdb\r\nFind It Now");
     EXPECT_EQ(rowCount(), 1);
 }
 

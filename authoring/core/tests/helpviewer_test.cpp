@@ -1,0 +1,164 @@
+#include "authoring/core/helpviewer.h"
+
+#include "authoring/core/appstate.h"
+#include "authoring/core/imageparams.h"
+#include "corefixture.h"
+#include "platform/paths/paths.h"
+
+namespace orv::core::testing {
+namespace {
+
+class CatalogueTest : public CoreTest {
+protected:
+    void SetUp() override
+    {
+        CoreTest::SetUp();
+        makeCatalogueDatabase(temp.windowsPath() + "\\cat.mdb");
+        db = open(temp.windowsPath() + "\\cat.mdb");
+    }
+    void TearDown() override
+    {
+        db.close();
+        CoreTest::TearDown();
+    }
+    void addKeyword(int wordId, const std::string& word, int flags, int wordNum)
+    {
+        dao::Recordset rs = db.openRecordset("tblKeyword");
+        rs.addNew();
+        rs.setField("WordID", wordId);
+        rs.setField("KeyWord", word);
+        rs.setField("Flags", flags);
+        rs.setField("WordNum", wordNum);
+        rs.update();
+    }
+    struct Word {
+        int wordId;
+        std::string keyWord;
+        int flags;
+        int wordNum;
+        bool operator==(const Word&) const = default;
+    };
+    std::vector<Word> keywords()
+    {
+        std::vector<Word> words;
+        for (dao::Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID"); !rs.eof(); rs.moveNext())
+            words.push_back({rs.field("WordID").toInt(), rs.field("KeyWord").toText(), rs.field("Flags").toInt(),
+                             rs.field("WordNum").toInt()});
+        return words;
+    }
+    std::string param(const std::string& name)
+    {
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value(name)});
+        if (rs.eof())
+            return "<missing>";
+        if (rs.recordCount() != 1)
+            return "<" + std::to_string(rs.recordCount()) + " rows>";
+        return rs.field("StrVal").isNull() ? std::to_string(rs.field("IntVal").toInt()) : rs.field("StrVal").toText();
+    }
+
+    dao::Database db;
+};
+
+using CurrencySymbolTest = CatalogueTest;
+
+TEST_F(CurrencySymbolTest, SymbolBecomesAPriceWordOnce)
+{
+    SetCurrencySymbol(db, "$");
+    SetCurrencySymbol(db, "$");
+    EXPECT_EQ(param("CurrencySymbol"), "$");
+    // WordID from the counter, which did not exist: 1, and the counter then holds 2.
+    EXPECT_EQ(keywords(), (std::vector<Word>{{1, "$", 32, 23}}));
+    EXPECT_EQ(param("WordID"), "2");
+
+    SetCurrencySymbol(db, "\u20AC");
+    EXPECT_EQ(param("CurrencySymbol"), "\u20AC");
+    EXPECT_EQ(keywords(), (std::vector<Word>{{1, "$", 32, 23}, {2, "\u20AC", 32, 23}}));
+}
+
+TEST_F(CurrencySymbolTest, ExistingWordOfAnySpellingCaseOrTypeIsLeftAlone)
+{
+    addKeyword(7, "\u00A3", 32, 23);
+    addKeyword(8, "eur", 2, 150);
+    const std::vector<Word> before = keywords();
+    for (const char* symbol : {"\u00A3", "EUR"}) {
+        SetCurrencySymbol(db, symbol);
+        EXPECT_EQ(param("CurrencySymbol"), symbol);
+        EXPECT_EQ(keywords(), before);
+    }
+}
+
+using LaunchViewerTest = CatalogueTest;
+
+TEST_F(LaunchViewerTest, StartsTheViewerOfTheCatalogueFolderInAnyLetterCase)
+{
+    CatalogueState& c = appState().CurrentCatalogue;
+    c.CatDrive = "Z";
+    c.CatDir = temp.windowsPath().substr(3) + "\\Lamps";
+
+    LaunchViewer();  // no folder
+    temp.write("Lamps/readme.txt", "");
+    LaunchViewer();  // no viewer
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.lastMessage().text, "Couldn't find Viewer Application");
+    EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::OK);
+    EXPECT_EQ(prompter.lastMessage().title, "");
+    EXPECT_TRUE(prompter.launches().empty());
+
+    temp.write("Lamps/ovview_pm.EXE", "");
+    LaunchViewer();
+    ASSERT_EQ(prompter.launches().size(), 1u);
+    EXPECT_EQ(prompter.lastLaunch().program, "Z:/" + c.CatDir + "/OvView_Pm.Exe");
+    EXPECT_TRUE(prompter.lastLaunch().arguments.empty());
+    EXPECT_EQ(prompter.messages().size(), 2u);
+}
+
+TEST_F(CatalogueTest, HelpTopicsComeFromTheHelpFileBesideTheSystemDatabase)
+{
+    appState().RegPaths.RegDbDrive = "D";
+    appState().RegPaths.RegDbPath = "Cats";
+    ShowHelpTopic(888);
+    appState().RegPaths.RegDbPath.clear();
+    ShowHelpTopic(600000000);
+    globals().HelpFile = "E:\\Set\\_HlvHelp_\\ov_hlv.hlp";
+    ShowHelpTopic(1);
+
+    const std::vector<ui::HelpRequest> shown = prompter.helpRequests();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], (ui::HelpRequest{"D:\\Cats\\_HlvHelp_\\ov_hlv.hlp", ui::HelpCommand::Context, 888}));
+    EXPECT_EQ(shown[1], (ui::HelpRequest{"D:\\_HlvHelp_\\ov_hlv.hlp", ui::HelpCommand::Context, 600000000}));
+    EXPECT_EQ(shown[2], (ui::HelpRequest{"E:\\Set\\_HlvHelp_\\ov_hlv.hlp", ui::HelpCommand::Context, 1}));
+}
+
+using ImageParamsTest = CatalogueTest;
+
+TEST_F(ImageParamsTest, MissingRowsGiveDefaultsAndSavedRowsReadBack)
+{
+    imageSettings().SmallJpgX = 1;
+    ReadImageParams(db);
+    EXPECT_EQ(imageSettings(), ImageSettings{});
+
+    {
+        dao::Recordset rs = db.openRecordset("tblParams");
+        rs.addNew();
+        rs.setField("Parameter", "jpgmatthumbqual");  // names compare without regard to case
+        rs.setField("IntVal", 33);
+        rs.update();
+    }
+    ReadImageParams(db);
+    EXPECT_EQ(imageSettings().MatThumbJpgQuality, 33);
+
+    ImageSettings chosen;
+    chosen.SmallJpgX = 120;
+    chosen.ExtraLargeJpgQuality = 90;
+    chosen.MatThumbJpgQuality = 40;
+    imageSettings() = chosen;
+    SaveImageParams(db);
+    imageSettings() = ImageSettings{};
+    ReadImageParams(db);
+    EXPECT_EQ(imageSettings(), chosen);
+    EXPECT_EQ(param("jpgMatThumbQual"), "40");  // edited, not added twice
+    EXPECT_EQ(param("JpgSmallX"), "120");
+}
+
+}  // namespace
+}  // namespace orv::core::testing
