@@ -2,7 +2,6 @@
 
 #include "authoring/schema/fixedrows.h"
 #include "authoring/schema/keywordseed.h"
-#include "authoring/schema/keywordseed.h"
 #include "authoring/schema/params.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/database.h"
@@ -66,7 +65,6 @@ void build(std::string_view path, bool& created)
             rs.update();
         }
     }
-    AddSystemKeywords(db);
     {
         // The lock is the row Key = 1 held in edit; a table without it
         // could never be locked.
