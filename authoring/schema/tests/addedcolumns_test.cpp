@@ -68,7 +68,7 @@ TEST(AddDocTypeColumns, FillsEveryLinkTable)
     }
     const std::string before = t.dump();
     UpgradeDatabase(t.db, t.catPath());
-    EXPECT_EQ(t.dump(), before);
+    EXPECT_EQ(testing::changes(before, t.dump()), "");
 }
 
 TEST(AddComponentFileNameColumn, AddsTheMissingColumnEmpty)

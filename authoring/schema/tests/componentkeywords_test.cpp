@@ -12,9 +12,10 @@ namespace {
 
 using testing::UpgradeTestDb;
 
-void addCategory(UpgradeTestDb& t, int rangeId, int parentId, const char* structure)
+// A category; returns the RangeID the database numbered it with.
+int addCategory(UpgradeTestDb& t, int parentId, const char* structure)
 {
-    t.addRow("tblSubRange", {{"RangeID", rangeId}, {"ParentID", parentId}, {"Structure", structure}});
+    return t.addRow("tblSubRange", {{"ParentID", parentId}, {"Structure", structure}}, "RangeID");
 }
 
 void addLink(UpgradeTestDb& t, int entityId, int componentId, int wordId)
@@ -32,25 +33,31 @@ std::vector<std::string> links(UpgradeTestDb& t)
 TEST(MoveComponentKeywordsToTop, SubCategoryKeywordsMoveUpOnce)
 {
     UpgradeTestDb t;
-    addCategory(t, 12, 0, "0A");
-    addCategory(t, 13, 12, "0A.03");
-    addCategory(t, 14, 12, "0A.04");
-    addCategory(t, 15, 13, "0A.03.01");
-    addCategory(t, 20, 0, "0B");
-    addLink(t, 13, 5, 7);   // moves to 12
-    addLink(t, 14, 5, 7);   // the same keyword reached first through 13: deleted
-    addLink(t, 15, 6, 8);   // three levels down, already on 12: deleted
-    addLink(t, 12, 6, 8);
-    addLink(t, 20, 2, 2);   // top level: stays
-    addLink(t, 99, 1, 1);   // no such category: stays
+    const int top = addCategory(t, 0, "0A");
+    const int sub = addCategory(t, top, "0A.03");
+    const int sibling = addCategory(t, top, "0A.04");
+    const int deep = addCategory(t, sub, "0A.03.01");
+    const int otherTop = addCategory(t, 0, "0B");
+    const int nowhere = otherTop + 100;
+    addLink(t, sub, 5, 7);      // moves to the top level
+    addLink(t, sibling, 5, 7);  // the same keyword, reached second: deleted
+    addLink(t, deep, 6, 8);     // three levels down, already on top: deleted
+    addLink(t, top, 6, 8);
+    addLink(t, otherTop, 2, 2); // top level: stays
+    addLink(t, nowhere, 1, 1);  // no such category: stays
 
     UpgradeDatabase(t.db, t.catPath());
 
-    EXPECT_EQ(links(t), (std::vector<std::string>{"12|5|7", "12|6|8", "20|2|2", "99|1|1"}));
+    const auto link = [](int entity, int component, int word) {
+        return std::to_string(entity) + "|" + std::to_string(component) + "|" + std::to_string(word);
+    };
+    std::vector<std::string> expected = {link(top, 5, 7), link(top, 6, 8), link(otherTop, 2, 2), link(nowhere, 1, 1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(links(t), expected);
     EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
     const std::string after = t.dump();
     UpgradeDatabase(t.db, t.catPath());
-    EXPECT_EQ(t.dump(), after);
+    EXPECT_EQ(testing::changes(after, t.dump()), "");
 }
 
 }  // namespace

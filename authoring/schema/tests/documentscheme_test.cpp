@@ -53,11 +53,13 @@ TEST(ResetOldDocumentScheme, DeletesLinkedFilesInsideTheCatalogueAndEmptiesTheTa
     // Category paths are stored with the master machine's drive letter; the
     // reset puts the catalogue's letter in its place.
     const auto onDriveF = [&](const std::string& folder) { return "F" + tmp.substr(1) + "\\" + folder; };
-    t.addRow("tblRangeLocation", {{"LocationID", 1}, {"Path", onDriveF("cat\\Lamps")}});
-    t.addRow("tblRangeLocation", {{"LocationID", 2}, {"Path", onDriveF("elsewhere")}});
-    t.addRow("tblSubRange", {{"RangeID", 1}, {"LocationID", 1}, {"ParentID", 0}, {"Structure", "01"}});
-    t.addRow("tblSubRange", {{"RangeID", 2}, {"LocationID", 2}, {"ParentID", 0}, {"Structure", "02"}});
-    t.addRow("tblProduct", {{"ProductID", 1}, {"RangeID", 1}});
+    const int lamps = t.addRow("tblRangeLocation", {{"Path", onDriveF("cat\\Lamps")}}, "LocationID");
+    const int elsewhere = t.addRow("tblRangeLocation", {{"Path", onDriveF("elsewhere")}}, "LocationID");
+    const int lampsRange =
+        t.addRow("tblSubRange", {{"LocationID", lamps}, {"ParentID", 0}, {"Structure", "01"}}, "RangeID");
+    const int elsewhereRange =
+        t.addRow("tblSubRange", {{"LocationID", elsewhere}, {"ParentID", 0}, {"Structure", "02"}}, "RangeID");
+    const int item = t.addRow("tblProduct", {{"RangeID", lampsRange}}, "ProductID");
 
     t.execute("ALTER TABLE tblDocument ADD COLUMN [Title] TEXT (50)");
     const char* names[] = {"price.htm", "..\\outside.htm", "lamp.htm", "far.htm", "item.htm", "gone.htm"};
@@ -65,10 +67,10 @@ TEST(ResetOldDocumentScheme, DeletesLinkedFilesInsideTheCatalogueAndEmptiesTheTa
         t.addRow("tblDocument", {{"DocId", id}, {"FileName", names[id - 1]}, {"Title", "old"}});
     t.addRow("tblManuDocs", {{"DocID", 1}});
     t.addRow("tblManuDocs", {{"DocID", 2}});
-    t.addRow("tblRangeDocs", {{"RangeID", 1}, {"DocID", 3}});
-    t.addRow("tblRangeDocs", {{"RangeID", 2}, {"DocID", 4}});
-    t.addRow("tblDocumentRef", {{"ProductID", 1}, {"DocID", 5}});
-    t.addRow("tblDocumentRef", {{"ProductID", 77}, {"DocID", 6}});  // its item is gone
+    t.addRow("tblRangeDocs", {{"RangeID", lampsRange}, {"DocID", 3}});
+    t.addRow("tblRangeDocs", {{"RangeID", elsewhereRange}, {"DocID", 4}});
+    t.addRow("tblDocumentRef", {{"ProductID", item}, {"DocID", 5}});
+    t.addRow("tblDocumentRef", {{"ProductID", item + 100}, {"DocID", 6}});  // its item is gone
     Params(t.db).setInt("DocNumber", 7);
 
     UpgradeDatabase(t.db, tmp + "\\cat\\");

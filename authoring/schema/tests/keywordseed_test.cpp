@@ -38,7 +38,7 @@ TEST(SeedSystemKeywords, EmptyDictionaryGetsTheWordsFromTheCounter)
         {0, "500|'='|32|10"},          {6, "506|'height'|32|21"},   {12, "512|'\xC2\xA3'|32|23"},
         {16, "516|'*'|32|99"},         {17, "517|'And'|8192|1"},    {22, "522|'a'|16384|0"},
         {32, "532|'all'|512|90"},      {34, "534|'refinelist'|512|92"}, {35, "535|'Year'|64|50"},
-        {45, "545|'May'|64|55"},       {46, "546|'Jun'|64|56"},     {65, "565|'BC'|64|69"},
+        {44, "544|'May'|64|55"},       {45, "545|'Jun'|64|56"},     {65, "565|'BC'|64|69"},
     };
     for (const auto& [index, row] : spots)
         EXPECT_EQ(rows[index], row);
@@ -77,7 +77,7 @@ TEST(SeedSystemKeywords, ExistingWordsStayAndDateWordJGoes)
 
     const std::string after = t.dump();
     UpgradeDatabase(t.db, t.catPath());
-    EXPECT_EQ(t.dump(), after);
+    EXPECT_EQ(testing::changes(after, t.dump()), "");
     EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
 }
 

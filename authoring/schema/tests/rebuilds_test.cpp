@@ -61,7 +61,7 @@ TEST(RebuildPointToPoint, FailureWhileWritingBackKeepsTheOlderTable)
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.number(), dao::errc::TextTooLong);
     }
-    EXPECT_EQ(t.dump(), before);
+    EXPECT_EQ(testing::changes(before, t.dump()), "");
 }
 
 void makePriceUnits(UpgradeTestDb& t, const std::vector<std::pair<int, std::string>>& units)
@@ -152,7 +152,7 @@ TEST(CheckDocumentTable, DocTypeColumnIsDroppedAndTheDocumentsStay)
     const std::string after = t.dump();
     UpgradeDatabase(t.db, t.catPath());
 
-    EXPECT_EQ(t.dump(), after);
+    EXPECT_EQ(testing::changes(after, t.dump()), "");
     EXPECT_EQ(t.rows("tblDocument", {"DocId", "FileName"}), (std::vector<std::string>{"1|'a.htm'", "2|'b.pdf'"}));
     EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
 }

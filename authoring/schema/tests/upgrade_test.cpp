@@ -17,7 +17,7 @@ TEST(UpgradeDatabase, CurrentDatabaseStaysAsItIsOnEveryRun)
     const std::string before = t.dump();
     for (int run = 1; run <= 2; ++run) {
         UpgradeDatabase(t.db, t.catPath());
-        EXPECT_EQ(t.dump(), before) << "run " << run;
+        EXPECT_EQ(testing::changes(before, t.dump()), "") << "run " << run;
     }
     EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
 }
@@ -40,7 +40,7 @@ TEST(UpgradeDatabase, RecreatesExactlyTheMissingTables)
         for (Table table : missing)
             t.drop(table);
         UpgradeDatabase(t.db, t.catPath());
-        EXPECT_EQ(t.dump(), before) << "first missing: " << tableName(missing.front());
+        EXPECT_EQ(testing::changes(before, t.dump()), "") << "first missing: " << tableName(missing.front());
         EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
     }
 }
@@ -92,9 +92,7 @@ TEST(UpgradeDatabase, ErrorWhileRepairingEndsTheUpgrade)
     t.drop(Table::tblAutodesk);        // step 1
     t.drop(Table::tblRangeCopyright);  // step 53
     // step 22 meets a sub-category whose top-level category does not exist
-    t.addRow("tblSubRange", {{"ParentID", 5}, {"Structure", "0Z.01"}});
-    const dao::Value orphan = t.db.openRecordset("SELECT * FROM tblSubRange", dao::RecordsetType::Snapshot)
-                                  .field("RangeID");
+    const int orphan = t.addRow("tblSubRange", {{"ParentID", 5}, {"Structure", "0Z.01"}}, "RangeID");
     t.addRow("tblComponentKeywords", {{"EntityID", orphan}, {"ComponentID", 1}, {"WordID", 1}});
 
     try {

@@ -1,6 +1,7 @@
 #include "authoring/schema/tests/upgradetestdb.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "authoring/schema/blank.h"
 
@@ -24,13 +25,16 @@ bool UpgradeTestDb::hasColumn(std::string_view table, std::string_view column) c
     return def && def->field(column) != nullptr;
 }
 
-void UpgradeTestDb::addRow(std::string_view table, const std::vector<std::pair<std::string, dao::Value>>& fields)
+int UpgradeTestDb::addRow(std::string_view table, const std::vector<std::pair<std::string, dao::Value>>& fields,
+                          std::string_view numberedKey)
 {
     dao::Recordset rs = db.openRecordset(table);
     rs.addNew();
+    const int number = numberedKey.empty() ? 0 : rs.field(numberedKey).toInt();
     for (const auto& [name, value] : fields)
         rs.setField(name, value);
     rs.update();
+    return number;
 }
 
 std::vector<std::string> UpgradeTestDb::rows(std::string_view source, const std::vector<std::string>& columns) const
@@ -47,6 +51,40 @@ std::vector<std::string> UpgradeTestDb::rows(std::string_view source, const std:
         }
         out.push_back(line);
     }
+    return out;
+}
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string changes(const std::string& before, const std::string& after)
+{
+    std::vector<std::string> a = linesOf(before), b = linesOf(after);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::vector<std::string> gone, added;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+    std::string out;
+    for (const std::string& line : gone)
+        out += "- " + line + "\n";
+    for (const std::string& line : added)
+        out += "+ " + line + "\n";
     return out;
 }
 
@@ -76,7 +114,7 @@ std::string UpgradeTestDb::dump() const
         for (const dao::FieldDef& f : def.fields)
             columns.push_back(f.name);
         for (const std::string& row : rows(def.name, columns))
-            out += "  " + row + "\n";
+            out += "  " + def.name + ": " + row + "\n";
     }
     return out;
 }

@@ -30,8 +30,10 @@ public:
     bool hasTable(std::string_view name) const { return db.tableDef(name).has_value(); }
     bool hasColumn(std::string_view table, std::string_view column) const;
 
-    // Adds one row: the fields in order with their values.
-    void addRow(std::string_view table, const std::vector<std::pair<std::string, dao::Value>>& fields);
+    // Adds one row: the fields in order with their values. Returns the
+    // number an engine-numbered key column gave the row (0 when none).
+    int addRow(std::string_view table, const std::vector<std::pair<std::string, dao::Value>>& fields,
+               std::string_view numberedKey = {});
     // The values of some columns of every row of a SELECT or a table, in the
     // order returned, each row's values as debugText joined by "|".
     std::vector<std::string> rows(std::string_view source, const std::vector<std::string>& columns) const;
@@ -45,6 +47,10 @@ private:
     orv::testing::TempDir dir_;
     ui::ScopedPrompter use_;
 };
+
+// The lines of two dumps that differ ("- line" only before, "+ line" only
+// after); empty when they are the same.
+std::string changes(const std::string& before, const std::string& after);
 
 // The column layout of a table ("[name TYPE size key]..."), to compare a
 // table with the one its CREATE text makes.
