@@ -167,8 +167,10 @@ TEST_F(Levels, SeventhLevelFillsNoFurtherBox)
         window.pick(k, "L" + std::to_string(k));
     EXPECT_EQ(CurrentRange().CurrentRangeID, chain.back().id);
     EXPECT_EQ(CurrentRange().CurrentRangeStructure, "01.01.01.01.01.01.01");
+    // The level-6 box keeps its entries and selection; there is no level below.
     EXPECT_TRUE(window.boxes[6].shown);
-    EXPECT_FALSE(window.boxes[6].addShown);
+    EXPECT_EQ(window.texts(6), Names{"L6"});
+    EXPECT_EQ(window.boxes[6].index, 0);
 }
 
 TEST_F(Levels, MissingDirectoryRowShowsNoDirectory)
