@@ -31,7 +31,7 @@ FrmSplash::FrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     bold.setBold(true);
     lblVersion->setFont(bold);
 
-    auto* lblCopyright = new QLabel(QStringLiteral("Copyright \u00A9 the Orvanta developers."), this);
+    auto* lblCopyright = new QLabel(QStringLiteral("\u00A9 The Orvanta developers"), this);
     lblCopyright->setObjectName("lblCopyright");
     lblCopyright->setFont(font);
     auto* lblRights = new QLabel(QStringLiteral("All rights reserved."), this);

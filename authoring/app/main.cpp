@@ -1,0 +1,42 @@
+// ovmaker, the authoring program.
+//
+//   ovmaker                 an ordinary start: the splash, then the main window
+//   ovmaker --automation    started for the CAD-side client: nothing is shown
+//                           until the client's first request runs start-up
+
+#include <cstring>
+
+#include <QApplication>
+
+#include "authoring/core/appstate.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/startup.h"
+#include "authoring/mainwindow/frm_select_a_range.h"
+#include "platform/ui/qt_prompter.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ovmaker"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
+
+    orv::ui::QtPrompter prompter;
+    orv::ui::setPrompter(&prompter);
+    orv::ui::setProgramTitle("Orvanta");
+    orv::core::setMainWindowFactory([] { return new orv::mainwindow::Frm_Select_a_Range(); });
+
+    orv::core::StartMode mode = orv::core::StartMode::Ordinary;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automation") == 0)
+            mode = orv::core::StartMode::Automation;
+    }
+
+    orv::core::Main(mode);
+    // Windows that are hidden (the main window while System Settings is up)
+    // must not end the program when another window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int code = QApplication::exec();
+    orv::core::resetAppState();
+    orv::ui::setPrompter(nullptr);
+    return code;
+}
