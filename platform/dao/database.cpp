@@ -446,8 +446,8 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         if (isInternalTable(ref.table))
             throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
                                                  ref.table + "'. Make sure it exists and that its name is spelled correctly.");
-    s.refreshExternal();
-
+    // No look for outside changes is needed here: the rows are read now, and
+    // the column types are checked against the statement's own view below.
     auto impl = std::make_unique<Recordset::Impl>();
     impl->handle = h_;
     impl->store = h_->store;
@@ -457,33 +457,55 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     impl->rereadBinds = std::move(tr.rereadBinds);
 
     Store::Use q(s, tr.sql);
+    for (std::size_t b = 0; b < tr.binds.size(); ++b)
+        bindValue(q, static_cast<int>(b + 1), tr.binds[b]);
+    // The first step prepares the statement again when the file's definitions
+    // changed since it was cached, so its columns are read after it.
+    bool more = q.step();
     std::size_t keyedRefs = 0;
     for (const auto& ref : tr.tables)
         keyedRefs += ref.keyed ? 1 : 0;
     const int columns = sqlite3_column_count(q);
     const int fieldCount = columns - static_cast<int>(tr.keyed ? keyedRefs : 0);
-    for (const auto& ref : tr.tables)
-        impl->refs.push_back(RefInfo{ref, s.table(ref.table)});
-    for (int i = 0; i < fieldCount; ++i) {
-        FieldInfo f;
-        const char* n = sqlite3_column_name(q, i);
-        f.name = n ? n : "";
-        const char* ot = sqlite3_column_table_name(q, i);
-        const char* oc = sqlite3_column_origin_name(q, i);
-        if (ot && oc) {
-            f.column = oc;
-            int found = -1, count = 0;
-            for (std::size_t r = 0; r < impl->refs.size(); ++r)
-                if (impl->refs[r].info && namesEqual(impl->refs[r].info->name, ot)) {
-                    found = static_cast<int>(r);
-                    ++count;
+    // Fields and the table columns they show. The statement sees the file's
+    // current definitions; when the cached ones differ, another connection
+    // changed them, and they are read again.
+    auto mapFields = [&]() -> bool {
+        impl->refs.clear();
+        impl->fields.clear();
+        for (const auto& ref : tr.tables)
+            impl->refs.push_back(RefInfo{ref, s.table(ref.table)});
+        for (int i = 0; i < fieldCount; ++i) {
+            FieldInfo f;
+            const char* n = sqlite3_column_name(q, i);
+            f.name = n ? n : "";
+            const char* ot = sqlite3_column_table_name(q, i);
+            const char* oc = sqlite3_column_origin_name(q, i);
+            if (ot && oc) {
+                f.column = oc;
+                int found = -1, count = 0;
+                for (std::size_t r = 0; r < impl->refs.size(); ++r)
+                    if (impl->refs[r].info && namesEqual(impl->refs[r].info->name, ot)) {
+                        found = static_cast<int>(r);
+                        ++count;
+                    }
+                if (count == 1) {
+                    const TableInfo& t = *impl->refs[static_cast<std::size_t>(found)].info;
+                    f.ref = found;
+                    f.col = t.column(oc);
+                    const char* declared = sqlite3_column_decltype(q, i);
+                    if (f.col < 0 || !declared ||
+                        !equalsAsciiNoCase(t.columns[static_cast<std::size_t>(f.col)].declared, declared))
+                        return false;
                 }
-            if (count == 1) {
-                f.ref = found;
-                f.col = impl->refs[static_cast<std::size_t>(found)].info->column(oc);
             }
+            impl->fields.push_back(std::move(f));
         }
-        impl->fields.push_back(std::move(f));
+        return true;
+    };
+    if (!mapFields()) {
+        s.forgetTables();
+        mapFields();
     }
     // Names that two fields share are told apart by their table ("tblA.ID").
     {
@@ -503,8 +525,6 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         if (f.ref >= 0 && !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
             f.col = -1;
 
-    for (std::size_t b = 0; b < tr.binds.size(); ++b)
-        bindValue(q, static_cast<int>(b + 1), tr.binds[b]);
     const std::uint64_t gen = s.generation();
     const std::uint64_t ext = s.externalGeneration();
     std::vector<const ColumnInfo*> typed;
@@ -520,7 +540,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                 typed[i] = &t.columns[static_cast<std::size_t>(c)];
         }
     }
-    while (q.step()) {
+    for (; more; more = q.step()) {
         Row row;
         row.values.reserve(impl->fields.size());
         for (int i = 0; i < fieldCount; ++i)

@@ -79,12 +79,11 @@ std::uint64_t LockFile::nameHash(std::string_view foldedName)
 
 std::uint64_t LockFile::rowSlot(std::uint64_t tableHash, std::int64_t rowid)
 {
-    std::uint64_t h = tableHash ^ (static_cast<std::uint64_t>(rowid) * 0x9E3779B97F4A7C15ULL);
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 29;
-    // Slots lie in [16, 2^62): clear of the open lock and of any sign issue.
-    return 16 + (h & ((1ULL << 62) - 1)) % ((1ULL << 62) - 16);
+    // Each table has its own stretch of 2^32 bytes and a row its own byte in
+    // it, so the rows a transaction holds lie next to each other and the
+    // kernel keeps them as a few ranges rather than one entry per row.
+    const std::uint64_t table = (tableHash ^ (tableHash >> 29)) & ((1ULL << 28) - 1);
+    return 16 + (table << 32) + (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL);
 }
 
 }  // namespace orv::dao::detail

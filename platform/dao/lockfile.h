@@ -29,7 +29,7 @@ public:
     bool lockRow(std::uint64_t slot);
     void unlockRow(std::uint64_t slot);
 
-    // The slot of a row: a hash of the table's name (folded) and the row id.
+    // The slot of a row: from a hash of the table's name (folded) and the row id.
     static std::uint64_t rowSlot(std::uint64_t tableHash, std::int64_t rowid);
     static std::uint64_t nameHash(std::string_view foldedName);
 

@@ -322,6 +322,7 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
     if (!s->readOnlyConnection_)
         s->exec("PRAGMA journal_mode=TRUNCATE");
     s->exec("PRAGMA cache_size=-8000");
+    s->refreshExternal();  // the first look sets the mark later looks compare with
     s->handles_ = 1;
     s->exclusiveHandles_ = exclusive ? 1 : 0;
     registry()[id] = s;
@@ -493,6 +494,7 @@ TableInfoPtr Store::table(std::string_view name)
             ColumnInfo c;
             c.name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
             const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            c.declared = declared ? declared : "";
             if (auto t = parseSqliteTypeName(declared ? declared : "")) {
                 c.type = t->first;
                 c.size = t->second;
@@ -544,9 +546,30 @@ std::vector<std::string> Store::tableNames()
 
 void Store::schemaChanged()
 {
+    forgetTables();
+    noteEverythingChanged();
+}
+
+void Store::forgetTables()
+{
     tables_.clear();
     schemaVersion_ = -1;
-    noteEverythingChanged();
+    dropIdleStatements();
+}
+
+// A cached statement reports the columns it was prepared with until it is
+// stepped again; after a change of the schema ("SELECT *" of a table that
+// gained or lost a column) it must be prepared anew.
+void Store::dropIdleStatements()
+{
+    for (auto i = stmts_.begin(); i != stmts_.end();) {
+        if (i->second.uses == 0) {
+            sqlite3_finalize(i->second.stmt);
+            i = stmts_.erase(i);
+        } else {
+            ++i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- stamps
@@ -583,10 +606,8 @@ void Store::refreshExternal()
     if (dataVersion_ >= 0 && v != dataVersion_) {
         ++extGen_;
         Use s(*this, "PRAGMA schema_version");
-        if (s.step() && sqlite3_column_int64(s, 0) != schemaVersion_) {
-            tables_.clear();
-            schemaVersion_ = -1;
-        }
+        if (s.step() && sqlite3_column_int64(s, 0) != schemaVersion_)
+            forgetTables();
     }
     dataVersion_ = v;
 }

@@ -27,6 +27,7 @@ struct ColumnInfo {
     int size = 0;
     bool inKey = false;
     bool notNull = false;
+    std::string declared;  // the type as SQLite holds it
 };
 
 struct TableInfo {
@@ -117,6 +118,9 @@ public:
     TableInfoPtr table(std::string_view name);  // null when it does not exist
     std::vector<std::string> tableNames();
     void schemaChanged();
+    // Drops the cached definitions (another connection changed them).
+    void forgetTables();
+    void dropIdleStatements();
 
     // ---- change stamps
     std::uint64_t generation() const { return gen_; }

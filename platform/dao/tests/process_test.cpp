@@ -256,6 +256,24 @@ TEST_F(ProcessTest, DynasetShowsAnotherProcesssChangeWhenItMovesThere)
     EXPECT_EQ(rs.field("KeyWord").toText(), "Stool");
 }
 
+TEST_F(ProcessTest, ColumnAddedByAnotherProcessShowsInTheNextRecordset)
+{
+    Database db = openDb();
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword").fieldNames().size(), 4u);
+    Child child([&](Child& c) {
+        Database other = Database::open(path(), false, false, defaultConnect());
+        other.execute("ALTER TABLE tblKeyword ADD  COLUMN [Extra] TEXT (3)");
+        c.report(0);
+    });
+    ASSERT_EQ(child.receive(), 0);
+    Recordset rs = db.openRecordset("SELECT * FROM tblKeyword");
+    EXPECT_EQ(rs.fieldNames().size(), 5u);
+    rs.edit();
+    EXPECT_EQ(errorOf([&] { rs.setField("extra", "abcd"); }), errc::TextTooLong);
+    rs.setField("Extra", "abc");
+    rs.update();
+}
+
 TEST_F(ProcessTest, CounterStepsFromTwoProcessesNeverHandOutOneIdTwice)
 {
     constexpr int steps = 150;

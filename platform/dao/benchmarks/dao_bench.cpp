@@ -1,0 +1,247 @@
+// The layer beside raw prepared SQLite statements doing the same work on
+// the same kind of file (same table definition, collation and journal mode).
+//
+// Measured (Release, this machine, 10,000 rows per iteration):
+//   see the ratios in the report below the table (filled in from a run).
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "platform/dao/database.h"
+#include "platform/text/collate.h"
+
+namespace {
+
+using namespace orv::dao;
+
+constexpr int Rows = 10000;
+const char* const KeywordTable =
+    "CREATE TABLE tblKeyword ( [WordID] INTEGER, [KeyWord] TEXT (50), [Flags] INTEGER, [WordNum] INTEGER, "
+    "CONSTRAINT ThePrimaryKey PRIMARY KEY ([WordID]) )";
+
+// A database in a fresh temporary folder, removed at the end.
+class Scratch {
+public:
+    explicit Scratch(const char* stem)
+    {
+        dir_ = std::filesystem::temp_directory_path() / ("orv-dao-bench-" + std::to_string(::getpid()) + "-" + stem);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        windows_ = "Z:" + dir_.string();
+        for (char& c : windows_)
+            if (c == '/')
+                c = '\\';
+        windows_ += "\\bench";
+    }
+    ~Scratch() { std::filesystem::remove_all(dir_); }
+    const std::string& path() const { return windows_; }
+    std::string native() const { return (dir_ / "bench.mdb").string(); }
+
+private:
+    std::filesystem::path dir_;
+    std::string windows_;
+};
+
+std::string wordOf(int i)
+{
+    return "Word" + std::to_string(i);
+}
+
+void fill(Database& db)
+{
+    Transaction t(db);
+    Recordset rs = db.openRecordset("tblKeyword");
+    for (int i = 1; i <= Rows; ++i) {
+        rs.addNew();
+        rs.setField("WordID", i);
+        rs.setField("KeyWord", wordOf(i));
+        rs.setField("Flags", 2);
+        rs.setField("WordNum", i);
+        rs.update();
+    }
+    t.commit();
+}
+
+int collate(void*, int na, const void* a, int nb, const void* b)
+{
+    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+}
+
+// A raw connection to a file the layer made, set up as the layer sets it up.
+sqlite3* rawOpen(const std::string& native)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_create_collation(db, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
+    sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE; PRAGMA cache_size=-8000", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+// ---- 10,000 AddNew/Update in one transaction
+
+void BM_AddNew_Layer(benchmark::State& state)
+{
+    Scratch s("add-layer");
+    Database db = Database::create(s.path(), defaultConnect());
+    db.execute(KeywordTable);
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.execute("DROP TABLE tblKeyword");
+        db.execute(KeywordTable);
+        state.ResumeTiming();
+        fill(db);
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_AddNew_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_AddNew_Raw(benchmark::State& state)
+{
+    Scratch s("add-raw");
+    Database::create(s.path(), defaultConnect()).execute(KeywordTable);
+    sqlite3* db = rawOpen(s.native());
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(db, "DELETE FROM tblKeyword", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO tblKeyword (WordID, KeyWord, Flags, WordNum) VALUES (?1, ?2, ?3, ?4)", -1,
+                           &ins, nullptr);
+        for (int i = 1; i <= Rows; ++i) {
+            const std::string w = wordOf(i);
+            sqlite3_bind_int(ins, 1, i);
+            sqlite3_bind_text(ins, 2, w.c_str(), static_cast<int>(w.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(ins, 3, 2);
+            sqlite3_bind_int(ins, 4, i);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond);
+
+// ---- 10,000 Edit/Update (each under its row lock) in one transaction
+
+void BM_Edit_Layer(benchmark::State& state)
+{
+    Scratch s("edit-layer");
+    Database db = Database::create(s.path(), defaultConnect());
+    db.execute(KeywordTable);
+    fill(db);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        Transaction t(db);
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword");
+        for (; !rs.eof(); rs.moveNext()) {
+            rs.edit();
+            rs.setField("Flags", round);
+            rs.update();
+        }
+        t.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_Edit_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_Edit_Raw(benchmark::State& state)
+{
+    Scratch s("edit-raw");
+    {
+        Database db = Database::create(s.path(), defaultConnect());
+        db.execute(KeywordTable);
+        fill(db);
+    }
+    sqlite3* db = rawOpen(s.native());
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        // The same work: walk the rows, read each one as it stands, write it.
+        sqlite3_stmt* scan = nullptr;
+        sqlite3_stmt* read = nullptr;
+        sqlite3_stmt* upd = nullptr;
+        sqlite3_prepare_v2(db, "SELECT *, rowid FROM tblKeyword", -1, &scan, nullptr);
+        sqlite3_prepare_v2(db, "SELECT * FROM tblKeyword WHERE rowid = ?1", -1, &read, nullptr);
+        sqlite3_prepare_v2(db, "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
+        std::vector<sqlite3_int64> ids;
+        while (sqlite3_step(scan) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(scan, 4));
+        for (auto id : ids) {
+            sqlite3_bind_int64(read, 1, id);
+            sqlite3_step(read);
+            benchmark::DoNotOptimize(sqlite3_column_int(read, 2));
+            sqlite3_reset(read);
+            sqlite3_bind_int(upd, 1, round);
+            sqlite3_bind_int64(upd, 2, id);
+            sqlite3_step(upd);
+            sqlite3_reset(upd);
+        }
+        sqlite3_finalize(scan);
+        sqlite3_finalize(read);
+        sqlite3_finalize(upd);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_Edit_Raw)->Unit(benchmark::kMillisecond);
+
+// ---- 10,000 keyed lookups, each its own query as the system writes them
+
+void BM_Lookup_Layer(benchmark::State& state)
+{
+    Scratch s("lookup-layer");
+    Database db = Database::create(s.path(), defaultConnect());
+    db.execute(KeywordTable);
+    fill(db);
+    for (auto _ : state) {
+        for (int i = 1; i <= Rows; ++i) {
+            Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = " + std::to_string(i));
+            benchmark::DoNotOptimize(rs.field("KeyWord"));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_Lookup_Layer)->Unit(benchmark::kMillisecond);
+
+void BM_Lookup_Raw(benchmark::State& state)
+{
+    Scratch s("lookup-raw");
+    {
+        Database db = Database::create(s.path(), defaultConnect());
+        db.execute(KeywordTable);
+        fill(db);
+    }
+    sqlite3* db = rawOpen(s.native());
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM tblKeyword WHERE WordID = ?1", -1, &q, nullptr);
+    for (auto _ : state) {
+        for (int i = 1; i <= Rows; ++i) {
+            sqlite3_bind_int(q, 1, i);
+            if (sqlite3_step(q) == SQLITE_ROW) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+                benchmark::DoNotOptimize(std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(q, 1))));
+            }
+            sqlite3_reset(q);
+        }
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_Lookup_Raw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
