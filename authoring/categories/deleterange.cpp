@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "authoring/categories/fileerror.h"
 #include "authoring/categories/levels.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
@@ -47,30 +48,6 @@ void deleteKeyed(dao::Database& db, std::string_view select, std::int32_t id)
     auto rs = openById(db, select, id);
     if (!rs.eof())
         rs.deleteRecord();
-}
-
-// The classic number and text of a file-system failure, as the author knows
-// them from other programs.
-std::pair<int, std::string> fileErrorOf(const paths::PathError& e)
-{
-    using Kind = paths::PathError::Kind;
-    switch (e.kind()) {
-    case Kind::NotFound:
-        return {76, "Path not found"};
-    case Kind::InvalidDrive:
-        return {68, "Device unavailable"};
-    case Kind::InvalidPath:
-    case Kind::UnsafeName:
-        return {52, "Bad file name or number"};
-    case Kind::AlreadyExists:
-        return {58, "File already exists"};
-    case Kind::DiskFull:
-        return {61, "Disk full"};
-    case Kind::AccessDenied:
-    case Kind::IoError:
-        break;
-    }
-    return {75, "Path/File access error"};
 }
 
 // The native form of a Windows-form path with symbolic links resolved as far
@@ -251,8 +228,8 @@ void RemoveCategoryDirectories(const std::string& path, const std::string& catal
             paths::removeDirectory(target);
         } catch (const paths::PathError& e) {
             clean = false;
-            const auto [number, description] = fileErrorOf(e);
-            std::string text = "Error " + std::to_string(number) + " " + description + std::string(kCrLf) +
+            const FileError error = fileErrorOf(e);
+            std::string text = "Error " + std::to_string(error.number) + " " + error.description + std::string(kCrLf) +
                                "While trying to remove " + dir;
             if (noted.empty())
                 text += std::string(kCrLf) + "Remove it manually";
