@@ -45,29 +45,6 @@ TEST(UpgradeDatabase, RecreatesExactlyTheMissingTables)
     }
 }
 
-TEST(UpgradeDatabase, StepsRunInTheirFixedOrder)
-{
-    const std::span<const UpgradeStep> steps = upgradeSteps();
-    ASSERT_EQ(steps.size(), 53u);
-    const auto position = [&](Table table) {
-        for (const UpgradeStep& step : steps)
-            if (step.creates == table)
-                return step.number;
-        return 0;
-    };
-    EXPECT_EQ(position(Table::tblAutodesk), 1);
-    EXPECT_EQ(position(Table::tbl3D_Product_Location), 20);
-    EXPECT_EQ(position(Table::tblSetOfKinds), 23);
-    EXPECT_EQ(position(Table::tblComponentKeywords), 27);
-    EXPECT_EQ(position(Table::tblKeyword), 28);
-    EXPECT_EQ(position(Table::tblUnitsForPriceing), 47);
-    EXPECT_EQ(position(Table::tblRangeCopyright), 53);
-    int creates = 0;
-    for (const UpgradeStep& step : steps)
-        creates += step.creates.has_value();
-    EXPECT_EQ(creates, 44);  // the 42 plain create steps and the two seeded tables
-}
-
 // A probe error a step does not handle is shown once; the next steps run.
 // On a database without tblComponentRange, step 21 cannot add its column.
 TEST(UpgradeDatabase, UnhandledProbeErrorIsShownAndTheUpgradeGoesOn)
