@@ -18,10 +18,11 @@ namespace {
 
 using T = Table;
 
+// The steps with their own procedure.
+void step12(UpgradeRun& run) { RebuildPointToPoint(run.db); }
 void step21(UpgradeRun& run) { AddComponentFileNameColumn(run.db); }
 void step22(UpgradeRun& run) { MoveComponentKeywordsToTop(run.db); }
 void step34(UpgradeRun& run) { SeedSystemKeywords(run.db); }
-void step12(UpgradeRun& run) { RebuildPointToPoint(run.db); }
 void step40(UpgradeRun& run) { CheckDocumentTable(run.db); }
 void step46(UpgradeRun& run) { MovePriceUnits(run.db); }
 void step48(UpgradeRun& run) { RebuildMemo(run.db); }
