@@ -441,7 +441,8 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         closedObject();
     Store& s = *h_->store;
     std::lock_guard<std::recursive_mutex> g(s.mutex);
-    TranslatedSelect tr = translateSelect(source, params);
+    TranslatedSelect translated = s.selects.translate(source, params);
+    const SelectPlan& tr = *translated.plan;
     for (const auto& ref : tr.tables)
         if (isInternalTable(ref.table))
             throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
@@ -453,12 +454,12 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     impl->store = h_->store;
     impl->type = type;
     impl->keyed = tr.keyed;
-    impl->rereadPrefix = std::move(tr.rereadPrefix);
-    impl->rereadBinds = std::move(tr.rereadBinds);
+    impl->plan = translated.plan;
+    impl->rereadBinds = std::move(translated.rereadBinds);
 
     Store::Use q(s, tr.sql);
-    for (std::size_t b = 0; b < tr.binds.size(); ++b)
-        bindValue(q, static_cast<int>(b + 1), tr.binds[b]);
+    for (std::size_t b = 0; b < translated.binds.size(); ++b)
+        bindValue(q, static_cast<int>(b + 1), translated.binds[b]);
     // The first step prepares the statement again when the file's definitions
     // changed since it was cached, so its columns are read after it.
     bool more = q.step();
@@ -467,79 +468,88 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         keyedRefs += ref.keyed ? 1 : 0;
     const int columns = sqlite3_column_count(q);
     const int fieldCount = columns - static_cast<int>(tr.keyed ? keyedRefs : 0);
-    // Fields and the table columns they show. The statement sees the file's
-    // current definitions; when the cached ones differ, another connection
-    // changed them, and they are read again.
-    auto mapFields = [&]() -> bool {
-        impl->refs.clear();
-        impl->fields.clear();
-        for (const auto& ref : tr.tables)
-            impl->refs.push_back(RefInfo{ref, s.table(ref.table)});
-        for (int i = 0; i < fieldCount; ++i) {
-            FieldInfo f;
-            const char* n = sqlite3_column_name(q, i);
-            f.name = n ? n : "";
-            const char* ot = sqlite3_column_table_name(q, i);
-            const char* oc = sqlite3_column_origin_name(q, i);
-            if (ot && oc) {
-                f.column = oc;
-                int found = -1, count = 0;
-                for (std::size_t r = 0; r < impl->refs.size(); ++r)
-                    if (impl->refs[r].info && namesEqual(impl->refs[r].info->name, ot)) {
-                        found = static_cast<int>(r);
-                        ++count;
-                    }
-                if (count == 1) {
-                    const TableInfo& t = *impl->refs[static_cast<std::size_t>(found)].info;
-                    f.ref = found;
-                    f.col = t.column(oc);
-                    const char* declared = sqlite3_column_decltype(q, i);
-                    if (f.col < 0 || !declared ||
-                        !equalsAsciiNoCase(t.columns[static_cast<std::size_t>(f.col)].declared, declared))
-                        return false;
-                }
-            }
-            impl->fields.push_back(std::move(f));
-        }
-        return true;
+
+    // Fields and the table columns they show, kept with the statement.
+    struct Mapping {
+        std::vector<RefInfo> refs;
+        std::vector<FieldInfo> fields;
+        std::vector<const ColumnInfo*> typed;  // how each field's values are read
     };
-    if (!mapFields()) {
-        s.forgetTables();
-        mapFields();
-    }
-    // Names that two fields share are told apart by their table ("tblA.ID").
-    {
-        std::vector<bool> shared(impl->fields.size(), false);
-        for (std::size_t i = 0; i < impl->fields.size(); ++i)
-            for (std::size_t j = i + 1; j < impl->fields.size(); ++j)
-                if (namesEqual(impl->fields[i].name, impl->fields[j].name))
-                    shared[i] = shared[j] = true;
-        for (std::size_t i = 0; i < impl->fields.size(); ++i) {
-            auto& f = impl->fields[i];
-            if (shared[i] && f.ref >= 0)
-                f.name = impl->refs[static_cast<std::size_t>(f.ref)].ref.handle() + "." + f.column;
+    auto mapping = std::static_pointer_cast<const Mapping>(q.derived());
+    if (!mapping) {
+        auto m = std::make_shared<Mapping>();
+        // The statement sees the file's current definitions; when the cached
+        // ones differ, another connection changed them, and they are read again.
+        auto mapFields = [&]() -> bool {
+            m->refs.clear();
+            m->fields.clear();
+            for (const auto& ref : tr.tables)
+                m->refs.push_back(RefInfo{ref, s.table(ref.table)});
+            for (int i = 0; i < fieldCount; ++i) {
+                FieldInfo f;
+                const char* n = sqlite3_column_name(q, i);
+                f.name = n ? n : "";
+                const char* ot = sqlite3_column_table_name(q, i);
+                const char* oc = sqlite3_column_origin_name(q, i);
+                if (ot && oc) {
+                    f.column = oc;
+                    int found = -1, count = 0;
+                    for (std::size_t r = 0; r < m->refs.size(); ++r)
+                        if (m->refs[r].info && namesEqual(m->refs[r].info->name, ot)) {
+                            found = static_cast<int>(r);
+                            ++count;
+                        }
+                    if (count == 1) {
+                        const TableInfo& t = *m->refs[static_cast<std::size_t>(found)].info;
+                        f.ref = found;
+                        f.col = t.column(oc);
+                        const char* declared = sqlite3_column_decltype(q, i);
+                        if (f.col < 0 || !declared ||
+                            !equalsAsciiNoCase(t.columns[static_cast<std::size_t>(f.col)].declared, declared))
+                            return false;
+                    }
+                }
+                m->fields.push_back(std::move(f));
+            }
+            return true;
+        };
+        if (!mapFields()) {
+            s.forgetTables();
+            mapFields();
         }
+        // Names that two fields share are told apart by their table ("tblA.ID").
+        std::vector<bool> shared(m->fields.size(), false);
+        for (std::size_t i = 0; i < m->fields.size(); ++i)
+            for (std::size_t j = i + 1; j < m->fields.size(); ++j)
+                if (namesEqual(m->fields[i].name, m->fields[j].name))
+                    shared[i] = shared[j] = true;
+        for (std::size_t i = 0; i < m->fields.size(); ++i) {
+            auto& f = m->fields[i];
+            if (shared[i] && f.ref >= 0)
+                f.name = m->refs[static_cast<std::size_t>(f.ref)].ref.handle() + "." + f.column;
+        }
+        for (auto& f : m->fields) {
+            const ColumnInfo* typed = nullptr;
+            if (f.ref >= 0) {
+                const TableInfo& t = *m->refs[static_cast<std::size_t>(f.ref)].info;
+                const int c = f.col >= 0 ? f.col : t.column(f.column);
+                if (c >= 0)
+                    typed = &t.columns[static_cast<std::size_t>(c)];
+                // Fields of a table without its row id cannot be written.
+                if (!m->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
+                    f.col = -1;
+            }
+            m->typed.push_back(typed);
+        }
+        q.keepDerived(m);
+        mapping = std::move(m);
     }
-    // Fields of a table without its row id cannot be written.
-    for (auto& f : impl->fields)
-        if (f.ref >= 0 && !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
-            f.col = -1;
+    impl->refs = mapping->refs;
+    impl->fields = mapping->fields;
+    const std::vector<const ColumnInfo*>& typed = mapping->typed;
 
     const std::uint64_t gen = s.generation();
     const std::uint64_t ext = s.externalGeneration();
-    std::vector<const ColumnInfo*> typed;
-    for (const auto& f : impl->fields)
-        typed.push_back(impl->columnOf(f));
-    // Types for fields that show a column of a table without a row id.
-    for (std::size_t i = 0; i < impl->fields.size(); ++i) {
-        const auto& f = impl->fields[i];
-        if (!typed[i] && f.ref >= 0) {
-            const TableInfo& t = *impl->refs[static_cast<std::size_t>(f.ref)].info;
-            const int c = t.column(f.column);
-            if (c >= 0)
-                typed[i] = &t.columns[static_cast<std::size_t>(c)];
-        }
-    }
     for (; more; more = q.step()) {
         Row row;
         row.values.reserve(impl->fields.size());

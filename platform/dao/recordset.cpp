@@ -138,7 +138,7 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
 
 void Recordset::Impl::reread(Row& row)
 {
-    std::string sql = rereadPrefix;
+    std::string sql = plan->rereadPrefix;
     std::vector<std::int64_t> ids;
     for (std::size_t r = 0; r < refs.size(); ++r) {
         if (row.rowids[r] == NoRow)

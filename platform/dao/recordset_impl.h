@@ -66,7 +66,7 @@ struct Recordset::Impl {
     bool keyed = false;
     std::vector<detail::FieldInfo> fields;
     std::vector<detail::RefInfo> refs;
-    std::string rereadPrefix;
+    std::shared_ptr<const detail::SelectPlan> plan;
     std::vector<Value> rereadBinds;
     std::vector<detail::Row> rows;
     std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last

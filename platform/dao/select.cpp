@@ -128,7 +128,7 @@ private:
     std::size_t i_ = 0;
     std::size_t nextParam_ = 0;
     std::vector<Value> binds_;
-    TranslatedSelect out_;
+    SelectPlan out_;
 };
 
 void Translator::emit(const Token& t, Clause clause, Pieces& out)
@@ -404,8 +404,7 @@ void Translator::emitFrom(const std::vector<FromItem>& items, Pieces& out, bool 
     }
 }
 
-void render(const Pieces& pieces, std::size_t from, std::size_t to, const std::vector<Value>& binds, std::string& sql,
-            std::vector<Value>& b)
+void render(const Pieces& pieces, std::size_t from, std::size_t to, std::string& sql, std::vector<int>& order)
 {
     for (std::size_t k = from; k < to; ++k) {
         const Piece& p = pieces[k];
@@ -414,7 +413,7 @@ void render(const Pieces& pieces, std::size_t from, std::size_t to, const std::v
             sql += ' ';
         sql += p.text;
         if (p.bind >= 0)
-            b.push_back(binds[static_cast<std::size_t>(p.bind)]);
+            order.push_back(p.bind);
     }
 }
 
@@ -516,26 +515,33 @@ TranslatedSelect Translator::run()
 
     // Hidden row ids go right before FROM.
     std::string sql;
-    std::vector<Value> allBinds;
-    render(pieces, 0, fromBegin - 1, binds_, sql, allBinds);
+    render(pieces, 0, fromBegin - 1, sql, out_.bindOrder);
     for (const auto& ref : out_.tables)
         if (ref.keyed)
             sql += ", " + quoteIdent(ref.handle()) + ".rowid";
-    render(pieces, fromBegin - 1, pieces.size(), binds_, sql, allBinds);
+    render(pieces, fromBegin - 1, pieces.size(), sql, out_.bindOrder);
     if (!limit.empty())
         sql += " LIMIT " + limit;
     out_.sql = std::move(sql);
-    out_.binds = std::move(allBinds);
 
     if (out_.keyed) {
         std::string list, from;
-        std::vector<Value> rb;
-        render(pieces, selectBegin, selectEnd, binds_, list, rb);
-        render(pieces, fromBegin, fromEnd, binds_, from, rb);
-        out_.rereadPrefix = "SELECT " + list + " FROM " + from + " WHERE ";
-        out_.rereadBinds = std::move(rb);
+        render(pieces, selectBegin, selectEnd, list, out_.rereadBindOrder);
+        render(pieces, fromBegin, fromEnd, from, out_.rereadBindOrder);
+        out_.rereadPrefix.reserve(list.size() + from.size() + 20);
+        out_.rereadPrefix += "SELECT ";
+        out_.rereadPrefix += list;
+        out_.rereadPrefix += " FROM ";
+        out_.rereadPrefix += from;
+        out_.rereadPrefix += " WHERE ";
     }
-    return std::move(out_);
+    TranslatedSelect t;
+    for (int i : out_.bindOrder)
+        t.binds.push_back(binds_[static_cast<std::size_t>(i)]);
+    for (int i : out_.rereadBindOrder)
+        t.rereadBinds.push_back(binds_[static_cast<std::size_t>(i)]);
+    t.plan = std::make_shared<const SelectPlan>(std::move(out_));
+    return t;
 }
 
 }  // namespace
@@ -562,15 +568,93 @@ TranslatedSelect translateSelect(std::string_view source, const std::vector<Valu
             name = name.substr(1, name.size() - 2);
         if (!params.empty())
             throw Error(errc::InvalidArgument, "Invalid argument.");
-        TranslatedSelect out;
-        out.tables.push_back(TableRef{std::string(name), {}, true});
+        auto plan = std::make_shared<SelectPlan>();
+        plan->tables.push_back(TableRef{std::string(name), {}, true});
         const std::string q = quoteIdent(name);
-        out.sql = "SELECT *, " + q + ".rowid FROM " + q;
-        out.keyed = true;
-        out.rereadPrefix = "SELECT * FROM " + q + " WHERE ";
+        plan->sql = "SELECT *, " + q + ".rowid FROM " + q;
+        plan->keyed = true;
+        plan->rereadPrefix = "SELECT * FROM " + q + " WHERE ";
+        TranslatedSelect out;
+        out.plan = std::move(plan);
         return out;
     }
     return Translator(source, params).run();
+}
+
+TranslatedSelect SelectCache::translate(std::string_view source, const std::vector<Value>& params)
+{
+    if (!isSelectText(source))
+        return translateSelect(source, params);
+    // The shape: every token, with texts, numbers and "?" as placeholders
+    // (numbers that are column positions or a TOP count stay, being part of
+    // the statement); the values in the order of the text.
+    const auto toks = tokenize(source, errc::SyntaxErrorInQuery);
+    std::string shape;
+    shape.reserve(source.size() + toks.size());
+    std::vector<Value> values;
+    std::size_t paramCount = 0;
+    bool positions = false;  // in ORDER BY or GROUP BY
+    int depth = 0;
+    for (std::size_t k = 0; k < toks.size(); ++k) {
+        const Token& t = toks[k];
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")"))
+            --depth;
+        if (depth == 0 && t.kind == Tok::Word) {
+            if ((t.isWord("ORDER") || t.isWord("GROUP")) && toks[k + 1].isWord("BY"))
+                positions = true;
+            else if (t.isWord("WHERE") || t.isWord("HAVING") || t.isWord("UNION") || t.isWord("FROM") ||
+                     t.isWord("SELECT"))
+                positions = false;
+        }
+        switch (t.kind) {
+        case Tok::String:
+            shape += "\x01s";
+            values.emplace_back(t.text);
+            break;
+        case Tok::Number:
+            if (positions || (k > 0 && toks[k - 1].isWord("TOP"))) {
+                shape += '\x02';
+                shape += t.text;
+            } else {
+                shape += "\x01n";
+                values.push_back(numberValue(t.text));
+            }
+            break;
+        case Tok::Param:
+            shape += "\x01p";
+            if (paramCount < params.size())
+                values.push_back(params[paramCount]);
+            ++paramCount;
+            break;
+        case Tok::Word: shape += '\x03'; shape += t.text; break;
+        case Tok::Bracket: shape += '\x04'; shape += t.text; break;
+        case Tok::Op: shape += '\x05'; shape += t.text; break;
+        case Tok::End: break;
+        }
+    }
+    auto it = shapes_.find(shape);
+    if (it == shapes_.end()) {
+        TranslatedSelect fresh = translateSelect(source, params);
+        if (shapes_.size() >= 500)
+            shapes_.clear();
+        shapes_.emplace(std::move(shape), fresh.plan);
+        return fresh;
+    }
+    if (paramCount > params.size())
+        throw Error(errc::MissingColumn,
+                    "Too few parameters. Expected " + std::to_string(paramCount - params.size()) + ".");
+    if (paramCount < params.size())
+        throw Error(errc::InvalidArgument, "Invalid argument.");
+    TranslatedSelect out;
+    out.plan = it->second;
+    out.binds.reserve(out.plan->bindOrder.size());
+    for (int i : out.plan->bindOrder)
+        out.binds.push_back(values[static_cast<std::size_t>(i)]);
+    for (int i : out.plan->rereadBindOrder)
+        out.rereadBinds.push_back(values[static_cast<std::size_t>(i)]);
+    return out;
 }
 
 }  // namespace orv::dao::detail

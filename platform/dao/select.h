@@ -5,8 +5,10 @@
 // nothing handed to a query can change what the statement does. Internal to
 // the database layer.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dao/value.h"
@@ -21,9 +23,10 @@ struct TableRef {
     const std::string& handle() const { return alias.empty() ? table : alias; }
 };
 
-struct TranslatedSelect {
+// What a statement does, apart from its values: shared by every statement
+// of the same shape.
+struct SelectPlan {
     std::string sql;                 // the statement; hidden row-id columns last when keyed
-    std::vector<Value> binds;        // one per '?' of sql, in order
     std::vector<TableRef> tables;    // the FROM clause's tables, in order
     bool keyed = false;              // one hidden "rowid" column per keyed table follows the fields
     bool distinctRow = false;        // DISTINCTROW: rows unique by the rows of the selected tables
@@ -31,7 +34,16 @@ struct TranslatedSelect {
     // Re-reading one row of a keyed selection: append one bound row id per
     // keyed table (tables whose row id is Null are left out of the condition).
     std::string rereadPrefix;        // "SELECT <fields> FROM <from> WHERE "
-    std::vector<Value> rereadBinds;  // the values bound in <fields> and <from>
+    // Where each bound value comes from: its place among the statement's
+    // values in the order of the text (texts, numbers, "?").
+    std::vector<int> bindOrder;
+    std::vector<int> rereadBindOrder;
+};
+
+struct TranslatedSelect {
+    std::shared_ptr<const SelectPlan> plan;
+    std::vector<Value> binds;        // one per '?' of plan->sql, in order
+    std::vector<Value> rereadBinds;  // the values bound in the re-read's <fields> and <from>
 };
 
 // `source` is a SELECT text (a trailing ";" allowed) or a table name. Each
@@ -41,5 +53,16 @@ TranslatedSelect translateSelect(std::string_view source, const std::vector<Valu
 
 // True when the source is a SELECT text rather than a table name.
 bool isSelectText(std::string_view source);
+
+// Translations kept by the shape of the statement (its text with the values
+// taken out), so statements that differ only in their values ("... WHERE
+// RangeID = " followed by a number) are translated once.
+class SelectCache {
+public:
+    TranslatedSelect translate(std::string_view source, const std::vector<Value>& params);
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<const SelectPlan>> shapes_;
+};
 
 }  // namespace orv::dao::detail

@@ -75,6 +75,7 @@ std::vector<Token> tokenize(std::string_view sql, int syntaxError)
                                      std::to_string(at + 1) + ".");
     };
     std::vector<Token> out;
+    out.reserve(sql.size() / 4 + 4);
     std::size_t i = 0;
     const std::size_t n = sql.size();
     while (i < n) {

@@ -368,7 +368,9 @@ Store::Use::Use(Store& store, const std::string& sql) : store_(store)
             sqlite3_finalize(s);
             store.raise(rc, sql);
         }
-        it = store.stmts_.emplace(sql, CachedStmt{s, 0}).first;
+        CachedStmt fresh;
+        fresh.stmt = s;
+        it = store.stmts_.emplace(sql, std::move(fresh)).first;
     }
     if (it->second.uses > 0) {
         // Already in use further up the stack: a private copy for this use.
@@ -384,7 +386,25 @@ Store::Use::Use(Store& store, const std::string& sql) : store_(store)
     }
     stmt_ = it->second.stmt;
     uses_ = &it->second.uses;
+    entry_ = &it->second;
     ++*uses_;
+}
+
+std::shared_ptr<const void> Store::Use::derived() const
+{
+    if (!entry_ || entry_->derivedEpoch != store_.tablesEpoch_ ||
+        entry_->derivedReprepares != sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0))
+        return nullptr;
+    return entry_->derived;
+}
+
+void Store::Use::keepDerived(std::shared_ptr<const void> d)
+{
+    if (!entry_)
+        return;
+    entry_->derived = std::move(d);
+    entry_->derivedEpoch = store_.tablesEpoch_;
+    entry_->derivedReprepares = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
 }
 
 Store::Use::~Use()
@@ -552,6 +572,7 @@ void Store::schemaChanged()
 
 void Store::forgetTables()
 {
+    ++tablesEpoch_;
     tables_.clear();
     schemaVersion_ = -1;
     dropIdleStatements();

@@ -17,9 +17,18 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/lockfile.h"
+#include "platform/dao/select.h"
 #include "platform/dao/value.h"
 
 namespace orv::dao::detail {
+
+struct CachedStmt {
+    sqlite3_stmt* stmt = nullptr;
+    int uses = 0;
+    std::shared_ptr<const void> derived;
+    int derivedReprepares = -1;
+    std::uint64_t derivedEpoch = 0;
+};
 
 struct ColumnInfo {
     std::string name;
@@ -89,6 +98,7 @@ public:
     void releaseHandle(bool exclusive);
 
     std::recursive_mutex mutex;
+    SelectCache selects;
     sqlite3* db() const { return db_; }
     bool readOnlyConnection() const { return readOnlyConnection_; }
     const std::string& displayName() const { return displayName_; }
@@ -106,10 +116,16 @@ public:
         // Steps once; true for a row, false when done. Failures raise.
         bool step();
 
+        // Something derived from the statement's columns, kept with the
+        // cached statement while neither it nor the table definitions change.
+        std::shared_ptr<const void> derived() const;
+        void keepDerived(std::shared_ptr<const void> d);
+
     private:
         Store& store_;
         sqlite3_stmt* stmt_;
         int* uses_;
+        struct CachedStmt* entry_ = nullptr;
     };
     void exec(const std::string& sql);
     [[noreturn]] void raise(int rc, std::string_view context);
@@ -177,11 +193,8 @@ private:
     int exclusiveHandles_ = 0;
     int pid_ = 0;
 
-    struct CachedStmt {
-        sqlite3_stmt* stmt = nullptr;
-        int uses = 0;
-    };
     std::unordered_map<std::string, CachedStmt> stmts_;
+    std::uint64_t tablesEpoch_ = 0;
 
     std::unordered_map<std::string, TableInfoPtr> tables_;  // by folded name
     std::unordered_map<std::string, int> tableIds_;
