@@ -70,6 +70,10 @@ struct Globals {
     std::int16_t StartUpPending = 0;
     // 1 while the program serves the CAD client; Exit does nothing then.
     std::int16_t AutomationMode = 0;
+    // Set while the CAD client waits for a command; the wait ends when it
+    // is 0 and hands the client CadCommand (0: control back, no command).
+    std::int16_t CadWaiting = 0;
+    std::int16_t CadCommand = 0;
     // Where material maps are copied for the CAD side (setting MapStorePath).
     std::string CadMapDir;
 
@@ -77,6 +81,11 @@ struct Globals {
     bool CatDbOpen = false;
     // The title of the open catalogue.
     std::string CatTitle;
+    // True while a catalogue is open on the main window.
+    bool CatalogueOpen = false;
+    // Set by every catalogue switch: the organiser reloads its tree when it
+    // is next activated, and clears it.
+    bool OrganiserReload = false;
     // The publishing state the Publish tab works with, and whose state it
     // is: 0 the whole catalogue, otherwise the publishing set's PubSetId.
     std::int16_t CurSeekmillState = 0;
@@ -94,6 +103,11 @@ struct Globals {
     // State flags of the main window, publishing and CAD parts; the start
     // procedure clears them.
     std::int16_t StepListsSet = 0;
+    // The other step lists of the Apply To Drawing window: set once filled,
+    // cleared by a catalogue switch.
+    std::int16_t StepUsedInSet = 0;
+    std::int16_t StepSnapSet = 0;
+    std::int16_t StepOrientSet = 0;
     std::int16_t CadApplyFormActive = 0;
     std::int16_t CadLinkActive = 0;
     std::int16_t CadInsertPhase = 0;

@@ -2,15 +2,24 @@
 
 #include <optional>
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "authoring/categories/currentrange.h"
+#include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/frmabout.h"
 #include "authoring/core/frmsetupcataloguedata.h"
@@ -18,10 +27,14 @@
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/core/opencatalogue.h"
-#include "authoring/core/windowkit.h"
 #include "authoring/core/seekmillstate.h"
+#include "authoring/core/storedpaths.h"
+#include "authoring/core/windowkit.h"
+#include "authoring/mainwindow/levelbox.h"
 #include "authoring/schema/frmmodifydatabase.h"
 #include "authoring/schema/widefilenames.h"
+#include "platform/dao/error.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"
 
@@ -29,112 +42,393 @@ namespace orv::mainwindow {
 
 namespace {
 
+using categories::LastLevel;
+using categories::LevelCount;
+
 constexpr std::string_view paramQuery = "SELECT * FROM tblParams WHERE Parameter = ?";
+
+// Colours of the documents panel: the catalogue level (and a category box
+// without a selection) and a selected category.
+constexpr std::int32_t CatalogueLevelColour = 0xC0C0FF;
+constexpr std::int32_t CategoryLevelColour = 0xC0C0C0;
+
+// The close request's modes: the close box, and the program closing the
+// window itself.
+constexpr int FormControlMenu = 0;
+constexpr int FormCode = 1;
 
 dao::Database& catDb()
 {
     return core::appState().CurrentCatalogue.CatDb;
 }
 
+std::optional<dao::Recordset> paramRow(dao::Database& db, std::string_view name)
+{
+    dao::Recordset rs = db.openRecordset(paramQuery, {dao::Value(name)}, dao::RecordsetType::Snapshot);
+    if (rs.eof())
+        return std::nullopt;
+    return rs;
+}
+
 // The catalogue title of a database; nothing when it has no title row.
 std::optional<std::string> catalogueTitle(dao::Database& db)
 {
-    dao::Recordset rs = db.openRecordset(paramQuery, {dao::Value("CatalogueTitle")}, dao::RecordsetType::Snapshot);
-    if (rs.eof())
+    auto rs = paramRow(db, "CatalogueTitle");
+    if (!rs)
         return std::nullopt;
-    const dao::Value v = rs.field("StrVal");
+    const dao::Value v = rs->field("StrVal");
     return v.isNull() ? std::string() : v.toText();
 }
 
 std::int32_t defaultEmailContact(dao::Database& db)
 {
-    dao::Recordset rs = db.openRecordset(paramQuery, {dao::Value("DefaultEmailContact")}, dao::RecordsetType::Snapshot);
-    if (rs.eof())
+    auto rs = paramRow(db, "DefaultEmailContact");
+    if (!rs)
         return 0;
-    const dao::Value v = rs.field("IntVal");
+    const dao::Value v = rs->field("IntVal");
     return v.isNull() ? 0 : v.toInt();
 }
 
-// A database error in a handler of the window: the number and the
-// description.
-void reportError(const dao::Error& e)
+QString qs(const std::string& text)
 {
-    ui::msgBox(std::to_string(e.number()) + " " + e.description(), ui::mb::OKOnly);
+    return QString::fromStdString(text);
+}
+
+template <class W>
+W* named(QWidget* parent, const QString& name, const QString& text = {})
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    if constexpr (std::is_base_of_v<QPushButton, W> || std::is_base_of_v<QLabel, W> ||
+                  std::is_base_of_v<QCheckBox, W> || std::is_base_of_v<QRadioButton, W>)
+        w->setText(text);
+    if constexpr (std::is_base_of_v<QGroupBox, W>)
+        w->setTitle(text);
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tip = {})
+{
+    auto* b = named<QPushButton>(parent, name, text);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+QString indexed(const char* name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
 }  // namespace
 
-Frm_Select_a_Range::Frm_Select_a_Range() : QWidget(nullptr, Qt::Window)
+// ---------------------------------------------------------------------------
+// Construction
+
+Frm_Select_a_Range::Frm_Select_a_Range()
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                           Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName("Frm_Select_a_Range");
-    resize(ui::twipsToPixels(9600), ui::twipsToPixels(7200));
+    buildControls();
+}
 
-    lblTitleOfDatabase = new QLabel(this);
-    lblTitleOfDatabase->setObjectName("lblTitleOfDatabase");
+Frm_Select_a_Range::~Frm_Select_a_Range() = default;
+
+void Frm_Select_a_Range::buildControls()
+{
+    // ---- the button bar
+    grpAddItemHelpExit = named<QFrame>(this, "grpAddItemHelpExit");
+    cmdNewAddEditGo = button(grpAddItemHelpExit, "cmdNewAddEditGo", "Items", "add or edit items");
+    cmd_Go_to_frm_Add_Component_to_Range =
+        button(grpAddItemHelpExit, "cmd_Go_to_frm_Add_Component_to_Range", "3D", "components and materials");
+    cmdMoveItems = button(grpAddItemHelpExit, "cmdMoveItems", "Organise", "move and delete items and categories");
+    cmdUtilities = button(grpAddItemHelpExit, "cmdUtilities", "Utilities");
+    cmdSystemUtils = button(grpAddItemHelpExit, "cmdSystemUtils", "System", "System Settings");
+    cmdAbout = button(grpAddItemHelpExit, "cmdAbout", "About");
+    cmdExit = button(grpAddItemHelpExit, "cmdExit", "E&xit", "exit application");
+    auto* bar = new QHBoxLayout(grpAddItemHelpExit);
+    bar->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {cmdNewAddEditGo, cmd_Go_to_frm_Add_Component_to_Range, cmdMoveItems, cmdUtilities,
+                           cmdSystemUtils, cmdAbout, cmdExit})
+        bar->addWidget(b);
+
+    // ---- the Categories panel
+    grpRangeInfo = named<QFrame>(this, "grpRangeInfo");
+    auto* panel = new QVBoxLayout(grpRangeInfo);
+    lblTitleOfDatabase = named<QLabel>(grpRangeInfo, "lblTitleOfDatabase");
     lblTitleOfDatabase->setAlignment(Qt::AlignCenter);
+    lblTitleOfDatabase->setWordWrap(true);
     QFont titleFont = lblTitleOfDatabase->font();
-    titleFont.setPointSizeF(13.5);
     titleFont.setBold(true);
     lblTitleOfDatabase->setFont(titleFont);
+    cmbCompany = named<QComboBox>(grpRangeInfo, "cmbCompany");
+    cmdNewCompany = button(grpRangeInfo, "cmdNewCompany", "New catalogue", "add a catalogue");
+    lblRangePrompt1 = named<QLabel>(grpRangeInfo, indexed("lblRangePrompt", 1), "Click + to Create Category");
+    panel->addWidget(lblTitleOfDatabase);
+    panel->addWidget(cmbCompany);
+    panel->addWidget(cmdNewCompany);
+    panel->addWidget(lblRangePrompt1);
 
-    lblPrompt = new QLabel(QStringLiteral("Add or Select Catalogue"), this);
-    lblPrompt->setObjectName("lblPrompt");
-    lblPrompt->setAlignment(Qt::AlignCenter);
+    auto* grid = new QGridLayout;
+    for (int level = 0; level < LevelCount; ++level) {
+        auto* box = new LevelBox(grpRangeInfo);
+        box->setObjectName(indexed("cmbRange", level));
+        box->installEventFilter(this);
+        cmbRange[level] = box;
+        txtNewName[level] = named<QLineEdit>(grpRangeInfo, indexed("txtNewName", level));
+        CmdAddRange[level] = button(grpRangeInfo, indexed("CmdAddRange", level), "+", "add category");
+        cmd_Delete_Range0[level] = button(grpRangeInfo, indexed("cmd_Delete_Range0", level), "-", "delete category");
+        grid->addWidget(box, level, 0);
+        grid->addWidget(txtNewName[level], level, 0);
+        grid->addWidget(CmdAddRange[level], level, 1);
+        grid->addWidget(cmd_Delete_Range0[level], level, 2);
+        connect(box, &LevelBox::clicked, this, [this, level](int) { cmbRange_Click(level); });
+        connect(cmd_Delete_Range0[level], &QPushButton::clicked, this, [this, level] { cmd_Delete_Range0_Click(level); });
+    }
+    panel->addLayout(grid);
 
-    cmbCompany = new QComboBox(this);
-    cmbCompany->setObjectName("cmbCompany");
-    txtPath = new QLineEdit(this);
-    txtPath->setObjectName("txtPath");
+    lblPrompt = named<QLabel>(grpRangeInfo, "lblPrompt");
+    cmdCreateRange = button(grpRangeInfo, "cmdCreateRange", "Create", "create category");
+    cmdCreateSRdir = button(grpRangeInfo, "cmdCreateSRdir", "Create", "create category directory");
+    cmdCancelCreate = button(grpRangeInfo, "cmdCancelCreate", "Cancel");
+    cmdSrDirCan = button(grpRangeInfo, "cmdSrDirCan", "Cancel");
+    auto* create = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPrompt, cmdCreateRange, cmdCreateSRdir, cmdCancelCreate,
+                                                      cmdSrDirCan})
+        create->addWidget(w);
+    panel->addLayout(create);
+
+    txtPath = named<QLineEdit>(grpRangeInfo, "txtPath");
     txtPath->setReadOnly(true);
-    TxtRangeName = new QLineEdit(this);
-    TxtRangeName->setObjectName("TxtRangeName");
+    TxtRangeName = named<QLineEdit>(grpRangeInfo, "TxtRangeName");
+    TxtRangeName->setEnabled(false);
+    cmdEditDir = button(grpRangeInfo, "cmdEditDir", "Dir", "edit directory name");
+    cmdEditRangeName = button(grpRangeInfo, "cmdEditRangeName", "Name", "edit category name");
+    cmdDirNameUpdate = button(grpRangeInfo, "cmdDirNameUpdate", "Update");
+    cmdDirNameCancel = button(grpRangeInfo, "cmdDirNameCancel", "Cancel");
+    txtURL = named<QLineEdit>(grpRangeInfo, "txtURL");
+    panel->addWidget(txtPath);
+    auto* dirRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{TxtRangeName, cmdEditDir, cmdEditRangeName, cmdDirNameUpdate,
+                                                      cmdDirNameCancel})
+        dirRow->addWidget(w);
+    panel->addLayout(dirRow);
+    panel->addWidget(txtURL);
 
-    cmdAbout = new QPushButton(QStringLiteral("About"), this);
-    cmdAbout->setObjectName("cmdAbout");
-    cmdSystemUtils = new QPushButton(QStringLiteral("System"), this);
-    cmdSystemUtils->setObjectName("cmdSystemUtils");
-    cmdSystemUtils->setToolTip(QStringLiteral("System Settings"));
-    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
-    cmdExit->setObjectName("cmdExit");
+    // documents and downloads
+    grpDandDBackgroud = named<QFrame>(grpRangeInfo, "grpDandDBackgroud");
+    grpDandDBackgroud->setAutoFillBackground(true);
+    auto* dd = new QVBoxLayout(grpDandDBackgroud);
+    grpCategoryDocs = named<QGroupBox>(grpDandDBackgroud, "grpCategoryDocs", "HTML document(s) about catalogue");
+    cmbRangeDocs = named<QComboBox>(grpCategoryDocs, "cmbRangeDocs");
+    cmdAddDocs = button(grpCategoryDocs, "cmdAddDocs", "Add");
+    cmdRdocDel = button(grpCategoryDocs, "cmdRdocDel", "Delete");
+    cmdViewRangeDoc = button(grpCategoryDocs, "cmdViewRangeDoc", "View");
+    cmdAddManuDocs = button(grpCategoryDocs, "cmdAddManuDocs", "Add");
+    cmdMdocDel = button(grpCategoryDocs, "cmdMdocDel", "Delete");
+    cmdViewDoc = button(grpCategoryDocs, "cmdViewDoc", "View");
+    auto* docs = new QGridLayout(grpCategoryDocs);
+    docs->addWidget(cmbRangeDocs, 0, 0, 1, 3);
+    docs->addWidget(cmdAddDocs, 1, 0);
+    docs->addWidget(cmdRdocDel, 1, 1);
+    docs->addWidget(cmdViewRangeDoc, 1, 2);
+    docs->addWidget(cmdAddManuDocs, 1, 0);
+    docs->addWidget(cmdMdocDel, 1, 1);
+    docs->addWidget(cmdViewDoc, 1, 2);
+    GrpRangeDownloads = named<QGroupBox>(grpDandDBackgroud, "GrpRangeDownloads", "attached file(s)about catalogue");
+    cmbDownLoadList = named<QComboBox>(GrpRangeDownloads, "cmbDownLoadList");
+    txtDownLoadDescription = named<QLineEdit>(GrpRangeDownloads, "txtDownLoadDescription");
+    cmdAddDownload = button(GrpRangeDownloads, "cmdAddDownload", "Add");
+    cmdDeleteDownload = button(GrpRangeDownloads, "cmdDeleteDownload", "Delete");
+    cmdManuDownLoads = button(GrpRangeDownloads, "cmdManuDownLoads", "Add");
+    cmdManuDownloadDel = button(GrpRangeDownloads, "cmdManuDownloadDel", "Delete");
+    cmdUpdateDownloadDescription = button(GrpRangeDownloads, "cmdUpdateDownloadDescription", "Update");
+    cmdCancelDownloadDescription = button(GrpRangeDownloads, "cmdCancelDownloadDescription", "Cancel");
+    auto* downloads = new QGridLayout(GrpRangeDownloads);
+    downloads->addWidget(cmbDownLoadList, 0, 0, 1, 2);
+    downloads->addWidget(txtDownLoadDescription, 1, 0, 1, 2);
+    downloads->addWidget(cmdAddDownload, 2, 0);
+    downloads->addWidget(cmdDeleteDownload, 2, 1);
+    downloads->addWidget(cmdManuDownLoads, 2, 0);
+    downloads->addWidget(cmdManuDownloadDel, 2, 1);
+    downloads->addWidget(cmdUpdateDownloadDescription, 3, 0);
+    downloads->addWidget(cmdCancelDownloadDescription, 3, 1);
+    dd->addWidget(grpCategoryDocs);
+    dd->addWidget(GrpRangeDownloads);
+    panel->addWidget(grpDandDBackgroud);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAbout);
-    buttons->addWidget(cmdSystemUtils);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdExit);
+    // the sub-panels of the Categories tab
+    grpCompKeywords = named<QGroupBox>(grpRangeInfo, "grpCompKeywords", "Component Keywords");
+    lstRangeComps = named<QListWidget>(grpCompKeywords, "lstRangeComps");
+    lstCompStyleWords = named<QListWidget>(grpCompKeywords, "lstCompStyleWords");
+    lstCompStyle = named<QListWidget>(grpCompKeywords, "lstCompStyle");
+    cmdRemoveWd = button(grpCompKeywords, "cmdRemoveWd", "Remove");
+    auto* comp = new QVBoxLayout(grpCompKeywords);
+    for (QWidget* w : std::initializer_list<QWidget*>{lstRangeComps, lstCompStyleWords, lstCompStyle, cmdRemoveWd})
+        comp->addWidget(w);
+    grpDefaults = named<QGroupBox>(grpRangeInfo, "grpDefaults", "Defaults");
+    Lst_Units = named<QListWidget>(grpDefaults, "Lst_Units");
+    lblCurrency = named<QLabel>(grpDefaults, "lblCurrency", "?");
+    txtX = named<QLineEdit>(grpDefaults, "txtX");
+    txtY = named<QLineEdit>(grpDefaults, "txtY");
+    txtZ = named<QLineEdit>(grpDefaults, "txtZ");
+    auto* defaults = new QVBoxLayout(grpDefaults);
+    for (QWidget* w : std::initializer_list<QWidget*>{Lst_Units, lblCurrency, txtX, txtY, txtZ})
+        defaults->addWidget(w);
+    grp_Keywords_for_Range = named<QGroupBox>(grpRangeInfo, "grp_Keywords_for_Range", "Category Keywords");
+    lstSpace = named<QListWidget>(grp_Keywords_for_Range, "lstSpace");
+    lstProduct = named<QListWidget>(grp_Keywords_for_Range, "lstProduct");
+    lstStyle = named<QListWidget>(grp_Keywords_for_Range, "lstStyle");
+    cmdEditKeyWords = button(grp_Keywords_for_Range, "cmdEditKeyWords", "Edit");
+    auto* keywords = new QVBoxLayout(grp_Keywords_for_Range);
+    for (QWidget* w : std::initializer_list<QWidget*>{lstSpace, lstProduct, lstStyle, cmdEditKeyWords})
+        keywords->addWidget(w);
+    panel->addWidget(grpCompKeywords);
+    panel->addWidget(grpDefaults);
+    panel->addWidget(grp_Keywords_for_Range);
+    panel->addStretch(1);
 
+    // ---- the Contacts panel
+    grpContacts = named<QFrame>(this, "grpContacts");
+    txtDirectory = named<QLineEdit>(grpContacts, "txtDirectory");
+    txtDirectory->installEventFilter(this);
+    txtIDENT = named<QLineEdit>(grpContacts, "txtIDENT");
+    txtIDENT->setReadOnly(true);
+    chkManuForEmail = named<QCheckBox>(grpContacts, "chkManuForEmail", "Use for e-mail");
+    auto* contacts = new QVBoxLayout(grpContacts);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtDirectory, txtIDENT, chkManuForEmail})
+        contacts->addWidget(w);
+    contacts->addStretch(1);
+
+    // ---- the Publish panel
+    grpSearchTables = named<QFrame>(this, "grpSearchTables");
+    cmbPublishSet = named<QComboBox>(grpSearchTables, "cmbPublishSet");
+    grpMainOptions = named<QFrame>(grpSearchTables, "grpMainOptions");
+    grpCancelKeyWords = named<QFrame>(grpSearchTables, "grpCancelKeyWords");
+    grpMatsForCompsCheck = named<QFrame>(grpSearchTables, "grpMatsForCompsCheck");
+    cmdMasterCopy = button(grpMainOptions, "cmdMasterCopy", "Master copy");
+    CmdDelCatFromKwds = button(grpMainOptions, "CmdDelCatFromKwds", "Remove from master");
+    cmdDeleteMasterKwdSearches = button(grpMainOptions, "cmdDeleteMasterKwdSearches", "Delete master searches");
+    cmdUtilSetMast = button(grpMainOptions, "cmdUtilSetMast", "Master settings");
+    chkTabledeletes = named<QCheckBox>(grpMainOptions, "chkTabledeletes", "Delete tables");
+    OptSingleCatCd = named<QRadioButton>(grpMainOptions, "OptSingleCatCd", "Single catalogue CD");
+    OptMultiCatCD = named<QRadioButton>(grpMainOptions, "OptMultiCatCD", "Multi catalogue CD");
+    cmdHelpCatItemKwd = button(grpMainOptions, "cmdHelpCatItemKwd", "?");
+    cmdCheckKeywordSetups = button(grpMainOptions, "cmdCheckKeywordSetups", "Check keywords");
+    cmdFindFile = button(grpMainOptions, "cmdFindFile", "Find file");
+    cmdDeleteReferences = button(grpMainOptions, "cmdDeleteReferences", "Delete references");
+    cmdCanDocsAndDownloads = button(grpMainOptions, "cmdCanDocsAndDownloads", "Cancel");
+    utilDrive = named<QLineEdit>(grpMainOptions, "utilDrive");
+    utildir = named<QLineEdit>(grpMainOptions, "utildir");
+    cmdRKWDnextUse = button(grpCancelKeyWords, "cmdRKWDnextUse", "Next");
+    cmdRCSnextUse = button(grpCancelKeyWords, "cmdRCSnextUse", "Next");
+    cmdProdWordConcel = button(grpCancelKeyWords, "cmdProdWordConcel", "Cancel");
+    cmdCancelWordChecks = button(grpCancelKeyWords, "cmdCancelWordChecks", "Cancel");
+    cmdCancelImageChecks = button(grpMatsForCompsCheck, "cmdCancelImageChecks", "Cancel");
+    auto* options = new QVBoxLayout(grpMainOptions);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdMasterCopy, CmdDelCatFromKwds, cmdDeleteMasterKwdSearches,
+                                                      cmdUtilSetMast, chkTabledeletes, OptSingleCatCd, OptMultiCatCD,
+                                                      cmdHelpCatItemKwd, cmdCheckKeywordSetups, cmdFindFile,
+                                                      cmdDeleteReferences, cmdCanDocsAndDownloads, utilDrive, utildir})
+        options->addWidget(w);
+    auto* cancels = new QVBoxLayout(grpCancelKeyWords);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdRKWDnextUse, cmdRCSnextUse, cmdProdWordConcel,
+                                                      cmdCancelWordChecks})
+        cancels->addWidget(w);
+    auto* mats = new QVBoxLayout(grpMatsForCompsCheck);
+    mats->addWidget(cmdCancelImageChecks);
+    auto* publish = new QVBoxLayout(grpSearchTables);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbPublishSet, grpMainOptions, grpCancelKeyWords,
+                                                      grpMatsForCompsCheck})
+        publish->addWidget(w);
+    publish->addStretch(1);
+
+    // ---- the window: one panel wide
     auto* column = new QVBoxLayout(this);
-    column->addWidget(lblTitleOfDatabase);
-    column->addWidget(cmbCompany);
-    column->addWidget(lblPrompt);
-    column->addWidget(txtPath);
-    column->addWidget(TxtRangeName);
-    column->addStretch(1);
-    column->addLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(grpAddItemHelpExit);
+    column->addWidget(grpRangeInfo, 1);
+    column->addWidget(grpContacts, 1);
+    column->addWidget(grpSearchTables, 1);
 
-    connect(cmbCompany, &QComboBox::currentIndexChanged, this, &Frm_Select_a_Range::cmbCompany_Click);
+    connect(cmbCompany, &QComboBox::currentIndexChanged, this, [this](int) { cmbCompany_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdExit_Click);
     connect(cmdAbout, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAbout_Click);
     connect(cmdSystemUtils, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdSystemUtils_Click);
 }
 
+// ---------------------------------------------------------------------------
+// Loading and the catalogue
+
 void Frm_Select_a_Range::Form_Load()
 {
     core::Globals& g = core::globals();
-    cmbCompany->hide();
-    lblPrompt->hide();
-    txtPath->hide();
-    TxtRangeName->hide();
     dbOpen_ = false;
     g.CatDbOpen = false;
+
+    setFixedSize(ui::twipsToPixels(4695), ui::twipsToPixels(10425));
+    cmbPublishSet->show();
+    grpContacts->hide();
+    grpSearchTables->hide();
+    grpRangeInfo->show();
+    grpCompKeywords->hide();
+    grpDefaults->hide();
+    grp_Keywords_for_Range->hide();
+
+    cmdDirNameUpdate->hide();
+    cmdDirNameCancel->hide();
+    cmdEditDir->setEnabled(false);
+
+    CheckWalkState = -1;
+
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbCompany, cmdNewCompany, cmdMasterCopy, CmdDelCatFromKwds,
+                                                      cmdDeleteMasterKwdSearches, cmdUtilSetMast, chkTabledeletes,
+                                                      OptSingleCatCd, OptMultiCatCD, chkManuForEmail})
+        w->hide();
+    for (int i = 0; i < LevelCount; ++i) {
+        txtNewName[i]->hide();
+        cmd_Delete_Range0[i]->hide();
+    }
+    grpCancelKeyWords->hide();
+    // The tab strips TabStrip1 and TabStrip3 come with the window's tabs.
+
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdCreateRange, cmdCreateSRdir, cmdCancelCreate, cmdSrDirCan,
+                                                      lblPrompt})
+        w->hide();
+    OnselSkip = false;
+
+    cmdRKWDnextUse->hide();
+    cmdRCSnextUse->hide();
+    cmdProdWordConcel->hide();
+    cmdHelpCatItemKwd->show();
+    cmdCheckKeywordSetups->show();
+    cmdCancelWordChecks->hide();
+    cmdCancelImageChecks->hide();
+    cmdCancelWordChecks->setCursor(Qt::ArrowCursor);
+    cmdCancelImageChecks->setCursor(Qt::ArrowCursor);
+    cmdFindFile->setEnabled(false);
+    cmdDeleteReferences->setEnabled(false);
+    cmdCanDocsAndDownloads->setEnabled(false);
+    txtDownLoadDescription->clear();
+
+    SelectCatalogueLevel(catDb(), *this);
+    DisableDocumentButtons();
 
     if (g.NoDatabase) {
         ui::msgBox("Application requires a database\r\nExiting the appication", ui::mb::Critical, "No database open");
         core::EndProgram(0);
         return;
     }
+
     dbOpen_ = true;
-    core::SetUpSingleManu();
+    cmdNewCompany->hide();
+    SetUpSingleManu();
+    cmdAddManuDocs->show();
+    cmdMdocDel->show();
+    cmdViewDoc->show();
+    SetUp3DControls();
+    SelectCatalogueLevel(catDb(), *this);
 
     std::optional<std::string> title = catalogueTitle(catDb());
     while (!title) {
@@ -146,36 +440,255 @@ void Frm_Select_a_Range::Form_Load()
         title = catalogueTitle(catDb());
     }
     showTitle(*title);
+
+    SetUpPricingUnits();
+    core::LoadCurSeekmillState(catDb());
+    DefaultEmailContact = defaultEmailContact(catDb());
+    g.HelpFile = core::DefaultHelpFile();
+
+    txtX->clear();
+    txtY->clear();
+    txtZ->clear();
+    setDocumentsBackground(CatalogueLevelColour);
+
+    CheckWalkState = 0;
+
+    // The CD release directory starts at the root of its drive.
+    const QString drive = utilDrive->text();
+    if (drive.size() >= 2)
+        utildir->setText(drive.left(2) + QStringLiteral("\\"));
+}
+
+void Frm_Select_a_Range::SetUpSingleManu()
+{
+    core::Globals& g = core::globals();
+    const core::RegistryPaths& reg = core::appState().RegPaths;
+    g.CatalogueOpen = true;
+    txtDirectory->setText(qs(reg.RegDbDrive + ":\\" + reg.RegDbPath));
+    core::SetUpSingleManu();
+    txtIDENT->setText(qs(core::appState().CurrentCatalogue.CatIdent));
+    SetUpForManufacturer();
+}
+
+void Frm_Select_a_Range::SetUpForManufacturer()
+{
+    const std::string root = core::catalogueDirectory();
+    try {
+        for (const char* sub : {"Documents", "DownLoad"}) {
+            const std::string dir = paths::join(root, sub);
+            if (!paths::isDirectory(dir))
+                paths::createDirectory(dir);
+        }
+    } catch (const paths::PathError& e) {
+        reportError(e);
+    }
+
+    ResetTopRangeCombo();
+    DisableCategoryButtons();
+
+    txtPath->clear();
+    txtURL->clear();
+    TxtRangeName->clear();
+    cmdEditDir->setEnabled(false);
+    SelLevel = -1;
+
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdRdocDel, cmdMdocDel, cmdViewDoc, cmdViewRangeDoc,
+                                                      cmdCreateSRdir, cmdCreateRange})
+        w->hide();
+
+    FillKeywordList(*lstCompStyle, 8);
+
+    for (int i = 1; i < LevelCount; ++i) {
+        cmbRange[i]->hide();
+        CmdAddRange[i]->hide();
+    }
+    cmdUtilities->setEnabled(true);
+    frmProductAddEdit::SetUpKinds();
+
+    for (int i = 0; i < LevelCount; ++i)
+        cmd_Delete_Range0[i]->hide();
+}
+
+void Frm_Select_a_Range::ResetTopRangeCombo()
+{
+    try {
+        levels_.ResetTopRangeCombo(catDb());
+    } catch (const dao::Error& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::SetUpManuList()
+{
+    core::globals().CatalogueOpen = false;
+    {
+        const QSignalBlocker quiet(cmbCompany);
+        cmbCompany->clear();
+        try {
+            dao::Recordset rs = core::appState().MasterDb.openRecordset(
+                "SELECT * FROM tblCatlogueData ORDER BY CatalogueName", dao::RecordsetType::Snapshot);
+            for (; !rs.eof(); rs.moveNext()) {
+                const dao::Value name = rs.field("CatalogueName");
+                cmbCompany->addItem(qs(name.isNull() ? std::string() : name.toText()),
+                                    rs.field("ManufacturerID").toInt());
+            }
+        } catch (const dao::Error& e) {
+            reportError(e);
+        }
+        cmbCompany->setCurrentIndex(-1);
+    }
+    // In catalogue-list mode the list is offered, so the author can choose.
+    cmbCompany->show();
+    setWindowTitle(QString());
+    lblTitleOfDatabase->clear();
+    txtPath->clear();
+    TxtRangeName->clear();
+    cmdUtilities->setEnabled(false);
+    DisableCategoryButtons();
+    lblRangePrompt1->setText(QStringLiteral("Add or Select Catalogue"));
+    for (int i = 0; i < LevelCount; ++i)
+        cmbRange[i]->hide();
+    CmdAddRange[0]->hide();
+}
+
+void Frm_Select_a_Range::ShowStartUpCatalogue()
+{
+    {
+        const QSignalBlocker quiet(cmbCompany);
+        cmbCompany->setCurrentIndex(-1);
+    }
+    try {
+        showCurrentCatalogue();
+        SetUpSingleManu();
+    } catch (const dao::Error& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::showCurrentCatalogue()
+{
+    showTitle(catalogueTitle(catDb()).value_or(std::string()));
     DefaultEmailContact = defaultEmailContact(catDb());
     core::LoadCurSeekmillState(catDb());
-    g.HelpFile = core::DefaultHelpFile();
 }
 
-void Frm_Select_a_Range::ShowWindow()
+void Frm_Select_a_Range::cmbCompany_Click()
 {
-    if (core::globals().ProgramEnding)
+    core::Globals& g = core::globals();
+    g.StepListsSet = g.StepUsedInSet = g.StepSnapSet = g.StepOrientSet = 0;
+    TxtRangeName->clear();
+    categories::CurrentRange().CurrentRangeID = 0;
+    g.OrganiserReload = true;
+
+    const int index = cmbCompany->currentIndex();
+    if (index < 0)
         return;
-    show();
-    raise();
-    activateWindow();
+    const std::int32_t id = cmbCompany->itemData(index).toInt();
+
+    bool opened = false;
+    try {
+        dao::Recordset row = core::appState().MasterDb.openRecordset(
+            "SELECT * FROM tblCatlogueData WHERE ManufacturerID = ?", {dao::Value(id)});
+        if (!row.eof() && core::OpenCatalogue(row)) {
+            opened = true;
+            lblRangePrompt1->setText(QStringLiteral("Click + to Create Category"));
+            cmdRdocDel->hide();
+            cmdAddDocs->hide();
+            cmdViewRangeDoc->hide();
+            cmdAddManuDocs->show();
+            cmdMdocDel->show();
+            cmdViewDoc->show();
+            SetUpForManufacturer();
+            const dao::Value ident = row.field("Ident");
+            txtIDENT->setText(qs(ident.isNull() ? std::string() : ident.toText()));
+            const dao::Value directory = row.field("Directory");
+            std::string local = directory.isNull() ? std::string() : directory.toText();
+            core::TranslateStoredPath(local, true, false, core::currentStoredPathRoots());
+            txtDirectory->setText(qs(local));
+            txtPath->setText(qs(local));
+            const std::string name = core::appState().CurrentCatalogue.CatName;
+            g.CatTitle = name;
+            lblTitleOfDatabase->setText(qs(name));
+            setWindowTitle(qs(name));
+            g.CatalogueOpen = true;
+            SetUp3DControls();
+            SetUpPricingUnits();
+            core::ReadImageParams(catDb());
+            core::LoadCurSeekmillState(catDb());
+            DefaultEmailContact = defaultEmailContact(catDb());
+            cmdMoveItems->setEnabled(true);
+            CheckDatabaseVersion();
+        }
+    } catch (const dao::Error& e) {
+        reportError(e);
+    }
+
+    if (!opened) {
+        g.CatalogueOpen = false;
+        for (QWidget* w : std::initializer_list<QWidget*>{cmdMdocDel, cmdViewDoc, cmdViewRangeDoc, cmdAddManuDocs,
+                                                          cmdAddDocs, cmdRdocDel})
+            w->hide();
+        cmdUtilities->setEnabled(false);
+        for (int i = 0; i < LevelCount; ++i) {
+            cmbRange[i]->hide();
+            CmdAddRange[i]->hide();
+        }
+        DisableDocumentButtons();
+        SetUpManuList();
+        lblRangePrompt1->setText(QStringLiteral("Add or Select a Catalogue"));
+        cmdMoveItems->setEnabled(false);
+    }
+    SelectCatalogueLevel(catDb(), *this);
+    setDocumentsBackground(CatalogueLevelColour);
 }
 
-void Frm_Select_a_Range::showEvent(QShowEvent* event)
+void Frm_Select_a_Range::SetUp3DControls()
 {
-    QWidget::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        core::centreOnScreen(*this);
-        QTimer::singleShot(0, this, &Frm_Select_a_Range::Form_Activate);
+    bool has3D = true;
+    try {
+        has3D = !catDb()
+                     .openRecordset("SELECT * FROM tblSetOfKinds WHERE KindID = ?", {dao::Value(1)},
+                                    dao::RecordsetType::Snapshot)
+                     .eof();
+        Has3DKind = has3D;
+    } catch (const dao::Error&) {
+        // The controls show as for a catalogue with 3D items; Has3DKind stays.
     }
+    // TabStrip1 (with its "Component Kwds" tab) or TabStrip3 follow with the tabs.
+    grpMatsForCompsCheck->setVisible(has3D);
+    cmd_Go_to_frm_Add_Component_to_Range->setVisible(has3D);
 }
 
-void Frm_Select_a_Range::Form_Activate()
+void Frm_Select_a_Range::DisableDocumentButtons()
 {
-    if (dbOpen_ && !versionChecked_) {
-        versionChecked_ = true;
-        CheckDatabaseVersion();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cmdAddManuDocs, cmdMdocDel, cmdViewDoc, cmdAddDocs, cmdRdocDel, cmdAddDownload, cmdViewRangeDoc,
+             cmdManuDownLoads, cmdUpdateDownloadDescription, cmdCancelDownloadDescription, cmdDeleteDownload,
+             cmdManuDownloadDel, txtDownLoadDescription})
+        w->setEnabled(false);
+}
+
+void Frm_Select_a_Range::SetUpPricingUnits()
+{
+    Lst_Units->clear();
+    try {
+        dao::Recordset rs = catDb().openRecordset("SELECT * FROM tblUnitsForPriceing ORDER BY UnitsDescription",
+                                                  dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            const dao::Value text = rs.field("UnitsDescription");
+            auto* item = new QListWidgetItem(qs(text.isNull() ? std::string() : text.toText()), Lst_Units);
+            item->setData(Qt::UserRole, rs.field("UnitsID").toInt());
+        }
+        if (auto symbol = paramRow(catDb(), "CurrencySymbol")) {
+            const dao::Value v = symbol->field("StrVal");
+            lblCurrency->setText(qs(v.isNull() ? std::string() : v.toText()));
+        }
+    } catch (const dao::Error& e) {
+        reportError(e);
+        return;
     }
+    if (cmbRange[0]->currentIndex() >= 0)
+        ShowRangePrice();
 }
 
 void Frm_Select_a_Range::CheckDatabaseVersion()
@@ -196,8 +709,8 @@ void Frm_Select_a_Range::showTitle(const std::string& title)
 {
     core::globals().CatTitle = title;
     core::appState().CurrentCatalogue.CatName = title;
-    lblTitleOfDatabase->setText(QString::fromStdString(title));
-    setWindowTitle(QString::fromStdString(title));
+    lblTitleOfDatabase->setText(qs(title));
+    setWindowTitle(qs(title));
 }
 
 void Frm_Select_a_Range::SetUpCatlogueTitle(const std::string& Title)
@@ -214,79 +727,88 @@ void Frm_Select_a_Range::SetUpCatlogueTitle(const std::string& Title)
     showTitle(Title);
 }
 
-void Frm_Select_a_Range::SetUpManuList()
-{
-    const QSignalBlocker quiet(cmbCompany);
-    cmbCompany->clear();
-    try {
-        dao::Recordset rs = core::appState().MasterDb.openRecordset("SELECT * FROM tblCatlogueData ORDER BY CatalogueName",
-                                                                    dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
-            const dao::Value name = rs.field("CatalogueName");
-            cmbCompany->addItem(QString::fromStdString(name.isNull() ? std::string() : name.toText()),
-                                rs.field("ManufacturerID").toInt());
-        }
-    } catch (const dao::Error& e) {
-        reportError(e);
-    }
-    cmbCompany->setCurrentIndex(-1);
-    setWindowTitle(QString());
-    txtPath->clear();
-    TxtRangeName->clear();
-    lblPrompt->show();
-}
+// ---------------------------------------------------------------------------
+// Showing, activation and the end of the program
 
-void Frm_Select_a_Range::ShowStartUpCatalogue()
+void Frm_Select_a_Range::ShowWindow()
 {
-    {
-        const QSignalBlocker quiet(cmbCompany);
-        cmbCompany->setCurrentIndex(-1);
-    }
-    try {
-        showCurrentCatalogue();
-    } catch (const dao::Error& e) {
-        reportError(e);
-    }
-}
-
-void Frm_Select_a_Range::showCurrentCatalogue()
-{
-    showTitle(catalogueTitle(catDb()).value_or(std::string()));
-    DefaultEmailContact = defaultEmailContact(catDb());
-    core::LoadCurSeekmillState(catDb());
-}
-
-void Frm_Select_a_Range::cmbCompany_Click(int index)
-{
-    if (index < 0)
+    if (core::globals().ProgramEnding)
         return;
-    const std::int32_t id = cmbCompany->itemData(index).toInt();
-    try {
-        dao::Recordset row = core::appState().MasterDb.openRecordset(
-            "SELECT * FROM tblCatlogueData WHERE ManufacturerID = ?", {dao::Value(id)});
-        if (!row.eof() && core::OpenCatalogue(row)) {
-            showTitle(core::appState().CurrentCatalogue.CatName);
-            lblPrompt->hide();
-            core::ReadImageParams(catDb());
-            core::LoadCurSeekmillState(catDb());
-            CheckDatabaseVersion();
-            return;
-        }
-    } catch (const dao::Error& e) {
-        reportError(e);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Frm_Select_a_Range::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        core::centreOnScreen(*this);
     }
-    // No catalogue is open.
-    lblTitleOfDatabase->clear();
-    setWindowTitle(QString());
-    lblPrompt->show();
+    // The activation runs once the window is up, as each showing of the
+    // window activates it.
+    if (!activationPending_) {
+        activationPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            activationPending_ = false;
+            if (isVisible())
+                Form_Activate();
+        });
+    }
+}
+
+void Frm_Select_a_Range::Form_Activate()
+{
+    core::Globals& g = core::globals();
+    switch (CheckWalkState) {
+    case 0:
+        if (g.CatalogueOpen) {
+            SetUpForManufacturer();
+            CheckDatabaseVersion();
+        }
+        ContactsEdit = false;
+        ExitAllowed = true;
+        CheckWalkState = 1;
+        break;
+    case 1:
+        grpCancelKeyWords->hide();
+        grpMainOptions->show();
+        g.KeywordCheckRunning = 0;
+        break;
+    default:
+        // -1 (loading) and the check walk's own states, which the Publish
+        // tab's checks act on.
+        break;
+    }
 }
 
 void Frm_Select_a_Range::cmdExit_Click()
 {
-    if (core::globals().AutomationMode == 1)
+    // Pending events first: a waiting CAD client may have been released.
+    QCoreApplication::processEvents();
+    core::Globals& g = core::globals();
+    if (g.CadWaiting != 0) {
+        g.CadCommand = 0;
+        g.CadWaiting = 0;
+        return;
+    }
+    if (g.AutomationMode != 0)
         return;
     hide();
     core::EndProgram(0);
+}
+
+void Frm_Select_a_Range::Form_QueryUnload(int& Cancel, int UnloadMode)
+{
+    if (UnloadMode == FormControlMenu) {
+        Cancel = 1;
+        if (ExitAllowed)
+            cmdExit_Click();
+        return;
+    }
+    if (!ExitAllowed)
+        Cancel = 1;
 }
 
 void Frm_Select_a_Range::closeEvent(QCloseEvent* event)
@@ -295,9 +817,17 @@ void Frm_Select_a_Range::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    event->ignore();
-    if (ExitAllowed)
-        cmdExit_Click();
+    int cancel = 0;
+    Form_QueryUnload(cancel, event->spontaneous() ? FormControlMenu : FormCode);
+    if (cancel != 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The main window closed by the program or the system: nothing is left
+    // to work with, so the program ends.
+    if (!core::globals().ProgramEnding)
+        core::EndProgram(0);
 }
 
 void Frm_Select_a_Range::cmdAbout_Click()
@@ -313,5 +843,294 @@ void Frm_Select_a_Range::cmdSystemUtils_Click()
     settingsWindow.show();
     settingsWindow.raise();
 }
+
+// ---------------------------------------------------------------------------
+// The catalogue directory
+
+bool Frm_Select_a_Range::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtDirectory && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the box, not the window losing the focus to another
+        // program or to one of our own boxes.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, &Frm_Select_a_Range::txtDirectory_LostFocus);
+    } else if (event->type() == QEvent::FocusIn) {
+        for (int level = 0; level < LevelCount; ++level) {
+            if (watched == cmbRange[level])
+                cmbRange_GotFocus(level);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Frm_Select_a_Range::txtDirectory_LostFocus()
+{
+    if (checkingDirectory_)
+        return;
+    checkingDirectory_ = true;
+    std::string text = txtDirectory->text().toStdString();
+    bool focusBack = false;
+    try {
+        focusBack = CheckCatalogueDirectory(text, *FreeSpace);
+    } catch (const std::exception& e) {
+        ui::msgBox(std::string("txtDirectory ") + e.what());
+    }
+    txtDirectory->setText(qs(text));
+    if (focusBack)
+        txtDirectory->setFocus(Qt::OtherFocusReason);
+    checkingDirectory_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// The category boxes
+
+void Frm_Select_a_Range::cmbRange_Click(int Index)
+{
+    if (cmbRange[Index]->currentIndex() < 0) {
+        cmdEditRangeName->setEnabled(false);
+        setDocumentsBackground(CatalogueLevelColour);
+        return;
+    }
+    cmdEditRangeName->setEnabled(true);
+    setDocumentsBackground(CategoryLevelColour);
+    if (Index > 0) {
+        OnSelect(Index);
+        return;
+    }
+    if (cmbRange[0]->currentText().isEmpty())
+        return;
+    SetDocPanelForRange(*this);
+    // TabStrip1 and TabStrip3 are enabled here once the window has its tabs.
+    EnableCategoryButtons();
+    OnSelect(0);
+    ShowTopRangeComponents();
+}
+
+void Frm_Select_a_Range::OnSelect(int Index)
+{
+    if (OnselSkip)
+        return;
+    SelectedRangeLevel = static_cast<std::int16_t>(Index);
+    if (cmbRange[Index]->currentText().isEmpty())
+        return;
+    cmd_Delete_Range0[Index]->show();
+    try {
+        levels_.SelectCategoryAtLevel(catDb(), Index);
+
+        ShowRangeContextKeywords();
+        ShowRangeStyleKeywords();
+        lstRangeComps->clearSelection();
+        lstCompStyleWords->clear();
+        cmdRemoveWd->setEnabled(false);
+        ShowRangeNounKeywords();
+
+        FillRangeDocuments(catDb(), *this);
+        FillRangeDownloads(catDb(), *this);
+
+        ShowRangePrice();
+        ShowRangeSize();
+        SetUpRangeDates();
+        SetUpRangeCopyright();
+    } catch (const dao::Error& e) {
+        reportError(e);
+        return;
+    }
+    if (cmbRange[Index]->isVisibleTo(this) && cmbRange[Index]->isEnabled())
+        cmbRange[Index]->setFocus(Qt::OtherFocusReason);
+}
+
+void Frm_Select_a_Range::cmbRange_GotFocus(int Index)
+{
+    SelLevel = static_cast<std::int16_t>(Index);
+    cmdEditRangeName->setEnabled(cmbRange[Index]->currentIndex() >= 0);
+}
+
+void Frm_Select_a_Range::cmd_Delete_Range0_Click(int Index)
+{
+    try {
+        categories::DeleteRangeAtLevel(catDb(), levels_, Index);
+    } catch (const dao::Error& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::setDocumentsBackground(std::int32_t bgr)
+{
+    QPalette palette = grpDandDBackgroud->palette();
+    palette.setColor(QPalette::Window, ui::colorFromBgr(bgr));
+    grpDandDBackgroud->setPalette(palette);
+}
+
+void Frm_Select_a_Range::reportError(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const dao::Error*>(&e)) {
+        ui::msgBox(std::to_string(d->number()) + " " + d->description());
+        return;
+    }
+    ui::msgBox(e.what());
+}
+
+// ---- categories::CategoryWindow
+
+void Frm_Select_a_Range::clearBox(int level)
+{
+    const QSignalBlocker quiet(cmbRange[level]);
+    cmbRange[level]->clear();
+    cmbRange[level]->setCurrentIndex(-1);
+}
+
+void Frm_Select_a_Range::addBoxEntry(int level, const std::string& text, std::int32_t itemData)
+{
+    LevelBox* box = cmbRange[level];
+    const QSignalBlocker quiet(box);
+    const int selected = box->currentIndex();
+    box->addItem(qs(text), itemData);
+    // Adding to an empty box would select the entry; a box is filled
+    // without a selection.
+    box->setCurrentIndex(selected);
+}
+
+int Frm_Select_a_Range::boxCount(int level) const
+{
+    return cmbRange[level]->count();
+}
+
+int Frm_Select_a_Range::boxListIndex(int level) const
+{
+    return cmbRange[level]->currentIndex();
+}
+
+void Frm_Select_a_Range::setBoxListIndex(int level, int index)
+{
+    cmbRange[level]->setCurrentIndex(index);
+}
+
+std::string Frm_Select_a_Range::boxText(int level) const
+{
+    const int i = cmbRange[level]->currentIndex();
+    return i < 0 ? std::string() : cmbRange[level]->itemText(i).toStdString();
+}
+
+std::int32_t Frm_Select_a_Range::boxItemData(int level, int index) const
+{
+    return cmbRange[level]->itemData(index).toInt();
+}
+
+void Frm_Select_a_Range::setBoxShown(int level, bool shown)
+{
+    cmbRange[level]->setVisible(shown);
+}
+
+void Frm_Select_a_Range::setBoxEnabled(int level, bool enabled)
+{
+    cmbRange[level]->setEnabled(enabled);
+}
+
+void Frm_Select_a_Range::focusBoxIfShowing(int level)
+{
+    if (isVisible() && grpRangeInfo->isVisible())
+        cmbRange[level]->setFocus(Qt::OtherFocusReason);
+}
+
+void Frm_Select_a_Range::setAddShown(int level, bool shown)
+{
+    CmdAddRange[level]->setVisible(shown);
+}
+
+void Frm_Select_a_Range::setDeleteShown(int level, bool shown)
+{
+    cmd_Delete_Range0[level]->setVisible(shown);
+}
+
+void Frm_Select_a_Range::showRangeDirectory(const std::string& parent, const std::string& name, bool found)
+{
+    TxtRangeName->setEnabled(false);
+    txtPath->setText(qs(parent));
+    TxtRangeName->setText(qs(name));
+    cmdEditDir->setEnabled(found);
+}
+
+void Frm_Select_a_Range::enableRangeAttachmentButtons()
+{
+    cmdAddDocs->setEnabled(true);
+    cmdAddDownload->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// The neighbouring panels
+
+// The six buttons that need a selected top-level category (the button bar).
+void Frm_Select_a_Range::DisableCategoryButtons() {}
+void Frm_Select_a_Range::EnableCategoryButtons() {}
+// The category's context, descriptive and item-noun word lists (the keyword lists).
+void Frm_Select_a_Range::ShowRangeContextKeywords() {}
+void Frm_Select_a_Range::ShowRangeStyleKeywords() {}
+void Frm_Select_a_Range::ShowRangeNounKeywords() {}
+// The components of the top-level category (the component word lists).
+void Frm_Select_a_Range::ShowTopRangeComponents() {}
+// The category's default price, size, dates and copyright (the defaults panel).
+void Frm_Select_a_Range::ShowRangePrice() {}
+void Frm_Select_a_Range::ShowRangeSize() {}
+void Frm_Select_a_Range::SetUpRangeDates() {}
+void Frm_Select_a_Range::SetUpRangeCopyright() {}
+
+void SelectCatalogueLevel(dao::Database& db, Frm_Select_a_Range& w)
+{
+    categories::CurrentRange().CurrentRangeID = 0;
+    w.cmbRange[0]->setCurrentIndex(-1);
+    for (QWidget* b : std::initializer_list<QWidget*>{w.cmdAddDocs, w.cmdRdocDel, w.cmdAddDownload,
+                                                      w.cmdDeleteDownload, w.cmdViewRangeDoc})
+        b->hide();
+    for (QWidget* b : std::initializer_list<QWidget*>{w.cmdAddManuDocs, w.cmdMdocDel, w.cmdViewDoc,
+                                                      w.cmdManuDownLoads, w.cmdManuDownloadDel})
+        b->show();
+    w.cmdNewAddEditGo->setEnabled(false);
+    // TabStrip1 back on its first tab and disabled, once the window has its tabs.
+    w.lstSpace->clear();
+    w.lstProduct->clear();
+    w.lstStyle->clear();
+    w.cmdEditKeyWords->setEnabled(false);
+    for (int i = 1; i < LevelCount; ++i) {
+        w.CmdAddRange[i]->hide();
+        w.cmbRange[i]->hide();
+        w.cmd_Delete_Range0[i]->hide();
+    }
+    w.grpCategoryDocs->setTitle(QStringLiteral("HTML document(s) about catalogue"));
+    w.GrpRangeDownloads->setTitle(QStringLiteral("attached file(s)about catalogue"));
+    if (core::globals().CatalogueOpen) {
+        FillCatalogueDocuments(db, w);
+        FillCatalogueDownloads(db, w);
+        w.cmdAddManuDocs->setEnabled(true);
+        w.cmdManuDownLoads->setEnabled(true);
+    }
+}
+
+void SetDocPanelForRange(Frm_Select_a_Range& w)
+{
+    for (QWidget* b : std::initializer_list<QWidget*>{w.cmdAddManuDocs, w.cmdMdocDel, w.cmdViewDoc,
+                                                      w.cmdManuDownLoads, w.cmdManuDownloadDel})
+        b->hide();
+    for (QWidget* b : std::initializer_list<QWidget*>{w.cmdAddDocs, w.cmdRdocDel, w.cmdAddDownload,
+                                                      w.cmdDeleteDownload, w.cmdViewRangeDoc})
+        b->show();
+    w.grpCategoryDocs->setTitle(QStringLiteral("HTML document(s) about category"));
+    w.GrpRangeDownloads->setTitle(QStringLiteral("attached file(s) for download"));
+}
+
+// The documents and downloads of the category and of the catalogue are
+// listed by the documents panel.
+void FillRangeDocuments(dao::Database&, Frm_Select_a_Range&) {}
+void FillRangeDownloads(dao::Database&, Frm_Select_a_Range&) {}
+void FillCatalogueDocuments(dao::Database&, Frm_Select_a_Range&) {}
+void FillCatalogueDownloads(dao::Database&, Frm_Select_a_Range&) {}
+
+// The dictionary's words of a type are listed by the keyword lists.
+void FillKeywordList(QListWidget&, int) {}
+
+namespace frmProductAddEdit {
+// The item editor's kinds, pricing units and currency label are filled by the item editor.
+void SetUpKinds() {}
+}  // namespace frmProductAddEdit
 
 }  // namespace orv::mainwindow
