@@ -732,7 +732,7 @@ std::int32_t Database::stepCounter(std::string_view parameter, const CounterStep
                 sqlite3_bind_int64(u, 2, rowid);
                 u.step();
             }
-            s.noteRowWrite(RowKey{t->id, rowid});
+            s.noteRowWrite(RowKey{t->id, rowid}, false);
             s.unlockRow(*t, rowid, &token);  // held to the commit
         } else {
             result = how.firstValue;

@@ -23,13 +23,13 @@ LockFile::~LockFile()
         ::close(fd_);
 }
 
-bool LockFile::setLock(short type, std::uint64_t start)
+bool LockFile::setLock(short type, std::uint64_t start, std::uint64_t length)
 {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(start);
-    fl.l_len = 1;
+    fl.l_len = static_cast<off_t>(length);
     fl.l_pid = 0;  // required for open-file-description locks
     for (;;) {
         if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
@@ -65,6 +65,12 @@ void LockFile::unlockRow(std::uint64_t slot)
 {
     if (fd_ >= 0)
         setLock(F_UNLCK, slot);
+}
+
+void LockFile::unlockRows(std::uint64_t first, std::uint64_t count)
+{
+    if (fd_ >= 0 && count > 0)
+        setLock(F_UNLCK, first, count);
 }
 
 std::uint64_t LockFile::nameHash(std::string_view foldedName)

@@ -28,13 +28,15 @@ public:
 
     bool lockRow(std::uint64_t slot);
     void unlockRow(std::uint64_t slot);
+    // Releases `count` row slots from `first` on in one call.
+    void unlockRows(std::uint64_t first, std::uint64_t count);
 
     // The slot of a row: from a hash of the table's name (folded) and the row id.
     static std::uint64_t rowSlot(std::uint64_t tableHash, std::int64_t rowid);
     static std::uint64_t nameHash(std::string_view foldedName);
 
 private:
-    bool setLock(short type, std::uint64_t start);
+    bool setLock(short type, std::uint64_t start, std::uint64_t length = 1);
     int fd_ = -1;
 };
 

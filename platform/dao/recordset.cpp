@@ -1,6 +1,7 @@
 #include "platform/dao/recordset.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/dao/error.h"
 #include "platform/dao/recordset_impl.h"
@@ -189,6 +190,30 @@ void Recordset::Impl::moved()
     if (mode != EditMode::None)
         cancelEdit();
     needCheck = true;
+}
+
+const std::string& Recordset::Impl::writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
+                                             const std::function<std::string()>& build)
+{
+    for (auto& c : sqlCache) {
+        if (c.ref != ref || c.insert != insert || c.cols.size() != cols.size())
+            continue;
+        bool same = true;
+        for (std::size_t k = 0; k < cols.size() && same; ++k)
+            same = c.cols[k] == cols[k].first;
+        if (same)
+            return c.sql;
+    }
+    if (sqlCache.size() >= 8)
+        sqlCache.clear();
+    WriteSql entry;
+    entry.ref = ref;
+    entry.insert = insert;
+    for (const auto& [c, v] : cols)
+        entry.cols.push_back(c);
+    entry.sql = build();
+    sqlCache.push_back(std::move(entry));
+    return sqlCache.back().sql;
 }
 
 bool Recordset::Impl::find(std::size_t from, std::string_view text, const std::vector<Value>& params)
@@ -386,7 +411,8 @@ void Recordset::edit()
         m.releaseLocks();
         throw;
     }
-    m.buffer = row.values;
+    // The buffer holds only the fields set during the edit.
+    m.buffer.assign(m.fields.size(), Value());
     m.dirty.assign(m.fields.size(), false);
     m.mode = EditMode::Edit;
 }
@@ -403,7 +429,8 @@ void Recordset::update()
 
     if (m.mode == EditMode::AddNew) {
         const TableInfo& t = *m.refs[0].info;
-        std::vector<std::pair<int, const Value*>> cols;  // (table column, value)
+        auto& cols = m.scratchCols;  // (table column, value)
+        cols.clear();
         for (const auto& [c, v] : m.newCounters)
             cols.emplace_back(c, &v);
         for (std::size_t i = 0; i < m.fields.size(); ++i) {
@@ -431,17 +458,17 @@ void Recordset::update()
                                                      "value in this field.");
             }
         }
-        std::string sql = "INSERT INTO " + quoteIdent(t.name);
-        if (cols.empty()) {
-            sql += " DEFAULT VALUES";
-        } else {
+        const std::string& sql = m.writeSql(0, true, cols, [&] {
+            std::string text = "INSERT INTO " + quoteIdent(t.name);
+            if (cols.empty())
+                return text + " DEFAULT VALUES";
             std::string names, marks;
             for (std::size_t k = 0; k < cols.size(); ++k) {
                 names += (k ? ", " : "") + quoteIdent(t.columns[static_cast<std::size_t>(cols[k].first)].name);
                 marks += (k ? ", ?" : "?");
             }
-            sql += " (" + names + ") VALUES (" + marks + ")";
-        }
+            return text + " (" + names + ") VALUES (" + marks + ")";
+        });
         {
             Store::Use u(s, sql);
             for (std::size_t k = 0; k < cols.size(); ++k)
@@ -452,7 +479,7 @@ void Recordset::update()
         s.noteInsert();
         Row row;
         row.values = std::move(m.buffer);
-        row.rowids = {rowid};
+        row.rowids.push_back(rowid);
         row.gen = s.generation();
         row.ext = s.externalGeneration();
         const bool atEnd = m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
@@ -466,7 +493,8 @@ void Recordset::update()
 
     // Edit: write the changed fields of each table of the row.
     Row& row = m.currentRow();
-    std::vector<int> touched;
+    auto& touched = m.scratchRefs;
+    touched.clear();
     for (std::size_t i = 0; i < m.fields.size(); ++i)
         if (m.dirty[i] && std::find(touched.begin(), touched.end(), m.fields[i].ref) == touched.end())
             touched.push_back(m.fields[i].ref);
@@ -475,34 +503,42 @@ void Recordset::update()
         scope.emplace(s);
     for (int r : touched) {
         const TableInfo& t = *m.refs[static_cast<std::size_t>(r)].info;
-        std::string sql = "UPDATE " + quoteIdent(t.name) + " SET ";
-        std::vector<const Value*> vals;
+        auto& cols = m.scratchCols;
+        cols.clear();
         for (std::size_t i = 0; i < m.fields.size(); ++i) {
             if (!m.dirty[i] || m.fields[i].ref != r)
                 continue;
-            const ColumnInfo& ci = t.columns[static_cast<std::size_t>(m.fields[i].col)];
+            const int c = m.fields[i].col;
+            const ColumnInfo& ci = t.columns[static_cast<std::size_t>(c)];
             if (m.buffer[i].isNull() && ci.inKey)
                 nullInKey();
             if (m.buffer[i].isNull() && ci.notNull)
                 throw Error(errc::FieldRequired, "The field '" + ci.name +
                                                      "' cannot contain a Null value because it is required. Enter "
                                                      "a value in this field.");
-            sql += (vals.empty() ? "" : ", ") + quoteIdent(ci.name) + " = ?";
-            vals.push_back(&m.buffer[i]);
+            if (std::none_of(cols.begin(), cols.end(), [c](const auto& p) { return p.first == c; }))
+                cols.emplace_back(c, &m.buffer[i]);
         }
-        sql += " WHERE rowid = ?";
+        const std::string& sql = m.writeSql(r, false, cols, [&] {
+            std::string text = "UPDATE " + quoteIdent(t.name) + " SET ";
+            for (std::size_t k = 0; k < cols.size(); ++k)
+                text += (k ? ", " : "") + quoteIdent(t.columns[static_cast<std::size_t>(cols[k].first)].name) + " = ?";
+            return text + " WHERE rowid = ?";
+        });
         Store::Use u(s, sql);
         int b = 1;
-        for (const Value* v : vals)
+        for (const auto& [c, v] : cols)
             bindValue(u, b++, *v);
         sqlite3_bind_int64(u, b, row.rowids[static_cast<std::size_t>(r)]);
         u.step();
-        s.noteRowWrite(RowKey{t.id, row.rowids[static_cast<std::size_t>(r)]});
+        s.noteRowWrite(RowKey{t.id, row.rowids[static_cast<std::size_t>(r)]}, true);
     }
     if (scope)
         scope->commit();
     if (!touched.empty()) {
-        row.values = m.buffer;
+        for (std::size_t i = 0; i < m.fields.size(); ++i)
+            if (m.dirty[i])
+                row.values[i] = std::move(m.buffer[i]);
         row.gen = s.generation();
     }
     m.lastModified = static_cast<std::size_t>(m.pos);
@@ -540,7 +576,7 @@ void Recordset::deleteRecord()
         m.store->unlockRow(t, rowid, &m);
         throw;
     }
-    m.store->noteRowWrite(RowKey{t.id, rowid});
+    m.store->noteRowWrite(RowKey{t.id, rowid}, true);
     m.store->unlockRow(t, rowid, &m);
     row.deleted = true;
 }
@@ -555,10 +591,10 @@ Value Recordset::field(std::string_view name) const
 {
     ORV_LOCKED_IMPL;
     const int i = m.requireField(name);
-    if (m.mode != EditMode::None)
+    if (m.mode == EditMode::AddNew || (m.mode == EditMode::Edit && m.dirty[static_cast<std::size_t>(i)]))
         return m.buffer[static_cast<std::size_t>(i)];
     Row& row = m.currentRow();
-    if (m.keyed) {
+    if (m.keyed && m.mode == EditMode::None) {
         m.ensureFresh(row, m.needCheck);
         m.needCheck = false;
     }

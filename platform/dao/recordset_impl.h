@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,9 +47,34 @@ struct RefInfo {
     TableInfoPtr info;  // null when the table could not be identified
 };
 
+// The row ids of one row, one per table; held in place for the usual one to
+// three tables.
+class RowIds {
+public:
+    std::size_t size() const { return n_ <= Inline ? n_ : more_.size(); }
+    std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : more_[i]; }
+    void push_back(std::int64_t id)
+    {
+        if (n_ < Inline) {
+            inline_[n_++] = id;
+            return;
+        }
+        if (n_ == Inline)
+            more_.assign(inline_, inline_ + Inline);
+        more_.push_back(id);
+        ++n_;
+    }
+
+private:
+    static constexpr std::size_t Inline = 3;
+    std::int64_t inline_[Inline] = {};
+    std::size_t n_ = 0;
+    std::vector<std::int64_t> more_;
+};
+
 struct Row {
     std::vector<Value> values;
-    std::vector<std::int64_t> rowids;  // one per table; NoRow for the empty side of an outer join
+    RowIds rowids;  // NoRow for the empty side of an outer join
     std::uint64_t gen = 0;
     std::uint64_t ext = 0;
     bool deleted = false;
@@ -80,6 +106,19 @@ struct Recordset::Impl {
     std::vector<std::pair<int, Value>> newCounters;    // (table column, number) of a new row
     std::optional<std::size_t> lastModified;
     bool noMatch = false;
+
+    // Statements that store rows, by the columns they write.
+    struct WriteSql {
+        int ref = 0;
+        bool insert = false;
+        std::vector<int> cols;
+        std::string sql;
+    };
+    std::vector<WriteSql> sqlCache;
+    std::vector<std::pair<int, const Value*>> scratchCols;
+    std::vector<int> scratchRefs;
+    const std::string& writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
+                                const std::function<std::string()>& build);
 
     std::string criteriaText;
     std::vector<Value> criteriaParams;

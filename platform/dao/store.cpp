@@ -595,10 +595,12 @@ void Store::dropIdleStatements()
 
 // ---------------------------------------------------------------- stamps
 
-void Store::noteRowWrite(const RowKey& k)
+void Store::noteRowWrite(const RowKey& k, bool byDynaset)
 {
     ++gen_;
-    if (openDynasets_ > 0)
+    // Only another open dynaset can hold the row's old values: a writing
+    // dynaset keeps what it wrote, and later ones read the row anew.
+    if (openDynasets_ > (byDynaset ? 1 : 0))
         rowWrites_[k] = gen_;
 }
 
@@ -761,14 +763,26 @@ void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder
 
 void Store::releaseDeferredLocks()
 {
+    // The rows a transaction held are released together: neighbouring slots
+    // go in one call.
+    std::vector<std::uint64_t> slots;
+    slots.reserve(deferred_.size());
     for (const RowKey& key : deferred_) {
         auto it = rowLocks_.find(key);
         if (it != rowLocks_.end() && it->second.holder == TransactionHolder) {
-            lock_.unlockRow(it->second.slot);
+            slots.push_back(it->second.slot);
             rowLocks_.erase(it);
         }
     }
     deferred_.clear();
+    std::sort(slots.begin(), slots.end());
+    for (std::size_t i = 0; i < slots.size();) {
+        std::size_t j = i + 1;
+        while (j < slots.size() && slots[j] <= slots[j - 1] + 1)
+            ++j;
+        lock_.unlockRows(slots[i], slots[j - 1] - slots[i] + 1);
+        i = j;
+    }
 }
 
 // ---------------------------------------------------------------- counters

@@ -141,7 +141,8 @@ public:
     // ---- change stamps
     std::uint64_t generation() const { return gen_; }
     std::uint64_t externalGeneration() const { return extGen_; }
-    void noteRowWrite(const RowKey& k);
+    // A row changed, by one of the open dynasets or otherwise.
+    void noteRowWrite(const RowKey& k, bool byDynaset);
     void noteInsert() { ++gen_; }
     void noteEverythingChanged();
     // Looks whether another connection changed the file (not needed inside

@@ -169,28 +169,33 @@ void BM_Edit_Raw(benchmark::State& state)
     for (auto _ : state) {
         ++round;
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        // The same work: walk the rows, read each one as it stands, write it.
+        // The same work: read the rows with their values, write each one.
         sqlite3_stmt* scan = nullptr;
-        sqlite3_stmt* read = nullptr;
         sqlite3_stmt* upd = nullptr;
         sqlite3_prepare_v2(db, "SELECT *, rowid FROM tblKeyword", -1, &scan, nullptr);
-        sqlite3_prepare_v2(db, "SELECT * FROM tblKeyword WHERE rowid = ?1", -1, &read, nullptr);
         sqlite3_prepare_v2(db, "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
-        std::vector<sqlite3_int64> ids;
-        while (sqlite3_step(scan) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int64(scan, 4));
-        for (auto id : ids) {
-            sqlite3_bind_int64(read, 1, id);
-            sqlite3_step(read);
-            benchmark::DoNotOptimize(sqlite3_column_int(read, 2));
-            sqlite3_reset(read);
-            sqlite3_bind_int(upd, 1, round);
-            sqlite3_bind_int64(upd, 2, id);
+        struct Row {
+            sqlite3_int64 id;
+            int wordId;
+            std::string word;
+            int flags;
+            int wordNum;
+        };
+        std::vector<Row> rows;
+        while (sqlite3_step(scan) == SQLITE_ROW) {
+            const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
+            rows.push_back(Row{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
+                               std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
+                               sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
+        }
+        for (auto& row : rows) {
+            row.flags = round;
+            sqlite3_bind_int(upd, 1, row.flags);
+            sqlite3_bind_int64(upd, 2, row.id);
             sqlite3_step(upd);
             sqlite3_reset(upd);
         }
         sqlite3_finalize(scan);
-        sqlite3_finalize(read);
         sqlite3_finalize(upd);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
