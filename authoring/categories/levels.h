@@ -92,10 +92,6 @@ public:
     // nothing is selected.
     const RangeLevelEntry* selectedEntry(int level) const;
 
-    // While true, the window's OnSelect does nothing: code that refills or
-    // reselects boxes sets it.
-    bool OnselSkip = false;
-
     // Fills cmbRange(0) with the top-level categories by name (letter case
     // aside) and rebuilds RangeLevels(0). Nothing is selected. False when
     // the catalogue has none (the box is then empty).

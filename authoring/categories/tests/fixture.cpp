@@ -194,7 +194,7 @@ void FakeWindow::SetUpForManufacturer()
 LevelsTest::LevelsTest()
 {
     window.onClick = [this](int level) {
-        if (window.boxes[level].index < 0 || levels.OnselSkip)
+        if (window.boxes[level].index < 0)
             return;
         window.setDeleteShown(level, true);
         levels.SelectCategoryAtLevel(db, level);
