@@ -353,6 +353,7 @@ void Frm_Select_a_Range::buildControls()
     column->addWidget(grpSearchTables, 1);
 
     connect(cmbCompany, &QComboBox::currentIndexChanged, this, [this](int) { cmbCompany_Click(); });
+    connect(cmdNewCompany, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdNewCompany_Click);
     connect(cmdExit, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdExit_Click);
     connect(cmdAbout, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAbout_Click);
     connect(cmdSystemUtils, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdSystemUtils_Click);
@@ -640,6 +641,23 @@ void Frm_Select_a_Range::cmbCompany_Click()
     }
     SelectCatalogueLevel(catDb(), *this);
     setDocumentsBackground(CatalogueLevelColour);
+}
+
+void Frm_Select_a_Range::cmdNewCompany_Click()
+{
+    const std::string& blank = core::appState().RegPaths.RegBlankDb;
+    if (blank.empty() || !paths::isFile(blank)) {
+        ui::msgBox("Set up directory path and name of blank database in system form\r\n"
+                   "Usually standard.mdb in same directory as manufact.mdb");
+        return;
+    }
+    const std::int32_t newCatId = frmAddCatalogue::ShowModal(*this);
+    if (newCatId == -1)
+        return;
+    SetUpManuList();
+    const int entry = cmbCompany->findData(newCatId);
+    if (entry >= 0)
+        cmbCompany->setCurrentIndex(entry);
 }
 
 void Frm_Select_a_Range::SetUp3DControls()
@@ -1127,6 +1145,14 @@ void FillCatalogueDownloads(dao::Database&, Frm_Select_a_Range&) {}
 
 // The dictionary's words of a type are listed by the keyword lists.
 void FillKeywordList(QListWidget&, int) {}
+
+namespace frmAddCatalogue {
+// The add-catalogue window of the application core makes the catalogue.
+std::int32_t ShowModal(QWidget&)
+{
+    return -1;
+}
+}  // namespace frmAddCatalogue
 
 namespace frmProductAddEdit {
 // The item editor's kinds, pricing units and currency label are filled by the item editor.

@@ -102,6 +102,8 @@ public:
     // Refills cmbRange(0); shows it when it has entries; shows CmdAddRange(0).
     void ResetTopRangeCombo();
     void cmbCompany_Click();
+    // Adds a catalogue to the master list and switches to it.
+    void cmdNewCompany_Click();
     void SetUpForManufacturer() override;
     void SetUpSingleManu();
     void SetUpPricingUnits();
@@ -294,6 +296,13 @@ void FillCatalogueDownloads(dao::Database& db, Frm_Select_a_Range& window);
 // The dictionary's words of one type in a list (filled with the keyword
 // lists).
 void FillKeywordList(QListWidget& list, int Flags);
+
+namespace frmAddCatalogue {
+// Shows the add-catalogue window modally and returns its NewCatID: the new
+// list row's ManufacturerID, -1 when nothing was added (comes with the
+// catalogue windows of the application core).
+std::int32_t ShowModal(QWidget& owner);
+}  // namespace frmAddCatalogue
 
 namespace frmProductAddEdit {
 // The item editor's kinds and pricing units (filled with the item editor).

@@ -429,6 +429,29 @@ TEST_F(CategoryWindowTest, DirectoryCheckCreatesTheMissingDirectories)
     EXPECT_EQ(prompter.messageTexts(), Names{"Entry Too Long at 51 ; Max Length = 50 chars"});
 }
 
+TEST_F(CategoryWindowTest, AddingACatalogueNeedsTheBlankDatabase)
+{
+    Frm_Select_a_Range& w = shown();
+    for (const char* blank : {"", "C:\\Cat\\standard.mdb"}) {
+        prompter.clear();
+        core::appState().RegPaths.RegBlankDb = blank;
+        w.cmdNewCompany->click();
+        EXPECT_EQ(prompter.messageTexts(),
+                  Names{"Set up directory path and name of blank database in system form\r\n"
+                        "Usually standard.mdb in same directory as manufact.mdb"})
+            << blank;
+    }
+    // With the blank database there, a catalogue that is not added leaves
+    // the open one as it is.
+    schema::buildStandardDatabase("C:\\Cat\\standard.mdb");
+    prompter.clear();
+    w.cmdNewCompany->click();
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
+    EXPECT_TRUE(w.cmbCompany->isHidden());
+    EXPECT_EQ(w.windowTitle(), "Kitchen World");
+    EXPECT_TRUE(core::globals().CatalogueOpen);
+}
+
 // ---- Exit and the close request
 
 TEST_F(CategoryWindowTest, ExitReleasesAWaitingCadClientOrDoesNothingWhileServingIt)
