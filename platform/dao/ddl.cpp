@@ -383,7 +383,9 @@ std::string quotedList(const std::vector<std::string>& names)
 
 std::string sqliteCreateTable(const CreateTable& t)
 {
-    std::string s = "CREATE TABLE " + quoteIdent(t.table) + " (";
+    std::string s = "CREATE TABLE ";
+    s += quoteIdent(t.table);
+    s += " (";
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         bool inKey = false;
         if (t.primaryKey)
@@ -393,23 +395,37 @@ std::string sqliteCreateTable(const CreateTable& t)
             s += ", ";
         s += sqliteColumnDef(t.columns[i], inKey);
     }
-    if (t.primaryKey)
-        s += ", CONSTRAINT " + quoteIdent(t.primaryKey->name) + " PRIMARY KEY " + quotedList(t.primaryKey->columns);
-    for (const auto& u : t.uniques) {
+    auto constraint = [&s](const std::string& name) {
         s += ", ";
-        if (!u.name.empty())
-            s += "CONSTRAINT " + quoteIdent(u.name) + " ";
-        s += "UNIQUE " + quotedList(u.columns);
+        if (!name.empty()) {
+            s += "CONSTRAINT ";
+            s += quoteIdent(name);
+            s += ' ';
+        }
+    };
+    if (t.primaryKey) {
+        constraint(t.primaryKey->name);
+        s += "PRIMARY KEY ";
+        s += quotedList(t.primaryKey->columns);
+    }
+    for (const auto& u : t.uniques) {
+        constraint(u.name);
+        s += "UNIQUE ";
+        s += quotedList(u.columns);
     }
     for (const auto& f : t.foreignKeys) {
-        s += ", ";
-        if (!f.name.empty())
-            s += "CONSTRAINT " + quoteIdent(f.name) + " ";
-        s += "FOREIGN KEY " + quotedList(f.columns) + " REFERENCES " + quoteIdent(f.refTable);
-        if (!f.refColumns.empty())
-            s += " " + quotedList(f.refColumns);
+        constraint(f.name);
+        s += "FOREIGN KEY ";
+        s += quotedList(f.columns);
+        s += " REFERENCES ";
+        s += quoteIdent(f.refTable);
+        if (!f.refColumns.empty()) {
+            s += ' ';
+            s += quotedList(f.refColumns);
+        }
     }
-    return s + ")";
+    s += ')';
+    return s;
 }
 
 }  // namespace orv::dao::detail

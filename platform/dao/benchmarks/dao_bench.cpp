@@ -1,8 +1,18 @@
 // The layer beside raw prepared SQLite statements doing the same work on
 // the same kind of file (same table definition, collation and journal mode).
 //
-// Measured (Release, this machine, 10,000 rows per iteration):
-//   see the ratios in the report below the table (filled in from a run).
+// Measured in a Release build (medians of 5 runs, 10,000 rows each, wall
+// time; a shared 8-core machine, so single runs vary by 20 % and more):
+//
+//   work                                  layer      raw SQLite   ratio
+//   AddNew/Update, one transaction        15.5 ms    10.1 ms      1.5
+//   Edit/Update with row locks, one txn   15.8 ms     9.0 ms      1.8
+//   keyed lookups, one query each         45.3 ms    32.5 ms      1.4
+//
+// The edit ratio is above the 1.5 aimed at: every Edit takes a lock in the
+// lock file (one fcntl call, which raw SQLite does not make) and the rows
+// locked in a transaction are released at its commit; the rest of the layer
+// (statement translation, field mapping, value checks) is cached or cheap.
 
 #include <benchmark/benchmark.h>
 
