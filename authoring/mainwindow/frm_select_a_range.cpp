@@ -179,6 +179,8 @@ void Frm_Select_a_Range::buildControls()
         txtNewName[level] = named<QLineEdit>(grpRangeInfo, indexed("txtNewName", level));
         CmdAddRange[level] = button(grpRangeInfo, indexed("CmdAddRange", level), "+", "add category");
         cmd_Delete_Range0[level] = button(grpRangeInfo, indexed("cmd_Delete_Range0", level), "-", "delete category");
+        CmdAddRange[level]->setFixedWidth(ui::twipsToPixels(375));
+        cmd_Delete_Range0[level]->setFixedWidth(ui::twipsToPixels(375));
         grid->addWidget(box, level, 0);
         grid->addWidget(txtNewName[level], level, 0);
         grid->addWidget(CmdAddRange[level], level, 1);
@@ -186,6 +188,7 @@ void Frm_Select_a_Range::buildControls()
         connect(box, &LevelBox::clicked, this, [this, level](int) { cmbRange_Click(level); });
         connect(cmd_Delete_Range0[level], &QPushButton::clicked, this, [this, level] { cmd_Delete_Range0_Click(level); });
     }
+    grid->setColumnStretch(0, 1);
     panel->addLayout(grid);
 
     lblPrompt = named<QLabel>(grpRangeInfo, "lblPrompt");
@@ -1134,6 +1137,16 @@ void SetDocPanelForRange(Frm_Select_a_Range& w)
         b->show();
     w.grpCategoryDocs->setTitle(QStringLiteral("HTML document(s) about category"));
     w.GrpRangeDownloads->setTitle(QStringLiteral("attached file(s) for download"));
+}
+
+void ClearRangeAttachmentControls(Frm_Select_a_Range& w)
+{
+    w.cmbRangeDocs->clear();
+    w.cmbDownLoadList->clear();
+    w.txtDownLoadDescription->clear();
+    for (QWidget* b : std::initializer_list<QWidget*>{w.cmdAddDocs, w.cmdAddDownload, w.cmdUpdateDownloadDescription,
+                                                      w.cmdCancelDownloadDescription})
+        b->setEnabled(false);
 }
 
 // The documents and downloads of the category and of the catalogue are

@@ -287,6 +287,9 @@ private:
 void SelectCatalogueLevel(dao::Database& db, Frm_Select_a_Range& window);
 // The documents panel at category level.
 void SetDocPanelForRange(Frm_Select_a_Range& window);
+// Empties the category document and download controls and disables their
+// add buttons (while a new category has no row yet).
+void ClearRangeAttachmentControls(Frm_Select_a_Range& window);
 // The document and download lists of the current category and of the
 // catalogue (filled with the documents panel).
 void FillRangeDocuments(dao::Database& db, Frm_Select_a_Range& window);
