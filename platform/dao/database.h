@@ -119,14 +119,20 @@ public:
 
     // Runs a CREATE TABLE, DROP TABLE or ALTER TABLE ... ADD COLUMN / DROP
     // COLUMN text as the schema texts write it. Fails with the number and
-    // description of the first failure (3010, 3078, 3290, 3292, 3293, 3295,
-    // 3380, 3265, 3129 for any other statement).
+    // description of the failure (3010 table exists, 3078 no such table, 3380
+    // column exists, 3265 no such column, 3280 a key column dropped,
+    // 3289/3290/3292/3293/3295 syntax, 3129 any other statement, 3027 on a
+    // read-only handle). DDL takes part in an open transaction.
     void execute(std::string_view sql);
 
     // Opens a recordset on a table name or a SELECT text. Each "?" of the
     // text takes the next value of `params`; texts and numbers written in the
     // SELECT reach the database as bound values too. 3078 missing table,
-    // 3061 missing column, 3075/3131/3000 syntax errors.
+    // 3061 missing column (or too few params), 3079 a column name two tables
+    // share, 3085 unknown function, 3000 syntax the dialect lacks.
+    // A dynaset of several tables can edit the fields of each table; adding
+    // and deleting rows need a recordset of one table. A table that appears
+    // twice, or inside brackets around an outer join, is read-only.
     Recordset openRecordset(std::string_view source, RecordsetType type = RecordsetType::Dynaset);
     Recordset openRecordset(std::string_view source, const std::vector<Value>& params,
                             RecordsetType type = RecordsetType::Dynaset);

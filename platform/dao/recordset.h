@@ -64,8 +64,11 @@ public:
     bool findNext(std::string_view criteria, const std::vector<Value>& params = {});
     bool noMatch() const;
 
-    // Starts a new row. Fields start Null; a counter column (AUTOINCREMENT)
-    // already holds the number the row will be stored with.
+    // Starts a new row (3027 on a recordset of several tables). Fields start
+    // Null (YESNO fields False); a counter column (AUTOINCREMENT) already
+    // holds the number the row will be stored with. Outside a transaction
+    // that number is taken for good at once (a write of its own); inside one
+    // it is stored with the commit.
     void addNew();
     // Starts editing the current row: takes its row lock (3260 when another
     // recordset or process holds it) and reads its values afresh.
@@ -77,8 +80,9 @@ public:
     void update();
     // Discards the pending new or edited row and releases the lock.
     void cancelUpdate();
-    // Deletes the current row (3260 when another holder has it in edit). The
-    // position stays on the deleted row until a move.
+    // Deletes the current row (3260 when another holder has it in edit; 3086
+    // on a recordset of several tables). The position stays on the deleted
+    // row until a move.
     void deleteRecord();
     EditMode editMode() const;
 
