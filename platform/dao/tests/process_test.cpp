@@ -296,5 +296,41 @@ TEST_F(ProcessTest, CounterStepsFromTwoProcessesNeverHandOutOneIdTwice)
     EXPECT_EQ(*all.rbegin(), 2 * steps);
 }
 
+TEST_F(ProcessTest, EngineNumbersTakenByTwoProcessesAtOnceDiffer)
+{
+    constexpr int rows = 60;
+    {
+        Database db = openDb();
+        createTables(db, {"tblModelPoints"});
+    }
+    auto addRows = [&](Database& db, const std::function<void(int)>& seen) {
+        Recordset rs = db.openRecordset("SELECT * FROM tblModelPoints WHERE PointID = 0");
+        for (int i = 0; i < rows; ++i) {
+            rs.addNew();
+            const int id = rs.field("PointID").toInt();
+            rs.setField("PointAbbrev", "p" + std::to_string(id));
+            rs.update();
+            seen(id);
+        }
+    };
+    Child child([&](Child& c) {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        c.receive();
+        addRows(db, [&](int id) { c.report(id); });
+    });
+    Database db = openDb();
+    std::set<int> ids;
+    child.send(0);
+    addRows(db, [&](int id) { ids.insert(id); });
+    for (int i = 0; i < rows; ++i)
+        ids.insert(child.receive());
+    EXPECT_EQ(ids.size(), 2u * rows);
+    // Each row was stored under the number its writer read at AddNew.
+    Recordset all = db.openRecordset("tblModelPoints");
+    EXPECT_EQ(all.recordCount(), 2 * rows);
+    for (; !all.eof(); all.moveNext())
+        EXPECT_EQ(all.field("PointAbbrev").toText(), "p" + std::to_string(all.field("PointID").toInt()));
+}
+
 }  // namespace
 }  // namespace orv::dao::testing
