@@ -25,7 +25,7 @@ inline constexpr std::string_view TopLevelCode = "00";
 // Levels of a code: "01" is level 1, "01.03" level 2.
 int CodeDepth(std::string_view code);
 
-// The Jet pattern of the direct children of a code: "??" for the top level
+// The LIKE pattern of the direct children of a code: "??" for the top level
 // ("" or "00"), else the code + ".??".
 std::string ChildPattern(std::string_view code);
 
