@@ -13,28 +13,6 @@ build="${ORVANTA_BUILD_DIR:-$top/build}"
 
 bash "$top/tools/deps.sh"
 
-# What the program needs on screen: the window system plugin and a font.
-missing=()
-for p in qt6-qpa-plugins fonts-dejavu-core; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  as_root=()
-  if [ "$(id -u)" -ne 0 ]; then
-    as_root=(sudo)
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
 bash "$top/tools/build.sh"
-if [ ! -x "$build/authoring/app/ovmaker" ]; then
-  echo "Built the libraries; the authoring program ovmaker is not part of this build yet."
-  exit 0
-fi
 "$build/authoring/app/orv_prepare_installation"
 exec "$build/authoring/app/ovmaker" "$@"
