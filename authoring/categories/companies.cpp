@@ -1,0 +1,158 @@
+#include "authoring/categories/companies.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace orv::categories {
+
+namespace {
+
+constexpr std::string_view rowQuery = "SELECT * FROM tblManufacturer WHERE ManufacturerID = ?";
+
+std::string textOf(const dao::Recordset& rs, std::string_view field)
+{
+    const dao::Value v = rs.field(field);
+    return v.isNull() ? std::string() : v.toText();
+}
+
+std::int32_t intOf(const dao::Recordset& rs, std::string_view field)
+{
+    const dao::Value v = rs.field(field);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+std::vector<ContactListEntry> listOf(dao::Database& db, std::int32_t companyId)
+{
+    std::vector<ContactListEntry> out;
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblManufacturer WHERE CompanyID = ?",
+                                         {dao::Value(companyId)}, dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({textOf(rs, "Name"), rs.field("ManufacturerID").toInt()});
+    return out;
+}
+
+auto addressColumns(ContactAddress& a)
+{
+    return std::array<std::pair<const char*, std::string*>, 8>{
+        {{"Address1", &a.Address1}, {"Address2", &a.Address2}, {"Address3", &a.Address3}, {"Town", &a.Town},
+         {"County", &a.County}, {"Country", &a.Country}, {"Postcode", &a.Postcode}, {"url", &a.url}}};
+}
+
+auto phoneColumns(ContactPhones& p)
+{
+    return std::array<std::pair<const char*, std::string*>, 4>{
+        {{"Phone", &p.Phone}, {"Mobile", &p.Mobile}, {"Fax", &p.Fax}, {"EMail", &p.EMail}}};
+}
+
+void write(dao::Recordset& rs, const ContactChange& change)
+{
+    if (change.Name)
+        rs.setField("Name", *change.Name);
+    rs.setField("Relationhip", change.Relationhip);
+    if (change.address) {
+        ContactAddress a = *change.address;
+        for (const auto& [column, value] : addressColumns(a))
+            rs.setField(column, *value);
+    }
+    ContactPhones p = change.phones;
+    for (const auto& [column, value] : phoneColumns(p))
+        rs.setField(column, *value);
+}
+
+}  // namespace
+
+std::vector<ContactListEntry> ListCompanies(dao::Database& db)
+{
+    return listOf(db, 0);
+}
+
+std::vector<ContactListEntry> ListPersons(dao::Database& db, std::int32_t companyId)
+{
+    return listOf(db, companyId);
+}
+
+std::optional<ContactRow> ReadContact(dao::Database& db, std::int32_t manufacturerId)
+{
+    dao::Recordset rs = db.openRecordset(rowQuery, {dao::Value(manufacturerId)}, dao::RecordsetType::Snapshot);
+    if (rs.eof())
+        return std::nullopt;
+    ContactRow row;
+    row.ManufacturerID = intOf(rs, "ManufacturerID");
+    row.CompanyID = intOf(rs, "CompanyID");
+    row.ManuFlags = intOf(rs, "ManuFlags");
+    row.Name = textOf(rs, "Name");
+    row.Relationhip = textOf(rs, "Relationhip");
+    for (const auto& [column, value] : addressColumns(row.address))
+        *value = textOf(rs, column);
+    for (const auto& [column, value] : phoneColumns(row.phones))
+        *value = textOf(rs, column);
+    row.Directory = textOf(rs, "Directory");
+    row.Ident = textOf(rs, "Ident");
+    return row;
+}
+
+std::int32_t AddCompany(dao::Database& db, const ContactChange& change)
+{
+    dao::Recordset rs = db.openRecordset("tblManufacturer");
+    const bool first = rs.eof();
+    rs.addNew();
+    const std::int32_t id = rs.field("ManufacturerID").toInt();
+    rs.setField("ManuFlags", first ? 1 : 0);
+    rs.setField("CompanyID", 0);
+    write(rs, change);
+    rs.update();
+    return id;
+}
+
+std::int32_t AddPerson(dao::Database& db, std::int32_t companyId, const ContactChange& change)
+{
+    dao::Recordset rs = db.openRecordset(rowQuery, {dao::Value(companyId)});
+    rs.addNew();
+    const std::int32_t id = rs.field("ManufacturerID").toInt();
+    rs.setField("ManuFlags", 0);
+    rs.setField("CompanyID", companyId);
+    write(rs, change);
+    rs.update();
+    return id;
+}
+
+bool UpdateContact(dao::Database& db, std::int32_t manufacturerId, const ContactChange& change)
+{
+    dao::Recordset rs = db.openRecordset(rowQuery, {dao::Value(manufacturerId)});
+    if (rs.eof())
+        return false;
+    rs.edit();
+    write(rs, change);
+    rs.update();
+    return true;
+}
+
+bool DeleteCompany(dao::Database& db, std::int32_t companyId)
+{
+    // 0 is no company: its "persons" would be every company.
+    if (companyId == 0)
+        return false;
+    dao::Transaction change(db);
+    dao::Recordset persons = db.openRecordset("SELECT * FROM tblManufacturer WHERE CompanyID = ?",
+                                              {dao::Value(companyId)});
+    for (; !persons.eof(); persons.moveNext())
+        persons.deleteRecord();
+    persons.close();
+    dao::Recordset company = db.openRecordset(rowQuery, {dao::Value(companyId)});
+    const bool found = !company.eof();
+    if (found)
+        company.deleteRecord();
+    company.close();
+    change.commit();
+    return found;
+}
+
+void DeletePerson(dao::Database& db, std::int32_t personId)
+{
+    dao::Recordset rs = db.openRecordset(rowQuery, {dao::Value(personId)});
+    if (!rs.eof())
+        rs.deleteRecord();
+}
+
+}  // namespace orv::categories
