@@ -1,0 +1,31 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace orv::core {
+
+// The number and description under which a failure is shown to the author.
+// Windows of the application core show them as "<number> <description>" or
+// "<description> <number>", as each handler does.
+struct ErrorInfo {
+    int number = 0;
+    std::string description;
+
+    // "3024 Could not find file ..."
+    std::string numberFirst() const;
+    // "Could not find file ... 3024"
+    std::string descriptionFirst() const;
+};
+
+// The number and description of any error the core's windows catch:
+//   dao::Error          its own number and description;
+//   paths::PathError    the classic file-system numbers: 76 "Path not found",
+//                       68 "Device unavailable", 52 "Bad file name or number"
+//                       (also for a name refused as unsafe), 58 "File already
+//                       exists", 61 "Disk full", 75 "Path/File access error";
+//   ui::CancelError     32755 and its description;
+//   anything else       5 and the exception's text.
+ErrorInfo errorInfoOf(const std::exception& error);
+
+}  // namespace orv::core
