@@ -8,11 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/frmaddcatalogue.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/schema/blank.h"
@@ -445,6 +449,7 @@ TEST_F(CategoryWindowTest, AddingACatalogueNeedsTheBlankDatabase)
     // the open one as it is.
     schema::buildStandardDatabase("C:\\Cat\\standard.mdb");
     prompter.clear();
+    QTimer::singleShot(0, [] { core::Form<core::FrmAddCatalogue>().CmdExit->click(); });
     w.cmdNewCompany->click();
     EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
     EXPECT_TRUE(w.cmbCompany->isHidden());
