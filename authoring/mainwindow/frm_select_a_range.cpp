@@ -22,7 +22,6 @@
 #include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/frmabout.h"
-#include "authoring/core/frmaddcatalogue.h"
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/core/helpviewer.h"
@@ -31,7 +30,11 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/windowkit.h"
+#include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/keypreview.h"
+#include "authoring/mainwindow/catalogueaccess.h"
 #include "authoring/mainwindow/levelbox.h"
+#include "authoring/mainwindow/tabstrip.h"
 #include "authoring/schema/frmmodifydatabase.h"
 #include "authoring/schema/widefilenames.h"
 #include "platform/dao/error.h"
@@ -132,6 +135,7 @@ Frm_Select_a_Range::Frm_Select_a_Range()
 {
     setObjectName("Frm_Select_a_Range");
     buildControls();
+    keyPreview_ = new KeyPreviewFilter(*this);
 }
 
 Frm_Select_a_Range::~Frm_Select_a_Range() = default;
@@ -146,12 +150,14 @@ void Frm_Select_a_Range::buildControls()
     cmdMoveItems = button(grpAddItemHelpExit, "cmdMoveItems", "Organise", "move and delete items and categories");
     cmdUtilities = button(grpAddItemHelpExit, "cmdUtilities", "Utilities");
     cmdSystemUtils = button(grpAddItemHelpExit, "cmdSystemUtils", "System", "System Settings");
+    cmdRunViewer = button(grpAddItemHelpExit, "cmdRunViewer", "Preview", "preview the catalogue in the viewer");
+    cmdHelp = button(grpAddItemHelpExit, "cmdHelp", "Help");
     cmdAbout = button(grpAddItemHelpExit, "cmdAbout", "About");
     cmdExit = button(grpAddItemHelpExit, "cmdExit", "E&xit", "exit application");
     auto* bar = new QHBoxLayout(grpAddItemHelpExit);
     bar->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* b : {cmdNewAddEditGo, cmd_Go_to_frm_Add_Component_to_Range, cmdMoveItems, cmdUtilities,
-                           cmdSystemUtils, cmdAbout, cmdExit})
+                           cmdSystemUtils, cmdRunViewer, cmdHelp, cmdAbout, cmdExit})
         bar->addWidget(b);
 
     // ---- the Categories panel
@@ -178,6 +184,13 @@ void Frm_Select_a_Range::buildControls()
         box->installEventFilter(this);
         cmbRange[level] = box;
         txtNewName[level] = named<QLineEdit>(grpRangeInfo, indexed("txtNewName", level));
+        txtNewName[level]->setAlignment(Qt::AlignCenter);
+        txtNewName[level]->setToolTip(QStringLiteral("add category name"));
+        setBackColour(*txtNewName[level], NewNameColour);
+        cmdRangeCreate[level] = button(grpRangeInfo, indexed("cmdRangeCreate", level), "OK", "Update");
+        cmdCanRange[level] = button(grpRangeInfo, indexed("cmdCanRange", level), "X", "Cancel");
+        cmdRangeCreate[level]->setFixedWidth(ui::twipsToPixels(375));
+        cmdCanRange[level]->setFixedWidth(ui::twipsToPixels(375));
         CmdAddRange[level] = button(grpRangeInfo, indexed("CmdAddRange", level), "+", "add category");
         cmd_Delete_Range0[level] = button(grpRangeInfo, indexed("cmd_Delete_Range0", level), "-", "delete category");
         CmdAddRange[level]->setFixedWidth(ui::twipsToPixels(375));
@@ -186,6 +199,8 @@ void Frm_Select_a_Range::buildControls()
         grid->addWidget(txtNewName[level], level, 0);
         grid->addWidget(CmdAddRange[level], level, 1);
         grid->addWidget(cmd_Delete_Range0[level], level, 2);
+        grid->addWidget(cmdRangeCreate[level], level, 1);
+        grid->addWidget(cmdCanRange[level], level, 2);
         connect(box, &LevelBox::clicked, this, [this, level](int) { cmbRange_Click(level); });
         connect(cmd_Delete_Range0[level], &QPushButton::clicked, this, [this, level] { cmd_Delete_Range0_Click(level); });
     }
@@ -193,24 +208,31 @@ void Frm_Select_a_Range::buildControls()
     panel->addLayout(grid);
 
     lblPrompt = named<QLabel>(grpRangeInfo, "lblPrompt");
-    cmdCreateRange = button(grpRangeInfo, "cmdCreateRange", "Create", "create category");
-    cmdCreateSRdir = button(grpRangeInfo, "cmdCreateSRdir", "Create", "create category directory");
-    cmdCancelCreate = button(grpRangeInfo, "cmdCancelCreate", "Cancel");
-    cmdSrDirCan = button(grpRangeInfo, "cmdSrDirCan", "Cancel");
+    cmdCreateRange = button(grpRangeInfo, "cmdCreateRange", "Create", "update");
+    cmdCreateSRdir = button(grpRangeInfo, "cmdCreateSRdir", "Create", "update");
+    GrpRangeAddCancel = named<QFrame>(grpRangeInfo, "GrpRangeAddCancel");
+    cmdCancelCreate = button(GrpRangeAddCancel, "cmdCancelCreate", "Cancel", "cancel");
+    cmdSrDirCan = button(GrpRangeAddCancel, "cmdSrDirCan", "Cancel", "cancel");
+    auto* addCancel = new QHBoxLayout(GrpRangeAddCancel);
+    addCancel->setContentsMargins(0, 0, 0, 0);
+    addCancel->addWidget(cmdCancelCreate);
+    addCancel->addWidget(cmdSrDirCan);
     auto* create = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPrompt, cmdCreateRange, cmdCreateSRdir, cmdCancelCreate,
-                                                      cmdSrDirCan})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPrompt, cmdCreateRange, cmdCreateSRdir, GrpRangeAddCancel})
         create->addWidget(w);
     panel->addLayout(create);
 
     txtPath = named<QLineEdit>(grpRangeInfo, "txtPath");
     txtPath->setReadOnly(true);
+    txtPath->setEnabled(false);
+    txtPath->setToolTip(QStringLiteral("path to category directory"));
     TxtRangeName = named<QLineEdit>(grpRangeInfo, "TxtRangeName");
     TxtRangeName->setEnabled(false);
+    TxtRangeName->setToolTip(QStringLiteral("enter directory name"));
     cmdEditDir = button(grpRangeInfo, "cmdEditDir", "Dir", "edit directory name");
     cmdEditRangeName = button(grpRangeInfo, "cmdEditRangeName", "Name", "edit category name");
-    cmdDirNameUpdate = button(grpRangeInfo, "cmdDirNameUpdate", "Update");
-    cmdDirNameCancel = button(grpRangeInfo, "cmdDirNameCancel", "Cancel");
+    cmdDirNameUpdate = button(grpRangeInfo, "cmdDirNameUpdate", "Update", "Update");
+    cmdDirNameCancel = button(grpRangeInfo, "cmdDirNameCancel", "Cancel", "cancel edit");
     txtURL = named<QLineEdit>(grpRangeInfo, "txtURL");
     panel->addWidget(txtPath);
     auto* dirRow = new QHBoxLayout;
@@ -262,14 +284,28 @@ void Frm_Select_a_Range::buildControls()
     dd->addWidget(GrpRangeDownloads);
     panel->addWidget(grpDandDBackgroud);
 
-    // the sub-panels of the Categories tab
+    // the sub-panels of the Categories tab, under one of two tab strips at
+    // the same place
+    TabStrip1 = new TabStrip({"Categry. Kwds", "\u00a3 | Size | Date | \u00a9", "Component Kwds"}, grpRangeInfo);
+    TabStrip1->setObjectName("TabStrip1");
+    TabStrip3 = new TabStrip({"Category Keywords", "Size | Date | Price"}, grpRangeInfo);
+    TabStrip3->setObjectName("TabStrip3");
+    panel->addWidget(TabStrip1);
+    panel->addWidget(TabStrip3);
     grpCompKeywords = named<QGroupBox>(grpRangeInfo, "grpCompKeywords", "Component Keywords");
     lstRangeComps = named<QListWidget>(grpCompKeywords, "lstRangeComps");
     lstCompStyleWords = named<QListWidget>(grpCompKeywords, "lstCompStyleWords");
     lstCompStyle = named<QListWidget>(grpCompKeywords, "lstCompStyle");
     cmdRemoveWd = button(grpCompKeywords, "cmdRemoveWd", "Remove");
+    txtNewStyleWord = named<QLineEdit>(grpCompKeywords, "txtNewStyleWord");
+    cmdAddCmpWord = button(grpCompKeywords, "cmdAddCmpWord", "Add");
+    cmdHelpCatCompKwd = button(grpCompKeywords, "cmdHelpCatCompKwd", "?");
+    cmdRCSnextUse = button(grpCompKeywords, "cmdRCSnextUse", "Next");
+    cmdProdWordConcel = button(grpCompKeywords, "cmdProdWordConcel", "Cancel");
     auto* comp = new QVBoxLayout(grpCompKeywords);
-    for (QWidget* w : std::initializer_list<QWidget*>{lstRangeComps, lstCompStyleWords, lstCompStyle, cmdRemoveWd})
+    for (QWidget* w : std::initializer_list<QWidget*>{lstRangeComps, lstCompStyleWords, lstCompStyle, cmdRemoveWd,
+                                                      txtNewStyleWord, cmdAddCmpWord, cmdHelpCatCompKwd,
+                                                      cmdRCSnextUse, cmdProdWordConcel})
         comp->addWidget(w);
     grpDefaults = named<QGroupBox>(grpRangeInfo, "grpDefaults", "Defaults");
     Lst_Units = named<QListWidget>(grpDefaults, "Lst_Units");
@@ -285,8 +321,12 @@ void Frm_Select_a_Range::buildControls()
     lstProduct = named<QListWidget>(grp_Keywords_for_Range, "lstProduct");
     lstStyle = named<QListWidget>(grp_Keywords_for_Range, "lstStyle");
     cmdEditKeyWords = button(grp_Keywords_for_Range, "cmdEditKeyWords", "Edit");
+    cmdHelpCatItemKwd = button(grp_Keywords_for_Range, "cmdHelpCatItemKwd", "?");
+    cmdRKWDnextUse = button(grp_Keywords_for_Range, "cmdRKWDnextUse", "Next");
+    cmdCancelWordChecks = button(grp_Keywords_for_Range, "cmdCancelWordChecks", "Cancel");
     auto* keywords = new QVBoxLayout(grp_Keywords_for_Range);
-    for (QWidget* w : std::initializer_list<QWidget*>{lstSpace, lstProduct, lstStyle, cmdEditKeyWords})
+    for (QWidget* w : std::initializer_list<QWidget*>{lstSpace, lstProduct, lstStyle, cmdEditKeyWords,
+                                                      cmdHelpCatItemKwd, cmdRKWDnextUse, cmdCancelWordChecks})
         keywords->addWidget(w);
     panel->addWidget(grpCompKeywords);
     panel->addWidget(grpDefaults);
@@ -300,53 +340,65 @@ void Frm_Select_a_Range::buildControls()
     txtIDENT = named<QLineEdit>(grpContacts, "txtIDENT");
     txtIDENT->setReadOnly(true);
     chkManuForEmail = named<QCheckBox>(grpContacts, "chkManuForEmail", "Use for e-mail");
+    cmdHelpContacts = button(grpContacts, "cmdHelpContacts", "?");
     auto* contacts = new QVBoxLayout(grpContacts);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtDirectory, txtIDENT, chkManuForEmail})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdHelpContacts, txtDirectory, txtIDENT, chkManuForEmail})
         contacts->addWidget(w);
     contacts->addStretch(1);
 
     // ---- the Publish panel
     grpSearchTables = named<QFrame>(this, "grpSearchTables");
+    cmdAbout1 = button(grpSearchTables, "cmdAbout1", "About");
+    cmdHelpPublish = button(grpSearchTables, "cmdHelpPublish", "?");
     cmbPublishSet = named<QComboBox>(grpSearchTables, "cmbPublishSet");
-    grpMainOptions = named<QFrame>(grpSearchTables, "grpMainOptions");
-    grpCancelKeyWords = named<QFrame>(grpSearchTables, "grpCancelKeyWords");
+    Text1 = named<QLineEdit>(grpSearchTables, "Text1");
+    Text2 = named<QLineEdit>(grpSearchTables, "Text2");
+    Text3 = named<QLineEdit>(grpSearchTables, "Text3");
+    for (QLineEdit* progress : {Text1, Text2, Text3})
+        progress->setReadOnly(true);
     grpMatsForCompsCheck = named<QFrame>(grpSearchTables, "grpMatsForCompsCheck");
-    cmdMasterCopy = button(grpMainOptions, "cmdMasterCopy", "Master copy");
-    CmdDelCatFromKwds = button(grpMainOptions, "CmdDelCatFromKwds", "Remove from master");
-    cmdDeleteMasterKwdSearches = button(grpMainOptions, "cmdDeleteMasterKwdSearches", "Delete master searches");
-    cmdUtilSetMast = button(grpMainOptions, "cmdUtilSetMast", "Master settings");
-    chkTabledeletes = named<QCheckBox>(grpMainOptions, "chkTabledeletes", "Delete tables");
-    OptSingleCatCd = named<QRadioButton>(grpMainOptions, "OptSingleCatCd", "Single catalogue CD");
-    OptMultiCatCD = named<QRadioButton>(grpMainOptions, "OptMultiCatCD", "Multi catalogue CD");
-    cmdHelpCatItemKwd = button(grpMainOptions, "cmdHelpCatItemKwd", "?");
-    cmdCheckKeywordSetups = button(grpMainOptions, "cmdCheckKeywordSetups", "Check keywords");
-    cmdFindFile = button(grpMainOptions, "cmdFindFile", "Find file");
-    cmdDeleteReferences = button(grpMainOptions, "cmdDeleteReferences", "Delete references");
-    cmdCanDocsAndDownloads = button(grpMainOptions, "cmdCanDocsAndDownloads", "Cancel");
-    utilDrive = named<QLineEdit>(grpMainOptions, "utilDrive");
-    utildir = named<QLineEdit>(grpMainOptions, "utildir");
-    cmdRKWDnextUse = button(grpCancelKeyWords, "cmdRKWDnextUse", "Next");
-    cmdRCSnextUse = button(grpCancelKeyWords, "cmdRCSnextUse", "Next");
-    cmdProdWordConcel = button(grpCancelKeyWords, "cmdProdWordConcel", "Cancel");
-    cmdCancelWordChecks = button(grpCancelKeyWords, "cmdCancelWordChecks", "Cancel");
+    cmdMasterCopy = button(grpSearchTables, "cmdMasterCopy", "Master copy");
+    CmdDelCatFromKwds = button(grpSearchTables, "CmdDelCatFromKwds", "Remove from master");
+    cmdDeleteMasterKwdSearches = button(grpSearchTables, "cmdDeleteMasterKwdSearches", "Delete master searches");
+    cmdUtilSetMast = button(grpSearchTables, "cmdUtilSetMast", "Master settings");
+    chkTabledeletes = named<QCheckBox>(grpSearchTables, "chkTabledeletes", "Delete tables");
+    OptSingleCatCd = named<QRadioButton>(grpSearchTables, "OptSingleCatCd", "Single catalogue CD");
+    OptMultiCatCD = named<QRadioButton>(grpSearchTables, "OptMultiCatCD", "Multi catalogue CD");
+    cmdCheckKeywordSetups = button(grpSearchTables, "cmdCheckKeywordSetups", "Check keywords");
+    cmdFindFile = button(grpSearchTables, "cmdFindFile", "Find file");
+    cmdDeleteReferences = button(grpSearchTables, "cmdDeleteReferences", "Delete references");
+    cmdCanDocsAndDownloads = button(grpSearchTables, "cmdCanDocsAndDownloads", "Cancel");
+    utilDrive = named<QLineEdit>(grpSearchTables, "utilDrive");
+    utildir = named<QLineEdit>(grpSearchTables, "utildir");
     cmdCancelImageChecks = button(grpMatsForCompsCheck, "cmdCancelImageChecks", "Cancel");
-    auto* options = new QVBoxLayout(grpMainOptions);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdMasterCopy, CmdDelCatFromKwds, cmdDeleteMasterKwdSearches,
-                                                      cmdUtilSetMast, chkTabledeletes, OptSingleCatCd, OptMultiCatCD,
-                                                      cmdHelpCatItemKwd, cmdCheckKeywordSetups, cmdFindFile,
-                                                      cmdDeleteReferences, cmdCanDocsAndDownloads, utilDrive, utildir})
-        options->addWidget(w);
-    auto* cancels = new QVBoxLayout(grpCancelKeyWords);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdRKWDnextUse, cmdRCSnextUse, cmdProdWordConcel,
-                                                      cmdCancelWordChecks})
-        cancels->addWidget(w);
     auto* mats = new QVBoxLayout(grpMatsForCompsCheck);
     mats->addWidget(cmdCancelImageChecks);
+    auto* publishHeader = new QHBoxLayout;
+    publishHeader->addStretch(1);
+    publishHeader->addWidget(cmdHelpPublish);
+    publishHeader->addWidget(cmdAbout1);
     auto* publish = new QVBoxLayout(grpSearchTables);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbPublishSet, grpMainOptions, grpCancelKeyWords,
-                                                      grpMatsForCompsCheck})
+    publish->addLayout(publishHeader);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cmbPublishSet, Text1, Text2, Text3, cmdMasterCopy, CmdDelCatFromKwds, cmdDeleteMasterKwdSearches,
+             cmdUtilSetMast, chkTabledeletes, OptSingleCatCd, OptMultiCatCD, cmdCheckKeywordSetups, cmdFindFile,
+             cmdDeleteReferences, cmdCanDocsAndDownloads, utilDrive, utildir, grpMatsForCompsCheck})
         publish->addWidget(w);
     publish->addStretch(1);
+
+    // ---- the bottom of the window: the panels' tab strip, and in its place
+    // the cancel of a running check walk
+    grpMainOptions = named<QFrame>(this, "grpMainOptions");
+    TabStrip2 = new TabStrip({"&Categories", "Co&ntacts", "&Publish "}, grpMainOptions);
+    TabStrip2->setObjectName("TabStrip2");
+    auto* options = new QHBoxLayout(grpMainOptions);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->addWidget(TabStrip2);
+    grpCancelKeyWords = named<QFrame>(this, "grpCancelKeyWords");
+    cmdCancelKeyWordChecks = button(grpCancelKeyWords, "cmdCancelKeyWordChecks", "Cancel checks");
+    auto* cancels = new QHBoxLayout(grpCancelKeyWords);
+    cancels->setContentsMargins(0, 0, 0, 0);
+    cancels->addWidget(cmdCancelKeyWordChecks);
 
     // ---- the window: one panel wide
     auto* column = new QVBoxLayout(this);
@@ -355,12 +407,16 @@ void Frm_Select_a_Range::buildControls()
     column->addWidget(grpRangeInfo, 1);
     column->addWidget(grpContacts, 1);
     column->addWidget(grpSearchTables, 1);
+    column->addWidget(grpMainOptions);
+    column->addWidget(grpCancelKeyWords);
 
     connect(cmbCompany, &QComboBox::currentIndexChanged, this, [this](int) { cmbCompany_Click(); });
     connect(cmdNewCompany, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdNewCompany_Click);
     connect(cmdExit, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdExit_Click);
     connect(cmdAbout, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAbout_Click);
     connect(cmdSystemUtils, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdSystemUtils_Click);
+    connectNavigation();
+    connectCategoryEditing();
 }
 
 // ---------------------------------------------------------------------------
@@ -396,7 +452,13 @@ void Frm_Select_a_Range::Form_Load()
         cmd_Delete_Range0[i]->hide();
     }
     grpCancelKeyWords->hide();
-    // The tab strips TabStrip1 and TabStrip3 come with the window's tabs.
+    // Tab 2 then tab 1, so that the sub-panel of tab 1 is shown whichever
+    // tab was selected before.
+    TabStrip1->selectTab(2);
+    TabStrip1->selectTab(1);
+    TabStrip1->setEnabled(false);
+    TabStrip3->setEnabled(false);
+    TabStrip3->hide();
 
     for (QWidget* w : std::initializer_list<QWidget*>{cmdCreateRange, cmdCreateSRdir, cmdCancelCreate, cmdSrDirCan,
                                                       lblPrompt})
@@ -470,6 +532,8 @@ void Frm_Select_a_Range::SetUpSingleManu()
     const core::RegistryPaths& reg = core::appState().RegPaths;
     g.CatalogueOpen = true;
     txtDirectory->setText(qs(reg.RegDbDrive + ":\\" + reg.RegDbPath));
+    TabStrip1->setEnabled(true);
+    TabStrip3->setEnabled(true);
     core::SetUpSingleManu();
     txtIDENT->setText(qs(core::appState().CurrentCatalogue.CatIdent));
     SetUpForManufacturer();
@@ -616,6 +680,10 @@ void Frm_Select_a_Range::cmbCompany_Click()
             lblTitleOfDatabase->setText(qs(name));
             setWindowTitle(qs(name));
             g.CatalogueOpen = true;
+            for (TabStrip* strip : {TabStrip1, TabStrip3}) {
+                strip->selectTab(1);
+                strip->setEnabled(false);
+            }
             SetUp3DControls();
             SetUpPricingUnits();
             core::ReadImageParams(catDb());
@@ -633,6 +701,10 @@ void Frm_Select_a_Range::cmbCompany_Click()
         for (QWidget* w : std::initializer_list<QWidget*>{cmdMdocDel, cmdViewDoc, cmdViewRangeDoc, cmdAddManuDocs,
                                                           cmdAddDocs, cmdRdocDel})
             w->hide();
+        for (TabStrip* strip : {TabStrip1, TabStrip3}) {
+            strip->selectTab(1);
+            strip->setEnabled(false);
+        }
         cmdUtilities->setEnabled(false);
         for (int i = 0; i < LevelCount; ++i) {
             cmbRange[i]->hide();
@@ -655,7 +727,7 @@ void Frm_Select_a_Range::cmdNewCompany_Click()
                    "Usually standard.mdb in same directory as manufact.mdb");
         return;
     }
-    const std::int32_t newCatId = core::FrmAddCatalogue::ShowModal(*this);
+    const std::int32_t newCatId = frmAddCatalogue::ShowModal(*this);
     if (newCatId == -1)
         return;
     SetUpManuList();
@@ -676,7 +748,8 @@ void Frm_Select_a_Range::SetUp3DControls()
     } catch (const dao::Error&) {
         // The controls show as for a catalogue with 3D items; Has3DKind stays.
     }
-    // TabStrip1 (with its "Component Kwds" tab) or TabStrip3 follow with the tabs.
+    TabStrip1->setVisible(has3D);
+    TabStrip3->setVisible(!has3D);
     grpMatsForCompsCheck->setVisible(has3D);
     cmd_Go_to_frm_Add_Component_to_Range->setVisible(has3D);
 }
@@ -789,6 +862,7 @@ void Frm_Select_a_Range::Form_Activate()
             SetUpForManufacturer();
             CheckDatabaseVersion();
         }
+        CheckWalkParked = false;
         ContactsEdit = false;
         ExitAllowed = true;
         CheckWalkState = 1;
@@ -797,6 +871,29 @@ void Frm_Select_a_Range::Form_Activate()
         grpCancelKeyWords->hide();
         grpMainOptions->show();
         g.KeywordCheckRunning = 0;
+        break;
+    case 12:
+        // Back from the components window.
+        ShowTopRangeComponents();
+        CheckWalkState = 1;
+        break;
+    case 13:
+        // Back from the Utilities window.
+        SetUpPricingUnits();
+        frmProductAddEdit::SetUpKinds();
+        ShowRangeContextKeywords();
+        ShowRangeStyleKeywords();
+        ShowRangeNounKeywords();
+        CheckWalkState = 1;
+        break;
+    case 50:
+        // Back from the organiser, which had the database exclusively.
+        try {
+            ReopenDatabaseShared();
+        } catch (const dao::Error& e) {
+            reportError(e);
+        }
+        CheckWalkState = 1;
         break;
     default:
         // -1 (loading) and the check walk's own states, which the Publish
@@ -923,7 +1020,8 @@ void Frm_Select_a_Range::cmbRange_Click(int Index)
     if (cmbRange[0]->currentText().isEmpty())
         return;
     SetDocPanelForRange(*this);
-    // TabStrip1 and TabStrip3 are enabled here once the window has its tabs.
+    TabStrip1->setEnabled(true);
+    TabStrip3->setEnabled(true);
     EnableCategoryButtons();
     OnSelect(0);
     ShowTopRangeComponents();
@@ -1082,9 +1180,6 @@ void Frm_Select_a_Range::enableRangeAttachmentButtons()
 // ---------------------------------------------------------------------------
 // The neighbouring panels
 
-// The six buttons that need a selected top-level category (the button bar).
-void Frm_Select_a_Range::DisableCategoryButtons() {}
-void Frm_Select_a_Range::EnableCategoryButtons() {}
 // The category's context, descriptive and item-noun word lists (the keyword lists).
 void Frm_Select_a_Range::ShowRangeContextKeywords() {}
 void Frm_Select_a_Range::ShowRangeStyleKeywords() {}
@@ -1096,6 +1191,15 @@ void Frm_Select_a_Range::ShowRangePrice() {}
 void Frm_Select_a_Range::ShowRangeSize() {}
 void Frm_Select_a_Range::SetUpRangeDates() {}
 void Frm_Select_a_Range::SetUpRangeCopyright() {}
+void Frm_Select_a_Range::cmdRangePriceCancel_Click() {}
+void Frm_Select_a_Range::cmdCancelRangeSize_Click() {}
+// The companies and persons of the Contacts panel.
+void Frm_Select_a_Range::ShowContactsPanel(dao::Database&) {}
+void Frm_Select_a_Range::EndContactEdit()
+{
+    ContactsEdit = false;
+    KeyPreview = false;
+}
 
 void SelectCatalogueLevel(dao::Database& db, Frm_Select_a_Range& w)
 {
@@ -1108,7 +1212,8 @@ void SelectCatalogueLevel(dao::Database& db, Frm_Select_a_Range& w)
                                                       w.cmdManuDownLoads, w.cmdManuDownloadDel})
         b->show();
     w.cmdNewAddEditGo->setEnabled(false);
-    // TabStrip1 back on its first tab and disabled, once the window has its tabs.
+    w.TabStrip1->selectTab(1);
+    w.TabStrip1->setEnabled(false);
     w.lstSpace->clear();
     w.lstProduct->clear();
     w.lstStyle->clear();
@@ -1160,9 +1265,12 @@ void FillCatalogueDownloads(dao::Database&, Frm_Select_a_Range&) {}
 // The dictionary's words of a type are listed by the keyword lists.
 void FillKeywordList(QListWidget&, int) {}
 
-namespace frmProductAddEdit {
-// The item editor's kinds, pricing units and currency label are filled by the item editor.
-void SetUpKinds() {}
-}  // namespace frmProductAddEdit
+namespace frmAddCatalogue {
+// The add-catalogue window of the application core makes the catalogue.
+std::int32_t ShowModal(QWidget&)
+{
+    return -1;
+}
+}  // namespace frmAddCatalogue
 
 }  // namespace orv::mainwindow

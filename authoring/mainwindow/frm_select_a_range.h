@@ -9,6 +9,7 @@
 #include "authoring/categories/levels.h"
 #include "authoring/core/forms.h"
 #include "authoring/mainwindow/directorycheck.h"
+#include "authoring/mainwindow/otherwindows.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,9 @@ class QRadioButton;
 
 namespace orv::mainwindow {
 
+class KeyPreviewFilter;
 class LevelBox;
+class TabStrip;
 
 // The main window of ovmaker, the hub from which the author reaches every
 // other window. One instance, created and loaded on first use through
@@ -80,6 +83,13 @@ public:
     std::int16_t SizeCheckBr = 0;
     bool ContactsEdit = false;
     std::int16_t EscapeAction = 0;
+    // While true the window sees each key before the focused control: the
+    // Escape key then cancels the edit EscapeAction names and never reaches
+    // the control. Opening an edit sets it; the end of the edit clears it.
+    bool KeyPreview = false;
+    // The parent level of the sub-category whose directory is being asked
+    // for.
+    std::int16_t SubRangeParentLevel = 0;
     // The id of the default e-mail contact of the catalogue (0: none).
     std::int32_t DefaultEmailContact = 0;
     // Whether the close box may end the program: false until the first
@@ -116,6 +126,54 @@ public:
     void cmd_Delete_Range0_Click(int Index);
     // The first and later activations of the window.
     void Form_Activate();
+    // A key pressed in the window while KeyPreview is true, before the
+    // focused control sees it (KeyAscii 27 for Escape); a key set to 0 does
+    // not reach the control.
+    void Form_KeyPress(int& KeyAscii);
+
+    // ---- tabs, panels and the button bar
+    // The Click of TabStrip2: the panel of the selected tab.
+    void TabStrip2_Click();
+    // Shows sub-panel Index of the Categories panel: 1 the category keywords,
+    // 2 the defaults, 3 the component words; any other value does nothing.
+    void doTab1(int Index);
+    // Parks the Publish tab's check walk when the item editor is left during
+    // a keyword check; the item button resumes it.
+    void SetKwdCheck();
+    void cmdCanDocsAndDownloads_Click();
+    void cmdCancelKeyWordChecks_Click();
+
+    // ---- adding and renaming categories
+    // Closes the name box of level Index (the Escape key calls it too).
+    void cmdCanRange_Click(int Index);
+    // Abandons the directory step of a new sub-category.
+    void cmdSRDirCan_Click();
+
+    // ---- selection requests of other windows
+    // Each selects a category in the boxes exactly as the author's picks,
+    // level after level, would.
+    // The components window returns here; RangeID (0: none) becomes current.
+    void SetRangesForMaterialsKwds(std::int32_t RangeID);
+    // The components window returns here; a top-level category is current
+    // (the first one when none was selected).
+    void SetDefaultRangeForMatKeywords();
+    // The item's category becomes current; "Lost Item Record for ProductId "
+    // + id when there is no such item.
+    void SetRangesForProduct(std::int32_t ProductID);
+    // The category with its keyword panel and the word-use walk's buttons.
+    void SetRangesForRangeKeywords(std::int32_t RangeID);
+    // The category with its component word panel, the component selected.
+    void SetRangesForRangeCompKeywords(std::int32_t RangeID, std::int32_t ComponentID);
+    // Selects entry Index of cmbRange(0); false when there is no such entry.
+    bool SelTopRange(int Index);
+    std::string GetTopRangeName() const;
+    std::string GetCurrentRangeName() const;
+    // The category the organiser was left on; selected again also when it
+    // is current.
+    void SetUpRangeFromMove(std::int32_t RangeID);
+    // Opens the item editor on an item (0: the category's first) with the
+    // database shared again.
+    void SwitchToProductAddEdit(std::int32_t ProductID);
 
     // ---- the neighbouring panels (filled as their parts are built)
     void DisableCategoryButtons();
@@ -128,6 +186,22 @@ public:
     void ShowRangeSize();
     void SetUpRangeDates();
     void SetUpRangeCopyright();
+    // The cancels of the default price and size (the Escape key calls them).
+    void cmdRangePriceCancel_Click();
+    void cmdCancelRangeSize_Click();
+    // The Contacts panel when its tab is chosen (the tab switch has shown
+    // the panel, cleared NewContact and NewPerson and disabled
+    // txtDirectory): cmdEditPerson disabled; txtNewConact and txtContact
+    // hidden, cmbSupplierNames shown on the window colour; cmdCancelContact
+    // disabled, cmdUpdateContact shown; cmdDelCompany, cmdDeleteContact and
+    // cmdAddPerson disabled; cmdAddContact, cmdEditName, cmdAddPerson,
+    // cmdEditPerson, cmbContacts and txtPosition shown; the companies listed
+    // (FillContacts with db), the address and phone fields disabled,
+    // cmdEditName disabled; a single company is selected at once and
+    // cmdEditName enabled.
+    void ShowContactsPanel(dao::Database& db);
+    // Ends a company or person edit: ContactsEdit and KeyPreview False.
+    void EndContactEdit();
 
     // ---- controls
     // the button bar
@@ -139,6 +213,8 @@ public:
     QPushButton* cmdAbout = nullptr;
     QPushButton* cmdSystemUtils = nullptr;
     QPushButton* cmdExit = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QPushButton* cmdRunViewer = nullptr;
 
     // the Categories panel
     QFrame* grpRangeInfo = nullptr;
@@ -151,6 +227,8 @@ public:
     std::array<QPushButton*, categories::LevelCount> CmdAddRange{};
     std::array<QPushButton*, categories::LevelCount> cmd_Delete_Range0{};
     std::array<QLineEdit*, categories::LevelCount> txtNewName{};
+    std::array<QPushButton*, categories::LevelCount> cmdRangeCreate{};
+    std::array<QPushButton*, categories::LevelCount> cmdCanRange{};
     QLineEdit* txtPath = nullptr;
     QLineEdit* TxtRangeName = nullptr;
     QLineEdit* txtURL = nullptr;
@@ -162,6 +240,7 @@ public:
     QPushButton* cmdCreateSRdir = nullptr;
     QPushButton* cmdCancelCreate = nullptr;
     QPushButton* cmdSrDirCan = nullptr;
+    QFrame* GrpRangeAddCancel = nullptr;
     // documents and downloads
     QFrame* grpDandDBackgroud = nullptr;
     QGroupBox* grpCategoryDocs = nullptr;
@@ -181,12 +260,18 @@ public:
     QPushButton* cmdManuDownloadDel = nullptr;
     QPushButton* cmdUpdateDownloadDescription = nullptr;
     QPushButton* cmdCancelDownloadDescription = nullptr;
-    // the Categories sub-panels
+    // the Categories sub-panels and their tab strips (TabStrip1 for a
+    // catalogue with 3D items, TabStrip3 otherwise)
+    TabStrip* TabStrip1 = nullptr;
+    TabStrip* TabStrip3 = nullptr;
     QGroupBox* grpCompKeywords = nullptr;
     QListWidget* lstRangeComps = nullptr;
     QListWidget* lstCompStyleWords = nullptr;
     QListWidget* lstCompStyle = nullptr;
     QPushButton* cmdRemoveWd = nullptr;
+    QLineEdit* txtNewStyleWord = nullptr;
+    QPushButton* cmdAddCmpWord = nullptr;
+    QPushButton* cmdHelpCatCompKwd = nullptr;
     QGroupBox* grpDefaults = nullptr;
     QListWidget* Lst_Units = nullptr;
     QLabel* lblCurrency = nullptr;
@@ -204,12 +289,22 @@ public:
     QLineEdit* txtDirectory = nullptr;
     QLineEdit* txtIDENT = nullptr;
     QCheckBox* chkManuForEmail = nullptr;
+    QPushButton* cmdHelpContacts = nullptr;
 
     // the Publish panel
     QFrame* grpSearchTables = nullptr;
     QComboBox* cmbPublishSet = nullptr;
+    QPushButton* cmdAbout1 = nullptr;
+    QPushButton* cmdHelpPublish = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    // the bottom of the window: the panels' tab strip, and in its place
+    // while a check walk runs its cancel
     QFrame* grpMainOptions = nullptr;
+    TabStrip* TabStrip2 = nullptr;
     QFrame* grpCancelKeyWords = nullptr;
+    QPushButton* cmdCancelKeyWordChecks = nullptr;
     QFrame* grpMatsForCompsCheck = nullptr;
     QPushButton* cmdMasterCopy = nullptr;
     QPushButton* CmdDelCatFromKwds = nullptr;
@@ -268,6 +363,17 @@ private:
     void setDocumentsBackground(std::int32_t bgr);
     // A database error of a handler: shown, and the handler ends.
     void reportError(const std::exception& e);
+    // The handlers of the button bar, the tabs and the category editing
+    // controls, connected when the controls are built.
+    void connectNavigation();
+    void connectCategoryEditing();
+    void cmdNewAddEditGo_Click();
+    void cmdMoveItems_Click();
+    void cmdUtilities_Click();
+    void cmd_Go_to_frm_Add_Component_to_Range_Click();
+    void cmdHelp_Click();
+    // Selects a category by its id in the boxes from FindLevel down.
+    void SetRangesForRangeID(std::int32_t RangeID);
 
     categories::CategoryLevels levels_{*this};
     bool dbOpen_ = false;
@@ -277,6 +383,12 @@ private:
     // The state of the check walk the activation acts on (-1 nothing, 0 the
     // first activation, 1 idle).
     std::int16_t CheckWalkState = 0;
+    // The walk state kept while the walk is parked (SetKwdCheck).
+    std::int16_t ParkedWalkState = 0;
+    bool CheckWalkParked = false;
+    // The level box SetRangesForRangeID searches next.
+    std::int16_t FindLevel = 0;
+    KeyPreviewFilter* keyPreview_ = nullptr;
     bool Has3DKind = false;
     // The level of the category last selected through OnSelect.
     std::int16_t SelectedRangeLevel = 0;
@@ -300,9 +412,11 @@ void FillCatalogueDownloads(dao::Database& db, Frm_Select_a_Range& window);
 // lists).
 void FillKeywordList(QListWidget& list, int Flags);
 
-namespace frmProductAddEdit {
-// The item editor's kinds and pricing units (filled with the item editor).
-void SetUpKinds();
-}  // namespace frmProductAddEdit
+namespace frmAddCatalogue {
+// Shows the add-catalogue window modally and returns its NewCatID: the new
+// list row's ManufacturerID, -1 when nothing was added (comes with the
+// catalogue windows of the application core).
+std::int32_t ShowModal(QWidget& owner);
+}  // namespace frmAddCatalogue
 
 }  // namespace orv::mainwindow

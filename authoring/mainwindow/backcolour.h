@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+namespace orv::mainwindow {
+
+// Back colours that mean a state, as &HBBGGRR values.
+// A box into which a new name is being typed (light red).
+inline constexpr std::int32_t NewNameColour = 0xC0C0FF;
+
+// Paints a box's background in a colour.
+void setBackColour(QWidget& box, std::int32_t bgr);
+// Gives a box the system's window colour back (its usual background).
+void setWindowBackColour(QWidget& box);
+// The box's background as &HBBGGRR.
+std::int32_t backColour(const QWidget& box);
+
+}  // namespace orv::mainwindow

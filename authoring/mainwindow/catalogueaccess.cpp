@@ -1,0 +1,60 @@
+#include "authoring/mainwindow/catalogueaccess.h"
+
+#include <string>
+
+#include "authoring/core/appstate.h"
+#include "platform/dao/database.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::mainwindow {
+
+namespace {
+
+void replaceCatDb(bool exclusive)
+{
+    dao::Database fresh =
+        dao::Database::open(core::registryDatabasePath(), exclusive, false, dao::defaultConnect());
+    dao::Database& cat = core::appState().CurrentCatalogue.CatDb;
+    cat.close();
+    cat = std::move(fresh);
+}
+
+void showError(const dao::Error& e)
+{
+    ui::msgBox(std::to_string(e.number()) + " " + e.description());
+}
+
+}  // namespace
+
+void ReopenDatabaseShared()
+{
+    replaceCatDb(false);
+}
+
+void OpenDatabaseExclusive()
+{
+    replaceCatDb(true);
+}
+
+bool ReopenDatabaseExclusive()
+{
+    try {
+        OpenDatabaseExclusive();
+        return true;
+    } catch (const dao::Error& e) {
+        if (e.number() == dao::errc::ExclusiveOpenRefused)
+            ui::msgBox("Unique access to the Catalogue database is required for catalogue reorganisation\r\n"
+                       "Get other users to exit o|v preview & data entry to allow catalogue reorganisation",
+                       ui::mb::Critical, "Publishing");
+        else
+            showError(e);
+    }
+    try {
+        ReopenDatabaseShared();
+    } catch (const dao::Error& e) {
+        showError(e);
+    }
+    return false;
+}
+
+}  // namespace orv::mainwindow

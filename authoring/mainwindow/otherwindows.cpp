@@ -1,0 +1,86 @@
+#include "authoring/mainwindow/otherwindows.h"
+
+#include <QTimer>
+
+#include "authoring/core/appstate.h"
+#include "authoring/core/forms.h"
+
+namespace orv::mainwindow {
+
+namespace {
+
+// The author leaves the window at once: the window to return to is shown
+// again once the current event has been handled.
+void returnTo(QWidget* window)
+{
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(0, [target] {
+        if (core::globals().ProgramEnding)
+            return;
+        if (target) {
+            target->show();
+            target->raise();
+            target->activateWindow();
+        } else if (core::MainWindowLink* main = core::LoadedMainWindow()) {
+            main->ShowWindow();
+        }
+    });
+}
+
+QWidget* mainWindowWidget()
+{
+    core::MainWindowLink* main = core::LoadedMainWindow();
+    return main ? &main->window() : nullptr;
+}
+
+}  // namespace
+
+namespace frmProductAddEdit {
+
+void SetUpKinds() {}
+
+std::int32_t& SelItem()
+{
+    static std::int32_t item = 0;
+    return item;
+}
+
+void Show()
+{
+    returnTo(mainWindowWidget());
+}
+
+}  // namespace frmProductAddEdit
+
+namespace frmComponentsAndMaterials {
+
+QPointer<QWidget>& CallingForm()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+void Show()
+{
+    QWidget* caller = CallingForm().data();
+    returnTo(caller ? caller : mainWindowWidget());
+}
+
+}  // namespace frmComponentsAndMaterials
+
+namespace FrmMoveItems {
+
+dao::Database& Db()
+{
+    static dao::Database db;
+    return db;
+}
+
+void Show()
+{
+    returnTo(mainWindowWidget());
+}
+
+}  // namespace FrmMoveItems
+
+}  // namespace orv::mainwindow

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/dao/database.h"
+
+namespace orv::mainwindow {
+
+// The entry points through which the main window opens the item editor, the
+// components and materials window and the organiser. The program does not
+// have these windows yet: Show() brings up no window and hands control back
+// at once, as the author leaving the window would (the window that opened it
+// is shown again and activated), so the program stays usable. The values
+// the main window hands over are kept for the windows to read.
+
+namespace frmProductAddEdit {
+// The item editor's kinds, pricing units and currency label.
+void SetUpKinds();
+// The ProductID of the item the editor selects when it next lists the
+// current category's items; 0 selects the first item.
+std::int32_t& SelItem();
+// Shows the item editor, not modal, on the current category.
+void Show();
+}  // namespace frmProductAddEdit
+
+namespace frmComponentsAndMaterials {
+// The window the components and materials window shows again when it is
+// left.
+QPointer<QWidget>& CallingForm();
+// Makes the components and materials window visible.
+void Show();
+}  // namespace frmComponentsAndMaterials
+
+namespace FrmMoveItems {
+// The database the organiser works on.
+dao::Database& Db();
+// Shows the organiser, not modal; the main window is shown again when the
+// author leaves it.
+void Show();
+}  // namespace FrmMoveItems
+
+}  // namespace orv::mainwindow
