@@ -288,6 +288,8 @@ void FrmSystemUtils::Form_Activate()
     for (QToolButton* b : {CmdUpDateTitle, cmdCancelTitle, cmdUpdateRegistry, cmdUpdateDriveMappings,
                            cmdCancelDriveMappings, cmdBlankUpdate, cmdCancelBlank})
         b->setEnabled(false);
+    // Every panel is idle after a showing, the title's own refresh included.
+    KeyPreview = false;
 }
 
 void FrmSystemUtils::ShowCatalogueTitle()

@@ -32,6 +32,12 @@ void FakeMainWindow::ShowWindow()
     show();
 }
 
+void FakeMainWindow::SetUpCatlogueTitle(const std::string& Title)
+{
+    titles.push_back(Title);
+    globals().CatTitle = Title;
+}
+
 void FakeClock::pause(std::chrono::milliseconds d)
 {
     ++pauses;

@@ -23,13 +23,14 @@ public:
     void ShowWindow() override;
     void Form_Load() override { ++loads; }
     bool DbOpen() const override { return true; }
-    void SetUpCatlogueTitle(const std::string& Title) override { titles.push_back(Title); }
-    void SetUpManuList() override {}
+    void SetUpCatlogueTitle(const std::string& Title) override;
+    void SetUpManuList() override { ++manuLists; }
     void ShowStartUpCatalogue() override { ++startUpCatalogueShown; }
 
     int loads = 0;
     int shows = 0;
     int startUpCatalogueShown = 0;
+    int manuLists = 0;
     std::vector<std::string> titles;
     // The splash time that had passed when the window was shown.
     std::chrono::milliseconds shownAfter{-1};
