@@ -48,6 +48,8 @@ bool ReopenDatabaseExclusive()
                        ui::mb::Critical, "Publishing");
         else
             showError(e);
+        if (e.number() != dao::errc::ExclusiveOpenRefused && core::appState().CurrentCatalogue.CatDb.isOpen())
+            return false;  // still open shared, as before
     }
     try {
         ReopenDatabaseShared();

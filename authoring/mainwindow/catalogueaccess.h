@@ -22,8 +22,9 @@ void OpenDatabaseExclusive();
 // Another process having the database open is reported in a box titled
 // "Publishing" (critical icon) that asks for the other users to leave; any
 // other failure shows its number and description. After a failure CatDb is
-// open shared (when that open fails too, its error is shown and CatDb stays
-// as it was) and the result is false.
+// open shared: the handle it was, or (after the refusal, or when it was not
+// open) a new shared handle; when that open fails too, its error is shown as
+// well. The result is then false.
 bool ReopenDatabaseExclusive();
 
 }  // namespace orv::mainwindow

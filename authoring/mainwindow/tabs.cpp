@@ -101,8 +101,9 @@ void publishSwitch(Frm_Select_a_Range& w)
             return;
         }
         showError(e);
-        // Without exclusive access the database is worked on shared.
-        if (g.PublishExclusive == 0) {
+        // Without exclusive access the database is worked on shared: the
+        // handle of before, or a new one when it is not open.
+        if (g.PublishExclusive == 0 && !catDb().isOpen()) {
             try {
                 ReopenDatabaseShared();
             } catch (const dao::Error& again) {
@@ -146,7 +147,8 @@ std::vector<QWidget*> lockedControls(Frm_Select_a_Range& w)
 // hidden (a window opened from the main window being left).
 class ReturnOnHide : public QObject {
 public:
-    explicit ReturnOnHide(QObject* parent) : QObject(parent) {}
+    static constexpr const char* Name = "ReturnOnHide";
+    explicit ReturnOnHide(QObject* parent) : QObject(parent) { setObjectName(Name); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -366,7 +368,7 @@ void Frm_Select_a_Range::cmdUtilities_Click()
     CheckWalkState = 13;
     hide();
     auto& utilities = core::Form<utilities::FrmUtilities>();
-    if (utilities.findChild<ReturnOnHide*>() == nullptr)
+    if (utilities.findChild<QObject*>(ReturnOnHide::Name, Qt::FindDirectChildrenOnly) == nullptr)
         utilities.installEventFilter(new ReturnOnHide(&utilities));
     utilities.show();
     utilities.raise();
