@@ -55,6 +55,9 @@ QToolButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPi
     button->setObjectName(name);
     button->setIcon(parent->style()->standardIcon(picture));
     button->setToolTip(tip);
+    // A click takes the focus, so the box being edited loses it (and is
+    // checked) before the button acts.
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 

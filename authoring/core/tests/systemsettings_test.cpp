@@ -198,6 +198,17 @@ TEST_F(SystemSettingsTest, TitleRefusals)
     EXPECT_FALSE(w->txtManuTitle_LostFocus());
     EXPECT_EQ(prompter.messageTexts(), Texts{"Entry Too Long at 51 ; Max Length = 50 chars"});
 
+    // A click on Update right after the box lost the focus checks the box
+    // first and stores nothing too long.
+    prompter.clear();
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(w->txtManuTitle, &focusOut);
+    w->CmdUpDateTitle->click();
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Entry Too Long at 51 ; Max Length = 50 chars"});
+    EXPECT_TRUE(mainWindow()->titles.empty());
+    QApplication::processEvents();  // the deferred check has nothing left to do
+    EXPECT_EQ(prompter.messages().size(), 1u);
+
     prompter.clear();
     w->txtManuTitle->clear();
     w->CmdUpDateTitle->click();
