@@ -22,6 +22,7 @@
 #include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/frmabout.h"
+#include "authoring/core/frmaddcatalogue.h"
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/core/helpviewer.h"
@@ -727,7 +728,7 @@ void Frm_Select_a_Range::cmdNewCompany_Click()
                    "Usually standard.mdb in same directory as manufact.mdb");
         return;
     }
-    const std::int32_t newCatId = frmAddCatalogue::ShowModal(*this);
+    const std::int32_t newCatId = core::FrmAddCatalogue::ShowModal(*this);
     if (newCatId == -1)
         return;
     SetUpManuList();
@@ -1264,13 +1265,5 @@ void FillCatalogueDownloads(dao::Database&, Frm_Select_a_Range&) {}
 
 // The dictionary's words of a type are listed by the keyword lists.
 void FillKeywordList(QListWidget&, int) {}
-
-namespace frmAddCatalogue {
-// The add-catalogue window of the application core makes the catalogue.
-std::int32_t ShowModal(QWidget&)
-{
-    return -1;
-}
-}  // namespace frmAddCatalogue
 
 }  // namespace orv::mainwindow

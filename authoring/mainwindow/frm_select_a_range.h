@@ -412,11 +412,4 @@ void FillCatalogueDownloads(dao::Database& db, Frm_Select_a_Range& window);
 // lists).
 void FillKeywordList(QListWidget& list, int Flags);
 
-namespace frmAddCatalogue {
-// Shows the add-catalogue window modally and returns its NewCatID: the new
-// list row's ManufacturerID, -1 when nothing was added (comes with the
-// catalogue windows of the application core).
-std::int32_t ShowModal(QWidget& owner);
-}  // namespace frmAddCatalogue
-
 }  // namespace orv::mainwindow
