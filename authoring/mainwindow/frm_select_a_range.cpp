@@ -32,6 +32,8 @@
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/windowkit.h"
 #include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/contactspanel.h"
+#include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/keypreview.h"
 #include "authoring/mainwindow/catalogueaccess.h"
 #include "authoring/mainwindow/levelbox.h"
@@ -314,9 +316,6 @@ void Frm_Select_a_Range::buildControls()
     txtX = named<QLineEdit>(grpDefaults, "txtX");
     txtY = named<QLineEdit>(grpDefaults, "txtY");
     txtZ = named<QLineEdit>(grpDefaults, "txtZ");
-    auto* defaults = new QVBoxLayout(grpDefaults);
-    for (QWidget* w : std::initializer_list<QWidget*>{Lst_Units, lblCurrency, txtX, txtY, txtZ})
-        defaults->addWidget(w);
     grp_Keywords_for_Range = named<QGroupBox>(grpRangeInfo, "grp_Keywords_for_Range", "Category Keywords");
     lstSpace = named<QListWidget>(grp_Keywords_for_Range, "lstSpace");
     lstProduct = named<QListWidget>(grp_Keywords_for_Range, "lstProduct");
@@ -346,6 +345,11 @@ void Frm_Select_a_Range::buildControls()
     for (QWidget* w : std::initializer_list<QWidget*>{cmdHelpContacts, txtDirectory, txtIDENT, chkManuForEmail})
         contacts->addWidget(w);
     contacts->addStretch(1);
+
+    // The defaults sub-panel around its unit list and size boxes, and the
+    // address book above the catalogue's path and id.
+    Defaults = new DefaultsPanel(*this);
+    Contacts = new ContactsPanel(*this);
 
     // ---- the Publish panel
     grpSearchTables = named<QFrame>(this, "grpSearchTables");
@@ -1188,18 +1192,45 @@ void Frm_Select_a_Range::ShowRangeNounKeywords() {}
 // The components of the top-level category (the component word lists).
 void Frm_Select_a_Range::ShowTopRangeComponents() {}
 // The category's default price, size, dates and copyright (the defaults panel).
-void Frm_Select_a_Range::ShowRangePrice() {}
-void Frm_Select_a_Range::ShowRangeSize() {}
-void Frm_Select_a_Range::SetUpRangeDates() {}
-void Frm_Select_a_Range::SetUpRangeCopyright() {}
-void Frm_Select_a_Range::cmdRangePriceCancel_Click() {}
-void Frm_Select_a_Range::cmdCancelRangeSize_Click() {}
+void Frm_Select_a_Range::ShowRangePrice()
+{
+    Defaults->ShowRangePrice(catDb());
+}
+
+void Frm_Select_a_Range::ShowRangeSize()
+{
+    Defaults->ShowRangeSize(catDb());
+}
+
+void Frm_Select_a_Range::SetUpRangeDates()
+{
+    Defaults->SetUpRangeDates();
+}
+
+void Frm_Select_a_Range::SetUpRangeCopyright()
+{
+    Defaults->SetUpRangeCopyright();
+}
+
+void Frm_Select_a_Range::cmdRangePriceCancel_Click()
+{
+    Defaults->cmdRangePriceCancel_Click();
+}
+
+void Frm_Select_a_Range::cmdCancelRangeSize_Click()
+{
+    Defaults->cmdCancelRangeSize_Click();
+}
+
 // The companies and persons of the Contacts panel.
-void Frm_Select_a_Range::ShowContactsPanel(dao::Database&) {}
+void Frm_Select_a_Range::ShowContactsPanel(dao::Database& db)
+{
+    Contacts->ShowContactsPanel(db);
+}
+
 void Frm_Select_a_Range::EndContactEdit()
 {
-    ContactsEdit = false;
-    KeyPreview = false;
+    Contacts->EndContactEdit();
 }
 
 void SelectCatalogueLevel(dao::Database& db, Frm_Select_a_Range& w)

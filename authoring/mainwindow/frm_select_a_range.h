@@ -23,6 +23,8 @@ class QRadioButton;
 
 namespace orv::mainwindow {
 
+class ContactsPanel;
+class DefaultsPanel;
 class KeyPreviewFilter;
 class LevelBox;
 class TabStrip;
@@ -291,6 +293,11 @@ public:
     QCheckBox* chkManuForEmail = nullptr;
     QPushButton* cmdHelpContacts = nullptr;
 
+    // The defaults sub-panel (price, size, date and copyright of the current
+    // category) and the Contacts tab's address book, built with the window.
+    DefaultsPanel* Defaults = nullptr;
+    ContactsPanel* Contacts = nullptr;
+
     // the Publish panel
     QFrame* grpSearchTables = nullptr;
     QComboBox* cmbPublishSet = nullptr;
@@ -383,6 +390,8 @@ private:
     // The state of the check walk the activation acts on (-1 nothing, 0 the
     // first activation, 1 idle).
     std::int16_t CheckWalkState = 0;
+    // The copyright button leaves the walk state alone while its window is up.
+    friend class DefaultsPanel;
     // The walk state kept while the walk is parked (SetKwdCheck).
     std::int16_t ParkedWalkState = 0;
     bool CheckWalkParked = false;

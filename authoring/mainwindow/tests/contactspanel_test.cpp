@@ -1,0 +1,196 @@
+// The Contacts tab of the main window: companies and their contact persons,
+// driven on the real window.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "authoring/core/appstate.h"
+#include "authoring/mainwindow/contactspanel.h"
+#include "authoring/mainwindow/levelbox.h"
+#include "authoring/mainwindow/tests/panelfixture.h"
+#include "platform/ui/units.h"
+
+namespace orv::mainwindow::testing {
+namespace {
+
+using ui::Answer;
+
+class ContactsPanelTest : public PanelTest {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        panel = window().Contacts;
+    }
+
+    // Enters the tab as the tab strip does.
+    void enterTab() { panel->ShowContactsPanel(db); }
+    // Adds a company through the tab: name, town and phone.
+    void addCompany(const char* name, const char* town = "", const char* phone = "")
+    {
+        panel->cmdAddContact->click();
+        panel->txtNewConact->setText(name);
+        panel->txtNewConact_LostFocus();
+        panel->txtTown->setText(town);
+        panel->txtPhone->setText(phone);
+        panel->cmdUpdateContact->click();
+    }
+    std::string field(std::int32_t id, const char* column)
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblManufacturer WHERE ManufacturerID = ?", {dao::Value(id)});
+        if (rs.eof() || rs.field(column).isNull())
+            return {};
+        return rs.field(column).toText();
+    }
+    std::int32_t idOf(const char* name)
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblManufacturer WHERE Name = ?", {dao::Value(name)});
+        return rs.eof() ? 0 : rs.field("ManufacturerID").toInt();
+    }
+    static QColor colour(const QLabel* l) { return l->palette().color(QPalette::Window); }
+
+    ContactsPanel* panel = nullptr;
+};
+
+TEST_F(ContactsPanelTest, TheFirstCompanyIsFlaggedAndASecondSpellingSwitchesToEdit)
+{
+    Frm_Select_a_Range& w = window();
+    enterTab();
+    EXPECT_EQ(panel->cmbSupplierNames->count(), 0);
+
+    panel->cmdAddContact->click();
+    EXPECT_TRUE(w.ContactsEdit);
+    EXPECT_TRUE(w.NewContact);
+    EXPECT_EQ(w.EscapeAction, 2);
+    EXPECT_TRUE(panel->cmbSupplierNames->isHidden());
+    EXPECT_FALSE(panel->txtNewConact->isHidden());
+    EXPECT_EQ(colour(panel->lblCompany), ui::colorFromBgr(0xC0FFFF));
+    panel->txtNewConact->setText("ACME");
+    panel->txtTown->setText("Leeds");
+    panel->cmdUpdateContact->click();
+
+    const std::int32_t acme = idOf("ACME");
+    EXPECT_EQ(field(acme, "ManuFlags"), "1");
+    EXPECT_EQ(field(acme, "CompanyID"), "0");
+    EXPECT_EQ(field(acme, "Town"), "Leeds");
+    EXPECT_FALSE(w.ContactsEdit);
+    EXPECT_FALSE(w.KeyPreview);
+    EXPECT_EQ(panel->cmbSupplierNames->currentText(), "ACME");
+    EXPECT_EQ(colour(panel->lblCompany), ui::colorFromBgr(0xFFFFFF));
+
+    addCompany("Bolt");
+    EXPECT_EQ(field(idOf("Bolt"), "ManuFlags"), "0");
+
+    // "acme" is ACME: the tab switches to editing it and adds nothing.
+    panel->cmdAddContact->click();
+    panel->txtNewConact->setText("acme");
+    panel->txtNewConact_LostFocus();
+    EXPECT_EQ(prompter.lastMessage().text, " Name Exists; Switching To Edit");
+    EXPECT_EQ(w.EscapeAction, 3);
+    EXPECT_FALSE(w.NewContact);
+    EXPECT_EQ(panel->txtNewConact->text(), "ACME");
+    EXPECT_EQ(panel->txtTown->text(), "Leeds");
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(rows("SELECT * FROM tblManufacturer"), 2);
+    EXPECT_EQ(prompter.messages().size(), 1u);
+}
+
+TEST_F(ContactsPanelTest, APersonTakesTheCompanysAddressAsItStood)
+{
+    Frm_Select_a_Range& w = window();
+    enterTab();
+    addCompany("ACME", "Leeds", "0113");
+    panel->cmdAddPerson->click();
+    EXPECT_EQ(w.EscapeAction, 4);
+    EXPECT_FALSE(panel->txtTown->isEnabled());
+    EXPECT_FALSE(panel->lblTown->isEnabled());
+    EXPECT_TRUE(panel->txtPhone->isEnabled());
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Need A Name");
+    EXPECT_TRUE(w.ContactsEdit);
+
+    panel->txtContact->setText("Ann");
+    panel->txtPosition->setText("Buyer");
+    panel->txtPhone->setText("0777");
+    panel->cmdUpdateContact->click();
+    const std::int32_t ann = idOf("Ann");
+    EXPECT_EQ(field(ann, "CompanyID"), std::to_string(idOf("ACME")));
+    EXPECT_EQ(field(ann, "Town"), "Leeds");
+    EXPECT_EQ(field(ann, "Relationhip"), "Buyer");
+    EXPECT_EQ(field(ann, "ManuFlags"), "0");
+    // The company, then the new person, are selected and shown.
+    EXPECT_EQ(panel->cmbSupplierNames->currentText(), "ACME");
+    EXPECT_EQ(panel->cmbContacts->currentText(), "Ann");
+    EXPECT_EQ(panel->txtPosition->text(), "Buyer");
+    EXPECT_EQ(panel->txtPhone->text(), "0777");
+    EXPECT_FALSE(w.EditCompany);
+
+    // The company moves; its person keeps the address it was given.
+    panel->cmdEditName->click();
+    panel->txtTown->setText("York");
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(field(idOf("ACME"), "Town"), "York");
+    EXPECT_EQ(field(ann, "Town"), "Leeds");
+    EXPECT_EQ(field(idOf("ACME"), "Phone"), "0113");
+}
+
+TEST_F(ContactsPanelTest, DeletingACompanyAsksFirstAndTakesItsPersons)
+{
+    enterTab();
+    addCompany("ACME");
+    panel->cmdAddPerson->click();
+    panel->txtContact->setText("Ann");
+    panel->cmdUpdateContact->click();
+    addCompany("Bolt");
+    panel->cmbSupplierNames->setCurrentIndex(panel->cmbSupplierNames->findText("ACME"));
+
+    panel->cmdEditName->click();
+    EXPECT_TRUE(panel->cmdDelCompany->isEnabled());
+    prompter.answerMessage(Answer::No);
+    panel->cmdDelCompany->click();
+    const ui::MessageRequest& ask = prompter.lastMessage();
+    EXPECT_EQ(ask.text, "Delete ACME");
+    EXPECT_EQ(ask.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(ask.icon, ui::Icon::Critical);
+    EXPECT_EQ(ask.defaultButton, 2);
+    EXPECT_EQ(rows("SELECT * FROM tblManufacturer"), 3);
+
+    prompter.answerMessage(Answer::Yes);
+    panel->cmdDelCompany->click();
+    EXPECT_EQ(rows("SELECT * FROM tblManufacturer"), 1);
+    EXPECT_EQ(idOf("Ann"), 0);
+    EXPECT_EQ(panel->cmbSupplierNames->count(), 1);
+    EXPECT_FALSE(window().ContactsEdit);
+}
+
+TEST_F(ContactsPanelTest, EnteringTheTabShowsTheCatalogueCompanyAndCancelReadsItAgain)
+{
+    enterTab();
+    addCompany("ACME", "Leeds");  // ManufacturerID 1
+    addCompany("Bolt", "Hull");
+    panel->cmbSupplierNames->setCurrentIndex(panel->cmbSupplierNames->findText("Bolt"));
+    panel->cmdAddPerson->click();
+    panel->txtContact->setText("Cy");
+    panel->cmdUpdateContact->click();
+
+    enterTab();
+    EXPECT_EQ(panel->cmbSupplierNames->currentText(), "ACME");
+    EXPECT_EQ(panel->txtTown->text(), "Leeds");
+
+    // Cancel after starting to add a company: the selected company again.
+    panel->cmbSupplierNames->setCurrentIndex(panel->cmbSupplierNames->findText("Bolt"));
+    panel->cmdAddContact->click();
+    EXPECT_EQ(panel->cmbContacts->count(), 0);
+    panel->txtTown->setText("typed");
+    panel->cmdCancelContact->click();
+    EXPECT_EQ(panel->txtTown->text(), "Hull");
+    EXPECT_EQ(panel->cmbContacts->count(), 1);
+    EXPECT_FALSE(panel->cmbSupplierNames->isHidden());
+    EXPECT_TRUE(panel->txtNewConact->isHidden());
+}
+
+}  // namespace
+}  // namespace orv::mainwindow::testing
