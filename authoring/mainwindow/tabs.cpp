@@ -153,7 +153,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && !core::globals().ProgramEnding) {
+        // Hidden by the window itself or closed, not minimised.
+        if (event->type() == QEvent::Hide && !event->spontaneous() && !core::globals().ProgramEnding) {
             if (core::MainWindowLink* main = core::LoadedMainWindow(); main && main->window().isHidden())
                 main->ShowWindow();
         }
