@@ -198,6 +198,11 @@ void DefaultsPanel::buildControls()
     column->addWidget(grpDefaultsDateCopyright);
     column->addStretch(1);
 
+    // Nothing to update, cancel or delete before a category is shown.
+    for (QPushButton* b : {cmdUpdateRangePrice, cmdRangePriceCancel, cmdDelPrice, cmdUpdateRangeSize,
+                           cmdCancelRangeSize, cmdDeleteRangePrice})
+        b->setEnabled(false);
+
     connect(txtPrice, &QLineEdit::textChanged, this, [this] { txtPrice_Change(); });
     for (QLineEdit* box : {w_.txtX, w_.txtY, w_.txtZ})
         connect(box, &QLineEdit::textChanged, this, [this, box] { txtSize_Change(*box); });

@@ -192,5 +192,71 @@ TEST_F(ContactsPanelTest, EnteringTheTabShowsTheCatalogueCompanyAndCancelReadsIt
     EXPECT_TRUE(panel->txtNewConact->isHidden());
 }
 
+TEST_F(ContactsPanelTest, AnEditWhoseRowWentIsRefusedAndStaysOpen)
+{
+    Frm_Select_a_Range& w = window();
+    enterTab();
+    addCompany("ACME");
+    panel->cmdEditName->click();
+    auto rs = db.openRecordset("tblManufacturer");
+    rs.deleteRecord();
+    rs.close();
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Lost Record");
+    EXPECT_TRUE(w.ContactsEdit);
+    EXPECT_EQ(rows("SELECT * FROM tblManufacturer"), 0);
+}
+
+TEST_F(ContactsPanelTest, WithoutAnOpenCatalogueTheMasterRecordShowsAndUpdateWritesNothing)
+{
+    {
+        auto row = db.openRecordset("tblManufacturer");
+        row.addNew();
+        const std::int32_t id = row.field("ManufacturerID").toInt();
+        row.setField("Name", "Lamps Catalogue");
+        row.setField("CompanyID", 0);
+        row.setField("Ident", "LC");
+        row.setField("Town", "Leeds");
+        row.update();
+        auto list = db.openRecordset("tblCatlogueData");
+        list.addNew();
+        list.setField("ManufacturerID", id);
+        list.setField("CatalogueName", "Lamps Catalogue");
+        list.update();
+    }
+    Frm_Select_a_Range& w = window();
+    w.SetUpManuList();
+    {
+        const QSignalBlocker chooseWithoutOpening(w.cmbCompany);
+        w.cmbCompany->setCurrentIndex(0);
+    }
+    enterTab();
+    EXPECT_TRUE(panel->cmbSupplierNames->isHidden());
+    EXPECT_FALSE(panel->txtNewConact->isHidden());
+    EXPECT_EQ(panel->txtNewConact->text(), "Lamps Catalogue");
+    EXPECT_EQ(panel->txtTown->text(), "Leeds");
+    EXPECT_TRUE(panel->cmdAddContact->isHidden());
+    EXPECT_EQ(w.txtIDENT->text(), "LC");
+    EXPECT_EQ(w.txtDirectory->text(), "C:\\Cat\\");
+
+    panel->cmdEditName_Click();
+    EXPECT_TRUE(panel->txtNewConact->isEnabled());
+    panel->txtNewConact->setText("Renamed");
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(idOf("Renamed"), 0);
+    EXPECT_TRUE(panel->txtNewConact->isHidden());
+    EXPECT_FALSE(panel->txtNewConact->isEnabled());
+    EXPECT_EQ(panel->cmbSupplierNames->count(), 0);
+    EXPECT_FALSE(w.ContactsEdit);
+
+    // No catalogue chosen either: the failure is told as the list's.
+    {
+        const QSignalBlocker quiet(w.cmbCompany);
+        w.cmbCompany->setCurrentIndex(-1);
+    }
+    panel->FillContacts(db);
+    EXPECT_EQ(prompter.lastMessage().text, "FillContacts 381 Invalid property array index");
+}
+
 }  // namespace
 }  // namespace orv::mainwindow::testing
