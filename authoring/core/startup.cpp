@@ -218,15 +218,17 @@ void StartUp()
         showStartUpFailure(openFailureText());
         return;
     }
-    makeSystemDatabaseCurrent(catDb);
-    s.MasterDb = std::move(masterDb);
-
+    // A reduced-edition database is refused before it replaces the handles,
+    // so a main window that is already loaded keeps working on the database
+    // it shows.
     try {
         catDb.openRecordset("SELECT * FROM tblKeyword", dao::RecordsetType::Snapshot);
     } catch (const dao::Error&) {
         showStartUpFailure("Sibbon database found; Can't be edited by this program");
         return;
     }
+    makeSystemDatabaseCurrent(catDb);
+    s.MasterDb = std::move(masterDb);
 
     ReadImageParams(s.CurrentCatalogue.CatDb);
     s.CurrentCatalogue.CatIdent = filePrefix(s.CurrentCatalogue.CatDb);
