@@ -128,6 +128,24 @@ TEST_F(StartUpTest, OpensTheSystemDatabaseAndShowsTheMainWindowAfterTheSplashTim
     EXPECT_EQ(globals().JunkDwgPath, path("junk.dwg"));
 }
 
+TEST_F(StartUpTest, RefusedReducedEditionDatabaseLeavesTheOpenCatalogueInPlace)
+{
+    registerWorkingDatabase();
+    StartUp();
+    ASSERT_FALSE(globals().NoDatabase);
+
+    // The settings now name a database without the keyword table.
+    const std::string other = path("other.mdb");
+    dao::Database::create(other, dao::defaultConnect()).execute(schema::createText(schema::Table::tblParams));
+    registerAt(folder(), "other");
+    StartUp();
+
+    EXPECT_TRUE(globals().NoDatabase);
+    const CatalogueState& c = appState().CurrentCatalogue;
+    EXPECT_EQ(c.CatDbFullPath, path("cat.mdb"));
+    EXPECT_NO_THROW(appState().CurrentCatalogue.CatDb.openRecordset("SELECT * FROM tblKeyword", dao::RecordsetType::Snapshot));
+}
+
 TEST_F(StartUpTest, SlowStartUpShowsTheMainWindowWithoutWaiting)
 {
     registerWorkingDatabase();
