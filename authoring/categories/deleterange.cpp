@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "authoring/categories/fileerror.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/categories/levels.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
@@ -228,7 +228,7 @@ void RemoveCategoryDirectories(const std::string& path, const std::string& catal
             paths::removeDirectory(target);
         } catch (const paths::PathError& e) {
             clean = false;
-            const FileError error = fileErrorOf(e);
+            const core::ErrorInfo error = core::fileErrorOf(e);
             std::string text = "Error " + std::to_string(error.number) + " " + error.description + std::string(kCrLf) +
                                "While trying to remove " + dir;
             if (noted.empty())

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "authoring/categories/fileerror.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/categories/levels.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/storedpaths.h"
@@ -19,7 +19,7 @@ constexpr std::string_view Title = "Change directory name";
 
 void tellFileError(const paths::PathError& e, const std::string& from, const std::string& to)
 {
-    const FileError f = fileErrorOf(e);
+    const core::ErrorInfo f = core::fileErrorOf(e);
     ui::msgBox("Error " + std::to_string(f.number) + " " + f.description + "\r\nWhile renaming " + from + " to " + to,
                ui::mb::Critical, Title);
 }

@@ -6,8 +6,6 @@
 
 namespace orv::core {
 
-namespace {
-
 ErrorInfo fileErrorOf(const paths::PathError& error)
 {
     using Kind = paths::PathError::Kind;
@@ -29,8 +27,6 @@ ErrorInfo fileErrorOf(const paths::PathError& error)
     }
     return {75, "Path/File access error"};
 }
-
-}  // namespace
 
 std::string ErrorInfo::numberFirst() const
 {

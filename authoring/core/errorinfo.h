@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/paths/paths.h"
+
 namespace orv::core {
 
 // The number and description under which a failure is shown to the author.
@@ -27,5 +29,9 @@ struct ErrorInfo {
 //   ui::CancelError     32755 and its description;
 //   anything else       5 and the exception's text.
 ErrorInfo errorInfoOf(const std::exception& error);
+
+// The classic file-system number and description of a path failure (the
+// table above).
+ErrorInfo fileErrorOf(const paths::PathError& error);
 
 }  // namespace orv::core

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "authoring/categories/fileerror.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/textchecks.h"
 #include "authoring/core/utility.h"
 #include "platform/paths/paths.h"
@@ -88,7 +88,7 @@ bool CheckCatalogueDirectory(std::string& text, const FreeSpaceProvider& space)
                 paths::createDirectory(dir);
         }
     } catch (const paths::PathError& e) {
-        const categories::FileError error = categories::fileErrorOf(e);
+        const core::ErrorInfo error = core::fileErrorOf(e);
         ui::msgBox("txtDirectory " + std::to_string(error.number) + " " + error.description);
     }
     return false;
