@@ -2,17 +2,22 @@
 
 #include <stdexcept>
 
+#include "authoring/schema/tables.h"
+
 namespace orv::dao::testing {
 
 const std::vector<SchemaText>& schemaTexts()
 {
-    static const std::vector<SchemaText> texts = {
-#include "platform/dao/tests/schema_texts.inc"
-    };
+    static const std::vector<SchemaText> texts = [] {
+        std::vector<SchemaText> all;
+        for (const schema::Table t : schema::allTables())
+            all.push_back({std::string(schema::tableName(t)), std::string(schema::createText(t))});
+        return all;
+    }();
     return texts;
 }
 
-const char* schemaText(std::string_view table)
+std::string schemaText(std::string_view table)
 {
     for (const auto& t : schemaTexts())
         if (table == t.table)

@@ -14,12 +14,13 @@
 namespace orv::dao::testing {
 
 struct SchemaText {
-    const char* table;
-    const char* create;
+    std::string table;
+    std::string create;
 };
-// Every catalogue table's CREATE text as the system runs it.
+// Every catalogue table's CREATE text as the system runs it, taken from the
+// schema module so the layer is tested on the real texts.
 const std::vector<SchemaText>& schemaTexts();
-const char* schemaText(std::string_view table);
+std::string schemaText(std::string_view table);
 
 // The error number a call raises; 0 when it raises none.
 inline int errorOf(const std::function<void()>& f)
