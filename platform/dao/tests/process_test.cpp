@@ -175,6 +175,38 @@ TEST_F(ProcessTest, RowLockLastsUntilUpdateThenFreesTheRow)
     child.send(Quit);
 }
 
+TEST_F(ProcessTest, EveryWayOfLeavingAnEditFreesTheRowForAnotherProcess)
+{
+    Child child([&](Child& c) {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+        for (int cmd = c.receive(); cmd != Quit; cmd = c.receive())
+            c.report(errorOf([&] { rs.edit(); rs.cancelUpdate(); }));
+    });
+    struct Case {
+        const char* how;
+        std::function<void(Database&, Recordset&)> leave;
+    } cases[] = {
+        {"update", [](Database&, Recordset& rs) { rs.update(); }},
+        {"cancel", [](Database&, Recordset& rs) { rs.cancelUpdate(); }},
+        {"move", [](Database&, Recordset& rs) { rs.moveNext(); }},
+        {"find", [](Database&, Recordset& rs) { rs.findFirst("WordID = 2"); }},
+        {"close recordset", [](Database&, Recordset& rs) { rs.close(); }},
+        {"close database", [](Database& db, Recordset&) { db.close(); }},
+    };
+    for (const Case& c : cases) {
+        Database db = openDb();
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID");
+        rs.edit();
+        child.send(Store);
+        EXPECT_EQ(child.receive(), errc::RowLocked) << c.how;
+        c.leave(db, rs);
+        child.send(Store);
+        EXPECT_EQ(child.receive(), 0) << c.how;
+    }
+    child.send(Quit);
+}
+
 TEST_F(ProcessTest, KilledLockHolderFreesItsLock)
 {
     Child child([&](Child& c) { holdRowOne(c, path(), true); });
