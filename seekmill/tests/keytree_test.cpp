@@ -103,9 +103,9 @@ TEST(ResultCodeTest, ReportsTheTextsOfFailuresOnly)
         ReportResultCode(sink, silent);
     EXPECT_TRUE(reported.empty());
 
-    ReportResultCode(sink, result::NoMasterTables);
+    ReportResultCode(sink, -47);
     ReportResultCode(sink, -1);
-    ReportResultCode(sink, result::RenameFailed);
+    ReportResultCode(sink, -43);
     ReportResultCode(sink, -27);
     EXPECT_EQ(reported, (std::vector<std::string>{"Last catalogue deleted before this add", "Failed to allocate memory",
                                                   "Error Renaming file",

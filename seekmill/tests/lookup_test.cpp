@@ -188,6 +188,7 @@ TEST(BackupTest, RenamesToBakButNeverOverAnExistingFile)
     EXPECT_EQ(makeBackup(file), 0);  // nothing to move
 
     dir.write("tblkeyword.tbl", "newer");
+    EXPECT_EQ(BackupFailed, 10);  // the failure code callers test for
     EXPECT_EQ(makeBackup(file), BackupFailed);
     EXPECT_EQ(dir.read("tblkeyword.tbl"), "newer");
     EXPECT_EQ(dir.read("tblkeyword.bak"), "new");

@@ -79,6 +79,31 @@ TEST(DateRecordTest, IsPackedWithEndYearAtOffset18)
     EXPECT_EQ(DateRecord::decode(d.encode()), d);
 }
 
+// The records of whole numbers: each field at its offset, in the order the
+// readers expect (a round trip alone would not notice two swapped fields).
+TEST(NumberRecordsTest, FieldsLieAtTheirOffsets)
+{
+    struct Case {
+        const char* record;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"WordNumIndexRecord", str(WordNumIndexRecord{101, 7}.encode(ByteOrder::Little)), le32(101) + le32(7)},
+        {"SearchTableRecord", str(SearchTableRecord{101, 3, 12, 34, 205}.encode(ByteOrder::Little)),
+         le32(101) + le32(3) + le32(12) + le32(34) + le32(205)},
+        {"WordToTableRecord", str(WordToTableRecord{205, 4, 1}.encode(ByteOrder::Little)),
+         le32(205) + le32(4) + "\x01"},
+        {"WordPairRecord", str(WordPairRecord{205, 101}.encode(ByteOrder::Little)), le32(205) + le32(101)},
+        {"PriceRecord", str(PriceRecord{0, 12, 34, 1.0f, 3}.encode(ByteOrder::Little)),
+         le32(0) + le32(12) + le32(34) + le32(0x3F800000) + le32(3)},
+        {"SizeRecord", str(SizeRecord{0, 12, 34, 120, 80, -5}.encode(ByteOrder::Little)),
+         le32(0) + le32(12) + le32(34) + le32(120) + le32(80) + le32(static_cast<std::uint32_t>(-5))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bytes, c.expected) << c.record;
+}
+
 TEST(SearchTableEntryTest, NameIsNulTerminatedThenBlankPadded)
 {
     SearchTableEntry e{3, 250, "tblsearchoak.tbl", SearchTableEntry::FlagSet};
