@@ -113,21 +113,21 @@ TEST_F(Levels, SelectingATopCategoryMakesItCurrent)
 
 TEST_F(Levels, SelectingHigherUpHidesTheDeeperLevels)
 {
-    // Kitchens\Lamps\{Desk, Wall, ceiling}; Desk\{shades\Glass, Bulbs}
+    // Kitchens\Lamps\{Desk, Wall, ceiling}; Desk\{Shades\Glass, bulbs}
     const Added kitchens = add("Kitchens");
     const Added lamps = add("Lamps", &kitchens);
     const Added desk = add("Desk", &lamps);
     add("Wall", &lamps);
     add("ceiling", &lamps);
-    const Added shades = add("shades", &desk);
-    add("Bulbs", &desk);
+    const Added shades = add("Shades", &desk);
+    add("bulbs", &desk);
     add("Glass", &shades);
 
     levels.ResetTopRangeCombo(db);
     window.pick(0, "Kitchens");
     window.pick(1, "Lamps");
     window.pick(2, "Desk");
-    window.pick(3, "shades");
+    window.pick(3, "Shades");
     window.pick(4, "Glass");
     EXPECT_TRUE(window.boxes[4].shown);
     EXPECT_TRUE(window.boxes[4].deleteShown);
@@ -144,7 +144,7 @@ TEST_F(Levels, SelectingHigherUpHidesTheDeeperLevels)
     EXPECT_TRUE(window.boxes[3].focused);
     EXPECT_TRUE(window.boxes[3].addShown);
     EXPECT_EQ(window.boxes[3].index, -1);
-    EXPECT_EQ(window.texts(3), (Names{"Bulbs", "shades"}));
+    EXPECT_EQ(window.texts(3), (Names{"bulbs", "Shades"}));
     EXPECT_EQ(levels.RangeLevels(3)[1].RangeID, shades.id);
     EXPECT_EQ(window.path, "C:\\Cat\\Kitchens\\Lamps\\");
     EXPECT_EQ(window.name, "Desk");

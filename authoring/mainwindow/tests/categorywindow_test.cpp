@@ -168,8 +168,8 @@ TEST_F(CategoryWindowTest, SelectingHigherUpHidesTheDeeperLevels)
     add("Sinks", &kitchens);
     const Added desk = add("Desk", &lamps);
     add("Wall", &lamps);
-    const Added shades = add("shades", &desk);
-    add("Bulbs", &desk);
+    const Added shades = add("Shades", &desk);
+    add("bulbs", &desk);
     add("Glass", &shades);
 
     Frm_Select_a_Range& w = shown();
@@ -179,7 +179,7 @@ TEST_F(CategoryWindowTest, SelectingHigherUpHidesTheDeeperLevels)
     pick(0, "Kitchens");
     pick(1, "Lamps");
     pick(2, "Desk");
-    pick(3, "shades");
+    pick(3, "Shades");
     pick(4, "Glass");
     EXPECT_FALSE(box(4)->isHidden());
     EXPECT_FALSE(deleteButton(4)->isHidden());
@@ -194,7 +194,7 @@ TEST_F(CategoryWindowTest, SelectingHigherUpHidesTheDeeperLevels)
     }
     EXPECT_FALSE(box(3)->isHidden());
     EXPECT_FALSE(addButton(3)->isHidden());
-    EXPECT_EQ(texts(3), (Names{"Bulbs", "shades"}));
+    EXPECT_EQ(texts(3), (Names{"bulbs", "Shades"}));
     EXPECT_EQ(box(3)->currentIndex(), -1);
     EXPECT_EQ(categories::CurrentRange().CurrentRangeID, desk.id);
     EXPECT_EQ(categories::CurrentRange().CurrentRangeStructure, "01.01.01");
