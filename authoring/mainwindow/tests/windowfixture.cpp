@@ -98,10 +98,14 @@ Names WindowTest::texts(int level)
 
 void WindowTest::pick(int level, const std::string& name)
 {
-    QComboBox* box = window().cmbRange[level];
+    LevelBox* box = window().cmbRange[static_cast<std::size_t>(level)];
     const int i = box->findText(QString::fromStdString(name));
     ASSERT_GE(i, 0) << name << " is not in box " << level;
-    box->setCurrentIndex(i);
+    // Picking the entry already selected is a click all the same.
+    if (box->currentIndex() == i)
+        emit box->clicked(i);
+    else
+        box->setCurrentIndex(i);
 }
 
 int WindowTest::rows(const std::string& select, const std::vector<dao::Value>& params)
@@ -111,6 +115,11 @@ int WindowTest::rows(const std::string& select, const std::vector<dao::Value>& p
     for (; !rs.eof(); rs.moveNext())
         ++n;
     return n;
+}
+
+std::int32_t WindowTest::seekmillState()
+{
+    return schema::Params(db).read(schema::params::SeekmillState);
 }
 
 std::string WindowTest::field(const std::string& select, const std::vector<dao::Value>& params,

@@ -52,6 +52,7 @@ protected:
     // Selects an entry of a level box by its text, as the author's pick.
     void pick(int level, const std::string& name);
     int rows(const std::string& select, const std::vector<dao::Value>& params = {});
+    std::int32_t seekmillState();
     std::string field(const std::string& select, const std::vector<dao::Value>& params, const std::string& name);
     // Presses a key in a control, as the author would.
     static void press(QWidget& control, int key, const QString& text = {});
