@@ -129,6 +129,17 @@ void RebuildMemo(dao::Database& db)
     }
     dao::Transaction tx(db);
     try {
+        // The first relationship whose referenced table is tblMemo goes first,
+        // so that the new table is no part of it.
+        for (const dao::Relation& r : db.relations())
+            if (r.foreignTable == "tblMemo") {
+                db.deleteRelation(r.name);
+                break;
+            }
+    } catch (const dao::Error&) {
+        // passed over: the table is replaced all the same
+    }
+    try {
         db.execute(dropText(Table::tblMemo));
     } catch (const dao::Error&) {
         // passed over: the create below reports a table that is still there

@@ -27,9 +27,10 @@ void CheckDocumentTable(dao::Database& db);
 void MovePriceUnits(dao::Database& db);
 
 // Step 48, notes. A tblMemo without MemoTitle is replaced by an empty table
-// of the current layout (the older notes are not carried over); a missing
-// table is created. Drop and create run in one transaction, so a failed
-// create leaves the older table in place.
+// of the current layout (the older notes are not carried over), after the
+// first relationship that refers to tblMemo is deleted; a missing table is
+// created. Relationship, drop and create run in one transaction, so a failed
+// create leaves the older table and the relationship in place.
 void RebuildMemo(dao::Database& db);
 
 }  // namespace orv::schema

@@ -101,10 +101,20 @@ TableDef toTableDef(const TableInfo& t)
     return d;
 }
 
-// FOREIGN KEY clauses of a table's stored definition.
-std::vector<Relation> relationsOf(const TableInfo& t)
+// A FOREIGN KEY clause of a table's stored definition, with the bytes of the
+// stored text it takes: from its CONSTRAINT (or FOREIGN) up to the comma or
+// closing parenthesis after it.
+struct ForeignKeyClause {
+    Relation relation;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t separator = std::string::npos;  // the comma before it (or, when first, after it)
+    std::size_t separatorEnd = std::string::npos;
+};
+
+std::vector<ForeignKeyClause> foreignKeyClauses(const TableInfo& t)
 {
-    std::vector<Relation> out;
+    std::vector<ForeignKeyClause> out;
     const auto toks = tokenize(t.createSql, errc::SyntaxErrorInQuery);
     auto isName = [](const Token& k) { return k.kind == Tok::String || k.kind == Tok::Word || k.kind == Tok::Bracket; };
     auto list = [&](std::size_t& i, std::vector<std::string>& names) {
@@ -123,9 +133,13 @@ std::vector<Relation> relationsOf(const TableInfo& t)
     for (std::size_t i = 0; i + 1 < toks.size(); ++i) {
         if (!(toks[i].isWord("FOREIGN") && toks[i + 1].isWord("KEY")))
             continue;
-        Relation r;
-        if (i >= 2 && toks[i - 2].isWord("CONSTRAINT"))
+        ForeignKeyClause c;
+        Relation& r = c.relation;
+        std::size_t first = i;
+        if (i >= 2 && toks[i - 2].isWord("CONSTRAINT")) {
             r.name = toks[i - 1].text;
+            first = i - 2;
+        }
         r.table = t.name;
         std::size_t j = i + 2;
         std::vector<std::string> cols, refCols;
@@ -137,9 +151,37 @@ std::vector<Relation> relationsOf(const TableInfo& t)
         list(j, refCols);
         for (std::size_t k = 0; k < cols.size(); ++k)
             r.fields.emplace_back(cols[k], k < refCols.size() ? refCols[k] : std::string());
-        out.push_back(std::move(r));
+        // Anything the clause goes on with (ON DELETE ...) belongs to it.
+        int depth = 0;
+        std::size_t stop = j;
+        for (; !toks[stop].is(Tok::End); ++stop) {
+            if (depth == 0 && (toks[stop].isOp(",") || toks[stop].isOp(")")))
+                break;
+            if (toks[stop].isOp("("))
+                ++depth;
+            else if (toks[stop].isOp(")"))
+                --depth;
+        }
+        c.begin = toks[first].pos;
+        c.end = toks[stop].pos;
+        if (first > 0 && toks[first - 1].isOp(",")) {
+            c.separator = toks[first - 1].pos;
+            c.separatorEnd = c.separator + 1;
+        } else if (toks[stop].isOp(",")) {
+            c.separator = toks[stop].pos;
+            c.separatorEnd = toks[stop + 1].pos;
+        }
+        out.push_back(std::move(c));
         i = j;
     }
+    return out;
+}
+
+std::vector<Relation> relationsOf(const TableInfo& t)
+{
+    std::vector<Relation> out;
+    for (auto& c : foreignKeyClauses(t))
+        out.push_back(std::move(c.relation));
     return out;
 }
 
@@ -653,6 +695,76 @@ std::vector<Relation> Database::relations() const
             for (auto& r : relationsOf(*t))
                 out.push_back(std::move(r));
     return out;
+}
+
+void Database::deleteRelation(std::string_view relation)
+{
+    if (!isOpen())
+        closedObject();
+    Store& s = *h_->store;
+    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    if (h_->readOnly || s.readOnlyConnection())
+        readOnlyError();
+    s.refreshExternal();
+    TableInfoPtr table;
+    std::optional<ForeignKeyClause> clause;
+    if (!relation.empty())
+        for (const auto& n : s.tableNames()) {
+            table = s.table(n);
+            if (!table)
+                continue;
+            for (auto& c : foreignKeyClauses(*table))
+                if (namesEqual(c.relation.name, relation)) {
+                    clause = std::move(c);
+                    break;
+                }
+            if (clause)
+                break;
+        }
+    if (!clause)
+        throw Error(errc::ItemNotFound, "Item not found in this collection.");
+
+    // The definition without the clause, under a name of its own until the
+    // old table is gone.
+    const std::string& sql = table->createSql;
+    std::string rest;
+    if (clause->separator == std::string::npos)
+        rest = sql.substr(0, clause->begin) + sql.substr(clause->end);
+    else if (clause->separator < clause->begin)
+        rest = sql.substr(0, clause->separator) + sql.substr(clause->end);
+    else
+        rest = sql.substr(0, clause->begin) + sql.substr(clause->separatorEnd);
+    const auto toks = tokenize(rest, errc::SyntaxErrorInQuery);
+    std::size_t paren = 0;
+    while (!toks[paren].is(Tok::End) && !toks[paren].isOp("("))
+        ++paren;
+    std::string temp = "orv_rebuild";
+    for (int n = 2;; ++n) {
+        Store::Use q(s, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
+        sqlite3_bind_text(q, 1, temp.c_str(), -1, SQLITE_TRANSIENT);
+        if (!q.step())
+            break;
+        temp = "orv_rebuild" + std::to_string(n);
+    }
+    std::string columns = "rowid";
+    for (const auto& c : table->columns)
+        columns += ", " + quoteIdent(c.name);
+
+    // The rows keep their row ids, so positions and row locks stay theirs;
+    // the engine's numbering is kept by table name and goes on as it was.
+    try {
+        Store::WriteScope w(s);
+        s.exec("CREATE TABLE " + quoteIdent(temp) + " " + rest.substr(toks[paren].pos));
+        s.exec("INSERT INTO " + quoteIdent(temp) + " (" + columns + ") SELECT " + columns + " FROM " +
+               quoteIdent(table->name) + " ORDER BY rowid");
+        s.exec("DROP TABLE " + quoteIdent(table->name));
+        s.exec("ALTER TABLE " + quoteIdent(temp) + " RENAME TO " + quoteIdent(table->name));
+        w.commit();
+    } catch (...) {
+        s.schemaChanged();
+        throw;
+    }
+    s.schemaChanged();
 }
 
 void Database::beginTrans()

@@ -142,7 +142,15 @@ public:
     std::vector<std::string> tableNames() const;
     std::optional<TableDef> tableDef(std::string_view table) const;
     std::vector<TableDef> tableDefs() const;
+    // Relationships in the order of their tables' names, each table's in the
+    // order its CREATE text declares them.
     std::vector<Relation> relations() const;
+    // Deletes the first relationship of relations() with that name (without
+    // regard to case): the table holding the foreign key is rebuilt without
+    // it and keeps its columns, key, engine numbering and every row (with its
+    // position). 3265 when no relationship has that name, 3027 on a read-only
+    // handle. Takes part in an open transaction.
+    void deleteRelation(std::string_view name);
 
     // Transactions: everything between begin and commit stands or falls
     // together. Row locks taken inside a transaction are held until it ends.

@@ -140,6 +140,41 @@ TEST(RebuildMemo, OlderNoteTableIsReplacedEmpty)
     EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
 }
 
+// Relationships from the older note table: the first one in order is
+// deleted before the table is replaced, a second one stays, and the linking
+// table keeps its layout and rows.
+TEST(RebuildMemo, FirstRelationshipFromTheOlderNoteTableIsDeleted)
+{
+    for (bool second : {false, true}) {
+        UpgradeTestDb t;
+        const std::string current = layoutOf(*t.db.tableDef("tblMemo"));
+        const std::string links = layoutOf(*t.db.tableDef("tblXmemo"));
+        t.drop(Table::tblMemo);
+        t.drop(Table::tblXmemo);
+        t.execute("CREATE TABLE tblMemo ( [MemoID] INTEGER, [MemoText] MEMO, "
+                  "CONSTRAINT ThePrimaryKey PRIMARY KEY ([MemoID]) )");
+        t.execute("CREATE TABLE tblXmemo ( [ProductID] INTEGER, [MemoId] INTEGER, "
+                  "CONSTRAINT MemoXmemo FOREIGN KEY ([MemoId]) REFERENCES tblMemo ([MemoID]) )");
+        if (second)
+            t.execute("CREATE TABLE tblYmemo ( [MemoId] INTEGER, "
+                      "CONSTRAINT MemoYmemo FOREIGN KEY ([MemoId]) REFERENCES tblMemo ([MemoID]) )");
+        t.addRow("tblMemo", {{"MemoID", 1}, {"MemoText", "old note"}});
+        t.addRow("tblXmemo", {{"ProductID", 20}, {"MemoId", 1}});
+
+        UpgradeDatabase(t.db, t.catPath());
+
+        std::vector<std::string> left;
+        for (const dao::Relation& r : t.db.relations())
+            left.push_back(r.name);
+        EXPECT_EQ(left, second ? std::vector<std::string>{"MemoYmemo"} : std::vector<std::string>{});
+        EXPECT_EQ(layoutOf(*t.db.tableDef("tblMemo")), current);
+        EXPECT_TRUE(t.rows("tblMemo", {"MemoID"}).empty());
+        EXPECT_EQ(layoutOf(*t.db.tableDef("tblXmemo")), links);
+        EXPECT_EQ(t.rows("tblXmemo", {"ProductID", "MemoId"}), std::vector<std::string>{"20|1"});
+        EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
+    }
+}
+
 TEST(CheckDocumentTable, DocTypeColumnIsDroppedAndTheDocumentsStay)
 {
     UpgradeTestDb t;

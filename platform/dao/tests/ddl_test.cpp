@@ -141,6 +141,116 @@ TEST_F(DdlTest, RelationshipsAreListed)
     EXPECT_EQ(rel[0].fields[0], (std::pair<std::string, std::string>{"AID", "ID"}));
 }
 
+// tblB holds two relationships and a column added after them (so its stored
+// definition goes on after the constraints). Of its four numbered rows the
+// second and the last are deleted: the row ids have a gap, and the engine's
+// next number (5) is above every stored one.
+class RelationDeleteTest : public DdlTest {
+protected:
+    void SetUp() override
+    {
+        db.execute("CREATE TABLE tblA ( [ID] INTEGER, CONSTRAINT ThePrimaryKey PRIMARY KEY ([ID]) )");
+        db.execute("CREATE TABLE tblC ( [ID] INTEGER, CONSTRAINT ThePrimaryKey PRIMARY KEY ([ID]) )");
+        makeB();
+    }
+
+    void makeB()
+    {
+        db.execute("CREATE TABLE tblB ( [ID] AUTOINCREMENT, [AID] INTEGER, [CID] INTEGER, [Name] TEXT (20), "
+                   "CONSTRAINT ThePrimaryKey PRIMARY KEY ([ID]), "
+                   "CONSTRAINT BtoA FOREIGN KEY ([AID]) REFERENCES tblA ([ID]), "
+                   "CONSTRAINT BtoC FOREIGN KEY ([CID]) REFERENCES tblC ([ID]) )");
+        db.execute("ALTER TABLE tblB ADD COLUMN [Flags] SHORT");
+        Recordset rs = db.openRecordset("tblB");
+        for (const char* name : {"one", "two", "three", "four"}) {
+            rs.addNew();
+            rs.setField("AID", 1);
+            rs.setField("CID", 2);
+            rs.setField("Name", name);
+            rs.setField("Flags", 7);
+            rs.update();
+        }
+        rs.moveLast();
+        rs.deleteRecord();
+        rs.moveFirst();
+        rs.moveNext();
+        rs.deleteRecord();
+    }
+
+    std::string layout(const char* table) const
+    {
+        const auto def = db.tableDef(table);
+        std::string s = def->primaryKeyName + ":";
+        for (const auto& k : def->primaryKey)
+            s += k + ",";
+        for (const auto& f : def->fields)
+            s += " " + f.name + "/" + std::string(columnTypeName(f.type)) + "/" + std::to_string(f.size) +
+                 (f.required ? "/required" : "");
+        return s;
+    }
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> out;
+        for (Recordset rs = db.openRecordset("tblB"); !rs.eof(); rs.moveNext()) {
+            std::string row;
+            for (const auto& n : rs.fieldNames())
+                row += debugText(rs.field(n)) + "|";
+            out.push_back(row);
+        }
+        return out;
+    }
+    std::vector<std::string> relationNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& r : db.relations())
+            names.push_back(r.name);
+        return names;
+    }
+};
+
+TEST_F(RelationDeleteTest, TableKeepsItsLayoutRowsAndNumbering)
+{
+    const struct {
+        const char* name;
+        const char* kept;
+    } cases[] = {{"btoa", "BtoC"}, {"BtoC", "BtoA"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute("DROP TABLE tblB");
+        makeB();
+        const std::string before = layout("tblB");
+        ASSERT_EQ(rows(), (std::vector<std::string>{"1|1|2|'one'|7|", "3|1|2|'three'|7|"}));
+        Recordset open = db.openRecordset("tblB");  // open across the change
+        open.moveLast();
+
+        db.deleteRelation(c.name);
+
+        EXPECT_EQ(relationNames(), std::vector<std::string>{c.kept});
+        EXPECT_EQ(layout("tblB"), before);
+        // The open dynaset's row is still the row it had.
+        open.edit();
+        open.setField("Name", "edited");
+        open.update();
+        EXPECT_EQ(rows(), (std::vector<std::string>{"1|1|2|'one'|7|", "3|1|2|'edited'|7|"}));
+        open.addNew();
+        EXPECT_EQ(open.field("ID").toInt(), 5);
+        open.update();
+    }
+}
+
+TEST_F(RelationDeleteTest, UnknownNamesAreRefusedAndARollbackBringsTheRelationBack)
+{
+    for (const char* name : {"BtoX", "", "tblB", "ThePrimaryKey"})
+        EXPECT_EQ(errorOf([&] { db.deleteRelation(name); }), errc::ItemNotFound) << name;
+
+    db.beginTrans();
+    db.deleteRelation("BtoA");
+    EXPECT_EQ(relationNames(), std::vector<std::string>{"BtoC"});
+    db.rollback();
+    EXPECT_EQ(relationNames(), (std::vector<std::string>{"BtoA", "BtoC"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|1|2|'one'|7|", "3|1|2|'three'|7|"}));
+}
+
 TEST_F(DdlTest, DdlRollsBackWithTheTransaction)
 {
     db.beginTrans();

@@ -117,6 +117,7 @@ TEST_F(OpenTest, ReadOnlyHandleRefusesChanges)
     }
     Database ro = openDb("cat", false, true);
     EXPECT_EQ(errorOf([&] { ro.execute("DROP TABLE tblKeyword"); }), errc::ReadOnly);
+    EXPECT_EQ(errorOf([&] { ro.deleteRelation("AnyRelation"); }), errc::ReadOnly);
     Recordset rs = ro.openRecordset("tblKeyword");
     EXPECT_FALSE(rs.updatable());
     EXPECT_EQ(errorOf([&] { rs.addNew(); }), errc::ReadOnly);
