@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QFont>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -137,6 +138,11 @@ Frm_Select_a_Range::Frm_Select_a_Range()
                            Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName("Frm_Select_a_Range");
+    // The window keeps its fixed size; a compact font lets the button bar's
+    // captions and the panels' texts fit it.
+    QFont compact = font();
+    compact.setPointSizeF(8);
+    setFont(compact);
     buildControls();
     keyPreview_ = new KeyPreviewFilter(*this);
 }
@@ -159,9 +165,16 @@ void Frm_Select_a_Range::buildControls()
     cmdExit = button(grpAddItemHelpExit, "cmdExit", "E&xit", "exit application");
     auto* bar = new QHBoxLayout(grpAddItemHelpExit);
     bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(1);
     for (QPushButton* b : {cmdNewAddEditGo, cmd_Go_to_frm_Add_Component_to_Range, cmdMoveItems, cmdUtilities,
-                           cmdSystemUtils, cmdRunViewer, cmdHelp, cmdAbout, cmdExit})
+                           cmdSystemUtils, cmdRunViewer, cmdHelp, cmdAbout, cmdExit}) {
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 0px; }"));
+        QFont narrow = b->font();
+        narrow.setStretch(QFont::Condensed);
+        b->setFont(narrow);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         bar->addWidget(b);
+    }
 
     // ---- the Categories panel
     grpRangeInfo = named<QFrame>(this, "grpRangeInfo");
@@ -204,6 +217,10 @@ void Frm_Select_a_Range::buildControls()
         grid->addWidget(cmd_Delete_Range0[level], level, 2);
         grid->addWidget(cmdRangeCreate[level], level, 1);
         grid->addWidget(cmdCanRange[level], level, 2);
+        // The name boxes and their buttons appear only while a name is typed.
+        txtNewName[level]->hide();
+        cmdRangeCreate[level]->hide();
+        cmdCanRange[level]->hide();
         connect(box, &LevelBox::clicked, this, [this, level](int) { cmbRange_Click(level); });
         connect(cmd_Delete_Range0[level], &QPushButton::clicked, this, [this, level] { cmd_Delete_Range0_Click(level); });
     }
