@@ -516,23 +516,8 @@ void ContactsPanel::BeginAddPerson()
     w_.NewContact = false;
     w_.NewPerson = true;
     w_.EditCompany = true;
-    cmbSupplierNames->show();
-    cmbSupplierNames->setEnabled(false);
-    txtNewConact->hide();
-    cmbContacts->hide();
-    DisableAddressFields();
-    DisableAddressLabels();
-    txtPosition->show();
-    txtPosition->setEnabled(true);
-    EnablePhoneFields();
-    cmdUpdateContact->setEnabled(true);
-    cmdCancelContact->setEnabled(true);
-    paintLabel(*lblCompany, IdleColour);
-    paintLabel(*lblContact, EditingColour);
-    txtContact->clear();
-    txtContact->setEnabled(true);
-    txtContact->show();
-    txtContact->setFocus(Qt::OtherFocusReason);
+    showPersonFields();
+    openPersonName(QString());
 }
 
 void ContactsPanel::BeginEditPerson()
@@ -541,6 +526,15 @@ void ContactsPanel::BeginEditPerson()
     w_.NewContact = false;
     w_.NewPerson = false;
     w_.EditCompany = false;
+    showPersonFields();
+    cmdEditPerson->setEnabled(true);
+    cmdDeleteContact->setEnabled(true);
+    openPersonName(cmbContacts->currentText());
+}
+
+// The person's fields open for typing, the company's closed.
+void ContactsPanel::showPersonFields()
+{
     cmbSupplierNames->show();
     cmbSupplierNames->setEnabled(false);
     txtNewConact->hide();
@@ -552,11 +546,14 @@ void ContactsPanel::BeginEditPerson()
     EnablePhoneFields();
     cmdUpdateContact->setEnabled(true);
     cmdCancelContact->setEnabled(true);
-    cmdEditPerson->setEnabled(true);
-    cmdDeleteContact->setEnabled(true);
+}
+
+// The person's name box shown with a text and the focus.
+void ContactsPanel::openPersonName(const QString& name)
+{
     paintLabel(*lblCompany, IdleColour);
     paintLabel(*lblContact, EditingColour);
-    txtContact->setText(cmbContacts->currentText());
+    txtContact->setText(name);
     txtContact->setEnabled(true);
     txtContact->show();
     txtContact->setFocus(Qt::OtherFocusReason);

@@ -132,6 +132,8 @@ private:
     void buildControls();
     // The edit states: the parts they share.
     void enterEdit(std::int16_t escapeCode);
+    void showPersonFields();
+    void openPersonName(const QString& name);
     // Selects the entry of a list whose item data is the id, with the list's
     // Click even when it was selected already; false when there is none.
     bool selectEntry(LevelBox& list, std::int32_t id);
