@@ -4,6 +4,7 @@
 #include <span>
 
 #include "authoring/schema/fixedrows.h"
+#include "authoring/schema/params.h"
 #include "authoring/schema/tables.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::string_view KeywordTable = "tblKeyword";
 constexpr std::string_view SelectKeywords = "SELECT * FROM tblKeyword";
-constexpr std::string_view SelectWordIdParam = "SELECT * FROM tblParams WHERE Parameter = \"WordID\"";
-constexpr std::string_view WordIdParam = "WordID";
 
 std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -246,19 +245,7 @@ bool TableBuilderApp::CopyKeywords(rs_KeyWords& source, std::int32_t& next)
 void TableBuilderApp::StoreNextWordId(std::int32_t next)
 {
     try {
-        rs_Params params(m_dbTarget);
-        params.open(dao::RecordsetType::Dynaset, SelectWordIdParam);
-        if (params.recordCount() > 0) {
-            params.edit();
-        } else {
-            params.addNew();
-            params.m_Parameter = WordIdParam;
-            params.markChanged(&params.m_Parameter);
-        }
-        params.m_IntVal = next;
-        params.markChanged(&params.m_IntVal);
-        params.update();
-        params.close();
+        schema::Params(m_dbTarget).setInt(schema::params::WordID.name, next);
     } catch (const dao::Error& e) {
         messages_.databaseError(e);
     } catch (const std::exception& e) {

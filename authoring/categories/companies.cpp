@@ -1,4 +1,5 @@
 #include "authoring/categories/companies.h"
+#include "authoring/base/fieldvalues.h"
 
 #include <array>
 #include <string_view>
@@ -10,17 +11,9 @@ namespace {
 
 constexpr std::string_view rowQuery = "SELECT * FROM tblManufacturer WHERE ManufacturerID = ?";
 
-std::string textOf(const dao::Recordset& rs, std::string_view field)
-{
-    const dao::Value v = rs.field(field);
-    return v.isNull() ? std::string() : v.toText();
-}
+using core::textOf;
 
-std::int32_t intOf(const dao::Recordset& rs, std::string_view field)
-{
-    const dao::Value v = rs.field(field);
-    return v.isNull() ? 0 : v.toInt();
-}
+using core::intOf;
 
 std::vector<ContactListEntry> listOf(dao::Database& db, std::int32_t companyId)
 {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "authoring/base/fieldvalues.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/categories/levels.h"
 #include "authoring/categories/rangecodes.h"
@@ -18,15 +19,9 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string textOf(const dao::Value& v)
-{
-    return v.isNull() ? std::string() : v.toText();
-}
+using core::textOf;
 
-std::int32_t intOf(const dao::Value& v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
+using core::intOf;
 
 dao::Recordset openById(dao::Database& db, std::string_view select, std::int32_t id,
                         dao::RecordsetType type = dao::RecordsetType::Dynaset)

@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 
 #include "authoring/categories/rangedefaults.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/seekmillstate.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/core/windowkit.h"
 #include "platform/dao/error.h"
 #include "platform/ui/prompter.h"
@@ -22,11 +24,6 @@ namespace {
 
 constexpr int MaxCopyright = 100;
 constexpr std::string_view copyrightQuery = "SELECT * FROM tblRangeCopyright WHERE RangeID = ?";
-
-void reportError(const dao::Error& e)
-{
-    ui::msgBox(std::to_string(e.number()) + " " + e.description(), ui::mb::Critical, "Copyright Details");
-}
 
 QToolButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture, const QString& tip)
 {
@@ -107,7 +104,7 @@ void FrmCopyRight::Form_Activate()
         paintBox(*txtCopyRight, DefaultBackColour(shown.source));
         cmdDel->setEnabled(shown.source == DefaultSource::Own);
     } catch (const dao::Error& e) {
-        reportError(e);
+        core::reportError(e, ui::mb::Critical, "Copyright Details");
     }
 }
 
@@ -148,7 +145,7 @@ void FrmCopyRight::cmdUpdate_Click()
             }
             core::SetSeekmillState(false);
         } catch (const dao::Error& e) {
-            reportError(e);
+            core::reportError(e, ui::mb::Critical, "Copyright Details");
             return;
         }
     }
@@ -166,7 +163,7 @@ void FrmCopyRight::cmdDel_Click()
                 core::SetSeekmillState(false);
             }
         } catch (const dao::Error& e) {
-            reportError(e);
+            core::reportError(e, ui::mb::Critical, "Copyright Details");
             return;
         }
     }

@@ -16,6 +16,8 @@
 
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/numbertext.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/core/windowkit.h"
@@ -54,10 +56,7 @@ void writeRow(dao::Recordset& rs, DateRow row)
         rs.setField(DateFields[i], *values[i]);
 }
 
-dao::Database& catDb()
-{
-    return core::appState().CurrentCatalogue.CatDb;
-}
+using core::catDb;
 
 std::int32_t itemProductId()
 {
@@ -74,20 +73,9 @@ dao::Recordset openDateRow(bool forItem)
                                  {dao::Value(CurrentRange().CurrentRangeID)});
 }
 
-void reportError(const dao::Error& e)
-{
-    ui::msgBox(std::to_string(e.number()) + " " + e.description(), ui::mb::Critical, "Dates");
-}
+using core::qs;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string str(const QLineEdit* box)
-{
-    return box->text().toStdString();
-}
+using core::str;
 
 QGroupBox* captioned(QWidget* parent, const char* name, const QString& caption, QLineEdit*& box,
                      const char* boxName, const QString& tip)
@@ -282,7 +270,7 @@ void FrmDates::Form_Activate()
         if (!rs.eof())
             row = readRow(rs);
     } catch (const dao::Error& e) {
-        reportError(e);
+        core::reportError(e, ui::mb::Critical, "Dates");
         return;
     }
     // Without a row the option buttons stay as the previous use left them.
@@ -426,7 +414,7 @@ void FrmDates::cmdUpdate_Click()
         rs.update();
     } catch (const dao::Error& err) {
         // Nothing was written; the window stays open with what was typed.
-        reportError(err);
+        core::reportError(err, ui::mb::Critical, "Dates");
         return;
     }
     // A category's Update leaves nothing an item's restore could take back.
@@ -436,7 +424,7 @@ void FrmDates::cmdUpdate_Click()
     try {
         core::SetSeekmillState(false);
     } catch (const dao::Error& err) {
-        reportError(err);
+        core::reportError(err, ui::mb::Critical, "Dates");
     }
     finish();
 }
@@ -485,7 +473,7 @@ void FrmDates::DoDateDel()
         rs.close();
         core::SetSeekmillState(false);
     } catch (const dao::Error& e) {
-        reportError(e);
+        core::reportError(e, ui::mb::Critical, "Dates");
     }
     ClearDateFlags();
 }
@@ -508,7 +496,7 @@ void FrmDates::DoRestoreDate()
         writeRow(rs, kept->old);
         rs.update();
     } catch (const dao::Error& e) {
-        reportError(e);
+        core::reportError(e, ui::mb::Critical, "Dates");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "authoring/base/fieldvalues.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
@@ -13,15 +14,9 @@ namespace {
 
 constexpr std::string_view kChildrenByName = "SELECT * FROM tblSubRange WHERE Structure LIKE ? ORDER BY Description";
 
-std::string textOf(const dao::Value& v)
-{
-    return v.isNull() ? std::string() : v.toText();
-}
+using core::textOf;
 
-std::int32_t intOf(const dao::Value& v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
+using core::intOf;
 
 void checkLevel(int level)
 {

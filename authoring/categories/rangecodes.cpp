@@ -2,11 +2,12 @@
 
 #include <optional>
 
+#include "authoring/base/fieldvalues.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/categorypath.h"
-#include "authoring/core/code36.h"
+#include "authoring/base/code36.h"
 #include "authoring/core/storedpaths.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -17,7 +18,6 @@ namespace orv::categories {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kParamRow = "SELECT * FROM tblParams WHERE Parameter = ?";
 constexpr std::string_view kRangeById = "SELECT * FROM tblSubRange WHERE RangeID = ?";
 constexpr std::string_view kRangeByStructure = "SELECT * FROM tblSubRange WHERE Structure = ?";
 
@@ -34,10 +34,7 @@ bool isTopLevel(std::string_view parentCode)
     return parentCode.empty() || parentCode == TopLevelCode;
 }
 
-std::string textOf(const dao::Value& v)
-{
-    return v.isNull() ? std::string() : v.toText();
-}
+using core::textOf;
 
 bool codeInUse(dao::Database& db, const std::string& code)
 {
@@ -84,12 +81,12 @@ std::string AllocateRangeCode(dao::Database& db, std::string_view parentCode)
     std::string code;
     {
         dao::Transaction transaction(db);
-        auto counter = db.openRecordset(kParamRow, {dao::Value(schema::categoryCodeParameter(parent))});
-        const bool hadCounter = !counter.eof();
+        schema::Params params(db);
+        const std::string counterName = schema::categoryCodeParameter(parent);
+        const bool hadCounter = params.exists(counterName);
         std::string candidate = first;
         if (hadCounter) {
-            counter.edit();
-            candidate = textOf(counter.field("StrVal"));
+            candidate = params.textValue(counterName).value_or(std::string());
             if (!IsChildCode(candidate, top ? std::string_view() : std::string_view(parent)))
                 candidate = first;
         }
@@ -107,23 +104,16 @@ std::string AllocateRangeCode(dao::Database& db, std::string_view parentCode)
         } else {
             std::string next = code;
             core::NextCode36(next);
-            if (!hadCounter) {
-                counter.addNew();
-                counter.setField("Parameter", schema::categoryCodeParameter(parent));
-                counter.setField("IntVal", 0);
-            }
-            counter.setField("StrVal", next);
-            counter.update();
+            if (!hadCounter)
+                params.setInt(counterName, 0);
+            params.setText(counterName, next);
 
-            auto own = db.openRecordset(kParamRow, {dao::Value(schema::categoryCodeParameter(code))});
-            if (!own.eof()) {
+            const std::string ownName = schema::categoryCodeParameter(code);
+            if (params.exists(ownName)) {
                 outcome = Outcome::CounterExists;
             } else {
-                own.addNew();
-                own.setField("Parameter", schema::categoryCodeParameter(code));
-                own.setField("IntVal", 0);
-                own.setField("StrVal", code + ".01");
-                own.update();
+                params.setInt(ownName, 0);
+                params.setText(ownName, code + ".01");
             }
             transaction.commit();
         }
@@ -230,9 +220,7 @@ void DeleteRangeCodeParam(dao::Database& db, std::string_view code)
 {
     if (code.empty())
         return;  // no category has an empty code; "R00" is the top level's counter
-    auto rs = db.openRecordset(kParamRow, {dao::Value(schema::categoryCodeParameter(code))});
-    if (!rs.eof())
-        rs.deleteRecord();
+    schema::Params(db).remove(schema::categoryCodeParameter(code));
 }
 
 bool CheckSiblingCategoryName(dao::Database& db, std::string_view name, std::int32_t parentId,

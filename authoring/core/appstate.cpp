@@ -11,6 +11,11 @@ AppState& appState()
     return state;
 }
 
+dao::Database& catDb()
+{
+    return appState().CurrentCatalogue.CatDb;
+}
+
 Globals& globals()
 {
     static Globals values;

@@ -55,6 +55,8 @@ struct AppState {
 };
 
 AppState& appState();
+// The current catalogue's database: appState().CurrentCatalogue.CatDb.
+dao::Database& catDb();
 
 // Number of entries of the keyword type tables.
 inline constexpr int WordTypeCount = 9;

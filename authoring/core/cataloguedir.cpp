@@ -1,6 +1,6 @@
 #include "authoring/core/cataloguedir.h"
 
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "platform/paths/paths.h"
 
 namespace orv::core {

@@ -1,6 +1,5 @@
 #include "authoring/core/categorypath.h"
 
-#include <QLabel>
 
 #include <set>
 
@@ -24,13 +23,6 @@ std::string CategoryPathText(dao::Database& db, std::int32_t rangeId)
         id = parent.isNull() ? 0 : parent.toInt();
     }
     return caption;
-}
-
-void ShowCategoryPath(dao::Database& db, QLabel& label, std::int32_t rangeId)
-{
-    QString text = QString::fromStdString(CategoryPathText(db, rangeId));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    label.setText(text);
 }
 
 }  // namespace orv::core

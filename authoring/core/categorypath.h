@@ -5,8 +5,6 @@
 
 #include "platform/dao/database.h"
 
-class QLabel;
-
 namespace orv::core {
 
 // The deepest category tree holds seven levels; a walk up from a category
@@ -21,7 +19,6 @@ inline constexpr int MaxCategoryLevels = 7;
 // errors pass to the caller.
 std::string CategoryPathText(dao::Database& db, std::int32_t rangeId);
 
-// Puts that text into a label (its lines separated by "\n").
-void ShowCategoryPath(dao::Database& db, QLabel& label, std::int32_t rangeId);
+// Shown in a label by ShowCategoryPath (authoring/core/controlhelpers.h).
 
 }  // namespace orv::core

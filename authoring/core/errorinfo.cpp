@@ -49,4 +49,9 @@ ErrorInfo errorInfoOf(const std::exception& error)
     return {5, error.what()};
 }
 
+void reportError(const std::exception& error, int style, std::string_view title)
+{
+    ui::msgBox(errorInfoOf(error).numberFirst(), style, title);
+}
+
 }  // namespace orv::core

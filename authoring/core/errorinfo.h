@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "platform/paths/paths.h"
 
@@ -29,6 +30,12 @@ struct ErrorInfo {
 //   ui::CancelError     32755 and its description;
 //   anything else       5 and the exception's text.
 ErrorInfo errorInfoOf(const std::exception& error);
+
+// ovmaker's one error reporter: a handler that catches a failure shows it
+// with this, as "<number> <description>" of errorInfoOf, in a box of the
+// given style and title (the program's title when empty). Logic never calls
+// it; it throws.
+void reportError(const std::exception& error, int style = 0, std::string_view title = {});
 
 // The classic file-system number and description of a path failure (the
 // table above).

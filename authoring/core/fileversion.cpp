@@ -1,6 +1,6 @@
 #include "authoring/core/fileversion.h"
 
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
 #include "platform/text/lines.h"

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
 #include "authoring/core/databaseprobe.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
@@ -27,10 +28,6 @@ namespace orv::core {
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string text(const QLineEdit* box)
 {

@@ -1,4 +1,5 @@
 #include "authoring/core/frmsetupcataloguedata.h"
+#include "authoring/core/controlhelpers.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -14,7 +15,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/core/windowkit.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"

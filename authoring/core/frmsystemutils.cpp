@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
 #include "authoring/core/databasebrowse.h"
 #include "authoring/core/databaselocation.h"
 #include "authoring/core/databaseprobe.h"
@@ -26,7 +27,7 @@
 #include "authoring/core/masterlist.h"
 #include "authoring/core/mastersearches.h"
 #include "authoring/core/startup.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/core/windowkit.h"
 #include "platform/dao/database.h"
 #include "platform/settings/settings.h"
@@ -44,10 +45,6 @@ constexpr std::int32_t SystemHelpContext = 600000000;
 constexpr std::int32_t DriveMapHelpContext = 600000050;
 constexpr const char* NotSetUp = "Not Set Up";
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QToolButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture, const QString& tip)
 {
@@ -457,7 +454,7 @@ void FrmSystemUtils::CmdUpDateTitle_Click()
     try {
         main->SetUpCatlogueTitle(title);
     } catch (const std::exception& e) {
-        ui::msgBox(errorInfoOf(e).numberFirst());
+        reportError(e);
         return;
     }
     setWindowTitle(qs(globals().CatTitle));
@@ -504,7 +501,7 @@ void FrmSystemUtils::cmdUpdateRegistry_Click()
     try {
         StartUp();
     } catch (const std::exception& e) {
-        ui::msgBox(errorInfoOf(e).numberFirst());
+        reportError(e);
         return;
     }
     Globals& g = globals();
@@ -517,7 +514,7 @@ void FrmSystemUtils::cmdUpdateRegistry_Click()
     try {
         MainWindow().Form_Load();
     } catch (const std::exception& e) {
-        ui::msgBox(errorInfoOf(e).numberFirst());
+        reportError(e);
     }
     if (g.ProgramEnding)
         return;
@@ -626,7 +623,7 @@ void FrmSystemUtils::cmdDeleteCatalogue_Click()
         MasterList(s.MasterDb, currentStoredPathRoots()).remove(id);
         MainWindow().SetUpManuList();
     } catch (const std::exception& e) {
-        ui::msgBox(errorInfoOf(e).numberFirst());
+        reportError(e);
         return;
     }
     leaveToMainWindow();

@@ -1,7 +1,8 @@
 #include "authoring/core/helpviewer.h"
 
 #include "authoring/core/appstate.h"
-#include "authoring/core/keywordrows.h"
+#include "authoring/base/keywordrows.h"
+#include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 
@@ -33,17 +34,7 @@ void LaunchViewer()
 
 void SetCurrencySymbol(dao::Database& Db, std::string_view Symbol)
 {
-    {
-        dao::Recordset rs = Db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("CurrencySymbol")});
-        if (rs.eof()) {
-            rs.addNew();
-            rs.setField("Parameter", "CurrencySymbol");
-        } else {
-            rs.edit();
-        }
-        rs.setField("StrVal", dao::Value(Symbol));
-        rs.update();
-    }
+    schema::Params(Db).write(schema::params::CurrencySymbol, Symbol);
 
     dao::Recordset words = Db.openRecordset("SELECT * FROM tblKeyword WHERE KeyWord = ?", {dao::Value(Symbol)});
     if (!words.eof())

@@ -1,34 +1,31 @@
 #include "authoring/core/imageparams.h"
 
-#include <string_view>
+#include "authoring/schema/params.h"
 
 namespace orv::core {
 
 namespace {
 
 struct ImageRow {
-    std::string_view parameter;
+    const schema::IntSetting& row;
     std::int32_t ImageSettings::*setting;
-    std::int32_t defaultValue;
 };
 
 // In the order the rows are read and written.
 constexpr ImageRow imageRows[] = {
-    {"JpgExtraLargeQual", &ImageSettings::ExtraLargeJpgQuality, 75},
-    {"JpgLargeQual", &ImageSettings::LargeJpgQuality, 50},
-    {"JpgSmallQual", &ImageSettings::SmallJpgQuality, 50},
-    {"jpgMatThumbQual", &ImageSettings::MatThumbJpgQuality, 50},
-    {"JpgExtraLargeX", &ImageSettings::ExtraLargeJpgX, 1024},
-    {"JpgExtraLargeY", &ImageSettings::ExtraLargeJpgY, 1024},
-    {"JpgLargeX", &ImageSettings::LargeJpgX, 480},
-    {"JpgLargeY", &ImageSettings::LargeJpgY, 480},
-    {"JpgSmallX", &ImageSettings::SmallJpgX, 90},
-    {"JpgSmallY", &ImageSettings::SmallJpgY, 90},
-    {"JpgMatThumbX", &ImageSettings::MatThumbJpgX, 60},
-    {"JpgMatThumbY", &ImageSettings::MatThumbJpgY, 60},
+    {schema::params::JpgExtraLargeQual, &ImageSettings::ExtraLargeJpgQuality},
+    {schema::params::JpgLargeQual, &ImageSettings::LargeJpgQuality},
+    {schema::params::JpgSmallQual, &ImageSettings::SmallJpgQuality},
+    {schema::params::jpgMatThumbQual, &ImageSettings::MatThumbJpgQuality},
+    {schema::params::JpgExtraLargeX, &ImageSettings::ExtraLargeJpgX},
+    {schema::params::JpgExtraLargeY, &ImageSettings::ExtraLargeJpgY},
+    {schema::params::JpgLargeX, &ImageSettings::LargeJpgX},
+    {schema::params::JpgLargeY, &ImageSettings::LargeJpgY},
+    {schema::params::JpgSmallX, &ImageSettings::SmallJpgX},
+    {schema::params::JpgSmallY, &ImageSettings::SmallJpgY},
+    {schema::params::JpgMatThumbX, &ImageSettings::MatThumbJpgX},
+    {schema::params::JpgMatThumbY, &ImageSettings::MatThumbJpgY},
 };
-
-constexpr std::string_view paramQuery = "SELECT * FROM tblParams WHERE Parameter = ?";
 
 }  // namespace
 
@@ -41,10 +38,9 @@ ImageSettings& imageSettings()
 void ReadImageParams(dao::Database& db)
 {
     ImageSettings read;
-    for (const ImageRow& row : imageRows) {
-        dao::Recordset rs = db.openRecordset(paramQuery, {dao::Value(row.parameter)}, dao::RecordsetType::Snapshot);
-        read.*row.setting = rs.eof() ? row.defaultValue : rs.field("IntVal").toInt();
-    }
+    const schema::Params params(db);
+    for (const ImageRow& row : imageRows)
+        read.*row.setting = params.read(row.row);
     imageSettings() = read;
 }
 
@@ -52,17 +48,9 @@ void SaveImageParams(dao::Database& db)
 {
     const ImageSettings& settings = imageSettings();
     dao::Transaction trans(db);
-    for (const ImageRow& row : imageRows) {
-        dao::Recordset rs = db.openRecordset(paramQuery, {dao::Value(row.parameter)});
-        if (rs.eof()) {
-            rs.addNew();
-            rs.setField("Parameter", dao::Value(row.parameter));
-        } else {
-            rs.edit();
-        }
-        rs.setField("IntVal", settings.*row.setting);
-        rs.update();
-    }
+    schema::Params params(db);
+    for (const ImageRow& row : imageRows)
+        params.write(row.row, settings.*row.setting);
     trans.commit();
 }
 

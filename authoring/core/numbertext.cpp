@@ -3,9 +3,6 @@
 #include "platform/text/codepage.h"
 #include "platform/text/numbers.h"
 
-#include <QLineEdit>
-#include <QObject>
-#include <QVariant>
 
 namespace orv::core {
 
@@ -131,38 +128,6 @@ std::optional<NumberBoxEdit> CommaNumberChange(std::string_view text, int caret,
     if (c == U'.' && decimals)
         return std::nullopt;
     return removeTyped(t, k, caret - 1);
-}
-
-void CommaNumberChange(QLineEdit& box, bool wholeNumbersOnly)
-{
-    static constexpr const char* busy = "orvCommaNumberChangeBusy";
-    if (box.property(busy).toBool())
-        return;
-
-    const QString current = box.text();
-    const int position = box.cursorPosition();
-    const std::string before = current.left(position).toStdString();
-    const auto caret = static_cast<int>(toCodePoints(before).size());
-
-    const auto edit = CommaNumberChange(current.toStdString(), caret, wholeNumbersOnly);
-    if (!edit)
-        return;
-    const QString replaced = QString::fromStdString(edit->text);
-    box.setProperty(busy, true);
-    box.setText(replaced);
-    box.setProperty(busy, false);
-    // The caret counts characters; the box counts UTF-16 units.
-    const std::u32string chars = toCodePoints(edit->text);
-    const auto prefix = toUtf8(std::u32string_view(chars).substr(0, static_cast<std::size_t>(edit->caret)));
-    box.setCursorPosition(static_cast<int>(QString::fromStdString(prefix).size()));
-}
-
-void HookCommaNumberChange(QLineEdit& box, bool wholeNumbersOnly)
-{
-    QLineEdit* target = &box;
-    // The box is the connection's context, so the handler dies with it.
-    QObject::connect(&box, &QLineEdit::textChanged, &box,
-                     [target, wholeNumbersOnly] { CommaNumberChange(*target, wholeNumbersOnly); });
 }
 
 std::string AddThousandCommas(std::string_view number)

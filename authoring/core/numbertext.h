@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-class QLineEdit;
-
 namespace orv::core {
 
 // Number boxes hold digits, thousands commas and, where decimals are allowed,
@@ -27,14 +25,7 @@ struct NumberBoxEdit {
 // edit stands. A lone "." in a box that allows decimals becomes "0.".
 std::optional<NumberBoxEdit> CommaNumberChange(std::string_view text, int caret, bool wholeNumbersOnly);
 
-// The filter applied to a box: call it from the box's text-change handler.
-// It rewrites the box's text and caret when the edit is refused, and ignores
-// the change notification its own rewrite raises.
-void CommaNumberChange(QLineEdit& box, bool wholeNumbersOnly);
-
-// Connects the filter to the box's text changes, for boxes whose window has
-// nothing else to do on a change.
-void HookCommaNumberChange(QLineEdit& box, bool wholeNumbersOnly);
+// The filter applied to a text box: authoring/core/controlhelpers.h.
 
 // The display text of a stored number's text: a comma before every complete
 // group of three whole digits ("1234567" -> "1,234,567"), one decimal digit

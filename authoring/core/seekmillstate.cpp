@@ -3,21 +3,11 @@
 #include <string_view>
 
 #include "authoring/core/appstate.h"
+#include "authoring/schema/params.h"
 
 namespace orv::core {
 
 namespace {
-
-constexpr std::string_view stateQuery = "SELECT * FROM tblParams WHERE Parameter = ?";
-constexpr std::string_view stateParameter = "SeekmillState";
-
-std::int32_t storedState(const dao::Recordset& rs)
-{
-    if (rs.eof())
-        return 0;
-    const dao::Value v = rs.field("IntVal");
-    return v.isNull() ? 0 : v.toInt();
-}
 
 // Moves the whole catalogue's row from its stored value with `next` (which
 // gives the new value for a stored one); a missing row reads as 0. When the
@@ -26,14 +16,11 @@ template <class Next>
 void lowerCatalogueState(Next next)
 {
     dao::Database& db = appState().CurrentCatalogue.CatDb;
-    dao::Recordset rs = db.openRecordset(stateQuery, {dao::Value(stateParameter)});
-    const std::int32_t stored = storedState(rs);
+    schema::Params params(db);
+    const std::int32_t stored = params.read(schema::params::SeekmillState);
     const std::int32_t lowered = next(stored);
-    if (lowered != stored) {
-        rs.edit();
-        rs.setField("IntVal", lowered);
-        rs.update();
-    }
+    if (lowered != stored)
+        params.write(schema::params::SeekmillState, lowered);
     Globals& g = globals();
     if (g.CurSeekmillPubSetId == 0)
         g.CurSeekmillState = static_cast<std::int16_t>(lowered);
@@ -94,8 +81,7 @@ void StepSeekmillState()
 
 std::int16_t ReadCatalogueSeekmillState(dao::Database& db)
 {
-    dao::Recordset rs = db.openRecordset(stateQuery, {dao::Value(stateParameter)}, dao::RecordsetType::Snapshot);
-    return static_cast<std::int16_t>(storedState(rs));
+    return static_cast<std::int16_t>(schema::Params(db).read(schema::params::SeekmillState));
 }
 
 void LoadCurSeekmillState(dao::Database& db)

@@ -13,6 +13,7 @@
 #include "authoring/core/frmsplash.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/core/imageparams.h"
+#include "authoring/schema/params.h"
 #include "platform/dao/database.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/prompter.h"
@@ -131,12 +132,7 @@ void makeSystemDatabaseCurrent(dao::Database catDb)
 
 std::string filePrefix(dao::Database& db)
 {
-    dao::Recordset rs = db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("FilePrefix")},
-                                         dao::RecordsetType::Snapshot);
-    if (rs.eof())
-        return "00_";
-    const dao::Value v = rs.field("StrVal");
-    return v.isNull() ? std::string("00_") : v.toText();
+    return schema::Params(db).read(schema::params::FilePrefix);
 }
 
 // An error reached the start procedure. Start-up stopped half-way, so unless

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/errorinfo.h"
 #include "platform/dao/database.h"
 #include "platform/ui/prompter.h"
 
@@ -17,11 +18,6 @@ void replaceCatDb(bool exclusive)
     dao::Database& cat = core::appState().CurrentCatalogue.CatDb;
     cat.close();
     cat = std::move(fresh);
-}
-
-void showError(const dao::Error& e)
-{
-    ui::msgBox(std::to_string(e.number()) + " " + e.description());
 }
 
 }  // namespace
@@ -47,14 +43,14 @@ bool ReopenDatabaseExclusive()
                        "Get other users to exit o|v preview & data entry to allow catalogue reorganisation",
                        ui::mb::Critical, "Publishing");
         else
-            showError(e);
+            core::reportError(e);
         if (e.number() != dao::errc::ExclusiveOpenRefused && core::appState().CurrentCatalogue.CatDb.isOpen())
             return false;  // still open shared, as before
     }
     try {
         ReopenDatabaseShared();
     } catch (const dao::Error& e) {
-        showError(e);
+        core::reportError(e);
     }
     return false;
 }

@@ -17,8 +17,10 @@
 #include "authoring/categories/rangecodes.h"
 #include "authoring/categories/rangedirectory.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/storedpaths.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/levelbox.h"
@@ -26,6 +28,8 @@
 #include "platform/ui/prompter.h"
 
 namespace orv::mainwindow {
+
+using core::reportError;
 
 namespace {
 
@@ -45,15 +49,9 @@ constexpr std::int16_t EscRenameSub = 11;
 constexpr std::int16_t EscDirectory = 12;
 constexpr std::int16_t EscRenameApplied = 99;
 
-dao::Database& catDb()
-{
-    return core::appState().CurrentCatalogue.CatDb;
-}
+using core::catDb;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using core::qs;
 
 std::string text(const QLineEdit& box)
 {

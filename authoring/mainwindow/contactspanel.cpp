@@ -11,8 +11,10 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/storedpaths.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/levelbox.h"
@@ -22,6 +24,8 @@
 #include "platform/ui/units.h"
 
 namespace orv::mainwindow {
+
+using core::reportError;
 
 namespace {
 
@@ -39,20 +43,11 @@ constexpr std::int16_t EditingCompany = 3;
 constexpr std::int16_t AddingPerson = 4;
 constexpr std::int16_t EditingPerson = 5;
 
-dao::Database& catDb()
-{
-    return core::appState().CurrentCatalogue.CatDb;
-}
+using core::catDb;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using core::qs;
 
-std::string str(const QLineEdit* box)
-{
-    return box->text().toStdString();
-}
+using core::str;
 
 void paintLabel(QLabel& label, std::int32_t bgr)
 {
@@ -809,15 +804,6 @@ void ContactsPanel::cmdCancelContact_Click()
     } catch (const std::exception& e) {
         reportError(e);
     }
-}
-
-void ContactsPanel::reportError(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const dao::Error*>(&e)) {
-        ui::msgBox(std::to_string(d->number()) + " " + d->description());
-        return;
-    }
-    ui::msgBox(e.what());
 }
 
 }  // namespace orv::mainwindow

@@ -139,7 +139,6 @@ private:
     bool selectEntry(LevelBox& list, std::int32_t id);
     // What the boxes hold for an Update of a company or a person.
     categories::ContactChange typedChange(bool person) const;
-    void reportError(const std::exception& e);
 
     Frm_Select_a_Range& w_;
 };

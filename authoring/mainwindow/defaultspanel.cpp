@@ -15,17 +15,21 @@
 #include "authoring/categories/inherited.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
 #include "authoring/core/daterange.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/numbertext.h"
 #include "authoring/core/seekmillstate.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "platform/dao/error.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::mainwindow {
+
+using core::reportError;
 
 namespace {
 
@@ -38,20 +42,14 @@ constexpr std::int16_t PriceEdit = 14;
 // The check-walk state for which the window's activation does nothing.
 constexpr std::int16_t WalkStateLeaveAlone = 99;
 
-dao::Database& catDb()
-{
-    return core::appState().CurrentCatalogue.CatDb;
-}
+using core::catDb;
 
 std::int32_t currentRangeId()
 {
     return categories::CurrentRange().CurrentRangeID;
 }
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using core::qs;
 
 // A program's write to a box: like the author's typing it raises the box's
 // change handler, but only when the text changes, and with the caret at the
@@ -477,15 +475,6 @@ void DefaultsPanel::cmdCopyRight_Click()
     } catch (const std::exception& e) {
         reportError(e);
     }
-}
-
-void DefaultsPanel::reportError(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const dao::Error*>(&e)) {
-        ui::msgBox(std::to_string(d->number()) + " " + d->description());
-        return;
-    }
-    ui::msgBox(e.what());
 }
 
 }  // namespace orv::mainwindow

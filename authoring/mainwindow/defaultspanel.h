@@ -86,7 +86,6 @@ private:
     void armEscape(std::int16_t code);
     // The selected pricing unit; nothing when none is selected.
     std::optional<std::int32_t> selectedUnit() const;
-    void reportError(const std::exception& e);
 
     Frm_Select_a_Range& w_;
 };

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "authoring/core/errorinfo.h"
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/core/utility.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"

@@ -22,6 +22,8 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/frmabout.h"
 #include "authoring/core/frmaddcatalogue.h"
 #include "authoring/core/frmsetupcataloguedata.h"
@@ -39,7 +41,8 @@
 #include "authoring/mainwindow/catalogueaccess.h"
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/mainwindow/tabstrip.h"
-#include "authoring/schema/frmmodifydatabase.h"
+#include "authoring/core/frmmodifydatabase.h"
+#include "authoring/schema/params.h"
 #include "authoring/schema/widefilenames.h"
 #include "platform/dao/error.h"
 #include "platform/paths/paths.h"
@@ -48,12 +51,12 @@
 
 namespace orv::mainwindow {
 
+using core::reportError;
+
 namespace {
 
 using categories::LastLevel;
 using categories::LevelCount;
-
-constexpr std::string_view paramQuery = "SELECT * FROM tblParams WHERE Parameter = ?";
 
 // Colours of the documents panel: the catalogue level (and a category box
 // without a selection) and a selected category.
@@ -65,42 +68,23 @@ constexpr std::int32_t CategoryLevelColour = 0xC0C0C0;
 constexpr int FormControlMenu = 0;
 constexpr int FormCode = 1;
 
-dao::Database& catDb()
-{
-    return core::appState().CurrentCatalogue.CatDb;
-}
-
-std::optional<dao::Recordset> paramRow(dao::Database& db, std::string_view name)
-{
-    dao::Recordset rs = db.openRecordset(paramQuery, {dao::Value(name)}, dao::RecordsetType::Snapshot);
-    if (rs.eof())
-        return std::nullopt;
-    return rs;
-}
+using core::catDb;
 
 // The catalogue title of a database; nothing when it has no title row.
 std::optional<std::string> catalogueTitle(dao::Database& db)
 {
-    auto rs = paramRow(db, "CatalogueTitle");
-    if (!rs)
+    const schema::Params params(db);
+    if (!params.exists(schema::params::CatalogueTitle.name))
         return std::nullopt;
-    const dao::Value v = rs->field("StrVal");
-    return v.isNull() ? std::string() : v.toText();
+    return params.read(schema::params::CatalogueTitle);
 }
 
 std::int32_t defaultEmailContact(dao::Database& db)
 {
-    auto rs = paramRow(db, "DefaultEmailContact");
-    if (!rs)
-        return 0;
-    const dao::Value v = rs->field("IntVal");
-    return v.isNull() ? 0 : v.toInt();
+    return schema::Params(db).read(schema::params::DefaultEmailContact);
 }
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+using core::qs;
 
 template <class W>
 W* named(QWidget* parent, const QString& name, const QString& text = {})
@@ -796,10 +780,9 @@ void Frm_Select_a_Range::SetUpPricingUnits()
             auto* item = new QListWidgetItem(qs(text.isNull() ? std::string() : text.toText()), Lst_Units);
             item->setData(Qt::UserRole, rs.field("UnitsID").toInt());
         }
-        if (auto symbol = paramRow(catDb(), "CurrencySymbol")) {
-            const dao::Value v = symbol->field("StrVal");
-            lblCurrency->setText(qs(v.isNull() ? std::string() : v.toText()));
-        }
+        const schema::Params params(catDb());
+        if (params.exists(schema::params::CurrencySymbol.name))
+            lblCurrency->setText(qs(params.read(schema::params::CurrencySymbol)));
     } catch (const dao::Error& e) {
         reportError(e);
         return;
@@ -832,15 +815,7 @@ void Frm_Select_a_Range::showTitle(const std::string& title)
 
 void Frm_Select_a_Range::SetUpCatlogueTitle(const std::string& Title)
 {
-    dao::Recordset rs = catDb().openRecordset(paramQuery, {dao::Value("CatalogueTitle")});
-    if (rs.eof()) {
-        rs.addNew();
-        rs.setField("Parameter", "CatalogueTitle");
-    } else {
-        rs.edit();
-    }
-    rs.setField("StrVal", Title);
-    rs.update();
+    schema::Params(catDb()).write(schema::params::CatalogueTitle, Title);
     showTitle(Title);
 }
 
@@ -1102,15 +1077,6 @@ void Frm_Select_a_Range::setDocumentsBackground(std::int32_t bgr)
     QPalette palette = grpDandDBackgroud->palette();
     palette.setColor(QPalette::Window, ui::colorFromBgr(bgr));
     grpDandDBackgroud->setPalette(palette);
-}
-
-void Frm_Select_a_Range::reportError(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const dao::Error*>(&e)) {
-        ui::msgBox(std::to_string(d->number()) + " " + d->description());
-        return;
-    }
-    ui::msgBox(e.what());
 }
 
 // ---- categories::CategoryWindow

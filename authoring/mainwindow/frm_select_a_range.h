@@ -369,7 +369,6 @@ private:
     // Paints the documents panel behind the document controls (&HBBGGRR).
     void setDocumentsBackground(std::int32_t bgr);
     // A database error of a handler: shown, and the handler ends.
-    void reportError(const std::exception& e);
     // The handlers of the button bar, the tabs and the category editing
     // controls, connected when the controls are built.
     void connectNavigation();

@@ -21,10 +21,7 @@ namespace orv::mainwindow {
 
 namespace {
 
-dao::Database& catDb()
-{
-    return core::appState().CurrentCatalogue.CatDb;
-}
+using core::catDb;
 
 std::int32_t currentRangeId()
 {

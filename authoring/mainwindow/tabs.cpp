@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/seekmillstate.h"
@@ -25,6 +26,8 @@
 
 namespace orv::mainwindow {
 
+using core::reportError;
+
 namespace {
 
 using categories::LevelCount;
@@ -33,18 +36,7 @@ constexpr int CategoriesTab = 1;
 constexpr int ContactsTab = 2;
 constexpr int PublishTab = 3;
 
-dao::Database& catDb()
-{
-    return core::appState().CurrentCatalogue.CatDb;
-}
-
-void showError(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const dao::Error*>(&e))
-        ui::msgBox(std::to_string(d->number()) + " " + d->description());
-    else
-        ui::msgBox(e.what());
-}
+using core::catDb;
 
 // The selected entry of a list, -1 when none is.
 int listIndex(const QListWidget& list)
@@ -94,20 +86,20 @@ void publishSwitch(Frm_Select_a_Range& w)
             try {
                 ReopenDatabaseShared();
             } catch (const dao::Error& again) {
-                showError(again);
+                reportError(again);
             }
             g.PublishExclusive = 0;
             w.TabStrip2->selectTab(CategoriesTab);
             return;
         }
-        showError(e);
+        reportError(e);
         // Without exclusive access the database is worked on shared: the
         // handle of before, or a new one when it is not open.
         if (g.PublishExclusive == 0 && !catDb().isOpen()) {
             try {
                 ReopenDatabaseShared();
             } catch (const dao::Error& again) {
-                showError(again);
+                reportError(again);
             }
         }
         return;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 #include "authoring/schema/tables.h"
 #include "authoring/schema/upgrade.h"
 #include "platform/text/collate.h"

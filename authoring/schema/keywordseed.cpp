@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "authoring/core/keywordrows.h"
+#include "authoring/base/keywordrows.h"
 #include "authoring/schema/upgrade.h"
 
 namespace orv::schema {

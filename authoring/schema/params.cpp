@@ -1,6 +1,6 @@
 #include "authoring/schema/params.h"
 
-#include "authoring/core/code36.h"
+#include "authoring/base/code36.h"
 
 namespace orv::schema {
 

@@ -83,16 +83,12 @@ void RebuildWideFileNameTables(dao::Database& db, const WideRebuildProbe& probe)
 
 bool CheckDatabaseVersion(dao::Database& db, const std::function<bool(dao::Database&)>& rebuild)
 {
-    dao::Recordset rs = db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?",
-                                         {dao::Value(params::DBversion.name)});
-    if (!rs.eof())
+    Params parameters(db);
+    if (parameters.exists(params::DBversion.name))
         return true;
     if (!rebuild(db))
         return false;
-    rs.addNew();
-    rs.setField("Parameter", dao::Value(params::DBversion.name));
-    rs.setField("IntVal", params::CurrentDBversion);
-    rs.update();
+    parameters.setInt(params::DBversion.name, params::CurrentDBversion);
     return true;
 }
 

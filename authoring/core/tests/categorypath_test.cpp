@@ -1,4 +1,5 @@
 #include "authoring/core/categorypath.h"
+#include "authoring/core/controlhelpers.h"
 
 #include "platform/testsupport/tempdir.h"
 

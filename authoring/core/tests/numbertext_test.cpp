@@ -1,4 +1,5 @@
 #include "authoring/core/numbertext.h"
+#include "authoring/core/controlhelpers.h"
 
 #include <QLineEdit>
 

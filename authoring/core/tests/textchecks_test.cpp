@@ -1,4 +1,5 @@
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
+#include "authoring/core/controlhelpers.h"
 
 #include "platform/ui/scripted_prompter.h"
 

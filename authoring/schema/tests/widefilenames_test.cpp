@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "authoring/schema/frmmodifydatabase.h"
+#include "authoring/core/frmmodifydatabase.h"
 #include "authoring/schema/tables.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"

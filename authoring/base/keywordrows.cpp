@@ -1,4 +1,4 @@
-#include "authoring/core/keywordrows.h"
+#include "authoring/base/keywordrows.h"
 
 namespace orv::core {
 

@@ -1,4 +1,4 @@
-#include "authoring/schema/frmmodifydatabase.h"
+#include "authoring/core/frmmodifydatabase.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,9 +1,7 @@
-#include "authoring/core/textchecks.h"
+#include "authoring/base/textchecks.h"
 
 #include "platform/ui/prompter.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace orv::core {
 
@@ -70,28 +68,6 @@ bool CheckTextLength(std::string& text, int maxLength)
         return true;
     ui::msgBox("Entry Too Long at " + std::to_string(length) + " ; Max Length = " + std::to_string(maxLength) + " chars",
                ui::mb::OKOnly);
-    return false;
-}
-
-bool CheckTextLength(QLineEdit& box, int maxLength)
-{
-    std::string text = box.text().toStdString();
-    CleanText(text);
-    box.setText(QString::fromStdString(text));
-    if (CheckTextLength(text, maxLength))
-        return true;
-    box.setFocus();
-    return false;
-}
-
-bool CheckTextLength(QPlainTextEdit& box, int maxLength)
-{
-    std::string text = box.toPlainText().toStdString();
-    CleanText(text);
-    box.setPlainText(QString::fromStdString(text));
-    if (CheckTextLength(text, maxLength))
-        return true;
-    box.setFocus();
     return false;
 }
 

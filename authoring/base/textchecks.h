@@ -3,9 +3,6 @@
 #include <string>
 #include <string_view>
 
-class QLineEdit;
-class QPlainTextEdit;
-
 namespace orv::core {
 
 // Small text procedures that the editing windows use to clean what the author
@@ -23,10 +20,7 @@ std::string CleanText(std::string& text);
 // at most maxLength. Otherwise shows "Entry Too Long at <n> ; Max Length =
 // <max> chars" (OK, the program's title) and returns false.
 bool CheckTextLength(std::string& text, int maxLength);
-// The same on a text box: the box receives the cleaned text in every case
-// and the focus when the text is too long.
-bool CheckTextLength(QLineEdit& box, int maxLength);
-bool CheckTextLength(QPlainTextEdit& box, int maxLength);
+// The same on a text box: authoring/core/controlhelpers.h.
 
 // One more than the number of word ends followed by a blank, CR or LF; an
 // empty text counts 1.

@@ -1,4 +1,4 @@
-#include "authoring/core/code36.h"
+#include "authoring/base/code36.h"
 
 #include <string_view>
 
