@@ -1,7 +1,6 @@
 #include "authoring/categories/deleterange.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 #include "authoring/base/fieldvalues.h"
@@ -45,42 +44,9 @@ void deleteKeyed(dao::Database& db, std::string_view select, std::int32_t id)
         rs.deleteRecord();
 }
 
-// The native form of a Windows-form path with symbolic links resolved as far
-// as the path exists; nothing when the path cannot be resolved.
-std::optional<std::filesystem::path> resolved(const std::string& path)
-{
-    try {
-        std::error_code ec;
-        auto p = std::filesystem::weakly_canonical(paths::toNative(path), ec);
-        if (ec)
-            return std::nullopt;
-        p = p.lexically_normal();
-        if (p.filename().empty())
-            p = p.parent_path();
-        return p;
-    } catch (const paths::PathError&) {
-        return std::nullopt;
-    }
-}
-
-// True when `path` lies below `root` (not the root itself).
-bool strictlyInside(const std::string& path, const std::string& root)
-{
-    const auto p = resolved(path);
-    const auto r = resolved(root);
-    if (!p || !r)
-        return false;
-    auto pi = p->begin();
-    for (auto ri = r->begin(); ri != r->end(); ++ri, ++pi) {
-        if (pi == p->end() || *pi != *ri)
-            return false;
-    }
-    return pi != p->end();
-}
-
 void deleteBackupDrawings(const std::string& folder, const std::string& root)
 {
-    if (!strictlyInside(folder, root))
+    if (!paths::liesInside(root, folder))
         return;
     try {
         for (const std::string& name : paths::listDirectory(folder, "*.bak", paths::Files)) {
@@ -209,7 +175,7 @@ void RemoveCategoryDirectories(const std::string& path, const std::string& catal
     while (dir.size() > 3 && (dir.back() == '\\' || dir.back() == '/'))
         dir.pop_back();
 
-    if (!strictlyInside(dir, catalogueRoot)) {
+    if (!paths::liesInside(catalogueRoot, dir)) {
         ui::msgBox("The directory " + dir + " is outside the catalogue directory " + catalogueRoot +
                        std::string(kCrLf) + "Remove it manually if it is no longer needed",
                    ui::mb::Exclamation);

@@ -47,9 +47,10 @@ void DeleteCategoryRecords(dao::Database& db, std::int32_t rangeId);
 // "While trying to remove <folder>" CR LF "Remove it and <dir> manually"),
 // while the other folders are still tried.
 //
-// Only a directory inside the current catalogue's directory is touched; a
-// directory elsewhere (or the catalogue directory itself) is left as it is
-// and the author is told so.
+// Only a directory inside the current catalogue's directory is touched
+// (paths::liesInside: "..", links and letter case resolved to the real
+// folders); a directory elsewhere (or the catalogue directory itself) is
+// left as it is and the author is told so.
 void RemoveCategoryDirectories(const std::string& path);
 // The same with the catalogue directory given.
 void RemoveCategoryDirectories(const std::string& path, const std::string& catalogueRoot);

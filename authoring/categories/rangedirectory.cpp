@@ -44,6 +44,15 @@ DirectoryRename RenameCategoryDirectory(dao::Database& db, const std::string& cu
     if (newName == oldName)
         return DirectoryRename::Unchanged;
     const std::string target = parent + newName;
+    // Stored paths come from the database: one that leads out of the
+    // catalogue ("#\..\x", another drive, a link) renames nothing.
+    const std::string catalogue = core::catalogueDirectory();
+    if (!paths::liesInside(catalogue, currentPath) || !paths::liesInside(catalogue, target)) {
+        tellFileError(paths::PathError(paths::PathError::Kind::UnsafeName,
+                                       "outside the catalogue directory " + catalogue),
+                      currentPath, target);
+        return DirectoryRename::Failed;
+    }
     if (!text::equalNoCase(newName, oldName) && paths::exists(target)) {
         ui::msgBox("Directory already exists with name\r\n" + target, ui::mb::Critical, Title);
         return DirectoryRename::NameTaken;

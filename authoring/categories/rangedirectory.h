@@ -28,6 +28,13 @@ enum class DirectoryRename {
 // rename, or the rows cannot be rewritten (the directory is then renamed
 // back), the author is told ("Change directory name") and the result is
 // Failed; the rows are rewritten in one transaction.
+//
+// Only a directory strictly inside the current catalogue's directory is
+// renamed, and only to a name inside it (paths::liesInside): any other
+// (a stored path that climbs out with "..", names another drive, or leads
+// out through a link) is reported as a failed rename ("Error 52 Bad file
+// name or number" CR LF "While renaming " from " to " to) and nothing is
+// touched.
 DirectoryRename RenameCategoryDirectory(dao::Database& db, const std::string& currentPath, const std::string& newName);
 
 }  // namespace orv::categories

@@ -7,36 +7,11 @@
 #include "authoring/schema/tables.h"
 #include "authoring/schema/upgrade.h"
 #include "platform/paths/paths.h"
-#include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::schema {
 
 namespace {
-
-bool isSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-// The lexically normalised form of a full Windows-form path ("E:\Cat\a"), or
-// nothing when the text is no such path or climbs above its drive's root.
-std::optional<std::string> normalised(std::string_view path)
-{
-    if (!paths::hasDriveLetter(path) || path.size() < 3 || !isSeparator(path[2]))
-        return std::nullopt;
-    const std::string root = std::string(path.substr(0, 2)) + "\\";
-    std::string_view rest = path.substr(3);
-    while (!rest.empty() && isSeparator(rest.front()))
-        rest.remove_prefix(1);
-    if (rest.empty())
-        return root;
-    try {
-        return paths::containedPath(root, rest);
-    } catch (const paths::PathError&) {
-        return std::nullopt;
-    }
-}
 
 std::string textOf(const dao::Value& value)
 {
@@ -47,7 +22,7 @@ std::string textOf(const dao::Value& value)
 // file that is not there, or cannot be deleted, is passed over.
 void deleteDocumentFile(std::string_view catPath, const std::string& path)
 {
-    if (!liesInsideFolder(catPath, path))
+    if (!paths::liesInside(catPath, path))
         return;
     try {
         paths::deleteFile(path);
@@ -103,17 +78,6 @@ void deleteLinkedFiles(dao::Database& db, std::string_view catPath, std::string_
 }
 
 }  // namespace
-
-bool liesInsideFolder(std::string_view folder, std::string_view path)
-{
-    const std::optional<std::string> f = normalised(folder);
-    const std::optional<std::string> p = normalised(path);
-    if (!f || !p || p->size() <= f->size())
-        return false;
-    if (!text::equalNoCase(std::string_view(*p).substr(0, f->size()), *f))
-        return false;
-    return f->back() == '\\' || (*p)[f->size()] == '\\';
-}
 
 void ResetOldDocumentScheme(dao::Database& db, std::string_view catPath)
 {

@@ -16,17 +16,14 @@ namespace orv::schema {
 // `catPath` is the catalogue directory ("E:\Cat\"). A catalogue document is
 // catPath + FileName; a category or item document is its category's location
 // Path + "\" + FileName with the first character (the drive letter) replaced
-// by the catalogue's. Only files that lie inside the catalogue directory are
-// deleted: any other path is skipped. A file, row or table that cannot be
-// found is skipped without a message.
+// by the catalogue's. Only files that lie inside the catalogue directory as
+// the file system resolves it (paths::liesInside: "..", links and letter
+// case resolved to the real folder) are deleted: any other path is skipped.
+// A file, row or table that cannot be found is skipped without a message.
 //
 // A probe that fails (no Title column, no table) ends the step silently. The
 // first failing drop or re-create shows the error's description alone (OK)
 // and ends the step.
 void ResetOldDocumentScheme(dao::Database& db, std::string_view catPath);
-
-// True when `path` (a full Windows-form path, after resolving "." and "..")
-// names an entry below `folder`; the comparison ignores case.
-bool liesInsideFolder(std::string_view folder, std::string_view path);
 
 }  // namespace orv::schema

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -218,6 +219,45 @@ bool isValidDrive(char letter)
 std::string toNative(std::string_view windowsPath)
 {
     return detail::resolve(detail::parse(windowsPath), windowsPath).native;
+}
+
+namespace {
+
+// The real native path of a Windows-form path: its deepest existing part
+// with every link followed, then the components that do not exist yet.
+// Nothing when the text is refused or the existing part cannot be resolved.
+std::optional<std::string> realNative(std::string_view windowsPath)
+{
+    try {
+        const detail::ParsedPath parsed = detail::parse(windowsPath);
+        const detail::Resolved resolved = detail::resolve(parsed, windowsPath);
+        // Components hold no '/', so the missing ones are the last segments.
+        std::string existing = resolved.native;
+        for (std::size_t i = resolved.existing; i < parsed.components.size(); ++i)
+            existing.erase(existing.find_last_of('/'));
+        if (existing.empty())
+            existing = "/";
+        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(existing.c_str(), nullptr), &std::free);
+        if (!real)
+            return std::nullopt;
+        std::string out = real.get();
+        for (std::size_t i = resolved.existing; i < parsed.components.size(); ++i)
+            out = detail::nativeJoin(out, parsed.components[i]);
+        return out;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool liesInside(std::string_view folder, std::string_view path) noexcept
+{
+    const std::optional<std::string> f = realNative(folder);
+    const std::optional<std::string> p = realNative(path);
+    if (!f || !p || p->size() <= f->size() || p->compare(0, f->size(), *f) != 0)
+        return false;
+    return f->back() == '/' || (*p)[f->size()] == '/';
 }
 
 std::string fromNative(std::string_view nativePath)

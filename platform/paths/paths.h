@@ -115,6 +115,34 @@ bool isSafeComponent(std::string_view name);
 // Throws PathError (InvalidPath) when `base` itself is not a valid path.
 std::string containedPath(std::string_view base, std::string_view relative);
 
+// ---- Containment ---------------------------------------------------------
+
+// The one check that every routine renaming, moving or deleting below a
+// folder it owns (a catalogue directory, a release folder) makes before it
+// touches anything: true when `path` names an entry strictly below `folder`
+// (never the folder itself) as the file system resolves both. Never throws;
+// a path that cannot be resolved is not inside.
+//
+// Both paths are resolved the way every operation above resolves them, then
+// compared as real native paths:
+//  (1) ".." and "." are applied to the text first, as the operations do
+//      ("C:\Cat\a\..\..\x" is "C:\x");
+//  (2) each existing component is looked up as the operations look it up
+//      (exact spelling first, then without regard to case), so a sibling
+//      that differs only in case ("C:\CAT" beside "C:\cat") stays a
+//      different folder;
+//  (3) the deepest existing part is turned into its real path (symbolic
+//      links followed, on any component including the last), so a link
+//      inside the folder that leads out of it is outside; a link that
+//      leads nowhere, or a loop, makes the path unresolvable;
+//  (4) the components that do not exist yet are appended to that real path
+//      with their given spelling and compared exactly;
+//  (5) drives are compared by where they lead: a path on another letter is
+//      inside only when that letter maps into the folder.
+// The check is made once, before the operation: a link created between the
+// check and the operation by another process is not caught.
+bool liesInside(std::string_view folder, std::string_view path) noexcept;
+
 // ---- Queries -------------------------------------------------------------
 
 bool exists(std::string_view path);

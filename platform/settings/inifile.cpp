@@ -9,6 +9,10 @@ std::string escapeIniText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
+    // A line that begins with ';' or '#' is a comment to the reader, so such
+    // a first character is escaped; "\;" and "\#" read back as themselves.
+    if (!text.empty() && (text.front() == ';' || text.front() == '#'))
+        out += '\\';
     for (char c : text) {
         switch (c) {
         case '\\': out += "\\\\"; break;

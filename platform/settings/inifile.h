@@ -37,7 +37,10 @@ private:
 };
 
 // Escaping used for names and values so that any text round-trips through
-// one line: backslash, CR, LF, NUL, '=' (names), ']' (group names).
+// one line: backslash, CR, LF, NUL, '=' (names), '[' and ']' (group names),
+// and a leading ';' or '#' (a name that would read as a comment). Any other
+// character after a backslash reads as itself, so files written before an
+// escape was added read the same.
 std::string escapeIniText(std::string_view text);
 std::string unescapeIniText(std::string_view text);
 

@@ -12,7 +12,7 @@ std::string searchTableFileName(std::string_view nounSpelling)
     for (char& c : noun) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-        else if (c == ' ' || c == '*' || c == '/' || c == '\\')
+        else if (c == ' ' || c == '*' || c == '/' || c == '\\' || c == ':' || c == '\0')
             c = '_';
     }
     if (noun.size() > SearchTableNounLength)

@@ -66,6 +66,8 @@ inline constexpr std::size_t SearchTableNounLength = 37;
 // The spelling is normalised (blank runs reduced, trailing blanks dropped),
 // its letters A to Z become lower case, each of blank, '*', '/' and '\'
 // becomes '_', and it is cut to 37 characters, so the name has at most 50.
+// ':' and NUL, which no file name may hold, become '_' as well: the name is
+// always one that findFile accepts, whatever the spelling.
 // "Oak / Pine Table" gives "tblsearchoak___pine_table.tbl". The name is
 // formed on the Windows-1252 form of the spelling (a character outside the
 // code page is '?', as in the stored name) and returned as UTF-8.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/deleterange.h"
 #include "authoring/categories/rangecodes.h"
@@ -267,13 +269,19 @@ TEST_F(DeleteRange, DirectoryOutsideTheCatalogueIsNotTouched)
               "The directory C:\\Elsewhere is outside the catalogue directory C:\\Cat\r\n"
               "Remove it manually if it is no longer needed");
 
-    // Nor the catalogue directory itself, nor a step out through "..".
-    for (const char* path : {"C:\\Cat", "C:\\Cat\\Lamps\\..\\..\\Elsewhere", "C:\\Cat\\.."}) {
+    // Nor the catalogue directory itself, nor a step out through "..", nor a
+    // link inside that leads out, nor a sibling that differs only in case.
+    std::filesystem::create_directory_symlink("../Elsewhere", temp.path() / "Cat" / "Link");
+    std::filesystem::create_directories(temp.path() / "CAT" / "AcadR13");
+    writeFile("C:\\CAT\\AcadR13\\precious.bak");
+    for (const char* path : {"C:\\Cat", "C:\\Cat\\Lamps\\..\\..\\Elsewhere", "C:\\Cat\\..", "C:\\Cat\\Link",
+                             "C:\\CAT"}) {
         prompter.clear();
         paths::createDirectories("C:\\Cat\\small");
         RemoveCategoryDirectories(path);
         EXPECT_TRUE(dirExists("C:\\Cat\\small")) << path;
         EXPECT_TRUE(paths::isFile("C:\\Elsewhere\\AcadR13\\precious.bak")) << path;
+        EXPECT_TRUE(paths::isFile("C:\\CAT\\AcadR13\\precious.bak")) << path;
         EXPECT_EQ(prompter.messages().size(), 1u) << path;
     }
 }

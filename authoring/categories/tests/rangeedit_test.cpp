@@ -1,6 +1,7 @@
 // The data side of adding categories and renaming their directories.
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 #include "authoring/categories/rangecodes.h"
 #include "authoring/categories/rangedirectory.h"
 #include "authoring/categories/tests/fixture.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/storedpaths.h"
 #include "platform/paths/paths.h"
 
 namespace orv::categories::testing {
@@ -170,6 +173,63 @@ TEST_F(DirectoryRenameTest, RefusalsChangeNothing)
         EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
         EXPECT_EQ(storedPaths(), before);
         EXPECT_EQ(onDisk(), (Names{"Lamps", "LampsOld"}));
+    }
+}
+
+// Stored paths that lead out of the catalogue C:\Cat, one row per way out.
+// Beside the catalogue lie "CAT" (differs only in case) and "Outside", each
+// with a directory Victim; D: is a drive elsewhere with one too; the link
+// C:\Cat\Kitchens\Link leads to Outside. Nothing is renamed.
+TEST_F(DirectoryRenameTest, NothingOutsideTheCatalogueIsRenamed)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(temp.path() / "CAT" / "Victim");
+    fs::create_directories(temp.path() / "Outside" / "Victim");
+    orv::testing::TempDir elsewhere;
+    fs::create_directory(elsewhere.path() / "Victim");
+    paths::setDriveRoot('D', elsewhere.path().string());
+    struct Unmap {
+        ~Unmap() { paths::removeDriveRoot('D'); }
+    } unmap;
+    fs::create_directory_symlink("../../Outside", temp.path() / "Cat" / "Kitchens" / "Link");
+    const auto tree = [&] {
+        Names all;
+        for (const fs::path& root : {temp.path(), elsewhere.path()})
+            for (const auto& e : fs::recursive_directory_iterator(root))
+                all.push_back(e.path().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const Names before = tree();
+    const Names rowsBefore = storedPaths();
+
+    struct Row {
+        const char* what;
+        const char* stored;
+    };
+    const Row rows[] = {
+        {"up through ..", "#\\..\\Outside\\Victim"},
+        {"up from below", "#\\Kitchens\\..\\..\\Outside\\Victim"},
+        {"a drive elsewhere", "D:\\Victim"},
+        {"the case sibling", "C:\\CAT\\Victim"},
+        {"through a link", "#\\Kitchens\\Link\\Victim"},
+        {"the link itself", "#\\Kitchens\\Link"},
+        {"the catalogue itself", "#"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        std::string local = r.stored;
+        core::TranslateStoredPath(local, true, false, core::currentStoredPathRoots());
+        const std::string target = SplitRangePath(local).first + "Renamed";
+
+        EXPECT_EQ(RenameCategoryDirectory(db, local, "Renamed"), DirectoryRename::Failed);
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(storedPaths(), rowsBefore);
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text,
+                  "Error 52 Bad file name or number\r\nWhile renaming " + local + " to " + target);
+        EXPECT_EQ(prompter.lastMessage().title, "Change directory name");
     }
 }
 

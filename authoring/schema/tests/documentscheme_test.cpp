@@ -14,30 +14,6 @@ namespace {
 
 using testing::UpgradeTestDb;
 
-TEST(LiesInsideFolder, OnlyEntriesBelowTheFolder)
-{
-    struct Case {
-        const char* folder;
-        const char* path;
-        bool inside;
-    };
-    const Case cases[] = {
-        {"E:\\Cat\\", "E:\\Cat\\price.htm", true},
-        {"E:\\Cat", "e:/cat/Lamps/lamp.htm", true},
-        {"E:\\", "E:\\price.htm", true},
-        {"E:\\Cat\\", "E:\\Cat\\", false},
-        {"E:\\Cat\\", "E:\\Cat\\..\\price.htm", false},
-        {"E:\\Cat\\", "E:\\Cat\\Lamps\\..\\..\\Other\\x.htm", false},
-        {"E:\\Cat\\", "E:\\Catalogue\\x.htm", false},
-        {"E:\\Cat\\", "F:\\Cat\\x.htm", false},
-        {"E:\\Cat\\", "\\Cat\\x.htm", false},
-        {"E:\\Cat\\", "ELamps\\x.htm", false},
-        {"E:\\Cat\\", "E:\\Cat\\Lamps\\.\\lamp.htm", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(liesInsideFolder(c.folder, c.path), c.inside) << c.folder << " " << c.path;
-}
-
 // An old-scheme catalogue in <temp>\cat with documents of the catalogue, of
 // a category and of an item; one name climbs out of the catalogue folder and
 // one category lies outside it.
@@ -89,6 +65,65 @@ TEST(ResetOldDocumentScheme, DeletesLinkedFilesInsideTheCatalogueAndEmptiesTheTa
     EXPECT_TRUE(t.hasColumn("tblManuDocs", "DocType"));
     EXPECT_FALSE(Params(t.db).exists("DocNumber"));
     EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
+}
+
+// Links that lead out of the catalogue folder <temp>\cat, one row per way
+// out: the reset deletes nothing outside it. Beside the catalogue lie
+// "CAT" (differs only in case) and "outside", each with a victim file;
+// cat\link leads to outside.
+TEST(ResetOldDocumentScheme, DeletesNothingOutsideTheCatalogue)
+{
+    enum class Link { Catalogue, Category, Item };
+    struct Row {
+        const char* what;
+        Link link;
+        const char* categoryPath;  // below <temp>, on the catalogue's drive unless it starts with "Q:"
+        const char* fileName;
+    };
+    const Row rows[] = {
+        {"catalogue document up through ..", Link::Catalogue, "", "..\\outside\\victim.htm"},
+        {"catalogue document through a link", Link::Catalogue, "", "link\\victim.htm"},
+        {"catalogue document in the case sibling", Link::Catalogue, "", "..\\CAT\\victim.htm"},
+        {"category in the case sibling", Link::Category, "CAT", "victim.htm"},
+        {"category below a link", Link::Category, "cat\\link", "victim.htm"},
+        {"category up through ..", Link::Category, "cat\\Lamps\\..\\..\\outside", "victim.htm"},
+        {"category on another drive", Link::Category, "Q:outside", "victim.htm"},
+        {"item in the case sibling", Link::Item, "CAT", "victim.htm"},
+        {"item below a link", Link::Item, "cat\\link", "victim.htm"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        UpgradeTestDb t;
+        const auto& dir = t.folder();
+        const std::string tmp = dir.windowsPath();
+        for (const char* file : {"cat/Lamps/keep.htm", "CAT/victim.htm", "outside/victim.htm"})
+            dir.write(file, "x");
+        std::filesystem::create_directory_symlink("../outside", dir.path() / "cat/link");
+
+        std::string categoryPath = r.categoryPath;
+        if (categoryPath.starts_with("Q:"))
+            categoryPath = "Q" + tmp.substr(1) + "\\" + categoryPath.substr(2);
+        else
+            categoryPath = tmp + "\\" + categoryPath;
+        const int location = t.addRow("tblRangeLocation", {{"Path", categoryPath}}, "LocationID");
+        const int range =
+            t.addRow("tblSubRange", {{"LocationID", location}, {"ParentID", 0}, {"Structure", "01"}}, "RangeID");
+        const int item = t.addRow("tblProduct", {{"RangeID", range}}, "ProductID");
+        t.execute("ALTER TABLE tblDocument ADD COLUMN [Title] TEXT (50)");
+        t.addRow("tblDocument", {{"DocId", 1}, {"FileName", r.fileName}, {"Title", "old"}});
+        switch (r.link) {
+        case Link::Catalogue: t.addRow("tblManuDocs", {{"DocID", 1}}); break;
+        case Link::Category: t.addRow("tblRangeDocs", {{"RangeID", range}, {"DocID", 1}}); break;
+        case Link::Item: t.addRow("tblDocumentRef", {{"ProductID", item}, {"DocID", 1}}); break;
+        }
+
+        ResetOldDocumentScheme(t.db, tmp + "\\cat\\");
+
+        for (const char* file : {"cat/Lamps/keep.htm", "CAT/victim.htm", "outside/victim.htm"})
+            EXPECT_TRUE(std::filesystem::exists(dir.path() / file)) << file;
+        EXPECT_FALSE(t.hasColumn("tblDocument", "Title")) << "the reset ran";
+        EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
+    }
 }
 
 }  // namespace

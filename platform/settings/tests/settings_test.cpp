@@ -35,6 +35,33 @@ TEST_F(SettingsTest, AnyValueRoundTrips)
     EXPECT_EQ(valueOr("Test\\Sub", "Missing", "dflt"), "dflt");
 }
 
+// Names that an INI reader would take for comments, and the lines of files
+// written before they were escaped.
+TEST_F(SettingsTest, NamesThatLookLikeCommentsSurviveLaterWrites)
+{
+    const std::vector<std::string> names = {";semi", "#hash", ";", "#", "\\;", "a;b#c", " ;blank first", "[x]"};
+    for (const std::string& name : names)
+        setValue("Test", name, name + " value");
+    setValue("Test", "later", "1");  // a write rewrites the whole file
+    std::vector<std::string> all = names;
+    all.push_back("later");
+    EXPECT_EQ(valueNames("Test"), all);
+    for (const std::string& name : names)
+        EXPECT_EQ(value("Test", name), name + " value") << name;
+    EXPECT_EQ(value("Test", "semi"), std::nullopt);
+    EXPECT_EQ(value("Test", "\\;semi"), std::nullopt);
+
+    // A value that begins with a comment character is no comment either.
+    setValue("Test", "v", ";#not a comment");
+    EXPECT_EQ(value("Test", "v"), ";#not a comment");
+
+    const IniFile old = IniFile::parse("[G]\n; a comment\n# another\nName\\e1=a\\\\b\nPlain=x\n");
+    EXPECT_EQ(old.value("G", "Name=1"), "a\\b");
+    EXPECT_EQ(old.value("G", "Plain"), "x");
+    ASSERT_NE(old.findGroup("G"), nullptr);
+    EXPECT_EQ(old.findGroup("G")->entries.size(), 2u);
+}
+
 TEST_F(SettingsTest, RemovingAKeyRemovesItsSubKeys)
 {
     setValue("Test", "a", "1");
