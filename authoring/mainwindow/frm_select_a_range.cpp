@@ -205,12 +205,12 @@ void Frm_Select_a_Range::buildControls()
         setBackColour(*txtNewName[level], NewNameColour);
         cmdRangeCreate[level] = button(grpRangeInfo, indexed("cmdRangeCreate", level), "OK", "Update");
         cmdCanRange[level] = button(grpRangeInfo, indexed("cmdCanRange", level), "X", "Cancel");
-        cmdRangeCreate[level]->setFixedWidth(ui::twipsToPixels(375));
-        cmdCanRange[level]->setFixedWidth(ui::twipsToPixels(375));
+        cmdRangeCreate[level]->setFixedWidth(ui::windowPixels(375));
+        cmdCanRange[level]->setFixedWidth(ui::windowPixels(375));
         CmdAddRange[level] = button(grpRangeInfo, indexed("CmdAddRange", level), "+", "add category");
         cmd_Delete_Range0[level] = button(grpRangeInfo, indexed("cmd_Delete_Range0", level), "-", "delete category");
-        CmdAddRange[level]->setFixedWidth(ui::twipsToPixels(375));
-        cmd_Delete_Range0[level]->setFixedWidth(ui::twipsToPixels(375));
+        CmdAddRange[level]->setFixedWidth(ui::windowPixels(375));
+        cmd_Delete_Range0[level]->setFixedWidth(ui::windowPixels(375));
         grid->addWidget(box, level, 0);
         grid->addWidget(txtNewName[level], level, 0);
         grid->addWidget(CmdAddRange[level], level, 1);
@@ -450,7 +450,7 @@ void Frm_Select_a_Range::Form_Load()
     dbOpen_ = false;
     g.CatDbOpen = false;
 
-    setFixedSize(ui::twipsToPixels(4695), ui::twipsToPixels(10425));
+    ui::keepFixedSize(*this, 4695, 10425);
     cmbPublishSet->show();
     grpContacts->hide();
     grpSearchTables->hide();
