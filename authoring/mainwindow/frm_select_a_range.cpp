@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -144,6 +145,13 @@ Frm_Select_a_Range::Frm_Select_a_Range()
     compact.setPointSizeF(8);
     setFont(compact);
     buildControls();
+    // Rows sit close together, so that the tallest panel state stays near
+    // the design height with every control at its minimum size.
+    for (QLayout* layout : findChildren<QLayout*>()) {
+        layout->setSpacing(3);
+        if (layout->contentsMargins() != QMargins())
+            layout->setContentsMargins(4, 4, 4, 4);
+    }
     keyPreview_ = new KeyPreviewFilter(*this);
 }
 
@@ -353,11 +361,13 @@ void Frm_Select_a_Range::buildControls()
     // ---- the Contacts panel
     grpContacts = named<QFrame>(this, "grpContacts");
     txtDirectory = named<QLineEdit>(grpContacts, "txtDirectory");
+    txtDirectory->setToolTip(QStringLiteral("path to catalogue directory"));
     txtDirectory->installEventFilter(this);
     txtIDENT = named<QLineEdit>(grpContacts, "txtIDENT");
     txtIDENT->setReadOnly(true);
-    chkManuForEmail = named<QCheckBox>(grpContacts, "chkManuForEmail", "Use for e-mail");
-    cmdHelpContacts = button(grpContacts, "cmdHelpContacts", "?");
+    txtIDENT->setToolTip(QStringLiteral("unique catalog ID"));
+    chkManuForEmail = named<QCheckBox>(grpContacts, "chkManuForEmail", "Default Address for Emails");
+    cmdHelpContacts = button(grpContacts, "cmdHelpContacts", "?", "help on adding contacts");
     auto* contacts = new QVBoxLayout(grpContacts);
     for (QWidget* w : std::initializer_list<QWidget*>{cmdHelpContacts, txtDirectory, txtIDENT, chkManuForEmail})
         contacts->addWidget(w);
@@ -462,6 +472,7 @@ void Frm_Select_a_Range::Form_Load()
     cmdDirNameUpdate->hide();
     cmdDirNameCancel->hide();
     cmdEditDir->setEnabled(false);
+    EscapeBehind = 0;
 
     CheckWalkState = -1;
 

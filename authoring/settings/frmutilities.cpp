@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -62,6 +63,15 @@ void FrmUtilities::Form_Load()
     // "In house Utils", "Cad Menus" and "CAD Check" are not offered.
     for (int index : {5, 4, 3})
         TabStrip1->removeTab(index);
+}
+
+void FrmUtilities::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmUtilities::setDatabaseUpdateHost(DatabaseUpdateHost* host)
