@@ -11,8 +11,9 @@ namespace orv::testing {
 // it is
 //  (1) at least its minimum size hint in each direction where it has one
 //      (a layout squashing a control fails here);
-//  (2) showing its whole caption by its font metrics: buttons, check boxes,
-//      radio buttons and group-box titles through their minimum size hint,
+//  (2) showing its whole caption by its font metrics: buttons, labels,
+//      check boxes, radio buttons and group-box titles through their
+//      minimum size hint (which is the caption's size),
 //      labels with word wrap by the height their text needs at their width,
 //      tab bars with every tab at its full width (an elided caption or a
 //      scroll arrow counts as cut);

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "authoring/app/installation.h"
+#include "authoring/categories/companies.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
@@ -88,23 +89,6 @@ std::int32_t addCategory(dao::Database& db, const std::string& name, const std::
     return id;
 }
 
-void addCompany(dao::Database& db)
-{
-    auto company = db.openRecordset("tblManufacturer");
-    company.addNew();
-    const std::int32_t companyId = company.field("ManufacturerID").toInt();
-    company.setField("Name", "Acme Lighting Ltd");
-    company.setField("CompanyID", 0);
-    company.setField("Relationhip", "Supplier");
-    company.update();
-    auto person = db.openRecordset("tblManufacturer");
-    person.addNew();
-    person.setField("Name", "Ada Lovelace");
-    person.setField("CompanyID", companyId);
-    person.setField("Relationhip", "Buyer");
-    person.update();
-}
-
 void pick(Frm_Select_a_Range& w, int level, const char* name)
 {
     mainwindow::LevelBox* box = w.cmbRange[static_cast<std::size_t>(level)];
@@ -154,7 +138,9 @@ int main(int argc, char** argv)
     const std::int32_t desk = addCategory(db, "Desk", root + "\\Lamps", lampsCode, lamps, deskCode);
     std::string chairsCode;
     addCategory(db, "Chairs", root, "00", 0, chairsCode);
-    addCompany(db);
+    const std::int32_t acme = categories::AddCompany(
+        db, {.Name = "Acme Lighting Ltd", .Relationhip = "Supplier", .address = {}, .phones = {}});
+    categories::AddPerson(db, acme, {.Name = "Ada Lovelace", .Relationhip = "Buyer", .address = {}, .phones = {}});
     {
         auto item = db.openRecordset("tblProduct");
         item.addNew();

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "authoring/categories/companies.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/forms.h"
 #include "authoring/mainwindow/contactspanel.h"
@@ -43,19 +44,9 @@ protected:
         units.setField("UnitsID", 76);
         units.setField("UnitsDescription", "each");
         units.update();
-        auto company = db.openRecordset("tblManufacturer");
-        company.addNew();
-        const std::int32_t companyId = company.field("ManufacturerID").toInt();
-        company.setField("Name", "Acme Lighting Ltd");
-        company.setField("CompanyID", 0);
-        company.setField("Relationhip", "Supplier");
-        company.update();
-        auto person = db.openRecordset("tblManufacturer");
-        person.addNew();
-        person.setField("Name", "Ada Lovelace");
-        person.setField("CompanyID", companyId);
-        person.setField("Relationhip", "Buyer");
-        person.update();
+        const std::int32_t acme =
+            categories::AddCompany(db, {.Name = "Acme Lighting Ltd", .Relationhip = "Supplier", .address = {}, .phones = {}});
+        categories::AddPerson(db, acme, {.Name = "Ada Lovelace", .Relationhip = "Buyer", .address = {}, .phones = {}});
     }
 
     // Whether the catalogue has 3D items (the sub-tabs of TabStrip1) or not
@@ -70,6 +61,14 @@ protected:
             rs.setField("KindID", 1);
             rs.update();
         }
+    }
+
+    // The window made and shown afresh, nothing selected.
+    Frm_Select_a_Range& fresh()
+    {
+        core::UnloadMainWindow();
+        categories::CurrentRange() = {};
+        return shown();
     }
 
     TabStrip& subTabs()
@@ -102,10 +101,8 @@ TEST_F(ReadableWindowTest, EveryTabAndSubTabWithAndWithout3DItems)
 {
     for (bool threeD : {true, false}) {
         SCOPED_TRACE(threeD ? "3D items" : "no 3D items");
-        core::UnloadMainWindow();
-        categories::CurrentRange() = {};
         setThreeD(threeD);
-        Frm_Select_a_Range& w = shown();
+        Frm_Select_a_Range& w = fresh();
         expectReadable(w, "catalogue level");
         pick(0, "Lamps");
         settle();
@@ -195,9 +192,7 @@ TEST_F(ReadableWindowTest, EveryEditStateOfTheCategoriesTab)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        core::UnloadMainWindow();
-        categories::CurrentRange() = {};
-        Frm_Select_a_Range& w = shown();
+        Frm_Select_a_Range& w = fresh();
         r.enter(w);
         settle();
         expectReadable(w, r.what);
@@ -236,9 +231,7 @@ TEST_F(ReadableWindowTest, EveryEditStateOfTheContactsTab)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        core::UnloadMainWindow();
-        categories::CurrentRange() = {};
-        Frm_Select_a_Range& w = shown();
+        Frm_Select_a_Range& w = fresh();
         w.TabStrip2->selectTab(2);
         settle();
         expectReadable(w, "the tab entered");
