@@ -12,6 +12,7 @@
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
+#include "platform/ui/housestyle.h"
 #include "platform/ui/qt_prompter.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ovmaker"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
+    orv::ui::useHouseStyle();
 
     orv::ui::QtPrompter prompter;
     orv::ui::setPrompter(&prompter);

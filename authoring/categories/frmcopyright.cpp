@@ -53,7 +53,7 @@ FrmCopyRight::FrmCopyRight(QWidget* parent)
 
     txtCopyRight = new QLineEdit(this);
     txtCopyRight->setObjectName("txtCopyRight");
-    txtCopyRight->setMinimumWidth(ui::twipsToPixels(5000));
+    txtCopyRight->setMinimumWidth(ui::windowPixels(5000));
     txtCopyRight->installEventFilter(this);
     cmdUpdate = pictureButton(this, "cmdUpdate", QStyle::SP_DialogApplyButton, QStringLiteral("update copyright"));
     cmdDel = pictureButton(this, "cmdDel", QStyle::SP_TrashIcon, QStringLiteral("delete copyright"));

@@ -39,7 +39,7 @@ FrmAbout::FrmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     grpAboutTitle->setAlignment(Qt::AlignCenter);
     grpAboutTitle->setFrameShape(QFrame::Panel);
     grpAboutTitle->setFrameShadow(QFrame::Raised);
-    grpAboutTitle->setMinimumHeight(ui::twipsToPixels(600));
+    grpAboutTitle->setMinimumHeight(ui::windowPixels(600));
     QFont titleFont = grpAboutTitle->font();
     titleFont.setBold(true);
     grpAboutTitle->setFont(titleFont);
@@ -72,7 +72,7 @@ FrmAbout::FrmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFi
     noticeLines->addWidget(textLine(QStringLiteral("Orvanta is made and looked after by the Orvanta developers."), notices));
     auto* emblem = new QLabel(notices);
     emblem->setObjectName("imgEmblem");
-    emblem->setPixmap(orvantaEmblem(ui::twipsToPixels(480)));
+    emblem->setPixmap(orvantaEmblem(ui::windowPixels(480)));
     emblem->setToolTip(QString::fromLatin1(SiteAddress1));
     noticeLines->addWidget(emblem, 0, Qt::AlignHCenter);
 

@@ -17,8 +17,8 @@ namespace {
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                 ui::twipsToPixels(height));
+    return QRect(ui::windowPixels(left), ui::windowPixels(top), ui::windowPixels(width),
+                 ui::windowPixels(height));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ FrmSetUpCatalogueData::FrmSetUpCatalogueData(QWidget* owner)
     QTextOption centred = txtManuTitle->document()->defaultTextOption();
     centred.setAlignment(Qt::AlignHCenter);
     txtManuTitle->document()->setDefaultTextOption(centred);
-    txtManuTitle->setFixedHeight(ui::twipsToPixels(735));
+    txtManuTitle->setFixedHeight(ui::windowPixels(735));
     auto* titleLines = new QVBoxLayout(titlePanel);
     titleLines->addWidget(txtManuTitle);
     titleLines->addWidget(wrapped(QStringLiteral("Please give your catalogue a title. Keep this to 50 characters or "
@@ -76,7 +76,7 @@ FrmSetUpCatalogueData::FrmSetUpCatalogueData(QWidget* owner)
     lblCurrency->setObjectName("lblCurrencySymbol");
     txtCurrencySymbol = new QLineEdit(currencyPanel);
     txtCurrencySymbol->setObjectName("txtCurrencySymbol");
-    txtCurrencySymbol->setFixedWidth(ui::twipsToPixels(900));
+    txtCurrencySymbol->setFixedWidth(ui::windowPixels(900));
     auto* currencyRow = new QHBoxLayout;
     currencyRow->addWidget(lblCurrency);
     currencyRow->addWidget(txtCurrencySymbol);

@@ -18,7 +18,7 @@ FrmSplash::FrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
 
     auto* picture = new QLabel(this);
     picture->setObjectName("imgEmblem");
-    const int pictureSize = ui::twipsToPixels(525);
+    const int pictureSize = ui::windowPixels(525);
     picture->setPixmap(orvantaEmblem(pictureSize));
     picture->setFixedSize(pictureSize, pictureSize);
 
@@ -44,7 +44,7 @@ FrmSplash::FrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     lines->addWidget(lblRights);
     auto* row = new QHBoxLayout(this);
     row->addWidget(picture, 0, Qt::AlignVCenter);
-    row->addSpacing(ui::twipsToPixels(180));
+    row->addSpacing(ui::windowPixels(180));
     row->addLayout(lines, 1);
 
     lblVersion->setText(QStringLiteral("Orvanta Halvern"));

@@ -111,7 +111,7 @@ FrmSystemUtils::FrmSystemUtils(QWidget* parent)
     grpSystemHelpExit->setAlignment(Qt::AlignCenter);
     grpSystemHelpExit->setFrameShape(QFrame::Panel);
     grpSystemHelpExit->setFrameShadow(QFrame::Raised);
-    grpSystemHelpExit->setMinimumHeight(ui::twipsToPixels(600));
+    grpSystemHelpExit->setMinimumHeight(ui::windowPixels(600));
     QFont headerFont = grpSystemHelpExit->font();
     headerFont.setBold(true);
     grpSystemHelpExit->setFont(headerFont);
@@ -146,7 +146,7 @@ FrmSystemUtils::FrmSystemUtils(QWidget* parent)
     lblDbName->setObjectName("lblDbName");
     lblDbName->setAlignment(Qt::AlignCenter);
     lblDbName->setWordWrap(true);
-    lblDbName->setMinimumHeight(ui::twipsToPixels(495));
+    lblDbName->setMinimumHeight(ui::windowPixels(495));
     txtDbPathAndName = centredBox(this, "txtDbPathAndName",
                                   QStringLiteral("displays the registered location and name for the catalogue database"));
     txtDbPathAndName->setReadOnly(true);
@@ -182,7 +182,7 @@ FrmSystemUtils::FrmSystemUtils(QWidget* parent)
         txtLocal[i] = new QLineEdit(grpDriveMap);
         txtLocal[i]->setObjectName(indexed("txtLocal", k));
         txtLocal[i]->setAlignment(Qt::AlignCenter);
-        txtLocal[i]->setFixedWidth(ui::twipsToPixels(375));
+        txtLocal[i]->setFixedWidth(ui::windowPixels(375));
         txtLocal[i]->setToolTip(QStringLiteral("local computers network drive letter for server drive"));
         const int column = k < 13 ? 0 : 3;
         const int row = 1 + k % 13;
@@ -222,7 +222,7 @@ FrmSystemUtils::FrmSystemUtils(QWidget* parent)
     column->addWidget(lblOrgTitle);
     column->addWidget(txtManuTitle);
     column->addLayout(titleButtons);
-    column->addSpacing(ui::twipsToPixels(240));
+    column->addSpacing(ui::windowPixels(240));
     column->addWidget(lblDbName);
     column->addWidget(txtDbPathAndName);
     column->addLayout(locationButtons);

@@ -11,7 +11,7 @@ namespace orv::core {
 
 void setFixedSizeTwips(QWidget& window, int widthTwips, int heightTwips)
 {
-    window.setFixedSize(ui::twipsToPixels(widthTwips), ui::twipsToPixels(heightTwips));
+    ui::keepFixedSize(window, widthTwips, heightTwips);
 }
 
 void centreOnScreen(QWidget& window)

@@ -8,7 +8,8 @@ namespace orv::core {
 
 // Small pieces the windows of the application core share.
 
-// Fixes a window's size, given in twips.
+// Fixes a window's size, given in twips, at the window scale; larger where
+// its layout needs more (ui::keepFixedSize).
 void setFixedSizeTwips(QWidget& window, int widthTwips, int heightTwips);
 
 // Centres a top-level window on the screen it is on (the primary screen when

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -520,6 +521,8 @@ void EndAddSubRange(dao::Database& db, int Level, Frm_Select_a_Range& w)
 
 void BeginEditRangeDirectory(Frm_Select_a_Range& w)
 {
+    // A name edit still open stays open under this one.
+    w.EscapeBehind = w.KeyPreview ? w.EscapeAction : 0;
     DisableMainButtons(w);
     w.cmdDirNameUpdate->show();
     w.cmdDirNameCancel->show();
@@ -531,12 +534,23 @@ void BeginEditRangeDirectory(Frm_Select_a_Range& w)
 
 void CancelEditRangeDirectory(Frm_Select_a_Range& w)
 {
-    EnableMainButtons(w);
+    const std::int16_t behind = std::exchange(w.EscapeBehind, 0);
+    if (behind == 0)
+        EnableMainButtons(w);
     w.cmdDirNameUpdate->hide();
     w.cmdDirNameCancel->hide();
     w.cmdEditDir->show();
     w.TxtRangeName->setEnabled(false);
     w.TxtRangeName->setText(qs(categories::SplitRangePath(categories::CurrentRange().CurrentRangePath).second));
+    if (behind != 0) {
+        // Back to the name edit: the window stays locked, the next Escape
+        // closes it.
+        openEditMode(w, behind);
+        for (int level = 0; level < LevelCount; ++level) {
+            if (shown(*w.txtNewName[level]))
+                focus(*w.txtNewName[level]);
+        }
+    }
 }
 
 void RenameRangeDirectory(dao::Database& db, Frm_Select_a_Range& w)
@@ -572,6 +586,11 @@ void Frm_Select_a_Range::cmdCanRange_Click(int Index)
 {
     if (!validLevel(Index))
         return;
+    // A directory edit opened over this name edit closes with it.
+    if (EscapeBehind != 0) {
+        EscapeBehind = 0;
+        CancelEditRangeDirectory(*this);
+    }
     try {
         if (Index == 0) {
             CancelAddTopRange(*this);

@@ -81,6 +81,28 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
+// Shows and hides a caption together with the box it names, so no caption
+// is left standing without its box.
+class CaptionFollowsBox : public QObject {
+public:
+    CaptionFollowsBox(QWidget& caption, QWidget& box) : QObject(&box), caption_(caption)
+    {
+        box.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            caption_.show();
+        else if (event->type() == QEvent::HideToParent)
+            caption_.hide();
+        return false;
+    }
+
+private:
+    QWidget& caption_;
+};
+
 // Fills a list of companies or persons; nothing is selected and no Click is
 // raised.
 void fill(LevelBox& list, const std::vector<categories::ContactListEntry>& entries)
@@ -209,6 +231,7 @@ void ContactsPanel::buildControls()
     lay->insertLayout(0, bar);
     lay->insertLayout(1, grid);
 
+    new CaptionFollowsBox(*lblPosition, *txtPosition);
     txtNewConact->hide();
     txtContact->hide();
     for (QLabel* l : {lblCompany, lblContact})

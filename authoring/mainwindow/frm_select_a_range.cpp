@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -128,6 +129,13 @@ Frm_Select_a_Range::Frm_Select_a_Range()
     compact.setPointSizeF(8);
     setFont(compact);
     buildControls();
+    // Rows sit close together, so that the tallest panel state stays near
+    // the design height with every control at its minimum size.
+    for (QLayout* layout : findChildren<QLayout*>()) {
+        layout->setSpacing(3);
+        if (layout->contentsMargins() != QMargins())
+            layout->setContentsMargins(4, 4, 4, 4);
+    }
     keyPreview_ = new KeyPreviewFilter(*this);
 }
 
@@ -189,12 +197,12 @@ void Frm_Select_a_Range::buildControls()
         setBackColour(*txtNewName[level], NewNameColour);
         cmdRangeCreate[level] = button(grpRangeInfo, indexed("cmdRangeCreate", level), "OK", "Update");
         cmdCanRange[level] = button(grpRangeInfo, indexed("cmdCanRange", level), "X", "Cancel");
-        cmdRangeCreate[level]->setFixedWidth(ui::twipsToPixels(375));
-        cmdCanRange[level]->setFixedWidth(ui::twipsToPixels(375));
+        cmdRangeCreate[level]->setFixedWidth(ui::windowPixels(375));
+        cmdCanRange[level]->setFixedWidth(ui::windowPixels(375));
         CmdAddRange[level] = button(grpRangeInfo, indexed("CmdAddRange", level), "+", "add category");
         cmd_Delete_Range0[level] = button(grpRangeInfo, indexed("cmd_Delete_Range0", level), "-", "delete category");
-        CmdAddRange[level]->setFixedWidth(ui::twipsToPixels(375));
-        cmd_Delete_Range0[level]->setFixedWidth(ui::twipsToPixels(375));
+        CmdAddRange[level]->setFixedWidth(ui::windowPixels(375));
+        cmd_Delete_Range0[level]->setFixedWidth(ui::windowPixels(375));
         grid->addWidget(box, level, 0);
         grid->addWidget(txtNewName[level], level, 0);
         grid->addWidget(CmdAddRange[level], level, 1);
@@ -337,11 +345,13 @@ void Frm_Select_a_Range::buildControls()
     // ---- the Contacts panel
     grpContacts = named<QFrame>(this, "grpContacts");
     txtDirectory = named<QLineEdit>(grpContacts, "txtDirectory");
+    txtDirectory->setToolTip(QStringLiteral("path to catalogue directory"));
     txtDirectory->installEventFilter(this);
     txtIDENT = named<QLineEdit>(grpContacts, "txtIDENT");
     txtIDENT->setReadOnly(true);
-    chkManuForEmail = named<QCheckBox>(grpContacts, "chkManuForEmail", "Use for e-mail");
-    cmdHelpContacts = button(grpContacts, "cmdHelpContacts", "?");
+    txtIDENT->setToolTip(QStringLiteral("unique catalog ID"));
+    chkManuForEmail = named<QCheckBox>(grpContacts, "chkManuForEmail", "Default Address for Emails");
+    cmdHelpContacts = button(grpContacts, "cmdHelpContacts", "?", "help on adding contacts");
     auto* contacts = new QVBoxLayout(grpContacts);
     for (QWidget* w : std::initializer_list<QWidget*>{cmdHelpContacts, txtDirectory, txtIDENT, chkManuForEmail})
         contacts->addWidget(w);
@@ -434,7 +444,7 @@ void Frm_Select_a_Range::Form_Load()
     dbOpen_ = false;
     g.CatDbOpen = false;
 
-    setFixedSize(ui::twipsToPixels(4695), ui::twipsToPixels(10425));
+    ui::keepFixedSize(*this, 4695, 10425);
     cmbPublishSet->show();
     grpContacts->hide();
     grpSearchTables->hide();
@@ -446,6 +456,7 @@ void Frm_Select_a_Range::Form_Load()
     cmdDirNameUpdate->hide();
     cmdDirNameCancel->hide();
     cmdEditDir->setEnabled(false);
+    EscapeBehind = 0;
 
     CheckWalkState = -1;
 

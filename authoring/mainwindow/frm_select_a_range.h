@@ -89,6 +89,10 @@ public:
     // Escape key then cancels the edit EscapeAction names and never reaches
     // the control. Opening an edit sets it; the end of the edit clears it.
     bool KeyPreview = false;
+    // The Escape code of the name edit left open under a directory edit
+    // (0: none): closing the directory edit returns to it, so each Escape
+    // closes one edit.
+    std::int16_t EscapeBehind = 0;
     // The parent level of the sub-category whose directory is being asked
     // for.
     std::int16_t SubRangeParentLevel = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -16,8 +17,8 @@ namespace {
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                 ui::twipsToPixels(height));
+    return QRect(ui::windowPixels(left), ui::windowPixels(top), ui::windowPixels(width),
+                 ui::windowPixels(height));
 }
 
 }  // namespace
@@ -62,6 +63,15 @@ void FrmUtilities::Form_Load()
     // "In house Utils", "Cad Menus" and "CAD Check" are not offered.
     for (int index : {5, 4, 3})
         TabStrip1->removeTab(index);
+}
+
+void FrmUtilities::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmUtilities::setDatabaseUpdateHost(DatabaseUpdateHost* host)

@@ -17,7 +17,8 @@ class DatabaseUpdateHost;
 // The Utilities window, frm_Utilities. So far it holds its tab strip and the
 // in-house panel with the "Update Tables For All DataBases" command; the
 // panel is hidden and its tab removed every time the window loads, so the
-// command is not offered in ordinary use.
+// command is not offered in ordinary use. Escape closes the window as its
+// close box does; the main window that opened it shows again.
 class FrmUtilities : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
 
     // "Update Tables For All DataBases".
     void cmdDbUpdate_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();

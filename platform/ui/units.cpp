@@ -1,9 +1,16 @@
 #include "platform/ui/units.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPalette>
+#include <QPointer>
+#include <QWidget>
 
 namespace orv::ui {
 
@@ -18,7 +25,66 @@ int pixelsToTwips(int pixels)
     return pixels * TwipsPerPixel;
 }
 
+double fontScale(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    const int widthUnit = (letters / 26 + 1) / 2;
+    const int heightUnit = metrics.height();
+    return std::max(static_cast<double>(widthUnit) / ReferenceWidthUnit,
+                    static_cast<double>(heightUnit) / ReferenceHeightUnit);
+}
+
+double windowScale()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return 1.0;
+    return fontScale(QGuiApplication::font());
+}
+
+int windowPixels(double twips)
+{
+    return static_cast<int>(std::nearbyint(twips * windowScale() / TwipsPerPixel));
+}
+
+QSize windowPixels(double widthTwips, double heightTwips)
+{
+    return {windowPixels(widthTwips), windowPixels(heightTwips)};
+}
+
 namespace {
+
+// Refits a window whenever its layout asks to be laid out again.
+class FixedSizeKeeper : public QObject {
+public:
+    FixedSizeKeeper(QWidget& window, QSize design) : QObject(&window), window_(window), design_(design)
+    {
+        window.installEventFilter(this);
+        fit();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QSize want = design_;
+        if (QLayout* layout = window_.layout()) {
+            layout->activate();
+            want = want.expandedTo(layout->totalMinimumSize());
+        }
+        if (window_.minimumSize() != want || window_.maximumSize() != want)
+            window_.setFixedSize(want);
+    }
+
+    QWidget& window_;
+    QSize design_;
+};
 
 QColor systemColor(int index)
 {
@@ -61,6 +127,20 @@ QColor systemColor(int index)
 }
 
 }  // namespace
+
+void keepFixedSize(QWidget& window, int widthTwips, int heightTwips)
+{
+    for (QObject* child : window.children()) {
+        if (auto* old = dynamic_cast<FixedSizeKeeper*>(child))
+            delete old;
+    }
+    new FixedSizeKeeper(window, windowPixels(widthTwips, heightTwips));
+}
+
+void markStacked(QWidget& widget)
+{
+    widget.setProperty(StackedProperty, true);
+}
 
 QColor colorFromBgr(std::int32_t bgr)
 {

@@ -3,16 +3,61 @@
 #include <cstdint>
 
 #include <QColor>
+#include <QSize>
+
+class QFont;
+class QWidget;
 
 namespace orv::ui {
 
-// Window sizes are given in twips: 15 twips make one pixel.
+// Sizes of stored pictures and frames are given in twips: 15 twips make one
+// pixel of the original 8-point face. These two convert such stored values
+// and nothing else; window geometry goes through windowPixels.
 inline constexpr int TwipsPerPixel = 15;
 
-// Twips to whole pixels, rounded to the nearest (halves to the even number).
+// Twips to whole pixels at 15 twips a pixel, rounded to the nearest (halves
+// to the even number).
 int twipsToPixels(double twips);
-// Pixels to twips.
+// Pixels to twips at 15 twips a pixel.
 int pixelsToTwips(int pixels);
+
+// Window geometry: the twips of a window's design keep their proportions,
+// but the unit follows the font in use, as dialog units do, so that every
+// control gets its minimum size and no caption is cut.
+//
+// The rule. A font's base units are those of dialog units: the width unit
+// is (advance of "a".."z" "A".."Z" / 26 + 1) / 2 in whole pixels (integer
+// division), the height unit is the font's line height in whole pixels.
+// The original 8-point face has 6 x 13 (where 15 twips make a pixel). The
+// scale of a font is the larger of width unit / 6 and height unit / 13, and
+// a window's twips become round(twips * scale / 15) pixels. One scale for
+// both directions keeps the proportions of every window.
+//
+// At 96 dpi with the default 9-point DejaVu Sans (7 x 14) the scale is 7/6:
+// the 4695 x 10425 twips of the main window become 365 x 811 pixels.
+inline constexpr int ReferenceWidthUnit = 6;
+inline constexpr int ReferenceHeightUnit = 13;
+
+// The scale of a font against the original 8-point face.
+double fontScale(const QFont& font);
+// The scale of the application font (1 without a GUI application).
+double windowScale();
+// Twips of a window's design to whole pixels at windowScale() (nearest,
+// halves to even).
+int windowPixels(double twips);
+QSize windowPixels(double widthTwips, double heightTwips);
+
+// Keeps a window at the size of its design (twips, at windowScale()), or
+// larger where its layout needs more in the state it is in: the window's
+// fixed size follows its layout's minimum size every time the layout
+// changes (controls shown or hidden), so no control is squashed below its
+// minimum size hint. The author cannot resize it.
+void keepFixedSize(QWidget& window, int widthTwips, int heightTwips);
+
+// Marks a control that lies over its siblings on purpose; the readability
+// check of the window tests does not count its overlaps.
+inline constexpr const char* StackedProperty = "orvStacked";
+void markStacked(QWidget& widget);
 
 // A colour value &HBBGGRR (blue in the high byte, red in the low byte):
 // &H0000FF is red, &HFF0000 blue. A value with the high bit set

@@ -7,6 +7,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/schema/params.h"
+#include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
 namespace orv::categories::testing {
@@ -36,6 +37,14 @@ protected:
 
     Added top, sub;
 };
+
+TEST_F(CopyrightWindow, ReadableEmptyAndWithAText)
+{
+    FrmCopyRight& w = openFor(top.id);
+    orv::testing::expectReadable(w, "empty");
+    w.txtCopyRight->setText("(c) 2024 Acme Lighting Ltd, all rights reserved");
+    orv::testing::expectReadable(w, "with a text");
+}
 
 TEST_F(CopyrightWindow, OwnTextIsStoredAndInheritedTextIsShownInParentheses)
 {

@@ -10,6 +10,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/schema/params.h"
+#include "platform/testsupport/readable.h"
 
 namespace orv::categories::testing {
 namespace {
@@ -83,6 +84,24 @@ protected:
 
     Added lamps, chairs;
 };
+
+TEST_F(DatesWindow, ReadableAtEveryResolutionForACategoryAndAnItem)
+{
+    for (bool item : {false, true}) {
+        SCOPED_TRACE(item ? "item" : "category");
+        FrmDates& w = item ? openForItem(0) : openFor(lamps.id);
+        struct Row { const char* what; QRadioButton* option; };
+        const Row rows[] = {{"year", w.optYear}, {"decade", w.optDecade}, {"century", w.optCentury}};
+        for (const Row& r : rows) {
+            r.option->click();
+            type(w.txtYear, "1990");
+            type(w.txtLYear, "1999");
+            QApplication::processEvents();
+            orv::testing::expectReadable(w, r.what);
+        }
+        w.hide();
+    }
+}
 
 TEST_F(DatesWindow, UpdateWritesTheCategoryRowAndReloadsIt)
 {

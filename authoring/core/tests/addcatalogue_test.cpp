@@ -16,6 +16,7 @@
 #include "authoring/schema/tables.h"
 #include "corefixture.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/readable.h"
 
 namespace orv::core::testing {
 namespace {
@@ -148,12 +149,14 @@ TEST_F(AddCatalogueTest, ShowingStartsFromTheMasterFolderWithNothingOffered)
     EXPECT_FALSE(w->cmdInsertCatalogue->isEnabled());
     EXPECT_EQ(w->NewCatID, -1);
     EXPECT_EQ(w->cmdBrowse->text(), "Browse for Existing o|v Hlv/Quennet Catalogue");
+    orv::testing::expectReadable(*w, "shown");
 
     // All three boxes filled offer the new catalogue.
     fill("Lamps", "M:\\Catalogues\\Lamps\\", "");
     EXPECT_FALSE(w->cmdAddCatalogue->isEnabled());
     w->txtDbName->setText("lamps");
     EXPECT_TRUE(w->cmdAddCatalogue->isEnabled());
+    orv::testing::expectReadable(*w, "every box filled");
     w->txtNewName->clear();
     EXPECT_FALSE(w->cmdAddCatalogue->isEnabled());
 }
@@ -432,6 +435,7 @@ TEST_F(RenamePromptTest, ShowsTheLastNameAndOffersOnlyOkOnScreen)
     EXPECT_EQ(prompt->cmdIgnore->text(), "OK");
     EXPECT_FALSE(prompt->cmdRename->isHidden());
     EXPECT_GE(prompt->cmdRename->geometry().left(), prompt->width());
+    orv::testing::expectReadable(*prompt);
 
     prompt->cmdIgnore->click();
     EXPECT_FALSE(prompt->isVisible());

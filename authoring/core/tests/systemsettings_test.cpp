@@ -21,6 +21,7 @@
 #include "corefixture.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
+#include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 #include "shared/searchdb/fileio.h"
 #include "shared/searchdb/files.h"
@@ -159,6 +160,18 @@ TEST_F(SystemSettingsTest, ShowingRefreshesFromTheSharedStateWithEveryPanelIdle)
     EXPECT_TRUE(w->txtManuTitle->text().isEmpty());
     EXPECT_EQ(w->windowTitle(), "Lamps");
     EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
+}
+
+TEST_F(SystemSettingsTest, ReadableInEachPanelState)
+{
+    globals().CatTitle = "Lamps and Lights of the Northern Counties";
+    showWindow();
+    orv::testing::expectReadable(*w, "idle");
+    w->txtManuTitle->setText("Lamps and Lights of the Southern Counties");
+    orv::testing::expectReadable(*w, "title typed");
+    w->cmdCancelTitle->click();
+    w->ShowDbNameFailure("Could not open " + path("missing.mdb"));
+    orv::testing::expectReadable(*w, "database failure shown");
 }
 
 TEST_F(SystemSettingsTest, TitleEditIsStoredOrDroppedAndEscapeCancelsOnlyAnOpenEdit)

@@ -8,6 +8,7 @@
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/frmsplash.h"
 #include "corefixture.h"
+#include "platform/testsupport/readable.h"
 
 namespace orv::core::testing {
 namespace {
@@ -19,11 +20,14 @@ TEST_F(WindowsTest, SplashAndAboutShowTheVersion)
     FrmSplash splash;
     EXPECT_EQ(splash.lblVersion->text(), "Orvanta Halvern");
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    splash.show();
+    orv::testing::expectReadable(splash, "splash");
 
     FrmAbout about;
     EXPECT_EQ(about.windowTitle(), "About Orvanta");
     EXPECT_EQ(about.grpAboutTitle->text(), "Orvanta Halvern");
     about.show();
+    orv::testing::expectReadable(about, "about");
     about.cmdHelpAbout->click();
     ASSERT_EQ(prompter.helpRequests().size(), 1u);
     EXPECT_EQ(prompter.lastHelp().context, 888);

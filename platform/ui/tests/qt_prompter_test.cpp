@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/qt_prompter.h"
@@ -336,6 +340,55 @@ TEST(Units, TwipsRoundToThePixelHalvesToEven)
     for (const auto& [twips, pixels] : cases)
         EXPECT_EQ(twipsToPixels(twips), pixels) << twips;
     EXPECT_EQ(pixelsToTwips(313), 4695);
+}
+
+TEST(Units, WindowScaleFollowsTheFontLikeDialogUnits)
+{
+    const QFont before = QApplication::font();
+    struct Row { const char* what; double pointSize; };
+    const Row rows[] = {{"7 point", 7}, {"9 point", 9}, {"14 point", 14}};
+    double previous = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QFont font = before;
+        font.setPointSizeF(r.pointSize);
+        QApplication::setFont(font);
+        const QFontMetrics metrics(font);
+        const int widthUnit =
+            (metrics.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26 + 1) / 2;
+        const double want = std::max(widthUnit / 6.0, metrics.height() / 13.0);
+        EXPECT_DOUBLE_EQ(windowScale(), want);
+        EXPECT_GT(windowScale(), previous);
+        previous = windowScale();
+        EXPECT_EQ(windowPixels(4695), static_cast<int>(std::nearbyint(4695 * want / 15)));
+        // One scale for both directions: a square stays square.
+        EXPECT_EQ(windowPixels(1500, 1500).width(), windowPixels(1500, 1500).height());
+    }
+    QApplication::setFont(before);
+}
+
+TEST(Units, AKeptWindowGrowsToWhatItsLayoutNeedsAndBack)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* tall = new QWidget(&window);
+    tall->setMinimumSize(10, 2000);
+    tall->hide();
+    column->addWidget(new QPushButton(QStringLiteral("Update"), &window));
+    column->addWidget(tall);
+    keepFixedSize(window, 1500, 1500);
+    window.show();
+    QApplication::processEvents();
+    const QSize design = windowPixels(1500, 1500);
+    EXPECT_EQ(window.size(), design);
+    tall->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.width(), design.width());
+    EXPECT_GE(window.height(), 2000);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    tall->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), design);
 }
 
 }  // namespace

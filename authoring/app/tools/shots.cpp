@@ -1,0 +1,204 @@
+// orv_shots: screenshots of ovmaker's windows for a contributor to look at.
+//
+//   orv_shots <folder>
+//
+// Prepares a fresh installation in a temporary folder (settings included,
+// nothing of the user's is read or written), starts the program on it with
+// two categories and a company, and writes one PNG per state into <folder>:
+// each tab and sub-tab of the main window, a few edit states, System
+// Settings, Add catalogue, About and Utilities. Runs on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise. Message boxes are answered
+// with their default button and listed on stderr.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "authoring/app/installation.h"
+#include "authoring/categories/companies.h"
+#include "authoring/categories/rangecodes.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/frmabout.h"
+#include "authoring/core/frmaddcatalogue.h"
+#include "authoring/core/frmsystemutils.h"
+#include "authoring/core/startup.h"
+#include "authoring/mainwindow/contactspanel.h"
+#include "authoring/mainwindow/defaultspanel.h"
+#include "authoring/mainwindow/frm_select_a_range.h"
+#include "authoring/mainwindow/levelbox.h"
+#include "authoring/mainwindow/tabstrip.h"
+#include "authoring/settings/frmutilities.h"
+#include "platform/ui/housestyle.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace {
+
+using namespace orv;
+using mainwindow::Frm_Select_a_Range;
+
+// Start-up keeps its splash up for a while; here no time passes waiting.
+class NoWaitClock : public core::StartUpClock {
+public:
+    std::chrono::steady_clock::time_point now() override { return t_ += std::chrono::seconds(1); }
+    void pause(std::chrono::milliseconds) override {}
+
+private:
+    std::chrono::steady_clock::time_point t_{};
+};
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+class Shooter {
+public:
+    explicit Shooter(QString folder) : folder_(std::move(folder)) {}
+
+    void shot(QWidget& window, const char* name)
+    {
+        settle();
+        const QString file = QDir(folder_).filePath(QStringLiteral("%1-%2.png").arg(++count_, 2, 10, QLatin1Char('0')).arg(QLatin1String(name)));
+        if (!window.grab().save(file))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        else
+            std::printf("%s\n", qPrintable(file));
+    }
+
+private:
+    QString folder_;
+    int count_ = 0;
+};
+
+std::int32_t addCategory(dao::Database& db, const std::string& name, const std::string& parentPath,
+                         const std::string& parentCode, std::int32_t parentId, std::string& code)
+{
+    code = categories::AllocateRangeCode(db, parentCode);
+    const std::int32_t location = categories::CreateRangeLocation(db, parentPath + "\\" + name, "");
+    std::int32_t id = 0;
+    categories::WriteSubRangeRecord(db, id, location, parentId, code, 1, name);
+    return id;
+}
+
+void pick(Frm_Select_a_Range& w, int level, const char* name)
+{
+    mainwindow::LevelBox* box = w.cmbRange[static_cast<std::size_t>(level)];
+    box->setCurrentIndex(box->findText(QString::fromUtf8(name)));
+    settle();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder for the PNG files>\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    const std::string tmp = home.path().toStdString();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("ORVANTA_SETTINGS", (tmp + "/settings.ini").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
+    setenv("XDG_DATA_HOME", tmp.c_str(), 1);
+
+    QApplication app(argc, argv);
+    ui::useHouseStyle();
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    Shooter shoot(folder);
+
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter usePrompter(prompter);
+    NoWaitClock clock;
+    core::setStartUpClock(&clock);
+    core::setMainWindowFactory([] { return new Frm_Select_a_Range(); });
+    app::PrepareInstallation(tmp + "/data");
+    core::StartUp();
+    settle();
+
+    auto& w = static_cast<Frm_Select_a_Range&>(core::MainWindow());
+    dao::Database& db = core::appState().CurrentCatalogue.CatDb;
+    const core::RegistryPaths& reg = core::appState().RegPaths;
+    const std::string root = reg.RegDbDrive + ":\\" + reg.RegDbPath;
+    std::string lampsCode;
+    std::string deskCode;
+    const std::int32_t lamps = addCategory(db, "Lamps", root, "00", 0, lampsCode);
+    const std::int32_t desk = addCategory(db, "Desk", root + "\\Lamps", lampsCode, lamps, deskCode);
+    std::string chairsCode;
+    addCategory(db, "Chairs", root, "00", 0, chairsCode);
+    const std::int32_t acme = categories::AddCompany(
+        db, {.Name = "Acme Lighting Ltd", .Relationhip = "Supplier", .address = {}, .phones = {}});
+    categories::AddPerson(db, acme, {.Name = "Ada Lovelace", .Relationhip = "Buyer", .address = {}, .phones = {}});
+    {
+        auto item = db.openRecordset("tblProduct");
+        item.addNew();
+        item.setField("RangeID", desk);
+        item.update();
+    }
+    w.ResetTopRangeCombo();
+    w.ShowWindow();
+    shoot.shot(w, "categories-catalogue");
+
+    pick(w, 0, "Lamps");
+    pick(w, 1, "Desk");
+    mainwindow::TabStrip& sub = w.TabStrip1->isHidden() ? *w.TabStrip3 : *w.TabStrip1;
+    for (int tab = 1; tab <= sub.count(); ++tab) {
+        sub.selectTab(tab);
+        shoot.shot(w, qPrintable(QStringLiteral("categories-subtab%1").arg(tab)));
+    }
+    sub.selectTab(2);
+    w.Defaults->txtPrice->end(false);
+    w.Defaults->txtPrice->insert(QStringLiteral("12.50"));
+    shoot.shot(w, "categories-price-typed");
+    w.cmdRangePriceCancel_Click();
+    w.cmdEditDir->click();
+    w.TxtRangeName->setText(QStringLiteral("Desk_lamps"));
+    shoot.shot(w, "categories-directory-typed");
+    w.cmdDirNameCancel->click();
+
+    w.TabStrip2->selectTab(2);
+    shoot.shot(w, "contacts");
+    w.Contacts->cmdAddContact->click();
+    w.Contacts->txtNewConact->setText(QStringLiteral("Acme Lighting Ltd"));
+    shoot.shot(w, "contacts-adding-company");
+    prompter.answerMessage(ui::Answer::Yes);
+    int escape = 27;
+    w.Form_KeyPress(escape);
+    w.TabStrip2->selectTab(3);
+    shoot.shot(w, "publish");
+    w.TabStrip2->selectTab(1);
+
+    auto& settings = core::Form<core::FrmSystemUtils>();
+    settings.show();
+    shoot.shot(settings, "system-settings");
+    settings.hide();
+    auto& add = core::Form<core::FrmAddCatalogue>();
+    add.show();
+    shoot.shot(add, "add-catalogue");
+    add.hide();
+    core::FrmAbout about;
+    about.show();
+    shoot.shot(about, "about");
+    about.hide();
+    w.cmdUtilities->click();
+    shoot.shot(core::Form<utilities::FrmUtilities>(), "utilities");
+
+    if (prompter.calls().size() > 0)
+        std::fprintf(stderr, "boxes answered with their defaults:\n%s\n", prompter.transcript().c_str());
+    core::globals().ProgramEnding = true;
+    core::UnloadMainWindow();
+    core::resetAppState();
+    return 0;
+}
