@@ -104,6 +104,8 @@ TEST_F(HostileTest, ParsersGiveTheirSyntaxErrorForWhatTheyCannotRead)
          errc::SyntaxErrorInQuery},
         {"100,000 NOTs", Select, "SELECT * FROM tblA WHERE " + repeat("NOT ", 100000) + "ID = 1",
          errc::SyntaxErrorInQuery},
+        {"100,000 ANDs", Select, "SELECT * FROM tblA WHERE ID = 1" + repeat(" AND ID = 1", 100000),
+         errc::SyntaxErrorInQuery},
         {"10,000 nested joins in FROM", Select, deepFrom, errc::SyntaxErrorInQuery},
         {"10,000 nested sub-selects", Select, "SELECT * FROM tblA WHERE ID IN " +
                                                    repeat("(SELECT ID FROM tblA WHERE ID IN ", 10000) + "(1)" +
@@ -264,7 +266,8 @@ TEST_F(HostileTest, PasswordRecordsOtherThanOurOwnAreRefusedAtOnce)
 TEST_F(HostileTest, StoredDefinitionsAreNeverRunAgain)
 {
     db.execute("CREATE TABLE tblB ( [ID] AUTOINCREMENT, [AID] INTEGER, [Name] TEXT (20), [Flags] SHORT, "
-               "CONSTRAINT ThePrimaryKey PRIMARY KEY ([ID]), CONSTRAINT BtoA FOREIGN KEY ([AID]) REFERENCES tblA ([ID]) )");
+               "CONSTRAINT ThePrimaryKey PRIMARY KEY ([ID]), CONSTRAINT NameOnce UNIQUE ([Name]), "
+               "CONSTRAINT BtoA FOREIGN KEY ([AID]) REFERENCES tblA ([ID]) )");
     {
         Recordset rs = db.openRecordset("tblB");
         for (const char* name : {"one", "two", "three"}) {
@@ -315,6 +318,8 @@ TEST_F(HostileTest, StoredDefinitionsAreNeverRunAgain)
     EXPECT_EQ(rows, (std::vector<std::string>{"1|one", "3|three"}));
     rs.addNew();
     EXPECT_EQ(rs.field("ID").toInt(), 4);  // the numbering goes on
+    rs.setField("Name", "three");
+    EXPECT_EQ(errorOf([&] { rs.update(); }), errc::DuplicateKey);  // the unique constraint stays
     rs.cancelUpdate();
     rs.close();
     db.close();
