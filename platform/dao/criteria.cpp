@@ -85,9 +85,7 @@ private:
         for (const auto& k : n->kids)
             n->height = std::max(n->height, k->height + 1);
         if (n->height > Criteria::MaxExpressionHeight)
-            throw Error(errc::SyntaxErrorInExpression,
-                        "Expression too complex in query expression '" + std::string(text_.substr(0, 200)) +
-                            (text_.size() > 200 ? "...'" : "'") + ".");
+            throw Error(errc::SyntaxErrorInExpression, tooDeep("Expression too complex", text_));
         return n;
     }
     NodePtr binary(Node::Kind k, NodePtr a, NodePtr b, std::string o = {})
@@ -105,9 +103,8 @@ private:
         {
             if (++p_.nesting_ > MaxNesting)
                 throw Error(errc::SyntaxErrorInExpression,
-                            "Expression nested more than " + std::to_string(MaxNesting) +
-                                " levels deep in query expression '" + std::string(p_.text_.substr(0, 200)) +
-                                (p_.text_.size() > 200 ? "...'" : "'") + ".");
+                            tooDeep("Expression nested more than " + std::to_string(MaxNesting) + " levels deep",
+                                    p_.text_));
         }
         ~Nest() { --p_.nesting_; }
         Nest(const Nest&) = delete;

@@ -207,10 +207,15 @@ void checkNesting(const std::vector<Token>& toks, std::string_view text, int syn
         else if (t.isOp(")"))
             --depth;
         if (depth > MaxNesting)
-            throw Error(syntaxError, "Expression nested more than " + std::to_string(MaxNesting) +
-                                         " levels deep in query expression '" + std::string(text.substr(0, 200)) +
-                                         (text.size() > 200 ? "...'" : "'") + ".");
+            throw Error(syntaxError,
+                        tooDeep("Expression nested more than " + std::to_string(MaxNesting) + " levels deep", text));
     }
+}
+
+std::string tooDeep(std::string_view what, std::string_view text)
+{
+    return std::string(what) + " in query expression '" + std::string(text.substr(0, 200)) +
+           (text.size() > 200 ? "...'." : "'.");
 }
 
 std::optional<Value> numberLiteral(std::string_view text)

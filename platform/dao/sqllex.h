@@ -62,6 +62,9 @@ inline constexpr int MaxNesting = 100;
 // Throws Error(`syntaxError`) when the brackets of `toks` nest deeper than
 // MaxNesting.
 void checkNesting(const std::vector<Token>& toks, std::string_view text, int syntaxError);
+// The description of a text refused for its depth: "<what> in query
+// expression '<the text's first 200 bytes>...'".
+std::string tooDeep(std::string_view what, std::string_view text);
 
 // The value of a Number token: a whole number of at most 18 digits as an
 // integer, any other as a double. Nothing when the double would be out of
