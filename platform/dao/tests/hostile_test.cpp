@@ -159,6 +159,22 @@ TEST_F(HostileTest, TextsAtTheLimitsStillWork)
     EXPECT_TRUE(rs.findFirst("ID = 1" + repeat(" AND ID = 1", 900)));
 }
 
+// Patterns made to be slow: 200,000 unclosed '[' and a run of stars are
+// read once, in time linear in their length, for every row they meet.
+TEST_F(HostileTest, LikePatternsOfManyBracketsAndStars)
+{
+    const std::string brackets(200000, '[');
+    const std::string stars = repeat("*a", 10000) + "b";
+    Recordset rs = db.openRecordset("tblA");
+    EXPECT_FALSE(rs.findFirst("Name LIKE ?", {Value(brackets)}));
+    EXPECT_FALSE(rs.findFirst("Name LIKE ?", {Value(stars)}));
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblA WHERE Name LIKE ?", {Value(brackets)}).recordCount(), 0);
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblA WHERE Name LIKE ? OR Name LIKE '[o]n[e'", {Value(stars)})
+                  .recordCount(),
+              0);
+    EXPECT_TRUE(rs.findFirst("Name LIKE '[!a-c]n[e-e]*'"));
+}
+
 // The smallest 64-bit whole number negated is beyond every 64-bit whole
 // number: it goes on as a double instead.
 TEST_F(HostileTest, NegatingTheSmallestWholeNumber)
