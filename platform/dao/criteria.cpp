@@ -1,6 +1,8 @@
 #include "platform/dao/criteria.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/dao/error.h"
 #include "platform/dao/like.h"
@@ -18,6 +20,7 @@ struct Criteria::Node {
     int field = -1;      // Field
     std::string op;      // Cmp: = <> < > <= >=; Arith: + - * / %
     bool negate = false; // NOT LIKE, IS NOT NULL, NOT BETWEEN, NOT IN
+    int height = 1;      // levels of this node and the deepest of its kids
     std::vector<std::unique_ptr<Node>> kids;
 };
 
@@ -42,6 +45,7 @@ public:
 
     NodePtr parseAll()
     {
+        checkNesting(toks_, text_, errc::SyntaxErrorInExpression);
         NodePtr n = parseOr();
         if (!peek().is(Tok::End))
             syntax();
@@ -73,14 +77,42 @@ private:
         return false;
     }
 
+    // A node whose kids are all in place: its height is checked, so that
+    // evaluating and freeing the tree never recurse deeper than
+    // MaxExpressionHeight.
+    NodePtr done(NodePtr n) const
+    {
+        for (const auto& k : n->kids)
+            n->height = std::max(n->height, k->height + 1);
+        if (n->height > Criteria::MaxExpressionHeight)
+            throw Error(errc::SyntaxErrorInExpression, tooDeep("Expression too complex", text_));
+        return n;
+    }
     NodePtr binary(Node::Kind k, NodePtr a, NodePtr b, std::string o = {})
     {
         auto n = make(k);
         n->op = std::move(o);
         n->kids.push_back(std::move(a));
         n->kids.push_back(std::move(b));
-        return n;
+        return done(std::move(n));
     }
+    // Counts one level of nesting (a bracket, a NOT, a sign) while it lives.
+    class Nest {
+    public:
+        explicit Nest(Parser& p) : p_(p)
+        {
+            if (++p_.nesting_ > MaxNesting)
+                throw Error(errc::SyntaxErrorInExpression,
+                            tooDeep("Expression nested more than " + std::to_string(MaxNesting) + " levels deep",
+                                    p_.text_));
+        }
+        ~Nest() { --p_.nesting_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& p_;
+    };
 
     NodePtr parseOr()
     {
@@ -99,9 +131,10 @@ private:
     NodePtr parseNot()
     {
         if (word("NOT")) {
+            Nest nest(*this);
             auto n = make(Node::Not);
             n->kids.push_back(parseNot());
-            return n;
+            return done(std::move(n));
         }
         return parseComparison();
     }
@@ -133,7 +166,7 @@ private:
             if (!word("AND"))
                 syntax();
             n->kids.push_back(parseAdd());
-            return n;
+            return done(std::move(n));
         }
         if (word("IN")) {
             auto n = make(Node::In);
@@ -146,7 +179,7 @@ private:
             } while (op(","));
             if (!op(")"))
                 syntax();
-            return n;
+            return done(std::move(n));
         }
         if (negate)
             syntax();
@@ -156,7 +189,7 @@ private:
             if (!word("NULL"))
                 syntax();
             n->kids.push_back(std::move(a));
-            return n;
+            return done(std::move(n));
         }
         return a;
     }
@@ -191,12 +224,15 @@ private:
     NodePtr parseUnary()
     {
         if (op("-")) {
+            Nest nest(*this);
             auto n = make(Node::Neg);
             n->kids.push_back(parseUnary());
-            return n;
+            return done(std::move(n));
         }
-        if (op("+"))
+        if (op("+")) {
+            Nest nest(*this);
             return parseUnary();
+        }
         return parsePrimary();
     }
     NodePtr constant(Value v)
@@ -211,9 +247,10 @@ private:
         switch (t.kind) {
         case Tok::Number:
             ++i_;
-            if (t.text.find_first_of(".eE") == std::string::npos && t.text.size() <= 18)
-                return constant(Value(static_cast<long long>(std::stoll(t.text))));
-            return constant(Value(std::stod(t.text)));
+            if (auto v = numberLiteral(t.text))
+                return constant(std::move(*v));
+            throw Error(errc::SyntaxErrorInExpression,
+                        "Number out of range in query expression '" + std::string(text_) + "'.");
         case Tok::String:
             ++i_;
             return constant(Value(t.text));
@@ -230,6 +267,7 @@ private:
         case Tok::Op:
             if (t.text == "(") {
                 ++i_;
+                Nest nest(*this);
                 NodePtr n = parseOr();
                 if (!op(")"))
                     syntax();
@@ -280,6 +318,7 @@ private:
     std::vector<Token> toks_;
     std::size_t i_ = 0;
     std::size_t param_ = 0;
+    int nesting_ = 0;
 };
 
 [[noreturn]] void mismatch()
@@ -399,7 +438,8 @@ Value eval(const Node& n, const std::vector<Value>& row)
         const Value a = eval(*n.kids[0], row);
         if (a.isNull())
             return Value();
-        if (a.kind() == Value::Kind::Int)
+        // The smallest whole number has no whole negative: it goes on as a double.
+        if (a.kind() == Value::Kind::Int && a.toInt64() != std::numeric_limits<std::int64_t>::min())
             return Value(static_cast<long long>(-a.toInt64()));
         return Value(-number(a));
     }

@@ -16,12 +16,20 @@ namespace orv::dao::detail {
 
 class Criteria {
 public:
+    // The highest expression tree a criteria text may make: evaluating and
+    // freeing it recurse once per level.
+    static constexpr int MaxExpressionHeight = 1000;
+
     // Resolves a field name ("KeyWord", "t1.WordID") to its index in the
     // row, or -1.
     using Resolver = std::function<int(std::string_view)>;
 
-    // Throws Error: 3075 syntax, 3070 unknown field, 3085 a function,
-    // 3061 too few "?" values, 3001 too many.
+    // Throws Error: 3075 syntax, a number literal out of range (1e999,
+    // 1e-400), brackets, NOTs and signs nested deeper than MaxNesting
+    // (sqllex.h) or an expression more than MaxExpressionHeight levels high
+    // (a chain of ANDs); 3070 unknown field, 3085 a function, 3061 too few
+    // "?" values, 3001 too many. Any bytes may be handed to it: it returns
+    // or throws Error (or what `resolve` throws), nothing else.
     Criteria(std::string_view text, const std::vector<Value>& params, const Resolver& resolve);
     ~Criteria();
     Criteria(Criteria&&) noexcept;

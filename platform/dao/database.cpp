@@ -1,5 +1,6 @@
 #include "platform/dao/database.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
@@ -75,12 +76,20 @@ void verifyPassword(Store& s, std::string_view connect)
                 r.salt = value;
             else if (n == "pwd.hash")
                 r.hash = value;
+            else if (sqlite3_column_type(q, 1) == SQLITE_INTEGER && sqlite3_column_int64(q, 1) == PasswordIterations)
+                r.iterations = PasswordIterations;
             else
-                r.iterations = sqlite3_column_int(q, 1);
+                r.iterations = -1;
         }
     }
     if (r.hash.empty())
         return;  // a database without a password opens with any connect string
+    // A record this layer did not write: no password can be the right one,
+    // and the file is not one of ours as written (3343 rather than 3031, which
+    // would send the user to retype a password that cannot help). Refused
+    // before any hashing, whatever count the file gives.
+    if (!isOwnRecord(r))
+        throw Error(errc::NotADatabase, "Unrecognized database format '" + s.displayName() + "'.");
     const auto pw = connectPassword(connect);
     if (!pw || !passwordMatches(r, *pw))
         throw Error(errc::WrongPassword, "Not a valid password.");
@@ -101,21 +110,13 @@ TableDef toTableDef(const TableInfo& t)
     return d;
 }
 
-// A FOREIGN KEY clause of a table's stored definition, with the bytes of the
-// stored text it takes: from its CONSTRAINT (or FOREIGN) up to the comma or
-// closing parenthesis after it.
-struct ForeignKeyClause {
-    Relation relation;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::size_t separator = std::string::npos;  // the comma before it (or, when first, after it)
-    std::size_t separatorEnd = std::string::npos;
-};
-
-std::vector<ForeignKeyClause> foreignKeyClauses(const TableInfo& t)
+// The relationships a table's stored definition declares, read as SQLite
+// reads the text (comments are no part of it). What is read only names
+// things: nothing of the text is ever run again.
+std::vector<Relation> relationsOf(const TableInfo& t)
 {
-    std::vector<ForeignKeyClause> out;
-    const auto toks = tokenize(t.createSql, errc::SyntaxErrorInQuery);
+    std::vector<Relation> out;
+    const auto toks = tokenize(t.createSql, errc::SyntaxErrorInQuery, Source::StoredDefinition);
     auto isName = [](const Token& k) { return k.kind == Tok::String || k.kind == Tok::Word || k.kind == Tok::Bracket; };
     auto list = [&](std::size_t& i, std::vector<std::string>& names) {
         if (!toks[i].isOp("("))
@@ -133,56 +134,95 @@ std::vector<ForeignKeyClause> foreignKeyClauses(const TableInfo& t)
     for (std::size_t i = 0; i + 1 < toks.size(); ++i) {
         if (!(toks[i].isWord("FOREIGN") && toks[i + 1].isWord("KEY")))
             continue;
-        ForeignKeyClause c;
-        Relation& r = c.relation;
-        std::size_t first = i;
-        if (i >= 2 && toks[i - 2].isWord("CONSTRAINT")) {
+        Relation r;
+        if (i >= 2 && toks[i - 2].isWord("CONSTRAINT"))
             r.name = toks[i - 1].text;
-            first = i - 2;
-        }
         r.table = t.name;
         std::size_t j = i + 2;
         std::vector<std::string> cols, refCols;
         list(j, cols);
-        if (!toks[j].isWord("REFERENCES"))
+        if (!toks[j].isWord("REFERENCES") || !isName(toks[j + 1]))
             continue;
         r.foreignTable = toks[j + 1].text;
         j += 2;
         list(j, refCols);
         for (std::size_t k = 0; k < cols.size(); ++k)
             r.fields.emplace_back(cols[k], k < refCols.size() ? refCols[k] : std::string());
-        // Anything the clause goes on with (ON DELETE ...) belongs to it.
-        int depth = 0;
-        std::size_t stop = j;
-        for (; !toks[stop].is(Tok::End); ++stop) {
-            if (depth == 0 && (toks[stop].isOp(",") || toks[stop].isOp(")")))
-                break;
-            if (toks[stop].isOp("("))
-                ++depth;
-            else if (toks[stop].isOp(")"))
-                --depth;
-        }
-        c.begin = toks[first].pos;
-        c.end = toks[stop].pos;
-        if (first > 0 && toks[first - 1].isOp(",")) {
-            c.separator = toks[first - 1].pos;
-            c.separatorEnd = c.separator + 1;
-        } else if (toks[stop].isOp(",")) {
-            c.separator = toks[stop].pos;
-            c.separatorEnd = toks[stop + 1].pos;
-        }
-        out.push_back(std::move(c));
-        i = j;
+        out.push_back(std::move(r));
+        i = j - 1;
     }
     return out;
 }
 
-std::vector<Relation> relationsOf(const TableInfo& t)
+// Runs one statement the layer wrote. The text holds exactly one statement;
+// anything after it is refused unrun, so no text derived from a name or a
+// stored definition can ever carry a second statement (sqlite3_exec would
+// run it).
+void runOne(Store& s, const std::string& sql)
 {
-    std::vector<Relation> out;
-    for (auto& c : foreignKeyClauses(t))
-        out.push_back(std::move(c.relation));
-    return out;
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(s.db(), sql.c_str(), static_cast<int>(sql.size()) + 1, &raw, &tail);
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+    if (rc != SQLITE_OK)
+        s.raise(rc, sql);
+    if (!raw || (tail && std::string_view(tail).find_first_not_of(" \t\r\n") != std::string_view::npos))
+        throw Error(errc::InvalidSqlStatement, "Invalid SQL statement; one statement expected.");
+    int step = SQLITE_ROW;
+    while (step == SQLITE_ROW)
+        step = sqlite3_step(raw);
+    if (step != SQLITE_DONE)
+        s.raise(step, sql);
+}
+
+// The definition of a table as the layer's model holds it: its columns
+// (type, width, NOT NULL), its key, its unique constraints and its
+// relationships, ready to be written out by sqliteCreateTable. The stored
+// text contributes names only.
+CreateTable modelOf(Store& s, const TableInfo& t)
+{
+    CreateTable d;
+    d.table = t.name;
+    for (const auto& c : t.columns)
+        d.columns.push_back(ColumnSpec{c.name, c.type, c.type == ColumnType::Text ? c.size : 0, c.notNull});
+    if (!t.key.empty()) {
+        KeySpec k{t.keyName, {}};
+        for (int i : t.key)
+            k.columns.push_back(t.columns[static_cast<std::size_t>(i)].name);
+        d.primaryKey = std::move(k);
+    }
+    std::vector<std::string> uniques;
+    {
+        Store::Use q(s, "SELECT name FROM pragma_index_list(?1) WHERE origin = 'u' ORDER BY seq DESC");
+        sqlite3_bind_text(q, 1, t.name.c_str(), -1, SQLITE_TRANSIENT);
+        while (q.step())
+            uniques.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    }
+    for (const auto& index : uniques) {
+        KeySpec u;
+        Store::Use q(s, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+        sqlite3_bind_text(q, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+        while (q.step())
+            if (const auto* n = sqlite3_column_text(q, 0))
+                u.columns.emplace_back(reinterpret_cast<const char*>(n));
+        if (!u.columns.empty())
+            d.uniques.push_back(std::move(u));
+    }
+    for (const auto& r : relationsOf(t)) {
+        ForeignKeySpec f;
+        f.name = r.name;
+        f.refTable = r.foreignTable;
+        bool allReferenced = true;
+        for (const auto& [column, referenced] : r.fields) {
+            f.columns.push_back(column);
+            f.refColumns.push_back(referenced);
+            allReferenced = allReferenced && !referenced.empty();
+        }
+        if (!allReferenced)
+            f.refColumns.clear();  // the referenced table's key
+        d.foreignKeys.push_back(std::move(f));
+    }
+    return d;
 }
 
 }  // namespace
@@ -396,16 +436,19 @@ void Database::execute(std::string_view sql)
                                              "'. Make sure it exists and that its name is spelled correctly.");
     };
     auto reservedName = [](const std::string& t) {
-        if (isInternalTable(t))
+        if (isReservedTableName(t))
             throw Error(errc::SyntaxErrorInCreateTable, "The name '" + t + "' is reserved by the database.");
     };
 
     if (const auto* c = std::get_if<CreateTable>(&st)) {
         reservedName(c->table);
+        for (const auto& f : c->foreignKeys)
+            if (isReservedTableName(f.refTable))
+                missing(f.refTable);
         if (s.table(c->table))
             throw Error(errc::TableExists, "Table '" + c->table + "' already exists.");
         Store::WriteScope w(s);
-        s.exec(sqliteCreateTable(*c));
+        runOne(s, sqliteCreateTable(*c));
         for (const auto& col : c->columns)
             if (col.type == ColumnType::Counter) {
                 Store::Use u(s, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, 1)");
@@ -419,7 +462,7 @@ void Database::execute(std::string_view sql)
         if (!t)
             missing(d->table);
         Store::WriteScope w(s);
-        s.exec("DROP TABLE " + quoteIdent(t->name));
+        runOne(s, "DROP TABLE " + quoteIdent(t->name));
         {
             Store::Use u(s, "DELETE FROM orv_counters WHERE tbl = ?1");
             sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
@@ -433,13 +476,13 @@ void Database::execute(std::string_view sql)
         if (t->column(a->column.name) >= 0)
             throw Error(errc::FieldExists, "Field '" + a->column.name + "' already exists in table '" + t->name + "'.");
         Store::WriteScope w(s);
-        s.exec("ALTER TABLE " + quoteIdent(t->name) + " ADD COLUMN " + sqliteColumnDef(a->column, false));
+        runOne(s, "ALTER TABLE " + quoteIdent(t->name) + " ADD COLUMN " + sqliteColumnDef(a->column, false));
         if (a->column.type == ColumnType::Counter) {
             // Existing rows are numbered in their stored order.
             const std::string q = quoteIdent(a->column.name);
             const std::string tn = quoteIdent(t->name);
-            s.exec("UPDATE " + tn + " SET " + q + " = (SELECT count(*) FROM " + tn + " AS o WHERE o.rowid <= " +
-                   tn + ".rowid)");
+            runOne(s, "UPDATE " + tn + " SET " + q + " = (SELECT count(*) FROM " + tn + " AS o WHERE o.rowid <= " +
+                          tn + ".rowid)");
             Store::Use u(s, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, (SELECT count(*) + 1 FROM " +
                                 tn + "))");
             sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
@@ -459,8 +502,8 @@ void Database::execute(std::string_view sql)
         if (t->columns.size() == 1)
             throw Error(errc::SyntaxErrorInAlterTable, "A table must keep at least one field.");
         Store::WriteScope w(s);
-        s.exec("ALTER TABLE " + quoteIdent(t->name) + " DROP COLUMN " +
-               quoteIdent(t->columns[static_cast<std::size_t>(ci)].name));
+        runOne(s, "ALTER TABLE " + quoteIdent(t->name) + " DROP COLUMN " +
+                      quoteIdent(t->columns[static_cast<std::size_t>(ci)].name));
         {
             Store::Use u(s, "DELETE FROM orv_counters WHERE tbl = ?1 AND col = ?2");
             sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
@@ -707,37 +750,26 @@ void Database::deleteRelation(std::string_view relation)
         readOnlyError();
     s.refreshExternal();
     TableInfoPtr table;
-    std::optional<ForeignKeyClause> clause;
+    std::optional<CreateTable> model;
     if (!relation.empty())
         for (const auto& n : s.tableNames()) {
             table = s.table(n);
             if (!table)
                 continue;
-            for (auto& c : foreignKeyClauses(*table))
-                if (namesEqual(c.relation.name, relation)) {
-                    clause = std::move(c);
-                    break;
-                }
-            if (clause)
+            CreateTable d = modelOf(s, *table);
+            const auto it = std::find_if(d.foreignKeys.begin(), d.foreignKeys.end(),
+                                         [&](const ForeignKeySpec& f) { return namesEqual(f.name, relation); });
+            if (it != d.foreignKeys.end()) {
+                d.foreignKeys.erase(it);
+                model = std::move(d);
                 break;
+            }
         }
-    if (!clause)
+    if (!model)
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
 
-    // The definition without the clause, under a name of its own until the
-    // old table is gone.
-    const std::string& sql = table->createSql;
-    std::string rest;
-    if (clause->separator == std::string::npos)
-        rest = sql.substr(0, clause->begin) + sql.substr(clause->end);
-    else if (clause->separator < clause->begin)
-        rest = sql.substr(0, clause->separator) + sql.substr(clause->end);
-    else
-        rest = sql.substr(0, clause->begin) + sql.substr(clause->separatorEnd);
-    const auto toks = tokenize(rest, errc::SyntaxErrorInQuery);
-    std::size_t paren = 0;
-    while (!toks[paren].is(Tok::End) && !toks[paren].isOp("("))
-        ++paren;
+    // The table is written anew from the model, under a name of its own
+    // until the old table is gone; no part of the stored text is run.
     std::string temp = "orv_rebuild";
     for (int n = 2;; ++n) {
         Store::Use q(s, "SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
@@ -746,6 +778,7 @@ void Database::deleteRelation(std::string_view relation)
             break;
         temp = "orv_rebuild" + std::to_string(n);
     }
+    model->table = temp;
     std::string columns = "rowid";
     for (const auto& c : table->columns)
         columns += ", " + quoteIdent(c.name);
@@ -754,11 +787,11 @@ void Database::deleteRelation(std::string_view relation)
     // the engine's numbering is kept by table name and goes on as it was.
     try {
         Store::WriteScope w(s);
-        s.exec("CREATE TABLE " + quoteIdent(temp) + " " + rest.substr(toks[paren].pos));
-        s.exec("INSERT INTO " + quoteIdent(temp) + " (" + columns + ") SELECT " + columns + " FROM " +
-               quoteIdent(table->name) + " ORDER BY rowid");
-        s.exec("DROP TABLE " + quoteIdent(table->name));
-        s.exec("ALTER TABLE " + quoteIdent(temp) + " RENAME TO " + quoteIdent(table->name));
+        runOne(s, sqliteCreateTable(*model));
+        runOne(s, "INSERT INTO " + quoteIdent(temp) + " (" + columns + ") SELECT " + columns + " FROM " +
+                      quoteIdent(table->name) + " ORDER BY rowid");
+        runOne(s, "DROP TABLE " + quoteIdent(table->name));
+        runOne(s, "ALTER TABLE " + quoteIdent(temp) + " RENAME TO " + quoteIdent(table->name));
         w.commit();
     } catch (...) {
         s.schemaChanged();

@@ -122,14 +122,19 @@ public:
     // description of the failure (3010 table exists, 3078 no such table, 3380
     // column exists, 3265 no such column, 3280 a key column dropped,
     // 3289/3290/3292/3293/3295 syntax, 3129 any other statement, 3027 on a
-    // read-only handle). DDL takes part in an open transaction.
+    // read-only handle). DDL takes part in an open transaction. Any text may
+    // be given: it runs as one statement or raises Error; names of the
+    // layer's own tables are refused (3290 to create, 3078 otherwise).
     void execute(std::string_view sql);
 
     // Opens a recordset on a table name or a SELECT text. Each "?" of the
     // text takes the next value of `params`; texts and numbers written in the
     // SELECT reach the database as bound values too. 3078 missing table,
     // 3061 missing column (or too few params), 3079 a column name two tables
-    // share, 3085 unknown function, 3000 syntax the dialect lacks.
+    // share, 3085 unknown function, 3000 syntax the dialect lacks, a number
+    // out of range (1e999, 1e-400) or brackets nested deeper than 100. The
+    // layer's own tables are missing tables (3078) wherever the text names
+    // them. Any text may be given: the answer is a recordset or an Error.
     // A dynaset of several tables can edit the fields of each table; adding
     // and deleting rows need a recordset of one table. A table that appears
     // twice, or inside brackets around an outer join, is read-only.

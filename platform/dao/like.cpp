@@ -1,5 +1,6 @@
 #include "platform/dao/like.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ std::vector<Item> compile(std::string_view pattern)
     std::size_t i = 0;
     while (i < pattern.size())
         p.push_back(orv::text::nextCodePoint(pattern, i));
+    // The first ']' at or after each place, found in one pass from the end,
+    // so a pattern of many unclosed '[' is read in linear time.
+    std::vector<std::size_t> nextClose(p.size() + 1, p.size());
+    for (std::size_t k = p.size(); k-- > 0;)
+        nextClose[k] = p[k] == U']' ? k : nextClose[k + 1];
     std::vector<Item> items;
     for (std::size_t k = 0; k < p.size(); ++k) {
         Item it;
@@ -67,8 +73,7 @@ std::vector<Item> compile(std::string_view pattern)
             // "[]" holds nothing; a ']' right after '[' or "[!" closes nothing.
             if (close < p.size() && p[close] == U'!')
                 ++close;
-            while (close < p.size() && p[close] != U']')
-                ++close;
+            close = nextClose[std::min(close, p.size())];
             if (close >= p.size()) {  // no closing bracket: a plain '['
                 it.cp = U'[';
                 items.push_back(it);

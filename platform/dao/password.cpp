@@ -12,8 +12,6 @@ namespace orv::dao::detail {
 
 namespace {
 
-constexpr int Iterations = 20000;
-
 std::string hex(const unsigned char* p, std::size_t n)
 {
     static const char digits[] = "0123456789abcdef";
@@ -60,16 +58,22 @@ PasswordRecord makePasswordRecord(std::string_view password)
     std::vector<unsigned char> salt(16);
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
         throw std::runtime_error("no random bytes for the password salt");
-    const auto h = derive(password, salt, Iterations);
-    return PasswordRecord{hex(salt.data(), salt.size()), hex(h.data(), h.size()), Iterations};
+    const auto h = derive(password, salt, PasswordIterations);
+    return PasswordRecord{hex(salt.data(), salt.size()), hex(h.data(), h.size()), PasswordIterations};
+}
+
+bool isOwnRecord(const PasswordRecord& r)
+{
+    return r.iterations == PasswordIterations && r.salt.size() == 32 && unhex(r.salt).size() == 16 &&
+           r.hash.size() == 64 && unhex(r.hash).size() == 32;
 }
 
 bool passwordMatches(const PasswordRecord& r, std::string_view password)
 {
+    if (!isOwnRecord(r))
+        return false;
     const auto salt = unhex(r.salt);
     const auto want = unhex(r.hash);
-    if (salt.empty() || want.size() != 32 || r.iterations <= 0)
-        return false;
     const auto got = derive(password, salt, r.iterations);
     return CRYPTO_memcmp(got.data(), want.data(), got.size()) == 0;
 }

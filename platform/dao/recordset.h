@@ -59,7 +59,10 @@ public:
     // WordNum > 0", "Structure LIKE '0A.??'"), whose "?" take `params` in
     // order. Texts compare without regard to case. Found: the row becomes
     // current and the result is true; not found: the position stays and the
-    // result is false (noMatch() tells the same). 3070 for an unknown field.
+    // result is false (noMatch() tells the same). 3070 for an unknown field;
+    // 3075 for syntax, a number out of range and a text nested deeper than
+    // 100 levels (brackets, NOTs, signs) or 1000 high (a chain of ANDs). Any
+    // text may be given: the answer is a result or an Error.
     bool findFirst(std::string_view criteria, const std::vector<Value>& params = {});
     bool findNext(std::string_view criteria, const std::vector<Value>& params = {});
     bool noMatch() const;

@@ -6,6 +6,7 @@
 
 #include "platform/dao/error.h"
 #include "platform/dao/sqllex.h"
+#include "platform/dao/store.h"
 
 namespace orv::dao::detail {
 
@@ -52,11 +53,23 @@ std::string asciiUpper(std::string_view s)
     return r;
 }
 
-Value numberValue(const std::string& text)
+[[noreturn]] void syntaxAt(std::string_view source, const Token& at, std::string_view what = "Syntax error")
 {
-    if (text.find_first_of(".eE") == std::string::npos && text.size() <= 18)
-        return Value(static_cast<long long>(std::stoll(text)));
-    return Value(std::stod(text));
+    throw Error(errc::SyntaxErrorInQuery, std::string(what) + " in query expression '" + std::string(source) +
+                                              "' near character " + std::to_string(at.pos + 1) + ".");
+}
+
+Value numberValue(std::string_view source, const Token& t)
+{
+    if (auto v = numberLiteral(t.text))
+        return std::move(*v);
+    syntaxAt(source, t, "Number out of range");
+}
+
+[[noreturn]] void reservedTable(std::string_view name)
+{
+    throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" + std::string(name) +
+                                         "'. Make sure it exists and that its name is spelled correctly.");
 }
 
 struct Piece {
@@ -85,17 +98,14 @@ public:
     Translator(std::string_view source, const std::vector<Value>& params)
         : source_(source), params_(params), toks_(tokenize(source, errc::SyntaxErrorInQuery))
     {
+        checkNesting(toks_, source_, errc::SyntaxErrorInQuery);
     }
 
     TranslatedSelect run();
 
 private:
     const Token& peek(std::size_t k = 0) const { return toks_[std::min(i_ + k, toks_.size() - 1)]; }
-    [[noreturn]] void syntax(const Token& at) const
-    {
-        throw Error(errc::SyntaxErrorInQuery, "Syntax error in query expression '" + std::string(source_) +
-                                                  "' near character " + std::to_string(at.pos + 1) + ".");
-    }
+    [[noreturn]] void syntax(const Token& at) const { syntaxAt(source_, at); }
     bool atClauseEnd() const
     {
         const Token& t = peek();
@@ -151,6 +161,8 @@ void Translator::emit(const Token& t, Clause clause, Pieces& out)
                 out.push_back(Piece{asciiUpper(t.text)});
             }
         } else if (nx.isOp("(")) {
+            if (isReservedTableName(t.text))
+                reservedTable(t.text);  // SQLite's table-valued functions
             if (isAggregate(t.text))
                 out_.readOnly = true;
             for (char c : t.text)
@@ -158,16 +170,24 @@ void Translator::emit(const Token& t, Clause clause, Pieces& out)
                     syntax(t);
             out.push_back(Piece{t.text});
         } else {
+            if (isReservedTableName(t.text))
+                reservedTable(t.text);
             out.push_back(Piece{quoteIdent(t.text)});
         }
         break;
-    case Tok::Bracket: out.push_back(Piece{quoteIdent(t.text)}); break;
+    case Tok::Bracket:
+        if (isReservedTableName(t.text))
+            reservedTable(t.text);
+        out.push_back(Piece{quoteIdent(t.text)});
+        break;
     case Tok::String: bind(out, Value(t.text)); break;
     case Tok::Number:
-        if (clause == Clause::OrderBy || clause == Clause::GroupBy)
+        if (clause == Clause::OrderBy || clause == Clause::GroupBy) {
+            numberValue(source_, t);  // in range
             out.push_back(Piece{t.text});  // a column position, not a value
-        else
-            bind(out, numberValue(t.text));
+        } else {
+            bind(out, numberValue(source_, t));
+        }
         break;
     case Tok::Param:
         if (nextParam_ >= params_.size()) {
@@ -228,6 +248,8 @@ FromItem Translator::parseFromItem()
     }
     if (!t.isName() || isKeyword(t))
         syntax(t);
+    if (isReservedTableName(t.text))
+        reservedTable(t.text);
     item.table.table = t.text;
     ++i_;
     if (peek().isWord("AS") && peek(1).isName()) {
@@ -433,7 +455,8 @@ TranslatedSelect Translator::run()
     }
     std::string limit;
     if (peek().isWord("TOP")) {
-        if (!peek(1).is(Tok::Number) || peek(2).isWord("PERCENT"))
+        if (!peek(1).is(Tok::Number) || peek(1).text.find_first_not_of("0123456789") != std::string::npos ||
+            peek(1).text.size() > 18 || peek(2).isWord("PERCENT"))
             syntax(peek());
         limit = peek(1).text;
         i_ += 2;
@@ -546,6 +569,11 @@ TranslatedSelect Translator::run()
 
 }  // namespace
 
+bool isReservedTableName(std::string_view name)
+{
+    return isInternalTable(name) || (name.size() >= 7 && equalsAsciiNoCase(name.substr(0, 7), "pragma_"));
+}
+
 bool isSelectText(std::string_view source)
 {
     std::size_t i = 0;
@@ -568,6 +596,8 @@ TranslatedSelect translateSelect(std::string_view source, const std::vector<Valu
             name = name.substr(1, name.size() - 2);
         if (!params.empty())
             throw Error(errc::InvalidArgument, "Invalid argument.");
+        if (isReservedTableName(name) || name.find('\0') != std::string_view::npos)
+            reservedTable(name);
         auto plan = std::make_shared<SelectPlan>();
         plan->tables.push_back(TableRef{std::string(name), {}, true});
         const std::string q = quoteIdent(name);
@@ -619,7 +649,7 @@ TranslatedSelect SelectCache::translate(std::string_view source, const std::vect
                 shape += t.text;
             } else {
                 shape += "\x01n";
-                values.push_back(numberValue(t.text));
+                values.push_back(numberValue(source, t));
             }
             break;
         case Tok::Param:

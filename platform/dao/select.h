@@ -48,8 +48,18 @@ struct TranslatedSelect {
 
 // `source` is a SELECT text (a trailing ";" allowed) or a table name. Each
 // "?" takes the next of `params`. Throws Error: 3061 when `params` are too
-// few, 3001 when there are more, 3075/3131 on syntax the dialect lacks.
+// few, 3001 when there are more, 3000 on syntax the dialect lacks, on a
+// number literal out of range (1e999, 1e-400) and on brackets nested deeper
+// than MaxNesting (sqllex.h), 3078 when the statement names one of the
+// layer's own tables anywhere (isReservedTableName). Any bytes may be
+// handed to it: it returns a translation or throws Error, nothing else.
 TranslatedSelect translateSelect(std::string_view source, const std::vector<Value>& params);
+
+// Names no statement may use for a table, in any position (FROM, JOIN, a
+// sub-select, a qualified column, a function in FROM): the layer's own
+// tables (the password record, the engine's numbering), SQLite's and its
+// table-valued pragma functions. They are refused as missing tables (3078).
+bool isReservedTableName(std::string_view name);
 
 // True when the source is a SELECT text rather than a table name.
 bool isSelectText(std::string_view source);

@@ -1,5 +1,8 @@
 #include "platform/dao/sqllex.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "platform/dao/error.h"
 
 namespace orv::dao::detail {
@@ -68,7 +71,7 @@ bool isDigit(char c)
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view sql, int syntaxError)
+std::vector<Token> tokenize(std::string_view sql, int syntaxError, Source source)
 {
     auto fail = [&](std::size_t at, const char* what) -> void {
         throw Error(syntaxError, std::string(what) + " in '" + std::string(sql) + "' at character " +
@@ -83,6 +86,20 @@ std::vector<Token> tokenize(std::string_view sql, int syntaxError)
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             ++i;
             continue;
+        }
+        if (source == Source::StoredDefinition) {
+            // Comments as SQLite reads them: "--" to the end of the line, "/*"
+            // to "*/" (or to the end of the text, as SQLite allows).
+            if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+                const std::size_t eol = sql.find('\n', i);
+                i = eol == std::string_view::npos ? n : eol + 1;
+                continue;
+            }
+            if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+                const std::size_t close = sql.find("*/", i + 2);
+                i = close == std::string_view::npos ? n : close + 2;
+                continue;
+            }
         }
         Token t;
         t.pos = i;
@@ -138,14 +155,16 @@ std::vector<Token> tokenize(std::string_view sql, int syntaxError)
             t.kind = Tok::String;
             t.text = std::move(s);
             i = j;
-        } else if (c == '[') {
-            const std::size_t close = sql.find(']', i + 1);
+        } else if (c == '[' || (c == '`' && source == Source::StoredDefinition)) {
+            const std::size_t close = sql.find(c == '[' ? ']' : '`', i + 1);
             if (close == std::string_view::npos)
                 fail(i, "Unclosed bracket");
             t.kind = Tok::Bracket;
             t.text = std::string(sql.substr(i + 1, close - i - 1));
             if (t.text.empty())
                 fail(i, "Empty name");
+            if (t.text.find('\0') != std::string::npos)
+                fail(i, "Unexpected character");
             i = close + 1;
         } else if (c == '?') {
             t.kind = Tok::Param;
@@ -177,6 +196,44 @@ std::vector<Token> tokenize(std::string_view sql, int syntaxError)
     end.pos = n;
     out.push_back(end);
     return out;
+}
+
+void checkNesting(const std::vector<Token>& toks, std::string_view text, int syntaxError)
+{
+    int depth = 0;
+    for (const Token& t : toks) {
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")"))
+            --depth;
+        if (depth > MaxNesting)
+            throw Error(syntaxError,
+                        tooDeep("Expression nested more than " + std::to_string(MaxNesting) + " levels deep", text));
+    }
+}
+
+std::string tooDeep(std::string_view what, std::string_view text)
+{
+    return std::string(what) + " in query expression '" + std::string(text.substr(0, 200)) +
+           (text.size() > 200 ? "...'." : "'.");
+}
+
+std::optional<Value> numberLiteral(std::string_view text)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (text.find_first_of(".eE") == std::string_view::npos && text.size() <= 18) {
+        long long whole = 0;
+        if (std::from_chars(first, last, whole).ec != std::errc())
+            return std::nullopt;
+        return Value(whole);
+    }
+    double d = 0;
+    // A leading "." (".5") is a number of the dialect that from_chars reads as well.
+    const auto r = std::from_chars(first, last, d);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(d))
+        return std::nullopt;
+    return Value(d);
 }
 
 }  // namespace orv::dao::detail

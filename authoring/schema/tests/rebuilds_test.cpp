@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "authoring/schema/tests/upgradetestdb.h"
 #include "authoring/schema/upgrade.h"
 
@@ -173,6 +175,52 @@ TEST(RebuildMemo, FirstRelationshipFromTheOlderNoteTableIsDeleted)
         EXPECT_EQ(t.rows("tblXmemo", {"ProductID", "MemoId"}), std::vector<std::string>{"20|1"});
         EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
     }
+}
+
+// The linking table's stored definition crafted with a comment that seems to
+// close the relationship and go on with statements of its own: the upgrade
+// deletes the relationship without running any of them, and the password
+// record and the parameters stay.
+TEST(RebuildMemo, CraftedStoredDefinitionRunsNothingItHolds)
+{
+    UpgradeTestDb t;
+    const std::string links = layoutOf(*t.db.tableDef("tblXmemo"));
+    t.drop(Table::tblMemo);
+    t.drop(Table::tblXmemo);
+    t.execute("CREATE TABLE tblMemo ( [MemoID] INTEGER, [MemoText] MEMO, CONSTRAINT ThePrimaryKey PRIMARY KEY ([MemoID]) )");
+    t.execute("CREATE TABLE tblXmemo ( [ProductID] INTEGER, [MemoId] INTEGER, "
+              "CONSTRAINT MemoXmemo FOREIGN KEY ([MemoId]) REFERENCES tblMemo ([MemoID]) )");
+    t.addRow("tblXmemo", {{"ProductID", 20}, {"MemoId", 1}});
+    const std::vector<std::string> params = t.rows("tblParams", {"Parameter", "IntVal", "StrVal"});
+    ASSERT_FALSE(params.empty());
+    const std::string name = t.db.name();
+    t.db.close();
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((t.folder().path() / "cat.mdb").c_str(), &raw), SQLITE_OK);
+    const char* craft = "PRAGMA writable_schema = ON; "
+                        "UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 1) || "
+                        "' /* ) ; DELETE FROM orv_meta; DELETE FROM tblParams; --*/)' WHERE name = 'tblXmemo'; "
+                        "PRAGMA writable_schema = OFF";
+    ASSERT_EQ(sqlite3_exec(raw, craft, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    t.db = dao::Database::open(name, false, false, dao::defaultConnect());
+
+    UpgradeDatabase(t.db, t.catPath());
+
+    EXPECT_TRUE(t.db.relations().empty());
+    EXPECT_EQ(layoutOf(*t.db.tableDef("tblXmemo")), links);
+    EXPECT_EQ(t.rows("tblXmemo", {"ProductID", "MemoId"}), std::vector<std::string>{"20|1"});
+    EXPECT_EQ(t.rows("tblParams", {"Parameter", "IntVal", "StrVal"}), params);
+    EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
+    t.db.close();
+    int refused = 0;
+    try {
+        dao::Database::open(name, false, false, ";pwd=not the password");
+    } catch (const dao::Error& e) {
+        refused = e.number();
+    }
+    EXPECT_EQ(refused, dao::errc::WrongPassword);  // the password record is still there
 }
 
 TEST(CheckDocumentTable, DocTypeColumnIsDroppedAndTheDocumentsStay)
