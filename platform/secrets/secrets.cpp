@@ -37,25 +37,14 @@ bool sodiumReady() noexcept
     return ready;
 }
 
-bool readAll(int fd, unsigned char* out, std::size_t size)
+// Moves all `size` bytes through read or write; false on an error or an
+// early end of file.
+template <typename Io, typename Byte>
+bool transferAll(Io io, int fd, Byte* bytes, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, out + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* in, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, in + done, size - done);
+        const ssize_t n = io(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -74,7 +63,7 @@ KeyState readKey(const std::string& file, Key& key) noexcept
     struct stat st{};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
               && (st.st_mode & 077) == 0 && st.st_size == static_cast<off_t>(KeyBytes);
-    ok = ok && readAll(fd, key.bytes.data(), KeyBytes);
+    ok = ok && transferAll(::read, fd, key.bytes.data(), KeyBytes);
     ::close(fd);
     return ok ? KeyState::Ok : KeyState::Unusable;
 }
@@ -102,7 +91,7 @@ void createKey(const std::string& file)
         failKeyFile(file, "cannot be created", errno);
     Key key;
     randombytes_buf(key.bytes.data(), key.bytes.size());
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, key.bytes.data(), key.bytes.size())
+    const bool written = ::fchmod(fd, 0600) == 0 && transferAll(::write, fd, key.bytes.data(), key.bytes.size())
                          && ::fsync(fd) == 0;
     const int writeErr = errno;
     ::close(fd);
