@@ -4,7 +4,11 @@
 // tables that hold every column type, made once per process in the scratch
 // folder and opened with the system's password.
 
+#include <cstddef>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/fuzzenv.h"
 #include "platform/dao/database.h"
@@ -55,6 +59,35 @@ inline dao::Database& fuzzDatabase()
         return d;
     }();
     return db;
+}
+
+// Values for the "?" of a text: as many as it has outside quotes and
+// brackets (the layer refuses too many and too few), taken in turn from a
+// pool that holds every kind, the smallest 64-bit integer among them.
+inline std::vector<dao::Value> fuzzParams(std::string_view text)
+{
+    static const dao::Value pool[] = {
+        dao::Value(3), dao::Value("lamp*"), dao::Value(-1.5), dao::Value(),
+        dao::Value(std::numeric_limits<long long>::min()), dao::Value(true), dao::Value(""),
+    };
+    std::size_t count = 0;
+    char closing = 0;
+    for (const char c : text) {
+        if (closing) {
+            if (c == closing)
+                closing = 0;
+        } else if (c == '\'' || c == '"' || c == '#') {
+            closing = c;
+        } else if (c == '[') {
+            closing = ']';
+        } else if (c == '?') {
+            ++count;
+        }
+    }
+    std::vector<dao::Value> params;
+    for (std::size_t i = 0; i < count && i < 64; ++i)
+        params.push_back(pool[i % std::size(pool)]);
+    return params;
 }
 
 }  // namespace orv::fuzz

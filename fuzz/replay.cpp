@@ -1,6 +1,7 @@
 // Replays a fuzz target's seed corpus and every input that once failed
 // through the target's own entry, in file-name order, as an ordinary test.
-// ORV_FUZZ_INPUTS is the target's folder.
+// ORV_FUZZ_INPUTS is the target's folder, ORV_FUZZ_SUITE the test suite's
+// name ("SqlFuzzReplay").
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,12 @@ std::size_t replayFolder(const char* name)
 
 }  // namespace
 
-TEST(FuzzReplay, SeedCorpus)
+TEST(ORV_FUZZ_SUITE, SeedCorpus)
 {
     EXPECT_GT(replayFolder("corpus"), 0u) << "a target needs seed inputs";
 }
 
-TEST(FuzzReplay, Regressions)
+TEST(ORV_FUZZ_SUITE, Regressions)
 {
     replayFolder("regressions");
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "fuzz/dbfixture.h"
 
@@ -15,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view criteria(reinterpret_cast<const char*>(data), size);
     static dao::Recordset rs = fuzz::fuzzDatabase().openRecordset("tblItem", dao::RecordsetType::Snapshot);
-    const std::vector<dao::Value> params = {dao::Value(3), dao::Value("lamp*"), dao::Value(-1.5), dao::Value()};
+    const std::vector<dao::Value> params = fuzz::fuzzParams(criteria);
     try {
         rs.moveFirst();
         if (rs.findFirst(criteria, params))

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "fuzz/dbfixture.h"
 
@@ -17,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view sql(reinterpret_cast<const char*>(data), size);
     dao::Database& db = fuzz::fuzzDatabase();
-    const std::vector<dao::Value> params = {dao::Value(1), dao::Value("Lamp"), dao::Value(2.5), dao::Value()};
+    const std::vector<dao::Value> params = fuzz::fuzzParams(sql);
     try {
         dao::Recordset rs = db.openRecordset(sql, params, dao::RecordsetType::Snapshot);
         for (int row = 0; row < 100 && !rs.eof(); ++row, rs.moveNext())
