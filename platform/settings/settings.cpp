@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/secrets/secrets.h"
 #include "platform/settings/inifile.h"
 #include "platform/text/collate.h"
 
@@ -19,6 +20,7 @@ namespace orv::settings {
 namespace {
 
 constexpr std::string_view BuiltInDatabasePassword = "MOSSWHEATFIN";
+constexpr std::string_view DatabasePasswordName = "DatabasePassword";
 
 std::string normaliseKeyPath(std::string_view keyPath)
 {
@@ -246,9 +248,57 @@ void removeKey(std::string_view keyPath)
     });
 }
 
+std::string secretKeyFile()
+{
+    const std::filesystem::path file(settingsFilePath());
+    return (file.parent_path() / "secret.key").string();
+}
+
+void setSecretValue(std::string_view keyPath, std::string_view name, std::string_view plain)
+{
+    setValue(keyPath, name, secrets::protect(secretKeyFile(), plain));
+}
+
+std::string secretValue(std::string_view keyPath, std::string_view name)
+{
+    try {
+        const auto stored = value(keyPath, name);
+        return stored ? secrets::unprotect(secretKeyFile(), *stored) : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
 std::string databasePassword()
 {
-    return valueOr(SystemKey, "DatabasePassword", BuiltInDatabasePassword);
+    const auto stored = value(SystemKey, DatabasePasswordName);
+    if (!stored)
+        return std::string(BuiltInDatabasePassword);
+    if (secrets::looksProtected(*stored))
+        return secrets::unprotect(secretKeyFile(), *stored);
+    // A plain value of an earlier version: replaced unless another process
+    // changed it meanwhile. A failure to write keeps it as it is for now.
+    try {
+        const std::string key = normaliseKeyPath(SystemKey);
+        modify([&](IniFile& ini) {
+            if (ini.value(key, DatabasePasswordName) != stored)
+                return false;
+            if (*stored == BuiltInDatabasePassword)
+                return ini.removeValue(key, DatabasePasswordName);
+            ini.setValue(key, DatabasePasswordName, secrets::protect(secretKeyFile(), *stored));
+            return true;
+        });
+    } catch (const std::exception&) {
+    }
+    return *stored;
+}
+
+void setDatabasePassword(std::string_view plain)
+{
+    if (plain == BuiltInDatabasePassword)
+        removeValue(SystemKey, DatabasePasswordName);
+    else
+        setSecretValue(SystemKey, DatabasePasswordName, plain);
 }
 
 }  // namespace orv::settings

@@ -33,6 +33,10 @@ TEST(Wildcard, Matches)
         {"É*", "été", true},
         {"?", "é", true},
         {"??", "é", false},
+        {"*", "*x", true},
+        {"*.*", "*", true},
+        {"a*c", "a*bc", true},
+        {"?", "*", true},
     };
     for (const auto& [pattern, name, match] : cases)
         EXPECT_EQ(paths::wildcardMatch(pattern, name), match) << pattern << " vs " << name;

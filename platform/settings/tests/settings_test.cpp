@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/secrets/secrets.h"
 #include "platform/settings/inifile.h"
 #include "platform/settings/settings.h"
+#include "platform/testsupport/tempdir.h"
 
 using namespace orv::settings;
 
@@ -92,11 +98,78 @@ TEST_F(SettingsTest, ConcurrentWritersLoseNothing)
     EXPECT_EQ(valueNames("Test").size(), static_cast<std::size_t>(writers * each));
 }
 
-TEST_F(SettingsTest, DatabasePasswordHasTheBuiltInDefault)
+namespace {
+
+std::string settingsFileBytes()
 {
-    removeValue(SystemKey, "DatabasePassword");
-    EXPECT_EQ(databasePassword(), "MOSSWHEATFIN");
-    setValue(SystemKey, "DatabasePassword", "other");
-    EXPECT_EQ(databasePassword(), "other");
+    std::ifstream in(settingsFilePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, SecretValuesAreStoredProtected)
+{
+    setSecretValue("Test", "HTTPUSER1", "up-load secret");
+    const auto stored = value("Test", "HTTPUSER1");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->starts_with("v1:")) << *stored;
+    EXPECT_EQ(settingsFileBytes().find("up-load secret"), std::string::npos);
+    EXPECT_EQ(secretValue("test", "httpuser1"), "up-load secret");
+
+    const std::filesystem::path key = secretKeyFile();
+    EXPECT_EQ(key.parent_path(), std::filesystem::path(settingsFilePath()).parent_path());
+    EXPECT_EQ(std::filesystem::status(key).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(settingsFileBytes().find(key.filename().string()), std::string::npos);
+
+    setValue("Test", "Plain", "not sealed");
+    EXPECT_EQ(secretValue("Test", "Plain"), "");
+    EXPECT_EQ(secretValue("Test", "Missing"), "");
+}
+
+TEST_F(SettingsTest, DatabasePassword)
+{
+    const std::string foreign = [] {
+        orv::testing::TempDir other;
+        return orv::secrets::protect((other.path() / "k").string(), "Tr0ub4dor");
+    }();
+    enum class After { NoValue, Protected };
+    struct Row {
+        const char* what;
+        std::function<void()> write;
+        std::string reads;
+        After after;
+    };
+    const Row rows[] = {
+        {"nothing stored: the built-in default", [] {}, "MOSSWHEATFIN", After::NoValue},
+        {"set by the user", [] { setDatabasePassword("Tr0ub4dor"); }, "Tr0ub4dor", After::Protected},
+        {"the default set: no value is written", [] { setDatabasePassword("MOSSWHEATFIN"); }, "MOSSWHEATFIN",
+         After::NoValue},
+        {"plain value of an earlier version", [] { setValue(SystemKey, "DatabasePassword", "Tr0ub4dor"); },
+         "Tr0ub4dor", After::Protected},
+        {"plain default of an earlier version", [] { setValue(SystemKey, "DatabasePassword", "MOSSWHEATFIN"); },
+         "MOSSWHEATFIN", After::NoValue},
+        {"sealed with another key", [&] { setValue(SystemKey, "DatabasePassword", foreign); }, "",
+         After::Protected},
+        {"damaged", [] { setValue(SystemKey, "DatabasePassword", "v1:AAAA"); }, "", After::Protected},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        setDatabasePassword("Tr0ub4dor");  // a user-set value before each row
+        removeValue(SystemKey, "DatabasePassword");
+        r.write();
+        EXPECT_EQ(databasePassword(), r.reads);
+        EXPECT_EQ(databasePassword(), r.reads) << "a second read gives the same";
+        const auto stored = value(SystemKey, "DatabasePassword");
+        if (r.after == After::NoValue) {
+            EXPECT_FALSE(stored) << *stored;
+        } else {
+            ASSERT_TRUE(stored);
+            EXPECT_TRUE(orv::secrets::looksProtected(*stored)) << *stored;
+        }
+        EXPECT_EQ(settingsFileBytes().find("Tr0ub4dor"), std::string::npos);
+        EXPECT_EQ(settingsFileBytes().find("MOSSWHEATFIN"), std::string::npos);
+    }
     removeValue(SystemKey, "DatabasePassword");
 }
