@@ -403,8 +403,13 @@ void Recordset::edit()
             m.locked.emplace_back(static_cast<int>(r), row.rowids[r]);
         }
         // Under the lock the row is read as it now stands, whatever was read
-        // before (another process may have stored it since).
-        if (!row.deleted)
+        // before: outside a transaction always; inside a write transaction,
+        // which looked for other processes' commits when it began and shuts
+        // them out until it ends, when it was read before the transaction or
+        // changed since by this process.
+        if (m.store->inWriteTransaction())
+            m.ensureFresh(row, false);
+        else if (!row.deleted)
             m.reread(row);
         m.needCheck = false;
         if (row.deleted)

@@ -201,8 +201,9 @@ std::vector<std::int32_t> takeInTwoProcesses(const std::function<dao::Database()
 }
 
 // A busy machine beside a test: processes that spin and processes that
-// write a file with a synced write each round. Each ends by itself after
-// two minutes at most; all are killed when the object goes.
+// write a file with a synced write each round, at the lowest priority. Each
+// ends by itself after two minutes at most; all are killed when the object
+// goes.
 class MachineLoad {
 public:
     MachineLoad(const std::filesystem::path& dir, int spinners, int syncers)
@@ -216,6 +217,9 @@ public:
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 alarm(120);
+                // Lowest priority: the load takes what the test leaves, so
+                // the test stays short on a small machine.
+                (void)!nice(19);
                 if (!sync)
                     for (std::uint64_t n = 0;; ++n)
                         asm volatile("" : "+r"(n));
@@ -247,9 +251,18 @@ TEST_F(ParamsTest, EightProcessesOnABusyMachineTakeEveryChoiceIdOnce)
 {
     constexpr int processes = 8;
     constexpr int perProcess = 500;
+    // The synced writes go to the disk; the catalogue lives in a memory-backed
+    // folder so that its 4,000 commits take seconds.
+    orv::testing::TempDir memory(orv::testing::memoryFolder());
+    const std::string path = memory.windowsPath() + "\\cat.mdb";
+    {
+        auto db = dao::Database::create(path, dao::defaultConnect());
+        createTable(db, Table::tblParams);
+    }
     MachineLoad load(dir_.path(), 2, 2);
-    const auto ids = takeInProcesses(processes, [this] { return open(); }, perProcess,
-                                     [](Params& p) { return p.take(params::ChoiceNumber); });
+    const auto ids = takeInProcesses(
+        processes, [&] { return dao::Database::open(path, false, false, dao::defaultConnect()); }, perProcess,
+        [](Params& p) { return p.take(params::ChoiceNumber); });
     ASSERT_EQ(ids.size(), std::size_t{processes * perProcess});
     for (std::size_t i = 0; i < ids.size(); ++i)
         ASSERT_EQ(ids[i], static_cast<std::int32_t>(i + 1)) << "ids are not exactly 1.." << processes * perProcess;

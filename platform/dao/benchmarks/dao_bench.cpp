@@ -16,10 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dao/database.h"
@@ -258,5 +261,49 @@ void BM_Lookup_Raw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 BENCHMARK(BM_Lookup_Raw)->Unit(benchmark::kMillisecond);
+
+// ---- eight writers stepping one counter at once, against one writer doing
+// the same number of steps: what waiting in line for the writer lock costs.
+
+constexpr int CounterSteps = 400;
+
+void stepInProcesses(const std::string& path, int writers)
+{
+    std::vector<pid_t> pids;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                Database db = Database::open(path, OpenOptions{}, defaultConnect());
+                for (int i = 0; i < CounterSteps / writers; ++i)
+                    db.stepCounter("ChoiceNumber");
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();  // a writer failed: the measurement means nothing
+    }
+}
+
+void BM_Counter_Writers(benchmark::State& state)
+{
+    Scratch s(("counter-" + std::to_string(state.range(0))).c_str());
+    {
+        Database db = Database::create(s.path(), defaultConnect());
+        db.execute("CREATE TABLE tblParams ( [Parameter] TEXT (50), [IntVal] INTEGER, [StrVal] TEXT (50) )");
+    }
+    for (auto _ : state)
+        stepInProcesses(s.path(), static_cast<int>(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * CounterSteps);
+}
+BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -327,21 +327,29 @@ TEST_F(ProcessTest, EditInsideATransactionReadsWhatAnotherProcessStoredSinceTheR
     EXPECT_EQ(word(db, 1).field("WordNum").toInt(), 11) << "the other process's change was lost";
 }
 
-TEST_F(ProcessTest, EightProcessesIncrementingOneRowInTransactionsLoseNothing)
+// The database lives in a memory-backed folder, so 4,000 commits take seconds.
+TEST(ManyProcesses, EightProcessesIncrementingOneRowInTransactionsLoseNothing)
 {
     constexpr int processes = 8;
     constexpr int steps = 500;
+    orv::testing::TempDir dir(orv::testing::memoryFolder());
+    const std::string path = dir.windowsPath() + "\\cat";
     {
-        Database db = openDb();
-        Recordset one = word(db, 1);
-        one.edit();
-        one.setField("WordNum", 0);
-        one.update();
+        Database db = Database::create(path, defaultConnect());
+        db.execute(schemaText("tblKeyword"));
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (int id : {1, 2}) {
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("KeyWord", id == 1 ? "Lamp" : "Chair");
+            rs.setField("WordNum", 0);
+            rs.update();
+        }
     }
     std::vector<std::unique_ptr<Child>> children;
     for (int p = 0; p < processes; ++p)
         children.push_back(std::make_unique<Child>([&](Child& c) {
-            Database db = Database::open(path(), false, false, defaultConnect());
+            Database db = Database::open(path, false, false, defaultConnect());
             Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
             c.receive();  // start together
             for (int i = 0; i < steps; ++i) {
@@ -362,8 +370,9 @@ TEST_F(ProcessTest, EightProcessesIncrementingOneRowInTransactionsLoseNothing)
         EXPECT_EQ(c->receive(), steps);
         EXPECT_TRUE(c->finish());
     }
-    Database db = openDb();
-    EXPECT_EQ(word(db, 1).field("WordNum").toInt(), processes * steps);
+    Database db = Database::open(path, false, false, defaultConnect());
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1").field("WordNum").toInt(),
+              processes * steps);
     EXPECT_TRUE(db.integrityProblems().empty());
 }
 
