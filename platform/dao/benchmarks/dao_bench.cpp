@@ -1,18 +1,27 @@
 // The layer beside raw prepared SQLite statements doing the same work on
-// the same kind of file (same table definition, collation and journal mode).
+// the same kind of file (same table definition, collation and journal mode),
+// and eight processes stepping one counter at once beside one process doing
+// as many steps.
 //
-// Measured in a Release build (medians of 5 runs, 10,000 rows each, wall
-// time; a shared 8-core machine, so single runs vary by 20 % and more):
+// Measured in one run of a Release build (10,000 rows; wall time; a shared
+// 8-core virtual machine under heavy load from other work, so runs vary by
+// 30 % and more, and the commit's synced writes dominate the short cases):
 //
 //   work                                  layer      raw SQLite   ratio
-//   AddNew/Update, one transaction        15.5 ms    10.1 ms      1.5
-//   Edit/Update with row locks, one txn   15.8 ms     9.0 ms      1.8
-//   keyed lookups, one query each         45.3 ms    32.5 ms      1.4
+//   AddNew/Update, one transaction        22.4 ms    15.3 ms      1.46
+//   Edit/Update with row locks, one txn   60.2 ms    18.1 ms      3.3
+//   keyed lookups, one query each          311 ms     149 ms      2.1
 //
-// The edit ratio is above the 1.5 aimed at: every Edit takes a lock in the
-// lock file (one fcntl call, which raw SQLite does not make) and the rows
-// locked in a transaction are released at its commit; the rest of the layer
-// (statement translation, field mapping, value checks) is cached or cheap.
+//   400 counter steps (stepCounter)       1 writer: 1503 ms   8 writers: 2225 ms   0.68 of the throughput
+//
+// Edit is above the 2.0 aimed at. A profile (perf) puts a quarter of its
+// time in the fcntl call that takes each row's lock (system calls are dear
+// on this machine: the kernel's interrupt enabling alone takes 15 %); the
+// rows a transaction holds are released in a few calls at its commit. In
+// a write transaction Edit reads a row again only when it may have changed
+// (read before the transaction began, or changed by this process since).
+// Eight writers hand the writer lock on in arrival order: each hand-over
+// wakes the next writer, which costs throughput but never a failed step.
 
 #include <benchmark/benchmark.h>
 
