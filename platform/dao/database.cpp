@@ -832,6 +832,14 @@ bool Database::inTransaction() const
     return h_->store->depth() > 0;
 }
 
+std::vector<std::string> Database::integrityProblems() const
+{
+    if (!isOpen())
+        closedObject();
+    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    return h_->store->integrityProblems();
+}
+
 std::int32_t Database::stepCounter(std::string_view parameter, const CounterStep& how)
 {
     if (!isOpen())

@@ -165,6 +165,10 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // The problems SQLite's integrity check finds in the file (its page
+    // structure, indexes and constraints); empty when the file is sound.
+    std::vector<std::string> integrityProblems() const;
+
     // Steps a counter row of tblParams as one write transaction that no other
     // writer can interleave: reads IntVal of the first row whose Parameter
     // equals `parameter` (without regard to case), stores IntVal + step and

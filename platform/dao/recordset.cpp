@@ -402,8 +402,15 @@ void Recordset::edit()
             m.store->lockRow(*m.refs[r].info, row.rowids[r], &m);
             m.locked.emplace_back(static_cast<int>(r), row.rowids[r]);
         }
-        // Under the lock the row is read as it now stands.
-        m.ensureFresh(row, true);
+        // Under the lock the row is read as it now stands, whatever was read
+        // before: outside a transaction always; inside a write transaction,
+        // which looked for other processes' commits when it began and shuts
+        // them out until it ends, when it was read before the transaction or
+        // changed since by this process.
+        if (m.store->inWriteTransaction())
+            m.ensureFresh(row, false);
+        else if (!row.deleted)
+            m.reread(row);
         m.needCheck = false;
         if (row.deleted)
             recordDeleted();
@@ -469,13 +476,21 @@ void Recordset::update()
             }
             return text + " (" + names + ") VALUES (" + marks + ")";
         });
+        std::int64_t rowid = 0;
         {
-            Store::Use u(s, sql);
-            for (std::size_t k = 0; k < cols.size(); ++k)
-                bindValue(u, static_cast<int>(k + 1), *cols[k].second);
-            u.step();
+            std::optional<Store::WriteScope> scope;
+            if (!s.inWriteTransaction())
+                scope.emplace(s);
+            {
+                Store::Use u(s, sql);
+                for (std::size_t k = 0; k < cols.size(); ++k)
+                    bindValue(u, static_cast<int>(k + 1), *cols[k].second);
+                u.step();
+            }
+            rowid = sqlite3_last_insert_rowid(s.db());
+            if (scope)
+                scope->commit();
         }
-        const std::int64_t rowid = sqlite3_last_insert_rowid(s.db());
         s.noteInsert();
         Row row;
         row.values = std::move(m.buffer);
@@ -499,7 +514,7 @@ void Recordset::update()
         if (m.dirty[i] && std::find(touched.begin(), touched.end(), m.fields[i].ref) == touched.end())
             touched.push_back(m.fields[i].ref);
     std::optional<Store::WriteScope> scope;
-    if (touched.size() > 1)
+    if (touched.size() > 1 || (!touched.empty() && !s.inWriteTransaction()))
         scope.emplace(s);
     for (int r : touched) {
         const TableInfo& t = *m.refs[static_cast<std::size_t>(r)].info;
@@ -569,9 +584,16 @@ void Recordset::deleteRecord()
     const std::int64_t rowid = row.rowids[0];
     m.store->lockRow(t, rowid, &m);
     try {
-        Store::Use u(*m.store, "DELETE FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
-        sqlite3_bind_int64(u, 1, rowid);
-        u.step();
+        std::optional<Store::WriteScope> scope;
+        if (!m.store->inWriteTransaction())
+            scope.emplace(*m.store);
+        {
+            Store::Use u(*m.store, "DELETE FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
+            sqlite3_bind_int64(u, 1, rowid);
+            u.step();
+        }
+        if (scope)
+            scope->commit();
     } catch (...) {
         m.store->unlockRow(t, rowid, &m);
         throw;

@@ -1,11 +1,16 @@
 #include "platform/dao/store.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/dao/ddl.h"
@@ -239,6 +244,53 @@ Value readValue(sqlite3_stmt* s, int i, const ColumnInfo* typed)
 
 // ---------------------------------------------------------------- opening
 
+namespace {
+
+[[noreturn]] void notOurs(const std::string& displayName)
+{
+    throw Error(errc::NotADatabase,
+                "Unrecognized database format '" + displayName + "': the file is not a database of this system.");
+}
+
+// Reads the file's header, opened for reading only: SQLite's mark and this
+// system's application id (big-endian at byte 68). Nothing is created or
+// locked beside a file that fails this.
+void checkOurs(const std::string& nativePath, const std::string& displayName)
+{
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+                                              "'. It is already opened exclusively by another user, or you need "
+                                              "permission to view its data.");
+    unsigned char header[100] = {};
+    std::size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    static constexpr char Mark[] = "SQLite format 3";  // with its closing zero: 16 bytes
+    if (got < sizeof header || std::memcmp(header, Mark, sizeof Mark) != 0)
+        notOurs(displayName);
+    const std::uint32_t app = (std::uint32_t(header[68]) << 24) | (std::uint32_t(header[69]) << 16) |
+                              (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
+    if (app != static_cast<std::uint32_t>(ApplicationId))
+        notOurs(displayName);
+}
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::string& displayName, bool exclusive,
                                       bool readOnly)
 {
@@ -259,17 +311,20 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
                         "The database '" + displayName +
                             "' is open by another user and cannot be opened exclusively. Try again when the "
                             "database is available.");
+        if (!readOnly && existing->readOnlyConnection_)
+            existing->reopenWritable();
         ++existing->handles_;
         existing->exclusiveHandles_ += exclusive ? 1 : 0;
         return existing;
     }
 
+    checkOurs(nativePath, displayName);
     std::shared_ptr<Store> s(new Store());
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
     s->pid_ = ::getpid();
     int err = 0;
-    if (!s->lock_.open(nativePath + "-lock", err) && !readOnly)
+    if (!s->lock_.open(nativePath + "-lock", readOnly, err) && !readOnly)
         throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
     if (!s->lock_.lockOpenShared())
         throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use.");
@@ -278,31 +333,40 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
                     "The database '" + displayName +
                         "' is open by another user and cannot be opened exclusively. Try again when the database "
                         "is available.");
+    s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
+    s->handles_ = 1;
+    s->exclusiveHandles_ = exclusive ? 1 : 0;
+    registry()[id] = s;
+    return s;
+}
 
-    s->readOnlyConnection_ = ::access(nativePath.c_str(), W_OK) != 0;
-    const int flags = (s->readOnlyConnection_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    int rc = sqlite3_open_v2(nativePath.c_str(), &s->db_, flags, nullptr);
+void Store::openConnection(bool readOnly)
+{
+    readOnlyConnection_ = readOnly;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                      SQLITE_OPEN_EXRESCODE;
+    int rc = sqlite3_open_v2(nativePath_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        if (!s->db_)
-            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName + "'.");
-        s->raise(rc, {});
+        if (!db_)
+            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName_ + "'.");
+        raise(rc, {});
     }
-    sqlite3_extended_result_codes(s->db_, 1);
+    sqlite3_extended_result_codes(db_, 1);
     // A double-quoted name that names no column is an error, never a text.
-    sqlite3_db_config(s->db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(s->db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(s->db_, 5000);
-    sqlite3_create_collation(s->db_, std::string(TextCollation).c_str(), SQLITE_UTF8, nullptr, collate);
-    sqlite3_create_function(s->db_, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_handler(db_, &Store::busyWait, this);
+    sqlite3_create_collation(db_, std::string(TextCollation).c_str(), SQLITE_UTF8, nullptr, collate);
+    sqlite3_create_function(db_, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                             nullptr);
-    sqlite3_create_function(s->db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
+    sqlite3_create_function(db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                             nullptr);
 
-    // Only our own files: SQLite's header with this system's application id.
+    // The header was checked before; this reads it through SQLite (and rolls
+    // back what a writer that died mid-commit left).
     {
         sqlite3_stmt* q = nullptr;
-        rc = sqlite3_prepare_v2(s->db_, "PRAGMA application_id", -1, &q, nullptr);
+        rc = sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &q, nullptr);
         int app = 0;
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(q);
@@ -314,19 +378,35 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         sqlite3_finalize(q);
         const int primary = rc & 0xff;
         if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (rc == SQLITE_OK && app != ApplicationId))
-            throw Error(errc::NotADatabase, "Unrecognized database format '" + displayName +
-                                                "': the file is not a database of this system.");
+            notOurs(displayName_);
         if (rc != SQLITE_OK)
-            s->raise(rc, {});
+            raise(rc, {});
     }
-    if (!s->readOnlyConnection_)
-        s->exec("PRAGMA journal_mode=TRUNCATE");
-    s->exec("PRAGMA cache_size=-8000");
-    s->refreshExternal();  // the first look sets the mark later looks compare with
-    s->handles_ = 1;
-    s->exclusiveHandles_ = exclusive ? 1 : 0;
-    registry()[id] = s;
-    return s;
+    if (!readOnly)
+        exec("PRAGMA journal_mode=TRUNCATE");
+    exec("PRAGMA cache_size=-8000");
+    dataVersion_ = -1;
+    refreshExternal();  // the first look sets the mark later looks compare with
+}
+
+// A store opened by read-only handles gets its first writing handle: the
+// connection is opened anew for writing. Inside a transaction it stays as it
+// is (the writing handle's changes then fail with 3027).
+void Store::reopenWritable()
+{
+    if (depth_ > 0 || ::access(nativePath_.c_str(), W_OK) != 0)
+        return;
+    for (const auto& [sql, c] : stmts_)
+        if (c.uses > 0)
+            return;
+    for (auto& [sql, c] : stmts_)
+        sqlite3_finalize(c.stmt);
+    stmts_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    forgetTables();
+    openConnection(false);
+    ++extGen_;  // rows read through the old connection are read again
 }
 
 Store::~Store()
@@ -618,8 +698,12 @@ void Store::dynasetClosed()
 
 void Store::refreshExternal()
 {
-    if (inWriteTransaction())
-        return;
+    if (!inWriteTransaction())
+        lookOutside();
+}
+
+void Store::lookOutside()
+{
     std::int64_t v = 0;
     {
         Use q(*this, "PRAGMA data_version");
@@ -633,6 +717,19 @@ void Store::refreshExternal()
             forgetTables();
     }
     dataVersion_ = v;
+}
+
+std::vector<std::string> Store::integrityProblems()
+{
+    std::vector<std::string> problems;
+    Use q(*this, "PRAGMA integrity_check");
+    while (q.step()) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        const std::string line = t ? t : "";
+        if (line != "ok")
+            problems.push_back(line);
+    }
+    return problems;
 }
 
 bool Store::isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const
@@ -651,13 +748,54 @@ bool Store::isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen,
 
 // ---------------------------------------------------------------- transactions
 
+int Store::busyWait(void* store, int count)
+{
+    // Locked by SQLite: when a writer of this layer holds the writer lock
+    // (its commit is what blocks), wait until it is done and try again, for
+    // as long as writers keep finishing. Anything else (a process outside
+    // the layer, a long read transaction) is polled for five seconds.
+    auto* s = static_cast<Store*>(store);
+    const std::int64_t now = nowMs();
+    if (count == 0)
+        s->busyDeadlineMs_ = now + 5000;
+    if (s->lock_.waitWhileOtherWriter()) {
+        s->busyDeadlineMs_ = nowMs() + 5000;
+        return 1;
+    }
+    if (now >= s->busyDeadlineMs_)
+        return 0;
+    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int ms = Delays[std::min<std::size_t>(static_cast<std::size_t>(count), std::size(Delays) - 1)];
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return 1;
+}
+
 void Store::begin()
 {
-    if (depth_ == 0)
-        exec(readOnlyConnection_ ? "BEGIN" : "BEGIN IMMEDIATE");
-    else
+    if (depth_ == 0 && readOnlyConnection_) {
+        exec("BEGIN");
+    } else if (depth_ == 0) {
+        writerHeld_ = lock_.lockWriter() && lock_.isOpen();
+        try {
+            exec("BEGIN IMMEDIATE");
+        } catch (...) {
+            releaseWriter();
+            throw;
+        }
+        // Another process may have committed since the last look: rows read
+        // before are read again (by Edit, by moving onto them).
+        lookOutside();
+    } else {
         exec("SAVEPOINT orv_t" + std::to_string(depth_));
+    }
     ++depth_;
+}
+
+void Store::releaseWriter()
+{
+    if (writerHeld_)
+        lock_.unlockWriter();
+    writerHeld_ = false;
 }
 
 void Store::commit()
@@ -681,7 +819,9 @@ void Store::commit()
     exec("COMMIT");
     depth_ = 0;
     txnCounters_.clear();
+    // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
+    releaseWriter();
 }
 
 void Store::rollback()
@@ -699,20 +839,34 @@ void Store::rollback()
             exec("ROLLBACK");
         depth_ = 0;
         txnCounters_.clear();
+        // Rows first: a writer let in next must find them free.
         releaseDeferredLocks();
+        releaseWriter();
     }
     schemaChanged();
 }
 
 Store::WriteScope::WriteScope(Store& s) : s_(s)
 {
-    s_.exec("SAVEPOINT orv_w");
+    own_ = s_.depth_ == 0;
+    if (own_)
+        s_.begin();
+    else
+        s_.exec("SAVEPOINT orv_w");
 }
 
 Store::WriteScope::~WriteScope()
 {
     if (done_)
         return;
+    if (own_) {
+        try {
+            s_.rollback();
+        } catch (...) {
+            // SQLite's own rollback stands; the writer lock is released.
+        }
+        return;
+    }
     // Undo what the scope did; a failure here leaves SQLite's own rollback.
     sqlite3_exec(s_.db_, "ROLLBACK TO orv_w", nullptr, nullptr, nullptr);
     sqlite3_exec(s_.db_, "RELEASE orv_w", nullptr, nullptr, nullptr);
@@ -720,7 +874,10 @@ Store::WriteScope::~WriteScope()
 
 void Store::WriteScope::commit()
 {
-    s_.exec("RELEASE orv_w");
+    if (own_)
+        s_.commit();
+    else
+        s_.exec("RELEASE orv_w");
     done_ = true;
 }
 
@@ -740,9 +897,25 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
     const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
-    if (!lock_.lockRow(slot))
+    if (slotHolders_.find(slot) == slotHolders_.end() && !lock_.lockRow(slot))
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+    holdSlot(slot);
     rowLocks_.emplace(key, HeldLock{holder, slot});
+}
+
+void Store::holdSlot(std::uint64_t slot)
+{
+    ++slotHolders_[slot];
+}
+
+bool Store::dropSlot(std::uint64_t slot)
+{
+    auto it = slotHolders_.find(slot);
+    assert(it != slotHolders_.end() && it->second > 0);
+    if (it == slotHolders_.end() || --it->second > 0)
+        return false;
+    slotHolders_.erase(it);
+    return true;
 }
 
 void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
@@ -757,7 +930,8 @@ void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder
         deferred_.push_back(key);
         return;
     }
-    lock_.unlockRow(it->second.slot);
+    if (dropSlot(it->second.slot))
+        lock_.unlockRow(it->second.slot);
     rowLocks_.erase(it);
 }
 
@@ -770,7 +944,8 @@ void Store::releaseDeferredLocks()
     for (const RowKey& key : deferred_) {
         auto it = rowLocks_.find(key);
         if (it != rowLocks_.end() && it->second.holder == TransactionHolder) {
-            slots.push_back(it->second.slot);
+            if (dropSlot(it->second.slot))
+                slots.push_back(it->second.slot);
             rowLocks_.erase(it);
         }
     }
@@ -822,21 +997,18 @@ std::int32_t Store::reserveCounter(const TableInfo& t, int column)
     }
     // Outside a transaction the number is taken for good at once, so no other
     // writer can be handed it before this row is stored.
-    exec("BEGIN IMMEDIATE");
-    try {
-        const auto n = static_cast<std::int64_t>(computeCounter(t, column));
+    WriteScope w(*this);
+    const auto n = static_cast<std::int64_t>(computeCounter(t, column));
+    {
         Use u(*this, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, ?3) "
                      "ON CONFLICT (tbl, col) DO UPDATE SET next = excluded.next");
         sqlite3_bind_text(u, 1, key.table.data(), static_cast<int>(key.table.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(u, 2, key.column.data(), static_cast<int>(key.column.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(u, 3, n + 1);
         u.step();
-        exec("COMMIT");
-        return static_cast<std::int32_t>(n);
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
+    w.commit();
+    return static_cast<std::int32_t>(n);
 }
 
 }  // namespace orv::dao::detail

@@ -4,6 +4,19 @@
 // handle of the file shares, its lock file, prepared statements, table
 // definitions, row locks, transactions and the change stamps that tell a
 // dynaset when to read a row again. Internal to the database layer.
+//
+// Invariants:
+//  (1) Every write, in a transaction or on its own, runs between
+//      BEGIN IMMEDIATE and COMMIT/ROLLBACK with the lock file's writer lock
+//      held around both (begin(), WriteScope); writers wait for that lock in
+//      arrival order and never give up while others commit.
+//  (2) A write transaction looks for other processes' commits right after
+//      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
+//  (3) A lock file slot is locked in the file exactly while at least one row
+//      of this process holds it (slotHolders_).
+//  (4) The file is known to be a database of this system before its lock
+//      file is opened or created; a store opened only by read-only handles
+//      has a read-only connection.
 
 #include <cstdint>
 #include <memory>
@@ -86,8 +99,9 @@ Value readValue(sqlite3_stmt* s, int index, const ColumnInfo* typed);
 class Store {
 public:
     // Opens the file for one more handle of this process, sharing the
-    // connection when the file is already open here. Throws Error 3045, 3356,
-    // 3050, 3051, 3343.
+    // connection when the file is already open here (a read-only connection
+    // is reopened for writing when the first writing handle comes while no
+    // transaction is open). Throws Error 3045, 3356, 3050, 3051, 3343.
     static std::shared_ptr<Store> acquire(const std::string& nativePath, const std::string& displayName,
                                           bool exclusive, bool readOnly);
     ~Store();
@@ -148,6 +162,8 @@ public:
     // Looks whether another connection changed the file (not needed inside
     // a write transaction, which shuts other writers out).
     void refreshExternal();
+    // Runs SQLite's integrity check; the problems it reports (none: empty).
+    std::vector<std::string> integrityProblems();
     bool isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const;
     void dynasetOpened() { ++openDynasets_; }
     void dynasetClosed();
@@ -160,7 +176,8 @@ public:
     bool inWriteTransaction() const { return depth_ > 0 && !readOnlyConnection_; }
 
     // A group of statements that must stand or fall together, inside or
-    // outside a transaction.
+    // outside a transaction: a write transaction of its own (holding the
+    // writer lock) when none is open, else a savepoint.
     class WriteScope {
     public:
         explicit WriteScope(Store& s);
@@ -169,6 +186,7 @@ public:
 
     private:
         Store& s_;
+        bool own_ = false;
         bool done_ = false;
     };
 
@@ -181,12 +199,21 @@ public:
 
 private:
     Store() = default;
+    void openConnection(bool readOnly);
+    void reopenWritable();
+    void lookOutside();
     std::uint64_t computeCounter(const TableInfo& t, int column);
+    void holdSlot(std::uint64_t slot);
+    // False while another row of this process still holds the slot.
+    bool dropSlot(std::uint64_t slot);
     void releaseDeferredLocks();
-    void setOpenLockMode();
+    void releaseWriter();
+    static int busyWait(void* store, int count);
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;
+    bool writerHeld_ = false;
+    std::int64_t busyDeadlineMs_ = 0;
     std::string nativePath_;
     std::string displayName_;
     LockFile lock_;
@@ -227,6 +254,7 @@ private:
         std::uint64_t slot = 0;
     };
     std::unordered_map<RowKey, HeldLock, RowKeyHash> rowLocks_;
+    std::unordered_map<std::uint64_t, int> slotHolders_;
     std::vector<RowKey> deferred_;
 };
 

@@ -10,6 +10,8 @@ namespace orv::testing {
 class TempDir {
 public:
     TempDir();
+    // Under `base` instead of the system's temporary folder.
+    explicit TempDir(const std::filesystem::path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -25,6 +27,11 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A folder whose files live in memory when the system has one (/dev/shm),
+// else the temporary folder: for tests of thousands of commits, which would
+// otherwise spend minutes waiting for the disk.
+std::filesystem::path memoryFolder();
 
 // Turns a native absolute path into the Windows form through drive Z:.
 std::string windowsForm(const std::filesystem::path& native);

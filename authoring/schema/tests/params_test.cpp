@@ -10,12 +10,18 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "authoring/schema/fixedrows.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/database.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace orv::schema {
@@ -159,63 +165,107 @@ TEST_F(ParamsTest, SettingsTakeTheirDefaultsUntilWritten)
     EXPECT_EQ(db.openRecordset("SELECT * FROM tblParams WHERE Parameter = 'CurrencySymbol'").recordCount(), 1);
 }
 
-// Runs `take` `perProcess` times in each of two processes at once and
-// returns every value they received.
-std::vector<std::int32_t> takeInTwoProcesses(const std::function<dao::Database()>& open, int perProcess,
-                                             std::int32_t (*take)(Params&))
+// Runs `take` `perProcess` times in each of `processes` processes at once and
+// returns every value they received, sorted.
+std::vector<std::int32_t> takeInProcesses(int processes, const std::function<dao::Database()>& open, int perProcess,
+                                          std::int32_t (*take)(Params&))
 {
-    int go[2];
-    if (pipe(go) != 0)
-        throw std::runtime_error("pipe");
-    struct Child {
-        pid_t pid;
-        int out;
-    };
-    std::vector<Child> children;
-    for (int n = 0; n < 2; ++n) {
-        int ids[2];
-        if (pipe(ids) != 0)
-            throw std::runtime_error("pipe");
-        const pid_t pid = fork();
-        if (pid < 0)
-            throw std::runtime_error("fork");
-        if (pid == 0) {
-            close(go[1]);
-            close(ids[0]);
-            char c;
-            (void)!read(go[0], &c, 1);  // wait until both children exist
-            int failures = 0;
-            try {
-                Params p(open());
-                for (int i = 0; i < perProcess; ++i) {
-                    const std::int32_t id = take(p);
-                    if (write(ids[1], &id, sizeof id) != sizeof id)
-                        ++failures;
-                }
-            } catch (...) {
-                ++failures;
-            }
-            close(ids[1]);
-            _exit(failures == 0 ? 0 : 1);
-        }
-        close(ids[1]);
-        children.push_back({pid, ids[0]});
-    }
-    close(go[0]);
-    close(go[1]);  // both children start now
-
+    std::vector<std::unique_ptr<orv::testing::Child>> children;
+    for (int n = 0; n < processes; ++n)
+        children.push_back(std::make_unique<orv::testing::Child>([&](orv::testing::Child& c) {
+            Params p(open());
+            c.receive();  // start together
+            for (int i = 0; i < perProcess; ++i)
+                c.report(take(p));
+        }));
+    for (auto& child : children)
+        child->send(0);
     std::vector<std::int32_t> all;
-    for (const auto& child : children) {
-        std::int32_t id;
-        while (read(child.out, &id, sizeof id) == sizeof id)
+    for (auto& child : children) {
+        for (int i = 0; i < perProcess; ++i) {
+            const int id = child->receive();
+            if (id == -1 || id == -999)
+                break;  // it failed (or died) before taking all its values
             all.push_back(id);
-        close(child.out);
-        int status = 0;
-        waitpid(child.pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child failed to take its values";
+        }
+        EXPECT_TRUE(child->finish()) << "a process failed to take its values";
     }
     std::sort(all.begin(), all.end());
     return all;
+}
+
+std::vector<std::int32_t> takeInTwoProcesses(const std::function<dao::Database()>& open, int perProcess,
+                                             std::int32_t (*take)(Params&))
+{
+    return takeInProcesses(2, open, perProcess, take);
+}
+
+// A busy machine beside a test: processes that spin and processes that
+// write a file with a synced write each round, at the lowest priority. Each
+// ends by itself after two minutes at most; all are killed when the object
+// goes.
+class MachineLoad {
+public:
+    MachineLoad(const std::filesystem::path& dir, int spinners, int syncers)
+    {
+        for (int i = 0; i < spinners + syncers; ++i) {
+            const bool sync = i >= spinners;
+            const std::string file = (dir / ("load" + std::to_string(i))).string();
+            const pid_t pid = fork();
+            if (pid < 0)
+                throw std::runtime_error("fork");
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                alarm(120);
+                // Lowest priority: the load takes what the test leaves, so
+                // the test stays short on a small machine.
+                (void)!nice(19);
+                if (!sync)
+                    for (std::uint64_t n = 0;; ++n)
+                        asm volatile("" : "+r"(n));
+                const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                std::vector<char> block(64 * 1024, 'x');
+                for (off_t at = 0;; at = (at + 64 * 1024) % (16 * 1024 * 1024)) {
+                    if (pwrite(fd, block.data(), block.size(), at) < 0 || fdatasync(fd) != 0)
+                        _exit(1);
+                }
+            }
+            pids_.push_back(pid);
+        }
+    }
+    ~MachineLoad()
+    {
+        for (pid_t pid : pids_)
+            kill(pid, SIGKILL);
+        for (pid_t pid : pids_)
+            waitpid(pid, nullptr, 0);
+    }
+    MachineLoad(const MachineLoad&) = delete;
+    MachineLoad& operator=(const MachineLoad&) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+TEST_F(ParamsTest, EightProcessesOnABusyMachineTakeEveryChoiceIdOnce)
+{
+    constexpr int processes = 8;
+    constexpr int perProcess = 500;
+    // The synced writes go to the disk; the catalogue lives in a memory-backed
+    // folder so that its 4,000 commits take seconds.
+    orv::testing::TempDir memory(orv::testing::memoryFolder());
+    const std::string path = memory.windowsPath() + "\\cat.mdb";
+    {
+        auto db = dao::Database::create(path, dao::defaultConnect());
+        createTable(db, Table::tblParams);
+    }
+    MachineLoad load(dir_.path(), 2, 2);
+    const auto ids = takeInProcesses(
+        processes, [&] { return dao::Database::open(path, false, false, dao::defaultConnect()); }, perProcess,
+        [](Params& p) { return p.take(params::ChoiceNumber); });
+    ASSERT_EQ(ids.size(), std::size_t{processes * perProcess});
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(ids[i], static_cast<std::int32_t>(i + 1)) << "ids are not exactly 1.." << processes * perProcess;
 }
 
 TEST_F(ParamsTest, TwoProcessesNeverReceiveTheSameChoiceId)

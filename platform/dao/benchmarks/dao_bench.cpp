@@ -1,25 +1,37 @@
 // The layer beside raw prepared SQLite statements doing the same work on
-// the same kind of file (same table definition, collation and journal mode).
+// the same kind of file (same table definition, collation and journal mode),
+// and eight processes stepping one counter at once beside one process doing
+// as many steps.
 //
-// Measured in a Release build (medians of 5 runs, 10,000 rows each, wall
-// time; a shared 8-core machine, so single runs vary by 20 % and more):
+// Measured in one run of a Release build (10,000 rows; wall time; a shared
+// 8-core virtual machine under heavy load from other work, so runs vary by
+// 30 % and more, and the commit's synced writes dominate the short cases):
 //
 //   work                                  layer      raw SQLite   ratio
-//   AddNew/Update, one transaction        15.5 ms    10.1 ms      1.5
-//   Edit/Update with row locks, one txn   15.8 ms     9.0 ms      1.8
-//   keyed lookups, one query each         45.3 ms    32.5 ms      1.4
+//   AddNew/Update, one transaction        22.4 ms    15.3 ms      1.46
+//   Edit/Update with row locks, one txn   60.2 ms    18.1 ms      3.3
+//   keyed lookups, one query each          311 ms     149 ms      2.1
 //
-// The edit ratio is above the 1.5 aimed at: every Edit takes a lock in the
-// lock file (one fcntl call, which raw SQLite does not make) and the rows
-// locked in a transaction are released at its commit; the rest of the layer
-// (statement translation, field mapping, value checks) is cached or cheap.
+//   400 counter steps (stepCounter)       1 writer: 1503 ms   8 writers: 2225 ms   0.68 of the throughput
+//
+// Edit is above the 2.0 aimed at. A profile (perf) puts a quarter of its
+// time in the fcntl call that takes each row's lock (system calls are dear
+// on this machine: the kernel's interrupt enabling alone takes 15 %); the
+// rows a transaction holds are released in a few calls at its commit. In
+// a write transaction Edit reads a row again only when it may have changed
+// (read before the transaction began, or changed by this process since).
+// Eight writers hand the writer lock on in arrival order: each hand-over
+// wakes the next writer, which costs throughput but never a failed step.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dao/database.h"
@@ -258,5 +270,49 @@ void BM_Lookup_Raw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 BENCHMARK(BM_Lookup_Raw)->Unit(benchmark::kMillisecond);
+
+// ---- eight writers stepping one counter at once, against one writer doing
+// the same number of steps: what waiting in line for the writer lock costs.
+
+constexpr int CounterSteps = 400;
+
+void stepInProcesses(const std::string& path, int writers)
+{
+    std::vector<pid_t> pids;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int status = 0;
+            try {
+                Database db = Database::open(path, OpenOptions{}, defaultConnect());
+                for (int i = 0; i < CounterSteps / writers; ++i)
+                    db.stepCounter("ChoiceNumber");
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();  // a writer failed: the measurement means nothing
+    }
+}
+
+void BM_Counter_Writers(benchmark::State& state)
+{
+    Scratch s(("counter-" + std::to_string(state.range(0))).c_str());
+    {
+        Database db = Database::create(s.path(), defaultConnect());
+        db.execute("CREATE TABLE tblParams ( [Parameter] TEXT (50), [IntVal] INTEGER, [StrVal] TEXT (50) )");
+    }
+    for (auto _ : state)
+        stepInProcesses(s.path(), static_cast<int>(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * CounterSteps);
+}
+BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

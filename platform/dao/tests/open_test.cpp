@@ -1,5 +1,8 @@
 // Opening and creating databases: file names, passwords, foreign files.
 
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 
 #include <sqlite3.h>
@@ -87,14 +90,63 @@ TEST_F(OpenTest, FilesThatAreNotOurDatabasesAreRefusedClearly)
         sqlite3_close(db);
     }
     for (const char* stem : {"notes", "empty", "foreign"}) {
-        try {
-            openDb(stem);
-            ADD_FAILURE() << stem;
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), errc::NotADatabase) << stem;
-            EXPECT_NE(e.description().find(stem), std::string::npos) << e.description();
+        for (const bool readOnly : {false, true}) {
+            try {
+                openDb(stem, false, readOnly);
+                ADD_FAILURE() << stem;
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), errc::NotADatabase) << stem;
+                EXPECT_NE(e.description().find(stem), std::string::npos) << e.description();
+            }
         }
+        // Nothing is created beside a file that is not ours.
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / (std::string(stem) + ".mdb-lock"))) << stem;
     }
+}
+
+// How this process has the file open: O_RDONLY, O_RDWR, or -1 when it has
+// no descriptor for it.
+int accessModeOf(const std::filesystem::path& file)
+{
+    const auto wanted = std::filesystem::canonical(file);
+    int mode = -1;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(e.path(), ec);
+        if (ec || target != wanted)
+            continue;
+        const int flags = ::fcntl(std::stoi(e.path().filename().string()), F_GETFL);
+        if (flags >= 0)
+            mode = std::max(mode, flags & O_ACCMODE);
+    }
+    return mode;
+}
+
+TEST_F(OpenTest, ReadOnlyOpenReadsTheFileWithoutOpeningItForWriting)
+{
+    {
+        Database db = createDb();
+        db.execute(schemaText("tblKeyword"));
+        Recordset rs = db.openRecordset("tblKeyword");
+        rs.addNew();
+        rs.setField("WordID", 1);
+        rs.setField("KeyWord", "Lamp");
+        rs.update();
+    }
+    const auto file = dir.path() / "cat.mdb";
+    ASSERT_EQ(accessModeOf(file), -1);
+    Database ro = openDb("cat", false, true);
+    EXPECT_EQ(ro.openRecordset("tblKeyword").field("KeyWord").toText(), "Lamp");
+    EXPECT_EQ(accessModeOf(file), O_RDONLY);
+
+    // A writing handle of the same process writes; the read-only one sees it.
+    Database rw = openDb();
+    Recordset rs = rw.openRecordset("tblKeyword");
+    rs.edit();
+    rs.setField("KeyWord", "Lantern");
+    rs.update();
+    EXPECT_EQ(ro.openRecordset("tblKeyword").field("KeyWord").toText(), "Lantern");
+    EXPECT_EQ(errorOf([&] { ro.execute("DROP TABLE tblKeyword"); }), errc::ReadOnly);
 }
 
 TEST_F(OpenTest, MissingFilesAndFoldersAndExistingTargets)

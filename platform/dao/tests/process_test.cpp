@@ -4,85 +4,22 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
+#include <memory>
+#include <random>
 #include <set>
+#include <unordered_map>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/dao/lockfile.h"
 #include "platform/dao/tests/fixture.h"
+#include "platform/testsupport/childprocess.h"
 
 namespace orv::dao::testing {
 namespace {
 
-// A forked process running `body`. The two sides exchange small integers:
-// the child reports results, the parent sends commands.
-class Child {
-public:
-    explicit Child(const std::function<void(Child&)>& body)
-    {
-        int up[2], down[2];
-        if (::pipe(up) != 0 || ::pipe(down) != 0)
-            throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ < 0)
-            throw std::runtime_error("fork");
-        if (pid_ == 0) {
-            ::close(up[0]);
-            ::close(down[1]);
-            out_ = up[1];
-            in_ = down[0];
-            try {
-                body(*this);
-            } catch (...) {
-                report(-1);
-            }
-            ::_exit(0);
-        }
-        ::close(up[1]);
-        ::close(down[0]);
-        in_ = up[0];
-        out_ = down[1];
-    }
-    ~Child()
-    {
-        if (pid_ > 0 && !reaped_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(in_);
-        ::close(out_);
-    }
-
-    void report(int v) { send(v); }
-    void send(int v)
-    {
-        if (::write(out_, &v, sizeof v) != sizeof v)
-            ::_exit(3);
-    }
-    int receive()
-    {
-        int v = -999;
-        if (::read(in_, &v, sizeof v) != sizeof v)
-            return -999;  // the other side is gone
-        return v;
-    }
-    void kill()
-    {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        reaped_ = true;
-    }
-    void finish()
-    {
-        ::waitpid(pid_, nullptr, 0);
-        reaped_ = true;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    bool reaped_ = false;
-};
+using orv::testing::Child;
 
 enum Command { Quit = 1, Store = 2 };
 
@@ -362,6 +299,251 @@ TEST_F(ProcessTest, EngineNumbersTakenByTwoProcessesAtOnceDiffer)
     EXPECT_EQ(all.recordCount(), 2 * rows);
     for (; !all.eof(); all.moveNext())
         EXPECT_EQ(all.field("PointAbbrev").toText(), "p" + std::to_string(all.field("PointID").toInt()));
+}
+
+// ---------------------------------------------------------------- lost updates
+
+TEST_F(ProcessTest, EditInsideATransactionReadsWhatAnotherProcessStoredSinceTheRecordsetWasRead)
+{
+    Database db = openDb();
+    Recordset rs = word(db, 1);  // read before the other process's change
+    EXPECT_TRUE(rs.field("WordNum").isNull());
+    Child child([&](Child& c) {
+        Database other = Database::open(path(), false, false, defaultConnect());
+        Recordset one = other.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+        one.edit();
+        one.setField("WordNum", 10);
+        one.update();
+        c.report(0);
+    });
+    ASSERT_EQ(child.receive(), 0);
+    ASSERT_TRUE(child.finish());
+
+    db.beginTrans();
+    rs.edit();
+    rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
+    rs.update();
+    db.commitTrans();
+    EXPECT_EQ(word(db, 1).field("WordNum").toInt(), 11) << "the other process's change was lost";
+}
+
+// The database lives in a memory-backed folder, so 4,000 commits take seconds.
+TEST(ManyProcesses, EightProcessesIncrementingOneRowInTransactionsLoseNothing)
+{
+    constexpr int processes = 8;
+    constexpr int steps = 500;
+    orv::testing::TempDir dir(orv::testing::memoryFolder());
+    const std::string path = dir.windowsPath() + "\\cat";
+    {
+        Database db = Database::create(path, defaultConnect());
+        db.execute(schemaText("tblKeyword"));
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (int id : {1, 2}) {
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("KeyWord", id == 1 ? "Lamp" : "Chair");
+            rs.setField("WordNum", 0);
+            rs.update();
+        }
+    }
+    std::vector<std::unique_ptr<Child>> children;
+    for (int p = 0; p < processes; ++p)
+        children.push_back(std::make_unique<Child>([&](Child& c) {
+            Database db = Database::open(path, false, false, defaultConnect());
+            Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+            c.receive();  // start together
+            for (int i = 0; i < steps; ++i) {
+                // A reader outside any transaction meets the others' commits.
+                if (db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("KeyWord").toText() != "Chair")
+                    throw std::runtime_error("row 2 read wrong");
+                Transaction t(db);
+                rs.edit();
+                rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
+                rs.update();
+                t.commit();
+            }
+            c.report(steps);
+        }));
+    for (auto& c : children)
+        c->send(0);
+    for (auto& c : children) {
+        EXPECT_EQ(c->receive(), steps);
+        EXPECT_TRUE(c->finish());
+    }
+    Database db = Database::open(path, false, false, defaultConnect());
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1").field("WordNum").toInt(),
+              processes * steps);
+    EXPECT_TRUE(db.integrityProblems().empty());
+}
+
+// ---------------------------------------------------------------- lock slots
+
+// Two table names whose rows share lock slots (found by search, so the test
+// follows the mapping whatever it is).
+std::pair<std::string, std::string> namesSharingSlots()
+{
+    std::unordered_map<std::uint64_t, std::string> seen;
+    for (int i = 0;; ++i) {
+        const std::string name = "tblc" + std::to_string(i);
+        const std::uint64_t slot = detail::LockFile::rowSlot(detail::LockFile::nameHash(name), 1);
+        auto [it, fresh] = seen.emplace(slot, name);
+        if (!fresh)
+            return {it->second, name};
+    }
+}
+
+TEST(LockSlots, StayInTheirByteRangeAndDifferForRowsOfOneTable)
+{
+    const std::int64_t ids[] = {0, 1, -1, 2147483647, -2147483647 - 1, 4294967295LL, 4294967296LL,
+                                9223372036854775807LL};
+    for (const char* table : {"", "tblkeyword", "tblparams", "a very long table name with blanks"}) {
+        SCOPED_TRACE(table);
+        const std::uint64_t h = detail::LockFile::nameHash(table);
+        for (std::int64_t id : ids) {
+            const std::uint64_t slot = detail::LockFile::rowSlot(h, id);
+            EXPECT_GE(slot, detail::LockFile::FirstRowSlot) << id;
+            EXPECT_LE(slot, detail::LockFile::LastRowSlot) << id;
+        }
+        std::set<std::uint64_t> slots;
+        for (std::int64_t id : {0LL, 1LL, -1LL, 2147483647LL, -2147483648LL, 65536LL})
+            slots.insert(detail::LockFile::rowSlot(h, id));
+        EXPECT_EQ(slots.size(), 6u);
+    }
+    EXPECT_LE(detail::LockFile::LastRowSlot, static_cast<std::uint64_t>(INT64_MAX));
+}
+
+class CollidingRows : public ProcessTest {
+protected:
+    CollidingRows()
+    {
+        std::tie(first, second) = namesSharingSlots();
+        Database db = openDb();
+        for (const std::string& t : {first, second}) {
+            db.execute("CREATE TABLE [" + t + "] ( [X] INTEGER, [Y] INTEGER, CONSTRAINT PK PRIMARY KEY ([X]) )");
+            Recordset rs = db.openRecordset(t);
+            rs.addNew();
+            rs.setField("X", 1);
+            rs.update();
+        }
+    }
+    // In a second process: the error an Edit of each table's row meets.
+    std::pair<int, int> probe()
+    {
+        Child child([&](Child& c) {
+            Database db = Database::open(path(), false, false, defaultConnect());
+            for (const std::string& t : {first, second}) {
+                Recordset rs = db.openRecordset(t);
+                c.report(errorOf([&] { rs.edit(); rs.cancelUpdate(); }));
+            }
+        });
+        const int a = child.receive();
+        return {a, child.receive()};
+    }
+    std::string first, second;
+};
+
+TEST_F(CollidingRows, ReleasingOneRowLeavesTheOtherHeldInOneProcess)
+{
+    Database db = openDb();
+    Recordset a = db.openRecordset(first);
+    Recordset b = db.openRecordset(second);
+    struct Way {
+        const char* what;
+        std::function<void()> release;
+    } ways[] = {
+        {"cancel", [&] { a.cancelUpdate(); }},
+        {"update", [&] { a.setField("Y", 2); a.update(); }},
+        {"in a transaction", [&] { db.beginTrans(); a.setField("Y", 3); a.update(); db.commitTrans(); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        a.edit();
+        b.edit();
+        w.release();
+        // Both rows share the slot: the other process is refused both while b is held.
+        EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
+        b.cancelUpdate();
+        EXPECT_EQ(probe(), std::make_pair(0, 0));
+    }
+}
+
+TEST_F(CollidingRows, ARefusedEditInAnotherProcessLeavesTheRowHeld)
+{
+    Database db = openDb();
+    Recordset a = db.openRecordset(first);
+    a.edit();
+    // The other process is refused the colliding row, cancels and closes:
+    // the row held here stays held.
+    EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
+    EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
+    a.cancelUpdate();
+    EXPECT_EQ(probe(), std::make_pair(0, 0));
+}
+
+// ---------------------------------------------------------------- killed writers
+
+// A writer killed at 20 points of its work, chosen by a seeded generator and
+// counted in steps it reports (so the points do not depend on timing). Each
+// transaction adds three rows of one group and edits a row: after the kill
+// the file opens, is sound, every group is whole, and another process can
+// lock every row and write.
+TEST_F(ProcessTest, WriterKilledAtAnyPointLeavesASoundFileAndNoLocks)
+{
+    std::mt19937 random(20260117);
+    std::uniform_int_distribution<int> stepsBeforeKill(1, 40);
+    int nextId = 100;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int k = stepsBeforeKill(random);
+        {
+            Child writer([&](Child& c) {
+                Database db = Database::open(path(), false, false, defaultConnect());
+                Recordset rs = db.openRecordset("tblKeyword");
+                Recordset two = word(db, 2);
+                for (int id = nextId;; id += 3) {
+                    Transaction t(db);
+                    for (int j = 0; j < 3; ++j) {
+                        rs.addNew();
+                        rs.setField("WordID", id + j);
+                        rs.setField("KeyWord", "group" + std::to_string(id));
+                        rs.setField("Flags", id);
+                        rs.update();
+                        c.report(1);
+                    }
+                    two.edit();
+                    two.setField("WordNum", id);
+                    two.update();
+                    c.report(1);
+                    t.commit();
+                    c.report(1);
+                }
+            });
+            for (int i = 0; i < k; ++i)
+                ASSERT_EQ(writer.receive(), 1);
+            writer.kill();
+        }
+        nextId += 100000;
+
+        Database db = openDb();
+        EXPECT_EQ(db.integrityProblems(), std::vector<std::string>{});
+        std::map<int, int> groups;  // rows of each transaction's group
+        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID >= 100"); !rs.eof(); rs.moveNext())
+            ++groups[rs.field("Flags").toInt()];
+        for (const auto& [group, rows] : groups)
+            EXPECT_EQ(rows, 3) << "group " << group;
+        db.close();
+
+        Child other([&](Child& c) {
+            Database db2 = Database::open(path(), false, false, defaultConnect());
+            int refused = 0;
+            Recordset all = db2.openRecordset("tblKeyword");
+            for (; !all.eof(); all.moveNext())
+                refused += errorOf([&] { all.edit(); all.cancelUpdate(); }) != 0;
+            db2.stepCounter("ChoiceNumber");
+            c.report(refused);
+        });
+        EXPECT_EQ(other.receive(), 0);
+    }
 }
 
 }  // namespace
