@@ -11,7 +11,9 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
+#include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
+#include "authoring/mainwindow/otherwindows.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/qt_prompter.h"
 
@@ -26,6 +28,15 @@ int main(int argc, char** argv)
     orv::ui::setPrompter(&prompter);
     orv::ui::setProgramTitle("Orvanta");
     orv::core::setMainWindowFactory([] { return new orv::mainwindow::Frm_Select_a_Range(); });
+    // The item editor behind the main window's way in; created on first use.
+    orv::mainwindow::frmProductAddEdit::Install({
+        [] { orv::core::Form<orv::items::frmProductAddEdit>().SetUpKinds(); },
+        [](std::int32_t item) {
+            auto& editor = orv::core::Form<orv::items::frmProductAddEdit>();
+            editor.SelItem = item;
+            editor.Show();
+        },
+    });
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {

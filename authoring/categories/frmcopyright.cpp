@@ -1,5 +1,7 @@
 #include "authoring/categories/frmcopyright.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -8,7 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "authoring/categories/inherited.h"
 #include "authoring/categories/rangedefaults.h"
+#include "authoring/core/appstate.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/seekmillstate.h"
@@ -24,6 +28,7 @@ namespace {
 
 constexpr int MaxCopyright = 100;
 constexpr std::string_view copyrightQuery = "SELECT * FROM tblRangeCopyright WHERE RangeID = ?";
+constexpr std::string_view itemQuery = "SELECT * FROM tblProductCopyright WHERE ProductID = ?";
 
 QToolButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture, const QString& tip)
 {
@@ -70,6 +75,7 @@ FrmCopyRight::FrmCopyRight(QWidget* parent)
     column->addLayout(buttons);
 
     connect(txtCopyRight, &QLineEdit::returnPressed, this, &FrmCopyRight::cmdUpdate_Click);
+    connect(txtCopyRight, &QLineEdit::textChanged, this, &FrmCopyRight::txtCopyRight_Change);
     connect(cmdUpdate, &QToolButton::clicked, this, &FrmCopyRight::cmdUpdate_Click);
     connect(cmdDel, &QToolButton::clicked, this, &FrmCopyRight::cmdDel_Click);
     connect(cmdCancel, &QToolButton::clicked, this, &FrmCopyRight::cmdCancel_Click);
@@ -90,6 +96,15 @@ void FrmCopyRight::showEvent(QShowEvent* event)
 
 void FrmCopyRight::Form_Activate()
 {
+    ChangeFl = false;
+    CopyRightCheckBr = 2;
+    filling_ = true;
+    if (!ForRange) {
+        itemActivate();
+        filling_ = false;
+        CopyRightCheckBr = 1;
+        return;
+    }
     txtCopyRight->clear();
     inheritedShown_.reset();
     paintBox(*txtCopyRight, WindowBackColour);
@@ -106,6 +121,137 @@ void FrmCopyRight::Form_Activate()
     } catch (const dao::Error& e) {
         core::reportError(e, ui::mb::Critical, "Copyright Details");
     }
+    filling_ = false;
+    CopyRightCheckBr = 1;
+}
+
+void FrmCopyRight::itemActivate()
+{
+    cmdUpdate->setEnabled(false);
+    txtCopyRight->clear();
+    paintBox(*txtCopyRight, WindowBackColour);
+    cmdDel->setEnabled(false);
+    SavedCopyRight.clear();
+    inheritedShown_.reset();
+    try {
+        dao::Recordset own = theDb.openRecordset(itemQuery, {dao::Value(ProductID)});
+        if (!own.eof()) {
+            SavedCopyRight = own.isNull("CopyRight") ? std::string() : own.field("CopyRight").toText();
+            txtCopyRight->setText(QString::fromStdString(SavedCopyRight));
+            cmdDel->setEnabled(true);
+            return;
+        }
+        dao::Recordset inherited = GetInheritedRangeCopyright(theDb, RangeID);
+        if (!inherited.eof()) {
+            txtCopyRight->setText(QString::fromStdString("(" + inherited.field("CopyRight").toText() + ")"));
+            paintBox(*txtCopyRight, InheritedBackColour);
+        }
+    } catch (const dao::Error& e) {
+        core::reportError(e, ui::mb::Critical, "Copyright Details");
+    }
+}
+
+void FrmCopyRight::txtCopyRight_Change()
+{
+    if (filling_ || ForRange)
+        return;
+    ChangeFl = true;
+    if (CopyRightCheckBr != 1)
+        return;
+    // The first change after the showing: an inherited text becomes the
+    // item's own.
+    CopyRightCheckBr = 2;
+    cmdUpdate->setEnabled(true);
+    QString text = txtCopyRight->text();
+    if (text.startsWith('(') || text.endsWith(')')) {
+        int caret = txtCopyRight->cursorPosition();
+        if (text.startsWith('(')) {
+            text.remove(0, 1);
+            caret = std::max(0, caret - 1);
+        }
+        if (text.endsWith(')'))
+            text.chop(1);
+        txtCopyRight->setText(text);
+        txtCopyRight->setCursorPosition(std::min<int>(caret, static_cast<int>(text.size())));
+    }
+    paintBox(*txtCopyRight, WindowBackColour);
+}
+
+void FrmCopyRight::itemUpdate()
+{
+    const std::string text = txtCopyRight->text().toStdString();
+    try {
+        if (!text.empty()) {
+            if (!text.starts_with('(')) {
+                dao::Recordset rs = theDb.openRecordset(itemQuery, {dao::Value(ProductID)});
+                if (rs.eof()) {
+                    rs.addNew();
+                    rs.setField("ProductID", ProductID);
+                } else {
+                    rs.edit();
+                }
+                rs.setField("CopyRight", text);
+                rs.update();
+            }
+            ChangeFl = true;
+        }
+        core::SetSeekmillState(false);
+    } catch (const dao::Error& e) {
+        core::reportError(e, ui::mb::Critical, "Copyright Details");
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+void FrmCopyRight::itemDelete()
+{
+    try {
+        dao::Recordset rs = theDb.openRecordset(itemQuery, {dao::Value(ProductID)});
+        if (!rs.eof()) {
+            txtCopyRight->setText(QString::fromStdString(rs.isNull("CopyRight") ? "" : rs.field("CopyRight").toText()));
+            rs.deleteRecord();
+        }
+    } catch (const dao::Error& e) {
+        core::reportError(e, ui::mb::Critical, "Copyright Details");
+        return;
+    }
+    ChangeFl = true;
+    done(QDialog::Accepted);
+}
+
+void FrmCopyRight::RestoreCopyRight()
+{
+    if (ForRange || ProductID != core::appState().CurrentItem.ItemProductID || !ChangeFl)
+        return;
+    try {
+        dao::Recordset rs = theDb.openRecordset(itemQuery, {dao::Value(ProductID)});
+        if (!rs.eof()) {
+            if (SavedCopyRight.empty()) {
+                rs.deleteRecord();
+                ChangeFl = false;
+                return;
+            }
+            rs.edit();
+        } else {
+            if (SavedCopyRight.empty()) {
+                ChangeFl = false;
+                return;
+            }
+            rs.addNew();
+            rs.setField("ProductID", ProductID);
+        }
+        rs.setField("CopyRight", SavedCopyRight);
+        rs.update();
+        ChangeFl = false;
+    } catch (const dao::Error& e) {
+        core::reportError(e, ui::mb::Critical, "Copyright Details");
+    }
+}
+
+void FrmCopyRight::ForgetItemChange()
+{
+    ChangeFl = false;
+    SavedCopyRight.clear();
 }
 
 bool FrmCopyRight::eventFilter(QObject* watched, QEvent* event)
@@ -127,7 +273,11 @@ void FrmCopyRight::cmdUpdate_Click()
 {
     if (!core::CheckTextLength(*txtCopyRight, MaxCopyright))
         return;
-    if (ForRange) {
+    if (!ForRange) {
+        itemUpdate();
+        return;
+    }
+    {
         const std::string text = txtCopyRight->text().toStdString();
         try {
             // The inherited text as shown is not the category's own; a text
@@ -154,7 +304,11 @@ void FrmCopyRight::cmdUpdate_Click()
 
 void FrmCopyRight::cmdDel_Click()
 {
-    if (ForRange) {
+    if (!ForRange) {
+        itemDelete();
+        return;
+    }
+    {
         try {
             dao::Recordset rs = theDb.openRecordset(copyrightQuery, {dao::Value(RangeID)});
             if (!rs.eof()) {
@@ -172,6 +326,7 @@ void FrmCopyRight::cmdDel_Click()
 
 void FrmCopyRight::cmdCancel_Click()
 {
+    ChangeFl = false;
     done(QDialog::Accepted);
 }
 

@@ -31,9 +31,12 @@ namespace orv::categories {
 // mark a built search database out of date. A database error is shown and
 // the window stays open.
 //
-// The item editor's use (ForRange false, an item's copyright) comes with the
-// item editor; until then the window shows an empty box for it and its
-// buttons only close it.
+// For an item (ForRange false) the window edits the tblProductCopyright row
+// of ProductID, showing the category's inherited text in parentheses when
+// the item has none. Update stores the text unless it begins with "(";
+// Delete removes the row at once, putting its text in the box. The item's
+// text as it was when the window was last shown is kept, so that the item
+// editor's Cancel can put it back (RestoreCopyRight).
 class FrmCopyRight : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +45,18 @@ public:
     std::int32_t RangeID = 0;
     bool ForRange = true;
     dao::Database theDb;
+    // The item edited when ForRange is false.
+    std::int32_t ProductID = 0;
+    // True after a change of the box, an Update of a non-empty text or a
+    // Delete; false at each showing and after Cancel.
+    bool ChangeFl = false;
+
+    // Puts the item's text back as it was when the window was last shown
+    // (deleting the row when it had none). Acts only for an item, only when
+    // ProductID is the current item, and only once per change.
+    void RestoreCopyRight();
+    // Forgets the change of the current item edit (its end).
+    void ForgetItemChange();
 
     // Shows the window modally, centred on its owner.
     void ShowModal(QWidget* owner);
@@ -63,6 +78,16 @@ protected:
 
 private:
     void Form_Activate();
+    void itemActivate();
+    void txtCopyRight_Change();
+    void itemUpdate();
+    void itemDelete();
+
+    // The item's own text at the last showing; "" when it had none.
+    std::string SavedCopyRight;
+    // 2 while the box is filled and after the first change; 1 before it.
+    int CopyRightCheckBr = 2;
+    bool filling_ = false;
 
     // The inherited text as the box showed it, while it does.
     std::optional<std::string> inheritedShown_;

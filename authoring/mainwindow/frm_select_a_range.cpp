@@ -43,6 +43,7 @@
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/core/frmmodifydatabase.h"
+#include "authoring/keywords/keywordlistsui.h"
 #include "authoring/schema/params.h"
 #include "authoring/schema/widefilenames.h"
 #include "platform/dao/error.h"
@@ -1288,7 +1289,10 @@ void FillRangeDownloads(dao::Database&, Frm_Select_a_Range&) {}
 void FillCatalogueDocuments(dao::Database&, Frm_Select_a_Range&) {}
 void FillCatalogueDownloads(dao::Database&, Frm_Select_a_Range&) {}
 
-// The dictionary's words of a type are listed by the keyword lists.
-void FillKeywordList(QListWidget&, int) {}
+// The dictionary's words of a type, from the keyword lists.
+void FillKeywordList(QListWidget& list, int Flags)
+{
+    keywords::FillKeywordList(list, Flags);
+}
 
 }  // namespace orv::mainwindow

@@ -37,7 +37,24 @@ QWidget* mainWindowWidget()
 
 namespace frmProductAddEdit {
 
-void SetUpKinds() {}
+namespace {
+Window& installed()
+{
+    static Window window;
+    return window;
+}
+}  // namespace
+
+void Install(Window window)
+{
+    installed() = std::move(window);
+}
+
+void SetUpKinds()
+{
+    if (installed().SetUpKinds)
+        installed().SetUpKinds();
+}
 
 std::int32_t& SelItem()
 {
@@ -47,6 +64,12 @@ std::int32_t& SelItem()
 
 void Show()
 {
+    if (installed().Show) {
+        const std::int32_t item = SelItem();
+        SelItem() = 0;
+        installed().Show(item);
+        return;
+    }
     returnTo(mainWindowWidget());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QPointer>
 #include <QWidget>
@@ -10,11 +11,14 @@
 namespace orv::mainwindow {
 
 // The entry points through which the main window opens the item editor, the
-// components and materials window and the organiser. The program does not
-// have these windows yet: Show() brings up no window and hands control back
-// at once, as the author leaving the window would (the window that opened it
-// is shown again and activated), so the program stays usable. The values
-// the main window hands over are kept for the windows to read.
+// components and materials window and the organiser. The item editor lives in
+// a library above nothing of the main window's: the program installs it
+// behind these entry points at start (frmProductAddEdit::Install). Until a
+// window is installed, or for the windows the program does not have yet,
+// Show() brings up no window and hands control back at once, as the author
+// leaving the window would (the window that opened it is shown again and
+// activated), so the program stays usable. The values the main window hands
+// over are kept for the windows to read.
 
 namespace frmProductAddEdit {
 // The item editor's kinds, pricing units and currency label.
@@ -24,6 +28,15 @@ void SetUpKinds();
 std::int32_t& SelItem();
 // Shows the item editor, not modal, on the current category.
 void Show();
+
+// The real item editor behind the entry points. Show receives SelItem,
+// which is then 0 again (it is used once per opening).
+struct Window {
+    std::function<void()> SetUpKinds;
+    std::function<void(std::int32_t SelItem)> Show;
+};
+// Installs the window; an empty Window goes back to the stand-in.
+void Install(Window window);
 }  // namespace frmProductAddEdit
 
 namespace frmComponentsAndMaterials {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace orv::core {
+
+// A window's activation as the program means it: the handler runs when the
+// window is shown, when it becomes the active window coming from another
+// window of the program, and when a modal form of the program that was over
+// it closes. It does not run when the author comes back from another
+// application, nor when one of the program's message boxes, input boxes, file
+// dialogs or colour dialogs closes over it (those are asked through the
+// Prompter and are never a reason to refresh a window).
+//
+// Every window with an Activate event uses one tracker:
+//   activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
+// The tracker belongs to the window. A showing runs the handler once, after
+// the show has been handled, also when the window is activated right after.
+class ActivationTracker : public QObject {
+    Q_OBJECT
+public:
+    ActivationTracker(QWidget& window, std::function<void()> onActivate);
+    ~ActivationTracker() override;
+
+    // The top-level window of the program that was active before the
+    // current one (null when none was, or it is gone).
+    static QWidget* previousActiveWindow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class ActivationWatch;
+    void activatedAfter(QWidget* previous);
+    void fireSoon();
+
+    QWidget& window_;
+    std::function<void()> onActivate_;
+    bool pending_ = false;
+};
+
+}  // namespace orv::core

@@ -1,0 +1,312 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QComboBox>
+#include <QWidget>
+
+#include "platform/dao/database.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTextEdit;
+class QToolButton;
+
+namespace orv::core {
+class ActivationTracker;
+}
+
+namespace orv::items {
+
+class MoviePlayer;
+
+// The kind list: opening its drop-down from code is observable (tests hook
+// it), as the window asks the author to pick a kind that way.
+class KindList : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+    std::function<void()> onShowPopup;
+};
+
+// The item editor: lists the items of the category selected in the main
+// window, shows one item, and gives it its kind, price, size, dates and
+// copyright. One instance lives for the whole run (core::Form<...>()); the
+// author's leaving hides it, it is never destroyed while the program runs.
+//
+// Each activation refreshes what `entry` names (0 the full set-up; 2 the
+// keyword lists; 3 the style words; 5 the notes colour; 9, 99, 100
+// nothing), so an edit in progress survives the editor's own dialogs.
+//
+// Invariants:
+//  (1) A text beginning with "(" is a value shown from the category; it is
+//      never stored as the item's own price, size or copyright.
+//  (2) The date and copyright dialogs act only on the current item
+//      (CurrentItem.ItemProductID); a new item that has not been saved opens
+//      neither, so no later restore can touch another item's rows.
+//  (3) Writes from code to the price and size boxes raise their change
+//      handlers, which then only re-arm their flags; the number filter and
+//      the parenthesis rule act on the author's keystrokes.
+class frmProductAddEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmProductAddEdit(QWidget* parent = nullptr);
+    ~frmProductAddEdit() override;
+
+    // ---- Public variables -------------------------------------------------
+    int entry = 0;
+    bool ProductChanged = false;
+    bool ProductIdChanged = false;
+    bool NewRec = false;
+    bool SelSkip = false;
+    std::int32_t CurrProdID = 0;
+    int CurrProdIndex = 0;
+    std::string KeywordCaption;
+    bool optswitch = true;
+    int TypeSel = -1;
+    std::int32_t SelItem = 0;
+    bool SaveDwg = false;
+    bool SaveSmall = false;
+    bool SaveLarge = false;
+    bool SaveMovie = false;
+    bool SaveExtraLarge = false;
+    bool SaveSmallMat = false;
+    bool SaveMatImage = false;
+    bool DeleteExtraLarge = false;
+    bool DeletePrice = false;
+    bool MatShared = false;
+    std::string imgSourceDir;
+    std::string ImgSourceName;
+    std::string BaseMapName;
+    std::string MapExtension;
+    std::string SmallMatImageNameAndPath;
+    int imgprodWidth = 0;
+    int imgprodHeight = 0;
+    std::string SmallImageNameFromBrowse;
+    std::string LargeImageFromBrowse;
+    std::string MovieImageFromBrowse;
+    std::string ExtraLargeImageFromBrowse;
+    int PriceCheckBr = 2;
+    int SizeCheckBr = 2;
+    bool HasLarge = false;
+    bool HasExtraLarge = false;
+    bool InBatcImport = false;
+    bool JpgBatchCancel = false;
+    int EscapeAction = 0;
+    // Keys go to Form_KeyPress before the control while this is on.
+    bool KeyPreview = false;
+    // True while the batch image page is shown.
+    bool BatchPanelOpen = false;
+    // True while the main window's keyword check walk shows a failing item.
+    bool KeywordCheckFromMain = false;
+
+    // ---- Members the rest of the program calls -----------------------------
+    void SetUpKinds();
+    void NormalWidth();
+    void CheckWidth();
+    bool CheckSave();
+    void cmdCancel_Click();
+    void SetUpForProduct(std::int32_t ProductID);
+    void SetUpForProductKwds(std::int32_t ProductID);
+    void SetUpForPCSkwds(std::int32_t ProductID, std::int32_t ComponentID);
+    void GetProdKeyWords();
+    // Shows the window, not modal (the activation follows).
+    void Show();
+
+    // ---- Routines of the window -------------------------------------------
+    void Form_Activate();
+    void SetUpItemEditor(dao::Database& db);
+    void InitEditorDisplay();
+    void SwitchItemKind(dao::Database& db, int Kind);
+    void Form_KeyPress(int& KeyAscii);
+    void HandleEditorEscape();
+
+    // Item price, size, date and copyright.
+    void ShowItemCopyright(dao::Database& db);
+    void ShowInheritedPrice(dao::Database& db, std::int32_t RangeID);
+    void ShowInheritedSize(dao::Database& db, std::int32_t RangeID);
+    void ShowInheritedDates(dao::Database& db, std::int32_t RangeID);
+    bool SaveItemPrice(dao::Database& db);
+    void DeleteItemPrice(dao::Database& db);
+
+    // Handlers.
+    void CmdExit_Click();
+    void cmbKindSelect_Click();
+    void cmdRunViewer_Click();
+    void cmdAbout_Click();
+    void cmdHelp1_Click();
+    void txtPrice_Change();
+    void txtSize_Change(QLineEdit& box);
+    void cmdDelPrice_Click();
+    void cmdDelSize_Click();
+    void cmdEditDate_Click();
+    void cmdEditCopyright_Click();
+
+    // Filled by the Parts that show, start, lock, end and save items and
+    // show components; until then they do only what is said at each.
+    void ShowItem(dao::Database& db);
+    void ShowItemNotesColour(dao::Database& db);
+    void StartNewItem(dao::Database& db);
+    void SetEditMode(dao::Database& db);
+    void LockItemEditor();
+    void EndItemEdit(dao::Database& db);
+    bool SaveItem(dao::Database& db);
+    void lstComponents_Click();
+
+    // ---- Controls -----------------------------------------------------------
+    QFrame* grpAddDelEditHelpExit = nullptr;
+    QPushButton* CmdExit = nullptr;
+    KindList* cmbKindSelect = nullptr;
+    QLabel* lblProdType = nullptr;
+    QCheckBox* chkNew = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QCheckBox* chkEdit = nullptr;
+    QPushButton* cmdDelProduct = nullptr;
+
+    QFrame* grpImageAddCopyBatch = nullptr;
+    QPushButton *cmdBrowseSmall = nullptr, *cmdFromLarge = nullptr, *cmdBrowseLarge = nullptr,
+                *cmdFromExtraLarge = nullptr, *cmdBrowseExtraLarge = nullptr, *cmdViewExtraLarge = nullptr,
+                *cmdDelExtraLarge = nullptr;
+    QFrame* grp0MovieAddandThumb = nullptr;
+    QPushButton *cmdBrowseMovieSmallImage = nullptr, *cmdBrowseMovie = nullptr;
+    QFrame* SSPanel1 = nullptr;
+    QPushButton* cmdBatch = nullptr;
+    QFrame* grpHelpAbaout = nullptr;
+    QPushButton *cmdRunViewer = nullptr, *cmdHelp1 = nullptr, *cmdAbout = nullptr;
+
+    QFrame* grpEverything = nullptr;
+    QFrame* grpProdRecord = nullptr;
+    QGroupBox* grp0SelectedItemandIDList = nullptr;
+    QLineEdit* txtProductID = nullptr;
+    QListWidget* lstProductID = nullptr;
+    QGroupBox* grp0SmImageShortDescription = nullptr;
+    QLineEdit* txtShort = nullptr;
+    QFrame* grpSmallImage0 = nullptr;
+    QLabel* imgProduct = nullptr;
+    QFrame* ssColour = nullptr;
+    QGroupBox* grpSizeInfo = nullptr;
+    QLineEdit *txtX = nullptr, *txtY = nullptr, *txtZ = nullptr;
+    QPushButton* cmdDelSize = nullptr;
+    QGroupBox* grp0DbName = nullptr;
+    QLabel* lblDbName = nullptr;
+    QGroupBox* grpNotes = nullptr;
+    QPushButton* cmdNotes = nullptr;
+    QGroupBox* grpDateCopyright = nullptr;
+    QLineEdit* lblDate = nullptr;
+    QPushButton* cmdEditDate = nullptr;
+    QLineEdit* txtCopyRight = nullptr;
+    QPushButton* cmdEditCopyright = nullptr;
+    QGroupBox* grpLongDesc = nullptr;
+    QLineEdit* txtLong = nullptr;
+    QGroupBox* grpPriceInfo = nullptr;
+    QLabel* lblCurrency = nullptr;
+    QLineEdit* txtPrice = nullptr;
+    QComboBox* Lst_Units = nullptr;
+    QPushButton* cmdDelPrice = nullptr;
+    QGroupBox* grpDocsandimages = nullptr;
+    QPushButton *cmdAddSpec = nullptr, *cmdViewProdDoc = nullptr, *cmdDelSpec = nullptr;
+    QComboBox* cmbDocuments = nullptr;
+    QGroupBox* grpDownLoads = nullptr;
+    QPushButton *cmdAddDownload = nullptr, *cmdDeleteDownload = nullptr, *cmdUpdateDownloadDescription = nullptr,
+                *cmdCancelDownloadDescription = nullptr;
+    QComboBox* cmbDownLoadList = nullptr;
+    QLineEdit* txtDownLoadDescription = nullptr;
+    QGroupBox* grp0Category = nullptr;
+    QLabel* lblRangeData = nullptr;
+
+    QFrame* grpProdVariant = nullptr;
+    QGroupBox* grp3dproduct = nullptr;
+    QListWidget *lstComponents = nullptr, *lstRangeComps = nullptr;
+    QPushButton *cmdNewComponents = nullptr, *CmdAddComponents = nullptr, *cmdDelComp = nullptr;
+    QGroupBox* grpComponentStyleKeywords = nullptr;
+    QListWidget *lstCompStyle = nullptr, *lstStyleForComp = nullptr;
+    QLineEdit* txtNewStyle = nullptr;
+    QGroupBox* grpLargeProductImage = nullptr;
+    QLabel* imgLargeProd = nullptr;
+    QGroupBox* grpAcad3dOptions = nullptr;
+    QComboBox* cmbPosition = nullptr;
+    QCheckBox *optMirror = nullptr, *optComponent = nullptr;
+    QLineEdit* txtMinSpacing = nullptr;
+    QPushButton *cmdBrowse2D = nullptr, *cmdApplyDwg = nullptr;
+    QGroupBox *grpLocation = nullptr, *grpSpaceing = nullptr;
+
+    QGroupBox* grpMaterialProduct = nullptr;
+    QGroupBox *grpMatType = nullptr, *grpMaterial = nullptr, *grpColor = nullptr, *grpLargeMaterial = nullptr,
+              *grpVirtualMaterialsSettings = nullptr, *grpAutoVisMat = nullptr, *grpSimpleMats = nullptr,
+              *grpAcadMats = nullptr, *grpShareImages = nullptr;
+    QTabBar* tabMatSource = nullptr;
+    QLineEdit *txtR = nullptr, *txtG = nullptr, *txtB = nullptr;
+    QFrame* ssLargeColour = nullptr;
+    QLabel* imgRenderBitMap = nullptr;
+
+    QGroupBox* grpImageProduct = nullptr;
+    QGroupBox* grpLargePicture = nullptr;
+    QLabel* imgImage = nullptr;
+    QGroupBox* grpMovies = nullptr;
+    MoviePlayer* ActiveMovie1 = nullptr;
+    QGroupBox* grpBatch = nullptr;
+    QPushButton *cmdNoRotates = nullptr, *cmdVmirror = nullptr, *cmdHmirror = nullptr, *cmdRightRotate = nullptr,
+                *cmdLeftRotate = nullptr, *cmdInvert = nullptr, *cmdImport = nullptr, *cmdCancelJpgBatch = nullptr,
+                *cmdExitBatch = nullptr;
+    QListWidget* lstErrors = nullptr;
+    QGroupBox* grpJpgImage = nullptr;
+    QListWidget* JpgFileListView = nullptr;
+    QGroupBox *grpProfileProducts = nullptr, *grp3dTileProducts = nullptr, *grpMouldAcad = nullptr,
+              *grpFindProfile = nullptr, *grpCreateProfileImages = nullptr, *grpCreateDrawingImages = nullptr;
+    QLabel* imgProfile = nullptr;
+
+    QGroupBox* grpKeyWords = nullptr;
+    QListWidget *lstAreaWords = nullptr, *lstTypeWords = nullptr, *lstStyleWords = nullptr,
+                *lstApperanceWords = nullptr;
+    QPushButton* cmdEditKwd = nullptr;
+    QGroupBox* grpKeywordMaterialFinish = nullptr;
+
+    QGroupBox *grpImageChecks = nullptr, *grpKwdChecks = nullptr;
+    QPushButton *cmdNextMissingImage = nullptr, *cmdImageCheckCancel = nullptr, *cmdCheckProductKwds = nullptr,
+                *cmdNextProdCheck = nullptr, *cmdNextWdUse = nullptr, *cmdCancelKwdChecks = nullptr;
+    QLineEdit* txtCatcher = nullptr;
+    QLabel* TempImageHolder = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    // Lst_Units from tblUnitsForPriceing, by UnitsDescription.
+    void fillUnits(dao::Database& db);
+    // Writes a box's text from code: the change handler runs, but as a fill
+    // (caret before the first character), not as a keystroke.
+    void setFromCode(QLineEdit& box, const std::string& text);
+    void StripSizeParentheses();
+    std::int32_t selectedProductID() const;
+
+    core::ActivationTracker* activation_ = nullptr;
+    bool codeWrite_ = false;
+    bool inPriceChange_ = false;
+    bool inSizeChange_ = false;
+    bool loaded_ = false;
+};
+
+// Fills the position list from tbl3D_Product_Location, in the table's order.
+void FillPositionList(dao::Database& db, QComboBox& list);
+
+// Fills a list box with the items of a category (PartNo order, item data
+// ProductID) and puts the category's ProductCount right when it differs.
+// Database errors (3260 when another user has the category row in edit)
+// reach the caller with the list filled.
+void FillCategoryItemList(dao::Database& db, QListWidget& list, std::int32_t RangeID);
+
+}  // namespace orv::items

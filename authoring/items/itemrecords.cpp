@@ -1,0 +1,122 @@
+#include "authoring/items/itemrecords.h"
+
+#include <string>
+
+#include "authoring/base/code36.h"
+#include "authoring/categories/currentrange.h"
+#include "authoring/schema/params.h"
+#include "platform/text/numbers.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::items {
+
+void IncrementProductNumber(dao::Database& db)
+{
+    dao::Transaction step(db);
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?",
+                                         {dao::Value(schema::params::ProductNumber)});
+    rs.edit();  // 3021 without the row
+    std::string code = rs.isNull("StrVal") ? std::string() : rs.field("StrVal").toText();
+    core::NextCode36(code);
+    rs.setField("StrVal", code);
+    rs.update();
+    rs.close();
+    step.commit();
+}
+
+double StoredSize(std::string_view text)
+{
+    if (text.starts_with('('))
+        return -1;
+    if (text.empty())
+        return 0;
+    return text::parseNumber(text).value_or(0);
+}
+
+void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_view ShortDescription,
+                       std::int16_t Kind, std::string_view DbName, std::string_view X, std::string_view Y,
+                       std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID)
+{
+    if (PartNo.empty()) {
+        ui::msgBox(" Please Enter Catalog Item name ");
+        return;
+    }
+    if (ShortDescription.empty()) {
+        ui::msgBox(" Please Enter Short Description ");
+        return;
+    }
+    const std::int32_t rangeId = categories::CurrentRange().CurrentRangeID;
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(ProductID)});
+    if (!rs.eof()) {
+        rs.edit();
+    } else {
+        dao::Recordset range =
+            db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(rangeId)});
+        if (!range.eof()) {
+            range.edit();
+            range.setField("ProductCount", (range.isNull("ProductCount") ? 0 : range.field("ProductCount").toInt()) + 1);
+            range.update();
+        } else {
+            ui::msgBox("Lost Category Record at add new item record");
+        }
+        range.close();
+        rs.addNew();
+        ProductID = rs.field("ProductID").toInt();
+    }
+    rs.setField("DbName", DbName);
+    rs.setField("PartNo", PartNo);
+    rs.setField("ShortDescription", ShortDescription);
+    rs.setField("Kind", static_cast<int>(Kind));
+    rs.setField("RangeID", rangeId);
+    rs.setField("X", StoredSize(X));
+    rs.setField("Y", StoredSize(Y));
+    rs.setField("Z", StoredSize(Z));
+    rs.setField("LocationFlag", static_cast<int>(LocationFlag));
+    rs.setField("URL", " ");
+    rs.update();
+}
+
+void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID)
+{
+    dao::Recordset rs =
+        db.openRecordset("SELECT * FROM tblLongDescription WHERE ProductID = ?", {dao::Value(ProductID)});
+    if (!rs.eof()) {
+        rs.edit();
+    } else {
+        rs.addNew();
+        rs.setField("ProductID", ProductID);
+    }
+    rs.setField("LongDescription", text);
+    rs.update();
+}
+
+void DeleteLongDescription(dao::Database& db, std::int32_t ProductID)
+{
+    dao::Recordset rs =
+        db.openRecordset("SELECT * FROM tblLongDescription WHERE ProductID = ?", {dao::Value(ProductID)});
+    if (!rs.eof())
+        rs.deleteRecord();
+}
+
+void SaveProductOption(dao::Database& db, std::int32_t ProductID, std::int32_t ChoiceID, std::int16_t ComponentID,
+                       std::int32_t RangeID, std::int16_t DefaultFlag, bool ByComponent)
+{
+    dao::Recordset rs =
+        ByComponent ? db.openRecordset("SELECT * FROM tblOptions WHERE ProductID = ? AND ComponentID = ?",
+                                       {dao::Value(ProductID), dao::Value(static_cast<int>(ComponentID))})
+                    : db.openRecordset(
+                          "SELECT * FROM tblOptions WHERE ProductID = ? AND ComponentID = ? AND ChoiceID = ?",
+                          {dao::Value(ProductID), dao::Value(static_cast<int>(ComponentID)), dao::Value(ChoiceID)});
+    if (rs.eof())
+        rs.addNew();
+    else
+        rs.edit();
+    rs.setField("ProductID", ProductID);
+    rs.setField("ChoiceID", ChoiceID);
+    rs.setField("ComponentID", static_cast<int>(ComponentID));
+    rs.setField("RangeID", RangeID);
+    rs.setField("DefaultFlag", static_cast<int>(DefaultFlag));
+    rs.update();
+}
+
+}  // namespace orv::items

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dao/database.h"
+
+namespace orv::items {
+
+// The item record store: the routines that write an item's own rows (its
+// tblProduct row, its long description, one of its options) and step the
+// counter new items take their file names from. They work on plain values
+// and read nothing of the item editor.
+//
+// Invariants:
+//  (1) Every value reaches the database bound: a name with an apostrophe is
+//      stored as typed.
+//  (2) A text that begins with "(" is a value shown from the category and is
+//      never stored as the item's own size (X, Y, Z become -1).
+//  (3) None of the routines catches a database error: a failed open, edit
+//      or store ends the routine there and reaches the caller; rows stored
+//      before stay stored.
+
+// Steps the tblParams row "ProductNumber" once as a base-36 code of fixed
+// width ("00AZ" -> "00B0", "ZZZZ" -> "0000"), in one transaction no other
+// writer can interleave. Without the row the step fails (dao::Error 3021).
+void IncrementProductNumber(dao::Database& db);
+
+// A size box's text as tblProduct stores it: -1 for a text beginning with
+// "(" (no own size), 0 for an empty text, otherwise the number it holds
+// (thousands commas allowed; a text that is no number stores 0).
+double StoredSize(std::string_view text);
+
+// Writes the item's tblProduct row. ProductID names the row to edit; an id
+// without a row (the editor passes -1 for a new item) adds a row in
+// CurrentRangeID, raises that category's ProductCount and hands back the new
+// id. Refused, with nothing written and ProductID unchanged, when PartNo is
+// empty (" Please Enter Catalog Item name ") or ShortDescription is empty
+// (" Please Enter Short Description "). A missing category row gives "Lost
+// Category Record at add new item record" and the row is still added.
+// RangeID is written as CurrentRangeID and URL as " " on every save.
+void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_view ShortDescription,
+                       std::int16_t Kind, std::string_view DbName, std::string_view X, std::string_view Y,
+                       std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID);
+
+// Adds or updates the item's one tblLongDescription row.
+void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID);
+
+// Deletes the item's tblLongDescription row, if it has one.
+void DeleteLongDescription(dao::Database& db, std::int32_t ProductID);
+
+// Adds or updates one tblOptions row. ByComponent true: the first row of
+// (ProductID, ComponentID) is re-pointed to the choice; false: a row is added
+// only when that very choice is not yet linked to the component.
+void SaveProductOption(dao::Database& db, std::int32_t ProductID, std::int32_t ChoiceID, std::int16_t ComponentID,
+                       std::int32_t RangeID, std::int16_t DefaultFlag, bool ByComponent);
+
+}  // namespace orv::items

@@ -1,0 +1,65 @@
+#include "authoring/items/movieplayer.h"
+
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include "platform/paths/paths.h"
+
+namespace orv::items {
+
+MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("ActiveMovie1");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void MoviePlayer::makePlayer()
+{
+    if (player_)
+        return;
+    player_ = new QMediaPlayer(this);
+    video_ = new QVideoWidget(this);
+    layout()->addWidget(video_);
+    player_->setVideoOutput(video_);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        switch (status) {
+        case QMediaPlayer::NoMedia: emit OpenStateChange(0); break;
+        case QMediaPlayer::LoadingMedia: emit OpenStateChange(1); break;
+        case QMediaPlayer::LoadedMedia: emit OpenStateChange(4); break;
+        case QMediaPlayer::EndOfMedia:
+            if (AutoRewind)
+                player_->setPosition(0);
+            break;
+        default: break;
+        }
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error error, const QString& text) { emit Error(static_cast<int>(error), text); });
+}
+
+void MoviePlayer::Open(const QString& fileName)
+{
+    fileName_ = fileName;
+    if (fileName.isEmpty()) {
+        if (player_) {
+            player_->stop();
+            player_->setSource(QUrl());
+        }
+        return;
+    }
+    makePlayer();
+    try {
+        const std::string native = paths::toNative(fileName.toStdString());
+        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(native)));
+    } catch (const std::exception& e) {
+        emit Error(-1, QString::fromStdString(e.what()));
+        return;
+    }
+    if (AutoStart)
+        player_->play();
+}
+
+}  // namespace orv::items

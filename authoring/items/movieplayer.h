@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QMediaPlayer;
+class QVideoWidget;
+
+namespace orv::items {
+
+// The item editor's media player ActiveMovie1: a video area over Qt
+// Multimedia. The player is made when the first file is opened, so a window
+// that never plays a movie needs no media back end.
+class MoviePlayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit MoviePlayer(QWidget* parent = nullptr);
+
+    // Opens a file (Windows form) and, with AutoStart, plays it; an empty
+    // name releases the file that is open.
+    void Open(const QString& fileName);
+    const QString& FileName() const { return fileName_; }
+
+    bool AllowChangeDisplaySize = true;
+    bool EnableContextMenu = true;
+    bool AutoStart = true;
+    bool AutoRewind = true;
+
+signals:
+    // The open state: 0 closed, 1 loading, 4 open.
+    void OpenStateChange(int state);
+    // A failure to open or play: its number and description.
+    void Error(int number, const QString& description);
+
+private:
+    void makePlayer();
+
+    QMediaPlayer* player_ = nullptr;
+    QVideoWidget* video_ = nullptr;
+    QString fileName_;
+};
+
+}  // namespace orv::items

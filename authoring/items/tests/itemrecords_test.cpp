@@ -1,0 +1,146 @@
+#include "authoring/items/itemrecords.h"
+
+#include "authoring/keywords/tests/catalogue.h"
+#include "authoring/schema/params.h"
+#include "platform/dao/error.h"
+
+namespace orv::items {
+namespace {
+
+class ItemRecords : public orv::testing::CatalogueDbTest {
+protected:
+    std::string productNumber()
+    {
+        return field("SELECT StrVal FROM tblParams WHERE Parameter = ?", {dao::Value("ProductNumber")}, "StrVal");
+    }
+    void setProductNumber(const std::string& code)
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("ProductNumber")});
+        rs.edit();
+        rs.setField("StrVal", code);
+        rs.update();
+    }
+    std::int32_t productCount(std::int32_t rangeId)
+    {
+        return std::stoi(field("SELECT ProductCount FROM tblSubRange WHERE RangeID = ?", {dao::Value(rangeId)},
+                               "ProductCount"));
+    }
+};
+
+TEST_F(ItemRecords, ProductNumberStepsAsBase36OfFixedWidth)
+{
+    struct Row { const char* what; const char* from; const char* to; };
+    const Row rows[] = {
+        {"last digit", "00A7", "00A8"},
+        {"carry", "00AZ", "00B0"},
+        {"all Z wraps", "ZZZZ", "0000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        setProductNumber(r.from);
+        IncrementProductNumber(db);
+        EXPECT_EQ(productNumber(), r.to);
+    }
+    db.execute("DROP TABLE tblParams");
+    EXPECT_THROW(IncrementProductNumber(db), dao::Error);
+}
+
+TEST_F(ItemRecords, NewItemIsAddedInTheCurrentCategory)
+{
+    const std::int32_t lamps = category("Lamps", "0A", 0, 4);
+    categories::CurrentRange().CurrentRangeID = lamps;
+    std::int32_t id = -1;
+    SaveProductRecord(db, "O'Brien's lamp", "Brass lamp", 1, "00_0001", "(1,200)", "", "1,200", 0, id);
+
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(productCount(lamps), 5);
+    auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(id)});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.field("PartNo").toText(), "O'Brien's lamp");
+    EXPECT_EQ(rs.field("RangeID").toInt(), lamps);
+    EXPECT_EQ(rs.field("URL").toText(), " ");
+    EXPECT_EQ(rs.field("DbName").toText(), "00_0001");
+    EXPECT_EQ(rs.field("X").toDouble(), -1);
+    EXPECT_EQ(rs.field("Y").toDouble(), 0);
+    EXPECT_EQ(rs.field("Z").toDouble(), 1200);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemRecords, SavingAnExistingItemRewritesCategoryAndUrlAndCountsNothing)
+{
+    const std::int32_t lamps = category("Lamps", "0A", 0, 1);
+    const std::int32_t other = category("Chairs", "0B", 0, 1);
+    std::int32_t id = item(other, "Chair");
+    categories::CurrentRange().CurrentRangeID = lamps;
+    const std::int32_t before = id;
+    SaveProductRecord(db, "Chair", "Wooden chair", 1, "00_0002", "10", "20", "30", 0, id);
+    EXPECT_EQ(id, before);
+    EXPECT_EQ(field("SELECT RangeID FROM tblProduct WHERE ProductID = ?", {dao::Value(id)}, "RangeID"),
+              std::to_string(lamps));
+    EXPECT_EQ(field("SELECT URL FROM tblProduct WHERE ProductID = ?", {dao::Value(id)}, "URL"), " ");
+    EXPECT_EQ(productCount(lamps), 1);
+    EXPECT_EQ(productCount(other), 1);
+}
+
+TEST_F(ItemRecords, RefusalsWriteNothing)
+{
+    const std::int32_t lamps = category("Lamps", "0A", 0, 0);
+    categories::CurrentRange().CurrentRangeID = lamps;
+    struct Row { const char* what; const char* partNo; const char* shortDesc; const char* message; };
+    const Row cases[] = {
+        {"no name", "", "Brass lamp", " Please Enter Catalog Item name "},
+        {"no short description", "Lamp", "", " Please Enter Short Description "},
+    };
+    for (const Row& r : cases) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        prompter.answerMessage(ui::Answer::OK);
+        std::int32_t id = -1;
+        SaveProductRecord(db, r.partNo, r.shortDesc, 1, "00_0001", "", "", "", 0, id);
+        EXPECT_EQ(id, -1);
+        EXPECT_EQ(prompter.messageTexts(), (std::vector<std::string>{r.message}));
+        EXPECT_EQ(prompter.lastMessage().title, "");
+        EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+        EXPECT_EQ(productCount(lamps), 0);
+    }
+}
+
+TEST_F(ItemRecords, MissingCategoryRowStillAddsTheItem)
+{
+    categories::CurrentRange().CurrentRangeID = 77;
+    prompter.answerMessage(ui::Answer::OK);
+    std::int32_t id = -1;
+    SaveProductRecord(db, "Lamp", "Brass lamp", 1, "00_0001", "", "", "", 0, id);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(prompter.messageTexts(), (std::vector<std::string>{"Lost Category Record at add new item record"}));
+    EXPECT_EQ(rows("SELECT * FROM tblProduct WHERE RangeID = 77"), 1);
+}
+
+TEST_F(ItemRecords, LongDescriptionOneRowPerItem)
+{
+    SaveLongDescription(db, "first", 5);
+    SaveLongDescription(db, "It's the second", 5);
+    EXPECT_EQ(rows("SELECT * FROM tblLongDescription WHERE ProductID = 5"), 1);
+    EXPECT_EQ(field("SELECT * FROM tblLongDescription WHERE ProductID = 5", {}, "LongDescription"),
+              "It's the second");
+    DeleteLongDescription(db, 5);
+    DeleteLongDescription(db, 5);
+    EXPECT_EQ(rows("SELECT * FROM tblLongDescription"), 0);
+}
+
+TEST_F(ItemRecords, ProductOptionByComponentOrByChoice)
+{
+    SaveProductOption(db, 5, 100, 1, 3, 0, true);
+    SaveProductOption(db, 5, 101, 1, 3, -1, true);  // re-points the component's row
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = 5"), 1);
+    EXPECT_EQ(field("SELECT * FROM tblOptions WHERE ProductID = 5", {}, "ChoiceID"), "101");
+    EXPECT_EQ(field("SELECT * FROM tblOptions WHERE ProductID = 5", {}, "DefaultFlag"), "-1");
+
+    SaveProductOption(db, 5, 102, 1, 3, 0, false);  // a choice not yet linked: a second row
+    SaveProductOption(db, 5, 102, 1, 3, -1, false); // the same choice again: that row
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = 5"), 2);
+    EXPECT_EQ(field("SELECT * FROM tblOptions WHERE ChoiceID = 102", {}, "DefaultFlag"), "-1");
+}
+
+}  // namespace
+}  // namespace orv::items

@@ -1,0 +1,29 @@
+#include "authoring/keywords/keywordlistsui.h"
+
+#include <QListWidget>
+
+#include "authoring/core/appstate.h"
+#include "authoring/core/listfill.h"
+
+namespace orv::keywords {
+
+void FillKeywordList(QListWidget& list, int Flags)
+{
+    const core::ListEntries entries = KeywordListEntries(core::catDb(), static_cast<std::int16_t>(Flags));
+    list.clear();
+    core::addEntries(list, entries);
+}
+
+void FillInheritedRangeKeywords(std::int32_t RangeID, QListWidget& list, int Flags)
+{
+    core::addEntries(list, InheritedRangeKeywordEntries(core::catDb(), RangeID, static_cast<std::int16_t>(Flags)));
+}
+
+void FillEntityKeywordList(std::int32_t EntityID, QListWidget& list, int Flags, KeywordLink LinkTable,
+                           std::int32_t ComponentID)
+{
+    core::addEntries(list, EntityKeywordEntries(core::catDb(), EntityID, static_cast<std::int16_t>(Flags),
+                                                LinkTable, ComponentID));
+}
+
+}  // namespace orv::keywords
