@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "authoring/base/fieldvalues.h"
 #include "authoring/schema/params.h"
 #include "authoring/schema/tables.h"
 #include "authoring/schema/upgrade.h"
@@ -11,12 +12,9 @@
 
 namespace orv::schema {
 
-namespace {
+using core::textOf;
 
-std::string textOf(const dao::Value& value)
-{
-    return value.isNull() ? std::string() : value.toText();
-}
+namespace {
 
 // Deletes a document file when it lies inside the catalogue directory. A
 // file that is not there, or cannot be deleted, is passed over.
