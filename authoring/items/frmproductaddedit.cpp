@@ -28,13 +28,11 @@
 #include "authoring/core/frmabout.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/listfill.h"
-#include "authoring/core/numbertext.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/items/defaulttext.h"
 #include "authoring/items/movieplayer.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/schema/params.h"
-#include "platform/text/numbers.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"
 
@@ -966,7 +964,7 @@ void frmProductAddEdit::ShowItemCopyright(dao::Database& db)
     dao::Recordset inherited = categories::GetInheritedRangeCopyright(db, categories::CurrentRange().CurrentRangeID);
     if (!inherited.eof()) {
         paint(*txtCopyRight, InheritedBackColour);
-        txtCopyRight->setText(QString::fromStdString("(" + inherited.field("CopyRight").toText() + ")"));
+        txtCopyRight->setText(QString::fromStdString(ShownDefault(inherited.field("CopyRight").toText())));
     }
 }
 
@@ -976,8 +974,7 @@ void frmProductAddEdit::ShowInheritedPrice(dao::Database& db, std::int32_t Range
     if (!rs.eof()) {
         Lst_Units->setCurrentIndex(core::findItemData(*Lst_Units, rs.field("UnitsID").toInt()));
         Lst_Units->setEnabled(false);
-        const float price = static_cast<float>(rs.field("Price").toDouble());
-        setFromCode(*txtPrice, "(" + core::AddThousandCommas(text::singleText(price)) + ")");
+        setFromCode(*txtPrice, ShownDefault(PriceText(static_cast<float>(rs.field("Price").toDouble()))));
         paint(*txtPrice, InheritedBackColour);
     } else {
         Lst_Units->setCurrentIndex(-1);
@@ -991,7 +988,7 @@ void frmProductAddEdit::ShowInheritedSize(dao::Database& db, std::int32_t RangeI
     const std::pair<QLineEdit*, const char*> boxes[] = {{txtX, "X"}, {txtY, "Y"}, {txtZ, "Z"}};
     for (const auto& [b, name] : boxes) {
         if (!rs.eof())
-            setFromCode(*b, "(" + core::AddThousandCommas(text::doubleText(rs.field(name).toDouble())) + ")");
+            setFromCode(*b, ShownDefault(SizeText(rs.field(name).toDouble())));
         else
             setFromCode(*b, "0");
     }
@@ -1005,7 +1002,7 @@ void frmProductAddEdit::ShowInheritedDates(dao::Database& db, std::int32_t Range
     dao::Recordset rs = categories::GetInheritedRangeDates(db, RangeID);
     if (!rs.eof()) {
         paint(*lblDate, InheritedBackColour);
-        lblDate->setText(QString::fromStdString("(" + core::GetDateRangeText(rs) + ")"));
+        lblDate->setText(QString::fromStdString(ShownDefault(core::GetDateRangeText(rs))));
     } else {
         lblDate->clear();
     }
@@ -1112,10 +1109,10 @@ bool frmProductAddEdit::SaveItemPrice(dao::Database& db)
         rs.addNew();
         rs.setField("ProductID", CurrProdID);
     }
-    const float price = text::toSingle(text::parseNumber(txtPrice->text().toStdString()).value_or(0));
+    const float price = StoredPrice(txtPrice->text().toStdString());
     rs.setField("Price", price);
     rs.setField("UnitsID", core::itemData(*Lst_Units, Lst_Units->currentIndex()));
-    setFromCode(*txtPrice, core::AddThousandCommas(text::singleText(price)));
+    setFromCode(*txtPrice, PriceText(price));
     rs.update();
     return true;
 }

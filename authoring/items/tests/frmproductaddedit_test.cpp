@@ -98,38 +98,11 @@ protected:
     }
     void unit(std::int32_t id, const std::string& description)
     {
-        auto rs = db.openRecordset("tblUnitsForPriceing");
-        rs.addNew();
-        rs.setField("UnitsID", id);
-        rs.setField("UnitsDescription", description);
-        rs.update();
+        addRow("tblUnitsForPriceing", {{"UnitsID", id}, {"UnitsDescription", description}});
     }
-    void rangePrice(std::int32_t rangeId, std::int32_t unitsId, double price)
+    void copyright(const std::string& table, const char* key, std::int32_t id, const std::string& text)
     {
-        auto rs = db.openRecordset("tblRangePrice");
-        rs.addNew();
-        rs.setField("RangeID", rangeId);
-        rs.setField("UnitsID", unitsId);
-        rs.setField("Price", static_cast<float>(price));
-        rs.update();
-    }
-    void rangeSize(std::int32_t rangeId, double x, double y, double z)
-    {
-        auto rs = db.openRecordset("tblRangeSize");
-        rs.addNew();
-        rs.setField("RangeID", rangeId);
-        rs.setField("X", x);
-        rs.setField("Y", y);
-        rs.setField("Z", z);
-        rs.update();
-    }
-    void copyright(const std::string& table, const std::string& key, std::int32_t id, const std::string& text)
-    {
-        auto rs = db.openRecordset(table);
-        rs.addNew();
-        rs.setField(key, id);
-        rs.setField("CopyRight", text);
-        rs.update();
+        addRow(table, {{key, id}, {"CopyRight", text}});
     }
     // Runs `act` on the modal window that the next call opens, once it is up.
     template <class Dialog>
@@ -430,7 +403,7 @@ TEST_F(ItemEditor, CategoryPriceIsShownInParenthesesUntilTheAuthorTypes)
 {
     unit(1, "metre");
     unit(2, "each");
-    rangePrice(lamps, 2, 12.5);
+    addRow("tblRangePrice", {{"RangeID", lamps}, {"UnitsID", 2}, {"Price", 12.5f}});
     const std::int32_t desk = item(lamps, "Desk lamp");
     frmProductAddEdit& w = editor();
     w.Form_Activate();
@@ -481,7 +454,7 @@ TEST_F(ItemEditor, CategoryPriceIsShownInParenthesesUntilTheAuthorTypes)
 TEST_F(ItemEditor, APriceTypedAfterClearingIsSavedNotDeleted)
 {
     unit(2, "each");
-    rangePrice(lamps, 2, 12.5);
+    addRow("tblRangePrice", {{"RangeID", lamps}, {"UnitsID", 2}, {"Price", 12.5f}});
     frmProductAddEdit& w = editor();
     w.Form_Activate();
     w.cmdDelPrice->setEnabled(true);
@@ -504,7 +477,7 @@ TEST_F(ItemEditor, APriceTypedAfterClearingIsSavedNotDeleted)
 
 TEST_F(ItemEditor, CategorySizeIsShownUntilTheAuthorTypesInAnyBox)
 {
-    rangeSize(lamps, 1200, 300, 450.5);
+    addRow("tblRangeSize", {{"RangeID", lamps}, {"X", 1200.0}, {"Y", 300.0}, {"Z", 450.5}});
     frmProductAddEdit& w = editor();
     w.Form_Activate();
     w.SizeCheckBr = 2;
