@@ -256,6 +256,7 @@ TEST_F(ItemEditor, EscapeAsksToCancelTheMode)
     EXPECT_EQ(prompter.lastMessage().title, "Batch import");
     EXPECT_TRUE(w.JpgBatchCancel);
     EXPECT_FALSE(w.KeyPreview);
+    EXPECT_EQ(w.EscapeAction, 1);  // the edit was not cancelled
 
     // Key preview off: the key reaches the control.
     struct Seen : QObject {
