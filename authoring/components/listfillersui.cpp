@@ -19,8 +19,7 @@ void refill(QListWidget& list, const core::ListEntries& entries)
 
 void FillProductComponentList(dao::Database& db, QListWidget& list, std::int32_t ProductID)
 {
-    list.clear();
-    core::addEntries(list, ProductComponentEntries(db, ProductID));
+    refill(list, ProductComponentEntries(db, ProductID));
 }
 
 void FillRangeComponentList(dao::Database& db, QListWidget& list, std::int32_t RangeID)
@@ -30,8 +29,7 @@ void FillRangeComponentList(dao::Database& db, QListWidget& list, std::int32_t R
 
 void FillRangeListByStructure(dao::Database& db, std::string_view Pattern, QListWidget& list)
 {
-    list.clear();
-    core::addEntries(list, RangeEntriesByStructure(db, Pattern));
+    refill(list, RangeEntriesByStructure(db, Pattern));
 }
 
 void FillChildRangeList(dao::Database& db, std::int32_t RangeID, QListWidget& list)

@@ -70,6 +70,9 @@ public:
     // Start-up has run again and made the system database the current
     // catalogue once more: the window shows that catalogue.
     virtual void ShowStartUpCatalogue() = 0;
+    // Parks the window's keyword check walk so that it can resume: the item
+    // editor is left while the walk has it showing a failing item.
+    virtual void SetKwdCheck() = 0;
 };
 
 // Creates the main window without loading it. The window is a top-level

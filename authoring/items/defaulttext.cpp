@@ -1,5 +1,8 @@
 #include "authoring/items/defaulttext.h"
 
+#include "authoring/core/numbertext.h"
+#include "platform/text/numbers.h"
+
 namespace orv::items {
 
 BoxText StripParentheses(std::string_view text, int caret)
@@ -17,6 +20,21 @@ BoxText StripParentheses(std::string_view text, int caret)
     if (out.caret > static_cast<int>(out.text.size()))
         out.caret = static_cast<int>(out.text.size());
     return out;
+}
+
+std::string PriceText(float price)
+{
+    return core::AddThousandCommas(text::singleText(price));
+}
+
+std::string SizeText(double size)
+{
+    return core::AddThousandCommas(text::doubleText(size));
+}
+
+float StoredPrice(std::string_view text)
+{
+    return text::toSingle(text::parseNumber(text).value_or(0));
 }
 
 }  // namespace orv::items

@@ -26,4 +26,22 @@ inline bool IsShownDefault(std::string_view text)
     return text.starts_with('(');
 }
 
+// A value of the category as its box shows it: "(" text ")".
+inline std::string ShownDefault(std::string_view text)
+{
+    return "(" + std::string(text) + ")";
+}
+
+// A price as its box shows it: the single-precision value's text with
+// thousands commas and two decimals when it has a fraction (1250.5 shows
+// "1,250.50", 12 shows "12").
+std::string PriceText(float price);
+
+// A size as its box shows it, with thousands commas ("1,200").
+std::string SizeText(double size);
+
+// The price a typed text stands for, in single precision; thousands commas
+// are accepted ("1,250.5" is 1250.5). A text that is no number is 0.
+float StoredPrice(std::string_view text);
+
 }  // namespace orv::items

@@ -28,13 +28,11 @@
 #include "authoring/core/frmabout.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/listfill.h"
-#include "authoring/core/numbertext.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/items/defaulttext.h"
 #include "authoring/items/movieplayer.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/schema/params.h"
-#include "platform/text/numbers.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"
 
@@ -48,13 +46,38 @@ constexpr int LoadedHeightTwips = 10290;
 using categories::InheritedBackColour;
 using categories::WindowBackColour;
 
+// A control's place in the design, in twips; its pixels follow the window
+// scale.
+constexpr const char* DesignTwips = "orvDesignTwips";
+
+QRect designTwips(const QWidget& w)
+{
+    return w.property(DesignTwips).toRect();
+}
+
+void placeTwips(QWidget& w, const QRect& twips)
+{
+    w.setProperty(DesignTwips, twips);
+    w.setGeometry(QRect(QPoint(ui::windowPixels(twips.left()), ui::windowPixels(twips.top())),
+                        ui::windowPixels(twips.width(), twips.height())));
+}
+
 // Places a control by its twips.
 template <class W>
 W* at(W* w, int left, int top, int width, int height)
 {
-    w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                   ui::twipsToPixels(height));
+    placeTwips(*w, QRect(left, top, width, height));
     return w;
+}
+
+// A combo box whose width is the design's: the drop-down list is as wide
+// as its longest entry.
+template <class W>
+W* combo(W* c)
+{
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    return c;
 }
 
 template <class W>
@@ -102,12 +125,12 @@ void paint(QWidget& w, std::int32_t bgr)
 
 int widthTwips(const QWidget& w)
 {
-    return ui::pixelsToTwips(w.width());
+    return designTwips(w).width();
 }
 
 int leftTwips(const QWidget& w)
 {
-    return ui::pixelsToTwips(w.x());
+    return designTwips(w).left();
 }
 
 // The help context of each kind; 0 for none.
@@ -150,7 +173,7 @@ frmProductAddEdit::frmProductAddEdit(QWidget* parent)
 {
     setObjectName("frmProductAddEdit");
     setWindowTitle(QStringLiteral("Add Edit Records"));
-    resize(ui::twipsToPixels(14355), ui::twipsToPixels(11535));
+    resize(ui::windowPixels(14355, 11535));
     buildControls();
     QCoreApplication::instance()->installEventFilter(this);
     activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
@@ -168,7 +191,7 @@ void frmProductAddEdit::buildControls()
     // Top bar.
     grpAddDelEditHelpExit = at(panel(this, "grpAddDelEditHelpExit"), 60, 60, 5295, 720);
     CmdExit = at(button(grpAddDelEditHelpExit, "CmdExit", "Exit", "back to categories"), 60, 180, 600, 360);
-    cmbKindSelect = named(new KindList(grpAddDelEditHelpExit), "cmbKindSelect", "select item type");
+    cmbKindSelect = combo(named(new KindList(grpAddDelEditHelpExit), "cmbKindSelect", "select item type"));
     at(cmbKindSelect, 720, 180, 2100, 360);
     lblProdType = at(named(new QLabel(grpAddDelEditHelpExit), "lblProdType", "item type"), 720, 180, 2100, 360);
     lblProdType->hide();
@@ -183,7 +206,7 @@ void frmProductAddEdit::buildControls()
     cmdDelProduct =
         at(button(grpAddDelEditHelpExit, "cmdDelProduct", "Delete", "delete item record"), 4530, 380, 705, 300);
 
-    grpImageAddCopyBatch = at(panel(this, "grpImageAddCopyBatch"), 5415, 60, 4800, 720);
+    grpImageAddCopyBatch = at(panel(this, "grpImageAddCopyBatch"), 5415, 60, 4740, 720);
     const std::pair<QPushButton**, const char*> imageTools[] = {
         {&cmdBrowseSmall, "cmdBrowseSmall"},       {&cmdFromLarge, "cmdFromLarge"},
         {&cmdBrowseLarge, "cmdBrowseLarge"},       {&cmdFromExtraLarge, "cmdFromExtraLarge"},
@@ -192,16 +215,16 @@ void frmProductAddEdit::buildControls()
     const char* imageCaptions[] = {"Small", "< Lg", "Large", "< XL", "XL", "View", "Del XL"};
     for (int i = 0; i < 7; ++i)
         *imageTools[i].first =
-            at(button(grpImageAddCopyBatch, imageTools[i].second, imageCaptions[i]), 60 + i * 675, 180, 660, 360);
-    grp0MovieAddandThumb = at(panel(this, "grp0MovieAddandThumb"), 5415, 60, 4800, 720);
+            at(button(grpImageAddCopyBatch, imageTools[i].second, imageCaptions[i]), 60 + i * 665, 180, 650, 360);
+    grp0MovieAddandThumb = at(panel(this, "grp0MovieAddandThumb"), 5415, 60, 4740, 720);
     cmdBrowseMovieSmallImage = at(button(grp0MovieAddandThumb, "cmdBrowseMovieSmallImage", "Thumbnail",
                                          "browse for thumbnail image to represent movie"),
                                   60, 180, 1400, 360);
     cmdBrowseMovie =
         at(button(grp0MovieAddandThumb, "cmdBrowseMovie", "Movie", "browse for movie"), 1520, 180, 1400, 360);
     grp0MovieAddandThumb->hide();
-    SSPanel1 = at(panel(this, "SSPanel1"), 10275, 60, 600, 720);
-    cmdBatch = at(button(SSPanel1, "cmdBatch", "Batch", "select directory of images for batch"), 30, 180, 540, 360);
+    SSPanel1 = at(panel(this, "SSPanel1"), 10215, 60, 660, 720);
+    cmdBatch = at(button(SSPanel1, "cmdBatch", "Batch", "select directory of images for batch"), 30, 180, 600, 360);
     grpHelpAbaout = at(panel(this, "grpHelpAbaout"), 10935, 60, 1200, 720);
     cmdRunViewer = at(button(grpHelpAbaout, "cmdRunViewer", "View", "preview catalogue"), 30, 30, 570, 330);
     cmdHelp1 = at(button(grpHelpAbaout, "cmdHelp1", "?", "help about this panel"), 630, 30, 540, 330);
@@ -245,17 +268,17 @@ void frmProductAddEdit::buildControls()
     lblCurrency = at(named(new QLabel(QStringLiteral("?"), grpPriceInfo), "lblCurrency", "currency (set in utilities)"),
                      60, 300, 600, 330);
     txtPrice = at(box(grpPriceInfo, "txtPrice", "price of item (overides category defaults)"), 720, 300, 1500, 330);
-    Lst_Units = at(named(new QComboBox(grpPriceInfo), "Lst_Units", "units of item (overides category defaults)"),
+    Lst_Units = at(combo(named(new QComboBox(grpPriceInfo), "Lst_Units", "units of item (overides category defaults)")),
                    2280, 300, 1950, 330);
     cmdDelPrice = at(button(grpPriceInfo, "cmdDelPrice", "Clear", "clear price data from item"), 4290, 285, 825, 360);
     grpDocsandimages = at(group(r, "grpDocsandimages", "Documents"), 60, 6450, 5175, 690);
     cmdAddSpec = at(button(grpDocsandimages, "cmdAddSpec", "Add"), 60, 285, 735, 360);
     cmdViewProdDoc = at(button(grpDocsandimages, "cmdViewProdDoc", "View"), 840, 285, 735, 360);
-    cmbDocuments = at(named(new QComboBox(grpDocsandimages), "cmbDocuments"), 1620, 300, 2700, 330);
+    cmbDocuments = at(combo(named(new QComboBox(grpDocsandimages), "cmbDocuments")), 1620, 300, 2700, 330);
     cmdDelSpec = at(button(grpDocsandimages, "cmdDelSpec", "Del"), 4380, 285, 735, 360);
     grpDownLoads = at(group(r, "grpDownLoads", "Downloads"), 60, 7170, 5175, 1410);
     cmdAddDownload = at(button(grpDownLoads, "cmdAddDownload", "Add"), 60, 285, 735, 360);
-    cmbDownLoadList = at(named(new QComboBox(grpDownLoads), "cmbDownLoadList"), 840, 300, 3480, 330);
+    cmbDownLoadList = at(combo(named(new QComboBox(grpDownLoads), "cmbDownLoadList")), 840, 300, 3480, 330);
     cmdDeleteDownload = at(button(grpDownLoads, "cmdDeleteDownload", "Del"), 4380, 285, 735, 360);
     txtDownLoadDescription = at(box(grpDownLoads, "txtDownLoadDescription"), 60, 705, 3480, 330);
     cmdUpdateDownloadDescription = at(button(grpDownLoads, "cmdUpdateDownloadDescription", "Save"), 3600, 690, 735, 360);
@@ -283,7 +306,7 @@ void frmProductAddEdit::buildControls()
     imgLargeProd = at(named(new QLabel(grpLargeProductImage), "imgLargeProd"), 60, 240, 2880, 1650);
     grpAcad3dOptions = at(group(grp3dproduct, "grpAcad3dOptions", "CAD"), 3120, 3690, 3420, 1950);
     grpLocation = at(group(grpAcad3dOptions, "grpLocation"), 60, 240, 3300, 690);
-    cmbPosition = at(named(new QComboBox(grpLocation), "cmbPosition"), 60, 240, 3180, 330);
+    cmbPosition = at(combo(named(new QComboBox(grpLocation), "cmbPosition")), 60, 240, 3180, 330);
     grpSpaceing = at(group(grpAcad3dOptions, "grpSpaceing"), 60, 960, 3300, 690);
     txtMinSpacing = at(box(grpSpaceing, "txtMinSpacing"), 60, 240, 1200, 330);
     optMirror = at(named(new QCheckBox(QStringLiteral("Mirror"), grpAcad3dOptions), "optMirror"), 60, 1680, 1000, 240);
@@ -312,13 +335,17 @@ void frmProductAddEdit::buildControls()
     grpAcadMats = at(group(m, "grpAcadMats"), 3300, 4600, 3240, 700);
     grpShareImages = at(group(m, "grpShareImages"), 60, 4800, 3200, 700);
 
+    // The pages share one place; only the kind switch shows the image and
+    // batch pages.
     grpImageProduct = at(group(v, "grpImageProduct"), 0, 0, 6600, 5700);
+    grpImageProduct->hide();
     grpLargePicture = at(group(grpImageProduct, "grpLargePicture"), 60, 240, 6480, 5400);
     imgImage = at(named(new QLabel(grpLargePicture), "imgImage"), 60, 240, 6360, 5100);
     grpMovies = at(group(v, "grpMovies", "Movie"), 0, 0, 6600, 5700);
     ActiveMovie1 = at(new MoviePlayer(grpMovies), 60, 240, 6480, 5400);
 
     grpBatch = at(group(v, "grpBatch", "Batch input"), 0, 0, 6600, 5700);
+    grpBatch->hide();
     const std::pair<QPushButton**, const char*> batchButtons[] = {
         {&cmdNoRotates, "cmdNoRotates"}, {&cmdVmirror, "cmdVmirror"},       {&cmdHmirror, "cmdHmirror"},
         {&cmdRightRotate, "cmdRightRotate"}, {&cmdLeftRotate, "cmdLeftRotate"}, {&cmdInvert, "cmdInvert"}};
@@ -357,8 +384,11 @@ void frmProductAddEdit::buildControls()
     cmdNextWdUse = at(button(grpKwdChecks, "cmdNextWdUse", ">>"), 30, 1080, 525, 360);
     cmdCancelKwdChecks = at(button(grpKwdChecks, "cmdCancelKwdChecks", "X"), 30, 1500, 525, 360);
 
-    txtCatcher = at(box(this, "txtCatcher"), 0, 0, 15, 15);
+    // Takes the focus while the item is refilled; it lies under the item
+    // list, which covers it.
+    txtCatcher = at(box(grp0SelectedItemandIDList, "txtCatcher"), 60, 690, 1200, 330);
     txtCatcher->lower();
+    ui::markStacked(*txtCatcher);
     TempImageHolder = named(new QLabel(this), "TempImageHolder");
     TempImageHolder->hide();
 
@@ -386,7 +416,7 @@ void frmProductAddEdit::buildControls()
 void frmProductAddEdit::Form_Load()
 {
     NormalWidth();
-    setFixedHeight(ui::twipsToPixels(LoadedHeightTwips));
+    setFixedHeight(ui::windowPixels(LoadedHeightTwips));
     grpMaterialProduct->hide();
     grpProfileProducts->hide();
     grp3dTileProducts->hide();
@@ -425,8 +455,8 @@ void frmProductAddEdit::InitEditorDisplay()
 {
     for (QLineEdit* b : {txtR, txtG, txtB})
         b->setText(QStringLiteral("0"));
-    imgprodWidth = ui::pixelsToTwips(imgProduct->width());
-    imgprodHeight = ui::pixelsToTwips(imgProduct->height());
+    imgprodWidth = designTwips(*imgProduct).width();
+    imgprodHeight = designTwips(*imgProduct).height();
     ssColour->hide();
     ssLargeColour->hide();
     imgProduct->show();
@@ -484,17 +514,23 @@ void frmProductAddEdit::NormalWidth()
     grpImageChecks->hide();
     grpKwdChecks->hide();
     const int variant = widthTwips(*grpKeyWords) + leftTwips(*grpProdVariant) + 120;
-    grpProdVariant->resize(ui::twipsToPixels(variant), grpProdVariant->height());
-    setFixedWidth(ui::twipsToPixels(variant + 120));
+    setWidthTwips(variant);
     CmdExit->setEnabled(true);
+}
+
+void frmProductAddEdit::setWidthTwips(int variantTwips)
+{
+    QRect variant = designTwips(*grpProdVariant);
+    variant.setWidth(variantTwips);
+    placeTwips(*grpProdVariant, variant);
+    setFixedWidth(ui::windowPixels(variantTwips + 120));
 }
 
 void frmProductAddEdit::CheckWidth()
 {
     const int variant =
         widthTwips(*grpImageChecks) + widthTwips(*grpKeyWords) + leftTwips(*grpProdVariant) + 120;
-    grpProdVariant->resize(ui::twipsToPixels(variant), grpProdVariant->height());
-    setFixedWidth(ui::twipsToPixels(variant + 120));
+    setWidthTwips(variant);
 }
 
 // ---------------------------------------------------------------------------
@@ -814,11 +850,11 @@ void frmProductAddEdit::CmdExit_Click()
     ActiveMovie1->Open(QString());
     entry = 0;
     hide();
-    // The main window's keyword check walk parks itself when the editor
-    // leaves a failing item (KeywordCheckFromMain); that walk comes with the
-    // item checks.
-    if (core::MainWindowLink* main = core::LoadedMainWindow())
+    if (core::MainWindowLink* main = core::LoadedMainWindow()) {
+        if (KeywordCheckFromMain)
+            main->SetKwdCheck();
         main->ShowWindow();
+    }
 }
 
 void frmProductAddEdit::closeEvent(QCloseEvent* event)
@@ -928,7 +964,7 @@ void frmProductAddEdit::ShowItemCopyright(dao::Database& db)
     dao::Recordset inherited = categories::GetInheritedRangeCopyright(db, categories::CurrentRange().CurrentRangeID);
     if (!inherited.eof()) {
         paint(*txtCopyRight, InheritedBackColour);
-        txtCopyRight->setText(QString::fromStdString("(" + inherited.field("CopyRight").toText() + ")"));
+        txtCopyRight->setText(QString::fromStdString(ShownDefault(inherited.field("CopyRight").toText())));
     }
 }
 
@@ -938,8 +974,7 @@ void frmProductAddEdit::ShowInheritedPrice(dao::Database& db, std::int32_t Range
     if (!rs.eof()) {
         Lst_Units->setCurrentIndex(core::findItemData(*Lst_Units, rs.field("UnitsID").toInt()));
         Lst_Units->setEnabled(false);
-        const float price = static_cast<float>(rs.field("Price").toDouble());
-        setFromCode(*txtPrice, "(" + core::AddThousandCommas(text::singleText(price)) + ")");
+        setFromCode(*txtPrice, ShownDefault(PriceText(static_cast<float>(rs.field("Price").toDouble()))));
         paint(*txtPrice, InheritedBackColour);
     } else {
         Lst_Units->setCurrentIndex(-1);
@@ -953,7 +988,7 @@ void frmProductAddEdit::ShowInheritedSize(dao::Database& db, std::int32_t RangeI
     const std::pair<QLineEdit*, const char*> boxes[] = {{txtX, "X"}, {txtY, "Y"}, {txtZ, "Z"}};
     for (const auto& [b, name] : boxes) {
         if (!rs.eof())
-            setFromCode(*b, "(" + core::AddThousandCommas(text::doubleText(rs.field(name).toDouble())) + ")");
+            setFromCode(*b, ShownDefault(SizeText(rs.field(name).toDouble())));
         else
             setFromCode(*b, "0");
     }
@@ -967,7 +1002,7 @@ void frmProductAddEdit::ShowInheritedDates(dao::Database& db, std::int32_t Range
     dao::Recordset rs = categories::GetInheritedRangeDates(db, RangeID);
     if (!rs.eof()) {
         paint(*lblDate, InheritedBackColour);
-        lblDate->setText(QString::fromStdString("(" + core::GetDateRangeText(rs) + ")"));
+        lblDate->setText(QString::fromStdString(ShownDefault(core::GetDateRangeText(rs))));
     } else {
         lblDate->clear();
     }
@@ -1074,10 +1109,10 @@ bool frmProductAddEdit::SaveItemPrice(dao::Database& db)
         rs.addNew();
         rs.setField("ProductID", CurrProdID);
     }
-    const float price = text::toSingle(text::parseNumber(txtPrice->text().toStdString()).value_or(0));
+    const float price = StoredPrice(txtPrice->text().toStdString());
     rs.setField("Price", price);
     rs.setField("UnitsID", core::itemData(*Lst_Units, Lst_Units->currentIndex()));
-    setFromCode(*txtPrice, core::AddThousandCommas(text::singleText(price)));
+    setFromCode(*txtPrice, PriceText(price));
     rs.update();
     return true;
 }

@@ -285,6 +285,8 @@ protected:
 private:
     void buildControls();
     void Form_Load();
+    // grpProdVariant's width and the window's (120 twips more).
+    void setWidthTwips(int variantTwips);
     // Lst_Units from tblUnitsForPriceing, by UnitsDescription.
     void fillUnits(dao::Database& db);
     // Writes a box's text from code: the change handler runs, but as a fill

@@ -60,6 +60,9 @@ public:
     void SetUpCatlogueTitle(const std::string& Title) override;
     void SetUpManuList() override;
     void ShowStartUpCatalogue() override;
+    // Parks the Publish tab's check walk when the item editor is left during
+    // a keyword check; the item button resumes it.
+    void SetKwdCheck() override;
 
     // ---- public variables (0, False or empty when the window is created)
     bool cmbVis = false;
@@ -143,9 +146,6 @@ public:
     // Shows sub-panel Index of the Categories panel: 1 the category keywords,
     // 2 the defaults, 3 the component words; any other value does nothing.
     void doTab1(int Index);
-    // Parks the Publish tab's check walk when the item editor is left during
-    // a keyword check; the item button resumes it.
-    void SetKwdCheck();
     void cmdCanDocsAndDownloads_Click();
     void cmdCancelKeyWordChecks_Click();
 

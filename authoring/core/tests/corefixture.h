@@ -26,6 +26,7 @@ public:
     void SetUpCatlogueTitle(const std::string& Title) override;
     void SetUpManuList() override { ++manuLists; }
     void ShowStartUpCatalogue() override { ++startUpCatalogueShown; }
+    void SetKwdCheck() override {}
 
     int loads = 0;
     int shows = 0;

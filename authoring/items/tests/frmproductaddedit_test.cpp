@@ -1,24 +1,50 @@
 // The item editor window, offscreen, with the scripted Prompter.
-// TODO(expectReadable): call expectReadable(window) in each panel state once
-// the ui test support provides it.
 
 #include "authoring/items/frmproductaddedit.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 
+#include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/categories/frmcopyright.h"
+#include "authoring/categories/frmdates.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/listfill.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
 namespace {
+
+// The main window as the editor sees it: what it was asked, in order.
+class MainWindowStandIn : public QWidget, public core::MainWindowLink {
+public:
+    QWidget& window() override { return *this; }
+    void ShowWindow() override
+    {
+        calls.push_back("ShowWindow");
+        show();
+    }
+    void Form_Load() override {}
+    bool DbOpen() const override { return true; }
+    void SetUpCatlogueTitle(const std::string&) override {}
+    void SetUpManuList() override {}
+    void ShowStartUpCatalogue() override {}
+    void SetKwdCheck() override { calls.push_back("SetKwdCheck"); }
+
+    std::vector<std::string> calls;
+};
 
 class ItemEditor : public orv::testing::CatalogueDbTest {
 protected:
@@ -28,8 +54,19 @@ protected:
         lamps = category("Lamps", "0A", 0, 7);
         categories::CurrentRange().CurrentRangeID = lamps;
         categories::CurrentRange().TopRangeID = lamps;
+        core::setMainWindowFactory([this] {
+            main = new MainWindowStandIn;
+            return main;
+        });
     }
-    ~ItemEditor() override { core::UnloadForm<frmProductAddEdit>(); }
+    ~ItemEditor() override
+    {
+        core::UnloadForm<categories::FrmCopyRight>();
+        core::UnloadForm<categories::FrmDates>();
+        core::UnloadForm<frmProductAddEdit>();
+        core::UnloadMainWindow();
+        core::setMainWindowFactory({});
+    }
 
     frmProductAddEdit& editor()
     {
@@ -49,20 +86,49 @@ protected:
             out.push_back(l.item(i)->text().toStdString());
         return out;
     }
+    static std::int32_t colour(const QWidget* box) { return ui::bgrFromColor(box->palette().color(QPalette::Base)); }
+    // The system colour for window backgrounds, as a box shows it.
+    static std::int32_t windowColour() { return ui::bgrFromColor(QLineEdit().palette().color(QPalette::Base)); }
+    // The author types at the end of the box.
+    static void typeAtEnd(QLineEdit& box, const QString& typed)
+    {
+        box.setCursorPosition(static_cast<int>(box.text().size()));
+        for (QChar c : typed)
+            box.insert(QString(c));
+    }
+    void unit(std::int32_t id, const std::string& description)
+    {
+        addRow("tblUnitsForPriceing", {{"UnitsID", id}, {"UnitsDescription", description}});
+    }
+    void copyright(const std::string& table, const char* key, std::int32_t id, const std::string& text)
+    {
+        addRow(table, {{key, id}, {"CopyRight", text}});
+    }
+    // Runs `act` on the modal window that the next call opens, once it is up.
+    template <class Dialog>
+    static void whenModal(std::function<void(Dialog&)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            act(*d);
+        });
+    }
 
     std::int32_t lamps = 0;
+    MainWindowStandIn* main = nullptr;
 };
 
 TEST_F(ItemEditor, LoadedSizesInTwips)
 {
     frmProductAddEdit& w = editor();
-    EXPECT_EQ(ui::pixelsToTwips(w.height()), 10290);
-    EXPECT_EQ(ui::pixelsToTwips(w.width()), 12255);
+    EXPECT_EQ(w.height(), ui::windowPixels(10290));
+    EXPECT_EQ(w.width(), ui::windowPixels(12255));
     EXPECT_TRUE(w.grpImageChecks->isHidden());
     w.CheckWidth();
-    EXPECT_EQ(ui::pixelsToTwips(w.width()), 12840);
+    EXPECT_EQ(w.width(), ui::windowPixels(12840));
     w.NormalWidth();
-    EXPECT_EQ(ui::pixelsToTwips(w.width()), 12255);
+    EXPECT_EQ(w.width(), ui::windowPixels(12255));
 }
 
 TEST_F(ItemEditor, FullSetUpListsItemsAndCorrectsTheCount)
@@ -140,6 +206,7 @@ TEST_F(ItemEditor, KindsSetTheirPages)
 
 TEST_F(ItemEditor, ExitAsksAboutChangesAndHidesNeverDestroys)
 {
+    core::MainWindow();
     frmProductAddEdit& w = editor();
     w.Show();
     settle();
@@ -160,6 +227,8 @@ TEST_F(ItemEditor, ExitAsksAboutChangesAndHidesNeverDestroys)
     EXPECT_EQ(w.entry, 0);
     EXPECT_FALSE(w.ProductChanged);
     EXPECT_NE(core::LoadedForm<frmProductAddEdit>(), nullptr);
+    EXPECT_EQ(main->calls, (std::vector<std::string>{"ShowWindow"}));
+    EXPECT_FALSE(main->isHidden());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
@@ -187,11 +256,378 @@ TEST_F(ItemEditor, EscapeAsksToCancelTheMode)
     EXPECT_EQ(prompter.lastMessage().title, "Batch import");
     EXPECT_TRUE(w.JpgBatchCancel);
     EXPECT_FALSE(w.KeyPreview);
+    EXPECT_EQ(w.EscapeAction, 1);  // the edit was not cancelled
 
+    // Key preview off: the key reaches the control.
+    struct Seen : QObject {
+        int escapes = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                ++escapes;
+            return false;
+        }
+    } seen;
+    w.txtShort->installEventFilter(&seen);
     const auto asked = prompter.messages().size();
     escape();
     EXPECT_EQ(prompter.messages().size(), asked);
+    EXPECT_EQ(seen.escapes, 1);
+    w.KeyPreview = true;
+    w.EscapeAction = 0;
+    escape();
+    EXPECT_EQ(seen.escapes, 1);
+    w.txtShort->removeEventFilter(&seen);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, KindsSetThePagesOfTheirTable)
+{
+    frmProductAddEdit& w = editor();
+    // Shown (1), hidden (0) or left as it was (-1), panel by panel.
+    struct Row {
+        int kind;
+        int movieTools, imageTools, p3d, material, image, movies, finish, tiles, profile;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {1, 0, 1, 1, 0, 0, 0, 1, 0, 0, nullptr},
+        {2, 0, 1, 0, 1, 0, 0, 1, 0, 0, nullptr},
+        {3, 0, 1, 0, 0, 1, 0, 0, 0, -1, "Profile Images"},
+        {4, 0, 1, 0, 0, 1, 0, 1, -1, -1, "3D Tiles etc."},
+        {5, 0, 1, 0, 0, 1, 0, 1, 0, -1, "Drawing Images"},
+        {6, 0, 1, 0, 0, 1, 0, 0, 0, 0, "Image"},
+        {7, 1, 0, 0, 0, 0, 1, 0, 0, 0, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        // Every panel the kind may leave alone is shown first, so "left as it
+        // was" and "shown" differ from "hidden".
+        for (QWidget* p : {static_cast<QWidget*>(w.grp3dTileProducts), static_cast<QWidget*>(w.grpProfileProducts)})
+            p->show();
+        w.SwitchItemKind(db, r.kind);
+        EXPECT_EQ(w.TypeSel, r.kind);
+        const std::pair<QWidget*, int> pages[] = {
+            {w.grp0MovieAddandThumb, r.movieTools}, {w.grpImageAddCopyBatch, r.imageTools}, {w.grp3dproduct, r.p3d},
+            {w.grpMaterialProduct, r.material},     {w.grpImageProduct, r.image},          {w.grpMovies, r.movies},
+            {w.grpKeywordMaterialFinish, r.finish}, {w.grp3dTileProducts, r.tiles},        {w.grpProfileProducts, r.profile}};
+        for (const auto& [page, want] : pages) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            EXPECT_EQ(page->isHidden(), want == 0);
+        }
+        if (r.caption) {
+            EXPECT_EQ(w.grpImageProduct->title().toStdString(), r.caption);
+        }
+        EXPECT_EQ(w.cmdBatch->isEnabled(), r.kind != 7);
+        EXPECT_EQ(w.KeywordCaption, "Kitchen World");
+    }
+
+    // With chkNew ticked the switch leaves cmdBatch alone.
+    w.chkNew->setChecked(true);
+    w.cmdBatch->setEnabled(true);
+    w.SwitchItemKind(db, 7);
+    EXPECT_TRUE(w.cmdBatch->isEnabled());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, ReadableInEachPanelState)
+{
+    const std::int32_t desk = item(lamps, "Desk lamp");
+    frmProductAddEdit& w = editor();
+    w.SelItem = desk;
+    w.Show();
+    settle();
+    orv::testing::expectReadable(w, "browsing an item");
+    for (int kind = 1; kind <= 7; ++kind) {
+        w.SwitchItemKind(db, kind);
+        const std::string state = "kind " + std::to_string(kind);
+        orv::testing::expectReadable(w, state.c_str());
+    }
+    w.cmbKindSelect->onShowPopup = [] {};
+    w.SwitchItemKind(db, 99);
+    w.cmbKindSelect->hidePopup();
+    orv::testing::expectReadable(w, "batch page");
+    w.SetUpForProductKwds(desk);
+    orv::testing::expectReadable(w, "keyword check column");
+    w.NormalWidth();
+
+    // A category without items: the defaults and no page.
+    categories::CurrentRange().CurrentRangeID = category("Chairs", "0B");
+    w.entry = 0;
+    w.Form_Activate();
+    orv::testing::expectReadable(w, "empty category");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, ACategoryRowLockedByAnotherProcessEndsTheActivationWithItsError)
+{
+    for (const char* name : {"desk lamp", "Arc lamp", "bulb", "Candle", "ceiling light"})
+        item(lamps, name);
+    // Another user has the category row in edit (its ProductCount 7 is wrong,
+    // so the item list must correct it).
+    orv::testing::Child other([&](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        auto rs = own.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
+        rs.edit();
+        c.report(1);
+        c.receive();
+    });
+    ASSERT_EQ(other.receive(), 1);
+
+    frmProductAddEdit& w = editor();
+    prompter.answerMessage(ui::Answer::OK);
+    w.Form_Activate();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const ui::MessageRequest& error = prompter.lastMessage();
+    EXPECT_TRUE(error.text.ends_with(" 3260")) << error.text;
+    EXPECT_EQ(error.buttons, ui::Buttons::OK);
+    EXPECT_EQ(error.title, "");
+    // What was done before the error stays: the items are listed.
+    EXPECT_EQ(w.lstProductID->count(), 5);
+    EXPECT_EQ(field("SELECT ProductCount FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)}, "ProductCount"),
+              "7");
+
+    // The window stays usable; once the row is free the next opening
+    // corrects the count.
+    other.send(0);
+    ASSERT_TRUE(other.finish());
+    w.cmdHelp1->click();
+    EXPECT_EQ(prompter.lastHelp().context, 3520);
+    w.entry = 0;
+    w.Form_Activate();
+    EXPECT_EQ(field("SELECT ProductCount FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)}, "ProductCount"),
+              "5");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, CategoryPriceIsShownInParenthesesUntilTheAuthorTypes)
+{
+    unit(1, "metre");
+    unit(2, "each");
+    addRow("tblRangePrice", {{"RangeID", lamps}, {"UnitsID", 2}, {"Price", 12.5f}});
+    const std::int32_t desk = item(lamps, "Desk lamp");
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+
+    w.PriceCheckBr = 2;
+    w.ShowInheritedPrice(db, lamps);
+    w.PriceCheckBr = 1;
+    EXPECT_EQ(w.txtPrice->text(), "(12.50)");
+    EXPECT_EQ(colour(w.txtPrice), 0xFFFFC0);
+    EXPECT_EQ(w.Lst_Units->currentText(), "each");
+    EXPECT_FALSE(w.Lst_Units->isEnabled());
+
+    // A digit typed at the end: the parentheses go, and the digit itself is
+    // refused by the two-decimals rule.
+    typeAtEnd(*w.txtPrice, "5");
+    EXPECT_EQ(w.txtPrice->text(), "12.50");
+    EXPECT_EQ(colour(w.txtPrice), windowColour());
+    EXPECT_TRUE(w.Lst_Units->isEnabled());
+    EXPECT_EQ(w.PriceCheckBr, 2);
+
+    // The item's own price, typed with thousands commas.
+    w.lblDbName->setText("KW00AB");
+    w.CurrProdID = desk;
+    w.txtPrice->clear();
+    typeAtEnd(*w.txtPrice, "1,250.5");
+    EXPECT_TRUE(w.SaveItemPrice(db));
+    EXPECT_EQ(field("SELECT Price FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(desk)}, "Price"), "1250.5");
+    EXPECT_EQ(field("SELECT UnitsID FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(desk)}, "UnitsID"), "2");
+    EXPECT_EQ(w.txtPrice->text(), "1,250.50");
+
+    // No unit: refused, nothing stored.
+    w.Lst_Units->setCurrentIndex(-1);
+    w.txtPrice->clear();
+    typeAtEnd(*w.txtPrice, "99");
+    prompter.answerMessage(ui::Answer::OK);
+    EXPECT_FALSE(w.SaveItemPrice(db));
+    EXPECT_EQ(prompter.lastMessage().text, "Please Select Pricing units");
+    EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::OK);
+    EXPECT_EQ(field("SELECT Price FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(desk)}, "Price"), "1250.5");
+
+    // A price shown from the category is never stored.
+    w.ShowInheritedPrice(db, lamps);
+    EXPECT_TRUE(w.SaveItemPrice(db));
+    EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, APriceTypedAfterClearingIsSavedNotDeleted)
+{
+    unit(2, "each");
+    addRow("tblRangePrice", {{"RangeID", lamps}, {"UnitsID", 2}, {"Price", 12.5f}});
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    w.cmdDelPrice->setEnabled(true);
+    w.cmdDelPrice->click();
+    EXPECT_TRUE(w.DeletePrice);
+    EXPECT_EQ(w.txtPrice->text(), "(12.50)");
+    EXPECT_EQ(w.PriceCheckBr, 1);
+    EXPECT_FALSE(w.cmdDelPrice->isEnabled());
+
+    // A fill from code is no typing: the flag stays.
+    w.ShowInheritedPrice(db, lamps);
+    EXPECT_TRUE(w.DeletePrice);
+
+    w.txtPrice->setCursorPosition(1);
+    w.txtPrice->insert("3");
+    EXPECT_EQ(w.txtPrice->text(), "312.50");
+    EXPECT_FALSE(w.DeletePrice);
+    EXPECT_TRUE(w.cmdDelPrice->isEnabled());
+}
+
+TEST_F(ItemEditor, CategorySizeIsShownUntilTheAuthorTypesInAnyBox)
+{
+    addRow("tblRangeSize", {{"RangeID", lamps}, {"X", 1200.0}, {"Y", 300.0}, {"Z", 450.5}});
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    w.SizeCheckBr = 2;
+    w.ShowInheritedSize(db, lamps);
+    w.SizeCheckBr = 1;
+    EXPECT_EQ(w.txtX->text(), "(1,200)");
+    EXPECT_EQ(w.txtY->text(), "(300)");
+    EXPECT_EQ(w.txtZ->text(), "(450.50)");
+    for (QLineEdit* b : {w.txtX, w.txtY, w.txtZ})
+        EXPECT_EQ(colour(b), 0xFFFFC0);
+
+    // One keystroke in txtY makes all three the item's own.
+    typeAtEnd(*w.txtY, "0");
+    EXPECT_EQ(w.txtX->text(), "1,200");
+    EXPECT_EQ(w.txtY->text(), "3000");
+    for (QLineEdit* b : {w.txtX, w.txtY, w.txtZ})
+        EXPECT_EQ(colour(b), windowColour());
+    EXPECT_TRUE(w.cmdDelSize->isEnabled());
+
+    // Cleared in a category without a default size: "0" in each box.
+    categories::CurrentRange().CurrentRangeID = category("Chairs", "0B");
+    w.cmdDelSize->click();
+    for (QLineEdit* b : {w.txtX, w.txtY, w.txtZ})
+        EXPECT_EQ(b->text(), "0");
+    EXPECT_FALSE(w.cmdDelSize->isEnabled());
+    EXPECT_EQ(w.SizeCheckBr, 1);
+}
+
+TEST_F(ItemEditor, ItemCopyrightDialog)
+{
+    copyright("tblRangeCopyright", "RangeID", lamps, "(c) Lamps Ltd");
+    const std::int32_t desk = item(lamps, "Desk lamp");
+    core::appState().CurrentItem.ItemProductID = desk;
+    categories::FrmCopyRight& d = core::Form<categories::FrmCopyRight>();
+    d.RangeID = lamps;
+    d.ProductID = desk;
+    d.ForRange = false;
+    d.theDb = db;
+    d.show();
+    EXPECT_EQ(d.txtCopyRight->text(), "((c) Lamps Ltd)");
+    EXPECT_EQ(colour(d.txtCopyRight), 0xFFFFC0);
+    EXPECT_FALSE(d.cmdDel->isEnabled());
+
+    // Update of the text as shown writes nothing.
+    d.cmdUpdate_Click();
+    EXPECT_TRUE(d.isHidden());
+    EXPECT_EQ(rows("SELECT * FROM tblProductCopyright"), 0);
+
+    // 101 characters are refused and the dialog stays.
+    d.show();
+    d.txtCopyRight->setText(QString(101, QChar('x')));
+    prompter.answerMessage(ui::Answer::OK);
+    d.cmdUpdate_Click();
+    EXPECT_EQ(prompter.lastMessage().text, "Entry Too Long at 101 ; Max Length = 100 chars");
+    EXPECT_FALSE(d.isHidden());
+    EXPECT_EQ(rows("SELECT * FROM tblProductCopyright"), 0);
+
+    // A text that begins with "(" is never the item's own; any other is.
+    d.txtCopyRight->setText("(c) 2024 Desk Co");
+    d.cmdUpdate_Click();
+    EXPECT_EQ(rows("SELECT * FROM tblProductCopyright"), 0);
+    d.show();
+    d.txtCopyRight->setText("Desk Co 2024");
+    d.cmdUpdate_Click();
+    EXPECT_EQ(field("SELECT * FROM tblProductCopyright WHERE ProductID = ?", {dao::Value(desk)}, "CopyRight"),
+              "Desk Co 2024");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, CancellingTheEditPutsADeletedCopyrightBack)
+{
+    const std::int32_t desk = item(lamps, "Desk lamp");
+    const std::int32_t arc = item(lamps, "Arc lamp");
+    copyright("tblProductCopyright", "ProductID", desk, "(c) Desk Co");
+    core::appState().CurrentItem.ItemProductID = desk;
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    whenModal<categories::FrmCopyRight>([](categories::FrmCopyRight& d) { d.cmdDel->click(); });
+    w.cmdEditCopyright_Click();
+    EXPECT_EQ(w.entry, 99);
+    EXPECT_EQ(rows("SELECT * FROM tblProductCopyright"), 0);
+    EXPECT_EQ(w.txtCopyRight->text(), "");
+
+    w.cmdCancel_Click();
+    EXPECT_EQ(field("SELECT * FROM tblProductCopyright WHERE ProductID = ?", {dao::Value(desk)}, "CopyRight"),
+              "(c) Desk Co");
+
+    // A change of one item is never restored onto another: once another
+    // item is current, the editor's Cancel leaves the rows alone.
+    whenModal<categories::FrmCopyRight>([](categories::FrmCopyRight& d) { d.cmdDel->click(); });
+    w.cmdEditCopyright_Click();
+    core::appState().CurrentItem.ItemProductID = arc;
+    w.cmdCancel_Click();
+    EXPECT_EQ(rows("SELECT * FROM tblProductCopyright"), 0);
+    EXPECT_FALSE(core::Form<categories::FrmCopyRight>().ChangeFl);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, CancelClearsTheDateDialogsFlags)
+{
+    frmProductAddEdit& w = editor();
+    categories::FrmDates& dates = core::Form<categories::FrmDates>();
+    // A deletion asked for in an earlier use must not reach a later save.
+    dates.DelFl = true;
+    w.cmdCancel_Click();
+    EXPECT_FALSE(dates.DelFl);
+    EXPECT_FALSE(dates.ChangeFl);
+}
+
+TEST_F(ItemEditor, SetUpForProductHandsTheItemToTheDrawingWindow)
+{
+    item(lamps, "Arc lamp");
+    const std::int32_t desk = item(lamps, "Desk lamp");
+    frmProductAddEdit& w = editor();
+    w.lblDbName->setText("KW00AB");
+    w.txtProductID->setText("Desk lamp");
+    w.txtShort->setText("A lamp for the desk");
+    w.txtLong->setText("Brass, with a green shade");
+    w.txtX->setText("1,200");
+    w.txtY->setText("300");
+    w.txtZ->setText("450");
+    w.SetUpForProduct(desk);
+    EXPECT_EQ(w.lstProductID->currentItem()->text(), "Desk lamp");
+    const auto& drawing = core::Form<cad::Frm_Apply_Records_to_Drawing>();
+    ASSERT_TRUE(drawing.ProdInfoSet());
+    EXPECT_EQ(drawing.ProdInfo(), (std::array<std::string, 7>{"KW00AB", "Desk lamp", "A lamp for the desk",
+                                                              "Brass, with a green shade", "1,200", "300", "450"}));
+    EXPECT_EQ(w.entry, 3);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    core::UnloadForm<cad::Frm_Apply_Records_to_Drawing>();
+}
+
+TEST_F(ItemEditor, LeavingDuringTheMainWindowsKeywordCheckParksIt)
+{
+    core::MainWindow();
+    frmProductAddEdit& w = editor();
+    w.Show();
+    settle();
+    w.KeywordCheckFromMain = true;
+    w.CmdExit->click();
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(main->calls, (std::vector<std::string>{"SetKwdCheck", "ShowWindow"}));
+
+    main->calls.clear();
+    w.Show();
+    settle();
+    w.KeywordCheckFromMain = false;
+    w.CmdExit->click();
+    EXPECT_EQ(main->calls, (std::vector<std::string>{"ShowWindow"}));
 }
 
 }  // namespace

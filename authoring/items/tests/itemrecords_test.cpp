@@ -1,5 +1,7 @@
 #include "authoring/items/itemrecords.h"
 
+#include "authoring/items/defaulttext.h"
+
 #include "authoring/keywords/tests/catalogue.h"
 #include "authoring/schema/params.h"
 #include "platform/dao/error.h"
@@ -140,6 +142,41 @@ TEST_F(ItemRecords, ProductOptionByComponentOrByChoice)
     SaveProductOption(db, 5, 102, 1, 3, -1, false); // the same choice again: that row
     EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = 5"), 2);
     EXPECT_EQ(field("SELECT * FROM tblOptions WHERE ChoiceID = 102", {}, "DefaultFlag"), "-1");
+}
+
+TEST(ItemBoxTexts, PricesAndSizes)
+{
+    struct Row { const char* what; std::string typed; float stored; std::string shown; };
+    const Row rows[] = {
+        {"thousands commas and one decimal", "1,250.5", 1250.5f, "1,250.50"},
+        {"whole price", "12", 12.0f, "12"},
+        {"single precision of two decimals", "19.99", 19.99f, "19.99"},
+        {"no number", "", 0.0f, "0"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(StoredPrice(r.typed), r.stored);
+        EXPECT_EQ(PriceText(StoredPrice(r.typed)), r.shown);
+    }
+    EXPECT_EQ(ShownDefault(PriceText(12.5f)), "(12.50)");
+    EXPECT_EQ(ShownDefault(SizeText(1200)), "(1,200)");
+    EXPECT_TRUE(IsShownDefault("(1,200)"));
+    EXPECT_FALSE(IsShownDefault("1,200)"));
+}
+
+TEST(ItemBoxTexts, ParenthesesGoWithTheCaretMovingLeft)
+{
+    struct Row { const char* what; std::string text; int caret; BoxText want; };
+    const Row rows[] = {
+        {"digit typed at the end", "(12.50)5", 8, {"12.505", 6}},
+        {"digit typed after the open bracket", "(312.50)", 2, {"312.50", 1}},
+        {"caret never goes below one character", "(x)", 1, {"x", 1}},
+        {"nothing to drop", "12", 2, {"12", 2}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(StripParentheses(r.text, r.caret), r.want);
+    }
 }
 
 }  // namespace

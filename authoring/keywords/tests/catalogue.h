@@ -5,6 +5,8 @@
 // as a new catalogue is, with helpers that add rows directly.
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,15 @@ protected:
         rs.addNew();
         rs.setField("EntityID", entity);
         rs.setField("WordID", wordId);
+        rs.update();
+    }
+    // A row of any table, with the fields given.
+    void addRow(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
+    {
+        auto rs = db.openRecordset(table);
+        rs.addNew();
+        for (const auto& [name, value] : fields)
+            rs.setField(name, value);
         rs.update();
     }
     int rows(const std::string& select, const std::vector<dao::Value>& params = {})
