@@ -1,6 +1,7 @@
 #include "authoring/core/windowkit.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -52,6 +53,14 @@ QPixmap orvantaEmblem(int sizePixels)
     p.setPen(QPen(QColor(0xf2, 0xb1, 0x34), pen));
     p.drawEllipse(ring.adjusted(pen, pen, -pen, -pen));
     return pixmap;
+}
+
+int keyAscii(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Escape)
+        return EscapeKey;
+    const QString text = key.text();
+    return text.size() == 1 ? text.at(0).unicode() : 0;
 }
 
 }  // namespace orv::core

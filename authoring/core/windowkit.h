@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 
+class QKeyEvent;
 class QWidget;
 
 namespace orv::core {
@@ -18,6 +19,12 @@ void centreOnScreen(QWidget& window);
 
 // Centres a window on another one (on the screen when owner is null).
 void centreOnWindow(QWidget& window, const QWidget* owner);
+
+// The character code a key press stands for, as key preview handlers read
+// it: 27 for Escape, the code of a single typed character, 0 for keys
+// without one.
+inline constexpr int EscapeKey = 27;
+int keyAscii(const QKeyEvent& key);
 
 // The program's emblem, a square picture of the given size in pixels.
 QPixmap orvantaEmblem(int sizePixels);

@@ -28,6 +28,7 @@
 #include "authoring/core/frmabout.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/listfill.h"
+#include "authoring/core/windowkit.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/items/defaulttext.h"
 #include "authoring/items/movieplayer.h"
@@ -38,9 +39,11 @@
 
 namespace orv::items {
 
+using core::EscapeKey;
+using core::keyAscii;
+
 namespace {
 
-constexpr int EscapeKey = 27;
 constexpr int LoadedHeightTwips = 10290;
 
 using categories::InheritedBackColour;
@@ -144,15 +147,6 @@ int helpContext(int kind)
     case 7: return 5300;
     default: return 0;
     }
-}
-
-// The character code a key press stands for, 0 for keys without one.
-int keyAscii(const QKeyEvent& key)
-{
-    if (key.key() == Qt::Key_Escape)
-        return EscapeKey;
-    const QString text = key.text();
-    return text.size() == 1 ? text.at(0).unicode() : 0;
 }
 
 }  // namespace

@@ -8,29 +8,22 @@
 #include <QPushButton>
 
 #include "authoring/categories/levels.h"
+#include "authoring/core/windowkit.h"
 #include "authoring/mainwindow/categoryedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::mainwindow {
 
-namespace {
+using core::EscapeKey;
+using core::keyAscii;
 
-constexpr int EscapeKey = 27;
+namespace {
 
 // A question of the Escape key: Yes and No, no icon, Yes the default.
 bool confirmed(std::string_view text, std::string_view title)
 {
     return ui::msgBox(text, ui::mb::YesNo, title) == ui::Answer::Yes;
-}
-
-// The character code a key press stands for, 0 for keys without one.
-int keyAscii(const QKeyEvent& key)
-{
-    if (key.key() == Qt::Key_Escape)
-        return EscapeKey;
-    const QString text = key.text();
-    return text.size() == 1 ? text.at(0).unicode() : 0;
 }
 
 }  // namespace
