@@ -948,7 +948,9 @@ void Store::releaseDeferredLocks()
         }
     }
     deferred_.clear();
-    std::sort(slots.begin(), slots.end());
+    // Rows edited in their stored order come sorted already.
+    if (!std::is_sorted(slots.begin(), slots.end()))
+        std::sort(slots.begin(), slots.end());
     for (std::size_t i = 0; i < slots.size();) {
         std::size_t j = i + 1;
         while (j < slots.size() && slots[j] <= slots[j - 1] + 1)
