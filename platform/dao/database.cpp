@@ -559,6 +559,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         std::vector<RefInfo> refs;
         std::vector<FieldInfo> fields;
         std::vector<const ColumnInfo*> typed;  // how each field's values are read
+        bool distinctNames = true;             // no two names equal but for case
     };
     auto mapping = std::static_pointer_cast<const Mapping>(q.derived());
     if (!mapping) {
@@ -626,11 +627,15 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
             }
             m->typed.push_back(typed);
         }
+        for (std::size_t i = 0; i < m->fields.size() && m->distinctNames; ++i)
+            for (std::size_t j = i + 1; j < m->fields.size() && m->distinctNames; ++j)
+                m->distinctNames = !namesEqual(m->fields[i].name, m->fields[j].name);
         q.keepDerived(m);
         mapping = std::move(m);
     }
     impl->refs = mapping->refs;
     impl->fields = mapping->fields;
+    impl->distinctNames = mapping->distinctNames;
     const std::vector<const ColumnInfo*>& typed = mapping->typed;
 
     const std::uint64_t gen = s.generation();

@@ -81,6 +81,12 @@ const ColumnInfo* Recordset::Impl::columnOf(const FieldInfo& f) const
 
 int Recordset::Impl::fieldIndex(std::string_view name) const
 {
+    // Callers mostly spell a name as the recordset does: when no two names
+    // differ only in case, an exact match is the match, found without folding.
+    if (distinctNames)
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name == name)
+                return static_cast<int>(i);
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (namesEqual(fields[i].name, name))
             return static_cast<int>(i);

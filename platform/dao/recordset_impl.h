@@ -91,6 +91,7 @@ struct Recordset::Impl {
     bool updatable = false;
     bool keyed = false;
     std::vector<detail::FieldInfo> fields;
+    bool distinctNames = true;  // no two field names equal but for case
     std::vector<detail::RefInfo> refs;
     std::shared_ptr<const detail::SelectPlan> plan;
     std::vector<Value> rereadBinds;

@@ -897,15 +897,13 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
     const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
-    if (slotHolders_.find(slot) == slotHolders_.end() && !lock_.lockRow(slot))
+    auto [holders, fresh] = slotHolders_.try_emplace(slot, 0);
+    if (fresh && !lock_.lockRow(slot)) {
+        slotHolders_.erase(holders);
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
-    holdSlot(slot);
+    }
+    ++holders->second;
     rowLocks_.emplace(key, HeldLock{holder, slot});
-}
-
-void Store::holdSlot(std::uint64_t slot)
-{
-    ++slotHolders_[slot];
 }
 
 bool Store::dropSlot(std::uint64_t slot)
@@ -950,7 +948,9 @@ void Store::releaseDeferredLocks()
         }
     }
     deferred_.clear();
-    std::sort(slots.begin(), slots.end());
+    // Rows edited in their stored order come sorted already.
+    if (!std::is_sorted(slots.begin(), slots.end()))
+        std::sort(slots.begin(), slots.end());
     for (std::size_t i = 0; i < slots.size();) {
         std::size_t j = i + 1;
         while (j < slots.size() && slots[j] <= slots[j - 1] + 1)

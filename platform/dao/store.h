@@ -203,7 +203,6 @@ private:
     void reopenWritable();
     void lookOutside();
     std::uint64_t computeCounter(const TableInfo& t, int column);
-    void holdSlot(std::uint64_t slot);
     // False while another row of this process still holds the slot.
     bool dropSlot(std::uint64_t slot);
     void releaseDeferredLocks();

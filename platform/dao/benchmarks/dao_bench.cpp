@@ -3,25 +3,35 @@
 // and eight processes stepping one counter at once beside one process doing
 // as many steps.
 //
-// Measured in one run of a Release build (10,000 rows; wall time; a shared
-// 8-core virtual machine under heavy load from other work, so runs vary by
-// 30 % and more, and the commit's synced writes dominate the short cases):
+// Measured in one run of a Release build (10,000 rows; wall time, CPU time
+// beside it). The machine, a shared 8-core virtual machine, was NOT idle:
+// other builds ran beside the run (load average about 5), so the synced
+// writes of each commit vary between runs by 50 % and more; CPU time
+// varies less.
 //
-//   work                                  layer      raw SQLite   ratio
-//   AddNew/Update, one transaction        22.4 ms    15.3 ms      1.46
-//   Edit/Update with row locks, one txn   60.2 ms    18.1 ms      3.3
-//   keyed lookups, one query each          311 ms     149 ms      2.1
+//   work                                  layer             raw SQLite        ratio (wall)
+//   AddNew/Update, one transaction        18.0 ms (15.5)    13.8 ms (9.2)     1.30
+//   Edit/Update with row locks, one txn   39.5 ms (37.2)     9.9 ms (7.6)     4.0
+//   keyed lookups, one query each          150 ms (150)       133 ms (133)    1.13
 //
-//   400 counter steps (stepCounter)       1 writer: 1503 ms   8 writers: 2225 ms   0.68 of the throughput
+//   400 counter steps (stepCounter)       1 writer: 367 ms   8 writers: 444 ms   0.83 of the throughput
 //
-// Edit is above the 2.0 aimed at. A profile (perf) puts a quarter of its
-// time in the fcntl call that takes each row's lock (system calls are dear
-// on this machine: the kernel's interrupt enabling alone takes 15 %); the
-// rows a transaction holds are released in a few calls at its commit. In
-// a write transaction Edit reads a row again only when it may have changed
-// (read before the transaction began, or changed by this process since).
-// Eight writers hand the writer lock on in arrival order: each hand-over
-// wakes the next writer, which costs throughput but never a failed step.
+// Edit is above the 2.0 aimed at, and stays there while each Edit takes its
+// row's lock with one fcntl call on the lock file, which another process
+// must see at once while the edit is open. A system call costs about 1 us
+// on this machine (10,000 row locks alone take some 13 ms, more than raw
+// SQLite's whole pass), and a profile puts most of the Edit time in that
+// call. With the call left out (an experiment, not a build option) the
+// layer's Edit took 14.7 ms against raw SQLite's 9.5 ms (1.5). Getting under
+// 2.0 needs row locks that other processes can see without a system call
+// per Edit; the rest of the layer's work per row (reading the rows, finding
+// fields, building the statement, the lock's bookkeeping) comes to about 1.7
+// times raw SQLite's instructions (callgrind). The rows a transaction held
+// are released in a few calls at its commit. In a write transaction Edit
+// reads a row again only when it may have changed (read before the
+// transaction began, or changed by this process since). Eight writers hand
+// the writer lock on in arrival order: each hand-over wakes the next writer,
+// which costs throughput but never a failed step.
 
 #include <benchmark/benchmark.h>
 
