@@ -32,6 +32,45 @@ enum class AttachLevel : std::int16_t { Catalogue = 1, Category = 2, Item = 3 };
 enum class DocKind : std::uint8_t { Page = 1, Other = 2, Sound = 3 };
 DocKind docKindOf(std::string_view storedName);
 
+// What every host of the attachment lists tells the routines besides its
+// lists: the main window's top category box and the item editor's item list.
+class AttachmentHost {
+public:
+    virtual ~AttachmentHost() = default;
+    // The text of cmbRange(0): empty while no category is chosen (main
+    // window only).
+    virtual std::string topCategoryText() const { return {}; }
+    // The ProductID of the item selected in lstProductID (item editor only).
+    virtual std::int32_t selectedProductId() const { return 0; }
+};
+
+// What a file being copied in clashes with: a file of the same stored name
+// is recorded but differs in time or size (the file options dialog).
+struct FileClash {
+    std::string fileName;     // the stored name
+    std::string dbDateTime;   // the stored file's
+    std::string fileDateTime; // the chosen file's
+    std::string dbSize;
+    std::string fileSize;
+};
+
+// The author's choice in the file options dialog.
+struct FileClashChoice {
+    enum class Action { ReuseDatabaseVersion = 1, ReplaceDatabaseVersion = 2, AddAsNewName = 3, Cancel = 4 };
+    Action action = Action::Cancel;
+    std::string newName;  // AddAsNewName: the name to record the file under
+};
+
+// The dialogs both add routines ask the author through (frmFileRename and
+// frmFileAddOptions in the windows).
+class FileQuestions {
+public:
+    virtual ~FileQuestions() = default;
+    // A name to copy the file under instead of `oldName`; nothing: cancelled.
+    virtual std::optional<std::string> renameFile(const std::string& oldName) = 0;
+    virtual FileClashChoice fileClash(const FileClash& clash) = 0;
+};
+
 // The catalogue's download directory ("<catalogue>\DownLoad") and documents
 // directory ("<catalogue>\Documents"), as paths valid on this machine.
 std::string downloadDirectory();

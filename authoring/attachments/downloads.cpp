@@ -1,7 +1,7 @@
 #include "authoring/attachments/downloads.h"
 
-#include <chrono>
-#include <ctime>
+#include "authoring/attachments/filecompare.h"
+
 #include <vector>
 
 #include "authoring/base/textchecks.h"
@@ -16,8 +16,9 @@ namespace orv::attachments {
 
 namespace {
 
-constexpr std::size_t MaxCopiedName = 50;
-constexpr std::size_t MaxStoredName = 255;
+using detail::MaxStoredName;
+using detail::nameNeedsRename;
+using detail::tell;
 
 struct LinkTable {
     const char* table;
@@ -86,36 +87,6 @@ void refill(dao::Database& db, DownloadHost& host, AttachLevel level)
     case AttachLevel::Category: FillRangeDownloads(db, host); break;
     case AttachLevel::Item: FillProductDownloads(db, host); break;
     }
-}
-
-void tell(std::string text, ui::Icon icon = ui::Icon::None, std::string title = {})
-{
-    ui::MessageRequest request;
-    request.text = std::move(text);
-    request.title = std::move(title);
-    request.icon = icon;
-    ui::prompter().message(request);
-}
-
-std::int64_t wholeSeconds(std::chrono::system_clock::time_point t)
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
-
-// The platform's general date format: day/month/year and the time.
-std::string dateTimeText(std::chrono::system_clock::time_point t)
-{
-    const std::time_t seconds = static_cast<std::time_t>(wholeSeconds(t));
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%d/%m/%Y %H:%M:%S", &local);
-    return buffer;
-}
-
-bool nameNeedsRename(const std::string& name)
-{
-    return !core::IsValidFileName(name, false) || name.size() > MaxCopiedName || !paths::isSafeComponent(name);
 }
 
 void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, DownloadQuestions& ask)
@@ -201,15 +172,11 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
         }
         if (sameFile)
             break;
-        const auto storedTime = paths::modificationTime(target);
-        const auto sourceTime = paths::modificationTime(source);
-        const auto storedSize = paths::fileSize(target);
-        const auto sourceSize = paths::fileSize(source);
-        if (wholeSeconds(storedTime) == wholeSeconds(sourceTime) && storedSize == sourceSize)
+        FileClash clash;
+        if (detail::sameTimeAndSize(target, source, relative, clash))
             break;
 
-        const FileClashChoice choice = ask.fileClash({relative, dateTimeText(storedTime), dateTimeText(sourceTime),
-                                                      std::to_string(storedSize), std::to_string(sourceSize)});
+        const FileClashChoice choice = ask.fileClash(clash);
         using Action = FileClashChoice::Action;
         if (choice.action == Action::ReplaceDatabaseVersion) {
             paths::copyFile(source, target, true);

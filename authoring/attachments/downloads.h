@@ -26,9 +26,8 @@ namespace orv::attachments {
 // The controls of a window that lists download files: cmbDownLoadList,
 // txtDownLoadDescription and its two buttons, the delete buttons, and (by
 // level) the main window's top category box or the item editor's item list.
-class DownloadHost {
+class DownloadHost : public virtual AttachmentHost {
 public:
-    virtual ~DownloadHost() = default;
 
     // ---- cmbDownLoadList
     virtual void clearDownloads() = 0;
@@ -53,43 +52,16 @@ public:
     // level of the main window).
     virtual void setDeleteDownloadEnabled(bool enabled) = 0;
     virtual void setManuDownloadDeleteEnabled(bool enabled) {}
-
-    // The text of cmbRange(0): empty while no category is chosen (main
-    // window only).
-    virtual std::string topCategoryText() const { return {}; }
-    // The ProductID of the item selected in lstProductID (item editor only).
-    virtual std::int32_t selectedProductId() const { return 0; }
-};
-
-// What the file options dialog shows when a file of the same relative name is
-// already recorded but differs in time or size.
-struct FileClash {
-    std::string fileName;     // the relative name
-    std::string dbDateTime;   // the stored file's
-    std::string fileDateTime; // the chosen file's
-    std::string dbSize;
-    std::string fileSize;
-};
-
-// The author's choice in the file options dialog.
-struct FileClashChoice {
-    enum class Action { ReuseDatabaseVersion = 1, ReplaceDatabaseVersion = 2, AddAsNewName = 3, Cancel = 4 };
-    Action action = Action::Cancel;
-    std::string newName;  // AddAsNewName: the name to record the file under
 };
 
 // The dialogs AddDownloadFile asks the author through; the windows answer
 // with frmFileRename, frmDownloadPath and frmFileAddOptions.
-class DownloadQuestions {
+class DownloadQuestions : public virtual FileQuestions {
 public:
-    virtual ~DownloadQuestions() = default;
-    // A name to copy the file under instead of `oldName`; nothing: cancelled.
-    virtual std::optional<std::string> renameFile(const std::string& oldName) = 0;
     // The directory (DownLoad or a folder below it) to place `fileName` in;
     // nothing: cancelled.
     virtual std::optional<std::string> downloadPath(const std::string& fileName,
                                                     const std::string& downloadDir) = 0;
-    virtual FileClashChoice fileClash(const FileClash& clash) = 0;
 };
 
 // Asks for a file, copies it into DownLoad when it lies outside, records it

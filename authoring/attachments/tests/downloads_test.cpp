@@ -12,7 +12,7 @@ namespace {
 
 class Downloads : public AttachmentTest {
 protected:
-    FakeDownloadHost host{db};
+    FakeHost host{db};
     ScriptedQuestions ask;
 
     // Picks `path` in the file dialog and adds it at the level.

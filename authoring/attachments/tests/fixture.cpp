@@ -37,6 +37,12 @@ FileClashChoice ScriptedQuestions::fileClash(const FileClash& clash)
     return takeFront(clashes, FileClashChoice{});
 }
 
+std::optional<std::string> ScriptedQuestions::previewForAdd(const std::string& path, bool offerDirectories)
+{
+    previewAsked.emplace_back(path, offerDirectories);
+    return takeFront(previews, std::optional<std::string>());
+}
+
 AttachmentTest::AttachmentTest()
 {
     core::resetAppState();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "authoring/attachments/documents.h"
 #include "authoring/attachments/downloads.h"
 #include "platform/dao/database.h"
 #include "platform/testsupport/tempdir.h"
@@ -16,11 +17,11 @@
 
 namespace orv::attachments::testing {
 
-// A host window's download controls as plain state. Selecting an entry runs
-// ShowDownloadDescription, as the windows' click handlers do.
-class FakeDownloadHost : public DownloadHost {
+// A host window's attachment controls as plain state. Selecting a download
+// runs ShowDownloadDescription, as the windows' click handlers do.
+class FakeHost : public DownloadHost, public DocumentHost {
 public:
-    explicit FakeDownloadHost(dao::Database& db) : db_(db) {}
+    explicit FakeHost(dao::Database& db) : db_(db) {}
 
     std::vector<std::pair<std::string, std::int32_t>> entries;
     int index = -1;
@@ -51,12 +52,28 @@ public:
     // The selected entry's text; "" when none.
     std::string selectedText() const { return index < 0 ? std::string() : entries.at(index).first; }
 
+    std::vector<std::pair<std::string, std::int32_t>> docs;
+    int docIndex = -1;
+    std::int32_t currProdId = 0;
+    // The enabled state of each level's delete and view buttons.
+    bool docButtons[4] = {false, false, false, false};
+
+    void clearDocuments() override { docs.clear(); docIndex = -1; }
+    void addDocument(const std::string& text, std::int32_t docId) override { docs.emplace_back(text, docId); }
+    int documentCount() const override { return static_cast<int>(docs.size()); }
+    std::string documentText(int i) const override { return docs.at(i).first; }
+    std::int32_t documentId(int i) const override { return docs.at(i).second; }
+    int documentIndex() const override { return docIndex; }
+    void selectDocument(int i) override { docIndex = i; }
+    void setDocumentButtonsEnabled(AttachLevel level, bool on) override { docButtons[static_cast<int>(level)] = on; }
+    std::int32_t currentProductId() const override { return currProdId; }
+
 private:
     dao::Database& db_;
 };
 
-// The three dialogs, answered from queues; each call is counted.
-class ScriptedQuestions : public DownloadQuestions {
+// The dialogs and the preview, answered from queues; each call is recorded.
+class ScriptedQuestions : public DownloadQuestions, public DocumentQuestions {
 public:
     std::vector<std::optional<std::string>> renames;
     std::vector<std::optional<std::string>> paths;
@@ -67,6 +84,13 @@ public:
     std::optional<std::string> renameFile(const std::string& oldName) override;
     std::optional<std::string> downloadPath(const std::string& fileName, const std::string& dir) override;
     FileClashChoice fileClash(const FileClash& clash) override;
+
+    // previewForAdd: the SelDir answers (nothing: cancelled).
+    std::vector<std::optional<std::string>> previews;
+    std::vector<std::pair<std::string, bool>> previewAsked;  // path, offerDirectories
+    std::vector<std::string> shown;
+    std::optional<std::string> previewForAdd(const std::string& path, bool offerDirectories) override;
+    void showDocument(const std::string& path) override { shown.push_back(path); }
 };
 
 // A catalogue C:\Cat on drive C: (a temporary folder) with a blank database,
