@@ -18,52 +18,12 @@ namespace {
 using detail::MaxStoredName;
 using detail::tell;
 
-struct LinkTable {
-    const char* table;
-    const char* ownerColumn;  // nullptr: the catalogue's table, keyed by DocID alone
-};
-
-LinkTable linkTable(AttachLevel level)
-{
-    switch (level) {
-    case AttachLevel::Catalogue: return {"tblManuDocs", nullptr};
-    case AttachLevel::Category: return {"tblRangeDocs", "RangeID"};
-    case AttachLevel::Item: return {"tblDocumentRef", "ProductID"};
-    }
-    return {"tblManuDocs", nullptr};
-}
-
-// The owner of a new or removed link.
-std::int32_t linkOwner(const DocumentHost& host, AttachLevel level)
-{
-    return level == AttachLevel::Item ? host.selectedProductId() : categories::CurrentRange().CurrentRangeID;
-}
-
-dao::Recordset openLink(dao::Database& db, AttachLevel level, std::int32_t owner, std::int32_t docId)
-{
-    const LinkTable t = linkTable(level);
-    if (!t.ownerColumn)
-        return db.openRecordset(std::string("SELECT * FROM ") + t.table + " WHERE DocID = ?", {dao::Value(docId)});
-    return db.openRecordset(std::string("SELECT * FROM ") + t.table + " WHERE " + t.ownerColumn + " = ? AND DocID = ?",
-                            {dao::Value(owner), dao::Value(docId)});
-}
-
 void fillDocuments(dao::Database& db, DocumentHost& host, AttachLevel level, std::int32_t owner)
 {
     host.clearDocuments();
-    const LinkTable t = linkTable(level);
-    std::string select = std::string("SELECT tblDocument.DocID, tblDocument.FileName FROM tblDocument INNER JOIN ") +
-                         t.table + " ON tblDocument.DocID = " + t.table + ".DocID";
-    std::vector<dao::Value> params;
-    if (t.ownerColumn) {
-        select += std::string(" WHERE ") + t.table + "." + t.ownerColumn + " = ?";
-        params.emplace_back(owner);
-    }
-    auto rs = db.openRecordset(select, params, dao::RecordsetType::Snapshot);
     bool any = false;
-    for (; !rs.eof(); rs.moveNext()) {
-        const auto name = rs.field("FileName");
-        host.addDocument(name.isNull() ? std::string() : name.toText(), rs.field("DocID").toInt());
+    for (const auto& [name, docId] : detail::linkedRecords(db, detail::DocumentLinks, level, owner)) {
+        host.addDocument(name, docId);
         any = true;
     }
     if (any)
@@ -226,17 +186,9 @@ void addDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
         break;
     }
 
-    const std::int32_t owner = linkOwner(host, level);
-    auto link = openLink(db, level, owner, docId);
-    if (link.eof()) {
-        link.addNew();
-        const LinkTable t = linkTable(level);
-        if (t.ownerColumn)
-            link.setField(t.ownerColumn, owner);
-        link.setField("DocID", docId);
-        link.setField("DocType", static_cast<int>(docKindOf(stored)));
-        link.update();
-    }
+    const auto kind = docKindOf(stored);
+    detail::addLink(db, detail::DocumentLinks, level, detail::linkOwner(host, level), docId,
+                    [kind](dao::Recordset& link) { link.setField("DocType", static_cast<int>(kind)); });
 
     refill(db, host, level);
     for (int i = 0; i < host.documentCount(); ++i) {
@@ -263,7 +215,7 @@ void DeleteDocumentLink(dao::Database& db, DocumentHost& host, AttachLevel level
     const int index = host.documentIndex();
     if (index < 0)
         return;
-    auto link = openLink(db, level, linkOwner(host, level), host.documentId(index));
+    auto link = detail::openLink(db, detail::DocumentLinks, level, detail::linkOwner(host, level), host.documentId(index));
     if (link.eof())
         return;
     link.deleteRecord();

@@ -20,54 +20,13 @@ using detail::MaxStoredName;
 using detail::nameNeedsRename;
 using detail::tell;
 
-struct LinkTable {
-    const char* table;
-    const char* ownerColumn;  // nullptr: the catalogue's table, keyed by FileNo alone
-};
-
-LinkTable linkTable(AttachLevel level)
-{
-    switch (level) {
-    case AttachLevel::Catalogue: return {"tblManuDownloads", nullptr};
-    case AttachLevel::Category: return {"tblRangeDownloads", "RangeID"};
-    case AttachLevel::Item: return {"tblProductDownloads", "ProductID"};
-    }
-    return {"tblManuDownloads", nullptr};
-}
-
-std::int32_t ownerId(const DownloadHost& host, AttachLevel level)
-{
-    return level == AttachLevel::Item ? host.selectedProductId() : categories::CurrentRange().CurrentRangeID;
-}
-
-// The link row of the FileNo at the level, as an updatable recordset.
-dao::Recordset openLink(dao::Database& db, AttachLevel level, std::int32_t owner, std::int32_t fileNo)
-{
-    const LinkTable t = linkTable(level);
-    if (!t.ownerColumn)
-        return db.openRecordset(std::string("SELECT * FROM ") + t.table + " WHERE FileNo = ?", {dao::Value(fileNo)});
-    return db.openRecordset(std::string("SELECT * FROM ") + t.table + " WHERE " + t.ownerColumn + " = ? AND FileNo = ?",
-                            {dao::Value(owner), dao::Value(fileNo)});
-}
-
 void fillDownloads(dao::Database& db, DownloadHost& host, AttachLevel level, std::int32_t owner)
 {
     host.clearDownloads();
     host.setDownloadDescription("");
-    const LinkTable t = linkTable(level);
-    std::string select = std::string("SELECT tblDownloadFiles.FileNo, tblDownloadFiles.FileName FROM tblDownloadFiles "
-                                     "INNER JOIN ") +
-                         t.table + " ON tblDownloadFiles.FileNo = " + t.table + ".FileNo";
-    std::vector<dao::Value> params;
-    if (t.ownerColumn) {
-        select += std::string(" WHERE ") + t.table + "." + t.ownerColumn + " = ?";
-        params.emplace_back(owner);
-    }
-    auto rs = db.openRecordset(select, params, dao::RecordsetType::Snapshot);
     bool any = false;
-    for (; !rs.eof(); rs.moveNext()) {
-        const auto name = rs.field("FileName");
-        host.addDownload(name.isNull() ? std::string() : name.toText(), rs.field("FileNo").toInt());
+    for (const auto& [name, fileNo] : detail::linkedRecords(db, detail::DownloadLinks, level, owner)) {
+        host.addDownload(name, fileNo);
         any = true;
     }
     if (any)
@@ -191,16 +150,7 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
         break;
     }
 
-    const std::int32_t owner = ownerId(host, level);
-    auto link = openLink(db, level, owner, fileNo);
-    if (link.eof()) {
-        link.addNew();
-        const LinkTable t = linkTable(level);
-        if (t.ownerColumn)
-            link.setField(t.ownerColumn, owner);
-        link.setField("FileNo", fileNo);
-        link.update();
-    }
+    detail::addLink(db, detail::DownloadLinks, level, detail::linkOwner(host, level), fileNo);
 
     refill(db, host, level);
     for (int i = 0; i < host.downloadCount(); ++i) {
@@ -271,7 +221,7 @@ void DeleteDownloadLink(dao::Database& db, DownloadHost& host, AttachLevel level
     if (index < 0)
         return;
     const std::int32_t fileNo = host.downloadFileNo(index);
-    auto link = openLink(db, level, ownerId(host, level), fileNo);
+    auto link = detail::openLink(db, detail::DownloadLinks, level, detail::linkOwner(host, level), fileNo);
     if (link.eof())
         return;
     link.deleteRecord();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "authoring/base/textchecks.h"
+#include "authoring/categories/currentrange.h"
 #include "platform/paths/paths.h"
 
 namespace orv::attachments::detail {
@@ -53,6 +54,75 @@ bool sameTimeAndSize(const std::string& stored, const std::string& chosen, const
     clash = {storedName, dateTimeText(storedTime), dateTimeText(chosenTime), std::to_string(storedSize),
              std::to_string(chosenSize)};
     return false;
+}
+
+namespace {
+
+const char* ownerColumn(AttachLevel level)
+{
+    return level == AttachLevel::Category ? "RangeID" : level == AttachLevel::Item ? "ProductID" : nullptr;
+}
+
+const char* table(const LinkTables& t, AttachLevel level)
+{
+    return t.levels[static_cast<int>(level) - 1];
+}
+
+}  // namespace
+
+std::int32_t linkOwner(const AttachmentHost& host, AttachLevel level)
+{
+    switch (level) {
+    case AttachLevel::Catalogue: return 0;
+    case AttachLevel::Category: return categories::CurrentRange().CurrentRangeID;
+    case AttachLevel::Item: return host.selectedProductId();
+    }
+    return 0;
+}
+
+dao::Recordset openLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner, std::int32_t id)
+{
+    const std::string select = std::string("SELECT * FROM ") + table(t, level) + " WHERE " + t.key + " = ?";
+    if (const char* column = ownerColumn(level))
+        return db.openRecordset(select + " AND " + column + " = ?", {dao::Value(id), dao::Value(owner)});
+    return db.openRecordset(select, {dao::Value(id)});
+}
+
+bool addLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner, std::int32_t id,
+             const std::function<void(dao::Recordset&)>& setExtra)
+{
+    auto link = openLink(db, t, level, owner, id);
+    if (!link.eof())
+        return false;
+    link.addNew();
+    if (const char* column = ownerColumn(level))
+        link.setField(column, owner);
+    link.setField(t.key, id);
+    if (setExtra)
+        setExtra(link);
+    link.update();
+    return true;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> linkedRecords(dao::Database& db, const LinkTables& t,
+                                                                AttachLevel level, std::int32_t owner)
+{
+    const std::string links = table(t, level);
+    std::string select = std::string("SELECT ") + t.records + "." + t.key + " AS Id, " + t.records +
+                         ".FileName AS Name FROM " + t.records + " INNER JOIN " + links + " ON " + t.records + "." +
+                         t.key + " = " + links + "." + t.key;
+    std::vector<dao::Value> params;
+    if (const char* column = ownerColumn(level)) {
+        select += " WHERE " + links + "." + column + " = ?";
+        params.emplace_back(owner);
+    }
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    auto rs = db.openRecordset(select, params, dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext()) {
+        const auto name = rs.field("Name");
+        out.emplace_back(name.isNull() ? std::string() : name.toText(), rs.field("Id").toInt());
+    }
+    return out;
 }
 
 }  // namespace orv::attachments::detail

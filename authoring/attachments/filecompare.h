@@ -3,9 +3,14 @@
 // Pieces the download and document routines share (not for other modules).
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "authoring/attachments/attachments.h"
+#include "platform/dao/database.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::attachments::detail {
@@ -27,5 +32,36 @@ bool nameNeedsRename(const std::string& name);
 // the file options dialog when they differ.
 bool sameTimeAndSize(const std::string& stored, const std::string& chosen, const std::string& storedName,
                      FileClash& clash);
+
+}  // namespace orv::attachments::detail
+
+namespace orv::attachments::detail {
+
+// The records of one attachment kind and their three link tables.
+struct LinkTables {
+    const char* records;     // tblDownloadFiles, tblDocument
+    const char* key;         // FileNo, DocID
+    const char* levels[3];   // the catalogue's, a category's, an item's link table
+};
+inline constexpr LinkTables DownloadLinks{"tblDownloadFiles", "FileNo",
+                                          {"tblManuDownloads", "tblRangeDownloads", "tblProductDownloads"}};
+inline constexpr LinkTables DocumentLinks{"tblDocument", "DocID", {"tblManuDocs", "tblRangeDocs", "tblDocumentRef"}};
+
+// The owner of a new or removed link: the current category at level 2, the
+// host's selected item at level 3 (nothing at level 1).
+std::int32_t linkOwner(const AttachmentHost& host, AttachLevel level);
+
+// The link row of `id` at the level (its owner's), as an updatable recordset.
+dao::Recordset openLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner,
+                        std::int32_t id);
+// Adds the link unless it exists; `setExtra` fills further columns of a new
+// row. True when a row was added.
+bool addLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner, std::int32_t id,
+             const std::function<void(dao::Recordset&)>& setExtra = {});
+
+// The records linked at the level to `owner`, as (FileName, id), in the
+// order the database returns them.
+std::vector<std::pair<std::string, std::int32_t>> linkedRecords(dao::Database& db, const LinkTables& t,
+                                                                AttachLevel level, std::int32_t owner);
 
 }  // namespace orv::attachments::detail
