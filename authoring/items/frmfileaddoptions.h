@@ -50,6 +50,8 @@ public:
     QPushButton* cmdCancelAdd = nullptr;
 
     void ShowModal(QWidget* owner);
+    // Escape: refused while Action is 0.
+    void reject() override;
     // Fills the dialog from the clash, shows it and returns the choice.
     static attachments::FileClashChoice ask(QWidget* owner, const attachments::FileClash& clash);
 
@@ -63,7 +65,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     QPointer<QWidget> owner_;
