@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "authoring/attachments/downloads.h"
 #include "authoring/core/appstate.h"
+#include "authoring/items/attachmentdialogs.h"
+#include "authoring/items/frmfilerename.h"
+#include "authoring/schema/blank.h"
 #include "authoring/core/forms.h"
 #include "authoring/items/directorylist.h"
 #include "authoring/items/frmdownloadpath.h"
@@ -86,6 +90,58 @@ TEST_F(DownloadPath, PicksOrMakesAFolderBelowTheDownloadDirectory)
 
     QTimer::singleShot(0, [] { core::LoadedForm<FrmDownloadPath>()->cmdCancel->click(); });
     EXPECT_EQ(FrmDownloadPath::ask(nullptr, "f.zip"), std::nullopt);
+}
+
+// A download host that only lists.
+struct ListHost : attachments::DownloadHost {
+    std::vector<std::string> names;
+    void clearDownloads() override { names.clear(); }
+    void addDownload(const std::string& text, std::int32_t) override { names.push_back(text); }
+    int downloadCount() const override { return static_cast<int>(names.size()); }
+    std::string downloadText(int i) const override { return names.at(i); }
+    std::int32_t downloadFileNo(int) const override { return 0; }
+    int downloadIndex() const override { return -1; }
+    void selectDownload(int) override {}
+    std::string downloadDescription() const override { return {}; }
+    void setDownloadDescription(const std::string&) override {}
+    void setDownloadDescriptionEnabled(bool) override {}
+    void setDescriptionButtonsEnabled(bool) override {}
+    void setDeleteDownloadEnabled(bool) override {}
+};
+
+TEST_F(DownloadPath, ALongNamedFileFromOutsideThroughTheDialogs)
+{
+    schema::buildStandardDatabase("C:\\Cat\\cat.mdb");
+    auto db = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+    const std::string source = "C:\\out\\" + std::string(60, 'a') + ".zip";
+    paths::createDirectories("C:\\out");
+    paths::writeFileAtomically(source, "zip");
+    prompter.answerFile(source);
+
+    // Each turn of the event loop answers whichever dialog is showing.
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [] {
+        if (auto* r = core::LoadedForm<FrmFileRename>(); r && r->isVisible()) {
+            r->txtNewName->setText("short");
+            r->cmdRename->click();
+        } else if (auto* p = core::LoadedForm<FrmDownloadPath>(); p && p->isVisible()) {
+            p->txtNewDir->setText("manuals");
+            p->cmdNewDocDir->click();
+            p->cmdUse->click();
+        }
+    });
+    driver.start();
+    ListHost host;
+    DownloadDialogs dialogs(nullptr);
+    attachments::AddDownloadFile(db, host, attachments::AttachLevel::Catalogue, dialogs);
+    driver.stop();
+
+    EXPECT_EQ(host.names, std::vector<std::string>{"manuals\\short.zip"});
+    EXPECT_EQ(paths::readFile("C:\\Cat\\DownLoad\\manuals\\short.zip"), "zip");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    core::UnloadForm<FrmFileRename>();
+    db.close();
 }
 
 }  // namespace
