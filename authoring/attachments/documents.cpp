@@ -162,28 +162,13 @@ void addDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
                 paths::renamePath(source, target);
             break;
         }
-        FileClash clash;
-        if (!paths::isFile(target)) {
-            paths::copyFile(source, target, true);
-            break;
-        }
-        if (detail::sameTimeAndSize(target, source, stored, clash))
-            break;
-        const FileClashChoice choice = ask.fileClash(clash);
-        using Action = FileClashChoice::Action;
-        if (choice.action == Action::ReplaceDatabaseVersion) {
-            paths::copyFile(source, target, true);
-            break;
-        }
-        if (choice.action == Action::AddAsNewName) {
-            if (!paths::isSafeComponent(choice.newName))
-                refuseName();
-            working = choice.newName;
-            continue;
-        }
-        if (choice.action == Action::Cancel)
+        const auto outcome = detail::settleRecordedFile(source, target, stored, ask, working);
+        if (outcome == detail::RecordedFile::Stop)
             return;
-        break;
+        if (outcome == detail::RecordedFile::Keep)
+            break;
+        if (!paths::isSafeComponent(working))
+            refuseName();
     }
 
     const auto kind = docKindOf(stored);

@@ -125,29 +125,13 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
         }
 
         fileNo = files.field("FileNo").toInt();
-        if (!paths::isFile(target)) {
-            paths::copyFile(source, target, true);
-            break;
-        }
         if (sameFile)
             break;
-        FileClash clash;
-        if (detail::sameTimeAndSize(target, source, relative, clash))
-            break;
-
-        const FileClashChoice choice = ask.fileClash(clash);
-        using Action = FileClashChoice::Action;
-        if (choice.action == Action::ReplaceDatabaseVersion) {
-            paths::copyFile(source, target, true);
-            break;
-        }
-        if (choice.action == Action::AddAsNewName) {
-            working = choice.newName;
-            continue;
-        }
-        if (choice.action == Action::Cancel)
+        const auto outcome = detail::settleRecordedFile(source, target, relative, ask, working);
+        if (outcome == detail::RecordedFile::Stop)
             return;
-        break;
+        if (outcome == detail::RecordedFile::Keep)
+            break;
     }
 
     detail::addLink(db, detail::DownloadLinks, level, detail::linkOwner(host, level), fileNo);

@@ -56,6 +56,32 @@ bool sameTimeAndSize(const std::string& stored, const std::string& chosen, const
     return false;
 }
 
+RecordedFile settleRecordedFile(const std::string& source, const std::string& target, const std::string& storedName,
+                                FileQuestions& ask, std::string& newName)
+{
+    if (!paths::isFile(target)) {
+        paths::copyFile(source, target, true);
+        return RecordedFile::Keep;
+    }
+    FileClash clash;
+    if (sameTimeAndSize(target, source, storedName, clash))
+        return RecordedFile::Keep;
+    const FileClashChoice choice = ask.fileClash(clash);
+    switch (choice.action) {
+    case FileClashChoice::Action::ReplaceDatabaseVersion:
+        paths::copyFile(source, target, true);
+        return RecordedFile::Keep;
+    case FileClashChoice::Action::AddAsNewName:
+        newName = choice.newName;
+        return RecordedFile::Rename;
+    case FileClashChoice::Action::Cancel:
+        return RecordedFile::Stop;
+    case FileClashChoice::Action::ReuseDatabaseVersion:
+        break;
+    }
+    return RecordedFile::Keep;
+}
+
 namespace {
 
 const char* ownerColumn(AttachLevel level)

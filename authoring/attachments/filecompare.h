@@ -33,6 +33,14 @@ bool nameNeedsRename(const std::string& name);
 bool sameTimeAndSize(const std::string& stored, const std::string& chosen, const std::string& storedName,
                      FileClash& clash);
 
+// A chosen file whose stored name is already recorded, its stored file at
+// `target`: a missing stored file is replaced by a copy; equal time and size
+// keep it; otherwise the author chooses in the file options dialog (replace
+// copies over it). Rename hands back the name typed there.
+enum class RecordedFile { Keep, Rename, Stop };
+RecordedFile settleRecordedFile(const std::string& source, const std::string& target, const std::string& storedName,
+                                FileQuestions& ask, std::string& newName);
+
 }  // namespace orv::attachments::detail
 
 namespace orv::attachments::detail {
