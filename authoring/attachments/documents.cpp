@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "authoring/attachments/filecompare.h"
+#include "authoring/attachments/detail.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/errorinfo.h"
@@ -16,6 +16,7 @@ namespace orv::attachments {
 namespace {
 
 using detail::MaxStoredName;
+using detail::refuseName;
 using detail::tell;
 
 void fillDocuments(dao::Database& db, DocumentHost& host, AttachLevel level, std::int32_t owner)
@@ -53,11 +54,6 @@ const char* const CopyingQuestion =
     "See also Tips regarding creating and adding HTML files in Help. \r\n"
     "\r\n"
     "Continue adding the document?";
-
-[[noreturn]] void refuseName()
-{
-    throw paths::PathError(paths::PathError::Kind::UnsafeName, "Bad file name or number");
-}
 
 // The stored name of a file copied into `selDir` (a folder at or below
 // docDir, "." for docDir itself) under `name`: the folder's path below

@@ -1,6 +1,6 @@
 #include "authoring/attachments/downloads.h"
 
-#include "authoring/attachments/filecompare.h"
+#include "authoring/attachments/detail.h"
 
 #include <vector>
 
@@ -81,7 +81,7 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
             // The dialog refuses names that are not one component; a name
             // that still is not one is not copied.
             if (!paths::isSafeComponent(working))
-                throw paths::PathError(paths::PathError::Kind::UnsafeName, "Bad file name or number");
+                detail::refuseName();
         }
 
         paths::createDirectories(dir);
@@ -96,7 +96,7 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
             // The dialog offers DownLoad and the folders below it only.
             auto placed = relativeInside(dir, *selected + "\\" + working);
             if (!placed)
-                throw paths::PathError(paths::PathError::Kind::UnsafeName, "Bad file name or number");
+                detail::refuseName();
             relative = *placed;
         }
 

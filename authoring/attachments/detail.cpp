@@ -1,4 +1,4 @@
-#include "authoring/attachments/filecompare.h"
+#include "authoring/attachments/detail.h"
 
 #include <ctime>
 
@@ -27,6 +27,11 @@ std::string dateTimeText(std::chrono::system_clock::time_point t)
 }
 
 }  // namespace
+
+void refuseName()
+{
+    throw paths::PathError(paths::PathError::Kind::UnsafeName, "Bad file name or number");
+}
 
 void tell(std::string text, ui::Icon icon, std::string title)
 {

@@ -20,6 +20,10 @@ namespace orv::attachments::detail {
 inline constexpr std::size_t MaxCopiedName = 50;
 inline constexpr std::size_t MaxStoredName = 255;
 
+// Fails the operation for a name that is not one safe name or leaves its
+// folder (paths::PathError UnsafeName, shown as "Bad file name or number").
+[[noreturn]] void refuseName();
+
 // An OK box through the Prompter.
 void tell(std::string text, ui::Icon icon = ui::Icon::None, std::string title = {});
 
