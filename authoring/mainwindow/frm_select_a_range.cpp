@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "authoring/attachments/documents.h"
+#include "authoring/attachments/downloads.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
@@ -1282,12 +1284,96 @@ void ClearRangeAttachmentControls(Frm_Select_a_Range& w)
         b->setEnabled(false);
 }
 
-// The documents and downloads of the category and of the catalogue are
-// listed by the documents panel.
-void FillRangeDocuments(dao::Database&, Frm_Select_a_Range&) {}
-void FillRangeDownloads(dao::Database&, Frm_Select_a_Range&) {}
-void FillCatalogueDocuments(dao::Database&, Frm_Select_a_Range&) {}
-void FillCatalogueDownloads(dao::Database&, Frm_Select_a_Range&) {}
+namespace {
+
+// The window's document and download controls as the attachment routines
+// see them. The window has no click handler on cmbDownLoadList, so a
+// selection from the routines shows the description here.
+class AttachmentControls : public attachments::DownloadHost, public attachments::DocumentHost {
+public:
+    AttachmentControls(dao::Database& db, Frm_Select_a_Range& w) : db_(db), w_(w) {}
+
+    std::string topCategoryText() const override { return w_.cmbRange[0]->currentText().toStdString(); }
+
+    void clearDownloads() override { w_.cmbDownLoadList->clear(); }
+    void addDownload(const std::string& text, std::int32_t fileNo) override
+    {
+        w_.cmbDownLoadList->addItem(QString::fromStdString(text), fileNo);
+    }
+    int downloadCount() const override { return w_.cmbDownLoadList->count(); }
+    std::string downloadText(int i) const override { return w_.cmbDownLoadList->itemText(i).toStdString(); }
+    std::int32_t downloadFileNo(int i) const override { return w_.cmbDownLoadList->itemData(i).toInt(); }
+    int downloadIndex() const override { return w_.cmbDownLoadList->currentIndex(); }
+    void selectDownload(int i) override
+    {
+        w_.cmbDownLoadList->setCurrentIndex(i);
+        attachments::ShowDownloadDescription(db_, *this);
+    }
+    std::string downloadDescription() const override { return w_.txtDownLoadDescription->text().toStdString(); }
+    void setDownloadDescription(const std::string& text) override
+    {
+        w_.txtDownLoadDescription->setText(QString::fromStdString(text));
+    }
+    void setDownloadDescriptionEnabled(bool on) override { w_.txtDownLoadDescription->setEnabled(on); }
+    void setDescriptionButtonsEnabled(bool on) override
+    {
+        w_.cmdUpdateDownloadDescription->setEnabled(on);
+        w_.cmdCancelDownloadDescription->setEnabled(on);
+    }
+    void setDeleteDownloadEnabled(bool on) override { w_.cmdDeleteDownload->setEnabled(on); }
+    void setManuDownloadDeleteEnabled(bool on) override { w_.cmdManuDownloadDel->setEnabled(on); }
+
+    void clearDocuments() override { w_.cmbRangeDocs->clear(); }
+    void addDocument(const std::string& text, std::int32_t docId) override
+    {
+        w_.cmbRangeDocs->addItem(QString::fromStdString(text), docId);
+    }
+    int documentCount() const override { return w_.cmbRangeDocs->count(); }
+    std::string documentText(int i) const override { return w_.cmbRangeDocs->itemText(i).toStdString(); }
+    std::int32_t documentId(int i) const override { return w_.cmbRangeDocs->itemData(i).toInt(); }
+    int documentIndex() const override { return w_.cmbRangeDocs->currentIndex(); }
+    void selectDocument(int i) override { w_.cmbRangeDocs->setCurrentIndex(i); }
+    void setDocumentButtonsEnabled(attachments::AttachLevel level, bool on) override
+    {
+        if (level == attachments::AttachLevel::Catalogue) {
+            w_.cmdMdocDel->setEnabled(on);
+            w_.cmdViewDoc->setEnabled(on);
+        } else {
+            w_.cmdRdocDel->setEnabled(on);
+            w_.cmdViewRangeDoc->setEnabled(on);
+        }
+    }
+
+private:
+    dao::Database& db_;
+    Frm_Select_a_Range& w_;
+};
+
+}  // namespace
+
+void FillRangeDocuments(dao::Database& db, Frm_Select_a_Range& w)
+{
+    AttachmentControls controls(db, w);
+    attachments::FillRangeDocuments(db, controls);
+}
+
+void FillRangeDownloads(dao::Database& db, Frm_Select_a_Range& w)
+{
+    AttachmentControls controls(db, w);
+    attachments::FillRangeDownloads(db, controls);
+}
+
+void FillCatalogueDocuments(dao::Database& db, Frm_Select_a_Range& w)
+{
+    AttachmentControls controls(db, w);
+    attachments::FillCatalogueDocuments(db, controls);
+}
+
+void FillCatalogueDownloads(dao::Database& db, Frm_Select_a_Range& w)
+{
+    AttachmentControls controls(db, w);
+    attachments::FillCatalogueDownloads(db, controls);
+}
 
 // The dictionary's words of a type, from the keyword lists.
 void FillKeywordList(QListWidget& list, int Flags)
