@@ -82,11 +82,13 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 
 LockFile::Mapping LockFile::mapTable()
 {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0)
+    // The table's blocks are reserved before it is mapped: a full disk
+    // refuses the open here rather than stopping the process with SIGBUS
+    // when a page of the table is first written.
+    if (const int err = ::posix_fallocate(fd_, 0, static_cast<off_t>(TableBytes)); err != 0) {
+        errno = err;
         return Mapping::Failed;
-    if (st.st_size < static_cast<off_t>(TableBytes) && ::ftruncate(fd_, static_cast<off_t>(TableBytes)) != 0)
-        return Mapping::Failed;
+    }
     void* p = ::mmap(nullptr, TableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED)
         return Mapping::Failed;

@@ -20,7 +20,7 @@
 // Each Edit takes its row's lock with a compare-and-swap on the row table
 // that every process maps from the lock file; no system call is made unless
 // the slot is held by another owner, whose liveness is then looked up. (With
-// one fcntl call per Edit, as on network file systems, Edit stayed near 4.)
+// one fcntl call per Edit, as on network file systems, Edit stayed at 3 to 4.)
 // The rest of the layer's work per row (reading the rows, finding fields,
 // building the statement, the lock's bookkeeping) comes to some 1.7 times
 // raw SQLite's instructions. AddNew takes no row locks: most of its extra
