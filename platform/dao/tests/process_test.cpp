@@ -449,32 +449,38 @@ protected:
         const int a = child.receive();
         return {a, child.receive()};
     }
+    // Rows of both tables held here: each way of releasing the first leaves
+    // the shared slot held for the second.
+    void expectEachRowHeldUntilItsOwnRelease()
+    {
+        Database db = openDb();
+        Recordset a = db.openRecordset(first);
+        Recordset b = db.openRecordset(second);
+        struct Way {
+            const char* what;
+            std::function<void()> release;
+        } ways[] = {
+            {"cancel", [&] { a.cancelUpdate(); }},
+            {"update", [&] { a.setField("Y", 2); a.update(); }},
+            {"in a transaction", [&] { db.beginTrans(); a.setField("Y", 3); a.update(); db.commitTrans(); }},
+        };
+        for (const Way& w : ways) {
+            SCOPED_TRACE(w.what);
+            a.edit();
+            b.edit();
+            w.release();
+            // Both rows share the slot: the other process is refused both while b is held.
+            EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
+            b.cancelUpdate();
+            EXPECT_EQ(probe(), std::make_pair(0, 0));
+        }
+    }
     std::string first, second;
 };
 
 TEST_F(CollidingRows, ReleasingOneRowLeavesTheOtherHeldInOneProcess)
 {
-    Database db = openDb();
-    Recordset a = db.openRecordset(first);
-    Recordset b = db.openRecordset(second);
-    struct Way {
-        const char* what;
-        std::function<void()> release;
-    } ways[] = {
-        {"cancel", [&] { a.cancelUpdate(); }},
-        {"update", [&] { a.setField("Y", 2); a.update(); }},
-        {"in a transaction", [&] { db.beginTrans(); a.setField("Y", 3); a.update(); db.commitTrans(); }},
-    };
-    for (const Way& w : ways) {
-        SCOPED_TRACE(w.what);
-        a.edit();
-        b.edit();
-        w.release();
-        // Both rows share the slot: the other process is refused both while b is held.
-        EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
-        b.cancelUpdate();
-        EXPECT_EQ(probe(), std::make_pair(0, 0));
-    }
+    expectEachRowHeldUntilItsOwnRelease();
 }
 
 TEST_F(CollidingRows, ARefusedEditInAnotherProcessLeavesTheRowHeld)
@@ -538,41 +544,13 @@ protected:
 
 TEST_F(RowsSharingATableSlot, NeverReleaseEachOther)
 {
-    Database db = openDb();
-    Recordset a = db.openRecordset(first);
-    Recordset b = db.openRecordset(second);
-    a.edit();
-    b.edit();
-    a.cancelUpdate();
-    EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
-    b.cancelUpdate();
-    EXPECT_EQ(probe(), std::make_pair(0, 0));
+    expectEachRowHeldUntilItsOwnRelease();
 }
 
 TEST_F(CollidingRowsThroughFcntl, RowLocksHoldAcrossProcessesAndSharedSlotsStayHeld)
 {
-    Database db = openDb();
     EXPECT_EQ(lockFileSize(dir), 0u);  // no table in the file
-    Recordset a = db.openRecordset(first);
-    Recordset b = db.openRecordset(second);
-    a.edit();
-    b.edit();
-    a.cancelUpdate();
-    EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
-    b.cancelUpdate();
-    EXPECT_EQ(probe(), std::make_pair(0, 0));
-
-    // Rows held in a transaction are released together at its end.
-    db.beginTrans();
-    a.edit();
-    a.setField("Y", 5);
-    a.update();
-    b.edit();
-    b.setField("Y", 6);
-    b.update();
-    EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
-    db.commitTrans();
-    EXPECT_EQ(probe(), std::make_pair(0, 0));
+    expectEachRowHeldUntilItsOwnRelease();
 }
 
 TEST_F(CollidingRowsThroughFcntl, AKilledHolderFreesItsRows)
