@@ -158,6 +158,27 @@ TEST_F(ProcessTest, KilledLockHolderFreesItsLock)
     EXPECT_EQ(one.field("KeyWord").toText(), "Lamp");
 }
 
+// The killed holder's owner index is taken by the next process to open the
+// file: its rows are still free, though the index's liveness byte is locked
+// again.
+TEST_F(ProcessTest, RowsOfAKilledHolderStayFreeWhenANewcomerTakesItsPlace)
+{
+    Database db = openDb();
+    Child holder([&](Child& c) { holdRowOne(c, path(), false); });
+    ASSERT_EQ(holder.receive(), 0);
+    holder.kill();
+    Child newcomer([&](Child& c) {
+        Database other = Database::open(path(), false, false, defaultConnect());
+        c.report(0);
+        c.receive();
+    });
+    ASSERT_EQ(newcomer.receive(), 0);
+    Recordset one = word(db, 1);
+    EXPECT_EQ(errorOf([&] { one.edit(); }), 0);
+    one.cancelUpdate();
+    newcomer.send(Quit);
+}
+
 TEST_F(ProcessTest, ExclusiveOpensAgainstAnotherProcess)
 {
     {
