@@ -1,12 +1,63 @@
 #include "platform/dao/lockfile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace orv::dao::detail {
+
+namespace {
+
+constexpr std::uint64_t GenerationMask = (1ULL << 48) - 1;
+
+std::atomic_ref<std::uint64_t> word(std::uint64_t* table, std::uint64_t index)
+{
+    return std::atomic_ref<std::uint64_t>(table[index]);
+}
+
+// File systems whose pages other hosts do not see alike (statfs f_type).
+bool onNetworkFileSystem(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+    case 0x6B414653UL:  // kAFS
+    case 0x73757245UL:  // Coda
+    case 0x564CUL:      // NCP
+    case 0x01021997UL:  // 9P
+    case 0x01161970UL:  // GFS2
+    case 0x7461636FUL:  // OCFS2
+    case 0x0BD00BD0UL:  // Lustre
+    case 0x47504653UL:  // GPFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool kernelLocksAsked()
+{
+    const char* v = std::getenv("ORVANTA_ROW_LOCKS");
+    return v && std::strcmp(v, "fcntl") == 0;
+}
+
+}  // namespace
 
 bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 {
@@ -18,13 +69,79 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
         errnoOut = errno;
         return false;
     }
+    // An open that could share the table but cannot map it fails rather than
+    // lock rows where the others do not look.
+    if (writable_ && !kernelLocksAsked() && !onNetworkFileSystem(fd_) && mapTable() == Mapping::Failed) {
+        errnoOut = errno;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     return true;
+}
+
+LockFile::Mapping LockFile::mapTable()
+{
+    // The table's blocks are reserved before it is mapped: a full disk
+    // refuses the open here rather than stopping the process with SIGBUS
+    // when a page of the table is first written.
+    if (const int err = ::posix_fallocate(fd_, 0, static_cast<off_t>(TableBytes)); err != 0) {
+        errno = err;
+        return Mapping::Failed;
+    }
+    void* p = ::mmap(nullptr, TableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED)
+        return Mapping::Failed;
+    auto* table = static_cast<std::uint64_t*>(p);
+    std::uint64_t magic = 0;
+    if (!word(table, 0).compare_exchange_strong(magic, Magic) && magic != Magic) {
+        // Another format: every process finds the same word and locks rows
+        // through fcntl.
+        ::munmap(p, TableBytes);
+        return Mapping::Foreign;
+    }
+    for (std::uint64_t k = 0; k < LiveIndexes; ++k) {
+        if (!setLock(F_WRLCK, LiveBase + k))
+            continue;
+        // The byte is held before the generation moves on: a token of the
+        // index's last owner is dead from here on.
+        const std::uint64_t generation = (word(table, 1 + k).fetch_add(1) + 1) & GenerationMask;
+        token_ = ((k + 1) << 48) | generation;
+        table_ = table;
+        return Mapping::Mapped;
+    }
+    ::munmap(p, TableBytes);
+    errno = EAGAIN;
+    return Mapping::Failed;
 }
 
 LockFile::~LockFile()
 {
+    if (table_)
+        ::munmap(table_, TableBytes);
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+bool LockFile::ownerAlive(std::uint64_t token)
+{
+    const std::uint64_t k = (token >> 48) - 1;
+    if (k >= LiveIndexes)
+        return false;  // no owner writes such a word
+    if ((word(table_, 1 + k).load(std::memory_order_acquire) & GenerationMask) != (token & GenerationMask))
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(LiveBase + k);
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd_, F_OFD_GETLK, &fl) == 0)
+            return fl.l_type != F_UNLCK;
+        if (errno != EINTR)
+            return true;  // cannot tell: counted as alive, so nothing is taken from a live owner
+    }
 }
 
 bool LockFile::setLock(short type, std::uint64_t start, std::uint64_t length, bool wait)
@@ -90,24 +207,58 @@ bool LockFile::waitWhileOtherWriter()
     return true;
 }
 
-bool LockFile::lockRow(std::uint64_t slot)
+bool LockFile::lockRow(std::uint64_t key)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
-    return fd_ < 0 || setLock(F_WRLCK, slot);
+    if (table_) {
+        assert(key < SlotCount);
+        auto slot = word(table_, 1 + LiveIndexes + key);
+        std::uint64_t seen = slot.load(std::memory_order_acquire);
+        for (;;) {
+            if (seen == token_)
+                return true;
+            if (seen != 0 && ownerAlive(seen))
+                return false;
+            // Free, or its owner is dead: take it unless it changed meanwhile.
+            if (slot.compare_exchange_weak(seen, token_, std::memory_order_acq_rel, std::memory_order_acquire))
+                return true;
+        }
+    }
+    assert(key >= FirstRowSlot && key <= LastRowSlot);
+    return fd_ < 0 || setLock(F_WRLCK, key);
 }
 
-void LockFile::unlockRow(std::uint64_t slot)
+void LockFile::unlockRow(std::uint64_t key)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    if (table_) {
+        assert(key < SlotCount);
+        std::uint64_t own = token_;
+        word(table_, 1 + LiveIndexes + key).compare_exchange_strong(own, 0, std::memory_order_acq_rel);
+        return;
+    }
+    assert(key >= FirstRowSlot && key <= LastRowSlot);
     if (fd_ >= 0)
-        setLock(F_UNLCK, slot);
+        setLock(F_UNLCK, key);
 }
 
-void LockFile::unlockRows(std::uint64_t first, std::uint64_t count)
+void LockFile::unlockRows(std::vector<std::uint64_t>& keys)
 {
-    assert(first >= FirstRowSlot && count > 0 && first + count - 1 <= LastRowSlot);
-    if (fd_ >= 0 && count > 0)
-        setLock(F_UNLCK, first, count);
+    if (table_ || fd_ < 0) {
+        for (std::uint64_t key : keys)
+            unlockRow(key);
+        return;
+    }
+    // Neighbouring slots go in one call; rows edited in their stored order
+    // come sorted already.
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i + 1;
+        while (j < keys.size() && keys[j] <= keys[j - 1] + 1)
+            ++j;
+        assert(keys[i] >= FirstRowSlot && keys[j - 1] <= LastRowSlot);
+        setLock(F_UNLCK, keys[i], keys[j - 1] - keys[i] + 1);
+        i = j;
+    }
 }
 
 std::uint64_t LockFile::nameHash(std::string_view foldedName)
@@ -127,6 +278,14 @@ std::uint64_t LockFile::rowSlot(std::uint64_t tableHash, std::int64_t rowid)
     // kernel keeps them as a few ranges rather than one entry per row.
     const std::uint64_t table = (tableHash ^ (tableHash >> 29)) & ((1ULL << 28) - 1);
     return FirstRowSlot + (table << 32) + (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL);
+}
+
+std::uint64_t LockFile::tableSlot(std::uint64_t rowSlot)
+{
+    assert(rowSlot >= FirstRowSlot && rowSlot <= LastRowSlot);
+    const std::uint64_t table = (rowSlot - FirstRowSlot) >> 32;
+    const std::uint64_t row = (rowSlot - FirstRowSlot) & 0xFFFFFFFFULL;
+    return (table * 0x9E3779B1ULL + row) & (SlotCount - 1);
 }
 
 }  // namespace orv::dao::detail

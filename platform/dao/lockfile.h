@@ -3,9 +3,12 @@
 // The lock file beside a database ("<file>-lock"): open-file-description
 // locks on byte ranges, so locks belong to the open file (one per process and
 // database, shared by all its handles) rather than to a thread, and vanish
-// when the file is closed or the process dies. Internal to the database layer.
+// when the file is closed or the process dies; and, on a local file system,
+// a table of row locks in the file's own contents that every process maps
+// shared, so taking a row needs no system call. Internal to the database
+// layer.
 //
-// Byte mapping:
+// Lock bytes (open-file-description locks; they do not touch the contents):
 //   byte 0       the open lock: shared by every open, exclusive for an
 //                exclusive open.
 //   byte 1       the writer lock: held exclusively from before a write
@@ -15,25 +18,67 @@
 //                A reader that SQLite finds blocked by a commit waits for
 //                this byte to come free, then reads again.
 //   bytes 2-15   reserved.
-//   bytes 16 on  one byte per row held in edit:
-//                16 + (table bits << 32) + (row id mod 2^32), the table bits
-//                being 28 bits of a hash of the table's folded name.
+//   bytes 16 on  a row's slot: 16 + (table bits << 32) + (row id mod 2^32),
+//                the table bits being 28 bits of a hash of the table's folded
+//                name. Locked per row held in edit only when the row table
+//                below is not in use.
+//   LiveBase + k liveness byte of owner index k (k < LiveIndexes), above
+//                every row slot.
+//
+// Shared row table (the file's contents, mapped MAP_SHARED, TableBytes long):
+//   word 0                  Magic (format and version); a file holding
+//                           another value is not used as a table.
+//   words 1 .. LiveIndexes  generation of each owner index.
+//   then SlotCount words    one per table slot: 0 when free, else the owner
+//                           token of the open lock file that holds it.
+//   A row's table slot is tableSlot(its row slot): its table bits spread by a
+//   multiplier plus its row id, mod SlotCount, so rows of one table with ids
+//   less than SlotCount apart never share one, and row r of two tables
+//   shares one only when their spread table bits happen to meet.
+//
+// Owner tokens: on open, a lock file takes the first owner index k whose
+// liveness byte it can lock (non-blocking), then steps generation k; its
+// token is (k + 1) << 48 | (generation mod 2^48), never 0. A token is alive
+// while generation k still has its value AND the liveness byte is locked by
+// an open file description (F_OFD_GETLK); a process killed outright drops
+// the byte with its descriptors, and the next owner of k steps the
+// generation, so a dead token never comes alive again.
+//
+// Taking a table slot: compare-and-swap 0 -> own token. A slot holding
+// another token: a live one refuses at once (3260); a dead one is swapped
+// for the own token. Releasing: compare-and-swap own token -> 0.
+//
+// Which form of row locks: the shared table needs memory every process sees
+// alike, which a network file system does not give across hosts; there
+// (NFS, SMB/CIFS, FUSE and other network file systems, found with fstatfs),
+// for a lock file that cannot be written, or with ORVANTA_ROW_LOCKS=fcntl
+// in the environment, each row slot is locked with one fcntl call instead.
+// Every process on one lock file takes the same form: the file system
+// decides it (tests that set the switch set it for their child processes),
+// or a table word 0 of another format sends every process to fcntl. An open
+// that should use the table but cannot map it or finds no free owner index
+// fails (3050, "Could not lock file") rather than lock where others do not
+// look.
 //
 // Invariants:
 //  (1) A row slot lies in [FirstRowSlot, LastRowSlot], so it never touches
-//      bytes 0-15 and always fits a signed 64-bit file offset.
-//  (2) Rows of one table with ids below 2^32 have distinct slots. Rows of
-//      two tables may share a slot when their names' table bits collide:
-//      while one of them is held in edit, another process's Edit of the
-//      other is refused with 3260 too. Within a process the slot is counted
-//      per holder (Store), so releasing one row never frees another that
-//      shares its slot.
+//      bytes 0-15 or a liveness byte and always fits a signed 64-bit file
+//      offset; a table slot is below SlotCount.
+//  (2) Rows of one table with ids below 2^32 (below SlotCount apart, in the
+//      shared table) have distinct slots. Rows of two tables may share a
+//      slot: while one of them is held in edit, another process's Edit of
+//      the other is refused with 3260 too. Within a process the slot (the
+//      key lockKey() gives) is counted per holder (Store), so releasing one
+//      row never frees another that shares its slot.
 //  (3) Only the writer lock is ever waited for; the open lock and row slots
 //      are tried once (3045, 3356 and 3260 come at once).
+//  (4) A table slot holds a live token only while that open lock file holds
+//      the slot: it is released by its owner, or its owner is dead.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv::dao::detail {
 
@@ -43,6 +88,15 @@ public:
     static constexpr std::uint64_t WriterByte = 1;
     static constexpr std::uint64_t FirstRowSlot = 16;
     static constexpr std::uint64_t LastRowSlot = FirstRowSlot + (((1ULL << 28) - 1) << 32) + 0xFFFFFFFFULL;
+    static constexpr std::uint64_t LiveBase = 1ULL << 61;
+    static constexpr std::uint64_t LiveIndexes = 4096;
+    static constexpr std::uint64_t SlotCount = 1ULL << 17;
+    static constexpr std::uint64_t Magic = 0x4F52564C4B540001ULL;  // "ORVLKT", version 1
+    static constexpr std::uint64_t TableBytes = 8 * (1 + LiveIndexes + SlotCount);
+
+    LockFile() = default;
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
 
     // Opens (creating when needed) the lock file; with `readOnly`, an
     // existing lock file that cannot be written is opened for reading (shared
@@ -50,6 +104,8 @@ public:
     bool open(const std::string& path, bool readOnly, int& errnoOut);
     ~LockFile();
     bool isOpen() const { return fd_ >= 0; }
+    // True when row locks go through the shared table.
+    bool sharedTable() const { return table_ != nullptr; }
 
     // Non-blocking. True when the lock was taken (or changed); false when
     // another open file description holds a conflicting lock.
@@ -65,19 +121,29 @@ public:
     // it is released and returns true. False at once otherwise.
     bool waitWhileOtherWriter();
 
-    bool lockRow(std::uint64_t slot);
-    void unlockRow(std::uint64_t slot);
-    // Releases `count` row slots from `first` on in one call.
-    void unlockRows(std::uint64_t first, std::uint64_t count);
+    // Row locks by key: lockKey() of the row's slot (the table slot, or the
+    // row slot itself when locks go through fcntl).
+    std::uint64_t lockKey(std::uint64_t rowSlot) const { return table_ ? tableSlot(rowSlot) : rowSlot; }
+    bool lockRow(std::uint64_t key);
+    void unlockRow(std::uint64_t key);
+    // Releases the given keys (reordered here) in as few calls as it can.
+    void unlockRows(std::vector<std::uint64_t>& keys);
 
     // The slot of a row: from a hash of the table's name (folded) and the row id.
     static std::uint64_t rowSlot(std::uint64_t tableHash, std::int64_t rowid);
     static std::uint64_t nameHash(std::string_view foldedName);
+    // The shared table's slot of a row slot.
+    static std::uint64_t tableSlot(std::uint64_t rowSlot);
 
 private:
     bool setLock(short type, std::uint64_t start, std::uint64_t length = 1, bool wait = false);
+    enum class Mapping { Mapped, Foreign, Failed };
+    Mapping mapTable();
+    bool ownerAlive(std::uint64_t token);
     int fd_ = -1;
     bool writable_ = false;
+    std::uint64_t* table_ = nullptr;  // the mapped contents, TableBytes long
+    std::uint64_t token_ = 0;
 };
 
 }  // namespace orv::dao::detail

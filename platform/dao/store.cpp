@@ -896,7 +896,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
         }
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
-    const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
+    const std::uint64_t slot = lock_.lockKey(LockFile::rowSlot(t.nameHash, rowid));
     auto [holders, fresh] = slotHolders_.try_emplace(slot, 0);
     if (fresh && !lock_.lockRow(slot)) {
         slotHolders_.erase(holders);
@@ -948,16 +948,7 @@ void Store::releaseDeferredLocks()
         }
     }
     deferred_.clear();
-    // Rows edited in their stored order come sorted already.
-    if (!std::is_sorted(slots.begin(), slots.end()))
-        std::sort(slots.begin(), slots.end());
-    for (std::size_t i = 0; i < slots.size();) {
-        std::size_t j = i + 1;
-        while (j < slots.size() && slots[j] <= slots[j - 1] + 1)
-            ++j;
-        lock_.unlockRows(slots[i], slots[j - 1] - slots[i] + 1);
-        i = j;
-    }
+    lock_.unlockRows(slots);
 }
 
 // ---------------------------------------------------------------- counters

@@ -12,8 +12,10 @@
 //      arrival order and never give up while others commit.
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
-//  (3) A lock file slot is locked in the file exactly while at least one row
-//      of this process holds it (slotHolders_).
+//  (3) A row lock's key (LockFile::lockKey: a shared table slot or a lock
+//      byte) is held in the lock file exactly while at least one row of
+//      this process holds it (slotHolders_, counted per key, so rows that
+//      share a key never release each other).
 //  (4) The file is known to be a database of this system before its lock
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
@@ -250,7 +252,7 @@ private:
 
     struct HeldLock {
         const void* holder = nullptr;
-        std::uint64_t slot = 0;
+        std::uint64_t slot = 0;  // the lock key
     };
     std::unordered_map<RowKey, HeldLock, RowKeyHash> rowLocks_;
     std::unordered_map<std::uint64_t, int> slotHolders_;

@@ -4,34 +4,32 @@
 // as many steps.
 //
 // Measured in one run of a Release build (10,000 rows; wall time, CPU time
-// beside it). The machine, a shared 8-core virtual machine, was NOT idle:
-// other builds ran beside the run (load average about 5), so the synced
-// writes of each commit vary between runs by 50 % and more; CPU time
-// varies less.
+// beside it) on a shared 8-core virtual machine that was NOT idle (load
+// average about 2.5, other builds beside it): the synced writes of each
+// commit vary between runs, CPU time less.
 //
 //   work                                  layer             raw SQLite        ratio (wall)
-//   AddNew/Update, one transaction        18.0 ms (15.5)    13.8 ms (9.2)     1.30
-//   Edit/Update with row locks, one txn   39.5 ms (37.2)     9.9 ms (7.6)     4.0
-//   keyed lookups, one query each          150 ms (150)       133 ms (133)    1.13
+//   AddNew/Update, one transaction        19.5 ms (18.1)    12.9 ms (11.6)    1.51
+//   Edit/Update with row locks, one txn   19.4 ms (17.4)    12.7 ms (10.8)    1.53
+//   keyed lookups, one query each          183 ms (183)       171 ms (171)    1.07
 //
-//   400 counter steps (stepCounter)       1 writer: 367 ms   8 writers: 444 ms   0.83 of the throughput
+//   400 counter steps (stepCounter)       1 writer: 324 ms   8 writers: 420 ms   0.77 of the throughput
 //
-// Edit is above the 2.0 aimed at, and stays there while each Edit takes its
-// row's lock with one fcntl call on the lock file, which another process
-// must see at once while the edit is open. A system call costs about 1 us
-// on this machine (10,000 row locks alone take some 13 ms, more than raw
-// SQLite's whole pass), and a profile puts most of the Edit time in that
-// call. With the call left out (an experiment, not a build option) the
-// layer's Edit took 14.7 ms against raw SQLite's 9.5 ms (1.5). Getting under
-// 2.0 needs row locks that other processes can see without a system call
-// per Edit; the rest of the layer's work per row (reading the rows, finding
-// fields, building the statement, the lock's bookkeeping) comes to about 1.7
-// times raw SQLite's instructions (callgrind). The rows a transaction held
-// are released in a few calls at its commit. In a write transaction Edit
-// reads a row again only when it may have changed (read before the
-// transaction began, or changed by this process since). Eight writers hand
-// the writer lock on in arrival order: each hand-over wakes the next writer,
-// which costs throughput but never a failed step.
+// Six runs in a row, a quieter machine and a busier one, gave Edit 1.53 to
+// 1.76 (one run with a burst of load beside it 2.4) and AddNew 1.32 to 1.85.
+// Each Edit takes its row's lock with a compare-and-swap on the row table
+// that every process maps from the lock file; no system call is made unless
+// the slot is held by another owner, whose liveness is then looked up. (With
+// one fcntl call per Edit, as on network file systems, Edit stayed at 3 to 4.)
+// The rest of the layer's work per row (reading the rows, finding fields,
+// building the statement, the lock's bookkeeping) comes to some 1.7 times
+// raw SQLite's instructions. AddNew takes no row locks: most of its extra
+// time is the recordset's own copy of each added row (fresh memory, page
+// faults). In a write transaction Edit reads a row again only when it may
+// have changed (read before the transaction began, or changed by this
+// process since). Eight writers hand the writer lock on in arrival order:
+// each hand-over wakes the next writer, which costs throughput but never a
+// failed step.
 
 #include <benchmark/benchmark.h>
 

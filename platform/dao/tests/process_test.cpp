@@ -3,6 +3,8 @@
 // real second process that talks to the test through pipes.
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -154,6 +156,27 @@ TEST_F(ProcessTest, KilledLockHolderFreesItsLock)
     child.kill();
     EXPECT_EQ(errorOf([&] { one.edit(); }), 0);
     EXPECT_EQ(one.field("KeyWord").toText(), "Lamp");
+}
+
+// The killed holder's owner index is taken by the next process to open the
+// file: its rows are still free, though the index's liveness byte is locked
+// again.
+TEST_F(ProcessTest, RowsOfAKilledHolderStayFreeWhenANewcomerTakesItsPlace)
+{
+    Database db = openDb();
+    Child holder([&](Child& c) { holdRowOne(c, path(), false); });
+    ASSERT_EQ(holder.receive(), 0);
+    holder.kill();
+    Child newcomer([&](Child& c) {
+        Database other = Database::open(path(), false, false, defaultConnect());
+        c.report(0);
+        c.receive();
+    });
+    ASSERT_EQ(newcomer.receive(), 0);
+    Recordset one = word(db, 1);
+    EXPECT_EQ(errorOf([&] { one.edit(); }), 0);
+    one.cancelUpdate();
+    newcomer.send(Quit);
 }
 
 TEST_F(ProcessTest, ExclusiveOpensAgainstAnotherProcess)
@@ -408,15 +431,23 @@ TEST(LockSlots, StayInTheirByteRangeAndDifferForRowsOfOneTable)
         for (std::int64_t id : {0LL, 1LL, -1LL, 2147483647LL, -2147483648LL, 65536LL})
             slots.insert(detail::LockFile::rowSlot(h, id));
         EXPECT_EQ(slots.size(), 6u);
+        // In the shared table: below SlotCount, distinct for rows less than SlotCount apart.
+        std::set<std::uint64_t> tableSlots;
+        for (std::int64_t id = -5; id < 1000; ++id) {
+            const std::uint64_t t = detail::LockFile::tableSlot(detail::LockFile::rowSlot(h, id));
+            EXPECT_LT(t, detail::LockFile::SlotCount);
+            tableSlots.insert(t);
+        }
+        EXPECT_EQ(tableSlots.size(), 1005u);
     }
     EXPECT_LE(detail::LockFile::LastRowSlot, static_cast<std::uint64_t>(INT64_MAX));
 }
 
 class CollidingRows : public ProcessTest {
 protected:
-    CollidingRows()
+    explicit CollidingRows(std::pair<std::string, std::string> names = namesSharingSlots())
     {
-        std::tie(first, second) = namesSharingSlots();
+        std::tie(first, second) = names;
         Database db = openDb();
         for (const std::string& t : {first, second}) {
             db.execute("CREATE TABLE [" + t + "] ( [X] INTEGER, [Y] INTEGER, CONSTRAINT PK PRIMARY KEY ([X]) )");
@@ -439,32 +470,38 @@ protected:
         const int a = child.receive();
         return {a, child.receive()};
     }
+    // Rows of both tables held here: each way of releasing the first leaves
+    // the shared slot held for the second.
+    void expectEachRowHeldUntilItsOwnRelease()
+    {
+        Database db = openDb();
+        Recordset a = db.openRecordset(first);
+        Recordset b = db.openRecordset(second);
+        struct Way {
+            const char* what;
+            std::function<void()> release;
+        } ways[] = {
+            {"cancel", [&] { a.cancelUpdate(); }},
+            {"update", [&] { a.setField("Y", 2); a.update(); }},
+            {"in a transaction", [&] { db.beginTrans(); a.setField("Y", 3); a.update(); db.commitTrans(); }},
+        };
+        for (const Way& w : ways) {
+            SCOPED_TRACE(w.what);
+            a.edit();
+            b.edit();
+            w.release();
+            // Both rows share the slot: the other process is refused both while b is held.
+            EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
+            b.cancelUpdate();
+            EXPECT_EQ(probe(), std::make_pair(0, 0));
+        }
+    }
     std::string first, second;
 };
 
 TEST_F(CollidingRows, ReleasingOneRowLeavesTheOtherHeldInOneProcess)
 {
-    Database db = openDb();
-    Recordset a = db.openRecordset(first);
-    Recordset b = db.openRecordset(second);
-    struct Way {
-        const char* what;
-        std::function<void()> release;
-    } ways[] = {
-        {"cancel", [&] { a.cancelUpdate(); }},
-        {"update", [&] { a.setField("Y", 2); a.update(); }},
-        {"in a transaction", [&] { db.beginTrans(); a.setField("Y", 3); a.update(); db.commitTrans(); }},
-    };
-    for (const Way& w : ways) {
-        SCOPED_TRACE(w.what);
-        a.edit();
-        b.edit();
-        w.release();
-        // Both rows share the slot: the other process is refused both while b is held.
-        EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
-        b.cancelUpdate();
-        EXPECT_EQ(probe(), std::make_pair(0, 0));
-    }
+    expectEachRowHeldUntilItsOwnRelease();
 }
 
 TEST_F(CollidingRows, ARefusedEditInAnotherProcessLeavesTheRowHeld)
@@ -477,6 +514,77 @@ TEST_F(CollidingRows, ARefusedEditInAnotherProcessLeavesTheRowHeld)
     EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
     EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
     a.cancelUpdate();
+    EXPECT_EQ(probe(), std::make_pair(0, 0));
+}
+
+// ---------------------------------------------------------------- row locks through fcntl
+
+// Where the lock file cannot be shared as memory (network file systems) each
+// row is locked with a call on its lock byte. The switch is set before the
+// fixture opens the file, and the child processes inherit it.
+struct RowLocksThroughFcntl {
+    RowLocksThroughFcntl() { ::setenv("ORVANTA_ROW_LOCKS", "fcntl", 1); }
+    ~RowLocksThroughFcntl() { ::unsetenv("ORVANTA_ROW_LOCKS"); }
+};
+
+class CollidingRowsThroughFcntl : private RowLocksThroughFcntl, public CollidingRows {};
+
+std::uintmax_t lockFileSize(const orv::testing::TempDir& dir)
+{
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (e.path().filename().string().ends_with("-lock"))
+            return e.file_size();
+    ADD_FAILURE() << "no lock file";
+    return 0;
+}
+
+TEST_F(ProcessTest, RowLocksGoThroughTheSharedTableOnALocalFileSystem)
+{
+    Database db = openDb();
+    EXPECT_GE(lockFileSize(dir), detail::LockFile::TableBytes);
+}
+
+// Two tables whose row 1 has distinct lock bytes but one slot of the shared
+// table: holders are counted per table slot.
+std::pair<std::string, std::string> namesSharingOnlyATableSlot()
+{
+    std::unordered_map<std::uint64_t, std::pair<std::string, std::uint64_t>> seen;
+    for (int i = 0;; ++i) {
+        const std::string name = "tblt" + std::to_string(i);
+        const std::uint64_t slot = detail::LockFile::rowSlot(detail::LockFile::nameHash(name), 1);
+        auto [it, fresh] = seen.try_emplace(detail::LockFile::tableSlot(slot), name, slot);
+        if (!fresh && it->second.second != slot)
+            return {it->second.first, name};
+    }
+}
+
+class RowsSharingATableSlot : public CollidingRows {
+protected:
+    RowsSharingATableSlot() : CollidingRows(namesSharingOnlyATableSlot()) {}
+};
+
+TEST_F(RowsSharingATableSlot, NeverReleaseEachOther)
+{
+    expectEachRowHeldUntilItsOwnRelease();
+}
+
+TEST_F(CollidingRowsThroughFcntl, RowLocksHoldAcrossProcessesAndSharedSlotsStayHeld)
+{
+    EXPECT_EQ(lockFileSize(dir), 0u);  // no table in the file
+    expectEachRowHeldUntilItsOwnRelease();
+}
+
+TEST_F(CollidingRowsThroughFcntl, AKilledHolderFreesItsRows)
+{
+    Child holder([&](Child& c) {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        Recordset rs = db.openRecordset(first);
+        c.report(errorOf([&] { rs.edit(); }));
+        c.receive();
+    });
+    ASSERT_EQ(holder.receive(), 0);
+    EXPECT_EQ(probe(), std::make_pair(errc::RowLocked, errc::RowLocked));
+    holder.kill();
     EXPECT_EQ(probe(), std::make_pair(0, 0));
 }
 
