@@ -4,19 +4,20 @@
 // as many steps.
 //
 // Measured in one run of a Release build (10,000 rows; wall time, CPU time
-// beside it) on a shared 8-core virtual machine that was NOT idle (load
-// average about 2.5, other builds beside it): the synced writes of each
-// commit vary between runs, CPU time less.
+// beside it), `--benchmark_repetitions=5 --benchmark_report_aggregates_only`,
+// medians, on a shared 8-core virtual machine at load average about 1 to 3:
 //
 //   work                                  layer             raw SQLite        ratio (wall)
-//   AddNew/Update, one transaction        19.5 ms (18.1)    12.9 ms (11.6)    1.51
-//   Edit/Update with row locks, one txn   19.4 ms (17.4)    12.7 ms (10.8)    1.53
-//   keyed lookups, one query each          183 ms (183)       171 ms (171)    1.07
+//   AddNew/Update, one transaction        21.5 ms (19.6)    16.6 ms (13.9)    1.30
+//   Edit/Update with row locks, one txn   24.0 ms (20.3)    14.1 ms (11.8)    1.70
+//   keyed lookups, one query each          202 ms (201)       176 ms (176)    1.15
 //
-//   400 counter steps (stepCounter)       1 writer: 324 ms   8 writers: 420 ms   0.77 of the throughput
+//   400 counter steps (stepCounter)       1 writer: 628 ms   8 writers: 623 ms   1.01 of the throughput
 //
-// Six runs in a row, a quieter machine and a busier one, gave Edit 1.53 to
-// 1.76 (one run with a burst of load beside it 2.4) and AddNew 1.32 to 1.85.
+// Single repetitions vary with the synced writes of each commit: on a busier
+// machine runs gave Edit 1.25 to 1.76 (2.4 in a burst of load) and AddNew
+// 1.32 to 1.85.
+//
 // Each Edit takes its row's lock with a compare-and-swap on the row table
 // that every process maps from the lock file; no system call is made unless
 // the slot is held by another owner, whose liveness is then looked up. (With
