@@ -154,6 +154,8 @@ public:
 
     // The item's documents and download files (the attachment routines at
     // the item level).
+    // Shows the notes window modally over the editor.
+    void cmdNotes_Click();
     void cmdDelSpec_Click();
     void cmdAddDownload_Click();
     void cmdDeleteDownload_Click();

@@ -15,7 +15,9 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/items/attachmentcontrols.h"
 #include "authoring/items/attachmentdialogs.h"
+#include "authoring/items/frmmemoaddeditselect.h"
 #include "authoring/items/frmproductaddedit.h"
+#include "authoring/core/forms.h"
 
 namespace orv::items {
 
@@ -66,6 +68,7 @@ void FillProductDownloads(dao::Database& db, frmProductAddEdit& editor)
 
 void frmProductAddEdit::connectAttachments()
 {
+    connect(cmdNotes, &QPushButton::clicked, this, &frmProductAddEdit::cmdNotes_Click);
     connect(cmdDelSpec, &QPushButton::clicked, this, &frmProductAddEdit::cmdDelSpec_Click);
     connect(cmdAddDownload, &QPushButton::clicked, this, &frmProductAddEdit::cmdAddDownload_Click);
     connect(cmdDeleteDownload, &QPushButton::clicked, this, &frmProductAddEdit::cmdDeleteDownload_Click);
@@ -78,6 +81,13 @@ void frmProductAddEdit::connectAttachments()
             &frmProductAddEdit::cmdUpdateDownloadDescription_Click);
     connect(cmdCancelDownloadDescription, &QPushButton::clicked, this,
             &frmProductAddEdit::cmdCancelDownloadDescription_Click);
+}
+
+void frmProductAddEdit::cmdNotes_Click()
+{
+    auto& notes = core::Form<frmMemoAddEditSelect>();
+    notes.setParent(this, notes.windowFlags());
+    notes.exec();
 }
 
 void frmProductAddEdit::cmdDelSpec_Click()

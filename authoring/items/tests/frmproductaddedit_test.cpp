@@ -1,6 +1,7 @@
 // The item editor window, offscreen, with the scripted Prompter.
 
 #include "authoring/items/frmproductaddedit.h"
+#include "authoring/items/frmmemoaddeditselect.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -193,6 +194,23 @@ TEST_F(ItemEditor, AttachmentButtonsWorkOnTheSelectedItem)
     EXPECT_FALSE(w.cmdViewProdDoc->isEnabled());
     EXPECT_EQ(rows("SELECT * FROM tblDocumentRef"), 0);
     EXPECT_EQ(rows("SELECT * FROM tblDocument"), 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The notes button shows the notes window modally, owned by the editor.
+TEST_F(ItemEditor, NotesButtonShowsTheNotesWindowOverTheEditor)
+{
+    frmProductAddEdit& w = editor();
+    bool seen = false;
+    whenModal<frmMemoAddEditSelect>([&](frmMemoAddEditSelect& notes) {
+        seen = true;
+        EXPECT_EQ(notes.windowTitle(), "Notes for Item");
+        EXPECT_EQ(notes.parentWidget(), &w);
+        notes.cmdExit->click();
+    });
+    w.cmdNotes->setEnabled(true);
+    w.cmdNotes->click();
+    EXPECT_TRUE(seen);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
