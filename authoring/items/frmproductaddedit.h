@@ -156,6 +156,8 @@ public:
     // the item level).
     // Shows the notes window modally over the editor.
     void cmdNotes_Click();
+    void cmdAddSpec_Click();
+    void cmdViewProdDoc_Click();
     void cmdDelSpec_Click();
     void cmdAddDownload_Click();
     void cmdDeleteDownload_Click();

@@ -15,6 +15,7 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/items/attachmentcontrols.h"
 #include "authoring/items/attachmentdialogs.h"
+#include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmmemoaddeditselect.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/core/forms.h"
@@ -69,6 +70,8 @@ void FillProductDownloads(dao::Database& db, frmProductAddEdit& editor)
 void frmProductAddEdit::connectAttachments()
 {
     connect(cmdNotes, &QPushButton::clicked, this, &frmProductAddEdit::cmdNotes_Click);
+    connect(cmdAddSpec, &QPushButton::clicked, this, &frmProductAddEdit::cmdAddSpec_Click);
+    connect(cmdViewProdDoc, &QPushButton::clicked, this, &frmProductAddEdit::cmdViewProdDoc_Click);
     connect(cmdDelSpec, &QPushButton::clicked, this, &frmProductAddEdit::cmdDelSpec_Click);
     connect(cmdAddDownload, &QPushButton::clicked, this, &frmProductAddEdit::cmdAddDownload_Click);
     connect(cmdDeleteDownload, &QPushButton::clicked, this, &frmProductAddEdit::cmdDeleteDownload_Click);
@@ -90,6 +93,35 @@ void frmProductAddEdit::cmdNotes_Click()
     notes.exec();
 }
 
+void frmProductAddEdit::cmdAddSpec_Click()
+{
+    try {
+        entry = 3;
+        core::Form<frmExtraLargeAndDocs>().setWindowTitle(txtShort->text());
+        EditorControls controls(core::catDb(), *this);
+        AttachmentDialogs ask(this);
+        attachments::AddDocumentFile(core::catDb(), controls, ItemLevel, ask);
+        core::SetSeekmillState(false);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
+void frmProductAddEdit::cmdViewProdDoc_Click()
+{
+    if (cmbDocuments->currentIndex() < 0)
+        return;
+    try {
+        entry = 1;
+        core::Form<frmExtraLargeAndDocs>().setWindowTitle(txtShort->text());
+        EditorControls controls(core::catDb(), *this);
+        AttachmentDialogs ask(this);
+        attachments::ViewDocument(core::catDb(), controls, ItemLevel, ask);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
 void frmProductAddEdit::cmdDelSpec_Click()
 {
     try {
@@ -105,7 +137,7 @@ void frmProductAddEdit::cmdAddDownload_Click()
 {
     try {
         EditorControls controls(core::catDb(), *this);
-        DownloadDialogs ask(this);
+        AttachmentDialogs ask(this);
         attachments::AddDownloadFile(core::catDb(), controls, ItemLevel, ask);
         core::SetSeekmillState(false);
     } catch (const std::exception& e) {

@@ -39,6 +39,8 @@
 #include "authoring/core/windowkit.h"
 #include "authoring/items/attachmentcontrols.h"
 #include "authoring/items/attachmentdialogs.h"
+#include "authoring/items/frmextralargeanddocs.h"
+#include "authoring/core/forms.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/contactspanel.h"
 #include "authoring/mainwindow/defaultspanel.h"
@@ -1345,6 +1347,10 @@ void FillCatalogueDownloads(dao::Database& db, Frm_Select_a_Range& w)
 
 void Frm_Select_a_Range::connectAttachments()
 {
+    connect(cmdAddManuDocs, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAddManuDocs_Click);
+    connect(cmdAddDocs, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAddDocs_Click);
+    connect(cmdViewDoc, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdViewDoc_Click);
+    connect(cmdViewRangeDoc, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdViewRangeDoc_Click);
     connect(cmdMdocDel, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdMdocDel_Click);
     connect(cmdRdocDel, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdRdocDel_Click);
     connect(cmdManuDownLoads, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdManuDownLoads_Click);
@@ -1362,6 +1368,65 @@ void Frm_Select_a_Range::connectAttachments()
 
 // Each attachment handler runs one routine; a database error is shown and
 // what was written before it stays.
+// The preview window's caption: the catalogue's or the category's name.
+static void setPreviewCaption(const QString& caption)
+{
+    core::Form<items::frmExtraLargeAndDocs>().setWindowTitle(caption);
+}
+
+void Frm_Select_a_Range::cmdAddManuDocs_Click()
+{
+    try {
+        setPreviewCaption(cmbCompany->currentText());
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::AddDocumentFile(catDb(), controls, attachments::AttachLevel::Catalogue, ask);
+        core::SetSeekmillState(false);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdAddDocs_Click()
+{
+    try {
+        setPreviewCaption(qs(categories::CurrentRange().CurrentRangeName));
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::AddDocumentFile(catDb(), controls, attachments::AttachLevel::Category, ask);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdViewDoc_Click()
+{
+    if (cmbRangeDocs->currentIndex() < 0)
+        return;
+    try {
+        setPreviewCaption(cmbCompany->currentText());
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::ViewDocument(catDb(), controls, attachments::AttachLevel::Catalogue, ask);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdViewRangeDoc_Click()
+{
+    if (cmbRangeDocs->currentIndex() < 0)
+        return;
+    try {
+        setPreviewCaption(qs(categories::CurrentRange().CurrentRangeName));
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::ViewDocument(catDb(), controls, attachments::AttachLevel::Category, ask);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
 void Frm_Select_a_Range::cmdMdocDel_Click()
 {
     try {
@@ -1387,7 +1452,7 @@ void Frm_Select_a_Range::cmdManuDownLoads_Click()
 {
     try {
         AttachmentControls controls(catDb(), *this);
-        items::DownloadDialogs ask(this);
+        items::AttachmentDialogs ask(this);
         attachments::AddDownloadFile(catDb(), controls, attachments::AttachLevel::Catalogue, ask);
     } catch (const std::exception& e) {
         reportError(e);
@@ -1398,7 +1463,7 @@ void Frm_Select_a_Range::cmdAddDownload_Click()
 {
     try {
         AttachmentControls controls(catDb(), *this);
-        items::DownloadDialogs ask(this);
+        items::AttachmentDialogs ask(this);
         attachments::AddDownloadFile(catDb(), controls, attachments::AttachLevel::Category, ask);
         core::SetSeekmillState(false);
     } catch (const std::exception& e) {

@@ -150,6 +150,10 @@ public:
 
     // ---- the attachment panel: documents and download files of the
     // catalogue (level 1) and of the current category (level 2)
+    void cmdAddManuDocs_Click();
+    void cmdAddDocs_Click();
+    void cmdViewDoc_Click();
+    void cmdViewRangeDoc_Click();
     void cmdMdocDel_Click();
     void cmdRdocDel_Click();
     void cmdManuDownLoads_Click();
