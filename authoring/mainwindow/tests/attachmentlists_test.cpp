@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "authoring/core/appstate.h"
+#include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/mainwindow/tests/windowfixture.h"
 
 namespace orv::mainwindow::testing {
@@ -130,6 +134,21 @@ TEST_F(AttachmentLists, CategoryButtonsNeedACategoryAndDeleteOnlyTheLink)
         link.update();
     }
     FillRangeDocuments(catDb(), w);
+    std::filesystem::create_directories(temp.path() / "Cat" / "Documents");
+    std::ofstream(temp.path() / "Cat" / "Documents" / "sinks.htm") << "<p>Sinks</p>";
+    bool previewed = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<items::frmExtraLargeAndDocs*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        previewed = true;
+        EXPECT_TRUE(preview->ViewOnly);
+        EXPECT_EQ(preview->Fname, "C:\\Cat\\Documents\\sinks.htm");
+        EXPECT_EQ(preview->windowTitle(), "Sinks");
+        EXPECT_TRUE(preview->grpExit->isVisible());
+        preview->cmdExit->click();
+    });
+    w.cmdViewRangeDoc->click();
+    EXPECT_TRUE(previewed);
     ASSERT_TRUE(w.cmdRdocDel->isEnabled());
     w.cmdRdocDel->click();
     EXPECT_EQ(w.cmbRangeDocs->count(), 0);
