@@ -1,6 +1,9 @@
 #include "authoring/items/frmextralargeanddocs.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -141,7 +144,31 @@ void frmExtraLargeAndDocs::setSizeTwips(int width, int height)
 {
     W_ = width;
     H_ = height;
-    setFixedSize(ui::windowPixels(W_, H_));
+    if (isMaximized() || isMinimized())
+        return;
+    settingSize_ = true;
+    resize(ui::windowPixels(W_, H_));
+    settingSize_ = false;
+}
+
+void frmExtraLargeAndDocs::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (settingSize_ || !isVisible())
+        return;
+    const double perPixel = ui::TwipsPerPixel / ui::windowScale();
+    W_ = static_cast<int>(std::lround(width() * perPixel));
+    H_ = static_cast<int>(std::lround(height() * perPixel));
+    if (!isMaximized() && !isMinimized() && SizeSaved && !SoundMode)
+        return;
+    ArrangeControls();
+}
+
+void frmExtraLargeAndDocs::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && SoundMode && (isMaximized() || isMinimized()))
+        showNormal();
 }
 
 void frmExtraLargeAndDocs::Form_Load(int screenWidthTwips, int screenHeightTwips)

@@ -80,6 +80,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The author's resizing: a sound's window stays in the normal state; the
+    // controls follow the new size.
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Twips {
@@ -95,6 +99,7 @@ private:
     int W_ = 9255;
     int H_ = 7650;
     bool loaded_ = false;
+    bool settingSize_ = false;
     std::string DocRoot;
     bool SoundMode = false;
     bool SizeSaved = false;

@@ -16,6 +16,7 @@
 #include "authoring/items/soundplayer.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/paths/paths.h"
+#include "platform/ui/units.h"
 
 namespace orv::items {
 namespace {
@@ -95,6 +96,11 @@ TEST_F(Preview, SoundsShrinkTheWindowAndAPageGetsTheSizeBack)
     EXPECT_EQ(w.heightTwips(), 8850);
     EXPECT_TRUE(w.WebBrowser1->isVisible());
     EXPECT_TRUE(w.grpPageing->isVisible());
+
+    // The author makes the page's window too small: it grows to 6160 x 6000.
+    w.resize(ui::windowPixels(4000, 4000));
+    EXPECT_EQ(w.widthTwips(), 6160);
+    EXPECT_EQ(w.heightTwips(), 6000);
 }
 
 // Back and forward follow the page view's history and start disabled at
