@@ -1,6 +1,11 @@
 #include "authoring/items/directorylist.h"
 
+#include <QLineEdit>
+
+#include "authoring/attachments/attachments.h"
+#include "authoring/base/textchecks.h"
 #include "platform/paths/paths.h"
+#include "platform/ui/prompter.h"
 
 namespace orv::items {
 
@@ -33,6 +38,37 @@ void DirectoryList::open(QListWidgetItem* item)
         setPath(paths::parentPath(path_));
     else
         setPath(paths::join(path_, name));
+}
+
+bool keepListInside(DirectoryList& list, const std::string& root)
+{
+    const std::string& path = list.Path();
+    if (path != root && !attachments::relativeInside(root, path)) {
+        list.setPath(root);
+        return false;
+    }
+    return true;
+}
+
+void addDirectoryFromBox(DirectoryList& list, QLineEdit& box)
+{
+    const std::string name = box.text().toStdString();
+    if (name.empty())
+        return;
+    if (!core::IsValidFileName(name, true)) {
+        box.setFocus();
+        return;
+    }
+    if (!paths::isSafeComponent(name)) {
+        ui::msgBox("A new directory needs a single name, not a path", ui::mb::OKOnly | ui::mb::Critical,
+                   "Check for Valid File and Directory Name");
+        box.setFocus();
+        return;
+    }
+    const std::string dir = paths::join(list.Path(), name);
+    paths::createDirectories(dir);
+    list.setPath(dir);
+    box.clear();
 }
 
 }  // namespace orv::items

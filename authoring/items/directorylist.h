@@ -1,5 +1,7 @@
 #pragma once
 
+class QLineEdit;
+
 #include <string>
 
 #include <QListWidget>
@@ -28,5 +30,16 @@ private:
     void open(QListWidgetItem* item);
     std::string path_;
 };
+
+// A directory panel's list kept inside `root`: a Path outside it moves the
+// list back to the root (which raises changed() again). True when the
+// present Path may stand.
+bool keepListInside(DirectoryList& list, const std::string& root);
+
+// "Add Directory": the name typed in `box` made a folder below the list's
+// Path (created when missing) and the list moved there; the box emptied.
+// An empty box does nothing; a name that is not one safe folder name is
+// refused with its message and the focus goes back to the box.
+void addDirectoryFromBox(DirectoryList& list, QLineEdit& box);
 
 }  // namespace orv::items

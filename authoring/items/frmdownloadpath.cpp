@@ -113,33 +113,13 @@ void FrmDownloadPath::Form_Activate()
 
 void FrmDownloadPath::lstDocDirs_Change()
 {
-    const std::string& path = lstDocDirs->Path();
-    if (path != root_ && !attachments::relativeInside(root_, path)) {
-        lstDocDirs->setPath(root_);  // raises this handler again with the root
-        return;
-    }
-    SelDir = path;
+    if (keepListInside(*lstDocDirs, root_))
+        SelDir = lstDocDirs->Path();
 }
 
 void FrmDownloadPath::cmdNewDocDir_Click()
 {
-    const std::string name = txtNewDir->text().toStdString();
-    if (name.empty())
-        return;
-    if (!core::IsValidFileName(name, true)) {
-        txtNewDir->setFocus();
-        return;
-    }
-    if (!paths::isSafeComponent(name)) {
-        ui::msgBox("A new directory needs a single name, not a path", ui::mb::OKOnly | ui::mb::Critical,
-                   "Check for Valid File and Directory Name");
-        txtNewDir->setFocus();
-        return;
-    }
-    const std::string dir = paths::join(lstDocDirs->Path(), name);
-    paths::createDirectories(dir);
-    lstDocDirs->setPath(dir);
-    txtNewDir->clear();
+    addDirectoryFromBox(*lstDocDirs, *txtNewDir);
 }
 
 void FrmDownloadPath::cmdUse_Click()

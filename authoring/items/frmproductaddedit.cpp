@@ -405,6 +405,7 @@ void frmProductAddEdit::buildControls()
         if (!SelSkip)
             ShowItem(core::catDb());
     });
+    connectAttachments();
 }
 
 void frmProductAddEdit::Form_Load()

@@ -152,6 +152,21 @@ public:
     void cmdEditDate_Click();
     void cmdEditCopyright_Click();
 
+    // The item's documents and download files (the attachment routines at
+    // the item level).
+    // Shows the notes window modally over the editor.
+    void cmdNotes_Click();
+    void cmdAddSpec_Click();
+    void cmdViewProdDoc_Click();
+    void cmdDelSpec_Click();
+    void cmdAddDownload_Click();
+    void cmdDeleteDownload_Click();
+    void cmbDownLoadList_Click();
+    void txtDownLoadDescription_Change();
+    void txtDownLoadDescription_LostFocus();
+    void cmdUpdateDownloadDescription_Click();
+    void cmdCancelDownloadDescription_Click();
+
     // Filled by the Parts that show, start, lock, end and save items and
     // show components; until then they do only what is said at each.
     void ShowItem(dao::Database& db);
@@ -284,6 +299,7 @@ protected:
 
 private:
     void buildControls();
+    void connectAttachments();
     void Form_Load();
     // grpProdVariant's width and the window's (120 twips more).
     void setWidthTwips(int variantTwips);
@@ -310,5 +326,11 @@ void FillPositionList(dao::Database& db, QComboBox& list);
 // Database errors (3260 when another user has the category row in edit)
 // reach the caller with the list filled.
 void FillCategoryItemList(dao::Database& db, QListWidget& list, std::int32_t RangeID);
+
+// The documents of the editor's CurrProdID in cmbDocuments, and the download
+// files of the item selected in lstProductID in cmbDownLoadList (showing an
+// item calls both).
+void FillProductDocuments(dao::Database& db, frmProductAddEdit& editor);
+void FillProductDownloads(dao::Database& db, frmProductAddEdit& editor);
 
 }  // namespace orv::items

@@ -37,6 +37,10 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/windowkit.h"
+#include "authoring/items/attachmentcontrols.h"
+#include "authoring/items/attachmentdialogs.h"
+#include "authoring/items/frmextralargeanddocs.h"
+#include "authoring/core/forms.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/contactspanel.h"
 #include "authoring/mainwindow/defaultspanel.h"
@@ -436,6 +440,7 @@ void Frm_Select_a_Range::buildControls()
     connect(cmdSystemUtils, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdSystemUtils_Click);
     connectNavigation();
     connectCategoryEditing();
+    connectAttachments();
 }
 
 // ---------------------------------------------------------------------------
@@ -1287,66 +1292,31 @@ void ClearRangeAttachmentControls(Frm_Select_a_Range& w)
 namespace {
 
 // The window's document and download controls as the attachment routines
-// see them. The window has no click handler on cmbDownLoadList, so a
-// selection from the routines shows the description here.
-class AttachmentControls : public attachments::DownloadHost, public attachments::DocumentHost {
+// see them.
+class AttachmentControls : public items::AttachmentControls {
 public:
-    AttachmentControls(dao::Database& db, Frm_Select_a_Range& w) : db_(db), w_(w) {}
-
-    std::string topCategoryText() const override { return w_.cmbRange[0]->currentText().toStdString(); }
-
-    void clearDownloads() override { w_.cmbDownLoadList->clear(); }
-    void addDownload(const std::string& text, std::int32_t fileNo) override
+    AttachmentControls(dao::Database& db, Frm_Select_a_Range& w) : items::AttachmentControls(db, widgets(w))
     {
-        w_.cmbDownLoadList->addItem(QString::fromStdString(text), fileNo);
-    }
-    int downloadCount() const override { return w_.cmbDownLoadList->count(); }
-    std::string downloadText(int i) const override { return w_.cmbDownLoadList->itemText(i).toStdString(); }
-    std::int32_t downloadFileNo(int i) const override { return w_.cmbDownLoadList->itemData(i).toInt(); }
-    int downloadIndex() const override { return w_.cmbDownLoadList->currentIndex(); }
-    void selectDownload(int i) override
-    {
-        w_.cmbDownLoadList->setCurrentIndex(i);
-        attachments::ShowDownloadDescription(db_, *this);
-    }
-    std::string downloadDescription() const override { return w_.txtDownLoadDescription->text().toStdString(); }
-    void setDownloadDescription(const std::string& text) override
-    {
-        w_.txtDownLoadDescription->setText(QString::fromStdString(text));
-    }
-    void setDownloadDescriptionEnabled(bool on) override { w_.txtDownLoadDescription->setEnabled(on); }
-    void setDescriptionButtonsEnabled(bool on) override
-    {
-        w_.cmdUpdateDownloadDescription->setEnabled(on);
-        w_.cmdCancelDownloadDescription->setEnabled(on);
-    }
-    void setDeleteDownloadEnabled(bool on) override { w_.cmdDeleteDownload->setEnabled(on); }
-    void setManuDownloadDeleteEnabled(bool on) override { w_.cmdManuDownloadDel->setEnabled(on); }
-
-    void clearDocuments() override { w_.cmbRangeDocs->clear(); }
-    void addDocument(const std::string& text, std::int32_t docId) override
-    {
-        w_.cmbRangeDocs->addItem(QString::fromStdString(text), docId);
-    }
-    int documentCount() const override { return w_.cmbRangeDocs->count(); }
-    std::string documentText(int i) const override { return w_.cmbRangeDocs->itemText(i).toStdString(); }
-    std::int32_t documentId(int i) const override { return w_.cmbRangeDocs->itemData(i).toInt(); }
-    int documentIndex() const override { return w_.cmbRangeDocs->currentIndex(); }
-    void selectDocument(int i) override { w_.cmbRangeDocs->setCurrentIndex(i); }
-    void setDocumentButtonsEnabled(attachments::AttachLevel level, bool on) override
-    {
-        if (level == attachments::AttachLevel::Catalogue) {
-            w_.cmdMdocDel->setEnabled(on);
-            w_.cmdViewDoc->setEnabled(on);
-        } else {
-            w_.cmdRdocDel->setEnabled(on);
-            w_.cmdViewRangeDoc->setEnabled(on);
-        }
+        topCategory = [&w] { return w.cmbRange[0]->currentText().toStdString(); };
     }
 
 private:
-    dao::Database& db_;
-    Frm_Select_a_Range& w_;
+    static items::AttachmentWidgets widgets(Frm_Select_a_Range& w)
+    {
+        items::AttachmentWidgets c;
+        c.downloads = w.cmbDownLoadList;
+        c.description = w.txtDownLoadDescription;
+        c.updateDescription = w.cmdUpdateDownloadDescription;
+        c.cancelDescription = w.cmdCancelDownloadDescription;
+        c.deleteDownload = w.cmdDeleteDownload;
+        c.manuDownloadDelete = w.cmdManuDownloadDel;
+        c.documents = w.cmbRangeDocs;
+        c.documentDelete[0] = w.cmdMdocDel;
+        c.documentView[0] = w.cmdViewDoc;
+        c.documentDelete[1] = w.cmdRdocDel;
+        c.documentView[1] = w.cmdViewRangeDoc;
+        return c;
+    }
 };
 
 }  // namespace
@@ -1373,6 +1343,187 @@ void FillCatalogueDownloads(dao::Database& db, Frm_Select_a_Range& w)
 {
     AttachmentControls controls(db, w);
     attachments::FillCatalogueDownloads(db, controls);
+}
+
+void Frm_Select_a_Range::connectAttachments()
+{
+    connect(cmdAddManuDocs, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAddManuDocs_Click);
+    connect(cmdAddDocs, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAddDocs_Click);
+    connect(cmdViewDoc, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdViewDoc_Click);
+    connect(cmdViewRangeDoc, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdViewRangeDoc_Click);
+    connect(cmdMdocDel, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdMdocDel_Click);
+    connect(cmdRdocDel, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdRdocDel_Click);
+    connect(cmdManuDownLoads, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdManuDownLoads_Click);
+    connect(cmdAddDownload, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAddDownload_Click);
+    connect(cmdManuDownloadDel, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdManuDownloadDel_Click);
+    connect(cmdDeleteDownload, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdDeleteDownload_Click);
+    connect(cmbDownLoadList, &QComboBox::activated, this, [this](int) { cmbDownLoadList_Click(); });
+    connect(txtDownLoadDescription, &QLineEdit::textEdited, this,
+            [this](const QString&) { txtDownLoadDescription_Change(); });
+    connect(cmdUpdateDownloadDescription, &QPushButton::clicked, this,
+            &Frm_Select_a_Range::cmdUpdateDownloadDescription_Click);
+    connect(cmdCancelDownloadDescription, &QPushButton::clicked, this,
+            &Frm_Select_a_Range::cmdCancelDownloadDescription_Click);
+}
+
+// Each attachment handler runs one routine; a database error is shown and
+// what was written before it stays.
+// The preview window's caption: the catalogue's or the category's name.
+static void setPreviewCaption(const QString& caption)
+{
+    core::Form<items::frmExtraLargeAndDocs>().setWindowTitle(caption);
+}
+
+void Frm_Select_a_Range::cmdAddManuDocs_Click()
+{
+    try {
+        setPreviewCaption(cmbCompany->currentText());
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::AddDocumentFile(catDb(), controls, attachments::AttachLevel::Catalogue, ask);
+        core::SetSeekmillState(false);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdAddDocs_Click()
+{
+    try {
+        setPreviewCaption(qs(categories::CurrentRange().CurrentRangeName));
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::AddDocumentFile(catDb(), controls, attachments::AttachLevel::Category, ask);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdViewDoc_Click()
+{
+    if (cmbRangeDocs->currentIndex() < 0)
+        return;
+    try {
+        setPreviewCaption(cmbCompany->currentText());
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::ViewDocument(catDb(), controls, attachments::AttachLevel::Catalogue, ask);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdViewRangeDoc_Click()
+{
+    if (cmbRangeDocs->currentIndex() < 0)
+        return;
+    try {
+        setPreviewCaption(qs(categories::CurrentRange().CurrentRangeName));
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::ViewDocument(catDb(), controls, attachments::AttachLevel::Category, ask);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdMdocDel_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        attachments::DeleteDocumentLink(catDb(), controls, attachments::AttachLevel::Catalogue);
+        core::SetSeekmillState(false);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdRdocDel_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        attachments::DeleteDocumentLink(catDb(), controls, attachments::AttachLevel::Category);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdManuDownLoads_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::AddDownloadFile(catDb(), controls, attachments::AttachLevel::Catalogue, ask);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdAddDownload_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        items::AttachmentDialogs ask(this);
+        attachments::AddDownloadFile(catDb(), controls, attachments::AttachLevel::Category, ask);
+        core::SetSeekmillState(false);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdManuDownloadDel_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        attachments::DeleteDownloadLink(catDb(), controls, attachments::AttachLevel::Catalogue);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdDeleteDownload_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        attachments::DeleteDownloadLink(catDb(), controls, attachments::AttachLevel::Category);
+        core::SetSeekmillState(false);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmbDownLoadList_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        attachments::ShowDownloadDescription(catDb(), controls);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::txtDownLoadDescription_Change()
+{
+    cmdUpdateDownloadDescription->setEnabled(true);
+    cmdCancelDownloadDescription->setEnabled(true);
+}
+
+void Frm_Select_a_Range::cmdUpdateDownloadDescription_Click()
+{
+    try {
+        AttachmentControls controls(catDb(), *this);
+        attachments::SaveDownloadDescription(catDb(), controls);
+        cmdUpdateDownloadDescription->setEnabled(false);
+        cmdCancelDownloadDescription->setEnabled(false);
+        core::SetSeekmillState(false);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdCancelDownloadDescription_Click()
+{
+    cmbDownLoadList_Click();
 }
 
 // The dictionary's words of a type, from the keyword lists.

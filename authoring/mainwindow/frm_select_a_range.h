@@ -147,6 +147,23 @@ public:
     // 2 the defaults, 3 the component words; any other value does nothing.
     void doTab1(int Index);
     void cmdCanDocsAndDownloads_Click();
+
+    // ---- the attachment panel: documents and download files of the
+    // catalogue (level 1) and of the current category (level 2)
+    void cmdAddManuDocs_Click();
+    void cmdAddDocs_Click();
+    void cmdViewDoc_Click();
+    void cmdViewRangeDoc_Click();
+    void cmdMdocDel_Click();
+    void cmdRdocDel_Click();
+    void cmdManuDownLoads_Click();
+    void cmdAddDownload_Click();
+    void cmdManuDownloadDel_Click();
+    void cmdDeleteDownload_Click();
+    void cmbDownLoadList_Click();
+    void txtDownLoadDescription_Change();
+    void cmdUpdateDownloadDescription_Click();
+    void cmdCancelDownloadDescription_Click();
     void cmdCancelKeyWordChecks_Click();
 
     // ---- adding and renaming categories
@@ -377,6 +394,7 @@ private:
     // controls, connected when the controls are built.
     void connectNavigation();
     void connectCategoryEditing();
+    void connectAttachments();
     void cmdNewAddEditGo_Click();
     void cmdMoveItems_Click();
     void cmdUtilities_Click();

@@ -133,7 +133,7 @@ TEST_F(DownloadPath, ALongNamedFileFromOutsideThroughTheDialogs)
     });
     driver.start();
     ListHost host;
-    DownloadDialogs dialogs(nullptr);
+    AttachmentDialogs dialogs(nullptr);
     attachments::AddDownloadFile(db, host, attachments::AttachLevel::Catalogue, dialogs);
     driver.stop();
 

@@ -1,6 +1,7 @@
 // The item editor window, offscreen, with the scripted Prompter.
 
 #include "authoring/items/frmproductaddedit.h"
+#include "authoring/items/frmmemoaddeditselect.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -146,6 +147,70 @@ TEST_F(ItemEditor, FullSetUpListsItemsAndCorrectsTheCount)
               "5");
     EXPECT_EQ(w.lstProductID->currentRow(), -1);
     EXPECT_EQ(w.SelItem, 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The item's attachment buttons run the routines at the item level: the
+// lists follow the item, a description is saved, a download whose file has
+// vanished still goes with its row, and a document loses only its link.
+TEST_F(ItemEditor, AttachmentButtonsWorkOnTheSelectedItem)
+{
+    core::appState().CurrentCatalogue.CatDrive = "C";
+    core::appState().CurrentCatalogue.CatDir = "Cat";
+    const std::int32_t lamp = item(lamps, "desk lamp");
+    addRow("tblDownloadFiles", {{"FileNo", 5}, {"FileName", "lamp.zip"}, {"Description", "lamp.zip"}});
+    addRow("tblProductDownloads", {{"FileNo", 5}, {"ProductID", lamp}});
+    addRow("tblDocument", {{"DocID", 2}, {"FileName", "lamp.htm"}});
+    addRow("tblDocumentRef", {{"DocID", 2}, {"ProductID", lamp}, {"DocType", 1}});
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    w.SelSkip = true;
+    w.lstProductID->setCurrentRow(0);
+    w.SelSkip = false;
+    w.CurrProdID = lamp;
+    FillProductDocuments(db, w);
+    FillProductDownloads(db, w);
+    ASSERT_EQ(w.cmbDocuments->count(), 1);
+    EXPECT_TRUE(w.cmdDelSpec->isEnabled());
+    EXPECT_TRUE(w.cmdViewProdDoc->isEnabled());
+    ASSERT_EQ(w.cmbDownLoadList->count(), 1);
+    EXPECT_EQ(w.txtDownLoadDescription->text(), "lamp.zip");
+    EXPECT_TRUE(w.cmdDeleteDownload->isEnabled());
+
+    typeAtEnd(*w.txtDownLoadDescription, " manual");
+    emit w.txtDownLoadDescription->textEdited(w.txtDownLoadDescription->text());
+    ASSERT_TRUE(w.cmdUpdateDownloadDescription->isEnabled());
+    w.cmdUpdateDownloadDescription->click();
+    EXPECT_EQ(field("SELECT Description FROM tblDownloadFiles", {}, "Description"), "lamp.zip manual");
+    EXPECT_FALSE(w.cmdCancelDownloadDescription->isEnabled());
+
+    w.cmdDeleteDownload->click();
+    EXPECT_EQ(w.cmbDownLoadList->count(), 0);
+    EXPECT_FALSE(w.cmdDeleteDownload->isEnabled());
+    EXPECT_EQ(rows("SELECT * FROM tblDownloadFiles"), 0);
+
+    w.cmdDelSpec->click();
+    EXPECT_EQ(w.cmbDocuments->count(), 0);
+    EXPECT_FALSE(w.cmdViewProdDoc->isEnabled());
+    EXPECT_EQ(rows("SELECT * FROM tblDocumentRef"), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblDocument"), 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The notes button shows the notes window modally, owned by the editor.
+TEST_F(ItemEditor, NotesButtonShowsTheNotesWindowOverTheEditor)
+{
+    frmProductAddEdit& w = editor();
+    bool seen = false;
+    whenModal<frmMemoAddEditSelect>([&](frmMemoAddEditSelect& notes) {
+        seen = true;
+        EXPECT_EQ(notes.windowTitle(), "Notes for Item");
+        EXPECT_EQ(notes.parentWidget(), &w);
+        notes.cmdExit->click();
+    });
+    w.cmdNotes->setEnabled(true);
+    w.cmdNotes->click();
+    EXPECT_TRUE(seen);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

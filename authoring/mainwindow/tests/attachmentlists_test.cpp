@@ -1,9 +1,15 @@
+#include <fstream>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "authoring/core/appstate.h"
+#include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/mainwindow/tests/windowfixture.h"
 
 namespace orv::mainwindow::testing {
@@ -61,6 +67,94 @@ TEST_F(AttachmentLists, CatalogueLevelListsTheCataloguesDocumentsAndDownloads)
     EXPECT_EQ(w.cmbDownLoadList->count(), 1);
     core::globals().CatalogueOpen = true;
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The panel's buttons run the routines: a catalogue download added through
+// the file dialog, its description edited, saved and restored, and removed
+// with its file.
+TEST_F(AttachmentLists, CatalogueDownloadButtonsAddDescribeAndRemove)
+{
+    Frm_Select_a_Range& w = shown();
+    SelectCatalogueLevel(catDb(), w);
+    const auto dir = temp.path() / "Cat" / "DownLoad";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "prices.zip") << "zip";
+
+    prompter.answerFile("C:\\Cat\\DownLoad\\prices.zip");
+    ASSERT_TRUE(w.cmdManuDownLoads->isEnabled());
+    w.cmdManuDownLoads->click();
+    ASSERT_EQ(w.cmbDownLoadList->count(), 1) << prompter.transcript();
+    EXPECT_EQ(w.cmbDownLoadList->itemText(0), "prices.zip");
+    EXPECT_EQ(w.txtDownLoadDescription->text(), "prices.zip");
+    EXPECT_EQ(rows("SELECT * FROM tblManuDownloads"), 1);
+
+    w.txtDownLoadDescription->insert(" (2004)");
+    emit w.txtDownLoadDescription->textEdited(w.txtDownLoadDescription->text());
+    EXPECT_TRUE(w.cmdUpdateDownloadDescription->isEnabled());
+    w.cmdCancelDownloadDescription->click();
+    EXPECT_EQ(w.txtDownLoadDescription->text(), "prices.zip");
+    EXPECT_FALSE(w.cmdUpdateDownloadDescription->isEnabled());
+
+    w.txtDownLoadDescription->insert(" (2004)");
+    emit w.txtDownLoadDescription->textEdited(w.txtDownLoadDescription->text());
+    w.cmdUpdateDownloadDescription->click();
+    EXPECT_FALSE(w.cmdUpdateDownloadDescription->isEnabled());
+    EXPECT_EQ(field("SELECT Description FROM tblDownloadFiles", {}, "Description"), "prices.zip (2004)");
+
+    ASSERT_TRUE(w.cmdManuDownloadDel->isEnabled());
+    w.cmdManuDownloadDel->click();
+    EXPECT_EQ(w.cmbDownLoadList->count(), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblDownloadFiles"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prices.zip"));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// At category level with no category chosen the add button refuses before
+// any file dialog; the document delete button removes only the link.
+TEST_F(AttachmentLists, CategoryButtonsNeedACategoryAndDeleteOnlyTheLink)
+{
+    const Added range = add("Sinks");
+    Frm_Select_a_Range& w = shown();
+    w.cmdAddDownload_Click();
+    EXPECT_TRUE(prompter.fileDialogs().empty());
+    EXPECT_EQ(prompter.messageTexts(), Names{"Select A category before attaching files"});
+
+    pick(0, "Sinks");
+    {
+        auto doc = db.openRecordset("tblDocument");
+        doc.addNew();
+        doc.setField("DocID", 3);
+        doc.setField("FileName", "sinks.htm");
+        doc.update();
+        auto link = db.openRecordset("tblRangeDocs");
+        link.addNew();
+        link.setField("DocID", 3);
+        link.setField("RangeID", range.id);
+        link.setField("DocType", 1);
+        link.update();
+    }
+    FillRangeDocuments(catDb(), w);
+    std::filesystem::create_directories(temp.path() / "Cat" / "Documents");
+    std::ofstream(temp.path() / "Cat" / "Documents" / "sinks.htm") << "<p>Sinks</p>";
+    bool previewed = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<items::frmExtraLargeAndDocs*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        previewed = true;
+        EXPECT_TRUE(preview->ViewOnly);
+        EXPECT_EQ(preview->Fname, "C:\\Cat\\Documents\\sinks.htm");
+        EXPECT_EQ(preview->windowTitle(), "Sinks");
+        EXPECT_TRUE(preview->grpExit->isVisible());
+        preview->cmdExit->click();
+    });
+    w.cmdViewRangeDoc->click();
+    EXPECT_TRUE(previewed);
+    ASSERT_TRUE(w.cmdRdocDel->isEnabled());
+    w.cmdRdocDel->click();
+    EXPECT_EQ(w.cmbRangeDocs->count(), 0);
+    EXPECT_FALSE(w.cmdRdocDel->isEnabled());
+    EXPECT_EQ(rows("SELECT * FROM tblRangeDocs"), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblDocument"), 1);
 }
 
 }  // namespace
