@@ -72,7 +72,7 @@ frmExtraLargeAndDocs::frmExtraLargeAndDocs(QWidget* owner)
     place(cmdUse, 120, 60, 615, 315);
     cmdCancel = button(grpAddDoc, "cmdCancel", "Cancel");
     cmdCancel->setToolTip(QStringLiteral("Cancel"));
-    place(cmdCancel, 1140, 60, 615, 315);
+    place(cmdCancel, 1140, 60, 660, 315);
 
     grpExit = panel(this, "grpExit");
     place(grpExit, 3660, 60, 1335, 435);
@@ -89,10 +89,10 @@ frmExtraLargeAndDocs::frmExtraLargeAndDocs(QWidget* owner)
         "Copy to \"\\documents\" dir,      or one of its sub-directories,     or create a new directory in "
         "\"\\documents\" to hold file.  If there are linked web pages they may have to be copied over manually - "
         "check links !"));
-    place(lblDirTitle, 60, 90, 2280, 1485);
+    place(lblDirTitle, 60, 90, 2280, 1680);
     lstDocDirs = new DirectoryList(grpDirectory);
     lstDocDirs->setObjectName("lstDocDirs");
-    place(lstDocDirs, 60, 1650, 2280, 2790);
+    place(lstDocDirs, 60, 1830, 2280, 2610);
     txtNewDir = new QLineEdit(grpDirectory);
     txtNewDir->setObjectName("txtNewDir");
     place(txtNewDir, 60, 4530, 2280, 330);
@@ -130,8 +130,11 @@ void frmExtraLargeAndDocs::place(QWidget* w, int left, int top, int width, int h
 void frmExtraLargeAndDocs::apply(QWidget* w)
 {
     const Twips& t = twips_[w];
-    w->setGeometry(ui::windowPixels(t.left), ui::windowPixels(t.top), ui::windowPixels(t.width),
-                   ui::windowPixels(t.height));
+    // Edges are converted, not sizes, so controls that meet in twips meet
+    // in pixels too instead of overlapping by a rounding.
+    const int left = ui::windowPixels(t.left);
+    const int top = ui::windowPixels(t.top);
+    w->setGeometry(left, top, ui::windowPixels(t.left + t.width) - left, ui::windowPixels(t.top + t.height) - top);
 }
 
 void frmExtraLargeAndDocs::centre(QWidget* w)

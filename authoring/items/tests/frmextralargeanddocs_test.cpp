@@ -16,6 +16,7 @@
 #include "authoring/items/soundplayer.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
@@ -101,6 +102,20 @@ TEST_F(Preview, SoundsShrinkTheWindowAndAPageGetsTheSizeBack)
     w.resize(ui::windowPixels(4000, 4000));
     EXPECT_EQ(w.widthTwips(), 6160);
     EXPECT_EQ(w.heightTwips(), 6000);
+}
+
+// Each way the window shows a file is readable: a sound viewed, a sound
+// being added with its folder panel, a page viewed, a page being added.
+TEST_F(Preview, ReadableInEachShowing)
+{
+    showing("C:\\Cat\\my.docs\\bell.wav", true);
+    orv::testing::expectReadable(core::Form<frmExtraLargeAndDocs>(), "sound viewed");
+    showing("C:\\Outside\\ring.WAV", false, true);
+    orv::testing::expectReadable(core::Form<frmExtraLargeAndDocs>(), "sound being added");
+    showing(page("range.htm", "<p>Range</p>"), true);
+    orv::testing::expectReadable(core::Form<frmExtraLargeAndDocs>(), "page viewed");
+    showing(page("added.htm", "<p>Added</p>"), false, true);
+    orv::testing::expectReadable(core::Form<frmExtraLargeAndDocs>(), "page being added");
 }
 
 // Back and forward follow the page view's history and start disabled at
