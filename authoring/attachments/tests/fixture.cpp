@@ -1,8 +1,6 @@
 #include "authoring/attachments/tests/fixture.h"
 
 #include "authoring/categories/currentrange.h"
-#include "authoring/core/appstate.h"
-#include "authoring/schema/blank.h"
 #include "platform/paths/paths.h"
 
 namespace orv::attachments::testing {
@@ -43,26 +41,6 @@ std::optional<std::string> ScriptedQuestions::previewForAdd(const std::string& p
     return takeFront(previews, std::optional<std::string>());
 }
 
-AttachmentTest::AttachmentTest()
-{
-    core::resetAppState();
-    categories::CurrentRange() = categories::CurrentRangeState{};
-    paths::setDriveRoot('C', temp.path().string());
-    paths::createDirectory(Root);
-    auto& catalogue = core::appState().CurrentCatalogue;
-    catalogue.CatDrive = "C";
-    catalogue.CatDir = "Cat";
-    schema::buildStandardDatabase("C:\\Cat\\cat.mdb");
-    db = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
-}
-
-AttachmentTest::~AttachmentTest()
-{
-    db.close();
-    paths::removeDriveRoot('C');
-    core::resetAppState();
-}
-
 std::filesystem::path AttachmentTest::native(const std::string& path) const
 {
     return paths::toNative(path);
@@ -73,15 +51,6 @@ std::string AttachmentTest::write(const std::string& path, const std::string& by
     paths::createDirectories(paths::parentPath(path));
     paths::writeFileAtomically(path, bytes);
     return path;
-}
-
-int AttachmentTest::count(const std::string& select, const std::vector<dao::Value>& params)
-{
-    auto rs = db.openRecordset(select, params, dao::RecordsetType::Snapshot);
-    int n = 0;
-    for (; !rs.eof(); rs.moveNext())
-        ++n;
-    return n;
 }
 
 std::optional<std::int32_t> AttachmentTest::paramInt(const std::string& name)

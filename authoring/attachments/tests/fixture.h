@@ -11,6 +11,7 @@
 
 #include "authoring/attachments/documents.h"
 #include "authoring/attachments/downloads.h"
+#include "authoring/categories/tests/fixture.h"
 #include "platform/dao/database.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
@@ -93,28 +94,18 @@ public:
     void showDocument(const std::string& path) override { shown.push_back(path); }
 };
 
-// A catalogue C:\Cat on drive C: (a temporary folder) with a blank database,
-// made current, and a scripted prompter.
-class AttachmentTest : public ::testing::Test {
+// The categories' catalogue on drive C: (C:\Cat with a blank database, made
+// current, and a scripted prompter) with the attachment folders' helpers.
+class AttachmentTest : public categories::testing::CatalogueTest {
 protected:
-    AttachmentTest();
-    ~AttachmentTest() override;
-
-    static constexpr const char* Root = "C:\\Cat";
     static constexpr const char* DownLoad = "C:\\Cat\\DownLoad";
 
     // Writes a file (Windows form path on C:) and returns the path.
     std::string write(const std::string& path, const std::string& bytes);
     std::filesystem::path native(const std::string& path) const;
-    int count(const std::string& select, const std::vector<dao::Value>& params = {});
     std::optional<std::int32_t> paramInt(const std::string& name);
     // Adds a category row and makes it current.
     std::int32_t currentCategory(std::int32_t id);
-
-    orv::testing::TempDir temp;
-    dao::Database db;
-    ui::ScriptedPrompter prompter;
-    ui::ScopedPrompter usePrompter_{prompter};
 };
 
 }  // namespace orv::attachments::testing
