@@ -28,8 +28,8 @@
 # below its application core (authoring/base, authoring/schema). Inside
 # authoring the folders link downward in this order:
 #
-#     base -> schema -> core -> categories -> keywords -> components ->
-#     settings -> cad -> attachments -> items -> mainwindow -> app
+#     base -> schema -> core -> categories -> keywords -> cad ->
+#     components -> settings -> attachments -> items -> mainwindow -> app
 #
 # At the end of configuration every library and program outside tests/ and
 # benchmarks/ folders is checked against these rules over its whole link
@@ -45,7 +45,7 @@ set(ORV_LAYER_RANK_seekmill 2)
 set(ORV_LAYER_RANK_authoring 3)
 set(ORV_LAYER_RANK_tables 3)
 set(ORV_LAYER_RANK_viewer 3)
-set(ORV_AUTHORING_ORDER base schema core categories keywords components settings cad attachments items mainwindow app)
+set(ORV_AUTHORING_ORDER base schema core categories keywords cad components settings attachments items mainwindow app)
 # Links across the top layers that are allowed: <from layer>=<to folder>.
 set(ORV_LAYER_EXCEPTIONS "tables=authoring/base" "tables=authoring/schema")
 

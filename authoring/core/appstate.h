@@ -76,6 +76,11 @@ struct Globals {
     // is 0 and hands the client CadCommand (0: control back, no command).
     std::int16_t CadWaiting = 0;
     std::int16_t CadCommand = 0;
+    // The full path of the drawing the command 17 opens.
+    std::string CadDrawingFile;
+    // The ChoiceID of the alternative item last chosen for a component,
+    // handed to the CAD client.
+    std::int32_t CadProdCompChoiceID = 0;
     // Where material maps are copied for the CAD side (setting MapStorePath).
     std::string CadMapDir;
 
