@@ -150,7 +150,6 @@ Frm_Keywords_Assign::Frm_Keywords_Assign(QWidget* parent)
     grpImageFrame_->setFixedSize(PictureSide + 10, PictureSide + 10);
     imgProduct_ = new QLabel(grpImageFrame_);
     imgProduct_->setObjectName("imgProduct");
-    imgProduct_->setScaledContents(true);
     imgProduct_->setGeometry(5, 5, PictureSide, PictureSide);
     ssColour_ = new QFrame(grpImageFrame_);
     ssColour_->setObjectName("ssColour");
@@ -276,9 +275,9 @@ std::int16_t Frm_Keywords_Assign::typeOf(int i) const
 void Frm_Keywords_Assign::ShowPicture(const QPixmap& picture)
 {
     picture_ = picture;
-    imgProduct_->setPixmap(picture);
     ssColour_->hide();
     imgProduct_->show();
+    fitPicture();
 }
 
 void Frm_Keywords_Assign::ShowColour(std::int32_t bgr)
@@ -352,12 +351,18 @@ void Frm_Keywords_Assign::setColumnEnabled(int i, bool enabled)
 
 void Frm_Keywords_Assign::fitPicture()
 {
-    if (imgProduct_->isHidden() || picture_.isNull() || picture_.width() == 0)
+    if (imgProduct_->isHidden())
         return;
+    if (picture_.isNull() || picture_.width() == 0) {
+        imgProduct_->setPixmap(QPixmap());
+        return;
+    }
     const double w = picture_.width(), h = picture_.height();
     const double scale = PictureSide / std::max(w, h);
     const int width = std::max(1, static_cast<int>(w * scale + 0.5));
     const int height = std::max(1, static_cast<int>(h * scale + 0.5));
+    // The picture is stretched to the box, which keeps its proportions.
+    imgProduct_->setPixmap(picture_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     imgProduct_->setGeometry((grpImageFrame_->width() - width) / 2, (grpImageFrame_->height() - height) / 2, width,
                              height);
 }

@@ -206,6 +206,34 @@ TEST_F(KeywordAssign, TypedWordsAreCleanedCheckedAndLinked)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+TEST_F(KeywordAssign, LongWordsAndThePicture)
+{
+    const std::int32_t top = category("Furniture", "0A");
+    QPixmap wide(300, 150);
+    wide.fill(Qt::darkGreen);
+    window().ShowPicture(wide);
+    showCategory(top, 0);
+    QLabel& picture = child<QLabel>("imgProduct");
+    EXPECT_EQ(picture.size(), QSize(100, 50));
+    QWidget& frame = child<QWidget>("grpImageFrame(0)");
+    EXPECT_EQ(picture.x() * 2 + picture.width(), frame.width());
+    EXPECT_EQ(picture.y() * 2 + picture.height(), frame.height());
+    orv::testing::expectReadable(window(), "with a picture");
+
+    window().ShowColour(0x0000FF);
+    EXPECT_TRUE(picture.isHidden());
+    EXPECT_FALSE(child<QWidget>("ssColour").isHidden());
+
+    prompter.answerMessage(ui::Answer::OK);
+    newWord(0).setText(QString(51, QLatin1Char('w')));
+    window().txtNewWord_LostFocus(0);
+    EXPECT_EQ(prompter.lastMessage().text, "Entry Too Long at 51 ; Max Length = 50 chars");
+    newWord(0).setText(QStringLiteral("  short  word "));
+    window().txtNewWord_LostFocus(0);
+    EXPECT_EQ(newWord(0).text(), "short word");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 TEST_F(KeywordAssign, AnotherDefinitionIsAskedFor)
 {
     const std::int32_t top = category("Furniture", "0A");
@@ -271,6 +299,23 @@ TEST_F(KeywordAssign, Limits)
         EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
         EXPECT_EQ(rows("SELECT * FROM tblKeywordRange"), links);
     }
+
+    // An item of type 1: adjectives and finish words together at most 16.
+    const std::int32_t chair = item(seats, "C1");
+    for (int i = 0; i < 16; ++i) {
+        word(30000 + i, "look" + std::to_string(10 + i), i < 10 ? 8 : 16, 900 + i);
+        link("tblKeywordDescribes", chair, 30000 + i);
+    }
+    word(30100, "plain", 8, 990);
+    showItem(seats, chair, false);
+    ASSERT_EQ(assigned(3).count() + assigned(4).count(), 16);
+    prompter.answerMessage(ui::Answer::OK);
+    tick(available(3), "plain");
+    add(3);
+    EXPECT_EQ(prompter.lastMessage().text, "Adding these word(s) would exceed maximum number of  descriptive words "
+                                           "permitted (16); Adjectives + material finish");
+    EXPECT_EQ(prompter.lastMessage().title, "Add keyword");
+    EXPECT_EQ(rows("SELECT * FROM tblKeywordDescribes WHERE EntityID = ?", {dao::Value(chair)}), 16);
 
     // One component name: typing one is accepted whatever is ticked; a second is refused.
     word(20200, "leg", 4, 800);
