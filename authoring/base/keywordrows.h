@@ -9,8 +9,9 @@ namespace orv::core {
 // fill: the first store is refused with error 3058, and the row then takes the
 // next WordID from the tblParams counter "WordID" (a missing counter gives 1
 // and is created holding 2) and is stored again. When the database fills the
-// key itself the first store succeeds. Other errors, and errors while the
-// WordID is given, are thrown.
+// key itself the first store succeeds. A counter behind the highest WordID in
+// use (the store refused with 3022) gives the row that highest + 1 and moves
+// the counter past it, in one transaction. Other errors are thrown.
 void StoreNewKeyword(dao::Database& db, dao::Recordset& keywords);
 
 }  // namespace orv::core

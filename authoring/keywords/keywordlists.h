@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "authoring/core/listentries.h"
 #include "platform/dao/database.h"
@@ -34,6 +36,8 @@ core::ListEntries InheritedRangeKeywordEntries(dao::Database& db, std::int32_t R
 // four can be named: the table reaches the query as one of these fixed
 // names, never as text from elsewhere.
 enum class KeywordLink { tblKeywordRange, tblKeywordDescribes, tblComponentKeywords, tblMaterialKwds };
+// The table's name as stored.
+std::string_view LinkTableName(KeywordLink link);
 
 // The words of type f linked to one entity, plain, in KeyWord order. With a
 // ComponentID other than 0, the component keywords (tblComponentKeywords) of
@@ -41,6 +45,39 @@ enum class KeywordLink { tblKeywordRange, tblKeywordDescribes, tblComponentKeywo
 // words linked through the link table.
 core::ListEntries EntityKeywordEntries(dao::Database& db, std::int32_t EntityID, std::int16_t Flags,
                                        KeywordLink LinkTable, std::int32_t ComponentID);
+
+// Every spelling of one meaning (WordNum), in table order.
+core::ListEntries WordsOfMeaningEntries(dao::Database& db, std::int32_t WordNum);
+
+// WordIDs in a growing array: Ids has room for indexes 0 to Capacity and
+// holds the ids at 0 to Count - 1. Appending to a full array first grows
+// Capacity by 10. Ids are 32-bit, as WordIDs are.
+struct WordIdList {
+    std::int16_t Capacity = 10;
+    std::int16_t Count = 0;
+    std::vector<std::int32_t> Ids = std::vector<std::int32_t>(11);
+
+    void Append(std::int32_t WordID);
+};
+
+// The WordIDs of InheritedRangeKeywordEntries, in the same order.
+WordIdList GetInheritedRangeWordIDs(dao::Database& db, std::int32_t RangeID, std::int16_t Flags);
+
+// The style words of a component within a category and each category above
+// it (TblRangeCompStyle, any type, table order), nearest first: plain on the
+// category itself when OwnPlain is set, otherwise and above as "(" word ")";
+// then ComponentDescriptionEntries of the component.
+core::ListEntries RangeCompStyleEntries(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID,
+                                        bool OwnPlain, std::int32_t TopRangeID);
+
+// The component's keywords stored for the top-level category
+// (tblComponentKeywords, EntityID TopRangeID) that carry the Style bit, each
+// as "<" word ">".
+core::ListEntries ComponentDescriptionEntries(dao::Database& db, std::int32_t ComponentID, std::int32_t TopRangeID);
+
+// The style words of a component of one item (TblProdCompStyle, any type,
+// table order), plain.
+core::ListEntries ProductCompStyleEntries(dao::Database& db, std::int32_t ProductID, std::int32_t ComponentID);
 
 // The link table the dictionary's word-use walk is on; -1 while the walk is
 // idle. Only the walk sets it.

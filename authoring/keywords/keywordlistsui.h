@@ -19,4 +19,15 @@ void FillInheritedRangeKeywords(std::int32_t RangeID, QListWidget& list, int Fla
 void FillEntityKeywordList(std::int32_t EntityID, QListWidget& list, int Flags, KeywordLink LinkTable,
                            std::int32_t ComponentID);
 
+// Clears the list and fills it with every spelling of one meaning.
+void ListWordsOfMeaning(QListWidget& list, std::int32_t WordNum);
+// Adds the style words of a component in a category and above, then the
+// component's description words (of the current top-level category).
+void FillRangeCompStyleWords(std::int32_t RangeID, std::int32_t ComponentID, QListWidget& list, bool OwnPlain);
+// Adds the component's description words "<" word ">" of the current
+// top-level category.
+void AddProductCompStyleWords(std::int32_t ComponentID, QListWidget& list);
+// Adds the style words of a component of one item.
+void FillProductCompStyleWords(std::int32_t ProductID, std::int32_t ComponentID, QListWidget& list);
+
 }  // namespace orv::keywords

@@ -38,8 +38,8 @@ std::span<const SystemWordGroup> systemWordGroups();
 // storing, deleting; a missing tblKeyword) shows "<number> <description>"
 // (OK, no icon, the program's title) and ends the seeding; words stored
 // before stay. An error while a new row is given its WordID (the counter, or
-// storing the row with it, such as a duplicate key when the counter lags) is
-// thrown.
+// storing the row with it) is thrown; a lagging counter is moved past the
+// highest WordID in use (core::StoreNewKeyword).
 void SeedSystemKeywords(dao::Database& db);
 
 // The same work without the message: every error is thrown (for building a

@@ -94,18 +94,23 @@ TEST(SeedSystemKeywords, MissingDictionaryIsReportedOnce)
     EXPECT_FALSE(t.hasTable("tblKeyword"));
 }
 
-// A counter behind the stored WordIDs gives a duplicate key: that is not the
-// seeding's to handle, so it ends the upgrade.
-TEST(SeedSystemKeywords, CounterBehindTheWordsEndsTheUpgrade)
+// A counter behind the stored WordIDs moves past the highest one in use:
+// the seeded words take the ids after it.
+TEST(SeedSystemKeywords, CounterBehindTheWordsMovesPastThem)
 {
     UpgradeTestDb t;
     makeDictionary(t, {{1, "lamp", 2, 101}}, 1);
-    try {
-        UpgradeDatabase(t.db, t.catPath());
-        FAIL() << "no error";
-    } catch (const dao::Error& e) {
-        EXPECT_EQ(e.number(), dao::errc::DuplicateKey);
-    }
+    UpgradeDatabase(t.db, t.catPath());
+
+    auto words = t.db.openRecordset("SELECT WordID FROM tblKeyword ORDER BY WordID", dao::RecordsetType::Snapshot);
+    std::int32_t expected = 1;
+    for (; !words.eof(); words.moveNext())
+        EXPECT_EQ(words.field("WordID").toInt(), expected++);
+    EXPECT_GT(expected, 2);
+    auto counter = t.db.openRecordset("SELECT IntVal FROM tblParams WHERE Parameter = 'WordID'",
+                                      dao::RecordsetType::Snapshot);
+    ASSERT_FALSE(counter.eof());
+    EXPECT_EQ(counter.field("IntVal").toInt(), expected);
     EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
 }
 
