@@ -35,13 +35,8 @@ protected:
     {
         PanelTest::SetUp();
         // New documents and downloads are numbered after the ones below.
-        for (const char* counter : {"DocNumber", "RangeDownloadNumber"}) {
-            auto params = db.openRecordset("tblParams");
-            params.addNew();
-            params.setField("Parameter", counter);
-            params.setField("IntVal", 100);
-            params.update();
-        }
+        for (const char* counter : {"DocNumber", "RangeDownloadNumber"})
+            addRow("tblParams", {{"Parameter", dao::Value(counter)}, {"IntVal", dao::Value(100)}});
         sinks = add("Sinks");
         add("Taps", &sinks);
         add("Ovens");
@@ -65,23 +60,15 @@ protected:
     void document(std::int32_t docId, const std::string& name, const std::string& link, std::int32_t rangeId = 0)
     {
         put(documents() / name);
-        auto doc = db.openRecordset("tblDocument");
-        doc.addNew();
-        doc.setField("DocID", docId);
-        doc.setField("FileName", name);
-        doc.update();
+        addRow("tblDocument", {{"DocID", dao::Value(docId)}, {"FileName", dao::Value(name)}});
         linkRow(link, "DocID", docId, rangeId);
     }
 
     void download(std::int32_t fileNo, const std::string& name, const std::string& link, std::int32_t rangeId = 0)
     {
         put(downloads() / name);
-        auto file = db.openRecordset("tblDownloadFiles");
-        file.addNew();
-        file.setField("FileNo", fileNo);
-        file.setField("FileName", name);
-        file.setField("Description", name);
-        file.update();
+        addRow("tblDownloadFiles",
+               {{"FileNo", dao::Value(fileNo)}, {"FileName", dao::Value(name)}, {"Description", dao::Value(name)}});
         linkRow(link, "FileNo", fileNo, rangeId);
     }
 

@@ -28,13 +28,9 @@ protected:
     {
         PanelTest::SetUp();
         {
-            auto rs = db.openRecordset("SELECT * FROM tblSetOfKinds WHERE KindID = 1");
-            if (rs.eof()) {
-                auto kinds = db.openRecordset("tblSetOfKinds");
-                kinds.addNew();
-                kinds.setField("KindID", 1);
-                kinds.update();
-            }
+            // A catalogue with 3D items, so the component words have their tab.
+            if (rows("SELECT * FROM tblSetOfKinds WHERE KindID = 1") == 0)
+                addRow("tblSetOfKinds", {{"KindID", dao::Value(1)}});
         }
         home = add("Home");
         study = add("Study", &home);
@@ -53,29 +49,17 @@ protected:
 
     std::int32_t word(const std::string& text, int flags)
     {
-        auto rs = db.openRecordset("tblKeyword");
-        rs.addNew();
         const std::int32_t id = nextWord_++;
-        rs.setField("WordID", id);
-        rs.setField("KeyWord", text);
-        rs.setField("Flags", flags);
-        rs.setField("WordNum", id);
-        rs.update();
+        addRow("tblKeyword", {{"WordID", dao::Value(id)},
+                              {"KeyWord", dao::Value(text)},
+                              {"Flags", dao::Value(flags)},
+                              {"WordNum", dao::Value(id)}});
         return id;
-    }
-
-    void row(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
-    {
-        auto rs = db.openRecordset(table);
-        rs.addNew();
-        for (const auto& [name, value] : fields)
-            rs.setField(name, value);
-        rs.update();
     }
 
     void link(std::int32_t rangeId, std::int32_t wordId)
     {
-        row("tblKeywordRange", {{"EntityID", dao::Value(rangeId)}, {"WordID", dao::Value(wordId)}});
+        addRow("tblKeywordRange", {{"EntityID", dao::Value(rangeId)}, {"WordID", dao::Value(wordId)}});
     }
 
     static Names entries(const QListWidget* list)
@@ -137,15 +121,15 @@ TEST_F(KeywordPanel, CategoryListsShowInheritedWordsInParenthesesBeforeOwnOnes)
 // descriptive words here, from above and its own.
 TEST_F(KeywordPanel, ComponentWordsShowWhereTheyWereAttached)
 {
-    row("tblComponentRange", {{"RangeID", dao::Value(0)}, {"ComponentID", dao::Value(1)}, {"Description", dao::Value("Worktop")}});
-    row("tblComponentRange", {{"RangeID", dao::Value(home.id)}, {"ComponentID", dao::Value(2)}, {"Description", dao::Value("Handle")}});
-    row("tblComponentRange", {{"RangeID", dao::Value(garden.id)}, {"ComponentID", dao::Value(3)}, {"Description", dao::Value("Leg")}});
+    addRow("tblComponentRange", {{"RangeID", dao::Value(0)}, {"ComponentID", dao::Value(1)}, {"Description", dao::Value("Worktop")}});
+    addRow("tblComponentRange", {{"RangeID", dao::Value(home.id)}, {"ComponentID", dao::Value(2)}, {"Description", dao::Value("Handle")}});
+    addRow("tblComponentRange", {{"RangeID", dao::Value(garden.id)}, {"ComponentID", dao::Value(3)}, {"Description", dao::Value("Leg")}});
     const std::int32_t oak = word("oak", 8);
     const std::int32_t brushed = word("brushed", 8);
     const std::int32_t matt = word("matt", 8 + 4096);
     const std::int32_t porch = word("porch", 1);
     const auto style = [this](const char* table, std::int32_t rangeId, std::int32_t wordId) {
-        row(table, {{table == std::string("tblComponentKeywords") ? "EntityID" : "RangeID", dao::Value(rangeId)},
+        addRow(table, {{table == std::string("tblComponentKeywords") ? "EntityID" : "RangeID", dao::Value(rangeId)},
                     {"ComponentID", dao::Value(2)},
                     {"WordID", dao::Value(wordId)}});
     };
@@ -193,7 +177,7 @@ TEST_F(KeywordPanel, ComponentWordsShowWhereTheyWereAttached)
 
 TEST_F(KeywordPanel, TypingScrollsTheWordListAndEscapeEmptiesTheBox)
 {
-    row("tblComponentRange", {{"RangeID", dao::Value(0)}, {"ComponentID", dao::Value(1)}, {"Description", dao::Value("Worktop")}});
+    addRow("tblComponentRange", {{"RangeID", dao::Value(0)}, {"ComponentID", dao::Value(1)}, {"Description", dao::Value("Worktop")}});
     for (int i = 0; i < 40; ++i)
         word("w" + std::string(i < 10 ? "0" : "") + std::to_string(i), 8);
     Frm_Select_a_Range& w = shown();
