@@ -9,6 +9,10 @@ namespace orv::mainwindow {
 // Back colours that mean a state, as &HBBGGRR values.
 // A box into which a new name is being typed (light red).
 inline constexpr std::int32_t NewNameColour = 0xC0C0FF;
+// The documents panel grpDandDBackgroud: the catalogue level (and a category
+// box left without a selection) light red, a selected category light grey.
+inline constexpr std::int32_t CatalogueLevelColour = 0xC0C0FF;
+inline constexpr std::int32_t CategoryLevelColour = 0xC0C0C0;
 
 // Paints a box's background in a colour.
 void setBackColour(QWidget& box, std::int32_t bgr);

@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -65,11 +66,6 @@ namespace {
 
 using categories::LastLevel;
 using categories::LevelCount;
-
-// Colours of the documents panel: the catalogue level (and a category box
-// without a selection) and a selected category.
-constexpr std::int32_t CatalogueLevelColour = 0xC0C0FF;
-constexpr std::int32_t CategoryLevelColour = 0xC0C0C0;
 
 // The close request's modes: the close box, and the program closing the
 // window itself.
@@ -187,7 +183,11 @@ void Frm_Select_a_Range::buildControls()
     cmbCompany = named<QComboBox>(grpRangeInfo, "cmbCompany");
     cmdNewCompany = button(grpRangeInfo, "cmdNewCompany", "New catalogue", "add a catalogue");
     lblRangePrompt1 = named<QLabel>(grpRangeInfo, indexed("lblRangePrompt", 1), "Click + to Create Category");
-    panel->addWidget(lblTitleOfDatabase);
+    cmdSetupManuDocs = button(grpRangeInfo, "cmdSetupManuDocs", "Docs");
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(lblTitleOfDatabase, 1);
+    titleRow->addWidget(cmdSetupManuDocs);
+    panel->addLayout(titleRow);
     panel->addWidget(cmbCompany);
     panel->addWidget(cmdNewCompany);
     panel->addWidget(lblRangePrompt1);
@@ -273,32 +273,38 @@ void Frm_Select_a_Range::buildControls()
     cmdAddManuDocs = button(grpCategoryDocs, "cmdAddManuDocs", "Add");
     cmdMdocDel = button(grpCategoryDocs, "cmdMdocDel", "Delete");
     cmdViewDoc = button(grpCategoryDocs, "cmdViewDoc", "View");
+    // One row: the list, then the level's add, delete and view buttons
+    // (the two levels' buttons share their places).
     auto* docs = new QGridLayout(grpCategoryDocs);
-    docs->addWidget(cmbRangeDocs, 0, 0, 1, 3);
-    docs->addWidget(cmdAddDocs, 1, 0);
-    docs->addWidget(cmdRdocDel, 1, 1);
-    docs->addWidget(cmdViewRangeDoc, 1, 2);
-    docs->addWidget(cmdAddManuDocs, 1, 0);
-    docs->addWidget(cmdMdocDel, 1, 1);
-    docs->addWidget(cmdViewDoc, 1, 2);
+    docs->addWidget(cmbRangeDocs, 0, 0);
+    docs->addWidget(cmdAddDocs, 0, 1);
+    docs->addWidget(cmdRdocDel, 0, 2);
+    docs->addWidget(cmdViewRangeDoc, 0, 3);
+    docs->addWidget(cmdAddManuDocs, 0, 1);
+    docs->addWidget(cmdMdocDel, 0, 2);
+    docs->addWidget(cmdViewDoc, 0, 3);
+    docs->setColumnStretch(0, 1);
     GrpRangeDownloads = named<QGroupBox>(grpDandDBackgroud, "GrpRangeDownloads", "attached file(s)about catalogue");
     cmbDownLoadList = named<QComboBox>(GrpRangeDownloads, "cmbDownLoadList");
-    txtDownLoadDescription = named<QLineEdit>(GrpRangeDownloads, "txtDownLoadDescription");
+    txtDownLoadDescription = named<QPlainTextEdit>(GrpRangeDownloads, "txtDownLoadDescription");
     cmdAddDownload = button(GrpRangeDownloads, "cmdAddDownload", "Add");
     cmdDeleteDownload = button(GrpRangeDownloads, "cmdDeleteDownload", "Delete");
     cmdManuDownLoads = button(GrpRangeDownloads, "cmdManuDownLoads", "Add");
     cmdManuDownloadDel = button(GrpRangeDownloads, "cmdManuDownloadDel", "Delete");
     cmdUpdateDownloadDescription = button(GrpRangeDownloads, "cmdUpdateDownloadDescription", "Update");
     cmdCancelDownloadDescription = button(GrpRangeDownloads, "cmdCancelDownloadDescription", "Cancel");
+    // The list with the level's add and delete buttons; under it the
+    // description with its update and cancel buttons beside it.
     auto* downloads = new QGridLayout(GrpRangeDownloads);
-    downloads->addWidget(cmbDownLoadList, 0, 0, 1, 2);
-    downloads->addWidget(txtDownLoadDescription, 1, 0, 1, 2);
-    downloads->addWidget(cmdAddDownload, 2, 0);
-    downloads->addWidget(cmdDeleteDownload, 2, 1);
-    downloads->addWidget(cmdManuDownLoads, 2, 0);
-    downloads->addWidget(cmdManuDownloadDel, 2, 1);
-    downloads->addWidget(cmdUpdateDownloadDescription, 3, 0);
-    downloads->addWidget(cmdCancelDownloadDescription, 3, 1);
+    downloads->addWidget(cmbDownLoadList, 0, 0);
+    downloads->addWidget(cmdAddDownload, 0, 1);
+    downloads->addWidget(cmdDeleteDownload, 0, 2);
+    downloads->addWidget(cmdManuDownLoads, 0, 1);
+    downloads->addWidget(cmdManuDownloadDel, 0, 2);
+    downloads->addWidget(txtDownLoadDescription, 1, 0, 2, 1);
+    downloads->addWidget(cmdUpdateDownloadDescription, 1, 1, 1, 2);
+    downloads->addWidget(cmdCancelDownloadDescription, 2, 1, 1, 2);
+    downloads->setColumnStretch(0, 1);
     dd->addWidget(grpCategoryDocs);
     dd->addWidget(GrpRangeDownloads);
     panel->addWidget(grpDandDBackgroud);
@@ -441,6 +447,8 @@ void Frm_Select_a_Range::buildControls()
     connectNavigation();
     connectCategoryEditing();
     connectAttachments();
+    connectDocumentsPanel();
+    connectKeywordPanels();
 }
 
 // ---------------------------------------------------------------------------
@@ -897,9 +905,13 @@ void Frm_Select_a_Range::Form_Activate()
         // Back from the Utilities window.
         SetUpPricingUnits();
         frmProductAddEdit::SetUpKinds();
-        ShowRangeContextKeywords();
-        ShowRangeStyleKeywords();
-        ShowRangeNounKeywords();
+        try {
+            ShowRangeContextKeywords();
+            ShowRangeStyleKeywords();
+            ShowRangeNounKeywords();
+        } catch (const dao::Error& e) {
+            reportError(e);
+        }
         CheckWalkState = 1;
         break;
     case 50:
@@ -984,12 +996,20 @@ void Frm_Select_a_Range::cmdSystemUtils_Click()
 
 bool Frm_Select_a_Range::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtDirectory && event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the box, not the window losing the focus to another
         // program or to one of our own boxes.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            QTimer::singleShot(0, this, &Frm_Select_a_Range::txtDirectory_LostFocus);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == txtDirectory)
+                QTimer::singleShot(0, this, &Frm_Select_a_Range::txtDirectory_LostFocus);
+            // These two are checked before the control that takes the focus
+            // acts, so a button pressed next sees the cleaned text.
+            else if (watched == txtDownLoadDescription)
+                txtDownLoadDescription_LostFocus();
+            else if (watched == txtNewStyleWord)
+                txtNewStyleWord_LostFocus();
+        }
     } else if (event->type() == QEvent::FocusIn) {
         for (int level = 0; level < LevelCount; ++level) {
             if (watched == cmbRange[level])
@@ -1185,14 +1205,8 @@ void Frm_Select_a_Range::enableRangeAttachmentButtons()
 }
 
 // ---------------------------------------------------------------------------
-// The neighbouring panels
+// The neighbouring panels (the keyword lists: keywordpanel.cpp)
 
-// The category's context, descriptive and item-noun word lists (the keyword lists).
-void Frm_Select_a_Range::ShowRangeContextKeywords() {}
-void Frm_Select_a_Range::ShowRangeStyleKeywords() {}
-void Frm_Select_a_Range::ShowRangeNounKeywords() {}
-// The components of the top-level category (the component word lists).
-void Frm_Select_a_Range::ShowTopRangeComponents() {}
 // The category's default price, size, dates and copyright (the defaults panel).
 void Frm_Select_a_Range::ShowRangePrice()
 {
@@ -1295,17 +1309,24 @@ namespace {
 // see them.
 class AttachmentControls : public items::AttachmentControls {
 public:
-    AttachmentControls(dao::Database& db, Frm_Select_a_Range& w) : items::AttachmentControls(db, widgets(w))
+    AttachmentControls(dao::Database& db, Frm_Select_a_Range& w)
+        : items::AttachmentControls(db, widgets(w)), description_(*w.txtDownLoadDescription)
     {
         topCategory = [&w] { return w.cmbRange[0]->currentText().toStdString(); };
     }
 
+    // The main window's description box holds several lines.
+    std::string downloadDescription() const override { return description_.toPlainText().toStdString(); }
+    void setDownloadDescription(const std::string& text) override { description_.setPlainText(qs(text)); }
+    void setDownloadDescriptionEnabled(bool enabled) override { description_.setEnabled(enabled); }
+
 private:
+    QPlainTextEdit& description_;
+
     static items::AttachmentWidgets widgets(Frm_Select_a_Range& w)
     {
         items::AttachmentWidgets c;
         c.downloads = w.cmbDownLoadList;
-        c.description = w.txtDownLoadDescription;
         c.updateDescription = w.cmdUpdateDownloadDescription;
         c.cancelDescription = w.cmdCancelDownloadDescription;
         c.deleteDownload = w.cmdDeleteDownload;
@@ -1358,8 +1379,9 @@ void Frm_Select_a_Range::connectAttachments()
     connect(cmdManuDownloadDel, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdManuDownloadDel_Click);
     connect(cmdDeleteDownload, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdDeleteDownload_Click);
     connect(cmbDownLoadList, &QComboBox::activated, this, [this](int) { cmbDownLoadList_Click(); });
-    connect(txtDownLoadDescription, &QLineEdit::textEdited, this,
-            [this](const QString&) { txtDownLoadDescription_Change(); });
+    // Every change, typed or written by the program.
+    connect(txtDownLoadDescription, &QPlainTextEdit::textChanged, this,
+            &Frm_Select_a_Range::txtDownLoadDescription_Change);
     connect(cmdUpdateDownloadDescription, &QPushButton::clicked, this,
             &Frm_Select_a_Range::cmdUpdateDownloadDescription_Click);
     connect(cmdCancelDownloadDescription, &QPushButton::clicked, this,
@@ -1374,29 +1396,50 @@ static void setPreviewCaption(const QString& caption)
     core::Form<items::frmExtraLargeAndDocs>().setWindowTitle(caption);
 }
 
-void Frm_Select_a_Range::cmdAddManuDocs_Click()
+namespace {
+
+// Adds a document at the level: the document window is made ready with its
+// caption first, then the routine asks for the file. False when the handler
+// stopped on an error it reported (or the author cancelled).
+bool addDocument(Frm_Select_a_Range& w, const QString& caption, attachments::AttachLevel level)
 {
     try {
-        setPreviewCaption(cmbCompany->currentText());
-        AttachmentControls controls(catDb(), *this);
-        items::AttachmentDialogs ask(this);
-        attachments::AddDocumentFile(catDb(), controls, attachments::AttachLevel::Catalogue, ask);
-        core::SetSeekmillState(false);
-    } catch (const std::exception& e) {
-        reportError(e);
+        if (w.LoadDocumentWindow)
+            w.LoadDocumentWindow(caption);
+        else
+            setPreviewCaption(caption);
+    } catch (const std::exception&) {
+        ui::msgBox("Failed to load document viewer form\r\n"
+                   "Probably due to Internet Explorer with the Media Player control not being installed.\r\n"
+                   "This program requires Internet Explorer 5.x or later with Media Player control to run.\r\n"
+                   "Refer to help for further information.",
+                   ui::mb::OKOnly);
+        return false;
     }
+    try {
+        AttachmentControls controls(catDb(), w);
+        items::AttachmentDialogs ask(&w);
+        attachments::AddDocumentFile(catDb(), controls, level, ask);
+    } catch (const ui::CancelError&) {
+        return false;
+    } catch (const std::exception& e) {
+        ui::msgBox(core::errorInfoOf(e).descriptionFirst(), ui::mb::OKOnly);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Frm_Select_a_Range::cmdAddManuDocs_Click()
+{
+    if (addDocument(*this, cmbCompany->currentText(), attachments::AttachLevel::Catalogue))
+        core::SetSeekmillState(false);
 }
 
 void Frm_Select_a_Range::cmdAddDocs_Click()
 {
-    try {
-        setPreviewCaption(qs(categories::CurrentRange().CurrentRangeName));
-        AttachmentControls controls(catDb(), *this);
-        items::AttachmentDialogs ask(this);
-        attachments::AddDocumentFile(catDb(), controls, attachments::AttachLevel::Category, ask);
-    } catch (const std::exception& e) {
-        reportError(e);
-    }
+    addDocument(*this, qs(categories::CurrentRange().CurrentRangeName), attachments::AttachLevel::Category);
 }
 
 void Frm_Select_a_Range::cmdViewDoc_Click()

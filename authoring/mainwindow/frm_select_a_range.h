@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -18,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -164,6 +166,15 @@ public:
     void txtDownLoadDescription_Change();
     void cmdUpdateDownloadDescription_Click();
     void cmdCancelDownloadDescription_Click();
+    // Leaving the description box: cleaned, and refused over 250 characters.
+    void txtDownLoadDescription_LostFocus();
+    // Back to the catalogue level (the organiser calls it after changing the
+    // category tree, before it selects a category again).
+    void cmdSetupManuDocs_Click();
+    // Makes the document window (frmExtraLargeAndDocs) ready before a
+    // document is added, giving it its caption; it throws when the window
+    // cannot be made. A test may give its own.
+    std::function<void(const QString& caption)> LoadDocumentWindow;
     void cmdCancelKeyWordChecks_Click();
 
     // ---- adding and renaming categories
@@ -205,6 +216,16 @@ public:
     void ShowRangeStyleKeywords();
     void ShowRangeNounKeywords();
     void ShowTopRangeComponents();
+    // ---- the component word sub-panel and the word-use walk buttons
+    void lstRangeComps_Click();
+    void lstCompStyle_Click();
+    void lstCompStyleWords_Click();
+    void txtNewStyleWord_Change();
+    void txtNewStyleWord_LostFocus();
+    void cmdRKWDnextUse_Click();
+    void cmdCancelWordChecks_Click();
+    void cmdRCSnextUse_Click();
+    void cmdProdWordConcel_Click();
     void ShowRangePrice();
     void ShowRangeSize();
     void SetUpRangeDates();
@@ -242,6 +263,7 @@ public:
     // the Categories panel
     QFrame* grpRangeInfo = nullptr;
     QLabel* lblTitleOfDatabase = nullptr;
+    QPushButton* cmdSetupManuDocs = nullptr;
     QComboBox* cmbCompany = nullptr;
     QPushButton* cmdNewCompany = nullptr;
     QLabel* lblRangePrompt1 = nullptr;  // lblRangePrompt(1)
@@ -276,7 +298,7 @@ public:
     QPushButton* cmdViewDoc = nullptr;
     QGroupBox* GrpRangeDownloads = nullptr;
     QComboBox* cmbDownLoadList = nullptr;
-    QLineEdit* txtDownLoadDescription = nullptr;
+    QPlainTextEdit* txtDownLoadDescription = nullptr;
     QPushButton* cmdAddDownload = nullptr;
     QPushButton* cmdDeleteDownload = nullptr;
     QPushButton* cmdManuDownLoads = nullptr;
@@ -395,6 +417,13 @@ private:
     void connectNavigation();
     void connectCategoryEditing();
     void connectAttachments();
+    // The tooltips and handlers of the documents panel and of the keyword
+    // sub-panels, connected when the controls are built.
+    void connectDocumentsPanel();
+    void connectKeywordPanels();
+    // The category keyword list of one word type: the words inherited from
+    // the categories above, in parentheses, then the category's own.
+    void ShowRangeKeywords(QListWidget& list, int Flags);
     void cmdNewAddEditGo_Click();
     void cmdMoveItems_Click();
     void cmdUtilities_Click();

@@ -105,4 +105,12 @@ void FrmUtilities::cmdDbUpdate_Click()
     cmdDbUpdate->setEnabled(true);
 }
 
+void FrmUtilities::NextWordUse()
+{
+    show();
+    raise();
+}
+
+void FrmUtilities::DoCancelChecks() {}
+
 }  // namespace orv::utilities

@@ -40,6 +40,13 @@ public:
     // "Update Tables For All DataBases".
     void cmdDbUpdate_Click();
 
+    // The dictionary's word-use walk, which the windows showing a use call
+    // to go on or to stop. Least forms until the walk is built: no walk is
+    // under way, so going on finds no further use and shows this window
+    // again, as after the last use; stopping has nothing to close.
+    void NextWordUse();
+    void DoCancelChecks();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

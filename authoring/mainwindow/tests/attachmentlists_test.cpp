@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <QApplication>
@@ -55,7 +55,7 @@ TEST_F(AttachmentLists, CatalogueLevelListsTheCataloguesDocumentsAndDownloads)
     EXPECT_TRUE(w.cmdViewDoc->isEnabled());
     ASSERT_EQ(w.cmbDownLoadList->count(), 1);
     EXPECT_EQ(w.cmbDownLoadList->itemData(0).toInt(), 7);
-    EXPECT_EQ(w.txtDownLoadDescription->text(), "Price list");
+    EXPECT_EQ(w.txtDownLoadDescription->toPlainText(), "Price list");
     EXPECT_TRUE(w.cmdManuDownloadDel->isEnabled());
     EXPECT_FALSE(w.cmdUpdateDownloadDescription->isEnabled());
 
@@ -85,18 +85,18 @@ TEST_F(AttachmentLists, CatalogueDownloadButtonsAddDescribeAndRemove)
     w.cmdManuDownLoads->click();
     ASSERT_EQ(w.cmbDownLoadList->count(), 1) << prompter.transcript();
     EXPECT_EQ(w.cmbDownLoadList->itemText(0), "prices.zip");
-    EXPECT_EQ(w.txtDownLoadDescription->text(), "prices.zip");
+    EXPECT_EQ(w.txtDownLoadDescription->toPlainText(), "prices.zip");
     EXPECT_EQ(rows("SELECT * FROM tblManuDownloads"), 1);
 
-    w.txtDownLoadDescription->insert(" (2004)");
-    emit w.txtDownLoadDescription->textEdited(w.txtDownLoadDescription->text());
+    w.txtDownLoadDescription->moveCursor(QTextCursor::End);
+    w.txtDownLoadDescription->insertPlainText(" (2004)");
     EXPECT_TRUE(w.cmdUpdateDownloadDescription->isEnabled());
     w.cmdCancelDownloadDescription->click();
-    EXPECT_EQ(w.txtDownLoadDescription->text(), "prices.zip");
+    EXPECT_EQ(w.txtDownLoadDescription->toPlainText(), "prices.zip");
     EXPECT_FALSE(w.cmdUpdateDownloadDescription->isEnabled());
 
-    w.txtDownLoadDescription->insert(" (2004)");
-    emit w.txtDownLoadDescription->textEdited(w.txtDownLoadDescription->text());
+    w.txtDownLoadDescription->moveCursor(QTextCursor::End);
+    w.txtDownLoadDescription->insertPlainText(" (2004)");
     w.cmdUpdateDownloadDescription->click();
     EXPECT_FALSE(w.cmdUpdateDownloadDescription->isEnabled());
     EXPECT_EQ(field("SELECT Description FROM tblDownloadFiles", {}, "Description"), "prices.zip (2004)");

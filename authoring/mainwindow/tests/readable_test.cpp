@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST_F(ReadableWindowTest, EveryEditStateOfTheCategoriesTab)
          [this](Frm_Select_a_Range& w) {
              selectDesk();
              w.cmbDownLoadList->addItem(QStringLiteral("assembly.pdf"));
-             w.txtDownLoadDescription->setText(QStringLiteral("Assembly instructions"));
+             w.txtDownLoadDescription->setPlainText(QStringLiteral("Assembly instructions"));
              w.cmdUpdateDownloadDescription->show();
              w.cmdCancelDownloadDescription->show();
          }},

@@ -68,6 +68,15 @@ std::int32_t WindowTest::addItem(std::int32_t rangeId)
     return id;
 }
 
+void WindowTest::addRow(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
+{
+    auto rs = db.openRecordset(table);
+    rs.addNew();
+    for (const auto& [name, value] : fields)
+        rs.setField(name, value);
+    rs.update();
+}
+
 Frm_Select_a_Range& WindowTest::window()
 {
     return static_cast<Frm_Select_a_Range&>(core::MainWindow());

@@ -41,6 +41,8 @@ protected:
     Added add(const std::string& name, const Added* parent = nullptr);
     // An item of a category; its ProductID.
     std::int32_t addItem(std::int32_t rangeId);
+    // A row of any table, with the fields given.
+    void addRow(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields);
 
     // The window, loaded and shown, its first activation done.
     Frm_Select_a_Range& shown();
