@@ -53,6 +53,17 @@ protected:
     {
         core::appState().CurrentCatalogue.CatName = "Kitchen World";
         lamps = category("Lamps", "0A", 0, 7);
+        // Its directory, C:\Cat\Lamps, stored relative to the catalogue.
+        core::appState().CurrentCatalogue.CatDrive = "C";
+        core::appState().CurrentCatalogue.CatDir = "Cat";
+        addRow("tblRangeLocation", {{"Path", "#\\Lamps"}});
+        const std::string location = field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID");
+        auto range = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
+        range.edit();
+        range.setField("LocationID", std::stoi(location));
+        range.update();
+        paths::createDirectory("C:\\Cat\\Lamps");
+        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
         categories::CurrentRange().CurrentRangeID = lamps;
         categories::CurrentRange().TopRangeID = lamps;
         core::setMainWindowFactory([this] {
@@ -618,9 +629,10 @@ TEST_F(ItemEditor, CancellingTheEditPutsADeletedCopyrightBack)
     const std::int32_t desk = item(lamps, "Desk lamp");
     const std::int32_t arc = item(lamps, "Arc lamp");
     copyright("tblProductCopyright", "ProductID", desk, "(c) Desk Co");
-    core::appState().CurrentItem.ItemProductID = desk;
     frmProductAddEdit& w = editor();
+    w.SelItem = desk;
     w.Form_Activate();
+    ASSERT_EQ(core::appState().CurrentItem.ItemProductID, desk);
     whenModal<categories::FrmCopyRight>([](categories::FrmCopyRight& d) { d.cmdDel->click(); });
     w.cmdEditCopyright_Click();
     EXPECT_EQ(w.entry, 99);
@@ -657,14 +669,18 @@ TEST_F(ItemEditor, SetUpForProductHandsTheItemToTheDrawingWindow)
 {
     item(lamps, "Arc lamp");
     const std::int32_t desk = item(lamps, "Desk lamp");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(desk)});
+        rs.edit();
+        rs.setField("DbName", "KW00AB");
+        rs.setField("ShortDescription", "A lamp for the desk");
+        rs.setField("X", 1200.0);
+        rs.setField("Y", 300.0);
+        rs.setField("Z", 450.0);
+        rs.update();
+    }
+    addRow("tblLongDescription", {{"ProductID", desk}, {"LongDescription", "Brass, with a green shade"}});
     frmProductAddEdit& w = editor();
-    w.lblDbName->setText("KW00AB");
-    w.txtProductID->setText("Desk lamp");
-    w.txtShort->setText("A lamp for the desk");
-    w.txtLong->setText("Brass, with a green shade");
-    w.txtX->setText("1,200");
-    w.txtY->setText("300");
-    w.txtZ->setText("450");
     w.SetUpForProduct(desk);
     EXPECT_EQ(w.lstProductID->currentItem()->text(), "Desk lamp");
     const auto& drawing = core::Form<cad::Frm_Apply_Records_to_Drawing>();
