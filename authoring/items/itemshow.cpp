@@ -189,16 +189,20 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
     const int kind = product.isNull("Kind") ? 0 : product.field("Kind").toInt();
     const int locationFlag = product.isNull("LocationFlag") ? 0 : product.field("LocationFlag").toInt();
     product.close();
+    // The small picture of every kind but the material.
+    const auto showSmall = [&] {
+        ssColour->hide();
+        imgProduct->show();
+        ShowStoredSmallImage(db, *imgProduct, dbName, rangeId());
+        fit(*grpSmallImage0, *imgProduct);
+    };
     switch (kind) {
     case 1:
     case 2:
     case 10:
     case 20:
         SwitchItemKind(db, 1);
-        ssColour->hide();
-        imgProduct->show();
-        ShowStoredSmallImage(db, *imgProduct, dbName, rangeId());
-        fit(*grpSmallImage0, *imgProduct);
+        showSmall();
         ShowStoredLargeImage(db, *imgLargeProd, dbName, rangeId());
         fit(*grpLargeProductImage, *imgLargeProd);
         HasLarge = PictureHeight(*imgLargeProd) != 0;
@@ -222,19 +226,13 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
     case 1000:
     case 1001:
         SwitchItemKind(db, 5);
-        ssColour->hide();
-        imgProduct->show();
-        ShowStoredSmallImage(db, *imgProduct, dbName, rangeId());
-        fit(*grpSmallImage0, *imgProduct);
+        showSmall();
         ShowStoredLargeImage(db, *imgImage, dbName, rangeId());
         break;
     case 0:
     case 2000:
         SwitchItemKind(db, kind == 0 ? 4 : 6);
-        ssColour->hide();
-        imgProduct->show();
-        ShowStoredSmallImage(db, *imgProduct, dbName, rangeId());
-        fit(*grpSmallImage0, *imgProduct);
+        showSmall();
         ShowStoredLargeImage(db, *imgImage, dbName, rangeId());
         fit(*grpLargePicture, *imgImage);
         HasLarge = PictureHeight(*imgImage) != 0;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -14,7 +15,12 @@ namespace orv::items {
 
 void LoadPicture(QLabel& image, std::string_view path)
 {
-    QImageReader reader(QString::fromStdString(paths::toNative(path)));
+    // Read through the file itself: given a name, the reader would also try
+    // that name with picture extensions added.
+    QFile file(QString::fromStdString(paths::toNative(path)));
+    if (!paths::isFile(path) || !file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("File not found " + std::string(path));
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QByteArray format = reader.format().toLower();
     if (format != "jpeg" && format != "jpg" && format != "gif" && format != "bmp")

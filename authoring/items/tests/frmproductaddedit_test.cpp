@@ -3,6 +3,8 @@
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/frmmemoaddeditselect.h"
 
+#include <array>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +27,7 @@
 #include "authoring/core/listfill.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/keywords/tests/catalogue.h"
-#include "platform/testsupport/childprocess.h"
+#include "authoring/items/tests/categoryrowheld.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
@@ -479,14 +481,8 @@ TEST_F(ItemEditor, ACategoryRowLockedByAnotherProcessEndsTheActivationWithItsErr
         item(lamps, name);
     // Another user has the category row in edit (its ProductCount 7 is wrong,
     // so the item list must correct it).
-    orv::testing::Child other([&](orv::testing::Child& c) {
-        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
-        auto rs = own.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
-        rs.edit();
-        c.report(1);
-        c.receive();
-    });
-    ASSERT_EQ(other.receive(), 1);
+    orv::testing::CategoryRowHeld other(lamps);
+    ASSERT_TRUE(other.held());
 
     frmProductAddEdit& w = editor();
     prompter.answerMessage(ui::Answer::OK);
@@ -503,8 +499,7 @@ TEST_F(ItemEditor, ACategoryRowLockedByAnotherProcessEndsTheActivationWithItsErr
 
     // The window stays usable; once the row is free the next opening
     // corrects the count.
-    other.send(0);
-    ASSERT_TRUE(other.finish());
+    ASSERT_TRUE(other.release());
     w.cmdHelp1->click();
     EXPECT_EQ(prompter.lastHelp().context, 3520);
     w.entry = 0;
@@ -1110,18 +1105,11 @@ TEST_F(ItemEditor, DeleteButtonAsksThenDeletesTheShownItem)
 
     // Another user holds the category row: nothing of the item goes, the
     // failure is shown and the window is set up afresh.
-    orv::testing::Child other([&](orv::testing::Child& c) {
-        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
-        auto rs = own.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
-        rs.edit();
-        c.report(1);
-        c.receive();
-    });
-    ASSERT_EQ(other.receive(), 1);
+    orv::testing::CategoryRowHeld other(lamps);
+    ASSERT_TRUE(other.held());
     prompter.answerMessages({ui::Answer::Yes, ui::Answer::OK});
     w.cmdDelProduct->click();
-    other.send(0);
-    ASSERT_TRUE(other.finish());
+    ASSERT_TRUE(other.release());
     EXPECT_TRUE(prompter.lastMessage().text.ends_with(" 3260")) << prompter.transcript();
     EXPECT_EQ(prompter.lastMessage().title, "");
     EXPECT_EQ(rows("SELECT * FROM tblProduct"), 2);
@@ -1137,6 +1125,60 @@ TEST_F(ItemEditor, DeleteButtonAsksThenDeletesTheShownItem)
     EXPECT_EQ(listed(*w.lstProductID), (std::vector<std::string>{"Floor lamp"}));
     EXPECT_EQ(w.lblDbName->text(), "KW0002");
     EXPECT_FALSE(w.cmbKindSelect->isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The material rows decide what the material page shows; a failure reads as
+// no material, under "Loading Images".
+TEST_F(ItemEditor, ReadingAnItemsMaterial)
+{
+    const std::int32_t tile = stored("tile", "KW0001", 100);
+    const std::int32_t location = std::stoi(field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID"));
+    frmProductAddEdit& w = editor();
+    const auto read = [&](MaterialInfo& m) {
+        return w.ReadItemMaterial(db, m, *w.imgProduct, *w.ssColour, *w.imgRenderBitMap, tile);
+    };
+    MaterialInfo none;
+    EXPECT_EQ(read(none), 0);
+    EXPECT_EQ(none.MatID, -1);
+
+    addRow("tblChoices", {{"ChoiceID", 21}, {"ChoiceFlag", 1}});
+    addRow("tblMaterial", {{"MaterialID", 21}, {"MaterialName", "KW0001M"}, {"ShortDescription", "red"}});
+    addRow("tblOptions", {{"ProductID", tile}, {"ComponentID", 1}, {"ChoiceID", 21}});
+    addRow("tblColour", {{"MaterialID", 21}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 30}});
+    MaterialInfo colour;
+    EXPECT_EQ(read(colour), 2);
+    EXPECT_EQ(colour.MatName, "KW0001M");
+    EXPECT_EQ((std::array<int, 3>{colour.Red, colour.Green, colour.Blue}), (std::array<int, 3>{200, 10, 30}));
+    EXPECT_FALSE(w.ssColour->isHidden());
+    EXPECT_EQ(panelColour(w.ssColour), 200 | 10 << 8 | 30 << 16);
+
+    // A map part wins over the colour; without a small folder the map stands
+    // for the thumbnail.
+    addRow("tblMaterialPart", {{"MaterialID", 21}, {"MapType", 1}, {"FileType", 1}, {"LocationID", location}});
+    picture("KW0001M.bmp", 12, 6);
+    MaterialInfo map;
+    EXPECT_EQ(read(map), 1);
+    EXPECT_TRUE(map.IsBitmap);
+    EXPECT_EQ(map.MatKind, 1);
+    EXPECT_FALSE(map.HasSmallImage);
+    EXPECT_EQ(shown(w.imgProduct), QSize(12, 6));
+    EXPECT_EQ(shown(w.imgRenderBitMap), QSize(12, 6));
+    EXPECT_TRUE(w.ssColour->isHidden());
+
+    // A file type without an extension finds no map; with no small folder
+    // loading it as the thumbnail fails.
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblMaterialPart");
+        rs.edit();
+        rs.setField("FileType", 7);
+        rs.update();
+    }
+    prompter.answerMessage(ui::Answer::OK);
+    MaterialInfo broken;
+    EXPECT_EQ(read(broken), 0);
+    EXPECT_EQ(prompter.lastMessage().title, "Loading Images");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

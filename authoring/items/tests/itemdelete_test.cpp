@@ -3,7 +3,7 @@
 #include "authoring/items/itemfiles.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/dao/error.h"
-#include "platform/testsupport/childprocess.h"
+#include "authoring/items/tests/categoryrowheld.h"
 
 namespace orv::items {
 namespace {
@@ -175,14 +175,8 @@ TEST_F(ItemDelete, AFailureMidCascadeLeavesEveryRowAndFile)
     addRow("tblMovieFile", {{"ProductID", lamp}, {"FileName", "00_0007.avi"}});
     file("small\\00_0007.jpg");
     file("00_0007.avi");
-    orv::testing::Child other([&](orv::testing::Child& c) {
-        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
-        auto rs = own.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
-        rs.edit();
-        c.report(1);
-        c.receive();
-    });
-    ASSERT_EQ(other.receive(), 1);
+    orv::testing::CategoryRowHeld other(lamps);
+    ASSERT_TRUE(other.held());
 
     try {
         DeleteItem(db, lamp, progress);
@@ -190,8 +184,7 @@ TEST_F(ItemDelete, AFailureMidCascadeLeavesEveryRowAndFile)
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.number(), 3260);
     }
-    other.send(0);
-    ASSERT_TRUE(other.finish());
+    ASSERT_TRUE(other.release());
 
     EXPECT_EQ(rows("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)}), 1);
     EXPECT_EQ(rows("SELECT * FROM tblKeywordDescribes"), 1);
