@@ -2,6 +2,7 @@
 
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/frmmemoaddeditselect.h"
+#include "authoring/items/movieplayer.h"
 
 #include <array>
 
@@ -1179,6 +1180,24 @@ TEST_F(ItemEditor, ReadingAnItemsMaterial)
     EXPECT_EQ(read(broken), 0);
     EXPECT_EQ(prompter.lastMessage().title, "Loading Images");
     EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The movie row's name is opened only as one file of the category's
+// directory.
+TEST_F(ItemEditor, AMovieNameMustStayInTheCategoryDirectory)
+{
+    const std::int32_t film = stored("a film", "KW0001", 3000);
+    const std::int32_t other = stored("b film", "KW0002", 3000);
+    addRow("tblMovieFile", {{"ProductID", film}, {"FileName", "KW0001.avi"}});
+    addRow("tblMovieFile", {{"ProductID", other}, {"FileName", "..\\Other\\x.avi"}});
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    EXPECT_EQ(w.ActiveMovie1->FileName().toStdString(), "C:\\Cat\\Lamps\\KW0001.avi");
+    EXPECT_FALSE(w.ActiveMovie1->AutoStart);
+    pick(w, 1);
+    EXPECT_TRUE(w.ActiveMovie1->FileName().isEmpty());
+    EXPECT_EQ(w.grpMovies->title(), "");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
