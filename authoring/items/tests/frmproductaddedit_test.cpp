@@ -27,7 +27,7 @@
 #include "authoring/core/forms.h"
 #include "authoring/core/listfill.h"
 #include "authoring/core/seekmillstate.h"
-#include "authoring/keywords/tests/catalogue.h"
+#include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/categoryrowheld.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
@@ -54,22 +54,11 @@ public:
     std::vector<std::string> calls;
 };
 
-class ItemEditor : public orv::testing::CatalogueDbTest {
+class ItemEditor : public orv::testing::ItemCatalogueTest {
 protected:
-    ItemEditor()
+    ItemEditor() : ItemCatalogueTest(7)
     {
         core::appState().CurrentCatalogue.CatName = "Kitchen World";
-        lamps = category("Lamps", "0A", 0, 7);
-        // Its directory, C:\Cat\Lamps, stored relative to the catalogue.
-        core::appState().CurrentCatalogue.CatDrive = "C";
-        core::appState().CurrentCatalogue.CatDir = "Cat";
-        addRow("tblRangeLocation", {{"Path", "#\\Lamps"}});
-        const std::string location = field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID");
-        auto range = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
-        range.edit();
-        range.setField("LocationID", std::stoi(location));
-        range.update();
-        paths::createDirectory("C:\\Cat\\Lamps");
         categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
         categories::CurrentRange().CurrentRangeID = lamps;
         categories::CurrentRange().TopRangeID = lamps;
@@ -134,17 +123,6 @@ protected:
         });
     }
 
-    // An item of the lamps category with its DbName and stored Kind.
-    std::int32_t stored(const std::string& partNo, const std::string& dbName, int kind)
-    {
-        const std::int32_t id = item(lamps, partNo);
-        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(id)});
-        rs.edit();
-        rs.setField("DbName", dbName);
-        rs.setField("Kind", kind);
-        rs.update();
-        return id;
-    }
     // A picture file of the given size under C:\Cat\Lamps ("small\x.jpg").
     static void picture(const std::string& relative, int width, int height)
     {
@@ -168,7 +146,6 @@ protected:
     // Selects an entry as the author does (the show runs).
     static void pick(frmProductAddEdit& w, int row) { w.lstProductID->setCurrentRow(row); }
 
-    std::int32_t lamps = 0;
     MainWindowStandIn* main = nullptr;
 };
 
@@ -881,11 +858,10 @@ TEST_F(ItemEditor, MaterialItemsOwnOrBorrowTheirMap)
 {
     const std::int32_t own = stored("own tile", "KW0001", 100);
     const std::int32_t borrower = stored("plain tile", "KW0002", 100);
-    const std::string location = field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID");
     addRow("tblChoices", {{"ChoiceID", 21}, {"ChoiceFlag", 1}});
     addRow("tblMaterial", {{"MaterialID", 21}, {"MaterialName", "kw0001m"}, {"ShortDescription", "slate"}});
     addRow("tblMaterialPart", {{"MaterialID", 21}, {"MapType", 1}, {"FileType", 3}, {"ImgX", 600}, {"ImgY", 300},
-                               {"LocationID", std::stoi(location)}});
+                               {"LocationID", locationId}});
     for (std::int32_t item : {own, borrower})
         addRow("tblOptions", {{"ProductID", item}, {"ComponentID", 1}, {"ChoiceID", 21}, {"DefaultFlag", 1}});
     addRow("tblMatKind", {{"ProductID", own}, {"mattype", 2}, {"MatOptions", 2}});
@@ -1134,7 +1110,6 @@ TEST_F(ItemEditor, DeleteButtonAsksThenDeletesTheShownItem)
 TEST_F(ItemEditor, ReadingAnItemsMaterial)
 {
     const std::int32_t tile = stored("tile", "KW0001", 100);
-    const std::int32_t location = std::stoi(field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID"));
     frmProductAddEdit& w = editor();
     const auto read = [&](MaterialInfo& m) {
         return w.ReadItemMaterial(db, m, *w.imgProduct, *w.ssColour, *w.imgRenderBitMap, tile);
@@ -1156,7 +1131,7 @@ TEST_F(ItemEditor, ReadingAnItemsMaterial)
 
     // A map part wins over the colour; without a small folder the map stands
     // for the thumbnail.
-    addRow("tblMaterialPart", {{"MaterialID", 21}, {"MapType", 1}, {"FileType", 1}, {"LocationID", location}});
+    addRow("tblMaterialPart", {{"MaterialID", 21}, {"MapType", 1}, {"FileType", 1}, {"LocationID", locationId}});
     picture("KW0001M.bmp", 12, 6);
     MaterialInfo map;
     EXPECT_EQ(read(map), 1);

@@ -1,7 +1,7 @@
 #include "authoring/items/itemdelete.h"
 
 #include "authoring/items/itemfiles.h"
-#include "authoring/keywords/tests/catalogue.h"
+#include "authoring/items/tests/itemcatalogue.h"
 #include "platform/dao/error.h"
 #include "authoring/items/tests/categoryrowheld.h"
 
@@ -39,33 +39,16 @@ TEST(ItemFileNames, StemRules)
     EXPECT_TRUE(IsSafeDbName("KW-00_Az9"));
 }
 
-class ItemDelete : public orv::testing::CatalogueDbTest {
+class ItemDelete : public orv::testing::ItemCatalogueTest {
 protected:
-    ItemDelete()
+    ItemDelete() : ItemCatalogueTest(5)
     {
-        core::appState().CurrentCatalogue.CatDrive = "C";
-        core::appState().CurrentCatalogue.CatDir = "Cat";
-        lamps = category("Lamps", "0A", 0, 5);
-        addRow("tblRangeLocation", {{"Path", "#\\Lamps"}});
-        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
-        rs.edit();
-        rs.setField("LocationID", field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID"));
-        rs.update();
         // The folders as other parts of the system spell them.
         for (const char* sub : {"Small", "Large", "ExtraLge", "AcadR13", "DownLoad", "Documents"})
             paths::createDirectories(std::string("C:\\Cat\\Lamps\\") + sub);
     }
 
-    std::int32_t product(const std::string& dbName, int kind)
-    {
-        const std::int32_t id = item(lamps, dbName);
-        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(id)});
-        rs.edit();
-        rs.setField("DbName", dbName);
-        rs.setField("Kind", kind);
-        rs.update();
-        return id;
-    }
+    std::int32_t product(const std::string& dbName, int kind) { return stored(dbName, dbName, kind); }
     static void file(const std::string& relative)
     {
         paths::writeFileAtomically("C:\\Cat\\Lamps\\" + relative, "x");
@@ -76,7 +59,6 @@ protected:
         return field("SELECT ProductCount FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)}, "ProductCount");
     }
 
-    std::int32_t lamps = 0;
     std::vector<std::string> captions;
     DeleteProgress progress = [this](const std::string& caption) { captions.push_back(caption); };
 };
