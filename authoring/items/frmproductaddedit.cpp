@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -233,9 +234,9 @@ void frmProductAddEdit::buildControls()
     lstProductID = at(list(grp0SelectedItemandIDList, "lstProductID", "items in category"), 60, 690, 2460, 1650);
     grp0SmImageShortDescription = at(group(r, "grp0SmImageShortDescription", "Caption"), 2700, 0, 2535, 2400);
     txtShort = at(box(grp0SmImageShortDescription, "txtShort", "type short caption"), 60, 300, 2415, 330);
-    grpSmallImage0 = at(panel(grp0SmImageShortDescription, "grpSmallImage(0)"), 60, 690, 1665, 1665);
-    imgProduct = at(named(new QLabel(grpSmallImage0), "imgProduct"), 30, 30, 1605, 1605);
-    ssColour = at(panel(grpSmallImage0, "ssColour"), 30, 30, 1605, 1605);
+    grpSmallImage0 = at(group(grp0SmImageShortDescription, "grpSmallImage(0)"), 60, 690, 1665, 1665);
+    imgProduct = at(named(new QLabel(grpSmallImage0), "imgProduct"), 30, 240, 1605, 1395);
+    ssColour = at(panel(grpSmallImage0, "ssColour"), 30, 240, 1605, 1395);
     grpSizeInfo = at(group(r, "grpSizeInfo", "Size"), 60, 2430, 5175, 690);
     txtX = at(box(grpSizeInfo, "txtX", "bounding box width"), 60, 300, 1350, 330);
     txtY = at(box(grpSizeInfo, "txtY", "bounding box depth"), 1470, 300, 1350, 330);
@@ -313,8 +314,8 @@ void frmProductAddEdit::buildControls()
     QWidget* m = grpMaterialProduct;
     grpMatType = at(group(m, "grpMatType"), 60, 240, 2000, 700);
     tabMatSource = at(named(new QTabBar(m), "tabMatSource"), 2100, 240, 2000, 360);
-    tabMatSource->addTab(QStringLiteral("Library"));
-    tabMatSource->addTab(QStringLiteral("CAD"));
+    tabMatSource->addTab(QStringLiteral(" Select Bitmap "));
+    tabMatSource->addTab(QStringLiteral(" Borrow Bitmap "));
     grpMaterial = at(group(m, "grpMaterial"), 60, 1000, 3200, 2000);
     grpColor = at(group(m, "grpColor"), 60, 1000, 3200, 2000);
     txtR = at(box(grpColor, "txtR"), 60, 300, 900, 330);
@@ -325,7 +326,7 @@ void frmProductAddEdit::buildControls()
     imgRenderBitMap = at(named(new QLabel(grpLargeMaterial), "imgRenderBitMap"), 60, 240, 3120, 2500);
     grpVirtualMaterialsSettings = at(group(m, "grpVirtualMaterialsSettings"), 60, 3100, 3200, 900);
     grpAutoVisMat = at(group(m, "grpAutoVisMat"), 60, 4050, 3200, 700);
-    grpSimpleMats = at(group(m, "grpSimpleMats"), 3300, 3850, 3240, 700);
+    grpSimpleMats = at(group(m, "grpSimpleMats"), 3300, 3850, 3240, 1300);
     grpAcadMats = at(group(m, "grpAcadMats"), 3300, 4600, 3240, 700);
     grpShareImages = at(group(m, "grpShareImages"), 60, 4800, 3200, 700);
 
@@ -402,10 +403,76 @@ void frmProductAddEdit::buildControls()
     connect(cmdEditCopyright, &QPushButton::clicked, this, &frmProductAddEdit::cmdEditCopyright_Click);
     connect(lstComponents, &QListWidget::currentRowChanged, this, &frmProductAddEdit::lstComponents_Click);
     connect(lstProductID, &QListWidget::currentRowChanged, this, [this] {
-        if (!SelSkip)
+        if (SelSkip)
+            return;
+        try {
             ShowItem(core::catDb());
+        } catch (const std::exception& e) {
+            ui::msgBox(core::errorInfoOf(e).descriptionFirst());
+        }
     });
+    buildItemModeControls();
+    connectItemModes();
     connectAttachments();
+}
+
+void frmProductAddEdit::buildItemModeControls()
+{
+    QWidget* m = grpMaterialProduct;
+    opt_Bitmap = at(named(new QRadioButton(QStringLiteral("Bitmap"), grpMatType), "opt_Bitmap"), 60, 280, 900, 300);
+    Opt_Colour = at(named(new QRadioButton(QStringLiteral("Colour"), grpMatType), "Opt_Colour"), 1000, 280, 900, 300);
+    opt_Bitmap->setChecked(true);
+    grpMatDefine = at(group(grpMaterial, "grpMatDefine"), 60, 240, 3080, 1700);
+    grpBitMap = at(group(grpMatDefine, "grpBitMap"), 60, 240, 2960, 1400);
+    txtBmx = at(box(grpBitMap, "txtBmx", "real X dimension of material the bitmap represents"), 60, 300, 1300, 330);
+    txtBmy = at(box(grpBitMap, "txtBmy", "real Y dimension of material the bitmap represents"), 1500, 300, 1300, 330);
+    txtBitMapDesc = at(box(grpBitMap, "txtBitMapDesc", "add description of material"), 60, 720, 2840, 330);
+    cmdBrowseColour = at(button(grpColor, "cmdBrowseColour", "Swatch", "select from colour swatch"), 60, 720, 1800, 360);
+    grpColor1 = at(panel(m, "grpColor1"), 60, 3100, 600, 600);
+    grpColor1->hide();
+    OptArea = at(named(new QRadioButton(QStringLiteral("Area Repeat"), grpSimpleMats), "OptArea"), 60, 240, 3100, 300);
+    OptLinear =
+        at(named(new QRadioButton(QStringLiteral("Linear Frieze"), grpSimpleMats), "OptLinear"), 60, 560, 3100, 300);
+    optSingleFeature = at(named(new QRadioButton(QStringLiteral("Single Feature"), grpSimpleMats), "optSingleFeature"),
+                          60, 880, 3100, 300);
+    grpTypeMat = at(group(grpAcadMats, "grpTypeMat"), 60, 240, 1000, 400);
+    grpTileType = at(group(grpAcadMats, "grpTileType"), 1100, 240, 1000, 400);
+    grpRollType = at(group(grpAcadMats, "grpRollType"), 2140, 240, 1000, 400);
+
+    cmdAddCompStyle = at(button(grpComponentStyleKeywords, "cmdAddCompStyle", "<"), 2220, 400, 660, 360);
+    cmdSubCompStyle = at(button(grpComponentStyleKeywords, "cmdSubCompStyle", ">"), 2220, 850, 660, 360);
+
+    grpDrawingType = at(group(grpMouldAcad, "grpDrawingType"), 60, 240, 3080, 900);
+    cmdBrowse = at(button(grpFindProfile, "cmdBrowse", "Browse"), 60, 300, 1200, 360);
+    lblOriginalName = at(named(new QLabel(grpFindProfile), "lblOriginalName"), 60, 720, 3120, 330);
+    cmdSaveProfile = at(button(grpCreateProfileImages, "cmdSaveProfile", "Save profile"), 60, 300, 1500, 360);
+    cmdSaveDrawing = at(button(grpCreateDrawingImages, "cmdSaveDrawing", "Save drawing"), 60, 300, 1500, 360);
+    grpImageProfile = at(group(grpProfileProducts, "grpImageProfile"), 60, 2760, 6480, 2880);
+    imgProfile->setParent(grpImageProfile);
+    at(imgProfile, 60, 240, 6360, 2580);
+}
+
+void frmProductAddEdit::connectItemModes()
+{
+    // The boxes' handlers run on every change of their value, from the
+    // author or from code.
+    connect(chkNew, &QCheckBox::toggled, this, &frmProductAddEdit::chkNew_Click);
+    connect(chkEdit, &QCheckBox::toggled, this, &frmProductAddEdit::chkEdit_Click);
+    connect(cmdViewExtraLarge, &QPushButton::clicked, this, &frmProductAddEdit::cmdViewExtraLarge_Click);
+    connect(cmdDelProduct, &QPushButton::clicked, this, &frmProductAddEdit::cmdDelProduct_Click);
+}
+
+void frmProductAddEdit::setBoxColour(QWidget& box, std::int32_t bgr)
+{
+    paint(box, bgr);
+}
+
+void frmProductAddEdit::setPanelColour(QWidget& panel, const QColor& colour)
+{
+    QPalette p = panel.palette();
+    p.setColor(QPalette::Window, colour);
+    panel.setPalette(p);
+    panel.setAutoFillBackground(true);
 }
 
 void frmProductAddEdit::Form_Load()
@@ -956,7 +1023,14 @@ void frmProductAddEdit::ShowItemCopyright(dao::Database& db)
         txtCopyRight->setText(QString::fromStdString(rs.isNull("CopyRight") ? "" : rs.field("CopyRight").toText()));
         return;
     }
-    dao::Recordset inherited = categories::GetInheritedRangeCopyright(db, categories::CurrentRange().CurrentRangeID);
+    showInheritedCopyright(db, categories::CurrentRange().CurrentRangeID);
+}
+
+void frmProductAddEdit::showInheritedCopyright(dao::Database& db, std::int32_t RangeID)
+{
+    txtCopyRight->clear();
+    paint(*txtCopyRight, WindowBackColour);
+    dao::Recordset inherited = categories::GetInheritedRangeCopyright(db, RangeID);
     if (!inherited.eof()) {
         paint(*txtCopyRight, InheritedBackColour);
         txtCopyRight->setText(QString::fromStdString(ShownDefault(inherited.field("CopyRight").toText())));
@@ -1170,28 +1244,6 @@ void frmProductAddEdit::cmdEditCopyright_Click()
 // ---------------------------------------------------------------------------
 // Routines the later Parts fill
 
-// Shows the selected item: comes with showing items.
-void frmProductAddEdit::ShowItem(dao::Database&) {}
-// The notes colour of the shown item: comes with showing items.
-void frmProductAddEdit::ShowItemNotesColour(dao::Database&) {}
-// Prepares a new item: comes with the new and edit modes.
-void frmProductAddEdit::StartNewItem(dao::Database&) {}
-// Locks or unlocks the editor by chkEdit: comes with the new and edit modes.
-void frmProductAddEdit::SetEditMode(dao::Database&)
-{
-    KeyPreview = chkEdit->isChecked();
-}
-// Locks the editor: comes with the new and edit modes.
-void frmProductAddEdit::LockItemEditor() {}
-// Ends an add or edit. What it does now: the new-item box unticked, key
-// preview off, and the copyright dialog's record of this edit forgotten.
-void frmProductAddEdit::EndItemEdit(dao::Database&)
-{
-    chkNew->setChecked(false);
-    KeyPreview = false;
-    EscapeAction = 0;
-    core::Form<categories::FrmCopyRight>().ForgetItemChange();
-}
 // Saves the shown item: comes with saving items; until then nothing is saved.
 bool frmProductAddEdit::SaveItem(dao::Database&)
 {

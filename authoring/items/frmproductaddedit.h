@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QWidget>
 
+#include "authoring/items/itemmaterial.h"
 #include "platform/dao/database.h"
 
 class QCheckBox;
@@ -169,6 +170,13 @@ public:
 
     // Filled by the Parts that show, start, lock, end and save items and
     // show components; until then they do only what is said at each.
+    //
+    // Showing an item fills the window from the item selected in
+    // lstProductID and locks it; pictures are found through platform/paths
+    // (any letter case) and read as JPEG, GIF or BMP without turning them by
+    // their EXIF data; an empty picture has height 0. Unsaved edits are
+    // offered for saving first; refused, the earlier entry is selected again
+    // under SelSkip and the edits stay.
     void ShowItem(dao::Database& db);
     void ShowItemNotesColour(dao::Database& db);
     void StartNewItem(dao::Database& db);
@@ -177,6 +185,32 @@ public:
     void EndItemEdit(dao::Database& db);
     bool SaveItem(dao::Database& db);
     void lstComponents_Click();
+    void UnlockItemEditor();
+    void ClearItemFields();
+    // Shows the DbName the new item will carry (CatIdent + "ProductNumber")
+    // and keeps it as CurrentItem.ItemDbName; the counter is not stepped.
+    void ShowNextProductName(dao::Database& db, QLabel& label);
+    void ShowStoredSmallImage(dao::Database& db, QLabel& image, const std::string& DbName, std::int32_t RangeID);
+    void ShowStoredLargeImage(dao::Database& db, QLabel& image, const std::string& DbName, std::int32_t RangeID);
+    void ShowStoredImagePair(QLabel& small, QLabel& large, const std::string& DbName, const std::string& directory);
+    // Sets HasExtraLarge and cmdViewExtraLarge; with show set, previews a
+    // found picture modally.
+    void FindExtraLargeImage(dao::Database& db, const std::string& DbName, std::int32_t RangeID, bool show);
+    // 1 a bitmap material, 2 a colour material, 0 none (also after a
+    // failure, which is shown under "Loading Images").
+    int ReadItemMaterial(dao::Database& db, MaterialInfo& material, QLabel& thumbnail, QFrame& colourPanel,
+                         QLabel& large, std::int32_t ProductID);
+    void ShowMaterialKind(dao::Database& db);
+    void chkNew_Click();
+    void chkEdit_Click();
+    void cmdViewExtraLarge_Click();
+    // Asks "Delete this record", deletes the shown item (DeleteItem) and
+    // sets the window up afresh; a failure is shown and nothing of the item
+    // is gone.
+    void cmdDelProduct_Click();
+    // The material of the item shown, and the last borrow candidate read.
+    MaterialInfo ItemMaterial;
+    MaterialInfo BorrowedMaterial;
 
     // ---- Controls -----------------------------------------------------------
     QFrame* grpAddDelEditHelpExit = nullptr;
@@ -207,7 +241,7 @@ public:
     QListWidget* lstProductID = nullptr;
     QGroupBox* grp0SmImageShortDescription = nullptr;
     QLineEdit* txtShort = nullptr;
-    QFrame* grpSmallImage0 = nullptr;
+    QGroupBox* grpSmallImage0 = nullptr;
     QLabel* imgProduct = nullptr;
     QFrame* ssColour = nullptr;
     QGroupBox* grpSizeInfo = nullptr;
@@ -299,6 +333,33 @@ protected:
 
 private:
     void buildControls();
+    // The controls of the material, component style and profile pages that
+    // showing, starting and locking items set, and their handlers.
+    void buildItemModeControls();
+    void connectItemModes();
+    // Back colour of a panel (its window role) and of a box (its base role).
+    static void setPanelColour(QWidget& panel, const QColor& colour);
+    static void setBoxColour(QWidget& box, std::int32_t bgr);
+    // The category's copyright default in txtCopyRight, in parentheses; an
+    // empty box without one.
+    void showInheritedCopyright(dao::Database& db, std::int32_t RangeID);
+    void showMaterialItem(dao::Database& db, std::int32_t ProductID);
+    void showMovieItem(dao::Database& db, std::int32_t ProductID);
+    void showPrice(dao::Database& db);
+    void removeTemporaryImageFolders();
+    // Selects one of the two material type options, or neither.
+    void setMaterialType(bool bitmap, bool colour);
+
+    QGroupBox *grpMatDefine = nullptr, *grpBitMap = nullptr, *grpTypeMat = nullptr, *grpTileType = nullptr,
+              *grpRollType = nullptr, *grpDrawingType = nullptr, *grpImageProfile = nullptr;
+    QFrame* grpColor1 = nullptr;
+    QLineEdit *txtBmx = nullptr, *txtBmy = nullptr, *txtBitMapDesc = nullptr;
+    QRadioButton *opt_Bitmap = nullptr, *Opt_Colour = nullptr, *OptArea = nullptr, *OptLinear = nullptr,
+                 *optSingleFeature = nullptr;
+    QPushButton *cmdBrowseColour = nullptr, *cmdBrowse = nullptr, *cmdSaveProfile = nullptr,
+                *cmdSaveDrawing = nullptr, *cmdSubCompStyle = nullptr, *cmdAddCompStyle = nullptr;
+    QLabel* lblOriginalName = nullptr;
+
     void connectAttachments();
     void Form_Load();
     // grpProdVariant's width and the window's (120 twips more).

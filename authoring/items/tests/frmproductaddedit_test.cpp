@@ -2,16 +2,22 @@
 
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/frmmemoaddeditselect.h"
+#include "authoring/items/movieplayer.h"
+
+#include <array>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -20,8 +26,9 @@
 #include "authoring/categories/frmdates.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/listfill.h"
-#include "authoring/keywords/tests/catalogue.h"
-#include "platform/testsupport/childprocess.h"
+#include "authoring/core/seekmillstate.h"
+#include "authoring/items/tests/itemcatalogue.h"
+#include "authoring/items/tests/categoryrowheld.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
@@ -47,12 +54,12 @@ public:
     std::vector<std::string> calls;
 };
 
-class ItemEditor : public orv::testing::CatalogueDbTest {
+class ItemEditor : public orv::testing::ItemCatalogueTest {
 protected:
-    ItemEditor()
+    ItemEditor() : ItemCatalogueTest(7)
     {
         core::appState().CurrentCatalogue.CatName = "Kitchen World";
-        lamps = category("Lamps", "0A", 0, 7);
+        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
         categories::CurrentRange().CurrentRangeID = lamps;
         categories::CurrentRange().TopRangeID = lamps;
         core::setMainWindowFactory([this] {
@@ -116,7 +123,29 @@ protected:
         });
     }
 
-    std::int32_t lamps = 0;
+    // A picture file of the given size under C:\Cat\Lamps ("small\x.jpg").
+    static void picture(const std::string& relative, int width, int height)
+    {
+        const std::string path = "C:\\Cat\\Lamps\\" + relative;
+        paths::createDirectories(paths::parentPath(path));
+        if (relative.ends_with(".gif")) {
+            // A 1 x 1 GIF (the image plugins read GIF but do not write it).
+            static const unsigned char gif[] = {
+                'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
+                0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b};
+            paths::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(gif), sizeof gif));
+            return;
+        }
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(QString::fromStdString(paths::toNative(path)),
+                               relative.ends_with(".bmp") ? "BMP" : "JPEG"));
+    }
+    static QSize shown(const QLabel* image) { return image->pixmap().size(); }
+    static std::int32_t panelColour(const QWidget* w) { return ui::bgrFromColor(w->palette().color(QPalette::Window)); }
+    // Selects an entry as the author does (the show runs).
+    static void pick(frmProductAddEdit& w, int row) { w.lstProductID->setCurrentRow(row); }
+
     MainWindowStandIn* main = nullptr;
 };
 
@@ -430,14 +459,8 @@ TEST_F(ItemEditor, ACategoryRowLockedByAnotherProcessEndsTheActivationWithItsErr
         item(lamps, name);
     // Another user has the category row in edit (its ProductCount 7 is wrong,
     // so the item list must correct it).
-    orv::testing::Child other([&](orv::testing::Child& c) {
-        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
-        auto rs = own.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
-        rs.edit();
-        c.report(1);
-        c.receive();
-    });
-    ASSERT_EQ(other.receive(), 1);
+    orv::testing::CategoryRowHeld other(lamps);
+    ASSERT_TRUE(other.held());
 
     frmProductAddEdit& w = editor();
     prompter.answerMessage(ui::Answer::OK);
@@ -454,8 +477,7 @@ TEST_F(ItemEditor, ACategoryRowLockedByAnotherProcessEndsTheActivationWithItsErr
 
     // The window stays usable; once the row is free the next opening
     // corrects the count.
-    other.send(0);
-    ASSERT_TRUE(other.finish());
+    ASSERT_TRUE(other.release());
     w.cmdHelp1->click();
     EXPECT_EQ(prompter.lastHelp().context, 3520);
     w.entry = 0;
@@ -618,9 +640,10 @@ TEST_F(ItemEditor, CancellingTheEditPutsADeletedCopyrightBack)
     const std::int32_t desk = item(lamps, "Desk lamp");
     const std::int32_t arc = item(lamps, "Arc lamp");
     copyright("tblProductCopyright", "ProductID", desk, "(c) Desk Co");
-    core::appState().CurrentItem.ItemProductID = desk;
     frmProductAddEdit& w = editor();
+    w.SelItem = desk;
     w.Form_Activate();
+    ASSERT_EQ(core::appState().CurrentItem.ItemProductID, desk);
     whenModal<categories::FrmCopyRight>([](categories::FrmCopyRight& d) { d.cmdDel->click(); });
     w.cmdEditCopyright_Click();
     EXPECT_EQ(w.entry, 99);
@@ -657,14 +680,18 @@ TEST_F(ItemEditor, SetUpForProductHandsTheItemToTheDrawingWindow)
 {
     item(lamps, "Arc lamp");
     const std::int32_t desk = item(lamps, "Desk lamp");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(desk)});
+        rs.edit();
+        rs.setField("DbName", "KW00AB");
+        rs.setField("ShortDescription", "A lamp for the desk");
+        rs.setField("X", 1200.0);
+        rs.setField("Y", 300.0);
+        rs.setField("Z", 450.0);
+        rs.update();
+    }
+    addRow("tblLongDescription", {{"ProductID", desk}, {"LongDescription", "Brass, with a green shade"}});
     frmProductAddEdit& w = editor();
-    w.lblDbName->setText("KW00AB");
-    w.txtProductID->setText("Desk lamp");
-    w.txtShort->setText("A lamp for the desk");
-    w.txtLong->setText("Brass, with a green shade");
-    w.txtX->setText("1,200");
-    w.txtY->setText("300");
-    w.txtZ->setText("450");
     w.SetUpForProduct(desk);
     EXPECT_EQ(w.lstProductID->currentItem()->text(), "Desk lamp");
     const auto& drawing = core::Form<cad::Frm_Apply_Records_to_Drawing>();
@@ -693,6 +720,460 @@ TEST_F(ItemEditor, LeavingDuringTheMainWindowsKeywordCheckParksIt)
     w.KeywordCheckFromMain = false;
     w.CmdExit->click();
     EXPECT_EQ(main->calls, (std::vector<std::string>{"ShowWindow"}));
+}
+
+// A stored kind outside the kinds table is named, and the rest of the item
+// is shown as usual; a price whose unit the list lacks shows no unit.
+TEST_F(ItemEditor, AnUnknownKindStillShowsTheRestOfTheItem)
+{
+    unit(1, "metre");
+    const std::int32_t odd = stored("Odd lamp", "KW0001", 5);
+    addRow("tblProductDates", {{"ProductID", odd}, {"S_Year", 1990}, {"E_Year", 1995}, {"Resolution", 3}});
+    addRow("tblPoductPrice", {{"ProductID", odd}, {"UnitsID", 9}, {"Price", 1250.5f}});
+    addRow("tblXmemo", {{"ProductID", odd}, {"MemoId", 4}});
+    addRow("tblLongDescription", {{"ProductID", odd}, {"LongDescription", "Brass"}});
+    addRow("tblDocument", {{"DocID", 2}, {"FileName", "lamp.htm"}});
+    addRow("tblDocumentRef", {{"DocID", 2}, {"ProductID", odd}});
+    addRow("tblDownloadFiles", {{"FileNo", 5}, {"FileName", "lamp.zip"}, {"Description", "manual"}});
+    addRow("tblProductDownloads", {{"FileNo", 5}, {"ProductID", odd}});
+    frmProductAddEdit& w = editor();
+    prompter.answerMessage(ui::Answer::OK);
+    w.Form_Activate();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "Unknown Kind 5");
+    EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::OK);
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
+    EXPECT_EQ(w.lblDbName->text(), "KW0001");
+    EXPECT_EQ(w.txtLong->text(), "Brass");
+    EXPECT_FALSE(w.lblDate->text().isEmpty());
+    EXPECT_EQ(w.txtPrice->text(), "1,250.50");
+    EXPECT_EQ(w.Lst_Units->currentIndex(), -1);
+    EXPECT_EQ(panelColour(w.grpNotes), 0xC0FFC0);
+    EXPECT_EQ(w.cmbDocuments->count(), 1);
+    EXPECT_EQ(w.cmbDownLoadList->count(), 1);
+    EXPECT_EQ(core::appState().CurrentItem.ItemProductID, odd);
+    EXPECT_EQ(core::appState().CurrentItem.ItemLongDesc, "Brass");
+    EXPECT_FALSE(w.ProductChanged);
+    EXPECT_EQ(w.PriceCheckBr, 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Pictures are looked for as .jpg, .gif, then .bmp (the extra-large one as
+// .jpg and .gif only, a material's with "m"), in folders of any letter case.
+TEST_F(ItemEditor, StoredPicturesAreFoundInTheirOrder)
+{
+    picture("SMALL\\KW0001.jpg", 40, 20);
+    picture("small\\KW0001.gif", 1, 1);
+    picture("large\\KW0001.bmp", 30, 10);
+    picture("ExtraLge\\KW0001.bmp", 30, 10);
+    picture("ExtraLge\\KW0002.jpg", 30, 10);
+    picture("ExtraLge\\KW0003.jpg", 30, 10);
+    stored("a lamp", "KW0001", 1);
+    stored("b lamp", "KW0002", 1);
+    stored("c material", "KW0003", 100);
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    EXPECT_EQ(shown(w.imgProduct), QSize(40, 20));
+    EXPECT_EQ(shown(w.imgLargeProd), QSize(30, 10));
+    EXPECT_EQ(w.grpLargeProductImage->title(), "Size = 30 * 10");
+    EXPECT_TRUE(w.HasLarge);
+    EXPECT_FALSE(w.HasExtraLarge);
+    EXPECT_FALSE(w.cmdViewExtraLarge->isEnabled());
+
+    pick(w, 1);
+    EXPECT_TRUE(w.HasExtraLarge);
+    EXPECT_TRUE(w.cmdViewExtraLarge->isEnabled());
+    EXPECT_TRUE(shown(w.imgProduct).isEmpty());
+    EXPECT_EQ(w.imgProduct->pixmap().height(), 0);
+    EXPECT_FALSE(w.HasLarge);
+
+    // A material's extra-large picture must end in "m".
+    pick(w, 2);
+    EXPECT_EQ(w.TypeSel, 2);
+    EXPECT_FALSE(w.HasExtraLarge);
+    EXPECT_FALSE(w.cmdViewExtraLarge->isEnabled());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, NotesMarkerTellsWhetherTheNoteIsShared)
+{
+    const std::int32_t a = stored("a", "KW0001", 1);
+    const std::int32_t b = stored("b", "KW0002", 1);
+    const std::int32_t c = stored("c", "KW0003", 1);
+    addRow("tblXmemo", {{"ProductID", b}, {"MemoId", 1}});
+    addRow("tblXmemo", {{"ProductID", c}, {"MemoId", 2}});
+    addRow("tblXmemo", {{"ProductID", a}, {"MemoId", 2}});
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    struct Row { const char* what; int row; std::int32_t want; };
+    const Row rows[] = {
+        {"shared with another item", 0, 0x00FF00},
+        {"this item's own", 1, 0xC0FFC0},
+        {"shared, seen from the other item", 2, 0x00FF00},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        pick(w, r.row);
+        EXPECT_EQ(panelColour(w.grpNotes), r.want);
+    }
+    const std::int32_t d = stored("d", "KW0004", 1);
+    w.Form_Activate();
+    pick(w, core::findItemData(*w.lstProductID, d));
+    EXPECT_EQ(panelColour(w.grpNotes), panelColour(w.grpSizeInfo));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, PickingAnotherEntryWithUnsavedEditsAsksFirst)
+{
+    stored("a lamp", "KW0001", 1);
+    stored("b lamp", "KW0002", 1);
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    w.txtShort->setText("edited caption");
+    w.ProductChanged = true;
+
+    prompter.answerMessage(ui::Answer::Cancel);
+    pick(w, 1);
+    EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+    EXPECT_EQ(w.lstProductID->currentRow(), 0);
+    EXPECT_EQ(w.txtShort->text(), "edited caption");
+    EXPECT_EQ(w.PriceCheckBr, 2);
+    EXPECT_EQ(w.SizeCheckBr, 2);
+    EXPECT_FALSE(w.SelSkip);
+    EXPECT_TRUE(w.ProductChanged);
+
+    prompter.answerMessage(ui::Answer::No);
+    pick(w, 1);
+    EXPECT_EQ(w.lstProductID->currentRow(), 1);
+    EXPECT_EQ(w.lblDbName->text(), "KW0002");
+    EXPECT_EQ(w.txtShort->text(), "b lamp");
+    EXPECT_FALSE(w.ProductChanged);
+    EXPECT_EQ(w.PriceCheckBr, 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A material item shows its own material ("<DbName>M", any case) or one it
+// borrows from another item.
+TEST_F(ItemEditor, MaterialItemsOwnOrBorrowTheirMap)
+{
+    const std::int32_t own = stored("own tile", "KW0001", 100);
+    const std::int32_t borrower = stored("plain tile", "KW0002", 100);
+    addRow("tblChoices", {{"ChoiceID", 21}, {"ChoiceFlag", 1}});
+    addRow("tblMaterial", {{"MaterialID", 21}, {"MaterialName", "kw0001m"}, {"ShortDescription", "slate"}});
+    addRow("tblMaterialPart", {{"MaterialID", 21}, {"MapType", 1}, {"FileType", 3}, {"ImgX", 600}, {"ImgY", 300},
+                               {"LocationID", locationId}});
+    for (std::int32_t item : {own, borrower})
+        addRow("tblOptions", {{"ProductID", item}, {"ComponentID", 1}, {"ChoiceID", 21}, {"DefaultFlag", 1}});
+    addRow("tblMatKind", {{"ProductID", own}, {"mattype", 2}, {"MatOptions", 2}});
+    picture("kw0001m.JPG", 64, 32);
+    picture("small\\kw0001m.jpg", 16, 8);
+    frmProductAddEdit& w = editor();
+    w.Show();
+    settle();
+    EXPECT_EQ(w.TypeSel, 2);
+    EXPECT_FALSE(w.MatShared);
+    EXPECT_EQ(w.tabMatSource->currentIndex(), 0);
+    EXPECT_EQ(w.BaseMapName, "kw0001m");
+    EXPECT_EQ(w.ItemMaterial.MatID, 21);
+    EXPECT_TRUE(w.ItemMaterial.HasSmallImage);
+    EXPECT_EQ(shown(w.imgProduct), QSize(16, 8));
+    EXPECT_EQ(shown(w.imgRenderBitMap), QSize(64, 32));
+    EXPECT_TRUE(w.HasLarge);
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtBmx")->text(), "600");
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtBitMapDesc")->text(), "slate");
+    EXPECT_TRUE(w.findChild<QRadioButton*>("opt_Bitmap")->isChecked());
+    EXPECT_TRUE(w.findChild<QRadioButton*>("OptLinear")->isChecked());
+    EXPECT_TRUE(w.optswitch);
+    orv::testing::expectReadable(w, "own material");
+
+    pick(w, 1);
+    EXPECT_TRUE(w.MatShared);
+    EXPECT_EQ(w.tabMatSource->currentIndex(), 1);
+    EXPECT_EQ(w.tabMatSource->tabText(1), " Borrow Bitmap ");
+    EXPECT_FALSE(w.findChild<QGroupBox*>("grpMatDefine")->isHidden());
+    EXPECT_TRUE(w.grpShareImages->isHidden());
+
+    // Editing a borrowed material offers neither its definition nor its
+    // pictures.
+    w.chkEdit->setChecked(true);
+    EXPECT_FALSE(w.findChild<QLineEdit*>("txtBmx")->isEnabled());
+    EXPECT_FALSE(w.txtR->isEnabled());
+    EXPECT_FALSE(w.cmdBrowseSmall->isEnabled());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, OpeningAnEmptyCategoryPreparesTheNextItem)
+{
+    core::appState().CurrentCatalogue.CatIdent = "KW";
+    unit(2, "each");
+    addRow("tblRangePrice", {{"RangeID", lamps}, {"UnitsID", 2}, {"Price", 12.5f}});
+    frmProductAddEdit& w = editor();
+    int popups = 0;
+    w.cmbKindSelect->onShowPopup = [&] { ++popups; };
+    w.Form_Activate();
+    w.cmbKindSelect->hidePopup();
+    EXPECT_FALSE(w.chkNew->isChecked());
+    EXPECT_TRUE(w.chkNew->isEnabled());
+    EXPECT_FALSE(w.chkEdit->isEnabled());
+    EXPECT_FALSE(w.cmbKindSelect->isEnabled());
+    EXPECT_EQ(w.cmbKindSelect->currentIndex(), -1);
+    for (QWidget* page : {static_cast<QWidget*>(w.grpMaterialProduct), static_cast<QWidget*>(w.grpImageProduct),
+                          static_cast<QWidget*>(w.grp3dproduct), static_cast<QWidget*>(w.grpMovies),
+                          static_cast<QWidget*>(w.grpBatch)}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        EXPECT_TRUE(page->isHidden());
+    }
+    EXPECT_EQ(w.txtPrice->text(), "(12.50)");
+    EXPECT_EQ(w.txtX->text(), "0");
+    EXPECT_EQ(w.lblDbName->text(), "KW0001");
+    EXPECT_EQ(core::appState().CurrentItem.ItemDbName, "KW0001");
+    EXPECT_FALSE(w.KeyPreview);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, TickingNewPreparesANewItem)
+{
+    core::appState().CurrentCatalogue.CatIdent = "KW";
+    const std::int32_t desk = stored("Desk lamp", "KW0000", 1);
+    addRow("tblProductCopyright", {{"ProductID", desk}, {"CopyRight", "Desk Co"}});
+    addRow("tblRangeCopyright", {{"RangeID", lamps}, {"CopyRight", "Lamps Ltd"}});
+    const std::int32_t top = category("Lighting", "0B");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
+        rs.edit();
+        rs.setField("ParentID", top);
+        rs.update();
+    }
+    word(9001, "lamp", 2);
+    word(9002, "lounge", 1);
+    word(9003, "modern", 8);
+    word(9004, "brass", 16);
+    word(9005, "bright", 2 + 4096);
+    link("tblKeywordRange", lamps, 9001);
+    link("tblKeywordRange", lamps, 9002);
+    link("tblKeywordRange", top, 9003);
+    link("tblKeywordRange", top, 9004);
+    link("tblKeywordRange", top, 9005);
+    frmProductAddEdit& w = editor();
+    w.Show();
+    settle();
+    EXPECT_EQ(w.txtCopyRight->text(), "Desk Co");
+    // Without a kind the kind list drops down.
+    int popups = 0;
+    w.cmbKindSelect->onShowPopup = [&] { ++popups; };
+    w.cmbKindSelect->setCurrentIndex(-1);
+    w.chkNew->click();
+    w.cmbKindSelect->hidePopup();
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(colour(w.txtProductID), 0xC0C0FF);
+    EXPECT_EQ(colour(w.txtShort), 0xC0C0FF);
+    EXPECT_EQ(listed(*w.lstTypeWords), (std::vector<std::string>{"(lamp)", "(bright)"}));
+    EXPECT_EQ(listed(*w.lstAreaWords), (std::vector<std::string>{"(lounge)"}));
+    EXPECT_EQ(listed(*w.lstStyleWords), (std::vector<std::string>{"(modern)"}));
+    EXPECT_EQ(listed(*w.lstApperanceWords), (std::vector<std::string>{"(brass)"}));
+    EXPECT_FALSE(w.lstProductID->isEnabled());
+    EXPECT_FALSE(w.chkNew->isEnabled());
+    EXPECT_TRUE(w.cmbKindSelect->isEnabled());
+    // The date and copyright buttons would act on the item shown before.
+    EXPECT_FALSE(w.cmdEditDate->isEnabled());
+    EXPECT_FALSE(w.cmdEditCopyright->isEnabled());
+    EXPECT_EQ(w.txtCopyRight->text(), "(Lamps Ltd)");
+    EXPECT_EQ(w.lblDbName->text(), "KW0001");
+    EXPECT_EQ(w.CurrProdID, -1);
+    EXPECT_TRUE(w.NewRec);
+    EXPECT_TRUE(w.KeyPreview);
+    EXPECT_EQ(w.EscapeAction, 1);
+    EXPECT_FALSE(w.cmdDelProduct->isEnabled());
+    EXPECT_FALSE(w.cmdBrowse2D->isEnabled());
+    orv::testing::expectReadable(w, "new item");
+
+    // Cancelled, the next new item carries the same name.
+    w.cmdCancel->click();
+    EXPECT_FALSE(w.NewRec);
+    EXPECT_TRUE(w.lstProductID->isEnabled());
+    EXPECT_EQ(w.lblDbName->text(), "KW0000");
+    EXPECT_EQ(w.txtCopyRight->text(), "Desk Co");
+    EXPECT_EQ(w.TypeSel, 1);
+    w.chkNew->click();
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(w.lblDbName->text(), "KW0001");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, EditModeAndItsEnd)
+{
+    const std::int32_t film = stored("a film", "KW0001", 3000);
+    stored("b lamp", "KW0002", 1);
+    picture("large\\KW0002.jpg", 30, 10);
+    picture("ExtraLge\\KW0002.jpg", 30, 10);
+    frmProductAddEdit& w = editor();
+    w.SelItem = film;
+    w.Show();
+    settle();
+    EXPECT_EQ(w.TypeSel, 7);
+    w.HasLarge = w.HasExtraLarge = true;
+    w.chkEdit->click();
+    EXPECT_FALSE(w.lstProductID->isEnabled());
+    EXPECT_TRUE(w.cmdDelProduct->isEnabled());
+    EXPECT_TRUE(w.cmdBrowse2D->isEnabled());
+    EXPECT_FALSE(w.cmdFromExtraLarge->isEnabled());
+    EXPECT_FALSE(w.cmdFromLarge->isEnabled());
+    EXPECT_EQ(w.EscapeAction, 2);
+    EXPECT_TRUE(w.KeyPreview);
+    orv::testing::expectReadable(w, "editing a movie item");
+    w.cmdCancel->click();
+
+    pick(w, 1);
+    w.chkEdit->click();
+    EXPECT_TRUE(w.cmdFromExtraLarge->isEnabled());
+    EXPECT_TRUE(w.cmdFromLarge->isEnabled());
+    orv::testing::expectReadable(w, "editing a 3D product");
+
+    // The end of the edit: the derived-image folders go, and no flag of the
+    // dates or copyright dialog outlives it.
+    for (const char* folder : {"C:\\Cat\\_Tlarge_", "C:\\Cat\\_TSMALL_"}) {
+        paths::createDirectory(folder);
+        paths::writeFileAtomically(paths::join(folder, "KW0002.jpg"), "x");
+    }
+    categories::FrmDates& dates = core::Form<categories::FrmDates>();
+    dates.DelFl = true;
+    core::Form<categories::FrmCopyRight>().ChangeFl = true;
+    w.SaveLarge = w.DeletePrice = true;
+    w.EndItemEdit(db);
+    EXPECT_FALSE(paths::exists("C:\\Cat\\_Tlarge_"));
+    EXPECT_FALSE(paths::exists("C:\\Cat\\_Tsmall_"));
+    EXPECT_FALSE(dates.DelFl);
+    EXPECT_FALSE(core::Form<categories::FrmCopyRight>().ChangeFl);
+    EXPECT_FALSE(w.SaveLarge);
+    EXPECT_FALSE(w.DeletePrice);
+    EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_TRUE(w.chkEdit->isEnabled());
+    EXPECT_TRUE(w.lstProductID->isEnabled());
+    EXPECT_FALSE(w.KeyPreview);
+    EXPECT_EQ(w.lstProductID->currentRow(), 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemEditor, DeleteButtonAsksThenDeletesTheShownItem)
+{
+    const std::int32_t desk = stored("Desk lamp", "KW0001", 1);
+    stored("Floor lamp", "KW0002", 1);
+    picture("small\\KW0001.jpg", 20, 20);
+    addRow("tblParams", {{"Parameter", "SeekmillState"}, {"IntVal", 2}});
+    core::globals().CurSeekmillState = 2;
+    frmProductAddEdit& w = editor();
+    w.Show();
+    settle();
+    w.chkEdit->click();
+    const QString kindCaption = w.lblProdType->text();
+
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdDelProduct->click();
+    const ui::MessageRequest& asked = prompter.lastMessage();
+    EXPECT_EQ(asked.text, "Delete this record");
+    EXPECT_EQ(asked.title, "Item Edit");
+    EXPECT_EQ(asked.icon, ui::Icon::Exclamation);
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_EQ(w.lblProdType->text(), kindCaption);
+    EXPECT_TRUE(w.lblProdType->isHidden());
+    EXPECT_TRUE(w.chkEdit->isChecked());
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 2);
+
+    // Another user holds the category row: nothing of the item goes, the
+    // failure is shown and the window is set up afresh.
+    orv::testing::CategoryRowHeld other(lamps);
+    ASSERT_TRUE(other.held());
+    prompter.answerMessages({ui::Answer::Yes, ui::Answer::OK});
+    w.cmdDelProduct->click();
+    ASSERT_TRUE(other.release());
+    EXPECT_TRUE(prompter.lastMessage().text.ends_with(" 3260")) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().title, "");
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 2);
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\Lamps\\small\\KW0001.jpg"));
+    EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 2);
+
+    w.chkEdit->click();
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdDelProduct->click();
+    EXPECT_EQ(rows("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(desk)}), 0);
+    EXPECT_FALSE(paths::isFile("C:\\Cat\\Lamps\\small\\KW0001.jpg"));
+    EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 0);
+    EXPECT_EQ(listed(*w.lstProductID), (std::vector<std::string>{"Floor lamp"}));
+    EXPECT_EQ(w.lblDbName->text(), "KW0002");
+    EXPECT_FALSE(w.cmbKindSelect->isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The material rows decide what the material page shows; a failure reads as
+// no material, under "Loading Images".
+TEST_F(ItemEditor, ReadingAnItemsMaterial)
+{
+    const std::int32_t tile = stored("tile", "KW0001", 100);
+    frmProductAddEdit& w = editor();
+    const auto read = [&](MaterialInfo& m) {
+        return w.ReadItemMaterial(db, m, *w.imgProduct, *w.ssColour, *w.imgRenderBitMap, tile);
+    };
+    MaterialInfo none;
+    EXPECT_EQ(read(none), 0);
+    EXPECT_EQ(none.MatID, -1);
+
+    addRow("tblChoices", {{"ChoiceID", 21}, {"ChoiceFlag", 1}});
+    addRow("tblMaterial", {{"MaterialID", 21}, {"MaterialName", "KW0001M"}, {"ShortDescription", "red"}});
+    addRow("tblOptions", {{"ProductID", tile}, {"ComponentID", 1}, {"ChoiceID", 21}});
+    addRow("tblColour", {{"MaterialID", 21}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 30}});
+    MaterialInfo colour;
+    EXPECT_EQ(read(colour), 2);
+    EXPECT_EQ(colour.MatName, "KW0001M");
+    EXPECT_EQ((std::array<int, 3>{colour.Red, colour.Green, colour.Blue}), (std::array<int, 3>{200, 10, 30}));
+    EXPECT_FALSE(w.ssColour->isHidden());
+    EXPECT_EQ(panelColour(w.ssColour), 200 | 10 << 8 | 30 << 16);
+
+    // A map part wins over the colour; without a small folder the map stands
+    // for the thumbnail.
+    addRow("tblMaterialPart", {{"MaterialID", 21}, {"MapType", 1}, {"FileType", 1}, {"LocationID", locationId}});
+    picture("KW0001M.bmp", 12, 6);
+    MaterialInfo map;
+    EXPECT_EQ(read(map), 1);
+    EXPECT_TRUE(map.IsBitmap);
+    EXPECT_EQ(map.MatKind, 1);
+    EXPECT_FALSE(map.HasSmallImage);
+    EXPECT_EQ(shown(w.imgProduct), QSize(12, 6));
+    EXPECT_EQ(shown(w.imgRenderBitMap), QSize(12, 6));
+    EXPECT_TRUE(w.ssColour->isHidden());
+
+    // A file type without an extension finds no map; with no small folder
+    // loading it as the thumbnail fails.
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblMaterialPart");
+        rs.edit();
+        rs.setField("FileType", 7);
+        rs.update();
+    }
+    prompter.answerMessage(ui::Answer::OK);
+    MaterialInfo broken;
+    EXPECT_EQ(read(broken), 0);
+    EXPECT_EQ(prompter.lastMessage().title, "Loading Images");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The movie row's name is opened only as one file of the category's
+// directory.
+TEST_F(ItemEditor, AMovieNameMustStayInTheCategoryDirectory)
+{
+    const std::int32_t film = stored("a film", "KW0001", 3000);
+    const std::int32_t other = stored("b film", "KW0002", 3000);
+    addRow("tblMovieFile", {{"ProductID", film}, {"FileName", "KW0001.avi"}});
+    addRow("tblMovieFile", {{"ProductID", other}, {"FileName", "..\\Other\\x.avi"}});
+    frmProductAddEdit& w = editor();
+    w.Form_Activate();
+    EXPECT_EQ(w.ActiveMovie1->FileName().toStdString(), "C:\\Cat\\Lamps\\KW0001.avi");
+    EXPECT_FALSE(w.ActiveMovie1->AutoStart);
+    pick(w, 1);
+    EXPECT_TRUE(w.ActiveMovie1->FileName().isEmpty());
+    EXPECT_EQ(w.grpMovies->title(), "");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 }  // namespace
