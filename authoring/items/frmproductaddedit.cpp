@@ -169,6 +169,7 @@ frmProductAddEdit::frmProductAddEdit(QWidget* parent)
     setWindowTitle(QStringLiteral("Add Edit Records"));
     resize(ui::windowPixels(14355, 11535));
     buildControls();
+    buildImageControls();
     QCoreApplication::instance()->installEventFilter(this);
     activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
     Form_Load();
