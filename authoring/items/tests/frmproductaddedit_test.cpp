@@ -22,11 +22,14 @@
 #include "authoring/core/listfill.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/testsupport/childprocess.h"
+#include "authoring/items/tests/whenmodal.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
 namespace {
+
+using testing::whenModal;
 
 // The main window as the editor sees it: what it was asked, in order.
 class MainWindowStandIn : public QWidget, public core::MainWindowLink {
@@ -105,17 +108,6 @@ protected:
     {
         addRow(table, {{key, id}, {"CopyRight", text}});
     }
-    // Runs `act` on the modal window that the next call opens, once it is up.
-    template <class Dialog>
-    static void whenModal(std::function<void(Dialog&)> act)
-    {
-        QTimer::singleShot(0, [act] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            act(*d);
-        });
-    }
-
     std::int32_t lamps = 0;
     MainWindowStandIn* main = nullptr;
 };

@@ -22,10 +22,13 @@
 #include "platform/image/jpeg.h"
 #include "platform/image/photrimview.h"
 #include "platform/image/tests/testimages.h"
+#include "authoring/items/tests/whenmodal.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::items {
 namespace {
+
+using testing::whenModal;
 
 using image::testing::quartersJpeg;
 
@@ -86,17 +89,6 @@ protected:
         return path;
     }
     static QSize shown(const QLabel* l) { return l->pixmap().size(); }
-    // Runs `act` on the modal window that the next call opens, once it is up.
-    template <class Dialog>
-    static void whenModal(std::function<void(Dialog&)> act)
-    {
-        QTimer::singleShot(0, [act] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            act(*d);
-        });
-    }
-
     std::int32_t lamps = 0;
 };
 
