@@ -151,6 +151,47 @@ TEST_F(ImageButtons, YesMakesAReducedCopy)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// The large limits are 1024 by 1024; the map's question asks nothing at its
+// end. A loader called outside a browse takes any size, and during a batch
+// the large loaders record the file without reading it.
+TEST_F(ImageButtons, LargeLimitsAndTheBatchShortcut)
+{
+    frmProductAddEdit& w = editor(6);
+    const std::string square = jpeg("C:\\Photos\\square.jpg", 1024, 1024);
+    prompter.answerFile(square);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(w.LargeImageFromBrowse, square);
+
+    prompter.answerFile(jpeg("C:\\Photos\\strip.jpg", 1025, 10));
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(prompter.lastMessage().title, "Add large image");
+    EXPECT_EQ(w.LargeImageFromBrowse, square);
+
+    w.TypeSel = 2;
+    prompter.answerFile(bmp("C:\\maps\\Long.bmp", 1100, 50));
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Image too large at 1100 by 50\r\nPreferred image size  = 480 by 480\r\n"
+                                           "Maximum image size = 1024 by 1024");
+    EXPECT_EQ(prompter.lastMessage().title, "Add large material image");
+    EXPECT_FALSE(w.SaveMatImage);
+
+    w.TypeSel = 6;
+    const std::string big = jpeg("C:\\Photos\\big.jpg", 3000, 2000);
+    w.LoadSmallItemImage(big);
+    EXPECT_EQ(w.SmallImageNameFromBrowse, big);
+
+    w.InBatcImport = true;
+    w.LoadLargeItemImage("C:\\Batch\\not read.jpg");
+    EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Batch\\not read.jpg");
+    w.TypeSel = 2;
+    w.LoadLargeMaterialImage("C:\\Batch\\map.jpg");
+    EXPECT_EQ(w.ImgSourceName, "map.jpg");
+    EXPECT_TRUE(w.SaveMatImage);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 // A material item's map: its folder in capitals, its name as typed, its
 // type from the extension; an extension other than BMP, GIF and JPG is
 // shown and leaves no map to save.
