@@ -33,7 +33,13 @@ QImage boxReduce(const QImage& source, int k)
     QImage out(width, height, QImage::Format_RGB32);
     std::vector<std::uint32_t> redBlue(static_cast<std::size_t>(used));
     std::vector<std::uint32_t> green(static_cast<std::size_t>(used));
+    // The mean by a fixed-point reciprocal of the block's area instead of a
+    // division per channel (within one step of the exact rounded mean).
     const std::uint32_t area = static_cast<std::uint32_t>(k * k);
+    const std::uint32_t reciprocal = ((1u << 24) + area / 2) / area;
+    const auto mean = [reciprocal](std::uint32_t sum) {
+        return static_cast<int>((static_cast<std::uint64_t>(sum) * reciprocal + (1u << 23)) >> 24);
+    };
     for (int y = 0; y < height; ++y) {
         std::fill(redBlue.begin(), redBlue.end(), 0u);
         std::fill(green.begin(), green.end(), 0u);
@@ -53,9 +59,7 @@ QImage boxReduce(const QImage& source, int k)
                 rb += redBlue[i];
                 g += green[i];
             }
-            target[x] = qRgb(static_cast<int>(((rb >> 16) + area / 2) / area),
-                             static_cast<int>((g + area / 2) / area),
-                             static_cast<int>(((rb & 0xffffu) + area / 2) / area));
+            target[x] = qRgb(mean(rb >> 16), mean(g), mean(rb & 0xffffu));
         }
     }
     return out;

@@ -154,6 +154,28 @@ TEST_F(PhotrimTest, SavedSizes)
     EXPECT_EQ(photrim.SaveToJpg(75, 0, path("zero.jpg")), Photrim::BadSize);
 }
 
+// A reduction averages: a smooth gradient stays the same gradient at a
+// fraction of its size (within the coder's error).
+TEST_F(PhotrimTest, ReductionKeepsAGradient)
+{
+    QImage gradient(1600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 255 / 1599, 255 - x * 255 / 1599, y * 255 / 599));
+    ASSERT_EQ(photrim.LoadFromJpg(file("gradient.jpg", encodeJpeg(gradient, 95))), 0);
+    ASSERT_EQ(photrim.SaveToJpg(95, 200, path("small.jpg")), 0);
+    const QImage out = saved("small.jpg");
+    ASSERT_EQ(out.size(), QSize(200, 75));
+    for (const auto& [x, y] : {std::pair{10, 10}, {100, 37}, {190, 64}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        const QColor c = out.pixelColor(x, y);
+        const double across = (x + 0.5) / 200.0, down = (y + 0.5) / 75.0;
+        EXPECT_NEAR(c.red(), 255 * across, 8);
+        EXPECT_NEAR(c.green(), 255 * (1 - across), 8);
+        EXPECT_NEAR(c.blue(), 255 * down, 8);
+    }
+}
+
 // Quality is clamped: 0 and 500 still write a picture.
 TEST_F(PhotrimTest, QualityIsClamped)
 {
