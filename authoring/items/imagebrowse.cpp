@@ -121,6 +121,14 @@ QPixmap loadPicture(const std::string& path)
     return QPixmap::fromImage(image);
 }
 
+// The open-file dialog with a filter; a cancel throws ui::CancelError.
+ui::FileResult chooseFile(const char* filter)
+{
+    ui::FileRequest request;
+    request.filter = filter;
+    return ui::openFileDialog(request);
+}
+
 // The hourglass while a loader works.
 class BusyPointer {
 public:
@@ -201,7 +209,7 @@ void frmProductAddEdit::browsePicture(BrowsedPicture which)
     const bool small = which == Picture::SmallItem || which == Picture::SmallMaterial;
     const bool material = which == Picture::SmallMaterial || which == Picture::LargeMaterial;
     try {
-        const ui::FileResult chosen = ui::openFileDialog({.filter = filter});
+        const ui::FileResult chosen = chooseFile(filter);
         const std::string& path = chosen.fullPath;
         if (path.empty())
             return;
@@ -356,7 +364,7 @@ void frmProductAddEdit::cmdBrowseExtraLarge_Click()
 void frmProductAddEdit::BrowseExtraLargeImage()
 {
     try {
-        const ui::FileResult chosen = ui::openFileDialog({.filter = "Bitmap files (*.jpg)|*.jpg"});
+        const ui::FileResult chosen = chooseFile("Bitmap files (*.jpg)|*.jpg");
         if (chosen.fullPath.empty())
             return;
         auto& preview = core::Form<frmExtraLargeAndDocs>();
@@ -418,7 +426,7 @@ void frmProductAddEdit::BrowseMovie()
     entry = 99;
     try {
         const ui::FileResult chosen =
-            ui::openFileDialog({.filter = "Movies Files (*.mpg;*.mpeg;*.avi;*.wmv) | *.mpg;*.mpeg;*.avi;*.wmv"});
+            chooseFile("Movies Files (*.mpg;*.mpeg;*.avi;*.wmv) | *.mpg;*.mpeg;*.avi;*.wmv");
         if (chosen.fullPath.empty())
             return;
         // An unsafe name must be confirmed in the rename dialog; the name

@@ -1,6 +1,7 @@
 #include "platform/image/jpeg.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include <turbojpeg.h>
@@ -49,12 +50,34 @@ QImage decodeJpeg(std::string_view bytes)
 
 bool decodeJpegInto(std::string_view bytes, QImage& image)
 {
+    return decodeJpegScaled(bytes, QSize(INT_MAX, INT_MAX), image);
+}
+
+bool decodeJpegScaled(std::string_view bytes, QSize minimum, QImage& image)
+{
     int width = 0;
     int height = 0;
     if (!jpegSize(bytes, width, height)) {
         image = QImage();
         return false;
     }
+    // The smallest scale that still covers the minimum.
+    int factors = 0;
+    const tjscalingfactor* factor = tjGetScalingFactors(&factors);
+    int scaledWidth = width;
+    int scaledHeight = height;
+    for (int i = 0; factor != nullptr && i < factors; ++i) {
+        const int w = TJSCALED(width, factor[i]);
+        const int h = TJSCALED(height, factor[i]);
+        if (factor[i].num > factor[i].denom || w < minimum.width() || h < minimum.height())
+            continue;
+        if (w < scaledWidth) {
+            scaledWidth = w;
+            scaledHeight = h;
+        }
+    }
+    width = scaledWidth;
+    height = scaledHeight;
     if (image.size() != QSize(width, height) || image.format() != QImage::Format_RGB32)
         image = QImage(width, height, QImage::Format_RGB32);
     // A warning also makes the call fail (-1), so a truncated stream is

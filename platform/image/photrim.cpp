@@ -95,18 +95,28 @@ QImage orient(const QImage& image, int code)
 int Photrim::LoadFromJpg(std::string_view path)
 {
     const bool had = holdsImage();
+    stream_.clear();
+    stored_ = QSize();
     reduction_ = QImage();
     code_ = 0;
     int result = Ok;
     try {
-        // The memory of the picture held before is reused for one of the
-        // same size.
-        if (!decodeJpegInto(paths::readFile(path), held_))
+        std::string bytes = paths::readFile(path);
+        int width = 0;
+        int height = 0;
+        // The smallest decoding reads the whole stream, so a damaged one is
+        // refused here; its pixels serve the display and small outputs.
+        if (jpegSize(bytes, width, height) && decodeJpegScaled(bytes, QSize(1, 1), decoded_)) {
+            stream_ = std::move(bytes);
+            stored_ = QSize(width, height);
+        } else {
             result = NotJpeg;
+        }
     } catch (const paths::PathError&) {
-        held_ = QImage();
         result = ReadFailed;
     }
+    if (!holdsImage())
+        decoded_ = QImage();
     if (had || holdsImage())
         imageChanged();
     return result;
@@ -114,12 +124,16 @@ int Photrim::LoadFromJpg(std::string_view path)
 
 std::int32_t Photrim::GetOrigX() const
 {
-    return quarterTurn() ? held_.height() : held_.width();
+    if (!holdsImage())
+        return 0;
+    return quarterTurn() ? stored_.height() : stored_.width();
 }
 
 std::int32_t Photrim::GetOrigY() const
 {
-    return quarterTurn() ? held_.width() : held_.height();
+    if (!holdsImage())
+        return 0;
+    return quarterTurn() ? stored_.width() : stored_.height();
 }
 
 void Photrim::SetRotation(int code)
@@ -132,7 +146,9 @@ void Photrim::SetRotation(int code)
 
 void Photrim::ClearImage()
 {
-    held_ = QImage();
+    stream_.clear();
+    stored_ = QSize();
+    decoded_ = QImage();
     reduction_ = QImage();
     code_ = 0;
     imageChanged();
@@ -140,15 +156,19 @@ void Photrim::ClearImage()
 
 QImage Photrim::reducedTo(QSize size)
 {
-    if (size == held_.size())
-        return held_;
-    const bool fromReduction = !reduction_.isNull() && reduction_.width() >= size.width() &&
-                               reduction_.height() >= size.height();
-    const QImage& source = fromReduction ? reduction_ : held_;
-    if (size == source.size())
+    const auto covers = [&size](const QImage& image) {
+        return !image.isNull() && image.width() >= size.width() && image.height() >= size.height();
+    };
+    if (!covers(decoded_)) {
+        // The memory of the decoding before is reused for one of the same size.
+        if (!decodeJpegScaled(stream_, size, decoded_))
+            return {};
+    }
+    const QImage& source = covers(reduction_) && reduction_.width() < decoded_.width() ? reduction_ : decoded_;
+    if (source.size() == size)
         return source;
     QImage scaled = smoothScaled(source, size);
-    if (size.width() < held_.width() && size.height() < held_.height())
+    if (size.width() < stored_.width() && size.height() < stored_.height())
         reduction_ = scaled;
     return scaled;
 }
@@ -170,7 +190,10 @@ int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path)
     const QSize out(side(width), side(height));
     const QSize unturned = quarterTurn() ? out.transposed() : out;
 
-    const std::string bytes = encodeJpeg(orient(reducedTo(unturned), code_), quality);
+    const QImage reduced = reducedTo(unturned);
+    if (reduced.isNull())
+        return WriteFailed;
+    const std::string bytes = encodeJpeg(orient(reduced, code_), quality);
     if (bytes.empty())
         return WriteFailed;
     try {
@@ -190,8 +213,12 @@ QImage Photrim::displayImage(QSize bound) const
     if (shown.width() > bound.width() || shown.height() > bound.height())
         shown = turned.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QSize unturned = quarterTurn() ? shown.transposed() : shown;
-    const QImage scaled = unturned == held_.size() ? held_ : smoothScaled(held_, unturned);
-    return orient(scaled, code_);
+    QImage source = decoded_;
+    if (source.width() < unturned.width() || source.height() < unturned.height())
+        decodeJpegScaled(stream_, unturned, source);
+    if (source.isNull())
+        return {};
+    return orient(source.size() == unturned ? source : smoothScaled(source, unturned), code_);
 }
 
 }  // namespace orv::image

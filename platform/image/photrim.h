@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <QImage>
@@ -22,9 +23,12 @@ namespace orv::image {
 //  (1) Only a whole JPEG stream loads; after a failed load nothing is held
 //      (sizes 0, saves fail). EXIF orientation is not applied: a picture is
 //      held as stored, and every load starts unturned (code 0).
-//  (2) The held pixels never change until the next load or ClearImage; a
-//      turn and every save work from them (or from a reduction of them), so
-//      several saves of one load each see the same picture.
+//  (2) The held picture never changes until the next load or ClearImage; a
+//      turn and every save work from it, so several saves of one load each
+//      see the same picture. It is held as its JPEG stream, checked whole at
+//      the load, and decoded for a save at the smallest of the decoder's
+//      scales that still covers the output (the decoder's own reduction is
+//      the cheapest there is); larger decodings are kept for later saves.
 //  (3) GetOrigX/GetOrigY and the display report the picture after the turn.
 //  (4) A save replaces its file only by renaming a complete temporary file
 //      beside it: a failed save leaves an older file as it was.
@@ -57,7 +61,7 @@ public:
     int SaveToJpg(int quality, std::int32_t size, std::string_view path);
     void ClearImage();
 
-    bool holdsImage() const { return !held_.isNull(); }
+    bool holdsImage() const { return !stream_.empty(); }
     // The held picture turned as it is saved, scaled down (never up) to fit
     // `bound` with its proportions kept; a null image when nothing is held.
     QImage displayImage(QSize bound) const;
@@ -68,13 +72,15 @@ protected:
 
 private:
     bool quarterTurn() const { return (code_ & 12) == 4 || (code_ & 12) == 8; }
-    // The held picture (or the last reduction, when it is large enough)
-    // scaled to `size` before any turn.
+    // The held picture scaled to `size` before any turn.
     QImage reducedTo(QSize size);
 
-    QImage held_;
-    // The last reduction a save made of held_, unturned: smaller outputs of
-    // one load are derived from it instead of from the full picture.
+    std::string stream_;  // the loaded JPEG stream
+    QSize stored_;        // its size as stored
+    // The largest decoding made so far (at one of the decoder's scales).
+    QImage decoded_;
+    // The last reduction a save made, unturned: smaller outputs of one load
+    // are derived from it.
     QImage reduction_;
     int code_ = 0;
 };

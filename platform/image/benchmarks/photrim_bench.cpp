@@ -7,19 +7,24 @@
 //
 // Measured in one run (RelWithDebInfo, `--benchmark_repetitions=3
 // --benchmark_report_aggregates_only`, medians, shared 8-core virtual
-// machine with other builds running, load average about 13):
+// machine with other builds running, load average about 5):
 //
-//   Photrim          92.8 ms wall (50.1 ms CPU)
-//   plain TurboJPEG  61.1 ms wall (27.0 ms CPU)
-//   ratio            1.52 (wall)
+//   Photrim          38.5 ms wall (33.8 ms CPU)
+//   plain TurboJPEG  26.7 ms wall (22.1 ms CPU)
+//   ratio            1.44 (wall)
 //
-// What keeps the ratio down: the decoded picture's memory is reused by the
-// next load of the same size; the picture is scaled before it is turned, so
-// only the small result is turned; a reduction starts with a k by k block
-// average over the whole picture and leaves only the last step to Qt's
-// smooth scaling; each smaller output is scaled from the last reduction
-// rather than from the full picture. What remains above the plain side is
-// the one pass of the block average over the 12 million pixels.
+// Runs just before and after gave 1.41 and 1.32; under heavier load (about
+// 8) one gave 1.92, the Photrim side suffering more from the busy memory.
+//
+// What keeps the ratio down: the load checks the stream by decoding it at
+// the decoder's smallest scale (1/8), which reads the whole stream; a save
+// decodes again at the smallest scale that covers its output (3/8 for the
+// 1024 image), so no pass ever runs over the 12 million full-size pixels;
+// the picture is scaled before it is turned, so only the small result is
+// turned; each smaller output is scaled from the last reduction; a
+// reduction by two or more starts with a k by k block average. What remains
+// above the plain side is the second, smaller decoding and the smooth
+// scaling of 1500 x 1125 to 1024 x 768.
 
 #include <benchmark/benchmark.h>
 
