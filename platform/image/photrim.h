@@ -10,7 +10,7 @@
 namespace orv::image {
 
 // Photrim: the JPEG engine of the item editor, the batch import and the
-// material editor. It holds one decoded JPEG picture, turns and mirrors it,
+// material editor. It holds one JPEG picture, turns and mirrors it,
 // reports its size and writes it again as JPEG files of any size. Paths are
 // in the system's Windows form (platform/paths).
 //
