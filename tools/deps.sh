@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev fonts-dejavu-core fonts-dejavu-extra
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev libssl-dev libsodium-dev
+  libsqlite3-dev libssl-dev libsodium-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

@@ -1,5 +1,8 @@
 #include "authoring/core/imageparams.h"
 
+#include <limits>
+#include <stdexcept>
+
 #include "authoring/schema/params.h"
 
 namespace orv::core {
@@ -7,27 +10,33 @@ namespace orv::core {
 namespace {
 
 struct ImageRow {
-    const schema::IntSetting& row;
+    schema::IntSetting row;  // the tblParams name, spelled as stored, and its default
     std::int32_t ImageSettings::*setting;
 };
 
-// In the order the rows are read and written.
-constexpr ImageRow imageRows[] = {
-    {schema::params::JpgExtraLargeQual, &ImageSettings::ExtraLargeJpgQuality},
-    {schema::params::JpgLargeQual, &ImageSettings::LargeJpgQuality},
-    {schema::params::JpgSmallQual, &ImageSettings::SmallJpgQuality},
-    {schema::params::jpgMatThumbQual, &ImageSettings::MatThumbJpgQuality},
-    {schema::params::JpgExtraLargeX, &ImageSettings::ExtraLargeJpgX},
-    {schema::params::JpgExtraLargeY, &ImageSettings::ExtraLargeJpgY},
-    {schema::params::JpgLargeX, &ImageSettings::LargeJpgX},
-    {schema::params::JpgLargeY, &ImageSettings::LargeJpgY},
-    {schema::params::JpgSmallX, &ImageSettings::SmallJpgX},
-    {schema::params::JpgSmallY, &ImageSettings::SmallJpgY},
-    {schema::params::JpgMatThumbX, &ImageSettings::MatThumbJpgX},
-    {schema::params::JpgMatThumbY, &ImageSettings::MatThumbJpgY},
+// The twelve rows, in the order they are read and written.
+const ImageRow imageRows[] = {
+    {{"JpgExtraLargeQual", 75}, &ImageSettings::ExtraLargeJpgQuality},
+    {{"JpgLargeQual", 50}, &ImageSettings::LargeJpgQuality},
+    {{"JpgSmallQual", 50}, &ImageSettings::SmallJpgQuality},
+    {{"jpgMatThumbQual", 50}, &ImageSettings::MatThumbJpgQuality},
+    {{"JpgExtraLargeX", 1024}, &ImageSettings::ExtraLargeJpgX},
+    {{"JpgExtraLargeY", 1024}, &ImageSettings::ExtraLargeJpgY},
+    {{"JpgLargeX", 480}, &ImageSettings::LargeJpgX},
+    {{"JpgLargeY", 480}, &ImageSettings::LargeJpgY},
+    {{"JpgSmallX", 90}, &ImageSettings::SmallJpgX},
+    {{"JpgSmallY", 90}, &ImageSettings::SmallJpgY},
+    {{"JpgMatThumbX", 60}, &ImageSettings::MatThumbJpgX},
+    {{"JpgMatThumbY", 60}, &ImageSettings::MatThumbJpgY},
 };
 
 }  // namespace
+
+ImageSettings::ImageSettings()
+{
+    for (const ImageRow& row : imageRows)
+        this->*row.setting = row.row.defaultValue;
+}
 
 ImageSettings& imageSettings()
 {
@@ -52,6 +61,20 @@ void SaveImageParams(dao::Database& db)
     for (const ImageRow& row : imageRows)
         params.write(row.row, settings.*row.setting);
     trans.commit();
+}
+
+std::int32_t ClassTargetSize(std::int32_t w, std::int32_t h, std::int32_t X, std::int32_t Y, std::int32_t t)
+{
+    const std::int32_t widened = X + t;
+    if (widened > std::numeric_limits<std::int16_t>::max() || widened < std::numeric_limits<std::int16_t>::min())
+        throw std::overflow_error("Overflow");
+    const std::int64_t product = static_cast<std::int64_t>(widened) * h;
+    if (product > std::numeric_limits<std::int32_t>::max() || product < std::numeric_limits<std::int32_t>::min())
+        throw std::overflow_error("Overflow");
+    if (w == 0)
+        throw std::domain_error("Division by zero");
+    const double height = static_cast<double>(product) / w;
+    return height > static_cast<double>(Y) + t ? Y : X;
 }
 
 }  // namespace orv::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/dao/database.h"
 
@@ -8,20 +9,24 @@ namespace orv::core {
 
 // The image sizes and JPEG qualities of the current catalogue: the bounds
 // (pixels) and qualities of item thumbnails, large and extra-large images and
-// material thumbnails. Kept in twelve tblParams rows of each catalogue.
+// material thumbnails. Kept in twelve tblParams rows of each catalogue; the
+// rows' names and defaults are one table (imageparams.cpp), which a
+// default-constructed ImageSettings follows.
 struct ImageSettings {
-    std::int32_t ExtraLargeJpgQuality = 75;
-    std::int32_t LargeJpgQuality = 50;
-    std::int32_t SmallJpgQuality = 50;
-    std::int32_t MatThumbJpgQuality = 50;
-    std::int32_t ExtraLargeJpgX = 1024;
-    std::int32_t ExtraLargeJpgY = 1024;
-    std::int32_t LargeJpgX = 480;
-    std::int32_t LargeJpgY = 480;
-    std::int32_t SmallJpgX = 90;
-    std::int32_t SmallJpgY = 90;
-    std::int32_t MatThumbJpgX = 60;
-    std::int32_t MatThumbJpgY = 60;
+    ImageSettings();
+
+    std::int32_t ExtraLargeJpgQuality;
+    std::int32_t LargeJpgQuality;
+    std::int32_t SmallJpgQuality;
+    std::int32_t MatThumbJpgQuality;
+    std::int32_t ExtraLargeJpgX;
+    std::int32_t ExtraLargeJpgY;
+    std::int32_t LargeJpgX;
+    std::int32_t LargeJpgY;
+    std::int32_t SmallJpgX;
+    std::int32_t SmallJpgY;
+    std::int32_t MatThumbJpgX;
+    std::int32_t MatThumbJpgY;
 
     bool operator==(const ImageSettings&) const = default;
 };
@@ -30,11 +35,24 @@ struct ImageSettings {
 ImageSettings& imageSettings();
 
 // Reads the twelve image rows of a database into imageSettings(); a missing
-// row gives its default. Database errors (no tblParams) are thrown.
+// row gives its default and is not added. Database errors (no tblParams) are
+// thrown.
 void ReadImageParams(dao::Database& db);
 
 // Stores imageSettings() into the twelve rows, adding rows that are missing,
 // all in one transaction. Database errors are thrown.
 void SaveImageParams(dao::Database& db);
+
+// The tolerances of the size classes.
+inline constexpr std::int32_t SmallClassTolerance = 5;   // thumbnails, material thumbnails
+inline constexpr std::int32_t LargeClassTolerance = 10;  // large and extra-large images
+
+// The length the longer side of a w by h picture gets when it is reduced
+// into a class of bounds X by Y with tolerance t: Y when the picture, made
+// X + t wide, would be higher than Y + t (h * (X + t) / w > Y + t), else X.
+// The tolerance enters the test only. X + t must fit 16 bits and
+// (X + t) * h 32 bits (std::overflow_error otherwise); a width of 0 throws
+// std::domain_error, which the caller reports.
+std::int32_t ClassTargetSize(std::int32_t w, std::int32_t h, std::int32_t X, std::int32_t Y, std::int32_t t);
 
 }  // namespace orv::core

@@ -49,7 +49,7 @@ PictureFit FitPicture(const PictureFitRequest& request)
     return result;
 }
 
-void FitPicture(QGroupBox& frame, QLabel& image, bool fit)
+void FitPicture(QWidget& frame, QLabel& image, bool fit)
 {
     const QPixmap pixmap = image.pixmap();
     PictureFitRequest request;
@@ -62,7 +62,8 @@ void FitPicture(QGroupBox& frame, QLabel& image, bool fit)
     request.fit = fit;
 
     const PictureFit result = FitPicture(request);
-    frame.setTitle(QString::fromStdString(result.caption));
+    if (auto* box = qobject_cast<QGroupBox*>(&frame))
+        box->setTitle(QString::fromStdString(result.caption));
     if (result.stretch)
         image.setScaledContents(*result.stretch);
     image.resize(ui::twipsToPixels(result.imageWidth), ui::twipsToPixels(result.imageHeight));

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-class QGroupBox;
 class QLabel;
+class QWidget;
 
 namespace orv::core {
 
@@ -35,9 +35,10 @@ struct PictureFit {
 // set); any other picture keeps its own size and is never enlarged.
 PictureFit FitPicture(const PictureFitRequest& request);
 
-// The same on a frame (its title receives the caption) and the label that
-// shows the picture: the label is resized, told whether to scale its pixmap,
-// and centred across the frame; its top edge is kept.
-void FitPicture(QGroupBox& frame, QLabel& image, bool fit);
+// The same on a frame (the title of a group box receives the caption; a
+// plain panel has none) and the label that shows the picture: the label is
+// resized, told whether to scale its pixmap, and centred across the frame;
+// its top edge is kept.
+void FitPicture(QWidget& frame, QLabel& image, bool fit);
 
 }  // namespace orv::core

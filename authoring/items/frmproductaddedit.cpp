@@ -170,6 +170,7 @@ frmProductAddEdit::frmProductAddEdit(QWidget* parent)
     setWindowTitle(QStringLiteral("Add Edit Records"));
     resize(ui::windowPixels(14355, 11535));
     buildControls();
+    buildImageControls();
     QCoreApplication::instance()->installEventFilter(this);
     activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
     Form_Load();
@@ -234,9 +235,9 @@ void frmProductAddEdit::buildControls()
     lstProductID = at(list(grp0SelectedItemandIDList, "lstProductID", "items in category"), 60, 690, 2460, 1650);
     grp0SmImageShortDescription = at(group(r, "grp0SmImageShortDescription", "Caption"), 2700, 0, 2535, 2400);
     txtShort = at(box(grp0SmImageShortDescription, "txtShort", "type short caption"), 60, 300, 2415, 330);
-    grpSmallImage0 = at(group(grp0SmImageShortDescription, "grpSmallImage(0)"), 60, 690, 1665, 1665);
-    imgProduct = at(named(new QLabel(grpSmallImage0), "imgProduct"), 30, 240, 1605, 1395);
-    ssColour = at(panel(grpSmallImage0, "ssColour"), 30, 240, 1605, 1395);
+    grpSmallImage0 = at(group(grp0SmImageShortDescription, "grpSmallImage(0)"), 60, 690, 2415, 1665);
+    imgProduct = at(named(new QLabel(grpSmallImage0), "imgProduct"), 30, 240, 2355, 1395);
+    ssColour = at(panel(grpSmallImage0, "ssColour"), 30, 240, 2355, 1395);
     grpSizeInfo = at(group(r, "grpSizeInfo", "Size"), 60, 2430, 5175, 690);
     txtX = at(box(grpSizeInfo, "txtX", "bounding box width"), 60, 300, 1350, 330);
     txtY = at(box(grpSizeInfo, "txtY", "bounding box depth"), 1470, 300, 1350, 330);

@@ -25,6 +25,9 @@ class QToolButton;
 namespace orv::core {
 class ActivationTracker;
 }
+namespace orv::image {
+class PhotrimView;
+}
 
 namespace orv::items {
 
@@ -211,6 +214,42 @@ public:
     // The material of the item shown, and the last borrow candidate read.
     MaterialInfo ItemMaterial;
     MaterialInfo BorrowedMaterial;
+
+    // ---- Pictures and movie (imagebrowse.cpp) -------------------------------
+    // The size check of the picture loaders: 0 a loader takes any size; 1 a
+    // browse runs and a loader refuses a picture over its limit, asking
+    // whether to reduce it; 2 the author said Yes and the browse makes the
+    // reduced copy.
+    int ImageSizeCheck = 0;
+    // The JPEG engine of the batch panel's preview, which the image routines
+    // borrow (in grpJpgImage).
+    image::PhotrimView* Photrim1 = nullptr;
+
+    enum class BrowsedPicture { SmallItem, SmallMaterial, LargeItem, LargeMaterial };
+    void BrowseSmallImage();
+    void BrowseLargeImage();
+    void BrowseSmallMaterialImage();
+    void BrowseLargeMaterialImage();
+    void BrowseExtraLargeImage();
+    void BrowseMovie();
+    // Record the file when it passes the size check (see ImageSizeCheck).
+    void LoadSmallItemImage(const std::string& FileName);
+    void LoadLargeItemImage(const std::string& FileName);
+    void LoadSmallMaterialImage(const std::string& FileName);
+    void LoadLargeMaterialImage(const std::string& FileName);
+    void SetMaterialMapType();
+    void cmdBrowseExtraLarge_Click();
+    void cmdDelExtraLarge_Click();
+    void cmdFromExtraLarge_Click();
+    void cmdFromLarge_Click();
+    void ActiveMovie1_OpenStateChange(int NewState);
+    void ActiveMovie1_Error(int number, const QString& description);
+    // Photrim1 and the handlers of the picture and movie buttons.
+    void buildImageControls();
+    void browsePicture(BrowsedPicture which);
+    // Steps 2 to 5 of a loader: true when the picture is taken.
+    bool loadPictureChecked(QLabel& control, QWidget& frame, BrowsedPicture which, const std::string& FileName,
+                            bool measure);
 
     // ---- Controls -----------------------------------------------------------
     QFrame* grpAddDelEditHelpExit = nullptr;

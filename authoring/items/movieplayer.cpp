@@ -1,6 +1,8 @@
 #include "authoring/items/movieplayer.h"
 
+#include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QVideoSink>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -28,7 +30,7 @@ void MoviePlayer::makePlayer()
         switch (status) {
         case QMediaPlayer::NoMedia: emit OpenStateChange(0); break;
         case QMediaPlayer::LoadingMedia: emit OpenStateChange(1); break;
-        case QMediaPlayer::LoadedMedia: emit OpenStateChange(4); break;
+        case QMediaPlayer::LoadedMedia: emit OpenStateChange(StateOpen); break;
         case QMediaPlayer::EndOfMedia:
             if (AutoRewind)
                 player_->setPosition(0);
@@ -38,6 +40,24 @@ void MoviePlayer::makePlayer()
     });
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString& text) { emit Error(static_cast<int>(error), text); });
+}
+
+QSize MoviePlayer::ImageSize() const
+{
+    if (!player_)
+        return {};
+    // The file's own data, the video track's (where the GStreamer back end
+    // puts it), then the frames shown.
+    const QList<QMediaMetaData> tracks = player_->videoTracks();
+    const int track = player_->activeVideoTrack();
+    for (const QMediaMetaData& data :
+         {player_->metaData(), track >= 0 && track < tracks.size() ? tracks.at(track) : QMediaMetaData()}) {
+        const QSize size = data.value(QMediaMetaData::Resolution).toSize();
+        if (size.isValid() && !size.isEmpty())
+            return size;
+    }
+    const QSize shown = video_->videoSink() ? video_->videoSink()->videoSize() : QSize();
+    return shown.isValid() ? shown : QSize();
 }
 
 void MoviePlayer::Open(const QString& fileName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,10 @@ public:
     // name releases the file that is open.
     void Open(const QString& fileName);
     const QString& FileName() const { return fileName_; }
+    // The open state that means the file is open.
+    static constexpr int StateOpen = 4;
+    // The picture size of the open movie; empty while none is known.
+    QSize ImageSize() const;
 
     bool AllowChangeDisplaySize = true;
     bool EnableContextMenu = true;

@@ -61,18 +61,7 @@ inline constexpr TextSetting CatalogueTitle{"CatalogueTitle", ""};
 inline constexpr TextSetting FilePrefix{"FilePrefix", "00_"};
 inline constexpr TextSetting CurrencySymbol{"CurrencySymbol", ""};
 inline constexpr IntSetting DefaultEmailContact{"DefaultEmailContact", 0};
-inline constexpr IntSetting JpgSmallX{"JpgSmallX", 90};
-inline constexpr IntSetting JpgSmallY{"JpgSmallY", 90};
-inline constexpr IntSetting JpgSmallQual{"JpgSmallQual", 50};
-inline constexpr IntSetting JpgLargeX{"JpgLargeX", 480};
-inline constexpr IntSetting JpgLargeY{"JpgLargeY", 480};
-inline constexpr IntSetting JpgLargeQual{"JpgLargeQual", 50};
-inline constexpr IntSetting JpgExtraLargeX{"JpgExtraLargeX", 1024};
-inline constexpr IntSetting JpgExtraLargeY{"JpgExtraLargeY", 1024};
-inline constexpr IntSetting JpgExtraLargeQual{"JpgExtraLargeQual", 75};
-inline constexpr IntSetting JpgMatThumbX{"JpgMatThumbX", 60};
-inline constexpr IntSetting JpgMatThumbY{"JpgMatThumbY", 60};
-inline constexpr IntSetting jpgMatThumbQual{"jpgMatThumbQual", 50};
+// The twelve image size and quality rows: authoring/core/imageparams.cpp.
 }  // namespace params
 
 // The rows named after a category, an item or a component share the name

@@ -160,5 +160,47 @@ TEST_F(ImageParamsTest, MissingRowsGiveDefaultsAndSavedRowsReadBack)
     EXPECT_EQ(param("JpgSmallX"), "120");
 }
 
+// Reading takes each row that is there and the default for the others; it
+// adds nothing.
+TEST_F(ImageParamsTest, ARowAloneChangesOnlyItsSetting)
+{
+    const auto paramRows = [this] { return db.openRecordset("SELECT * FROM tblParams").recordCount(); };
+    {
+        dao::Recordset rs = db.openRecordset("tblParams");
+        rs.addNew();
+        rs.setField("Parameter", "JpgSmallX");
+        rs.setField("IntVal", 120);
+        rs.update();
+    }
+    const auto before = paramRows();
+    ReadImageParams(db);
+    ImageSettings want;
+    want.SmallJpgX = 120;
+    EXPECT_EQ(imageSettings(), want);
+    EXPECT_EQ(imageSettings().SmallJpgY, 90);
+    EXPECT_EQ(paramRows(), before);
+}
+
+TEST(ClassTargetSizeTest, Cases)
+{
+    struct Row { const char* what; std::int32_t w, h, X, Y, t, want; };
+    const Row rows[] = {
+        {"landscape takes X", 1600, 1200, 480, 480, 10, 480},
+        {"portrait takes Y", 1200, 1600, 480, 480, 10, 480},
+        {"portrait into a wide class takes Y", 1200, 1600, 480, 300, 10, 300},
+        {"too high for the bounds takes Y", 1000, 500, 800, 300, 10, 300},
+        {"exactly on the limit takes X", 810, 310, 800, 300, 10, 800},
+        {"one pixel over the limit takes Y", 810, 311, 800, 300, 10, 300},
+        {"tolerance only in the test", 95, 100, 90, 90, 5, 90},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ClassTargetSize(r.w, r.h, r.X, r.Y, r.t), r.want);
+    }
+    EXPECT_THROW(ClassTargetSize(0, 100, 480, 480, 10), std::domain_error);
+    EXPECT_THROW(ClassTargetSize(100, 100, 32760, 480, 10), std::overflow_error);
+    EXPECT_THROW(ClassTargetSize(100, 100000, 30000, 480, 10), std::overflow_error);
+}
+
 }  // namespace
 }  // namespace orv::core::testing

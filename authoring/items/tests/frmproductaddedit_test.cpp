@@ -29,11 +29,14 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/categoryrowheld.h"
+#include "authoring/items/tests/whenmodal.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
 namespace {
+
+using testing::whenModal;
 
 // The main window as the editor sees it: what it was asked, in order.
 class MainWindowStandIn : public QWidget, public core::MainWindowLink {
@@ -112,17 +115,6 @@ protected:
     {
         addRow(table, {{key, id}, {"CopyRight", text}});
     }
-    // Runs `act` on the modal window that the next call opens, once it is up.
-    template <class Dialog>
-    static void whenModal(std::function<void(Dialog&)> act)
-    {
-        QTimer::singleShot(0, [act] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            act(*d);
-        });
-    }
-
     // A picture file of the given size under C:\Cat\Lamps ("small\x.jpg").
     static void picture(const std::string& relative, int width, int height)
     {

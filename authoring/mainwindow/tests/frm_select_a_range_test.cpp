@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, ChoosingACatalogueOpensIt)
     dao::Database other = catalogue("shelves.mdb", "Shelf title");
     schema::Params(other).remove(schema::params::DBversion.name);
     schema::Params(other).write(schema::params::SeekmillState, 1);
-    schema::Params(other).write(schema::params::JpgSmallX, 64);
+    schema::Params(other).setInt("JpgSmallX", 64);
     other.close();
     {
         dao::Recordset rs = systemDb.openRecordset("tblCatlogueData");

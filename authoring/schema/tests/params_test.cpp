@@ -149,16 +149,15 @@ TEST_F(ParamsTest, SettingsTakeTheirDefaultsUntilWritten)
     Params p(open());
     EXPECT_EQ(p.read(params::FilePrefix), "00_");
     EXPECT_EQ(p.read(params::SeekmillState), 0);
-    EXPECT_EQ(p.read(params::JpgSmallX), 90);
-    EXPECT_EQ(p.read(params::JpgExtraLargeQual), 75);
-    EXPECT_EQ(p.read(params::jpgMatThumbQual), 50);
+    const IntSetting width{"JpgSmallX", 90};
+    EXPECT_EQ(p.read(width), 90);
     EXPECT_EQ(p.read(params::CurrencySymbol), "");
 
     p.write(params::CurrencySymbol, "€");
-    p.write(params::JpgSmallX, 120);
+    p.write(width, 120);
     p.setInt("CurrencySymbol", 7);  // the other column of the same row
     EXPECT_EQ(p.read(params::CurrencySymbol), "€");
-    EXPECT_EQ(p.read(params::JpgSmallX), 120);
+    EXPECT_EQ(p.read(width), 120);
     EXPECT_EQ(p.intValue("currencysymbol"), 7);
 
     auto db = open();

@@ -1,0 +1,410 @@
+// The item editor's picture and movie buttons, offscreen, with the scripted
+// Prompter answering the file dialogs and the size questions.
+
+#include "authoring/items/frmproductaddedit.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "authoring/core/forms.h"
+#include "authoring/core/imageparams.h"
+#include "authoring/items/frmextralargeanddocs.h"
+#include "authoring/items/frmfilerename.h"
+#include "authoring/items/movieplayer.h"
+#include "authoring/keywords/tests/catalogue.h"
+#include "platform/image/jpeg.h"
+#include "platform/image/photrimview.h"
+#include "platform/image/tests/testimages.h"
+#include "authoring/items/tests/whenmodal.h"
+#include "platform/testsupport/readable.h"
+
+namespace orv::items {
+namespace {
+
+using testing::whenModal;
+
+using image::testing::quartersJpeg;
+
+class ImageButtons : public orv::testing::CatalogueDbTest {
+protected:
+    ImageButtons()
+    {
+        auto& catalogue = core::appState().CurrentCatalogue;
+        catalogue.CatDrive = "C";
+        catalogue.CatDir = "Cat";
+        core::imageSettings() = core::ImageSettings{};
+        lamps = category("Lamps", "0A");
+        paths::createDirectory("C:\\Cat\\Lamps");
+        auto location = db.openRecordset("tblRangeLocation");
+        location.addNew();
+        const std::int32_t locationId = location.field("LocationID").toInt();
+        location.setField("Path", "C:\\Cat\\Lamps");
+        location.update();
+        auto range = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(lamps)});
+        range.edit();
+        range.setField("LocationID", locationId);
+        range.update();
+        categories::CurrentRange().CurrentRangeID = lamps;
+        categories::CurrentRange().TopRangeID = lamps;
+    }
+    ~ImageButtons() override
+    {
+        core::UnloadForm<FrmFileRename>();
+        core::UnloadForm<frmExtraLargeAndDocs>();
+        core::UnloadForm<frmProductAddEdit>();
+    }
+
+    // The editor showing a new item of a kind (TypeSel) named 00_7.
+    frmProductAddEdit& editor(int kind)
+    {
+        frmProductAddEdit& w = core::Form<frmProductAddEdit>();
+        w.SetUpKinds();
+        w.TypeSel = kind;
+        w.lblDbName->setText(QStringLiteral("00_7"));
+        w.cmbKindSelect->setEnabled(true);
+        w.show();
+        return w;
+    }
+    std::string jpeg(const std::string& path, int width, int height)
+    {
+        paths::createDirectories(paths::parentPath(path));
+        paths::writeFileAtomically(path, quartersJpeg(width, height));
+        return path;
+    }
+    std::string bmp(const std::string& path, int width, int height)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image::testing::quarters(width, height).save(&buffer, "BMP");
+        paths::createDirectories(paths::parentPath(path));
+        paths::writeFileAtomically(path, bytes.toStdString());
+        return path;
+    }
+    static QSize shown(const QLabel* l) { return l->pixmap().size(); }
+    std::int32_t lamps = 0;
+};
+
+// A thumbnail up to 180 by 180 is taken without a question; a larger one
+// asks, and No keeps the picture and the choice made before. A thumbnail
+// alone leaves the kind list as it was.
+TEST_F(ImageButtons, ThumbnailSizeQuestion)
+{
+    frmProductAddEdit& w = editor(6);
+    const std::string fits = jpeg("C:\\Photos\\fits.jpg", 180, 180);
+    prompter.answerFile(fits);
+    w.cmdBrowseSmall->click();
+    EXPECT_EQ(prompter.lastFileDialog().filter, "Bitmap files (*.jpg)|*.jpg");
+    EXPECT_EQ(w.SmallImageNameFromBrowse, fits);
+    EXPECT_TRUE(w.SaveSmall);
+    const QSize first = shown(w.imgProduct);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_TRUE(w.cmbKindSelect->isEnabled());
+    orv::testing::expectReadable(w, "thumbnail chosen");
+
+    prompter.answerFile(jpeg("C:\\Photos\\wide.jpg", 181, 100));
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdBrowseSmall->click();
+    const ui::MessageRequest& asked = prompter.lastMessage();
+    EXPECT_EQ(asked.text, "Image too large at 181 by 100\r\nPreferred image size  = 90 by 90\r\n"
+                          "Maximum image size = 180 by 180\r\n\r\nResize image?");
+    EXPECT_EQ(asked.title, "Add small image");
+    EXPECT_EQ(asked.icon, ui::Icon::Critical);
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(w.SmallImageNameFromBrowse, fits);
+    EXPECT_EQ(shown(w.imgProduct), first);
+    EXPECT_EQ(w.ImageSizeCheck, 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Yes on an oversized large JPEG records the reduced copy made in _Tlarge_;
+// Yes on a thumbnail that is no JPEG tells so and records nothing.
+TEST_F(ImageButtons, YesMakesAReducedCopy)
+{
+    frmProductAddEdit& w = editor(6);
+    prompter.answerFile(jpeg("C:\\Photos\\big.jpg", 1100, 800));
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(prompter.fileDialogs().at(0).filter, "Bitmap files ( *.jpg)|*.jpg");
+    EXPECT_EQ(prompter.messages().at(0).title, "Add large image");
+    EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Cat\\_Tlarge_\\00_7.jpg");
+    EXPECT_TRUE(w.SaveLarge);
+    EXPECT_EQ(image::decodeJpeg(paths::readFile(w.LargeImageFromBrowse)).size(), QSize(480, 349));
+    EXPECT_EQ(w.grpLargePicture->title(), "Size = 480 * 349");
+    EXPECT_FALSE(w.cmbKindSelect->isEnabled());
+    EXPECT_TRUE(w.cmdFromLarge->isEnabled());
+
+    const std::string picture = bmp("C:\\Photos\\thumb.bmp", 200, 200);
+    prompter.answerFile(picture);
+    prompter.answerMessages({ui::Answer::Yes, ui::Answer::OK});
+    w.cmdBrowseSmall->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Failed to load\r\n" + picture);
+    EXPECT_FALSE(w.SaveSmall);
+    EXPECT_TRUE(w.SmallImageNameFromBrowse.empty());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The large limits are 1024 by 1024; the map's question asks nothing at its
+// end. A loader called outside a browse takes any size, and during a batch
+// the large loaders record the file without reading it.
+TEST_F(ImageButtons, LargeLimitsAndTheBatchShortcut)
+{
+    frmProductAddEdit& w = editor(6);
+    const std::string square = jpeg("C:\\Photos\\square.jpg", 1024, 1024);
+    prompter.answerFile(square);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(w.LargeImageFromBrowse, square);
+
+    prompter.answerFile(jpeg("C:\\Photos\\strip.jpg", 1025, 10));
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(prompter.lastMessage().title, "Add large image");
+    EXPECT_EQ(w.LargeImageFromBrowse, square);
+
+    w.TypeSel = 2;
+    prompter.answerFile(bmp("C:\\maps\\Long.bmp", 1100, 50));
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Image too large at 1100 by 50\r\nPreferred image size  = 480 by 480\r\n"
+                                           "Maximum image size = 1024 by 1024");
+    EXPECT_EQ(prompter.lastMessage().title, "Add large material image");
+    EXPECT_FALSE(w.SaveMatImage);
+
+    w.TypeSel = 6;
+    const std::string big = jpeg("C:\\Photos\\big.jpg", 3000, 2000);
+    w.LoadSmallItemImage(big);
+    EXPECT_EQ(w.SmallImageNameFromBrowse, big);
+
+    w.InBatcImport = true;
+    w.LoadLargeItemImage("C:\\Batch\\not read.jpg");
+    EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Batch\\not read.jpg");
+    w.TypeSel = 2;
+    w.LoadLargeMaterialImage("C:\\Batch\\map.jpg");
+    EXPECT_EQ(w.ImgSourceName, "map.jpg");
+    EXPECT_TRUE(w.SaveMatImage);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A material item's map: its folder in capitals, its name as typed, its
+// type from the extension; an extension other than BMP, GIF and JPG is
+// shown and leaves no map to save.
+TEST_F(ImageButtons, MaterialMap)
+{
+    frmProductAddEdit& w = editor(2);
+    bmp("C:\\maps\\Oak.Bmp", 64, 64);
+    prompter.answerFile(ui::FileResult{"c:\\maps\\Oak.Bmp", "Oak.Bmp", 1});
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(prompter.lastFileDialog().filter, "Bitmap files (*.jpg)|*.jpg");
+    EXPECT_EQ(w.imgSourceDir, "C:\\MAPS\\");
+    EXPECT_EQ(w.ImgSourceName, "Oak.Bmp");
+    EXPECT_EQ(w.ItemMaterial.MatKind, 1);
+    EXPECT_EQ(w.BaseMapName, "00_7M");
+    EXPECT_TRUE(w.SaveMatImage);
+    EXPECT_FALSE(w.cmbKindSelect->isEnabled());
+
+    const std::string wall = jpeg("C:\\maps\\wall.jpeg", 64, 64);
+    prompter.answerFile(wall);
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(prompter.messageTexts(), (std::vector<std::string>{"Unsupported image type JPEG"}));
+    EXPECT_EQ(w.ImgSourceName, "wall.jpeg");
+    EXPECT_FALSE(w.SaveMatImage);
+    EXPECT_EQ(w.ItemMaterial.MatKind, 1);
+
+    prompter.answerFile(jpeg("C:\\Photos\\mat.jpg", 60, 60));
+    w.cmdBrowseSmall->click();
+    EXPECT_EQ(prompter.lastFileDialog().filter, "Bitmap files ( *.jpg)|*.jpg");
+    EXPECT_TRUE(w.SaveSmallMat);
+    EXPECT_FALSE(w.ProductChanged && w.SmallImageNameFromBrowse.size());  // no thumbnail of an item
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The derive buttons report a missing source with its path; from the
+// extra-large picture chosen in the preview the large image is made.
+TEST_F(ImageButtons, ExtraLargeAndDeriveButtons)
+{
+    frmProductAddEdit& w = editor(6);
+    w.cmdFromLarge->setEnabled(true);
+    w.cmdFromLarge->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Lost image C:\\Cat\\Lamps\\Large\\00_7.jpg");
+
+    const std::string xl = jpeg("C:\\Photos\\xl.jpg", 2000, 1500);
+    prompter.answerFile(xl);
+    whenModal<frmExtraLargeAndDocs>([](frmExtraLargeAndDocs& d) { d.cmdUse->click(); });
+    w.cmdBrowseExtraLarge->click();
+    EXPECT_EQ(w.entry, 3);
+    EXPECT_TRUE(w.SaveExtraLarge);
+    EXPECT_TRUE(w.HasExtraLarge);
+    EXPECT_EQ(w.ExtraLargeImageFromBrowse, xl);
+    EXPECT_FALSE(w.cmbKindSelect->isEnabled());
+    EXPECT_TRUE(w.cmdFromExtraLarge->isEnabled());
+
+    w.cmdFromExtraLarge->click();
+    EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Cat\\_Tlarge_\\00_7.jpg");
+    EXPECT_EQ(w.grpLargePicture->title(), "Size = 480 * 360");
+    orv::testing::expectReadable(w, "large image made from the extra-large one");
+
+    w.cmdDelExtraLarge->click();
+    EXPECT_TRUE(w.DeleteExtraLarge);
+    EXPECT_FALSE(w.SaveExtraLarge);
+    EXPECT_FALSE(w.cmdViewExtraLarge->isEnabled());
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+}
+
+// A movie name of 50 safe characters is taken; 51 characters or a blank
+// need the rename dialog, and leaving it unconfirmed chooses no movie.
+TEST_F(ImageButtons, MovieNameRule)
+{
+    frmProductAddEdit& w = editor(7);
+    const std::string fifty = std::string(46, 'm') + ".avi";
+    struct Row { const char* what; std::string name; bool renameAsked; };
+    const Row rows[] = {
+        {"51 characters", std::string(47, 'm') + ".avi", true},
+        {"a blank", "my movie.avi", true},
+        {"50 safe characters", fifty, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        bool asked = false;
+        if (r.renameAsked)
+            whenModal<FrmFileRename>([&asked](FrmFileRename& d) {
+                asked = true;
+                d.cmdCancel->click();
+            });
+        prompter.answerFile("C:\\Movies\\" + r.name);
+        w.cmdBrowseMovie->click();
+        EXPECT_EQ(asked, r.renameAsked);
+        EXPECT_EQ(w.SaveMovie, !r.renameAsked);
+        EXPECT_EQ(w.cmbKindSelect->isEnabled(), r.renameAsked);
+        EXPECT_EQ(w.entry, 99);
+    }
+    EXPECT_EQ(prompter.lastFileDialog().filter,
+              "Movies Files (*.mpg;*.mpeg;*.avi;*.wmv) | *.mpg;*.mpeg;*.avi;*.wmv");
+    EXPECT_EQ(w.MovieImageFromBrowse, "C:\\Movies\\" + fifty);
+    EXPECT_FALSE(w.ActiveMovie1->AutoStart);
+
+    w.ActiveMovie1_Error(0, QString());
+    EXPECT_TRUE(prompter.calls().size() == 3u) << prompter.transcript();
+    w.ActiveMovie1_Error(12, QStringLiteral("Cannot play"));
+    EXPECT_EQ(prompter.lastMessage().text, "Movie Control error\r\nCannot play\r\n12");
+}
+
+// Photrim1 sits in the batch panel's preview frame and shows its picture as
+// it will be saved, turned.
+TEST_F(ImageButtons, Photrim1ShowsTheTurnedPicture)
+{
+    frmProductAddEdit& w = editor(6);
+    ASSERT_EQ(w.Photrim1->parentWidget(), w.grpJpgImage);
+    ASSERT_EQ(w.Photrim1->LoadFromJpg(jpeg("C:\\Photos\\q.jpg", 40, 20)), 0);
+    w.Photrim1->SetRotation(8);
+    const QImage& shownImage = w.Photrim1->shownImage();
+    EXPECT_EQ(shownImage.size(), QSize(20, 40));
+    EXPECT_EQ(image::testing::cornerColours(shownImage), "BRYG");
+}
+
+// A movie of a few frames, written by the test as an MJPEG AVI, opens in the
+// real player; its picture size becomes the movie frame's caption.
+std::string mjpegAvi(int width, int height, int frames);
+
+TEST_F(ImageButtons, OpenedMovieShowsItsSize)
+{
+    frmProductAddEdit& w = editor(7);
+    const std::string movie = "C:\\Movies\\clip.avi";
+    paths::createDirectories("C:\\Movies");
+    paths::writeFileAtomically(movie, mjpegAvi(64, 48, 5));
+    bool opened = false;
+    bool failed = false;
+    QObject::connect(w.ActiveMovie1, &MoviePlayer::OpenStateChange,
+                     [&opened](int state) { opened = opened || state == MoviePlayer::StateOpen; });
+    QObject::connect(w.ActiveMovie1, &MoviePlayer::Error, [&failed](int, const QString&) { failed = true; });
+    prompter.answerFile(movie);
+    w.cmdBrowseMovie->click();
+    ASSERT_TRUE(w.SaveMovie);
+    // The player opens the file in the background: wait for its open state
+    // or an error (the two minutes only keep a broken back end from hanging
+    // the run).
+    QElapsedTimer patience;
+    patience.start();
+    while (!opened && !failed && patience.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(opened) << prompter.transcript();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    if (w.ActiveMovie1->ImageSize().isEmpty())
+        GTEST_SKIP() << "the media back end opened the movie but reports no picture size "
+                        "(Qt's GStreamer back end cannot pause its pipeline offscreen)";
+    EXPECT_EQ(w.grpMovies->title(), "64 * 48");
+    orv::testing::expectReadable(w, "movie open");
+    w.ActiveMovie1->Open(QString());
+}
+
+// ---- the movie fixture ------------------------------------------------------
+
+void put32(std::string& s, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+void put16(std::string& s, std::uint16_t v)
+{
+    s += static_cast<char>(v & 0xff);
+    s += static_cast<char>(v >> 8);
+}
+std::string chunk(const std::string& id, const std::string& data)
+{
+    std::string s = id;
+    put32(s, static_cast<std::uint32_t>(data.size()));
+    s += data;
+    if (data.size() % 2)
+        s += '\0';
+    return s;
+}
+std::string list(const std::string& type, const std::string& data)
+{
+    return chunk("LIST", type + data);
+}
+
+std::string mjpegAvi(int width, int height, int frames)
+{
+    std::string avih;
+    for (std::uint32_t v : {100000u, 0u, 0u, 0x10u, static_cast<std::uint32_t>(frames), 0u, 1u, 0u,
+                            static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0u, 0u, 0u, 0u})
+        put32(avih, v);
+    std::string strh = "vidsMJPG";
+    for (std::uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, static_cast<std::uint32_t>(frames), 0u, 0xffffffffu, 0u})
+        put32(strh, v);
+    for (int v : {0, 0, width, height})
+        put16(strh, static_cast<std::uint16_t>(v));
+    std::string strf;
+    put32(strf, 40);
+    put32(strf, static_cast<std::uint32_t>(width));
+    put32(strf, static_cast<std::uint32_t>(height));
+    put16(strf, 1);
+    put16(strf, 24);
+    strf += "MJPG";
+    for (std::uint32_t v : {static_cast<std::uint32_t>(width * height * 3), 0u, 0u, 0u, 0u})
+        put32(strf, v);
+    const std::string hdrl =
+        list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+
+    std::string movi;
+    std::string idx1;
+    for (int i = 0; i < frames; ++i) {
+        const std::string frame = image::encodeJpeg(image::testing::quarters(width, height), 80);
+        put32(idx1, 0x63643030);  // "00dc"
+        put32(idx1, 0x10);
+        put32(idx1, static_cast<std::uint32_t>(4 + movi.size()));
+        put32(idx1, static_cast<std::uint32_t>(frame.size()));
+        movi += chunk("00dc", frame);
+    }
+    return chunk("RIFF", "AVI " + hdrl + list("movi", movi) + chunk("idx1", idx1));
+}
+
+}  // namespace
+}  // namespace orv::items
