@@ -15,10 +15,12 @@
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
 #include "platform/ui/housestyle.h"
+#include "platform/ui/mediabackend.h"
 #include "platform/ui/qt_prompter.h"
 
 int main(int argc, char** argv)
 {
+    orv::ui::chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ovmaker"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));

@@ -30,7 +30,12 @@ void MoviePlayer::makePlayer()
         switch (status) {
         case QMediaPlayer::NoMedia: emit OpenStateChange(0); break;
         case QMediaPlayer::LoadingMedia: emit OpenStateChange(1); break;
-        case QMediaPlayer::LoadedMedia: emit OpenStateChange(StateOpen); break;
+        case QMediaPlayer::LoadedMedia:
+            // Stopping a file reports it loaded again, also on the way to
+            // none: only a file that is still the one asked for is open.
+            if (!fileName_.isEmpty() && !player_->source().isEmpty())
+                emit OpenStateChange(StateOpen);
+            break;
         case QMediaPlayer::EndOfMedia:
             if (AutoRewind)
                 player_->setPosition(0);

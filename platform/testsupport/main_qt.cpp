@@ -3,6 +3,7 @@
 
 #include "platform/testsupport/testenv.h"
 #include "platform/ui/housestyle.h"
+#include "platform/ui/mediabackend.h"
 
 // Window tests: one QApplication on the offscreen platform for the process,
 // in the style the programs use.
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     orv::testing::prepareTestEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
+    orv::ui::chooseMediaBackend();
     QApplication app(argc, argv);
     orv::ui::useHouseStyle();
     return RUN_ALL_TESTS();

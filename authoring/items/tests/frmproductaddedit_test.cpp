@@ -29,6 +29,7 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/categoryrowheld.h"
+#include "authoring/items/tests/moviefixture.h"
 #include "authoring/items/tests/whenmodal.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
@@ -1158,6 +1159,7 @@ TEST_F(ItemEditor, AMovieNameMustStayInTheCategoryDirectory)
     const std::int32_t other = stored("b film", "KW0002", 3000);
     addRow("tblMovieFile", {{"ProductID", film}, {"FileName", "KW0001.avi"}});
     addRow("tblMovieFile", {{"ProductID", other}, {"FileName", "..\\Other\\x.avi"}});
+    paths::writeFileAtomically("C:\\Cat\\Lamps\\KW0001.avi", testing::mjpegAvi(16, 16, 1));
     frmProductAddEdit& w = editor();
     w.Form_Activate();
     EXPECT_EQ(w.ActiveMovie1->FileName().toStdString(), "C:\\Cat\\Lamps\\KW0001.avi");
