@@ -900,13 +900,7 @@ void Frm_Select_a_Range::Form_Activate()
         // Back from the keyword assignment window. With the Publish panel
         // showing, 2 is a step of the check walk, which acts on it there.
         if (grpSearchTables->isHidden()) {
-            try {
-                ShowRangeContextKeywords();
-                ShowRangeStyleKeywords();
-                ShowRangeNounKeywords();
-            } catch (const dao::Error& e) {
-                reportError(e);
-            }
+            RefreshRangeKeywordLists();
             CheckWalkState = 1;
         }
         break;
@@ -919,13 +913,7 @@ void Frm_Select_a_Range::Form_Activate()
         // Back from the Utilities window.
         SetUpPricingUnits();
         frmProductAddEdit::SetUpKinds();
-        try {
-            ShowRangeContextKeywords();
-            ShowRangeStyleKeywords();
-            ShowRangeNounKeywords();
-        } catch (const dao::Error& e) {
-            reportError(e);
-        }
+        RefreshRangeKeywordLists();
         CheckWalkState = 1;
         break;
     case 50:

@@ -431,6 +431,9 @@ private:
     // The category keyword list of one word type: the words inherited from
     // the categories above, in parentheses, then the category's own.
     void ShowRangeKeywords(QListWidget& list, int Flags);
+    // The three category keyword lists refreshed on the window's return
+    // from another window; a database error is shown and ends the refresh.
+    void RefreshRangeKeywordLists();
     // The ComponentID of the entry selected in lstRangeComps; -1 when none is.
     std::int32_t selectedComponent() const;
     // Refills lstCompStyleWords with the component's words at the current

@@ -116,6 +116,17 @@ void Frm_Select_a_Range::ShowRangeNounKeywords()
     ShowRangeKeywords(*lstProduct, NounWords);
 }
 
+void Frm_Select_a_Range::RefreshRangeKeywordLists()
+{
+    try {
+        ShowRangeContextKeywords();
+        ShowRangeStyleKeywords();
+        ShowRangeNounKeywords();
+    } catch (const dao::Error& e) {
+        core::reportError(e);
+    }
+}
+
 void Frm_Select_a_Range::cmdEditKeyWords_Click()
 {
     // The three lists are refreshed when the author comes back.

@@ -9,16 +9,23 @@
 namespace orv::keywords {
 namespace {
 
-class KeywordLinks : public orv::testing::CatalogueDbTest {};
+// Furniture > Seating with the item C1, and Garden with the item B1.
+class KeywordLinks : public orv::testing::CatalogueDbTest {
+protected:
+    void SetUp() override
+    {
+        top = category("Furniture", "0A");
+        seats = category("Seating", "0A.01", top);
+        garden = category("Garden", "0B");
+        chair = item(seats, "C1");
+        bench = item(garden, "B1");
+        word(10001, "rustic", 8, 300);
+    }
+    std::int32_t top = 0, seats = 0, garden = 0, chair = 0, bench = 0;
+};
 
 TEST_F(KeywordLinks, WordBelowACategoryByItsCode)
 {
-    const std::int32_t top = category("Furniture", "0A");
-    const std::int32_t seats = category("Seating", "0A.01", top);
-    const std::int32_t garden = category("Garden", "0B");
-    const std::int32_t chair = item(seats, "C1");
-    const std::int32_t bench = item(garden, "B1");
-    word(10001, "rustic", 8, 300);
     struct Row { const char* what; std::function<void()> links; std::int16_t msg; };
     const Row cases[] = {
         {"nowhere", [] {}, 0},
@@ -72,13 +79,7 @@ protected:
 
 TEST_F(ComponentWordLinks, WordBelowACategoryByItsCode)
 {
-    const std::int32_t top = category("Furniture", "0A");
-    const std::int32_t seats = category("Seating", "0A.01", top);
     const std::int32_t stools = category("Stools", "0A.01.01", seats);
-    const std::int32_t garden = category("Garden", "0B");
-    const std::int32_t chair = item(seats, "C1");
-    const std::int32_t bench = item(garden, "B1");
-    word(10001, "rustic", 8, 300);
     struct Row { const char* what; std::function<void()> links; std::int16_t msg; };
     const Row cases[] = {
         {"nowhere", [] {}, 0},
@@ -121,10 +122,6 @@ TEST_F(ComponentWordLinks, WordBelowACategoryByItsCode)
 // the sub-category keeps its row, as if nothing had been tried.
 TEST_F(ComponentWordLinks, AFailedMoveLeavesEveryRowInPlace)
 {
-    const std::int32_t top = category("Furniture", "0A");
-    const std::int32_t seats = category("Seating", "0A.01", top);
-    const std::int32_t chair = item(seats, "C1");
-    word(10001, "rustic", 8, 300);
     atCategory(seats);
     atItem(chair);
 
