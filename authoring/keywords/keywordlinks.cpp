@@ -107,6 +107,42 @@ void collectTree(dao::Database& db, std::int32_t rangeId, std::set<std::int32_t>
         collectTree(db, child, visited, order);
 }
 
+// The categories (TblRangeCompStyle) and the items (TblProdCompStyle) that
+// carry a component's word within a set of categories.
+struct CompStyleRows {
+    std::vector<std::int32_t> ranges;
+    std::vector<std::int32_t> items;
+};
+CompStyleRows compStyleRowsIn(dao::Database& db, std::int32_t wordId, std::int32_t componentId,
+                              const std::set<std::int32_t>& ranges)
+{
+    CompStyleRows out;
+    if (ranges.empty())
+        return out;
+    {
+        auto rs = db.openRecordset("SELECT RangeID FROM TblRangeCompStyle WHERE ComponentID = ? AND WordID = ?",
+                                   {dao::Value(componentId), dao::Value(wordId)}, dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            if (ranges.count(core::intOf(rs, "RangeID")))
+                out.ranges.push_back(core::intOf(rs, "RangeID"));
+    }
+    auto rs = db.openRecordset("SELECT TblProdCompStyle.ProductID, tblProduct.RangeID FROM TblProdCompStyle "
+                               "INNER JOIN tblProduct ON TblProdCompStyle.ProductID = tblProduct.ProductID "
+                               "WHERE TblProdCompStyle.ComponentID = ? AND TblProdCompStyle.WordID = ?",
+                               {dao::Value(componentId), dao::Value(wordId)}, dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        if (ranges.count(core::intOf(rs, "RangeID")))
+            out.items.push_back(core::intOf(rs, "ProductID"));
+    return out;
+}
+
+dao::Recordset rangeCompStyleRow(dao::Database& db, std::int32_t rangeId, std::int32_t componentId,
+                                 std::int32_t wordId)
+{
+    return db.openRecordset("SELECT * FROM TblRangeCompStyle WHERE RangeID = ? AND ComponentID = ? AND WordID = ?",
+                            {dao::Value(rangeId), dao::Value(componentId), dao::Value(wordId)});
+}
+
 }  // namespace
 
 void AddEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t EntityID, std::int32_t WordID,
@@ -236,6 +272,45 @@ void RemoveWordBelow(dao::Database& db, std::int32_t WordID, std::int32_t RangeI
                                        {dao::Value(item), dao::Value(WordID)}));
     }
     transaction.commit();
+}
+
+CompStyleBelow FindCompStyleBelow(dao::Database& db, std::int32_t WordID, std::int32_t RangeID,
+                                  std::int32_t ComponentID)
+{
+    const CompStyleRows below = compStyleRowsIn(db, WordID, ComponentID, categoriesFrom(db, RangeID));
+    return {static_cast<int>(below.ranges.size()), static_cast<int>(below.items.size())};
+}
+
+void AttachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID, std::int32_t WordID,
+                          bool moveUp)
+{
+    dao::Transaction transaction(db);
+    if (moveUp) {
+        const CompStyleRows below = compStyleRowsIn(db, WordID, ComponentID, categoriesFrom(db, RangeID));
+        for (std::int32_t range : below.ranges)
+            deleteAll(rangeCompStyleRow(db, range, ComponentID, WordID));
+        for (std::int32_t item : below.items)
+            deleteAll(db.openRecordset(
+                "SELECT * FROM TblProdCompStyle WHERE ProductID = ? AND ComponentID = ? AND WordID = ?",
+                {dao::Value(item), dao::Value(ComponentID), dao::Value(WordID)}));
+    }
+    auto row = rangeCompStyleRow(db, RangeID, ComponentID, WordID);
+    if (row.eof()) {
+        row.addNew();
+        row.setField("RangeID", RangeID);
+        row.setField("ComponentID", ComponentID);
+        row.setField("WordID", WordID);
+        row.update();
+    }
+    transaction.commit();
+}
+
+bool DetachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID, std::int32_t WordID)
+{
+    dao::Transaction transaction(db);
+    const bool had = deleteAll(rangeCompStyleRow(db, RangeID, ComponentID, WordID)) > 0;
+    transaction.commit();
+    return had;
 }
 
 }  // namespace orv::keywords

@@ -11,7 +11,8 @@ namespace orv::keywords {
 // The link rows that attach dictionary words to categories, items,
 // components and materials, and the rules that keep them consistent down the
 // category tree. Only the keyword assignment window writes these rows (the
-// component style words of the main window and the item editor excepted).
+// component style words excepted: the main window writes those at a category
+// through the routines at the end, the item editor those of an item).
 //
 // Invariants:
 //  (1) A link row exists at most once; adding an existing link changes
@@ -73,5 +74,37 @@ WordBelow FindWordBelow(dao::Database& db, std::int32_t WordID, std::int32_t Ran
 // 8), every tblProductStyleLink row of it in the items below; in one
 // transaction. The caller then links the word to the category.
 void RemoveWordBelow(dao::Database& db, std::int32_t WordID, std::int32_t RangeID, std::int16_t WordType);
+
+// The descriptive words of a component attached at a category
+// (TblRangeCompStyle) and at an item (TblProdCompStyle), as the main
+// window's component word panel keeps them.
+
+// Where a component's word is already set below a category (the category
+// itself included): rows of categories and of items whose category code
+// begins with the category's. A row whose category or item is gone counts
+// as outside; a category without a row (or without a code) has nothing
+// below it.
+struct CompStyleBelow {
+    int inCategories = 0;  // TblRangeCompStyle rows
+    int inItems = 0;       // TblProdCompStyle rows
+    bool any() const { return inCategories > 0 || inItems > 0; }
+    // The question frmKwdReplace shows: 4 categories, 5 items, 6 both.
+    std::int16_t msg() const
+    {
+        return inCategories > 0 ? (inItems > 0 ? 6 : 4) : 5;
+    }
+};
+CompStyleBelow FindCompStyleBelow(dao::Database& db, std::int32_t WordID, std::int32_t RangeID,
+                                  std::int32_t ComponentID);
+
+// Attaches a word to a component at a category unless the row exists. With
+// moveUp the rows FindCompStyleBelow finds are deleted first. One
+// transaction: a failure leaves every row as it was.
+void AttachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID, std::int32_t WordID,
+                          bool moveUp);
+
+// Detaches a word from a component at a category. Returns whether there
+// was a row.
+bool DetachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID, std::int32_t WordID);
 
 }  // namespace orv::keywords

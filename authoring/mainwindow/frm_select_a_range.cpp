@@ -896,6 +896,14 @@ void Frm_Select_a_Range::Form_Activate()
         grpMainOptions->show();
         g.KeywordCheckRunning = 0;
         break;
+    case 2:
+        // Back from the keyword assignment window. With the Publish panel
+        // showing, 2 is a step of the check walk, which acts on it there.
+        if (grpSearchTables->isHidden()) {
+            RefreshRangeKeywordLists();
+            CheckWalkState = 1;
+        }
+        break;
     case 12:
         // Back from the components window.
         ShowTopRangeComponents();
@@ -905,13 +913,7 @@ void Frm_Select_a_Range::Form_Activate()
         // Back from the Utilities window.
         SetUpPricingUnits();
         frmProductAddEdit::SetUpKinds();
-        try {
-            ShowRangeContextKeywords();
-            ShowRangeStyleKeywords();
-            ShowRangeNounKeywords();
-        } catch (const dao::Error& e) {
-            reportError(e);
-        }
+        RefreshRangeKeywordLists();
         CheckWalkState = 1;
         break;
     case 50:

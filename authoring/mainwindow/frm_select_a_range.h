@@ -222,6 +222,13 @@ public:
     void lstCompStyleWords_Click();
     void txtNewStyleWord_Change();
     void txtNewStyleWord_LostFocus();
+    // Attaches the typed or picked descriptive word to the selected
+    // component at the current category; a word carried below may move up.
+    void cmdAddCmpWord_Click();
+    // Detaches the selected word attached at the current category.
+    void cmdRemoveWd_Click();
+    // Opens the keyword assignment window on the current category.
+    void cmdEditKeyWords_Click();
     void cmdRKWDnextUse_Click();
     void cmdCancelWordChecks_Click();
     void cmdRCSnextUse_Click();
@@ -424,6 +431,25 @@ private:
     // The category keyword list of one word type: the words inherited from
     // the categories above, in parentheses, then the category's own.
     void ShowRangeKeywords(QListWidget& list, int Flags);
+    // The three category keyword lists refreshed on the window's return
+    // from another window; a database error is shown and ends the refresh.
+    void RefreshRangeKeywordLists();
+    // The ComponentID of the entry selected in lstRangeComps; -1 when none is.
+    std::int32_t selectedComponent() const;
+    // Refills lstCompStyleWords with the component's words at the current
+    // category.
+    void ShowCompStyleWords(std::int32_t ComponentID);
+    // What becomes of a component word about to be attached at a category.
+    enum class CompWordMove {
+        Declined,    // the author kept it where it is set below: nothing attached
+        AttachHere,  // set nowhere below
+        MoveUp,      // set below; those rows go as it is attached here
+    };
+    // The move-up check: when the word is already set on the component in
+    // the category's sub-tree (categories or items), asks frmKwdReplace
+    // (message 4, 5 or 6) whether to move it up. Deletes nothing itself.
+    CompWordMove CheckCompStyleUseBelow(std::int32_t WordID, std::int32_t RangeID, std::int32_t ComponentID,
+                                        const std::string& Word);
     void cmdNewAddEditGo_Click();
     void cmdMoveItems_Click();
     void cmdUtilities_Click();

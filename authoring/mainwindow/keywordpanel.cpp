@@ -1,15 +1,16 @@
 // The keyword sub-panels of the main window's Categories panel: the
 // category's context, item-noun and descriptive word lists
-// (grp_Keywords_for_Range), the component word lists (grpCompKeywords), and
-// the buttons through which the dictionary's word-use walk continues or ends
-// while it shows a category keyword or a category component word.
+// (grp_Keywords_for_Range) with the way to the keyword assignment window, the
+// component word lists (grpCompKeywords) where descriptive words are attached
+// to a component at a category and detached again, and the buttons through
+// which the dictionary's word-use walk continues or ends while it shows a
+// category keyword or a category component word.
 
-#include <set>
-
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
-#include <QComboBox>
 
 #include "authoring/categories/currentrange.h"
 #include "authoring/components/listfillersui.h"
@@ -17,8 +18,13 @@
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
-#include "authoring/core/listfill.h"
+#include "authoring/core/seekmillstate.h"
+#include "authoring/keywords/dictionary.h"
+#include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/keywords/frmkwdreplace.h"
+#include "authoring/keywords/keywordlinks.h"
 #include "authoring/keywords/keywordlistsui.h"
+#include "authoring/keywords/keywordusequery.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/settings/frmutilities.h"
 #include "platform/dao/error.h"
@@ -36,50 +42,6 @@ constexpr int DescriptiveWords = 8;
 
 // The longest descriptive word the author may type.
 constexpr int MaxWordLength = 50;
-
-std::string textOr(const dao::Recordset& rs, const char* field)
-{
-    return rs.isNull(field) ? std::string() : rs.field(field).toText();
-}
-
-// The descriptive words of a component as they apply at a category: those
-// attached at the category itself plainly, those attached at each category
-// above it, nearest first, as "(" word ")", each category's rows in the
-// database's order; then the component's own descriptive keywords at the top
-// category as "<" word ">". The climb ends at ParentID 0, at a category
-// without a row, or at one met before.
-core::ListEntries rangeCompStyleEntries(dao::Database& db, std::int32_t rangeId, std::int32_t topRangeId,
-                                        std::int32_t componentId)
-{
-    core::ListEntries out;
-    std::set<std::int32_t> visited;
-    bool own = true;
-    for (std::int32_t r = rangeId; r != 0 && visited.insert(r).second; own = false) {
-        dao::Recordset words = db.openRecordset(
-            "SELECT tblKeyword.KeyWord, tblKeyword.WordID FROM TblRangeCompStyle INNER JOIN tblKeyword "
-            "ON TblRangeCompStyle.WordID = tblKeyword.WordID "
-            "WHERE TblRangeCompStyle.RangeID = ? AND TblRangeCompStyle.ComponentID = ?",
-            {dao::Value(r), dao::Value(componentId)}, dao::RecordsetType::Snapshot);
-        for (; !words.eof(); words.moveNext()) {
-            const std::string word = textOr(words, "KeyWord");
-            out.push_back({own ? word : "(" + word + ")", words.field("WordID").toInt()});
-        }
-        dao::Recordset row = db.openRecordset("SELECT ParentID FROM tblSubRange WHERE RangeID = ?", {dao::Value(r)},
-                                              dao::RecordsetType::Snapshot);
-        r = row.eof() || row.isNull("ParentID") ? 0 : row.field("ParentID").toInt();
-    }
-    dao::Recordset kept = db.openRecordset(
-        "SELECT tblKeyword.KeyWord, tblKeyword.WordID, tblKeyword.Flags FROM tblComponentKeywords "
-        "INNER JOIN tblKeyword ON tblComponentKeywords.WordID = tblKeyword.WordID "
-        "WHERE tblComponentKeywords.EntityID = ? AND tblComponentKeywords.ComponentID = ?",
-        {dao::Value(topRangeId), dao::Value(componentId)}, dao::RecordsetType::Snapshot);
-    for (; !kept.eof(); kept.moveNext()) {
-        const int flags = kept.isNull("Flags") ? 0 : kept.field("Flags").toInt();
-        if ((flags & DescriptiveWords) != 0)
-            out.push_back({"<" + textOr(kept, "KeyWord") + ">", kept.field("WordID").toInt()});
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -114,6 +76,9 @@ void Frm_Select_a_Range::connectKeywordPanels()
     // Every change, typed or written by the program.
     connect(txtNewStyleWord, &QLineEdit::textChanged, this, [this](const QString&) { txtNewStyleWord_Change(); });
     txtNewStyleWord->installEventFilter(this);
+    connect(cmdEditKeyWords, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdEditKeyWords_Click);
+    connect(cmdAddCmpWord, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdAddCmpWord_Click);
+    connect(cmdRemoveWd, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdRemoveWd_Click);
     connect(cmdRKWDnextUse, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdRKWDnextUse_Click);
     connect(cmdCancelWordChecks, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdCancelWordChecks_Click);
     connect(cmdRCSnextUse, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdRCSnextUse_Click);
@@ -151,6 +116,39 @@ void Frm_Select_a_Range::ShowRangeNounKeywords()
     ShowRangeKeywords(*lstProduct, NounWords);
 }
 
+void Frm_Select_a_Range::RefreshRangeKeywordLists()
+{
+    try {
+        ShowRangeContextKeywords();
+        ShowRangeStyleKeywords();
+        ShowRangeNounKeywords();
+    } catch (const dao::Error& e) {
+        core::reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdEditKeyWords_Click()
+{
+    // The three lists are refreshed when the author comes back.
+    CheckWalkState = 2;
+    const categories::CurrentRangeState& range = categories::CurrentRange();
+    std::int32_t owner = 0;
+    if (SelectedRangeLevel == 1) {
+        owner = range.TopRangeID;
+    } else if (SelectedRangeLevel > 1) {
+        if (const categories::RangeLevelEntry* up = levels_.selectedEntry(SelectedRangeLevel - 1))
+            owner = up->RangeID;
+    }
+    hide();
+    auto& assign = core::Form<keywords::Frm_Keywords_Assign>();
+    assign.ShowPicture(QPixmap());
+    assign.MultiProduct = false;
+    assign.CalledFor = 1;
+    assign.ShowKeywordAssign(keywords::KeywordLink::tblKeywordRange, ContextWords | NounWords | DescriptiveWords,
+                             core::appState().CurrentCatalogue.CatName, owner, std::string(), range.CurrentRangeID,
+                             this, 0, 1, false);
+}
+
 // ---------------------------------------------------------------------------
 // The component words
 
@@ -169,12 +167,8 @@ void Frm_Select_a_Range::lstRangeComps_Click()
         cmdAddCmpWord->setEnabled(false);
         return;
     }
-    const std::int32_t componentId = picked.front()->data(Qt::UserRole).toInt();
-    lstCompStyleWords->clear();
     try {
-        const categories::CurrentRangeState& range = categories::CurrentRange();
-        core::addEntries(*lstCompStyleWords,
-                         rangeCompStyleEntries(core::catDb(), range.CurrentRangeID, range.TopRangeID, componentId));
+        ShowCompStyleWords(picked.front()->data(Qt::UserRole).toInt());
     } catch (const dao::Error& e) {
         core::reportError(e);
     }
@@ -222,6 +216,109 @@ void Frm_Select_a_Range::txtNewStyleWord_Change()
 void Frm_Select_a_Range::txtNewStyleWord_LostFocus()
 {
     core::CheckTextLength(*txtNewStyleWord, MaxWordLength);
+}
+
+std::int32_t Frm_Select_a_Range::selectedComponent() const
+{
+    const QList<QListWidgetItem*> picked = lstRangeComps->selectedItems();
+    return picked.isEmpty() ? -1 : picked.front()->data(Qt::UserRole).toInt();
+}
+
+void Frm_Select_a_Range::ShowCompStyleWords(std::int32_t ComponentID)
+{
+    lstCompStyleWords->clear();
+    keywords::FillRangeCompStyleWords(categories::CurrentRange().CurrentRangeID, ComponentID, *lstCompStyleWords,
+                                      true);
+}
+
+Frm_Select_a_Range::CompWordMove Frm_Select_a_Range::CheckCompStyleUseBelow(std::int32_t WordID,
+                                                                            std::int32_t RangeID,
+                                                                            std::int32_t ComponentID,
+                                                                            const std::string& Word)
+{
+    const keywords::CompStyleBelow below = keywords::FindCompStyleBelow(core::catDb(), WordID, RangeID, ComponentID);
+    if (!below.any())
+        return CompWordMove::AttachHere;
+    CheckWalkState = 1;
+    if (!keywords::frmKwdReplace::ask(this, Word, below.msg()))
+        return CompWordMove::Declined;
+    return CompWordMove::MoveUp;
+}
+
+void Frm_Select_a_Range::cmdAddCmpWord_Click()
+{
+    const std::int32_t componentId = selectedComponent();
+    if (componentId < 0)
+        return;
+    try {
+        std::int32_t wordId = -1;
+        std::string word;
+        const QList<QListWidgetItem*> picked = lstCompStyle->selectedItems();
+        if (!txtNewStyleWord->text().isEmpty()) {
+            // A typed word goes before a picked one; an unknown spelling
+            // becomes a descriptive word of the dictionary here.
+            const keywords::KeywordEntry entry = keywords::EnterKeyword(*txtNewStyleWord, DescriptiveWords);
+            switch (entry.outcome) {
+            case keywords::EntryOutcome::Refused:
+                return;
+            case keywords::EntryOutcome::Declined:
+                txtNewStyleWord->clear();
+                return;
+            case keywords::EntryOutcome::Added:
+                keywords::FillKeywordList(*lstCompStyle, DescriptiveWords);
+                break;
+            case keywords::EntryOutcome::Existing:
+                break;
+            }
+            word = txtNewStyleWord->text().toStdString();
+            txtNewStyleWord->clear();
+            // A word the dictionary could not store (told there) has no id.
+            if (entry.wordId == 0)
+                return;
+            wordId = entry.wordId;
+        } else if (!picked.isEmpty()) {
+            wordId = picked.front()->data(Qt::UserRole).toInt();
+            word = picked.front()->text().toStdString();
+        }
+        if (wordId == -1)
+            return;
+        // Shown already (here, from above or kept on the component): nothing
+        // to do and nothing to say.
+        for (int i = 0; i < lstCompStyleWords->count(); ++i)
+            if (lstCompStyleWords->item(i)->data(Qt::UserRole).toInt() == wordId)
+                return;
+
+        const std::int32_t rangeId = categories::CurrentRange().CurrentRangeID;
+        const CompWordMove move = CheckCompStyleUseBelow(wordId, rangeId, componentId, word);
+        if (move != CompWordMove::Declined)
+            keywords::AttachRangeCompStyle(core::catDb(), rangeId, componentId, wordId, move == CompWordMove::MoveUp);
+        ShowCompStyleWords(componentId);
+        core::StepSeekmillState();
+    } catch (const dao::Error& e) {
+        core::reportError(e);
+    }
+}
+
+void Frm_Select_a_Range::cmdRemoveWd_Click()
+{
+    const std::int32_t componentId = selectedComponent();
+    const QList<QListWidgetItem*> picked = lstCompStyleWords->selectedItems();
+    if (componentId < 0 || picked.isEmpty())
+        return;
+    // A word in parentheses is removed where it was attached, above.
+    if (picked.front()->text().startsWith(QLatin1Char('(')))
+        return;
+    try {
+        // A word kept on the component ("<" word ">") has no row here.
+        if (keywords::DetachRangeCompStyle(core::catDb(), categories::CurrentRange().CurrentRangeID, componentId,
+                                           picked.front()->data(Qt::UserRole).toInt())) {
+            ShowCompStyleWords(componentId);
+            cmdRemoveWd->setEnabled(false);
+        }
+        core::StepSeekmillState();
+    } catch (const dao::Error& e) {
+        core::reportError(e);
+    }
 }
 
 // ---------------------------------------------------------------------------

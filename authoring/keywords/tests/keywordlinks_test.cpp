@@ -3,20 +3,29 @@
 #include <functional>
 
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/dao/error.h"
+#include "platform/testsupport/childprocess.h"
 
 namespace orv::keywords {
 namespace {
 
-class KeywordLinks : public orv::testing::CatalogueDbTest {};
+// Furniture > Seating with the item C1, and Garden with the item B1.
+class KeywordLinks : public orv::testing::CatalogueDbTest {
+protected:
+    void SetUp() override
+    {
+        top = category("Furniture", "0A");
+        seats = category("Seating", "0A.01", top);
+        garden = category("Garden", "0B");
+        chair = item(seats, "C1");
+        bench = item(garden, "B1");
+        word(10001, "rustic", 8, 300);
+    }
+    std::int32_t top = 0, seats = 0, garden = 0, chair = 0, bench = 0;
+};
 
 TEST_F(KeywordLinks, WordBelowACategoryByItsCode)
 {
-    const std::int32_t top = category("Furniture", "0A");
-    const std::int32_t seats = category("Seating", "0A.01", top);
-    const std::int32_t garden = category("Garden", "0B");
-    const std::int32_t chair = item(seats, "C1");
-    const std::int32_t bench = item(garden, "B1");
-    word(10001, "rustic", 8, 300);
     struct Row { const char* what; std::function<void()> links; std::int16_t msg; };
     const Row cases[] = {
         {"nowhere", [] {}, 0},
@@ -50,6 +59,95 @@ TEST_F(KeywordLinks, LinksAreWrittenOnce)
     EXPECT_EQ(rows("SELECT * FROM tblProductStyleLink"), 1);
     EXPECT_TRUE(RemoveEntityKeywordLink(db, KeywordLink::tblMaterialKwds, 5, 10001, 0));
     EXPECT_FALSE(RemoveEntityKeywordLink(db, KeywordLink::tblMaterialKwds, 5, 10001, 0));
+}
+
+// Descriptive words of component 3 attached at categories and items.
+class ComponentWordLinks : public KeywordLinks {
+protected:
+    static constexpr std::int32_t Component = 3;
+    void atCategory(std::int32_t rangeId, std::int32_t component = Component)
+    {
+        addRow("TblRangeCompStyle", {{"RangeID", rangeId}, {"ComponentID", component}, {"WordID", 10001}});
+    }
+    void atItem(std::int32_t productId)
+    {
+        addRow("TblProdCompStyle", {{"ProductID", productId}, {"ComponentID", Component}, {"WordID", 10001}});
+    }
+    int atCategories() { return rows("SELECT * FROM TblRangeCompStyle WHERE WordID = 10001 AND ComponentID = 3"); }
+    int atItems() { return rows("SELECT * FROM TblProdCompStyle WHERE WordID = 10001"); }
+};
+
+TEST_F(ComponentWordLinks, WordBelowACategoryByItsCode)
+{
+    const std::int32_t stools = category("Stools", "0A.01.01", seats);
+    struct Row { const char* what; std::function<void()> links; std::int16_t msg; };
+    const Row cases[] = {
+        {"nowhere", [] {}, 0},
+        {"another branch, another component, a lost category",
+         [&] { atCategory(garden); atItem(bench); atCategory(seats, 4); atCategory(999); }, 0},
+        {"an item component below", [&] { atItem(chair); }, 5},
+        {"and a sub-category", [&] { atCategory(stools); }, 6},
+    };
+    for (const Row& r : cases) {
+        SCOPED_TRACE(r.what);
+        r.links();
+        const CompStyleBelow below = FindCompStyleBelow(db, 10001, top, Component);
+        EXPECT_EQ(below.any() ? below.msg() : 0, r.msg);
+    }
+    EXPECT_EQ(FindCompStyleBelow(db, 10001, stools, Component).msg(), 4);  // the category itself counts
+
+    // A category without a row has nothing below it: attaching there,
+    // even as a move, deletes nothing elsewhere.
+    EXPECT_FALSE(FindCompStyleBelow(db, 10001, 12345, Component).any());
+    AttachRangeCompStyle(db, 12345, Component, 10001, true);
+    EXPECT_EQ(atCategories(), 4);
+    EXPECT_EQ(atItems(), 2);
+
+    // The move deletes the rows of the sub-tree only, and attaches once.
+    AttachRangeCompStyle(db, top, Component, 10001, true);
+    AttachRangeCompStyle(db, top, Component, 10001, true);
+    EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle WHERE WordID = 10001 AND ComponentID = 3 AND RangeID = ?",
+                   {dao::Value(top)}),
+              1);
+    EXPECT_EQ(atCategories(), 4);  // top, garden, the lost one and 12345
+    EXPECT_EQ(rows("SELECT * FROM TblProdCompStyle WHERE ProductID = ?", {dao::Value(bench)}), 1);
+    EXPECT_EQ(atItems(), 1);
+    EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle WHERE ComponentID = 4"), 1);
+
+    EXPECT_TRUE(DetachRangeCompStyle(db, top, Component, 10001));
+    EXPECT_FALSE(DetachRangeCompStyle(db, top, Component, 10001));
+}
+
+// Another process has the item's row in edit: the move fails with 3260 and
+// the sub-category keeps its row, as if nothing had been tried.
+TEST_F(ComponentWordLinks, AFailedMoveLeavesEveryRowInPlace)
+{
+    atCategory(seats);
+    atItem(chair);
+
+    orv::testing::Child other([&](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        auto rs = own.openRecordset("SELECT * FROM TblProdCompStyle WHERE ProductID = ?", {dao::Value(chair)});
+        rs.edit();
+        c.report(1);
+        c.receive();
+    });
+    ASSERT_EQ(other.receive(), 1);
+    try {
+        AttachRangeCompStyle(db, top, Component, 10001, true);
+        ADD_FAILURE() << "the locked row was deleted";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), dao::errc::RowLocked);
+    }
+    EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle WHERE RangeID = ?", {dao::Value(seats)}), 1);
+    EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle WHERE RangeID = ?", {dao::Value(top)}), 0);
+    EXPECT_EQ(atItems(), 1);
+
+    other.send(0);
+    ASSERT_TRUE(other.finish());
+    AttachRangeCompStyle(db, top, Component, 10001, true);
+    EXPECT_EQ(atCategories(), 1);
+    EXPECT_EQ(atItems(), 0);
 }
 
 }  // namespace

@@ -1,16 +1,28 @@
 // The keyword sub-panels of the main window: the category keyword lists with
-// the words inherited from above, the component word lists, the typing
-// scroll of the new-word box, and the word-use walk's buttons.
+// the words inherited from above and the keyword assignment window opened on
+// the category, the component word lists, adding (with the move-up question)
+// and removing component words, the typing scroll of the new-word box, and
+// the word-use walk's buttons.
 
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QComboBox>
+#include <QTimer>
 
 #include "authoring/categories/currentrange.h"
+#include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
+#include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/keywords/frmkwdreplace.h"
+#include "authoring/keywords/keywordusequery.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/mainwindow/tests/panelfixture.h"
+#include "authoring/schema/params.h"
 #include "authoring/settings/frmutilities.h"
 #include "platform/testsupport/readable.h"
 
@@ -45,6 +57,14 @@ protected:
         link(study.id, bright);
         link(corner.id, word("office", 1));
         link(corner.id, word("desk", 2));
+    }
+
+    void TearDown() override
+    {
+        core::UnloadForm<keywords::frmKwdReplace>();
+        core::UnloadForm<keywords::KeyWordUseQuery>();
+        core::UnloadForm<keywords::Frm_Keywords_Assign>();
+        PanelTest::TearDown();
     }
 
     std::int32_t word(const std::string& text, int flags)
@@ -253,6 +273,275 @@ TEST_F(KeywordPanel, WalkButtonsRestoreThePanelAndHandBackToTheWalk)
         EXPECT_EQ(utilities.isVisible(), r.walkGoesOn);
     }
     utilities.hide();
+}
+
+// The assignment window opens on the current category with its parent's
+// words inherited; coming back refreshes the three lists.
+TEST_F(KeywordPanel, EditButtonOpensTheAssignmentWindowAndTheListsFollowOnReturn)
+{
+    Frm_Select_a_Range& w = shown();
+    struct Row {
+        const char* what;
+        std::vector<std::string> picks;
+        std::int32_t current, owner;
+    };
+    const Row rows[] = {
+        {"top level: nothing above", {"Home"}, home.id, 0},
+        {"level 1: the top category", {"Home", "Study"}, study.id, home.id},
+        {"level 2: the category one level up", {"Home", "Study", "Corner"}, corner.id, study.id},
+    };
+    auto& assign = core::Form<keywords::Frm_Keywords_Assign>();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (std::size_t level = 0; level < r.picks.size(); ++level)
+            pick(static_cast<int>(level), r.picks[level]);
+        w.cmdEditKeyWords->click();
+        settle();
+        EXPECT_TRUE(w.isHidden());
+        EXPECT_TRUE(assign.isVisible());
+        EXPECT_EQ(assign.windowTitle().toStdString(), core::appState().CurrentCatalogue.CatName);
+        EXPECT_EQ(assign.TheLinkTable, keywords::KeywordLink::tblKeywordRange);
+        EXPECT_EQ(assign.WordTypes, 11);
+        EXPECT_EQ(assign.ThisID, r.current);
+        EXPECT_EQ(assign.OwnerRange, r.owner);
+        EXPECT_EQ(assign.Component, 0);
+        EXPECT_EQ(assign.PSControl, 1);
+        EXPECT_FALSE(assign.MultiProduct);
+        EXPECT_EQ(assign.CalledFor, 1);
+        EXPECT_TRUE(assign.findChild<QWidget*>("ssColour")->isHidden());
+        EXPECT_FALSE(assign.findChild<QWidget*>("imgProduct")->isHidden());
+
+        // A word set meanwhile shows once the author is back.
+        link(r.current, word("loft " + std::to_string(r.current), 1));
+        assign.cmdExit_Click();
+        settle();
+        EXPECT_FALSE(w.isHidden());
+        const Names listed = entries(w.lstSpace);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "loft " + std::to_string(r.current)), 1);
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Component 2 "Handle" of Home with "oak" attached at Home, "brushed" at
+// Study and "matt" kept on the component; Worktop is catalogue-wide.
+class ComponentWords : public KeywordPanel {
+protected:
+    void SetUp() override
+    {
+        KeywordPanel::SetUp();
+        addRow("tblComponentRange", {{"RangeID", dao::Value(0)}, {"ComponentID", dao::Value(1)}, {"Description", dao::Value("Worktop")}});
+        addRow("tblComponentRange", {{"RangeID", dao::Value(home.id)}, {"ComponentID", dao::Value(Handle)}, {"Description", dao::Value("Handle")}});
+        oak = word("oak", 8);
+        brushed = word("brushed", 8);
+        matt = word("matt", 8);
+        rustic = word("rustic", 8);
+        attach(home.id, oak);
+        attach(study.id, brushed);
+        addRow("tblComponentKeywords", {{"EntityID", dao::Value(home.id)}, {"ComponentID", dao::Value(Handle)}, {"WordID", dao::Value(matt)}});
+    }
+
+    void attach(std::int32_t rangeId, std::int32_t wordId)
+    {
+        addRow("TblRangeCompStyle", {{"RangeID", dao::Value(rangeId)}, {"ComponentID", dao::Value(Handle)}, {"WordID", dao::Value(wordId)}});
+    }
+    void attachToItem(std::int32_t productId, std::int32_t wordId)
+    {
+        addRow("TblProdCompStyle", {{"ProductID", dao::Value(productId)}, {"ComponentID", dao::Value(Handle)}, {"WordID", dao::Value(wordId)}});
+    }
+    int attached(std::int32_t rangeId, std::int32_t wordId)
+    {
+        return rows("SELECT * FROM TblRangeCompStyle WHERE RangeID = ? AND ComponentID = 2 AND WordID = ?",
+                    {dao::Value(rangeId), dao::Value(wordId)});
+    }
+
+    // The window on a category (picked level by level) with the Handle chosen.
+    Frm_Select_a_Range& onHandle(const std::vector<std::string>& picks)
+    {
+        Frm_Select_a_Range& w = shown();
+        for (std::size_t level = 0; level < picks.size(); ++level)
+            pick(static_cast<int>(level), picks[level]);
+        w.TabStrip1->selectTab(3);
+        select(w.lstRangeComps, "Handle");
+        return w;
+    }
+
+    static constexpr std::int32_t Handle = 2;
+    std::int32_t oak = 0, brushed = 0, matt = 0, rustic = 0;
+};
+
+TEST_F(ComponentWords, ATypedNewWordBecomesADescriptiveWordAndIsAttached)
+{
+    Frm_Select_a_Range& w = onHandle({"Home", "Study"});
+    w.txtNewStyleWord->setText("  children's ");
+    w.cmdAddCmpWord->click();
+
+    const std::string id = field("SELECT * FROM tblKeyword WHERE KeyWord = ?", {dao::Value("children's")}, "WordID");
+    ASSERT_NE(id, "<no row>");
+    const std::int32_t wordId = std::stoi(id);
+    EXPECT_EQ(field("SELECT * FROM tblKeyword WHERE WordID = ?", {dao::Value(wordId)}, "Flags"), "8");
+    const std::string wordNum = field("SELECT * FROM tblKeyword WHERE WordID = ?", {dao::Value(wordId)}, "WordNum");
+    EXPECT_NE(wordNum, "0");
+    EXPECT_EQ(rows("SELECT * FROM tblKeyword WHERE WordNum = ?", {dao::Value(std::stoi(wordNum))}), 1);  // a meaning of its own
+    EXPECT_EQ(attached(study.id, wordId), 1);
+    // Own words in the table's order, then those from above and the component's.
+    const Names listed = entries(w.lstCompStyleWords);
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ((Names{listed[2], listed[3]}), (Names{"(oak)", "<matt>"}));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "children's"), 1);
+    EXPECT_EQ(w.lstCompStyle->findItems("children's", Qt::MatchExactly).size(), 1);
+    EXPECT_TRUE(w.txtNewStyleWord->text().isEmpty());
+    EXPECT_EQ(seekmillState(), 1);
+    expectReadable(w, "a component word added");
+
+    // A word of the list, picked, is attached the same way.
+    select(w.lstCompStyle, "rustic");
+    w.cmdAddCmpWord->click();
+    EXPECT_EQ(attached(study.id, rustic), 1);
+    EXPECT_EQ(entries(w.lstCompStyleWords).back(), "<matt>");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ComponentWords, AWordAlreadyShownAttachesNothingAndSaysNothing)
+{
+    struct Row {
+        const char* what;
+        const char* typed;   // empty: picked in lstCompStyle
+        const char* picked;
+    };
+    const Row rows[] = {
+        {"attached here, picked", "", "brushed"},
+        {"attached above, picked", "", "oak"},
+        {"kept on the component, picked", "", "matt"},
+        {"attached above, typed in other case", "OAK", ""},
+        {"kept on the component, typed", "matt", ""},
+    };
+    Frm_Select_a_Range& w = onHandle({"Home", "Study"});
+    const int before = this->rows("SELECT * FROM TblRangeCompStyle");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (*r.typed != 0)
+            w.txtNewStyleWord->setText(r.typed);
+        else
+            select(w.lstCompStyle, r.picked);
+        w.cmdAddCmpWord->click();
+        EXPECT_EQ(this->rows("SELECT * FROM TblRangeCompStyle"), before);
+        EXPECT_EQ(entries(w.lstCompStyleWords), (Names{"brushed", "(oak)", "<matt>"}));
+        EXPECT_EQ(seekmillState(), 2);
+    }
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+}
+
+// Study attaches "rustic" to the Handle, and so does an item in Corner; a
+// category and an item of another branch do too and are never touched.
+TEST_F(ComponentWords, AWordCarriedBelowIsMovedUpOnlyAfterYes)
+{
+    attach(study.id, rustic);
+    const std::int32_t desk = addItem(corner.id);
+    attachToItem(desk, rustic);
+    attach(garden.id, rustic);
+    const std::int32_t bench = addItem(garden.id);
+    attachToItem(bench, rustic);
+
+    Frm_Select_a_Range& w = onHandle({"Home"});
+    const auto answer = [](const char* button, std::string& shown, std::string& title) {
+        QTimer::singleShot(0, [button, &shown, &title] {
+            auto* d = core::LoadedForm<keywords::frmKwdReplace>();
+            ASSERT_NE(d, nullptr);
+            shown = d->findChild<QLabel*>("lblMessages")->text().toStdString();
+            title = d->windowTitle().toStdString();
+            d->findChild<QPushButton*>(button)->click();
+        });
+    };
+    std::string shown, title;
+    answer("cmdNo", shown, title);
+    select(w.lstCompStyle, "rustic");
+    w.cmdAddCmpWord->click();
+    EXPECT_EQ(shown, "rustic is set against one or more item components and against sub-categories belonging to "
+                     "this category\n\nMove keyword to this higher category?");
+    EXPECT_EQ(title, "Add component keyword to category");
+    EXPECT_EQ(attached(home.id, rustic), 0);
+    EXPECT_EQ(attached(study.id, rustic), 1);
+    EXPECT_EQ(rows("SELECT * FROM TblProdCompStyle WHERE WordID = ?", {dao::Value(rustic)}), 2);
+    EXPECT_EQ(entries(w.lstCompStyleWords), (Names{"oak", "<matt>"}));
+
+    shown.clear();
+    answer("cmdYes", shown, title);
+    select(w.lstCompStyle, "rustic");
+    w.cmdAddCmpWord->click();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(attached(home.id, rustic), 1);
+    EXPECT_EQ(attached(study.id, rustic), 0);
+    EXPECT_EQ(attached(garden.id, rustic), 1);
+    EXPECT_EQ(rows("SELECT * FROM TblProdCompStyle WHERE WordID = ?", {dao::Value(rustic)}), 1);
+    EXPECT_EQ(rows("SELECT * FROM TblProdCompStyle WHERE ProductID = ?", {dao::Value(bench)}), 1);
+    EXPECT_EQ(entries(w.lstCompStyleWords), (Names{"oak", "rustic", "<matt>"}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ComponentWords, OnlyAWordAttachedHereIsRemoved)
+{
+    struct Row {
+        const char* what;
+        const char* entry;
+        Names left;
+        int state;  // the search state afterwards, from 2
+    };
+    const Row rows[] = {
+        {"attached above: left alone", "(oak)", {"brushed", "(oak)", "<matt>"}, 2},
+        {"kept on the component: no row here", "<matt>", {"brushed", "(oak)", "<matt>"}, 1},
+        {"attached here: detached", "brushed", {"(oak)", "<matt>"}, 1},
+    };
+    Frm_Select_a_Range& w = onHandle({"Home", "Study"});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        schema::Params(db).write(schema::params::SeekmillState, 2);
+        select(w.lstCompStyleWords, r.entry);
+        w.cmdRemoveWd->click();
+        EXPECT_EQ(entries(w.lstCompStyleWords), r.left);
+        EXPECT_EQ(seekmillState(), r.state);
+    }
+    EXPECT_EQ(attached(study.id, brushed), 0);
+    EXPECT_EQ(attached(home.id, oak), 1);
+    EXPECT_FALSE(w.cmdRemoveWd->isEnabled());
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+}
+
+TEST_F(ComponentWords, RefusedTypedWordsAttachNothing)
+{
+    word("cheaper", 32);
+    Frm_Select_a_Range& w = onHandle({"Home", "Study"});
+    const int before = rows("SELECT * FROM TblRangeCompStyle");
+
+    // A character that breaks searches: told, and the text stays to be mended.
+    prompter.answerMessage(ui::Answer::OK);
+    w.txtNewStyleWord->setText("oak & ash");
+    w.cmdAddCmpWord->click();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Keywords and phrases  should not contain :-\r\n\r\n( ) < > &\r\n\r\nas these characters cause "
+              "search failures");
+    EXPECT_EQ(w.txtNewStyleWord->text(), "oak & ash");
+
+    // A system word: told, and the box is emptied.
+    prompter.answerMessage(ui::Answer::OK);
+    w.txtNewStyleWord->setText("cheaper");
+    w.cmdAddCmpWord->click();
+    EXPECT_EQ(prompter.lastMessage().text, "cheaper is a reserved word\r\nand cannot be used as a keyword");
+    EXPECT_TRUE(w.txtNewStyleWord->text().isEmpty());
+
+    // A context word offered as a descriptive one, and the author cancels.
+    QTimer::singleShot(0, [] {
+        auto* d = core::LoadedForm<keywords::KeyWordUseQuery>();
+        ASSERT_NE(d, nullptr);
+        d->findChild<QAbstractButton*>("cmdCancel")->click();
+    });
+    w.txtNewStyleWord->setText("kitchen");
+    w.cmdAddCmpWord->click();
+    EXPECT_TRUE(w.txtNewStyleWord->text().isEmpty());
+    EXPECT_EQ(rows("SELECT * FROM tblKeyword WHERE KeyWord = ?", {dao::Value("kitchen")}), 1);
+
+    EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle"), before);
+    EXPECT_EQ(seekmillState(), 2);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 }  // namespace
