@@ -16,6 +16,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "authoring/core/frmaddcatalogue.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/core/startup.h"
+#include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/contactspanel.h"
 #include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
@@ -194,6 +196,19 @@ int main(int argc, char** argv)
     about.hide();
     w.cmdUtilities->click();
     shoot.shot(core::Form<utilities::FrmUtilities>(), "utilities");
+    core::Form<utilities::FrmUtilities>().hide();
+
+    // The item editor on the Desk category (one item without a kind), then
+    // starting a new item.
+    auto& editor = core::Form<items::frmProductAddEdit>();
+    editor.SetUpKinds();
+    editor.Show();
+    shoot.shot(editor, "item-editor");
+    prompter.answerMessage(ui::Answer::No);
+    editor.chkNew->click();
+    shoot.shot(editor, "item-editor-new");
+    editor.cmdCancel->click();
+    editor.hide();
 
     if (prompter.calls().size() > 0)
         std::fprintf(stderr, "boxes answered with their defaults:\n%s\n", prompter.transcript().c_str());
