@@ -44,8 +44,10 @@ std::int16_t StoredKind(int TypeSel)
 std::optional<std::int16_t> MapLength(std::string_view text)
 {
     std::string value(text);
-    if (value.starts_with('(') && value.ends_with(')') && value.size() >= 2)
-        value = value.substr(1, value.size() - 2);
+    if (value.starts_with('('))
+        value.erase(0, 1);
+    if (value.ends_with(')'))
+        value.pop_back();
     if (value.empty())
         return std::nullopt;
     const std::optional<double> number = text::parseNumber(value);

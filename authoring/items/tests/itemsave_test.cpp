@@ -24,6 +24,7 @@ TEST(ItemSaveRules, MapLengths)
         {"fraction rounds", "12.6", 13},
         {"empty", "", std::nullopt},
         {"empty parentheses", "()", std::nullopt},
+        {"opening parenthesis only", "(250", 250},
         {"no number", "abc", std::nullopt},
     };
     for (const Row& r : rows) {

@@ -136,8 +136,8 @@ TEST_F(ItemSave, ChecksRefuseInOrder)
     box(w, "txtBmx")->setText(QStringLiteral("40,000"));
     update("Xlength Required", box(w, "txtBmx"));
     box(w, "txtBmx")->clear();
-    w.txtY->setText(QStringLiteral("(33000)"));
-    update("Ylength Required", w.txtY);
+    box(w, "txtBmy")->setText(QStringLiteral("33,000"));
+    update("Ylength Required", box(w, "txtBmy"));
     EXPECT_EQ(productNumber(), counter);
     EXPECT_EQ(rows("SELECT * FROM tblChoices"), 0);
     orv::testing::expectReadable(w, "refused material item");
