@@ -144,6 +144,54 @@ TEST_F(ItemSave, ChecksRefuseInOrder)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// A new 3D product takes the offers of each listed component as its options,
+// and its component list shows what was stored.
+TEST_F(ItemSave, NewProductTakesItsComponentsOptions)
+{
+    for (const auto& [component, name] : {std::pair{2, "Door"}, std::pair{3, "Handle"}})
+        addRow("tblComponentRange", {{"RangeID", lamps}, {"ComponentID", component}, {"Description", name}});
+    const std::pair<int, int> offers[] = {{2, 50}, {2, 51}, {3, 60}};
+    for (const auto& [component, choice] : offers)
+        addRow("tblMaterialForRange",
+               {{"RangeID", lamps}, {"ComponentID", component}, {"ChoiceID", choice}, {"DefaultFlag", 0}});
+    frmProductAddEdit& w = newItem(1, "cupboard", "a cupboard");
+    core::addEntries(*w.lstComponents, {{"Door", 2}, {"Handle", 3}});
+    w.cmdUpdate->click();
+    const std::string id = one("SELECT ProductID FROM tblProduct", "ProductID");
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = " + id), 3);
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = " + id + " AND ComponentID = 3 AND ChoiceID = 60"), 1);
+    EXPECT_EQ(w.lstComponents->count(), 2);
+    EXPECT_EQ(w.lstProductID->currentRow(), 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Update on an existing item: a cleared price and a deleted date go with it.
+TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
+{
+    addRow("tblUnitsForPriceing", {{"UnitsID", 3}, {"UnitsDescription", "each"}});
+    const std::int32_t lamp = stored("lamp", "00_0005", 1);
+    addRow("tblPoductPrice", {{"ProductID", lamp}, {"Price", 9.5}, {"UnitsID", 3}});
+    addRow("tblProductDates", {{"ProductID", lamp}, {"S_Year", 1990}, {"E_Year", 1995}, {"Resolution", 3}});
+    frmProductAddEdit& w = core::Form<frmProductAddEdit>();
+    w.SetUpKinds();
+    w.SelItem = lamp;
+    w.Show();
+    settle();
+    ASSERT_EQ(w.CurrProdID, lamp);
+    w.chkEdit->setChecked(true);
+    w.cmdDelPrice->click();
+    // As the item's dates window leaves it after Delete.
+    categories::FrmDates& dates = core::Form<categories::FrmDates>();
+    dates.ForItem = true;
+    dates.DelFl = true;
+    w.cmdUpdate->click();
+    EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblProductDates"), 0);
+    EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
+    EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 // A price without units: the item is stored and the author asked for the
 // units; the second Update saves the same item again.
 TEST_F(ItemSave, PriceWithoutUnitsThenUpdateAgain)
