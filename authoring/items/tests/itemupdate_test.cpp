@@ -235,6 +235,9 @@ TEST_F(ItemSave, NewOwnBitmapMaterial)
     w.imgSourceDir = "C:\\CHOSEN\\";
     w.ImgSourceName = "oak.jpg";
     w.SaveMatImage = true;
+    jpeg("C:\\Chosen\\oak small.gif", 16, 16);
+    w.SmallMatImageNameAndPath = "C:\\Chosen\\oak small.gif";
+    w.SaveSmallMat = true;
     w.BaseMapName = dbName + "M";
     w.ItemMaterial.MatKind = 3;
     w.txtX->setText(QStringLiteral("1,200"));
@@ -263,6 +266,7 @@ TEST_F(ItemSave, NewOwnBitmapMaterial)
     EXPECT_EQ(one("SELECT Kind FROM tblProduct", "Kind"), "100");
     EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 0);
     EXPECT_TRUE(paths::isFile("C:\\Cat\\Lamps\\" + dbName + "M.jpg"));
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\Lamps\\Small\\" + dbName + "M.gif"));
     EXPECT_FALSE(w.NewRec);
     EXPECT_FALSE(w.ProductChanged);
     EXPECT_EQ(w.lstProductID->count(), 1);
