@@ -197,7 +197,8 @@ public:
     // chosen files in place. False when a check refused the item (nothing
     // written), when the price lacks its units or the material could not be
     // numbered (the rest stored, ProductChanged stays true), or after a
-    // rolled-back error.
+    // rolled-back error. During a batch import the error reaches the
+    // caller instead of a box, the rows rolled back all the same.
     bool SaveItem(dao::Database& db);
     // The checks before a save; the first that fails shows its message.
     bool ValidateItem(dao::Database& db);

@@ -261,6 +261,9 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
         BaseMapName = baseMapBefore;
         ProductIdChanged = idChangedBefore;
         ProductChanged = true;
+        // The batch import records the failure against its picture.
+        if (InBatcImport)
+            throw;
         core::reportError(e);
         return false;
     }

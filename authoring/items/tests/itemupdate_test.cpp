@@ -23,6 +23,7 @@
 #include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/schema/params.h"
+#include "platform/dao/error.h"
 #include "platform/image/photrimview.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/testsupport/readable.h"
@@ -366,6 +367,13 @@ TEST_F(ItemSave, FailureMidSaveLeavesNothing)
     EXPECT_TRUE(w.NewRec);
     EXPECT_TRUE(w.ProductChanged);
     EXPECT_EQ(w.CurrProdID, -1);
+
+    // A batch import is handed the error to record.
+    w.InBatcImport = true;
+    EXPECT_THROW(w.SaveItem(db), dao::Error);
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+    EXPECT_EQ(productNumber(), counter);
+    EXPECT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
