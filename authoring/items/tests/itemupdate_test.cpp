@@ -166,7 +166,8 @@ TEST_F(ItemSave, NewProductTakesItsComponentsOptions)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
-// Update on an existing item: a cleared price and a deleted date go with it.
+// Update on an existing item: a cleared price and a deleted date go with it,
+// and a new name shows in the item list at once.
 TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
 {
     addRow("tblUnitsForPriceing", {{"UnitsID", 3}, {"UnitsDescription", "each"}});
@@ -181,6 +182,7 @@ TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
     ASSERT_EQ(w.CurrProdID, lamp);
     w.chkEdit->setChecked(true);
     w.cmdDelPrice->click();
+    w.txtProductID->setText(QStringLiteral("brass lamp"));
     // As the item's dates window leaves it after Delete.
     categories::FrmDates& dates = core::Form<categories::FrmDates>();
     dates.ForItem = true;
@@ -190,6 +192,8 @@ TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
     EXPECT_EQ(rows("SELECT * FROM tblProductDates"), 0);
     EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
     EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_EQ(w.lstProductID->item(0)->text(), "brass lamp");
+    EXPECT_EQ(one("SELECT PartNo FROM tblProduct", "PartNo"), "brass lamp");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
