@@ -415,6 +415,7 @@ void frmProductAddEdit::buildControls()
     buildItemModeControls();
     connectItemModes();
     connectAttachments();
+    connectSave();
 }
 
 void frmProductAddEdit::buildItemModeControls()
@@ -1161,14 +1162,20 @@ void frmProductAddEdit::cmdDelSize_Click()
     SizeCheckBr = 1;
 }
 
+bool frmProductAddEdit::priceNeedsUnits() const
+{
+    return !lblDbName->text().isEmpty() && !txtPrice->text().isEmpty() &&
+           !IsShownDefault(txtPrice->text().toStdString()) && Lst_Units->currentText().isEmpty();
+}
+
 bool frmProductAddEdit::SaveItemPrice(dao::Database& db)
 {
     if (lblDbName->text().isEmpty() || txtPrice->text().isEmpty())
         return true;
     if (IsShownDefault(txtPrice->text().toStdString()))
         return true;
-    if (Lst_Units->currentText().isEmpty()) {
-        ui::msgBox("Please Select Pricing units");
+    if (priceNeedsUnits()) {
+        ui::msgBox(PriceUnitsMessage);
         return false;
     }
     dao::Recordset rs =
@@ -1245,11 +1252,6 @@ void frmProductAddEdit::cmdEditCopyright_Click()
 // ---------------------------------------------------------------------------
 // Routines the later Parts fill
 
-// Saves the shown item: comes with saving items; until then nothing is saved.
-bool frmProductAddEdit::SaveItem(dao::Database&)
-{
-    return false;
-}
 // Shows the style words of the selected component: comes with item components.
 void frmProductAddEdit::lstComponents_Click() {}
 

@@ -61,6 +61,12 @@ public:
 //  (3) Writes from code to the price and size boxes raise their change
 //      handlers, which then only re-arm their flags; the number filter and
 //      the parenthesis rule act on the author's keystrokes.
+// The price refusal of a save.
+inline constexpr const char* PriceUnitsMessage = "Please Select Pricing units";
+
+// Background of a box the author must fill (light red, as &HBBGGRR).
+inline constexpr std::int32_t RequiredBackColour = 0xC0C0FF;
+
 class frmProductAddEdit : public QWidget {
     Q_OBJECT
 public:
@@ -186,7 +192,34 @@ public:
     void SetEditMode(dao::Database& db);
     void LockItemEditor();
     void EndItemEdit(dao::Database& db);
+    // Writes the item's rows in one transaction (a database error rolls
+    // them all back, counter step included, and is shown), then puts its
+    // chosen files in place. False when a check refused the item (nothing
+    // written), when the price lacks its units or the material could not be
+    // numbered (the rest stored, ProductChanged stays true), or after a
+    // rolled-back error. During a batch import the error reaches the
+    // caller instead of a box, the rows rolled back all the same.
     bool SaveItem(dao::Database& db);
+    // The checks before a save; the first that fails shows its message.
+    bool ValidateItem(dao::Database& db);
+    // Saves, ends the edit and marks the change for publishing.
+    void cmdUpdate_Click();
+    void txtProductID_Change();
+    void txtProductID_LostFocus();
+    void txtShort_Change();
+    void txtShort_LostFocus();
+    void txtLong_Change();
+    void txtLong_LostFocus();
+    // The savers of the item's files, each when its source was chosen. A
+    // failure is shown ("<description> <number>") and the save goes on; the
+    // item's picture savers also set JpgBatchCancel.
+    void SaveItemThumbnail();
+    void SaveItemLargeImage();
+    void SaveItemExtraLargeImage();
+    void DeleteItemExtraLargeImage();
+    void SaveItemMovie(dao::Database& db);
+    void SaveMaterialLargeImage();
+    void SaveMaterialSmallImage();
     void lstComponents_Click();
     void UnlockItemEditor();
     void ClearItemFields();
@@ -400,6 +433,16 @@ private:
     QLabel* lblOriginalName = nullptr;
 
     void connectAttachments();
+    void connectSave();
+    // The price has its own text but no pricing units.
+    bool priceNeedsUnits() const;
+    // The material shown is the item's own (BaseMapName is DbName + "M") and
+    // its definition tab is selected.
+    bool ownMaterialShown() const;
+    // The material step of a save; false when no material id could be had.
+    bool saveMaterialRows(dao::Database& db);
+    // The item picture saver of one subfolder of the category's directory.
+    void saveItemPicture(const char* subfolder, const std::string& source);
     void Form_Load();
     // grpProdVariant's width and the window's (120 twips more).
     void setWidthTwips(int variantTwips);

@@ -42,8 +42,6 @@ namespace {
 
 using categories::WindowBackColour;
 
-// Light red: a box a new item must fill.
-constexpr std::int32_t RequiredBackColour = 0xC0C0FF;
 // The notes marker: a note of this item only, and a note shared with others.
 constexpr std::int32_t OwnNoteColour = 0xC0FFC0;
 constexpr std::int32_t SharedNoteColour = 0x00FF00;

@@ -1,0 +1,470 @@
+// Saving an item: the checks, the one transaction of its rows, the material
+// step, the savers of its files, the Update button and the text limits.
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include "authoring/categories/currentrange.h"
+#include "authoring/categories/frmdates.h"
+#include "authoring/categories/rangedefaults.h"
+#include "authoring/components/listfillersui.h"
+#include "authoring/components/materialscode.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/imageparams.h"
+#include "authoring/core/listfill.h"
+#include "authoring/core/seekmillstate.h"
+#include "authoring/core/windowkit.h"
+#include "authoring/items/frmproductaddedit.h"
+#include "authoring/items/itemrecords.h"
+#include "authoring/items/itemsave.h"
+#include "platform/image/photrimview.h"
+#include "platform/paths/paths.h"
+#include "platform/text/collate.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::items {
+
+namespace {
+
+constexpr int MaxProductIDLength = 15;
+constexpr int MaxShortLength = 20;
+constexpr int MaxLongLength = 250;
+
+std::string text(const QLineEdit* box)
+{
+    return box->text().toStdString();
+}
+
+std::string dbNameOf(const QLabel* label)
+{
+    return label->text().toStdString();
+}
+
+// A colour box's value as a byte (the box's own check keeps it in 0-255).
+std::uint8_t colourByte(const QLineEdit* box)
+{
+    return static_cast<std::uint8_t>(std::clamp(box->text().remove(QLatin1Char(',')).toInt(), 0, 255));
+}
+
+// A saver's failure: "<description> <number>" with the OK button only.
+void showSaverFailure(const std::exception& e)
+{
+    ui::msgBox(core::errorInfoOf(e).descriptionFirst());
+}
+
+}  // namespace
+
+void frmProductAddEdit::connectSave()
+{
+    connect(cmdUpdate, &QPushButton::clicked, this, &frmProductAddEdit::cmdUpdate_Click);
+    connect(txtProductID, &QLineEdit::textChanged, this, &frmProductAddEdit::txtProductID_Change);
+    connect(txtProductID, &QLineEdit::editingFinished, this, &frmProductAddEdit::txtProductID_LostFocus);
+    connect(txtShort, &QLineEdit::textChanged, this, &frmProductAddEdit::txtShort_Change);
+    connect(txtShort, &QLineEdit::editingFinished, this, &frmProductAddEdit::txtShort_LostFocus);
+    connect(txtLong, &QLineEdit::textChanged, this, &frmProductAddEdit::txtLong_Change);
+    connect(txtLong, &QLineEdit::editingFinished, this, &frmProductAddEdit::txtLong_LostFocus);
+}
+
+// ---------------------------------------------------------------------------
+// Text boxes
+
+void frmProductAddEdit::txtProductID_Change()
+{
+    ProductChanged = true;
+    ProductIdChanged = true;
+}
+
+void frmProductAddEdit::txtProductID_LostFocus()
+{
+    if (core::CheckTextLength(*txtProductID, MaxProductIDLength))
+        setBoxColour(*txtProductID, txtProductID->text().isEmpty() ? RequiredBackColour : categories::WindowBackColour);
+}
+
+void frmProductAddEdit::txtShort_Change()
+{
+    ProductChanged = true;
+}
+
+void frmProductAddEdit::txtShort_LostFocus()
+{
+    if (core::CheckTextLength(*txtShort, MaxShortLength))
+        setBoxColour(*txtShort, txtShort->text().isEmpty() ? RequiredBackColour : categories::WindowBackColour);
+}
+
+void frmProductAddEdit::txtLong_Change()
+{
+    ProductChanged = true;
+}
+
+void frmProductAddEdit::txtLong_LostFocus()
+{
+    core::CheckTextLength(*txtLong, MaxLongLength);
+}
+
+// ---------------------------------------------------------------------------
+// Checks and the save
+
+bool frmProductAddEdit::ownMaterialShown() const
+{
+    return text::compareNoCase(BaseMapName, dbNameOf(lblDbName) + "M") == 0 && tabMatSource->currentIndex() == 0;
+}
+
+bool frmProductAddEdit::ValidateItem(dao::Database&)
+{
+    if (cmbKindSelect->currentIndex() < 0) {
+        ui::msgBox("Select An Item Type before saving the Item record ");
+        return false;
+    }
+    if (txtProductID->text().isEmpty()) {
+        ui::msgBox(" Before Update Please Enter Name for New Item and Short Description (18 characters) ");
+        return false;
+    }
+    if (txtShort->text().isEmpty()) {
+        ui::msgBox(" Please Enter Short Description ");
+        return false;
+    }
+    if (TypeSel != 2 || !opt_Bitmap->isChecked())
+        return true;
+    if (BaseMapName.empty()) {
+        ui::msgBox("Select and add a Bitmap To Maps First");
+        return false;
+    }
+    // A length the map part is to store must be a number it can hold; an
+    // empty map length takes the item's size.
+    const auto lengthRequired = [&](QLineEdit* size, QLineEdit* map, const char* message) {
+        QLineEdit* refused = nullptr;
+        if (size->text().isEmpty())
+            refused = size;
+        else if (QLineEdit* source = map->text().isEmpty() ? size : map; ownMaterialShown() && !MapLength(text(source)))
+            refused = source;
+        if (refused == nullptr)
+            return false;
+        ui::msgBox(message);
+        refused->setFocus();
+        return true;
+    };
+    if (lengthRequired(txtX, txtBmx, "Xlength Required"))
+        return false;
+    if (lengthRequired(txtY, txtBmy, "Ylength Required"))
+        return false;
+    return true;
+}
+
+bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
+{
+    const categories::CurrentRangeState& range = categories::CurrentRange();
+    if (ItemMaterial.MatID == -1) {
+        const std::int32_t id = components::AddChoiceRecord(db, components::ChoiceMaterial, 0, 0, 0);
+        // Refused (the counter names an id in use): no material row may
+        // carry -1, so the material step waits for a later save.
+        if (id == -1)
+            return false;
+        ItemMaterial.MatID = id;
+    }
+    const std::string dbName = dbNameOf(lblDbName);
+    if (BaseMapName.empty())
+        BaseMapName = dbName + "M";
+    const bool own = ownMaterialShown();
+    if (own) {
+        if (txtBitMapDesc->text().isEmpty())
+            txtBitMapDesc->setText(txtShort->text());
+        components::SaveMaterialRecord(db, ItemMaterial.MatID, BaseMapName, text(txtProductID), text(txtBitMapDesc));
+    }
+    SaveProductOption(db, CurrProdID, ItemMaterial.MatID, 1, range.CurrentRangeID, 1, true);
+    const bool bitmap = opt_Bitmap->isChecked();
+    if (own) {
+        if (txtBmx->text().isEmpty())
+            txtBmx->setText(txtX->text());
+        if (txtBmy->text().isEmpty())
+            txtBmy->setText(txtY->text());
+        if (bitmap)
+            components::SaveMaterialPart(db, ItemMaterial.MatID, 1, BaseMapName, ItemMaterial.MatKind, 1.0,
+                                         MapLength(text(txtBmx)).value_or(0), MapLength(text(txtBmy)).value_or(0),
+                                         range.CurrentLocationID);
+        else
+            components::SaveMaterialColour(db, ItemMaterial.MatID, 1, colourByte(txtR), colourByte(txtG),
+                                           colourByte(txtB));
+    }
+    dao::Recordset kind = db.openRecordset("SELECT * FROM tblMatKind WHERE ProductID = ?", {dao::Value(CurrProdID)});
+    if (kind.eof()) {
+        kind.addNew();
+        kind.setField("ProductID", CurrProdID);
+    } else {
+        kind.edit();
+    }
+    kind.setField("mattype", bitmap ? 2 : 4);
+    kind.setField("MatOptions", MaterialOptions(bitmap, optSingleFeature->isChecked(), OptLinear->isChecked()));
+    kind.update();
+    return true;
+}
+
+bool frmProductAddEdit::SaveItem(dao::Database& db)
+{
+    const bool wasNew = NewRec;
+    if (!ValidateItem(db))
+        return false;
+    if (SaveMatImage)
+        SaveMaterialLargeImage();
+    if (!NewRec && ProductIdChanged && CurrProdIndex >= 0 && CurrProdIndex < lstProductID->count())
+        lstProductID->item(CurrProdIndex)->setText(txtProductID->text());
+    const std::int16_t kind = StoredKind(TypeSel);
+    const std::string dbName = dbNameOf(lblDbName);
+
+    // The rows stand or fall together; what a rollback undoes in memory is
+    // put back with them.
+    const std::int32_t productBefore = CurrProdID;
+    const std::int32_t materialBefore = ItemMaterial.MatID;
+    const std::string baseMapBefore = BaseMapName;
+    const bool idChangedBefore = ProductIdChanged;
+    bool priceRefused = false;
+    bool materialRefused = false;
+    try {
+        dao::Transaction transaction(db);
+        if (NewRec)
+            IncrementProductNumber(db);
+        SaveProductRecord(db, text(txtProductID), text(txtShort), kind, dbName, text(txtX), text(txtY), text(txtZ), 0,
+                          CurrProdID);
+        if (DeletePrice) {
+            DeleteItemPrice(db);
+        } else {
+            priceRefused = priceNeedsUnits();
+            if (!priceRefused)
+                SaveItemPrice(db);
+        }
+        if (!txtLong->text().isEmpty())
+            SaveLongDescription(db, text(txtLong), CurrProdID);
+        else
+            DeleteLongDescription(db, CurrProdID);
+        if (TypeSel == 1 && NewRec) {
+            const std::int32_t top = categories::CurrentRange().TopRangeID;
+            for (int i = 0; i < lstComponents->count(); ++i)
+                components::AddComponentOptions(db, top, CurrProdID,
+                                                static_cast<std::int16_t>(core::itemData(*lstComponents, i)));
+        } else if (TypeSel == 2) {
+            materialRefused = !saveMaterialRows(db);
+        }
+        transaction.commit();
+    } catch (const std::exception& e) {
+        CurrProdID = productBefore;
+        ItemMaterial.MatID = materialBefore;
+        BaseMapName = baseMapBefore;
+        ProductIdChanged = idChangedBefore;
+        ProductChanged = true;
+        // The batch import records the failure against its picture.
+        if (InBatcImport)
+            throw;
+        core::reportError(e);
+        return false;
+    }
+    ProductChanged = ProductIdChanged = false;
+    if (priceRefused)
+        ui::msgBox(PriceUnitsMessage);
+    if (TypeSel == 2 && !materialRefused && SaveSmallMat)
+        SaveMaterialSmallImage();
+    NewRec = false;
+
+    core::ItemState& current = core::appState().CurrentItem;
+    current.ItemProductID = CurrProdID;
+    current.ItemDbName = dbName;
+    current.ItemCode = text(txtProductID);
+    current.ItemLongDesc = text(txtLong);
+    current.ItemShortDesc = text(txtShort);
+
+    if (SaveSmall)
+        SaveItemThumbnail();
+    if (SaveLarge)
+        SaveItemLargeImage();
+    if (SaveMovie)
+        SaveItemMovie(db);
+    if (SaveExtraLarge)
+        SaveItemExtraLargeImage();
+    if (DeleteExtraLarge)
+        DeleteItemExtraLargeImage();
+    SaveDwg = SaveSmall = SaveLarge = SaveMovie = SaveExtraLarge = DeleteExtraLarge = false;
+    ProductChanged = false;
+
+    if (wasNew) {
+        try {
+            if (TypeSel == 1 && lstComponents->count() > 0)
+                components::FillProductComponentList(db, *lstComponents, CurrProdID);
+            SelSkip = true;
+            FillCategoryItemList(db, *lstProductID, categories::CurrentRange().CurrentRangeID);
+            if (!InBatcImport)
+                lstProductID->setCurrentRow(core::findItemData(*lstProductID, CurrProdID));
+            SelSkip = false;
+        } catch (const std::exception& e) {
+            SelSkip = false;
+            core::reportError(e);
+        }
+        if (!InBatcImport) {
+            if (TypeSel == 1)
+                chkNew->setChecked(false);
+            chkEdit->setChecked(true);
+        }
+    }
+    const bool saved = !priceRefused && !materialRefused;
+    if (!saved)
+        ProductChanged = true;
+    return saved;
+}
+
+void frmProductAddEdit::cmdUpdate_Click()
+{
+    const bool wasNew = CurrProdID == -1;
+    dao::Database& db = core::catDb();
+    if (!SaveItem(db))
+        return;
+    try {
+        if (DeletePrice)
+            DeleteItemPrice(db);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    categories::FrmDates& dates = core::Form<categories::FrmDates>();
+    if (dates.DelFl)
+        dates.DoDateDel();
+    ProductChanged = ProductIdChanged = false;
+    for (QWidget* w : {cmdSubCompStyle, cmdAddCompStyle, cmdEditKwd, cmdAddSpec, cmdNotes})
+        w->setEnabled(true);
+    EndItemEdit(db);
+    try {
+        core::SetSeekmillState(wasNew);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    grpComponentStyleKeywords->show();
+}
+
+// ---------------------------------------------------------------------------
+// The item's files
+
+void frmProductAddEdit::saveItemPicture(const char* subfolder, const std::string& source)
+{
+    if (source.empty())
+        return;
+    try {
+        const std::string folder = paths::join(categories::CurrentRange().CurrentRangePath, subfolder);
+        ReplaceItemFile(folder, dbNameOf(lblDbName), source);
+    } catch (const std::exception& e) {
+        showSaverFailure(e);
+        JpgBatchCancel = true;
+    }
+}
+
+void frmProductAddEdit::SaveItemThumbnail()
+{
+    saveItemPicture("small", SmallImageNameFromBrowse);
+}
+
+void frmProductAddEdit::SaveItemLargeImage()
+{
+    saveItemPicture("large", LargeImageFromBrowse);
+}
+
+namespace {
+
+// Extra-large files of a material item carry an "m" after the DbName.
+std::string extraLargeStem(const std::string& dbName, int TypeSel)
+{
+    return TypeSel == 2 ? dbName + "m" : dbName;
+}
+
+}  // namespace
+
+void frmProductAddEdit::SaveItemExtraLargeImage()
+{
+    const std::string source = ExtraLargeImageFromBrowse;
+    if (source.empty())
+        return;
+    try {
+        const std::string folder = paths::join(categories::CurrentRange().CurrentRangePath, "ExtraLge");
+        const std::string stem = extraLargeStem(dbNameOf(lblDbName), TypeSel);
+        const std::string target = ItemFileTarget(folder, stem, source);
+        paths::createDirectories(folder);
+        const core::ImageSettings& sizes = core::imageSettings();
+        bool candidate = false;
+        if (InBatcImport) {
+            // The batch panel has the picture loaded, perhaps turned.
+            candidate = sizes.ExtraLargeJpgX > 0 || Photrim1->GetRotations() != 0;
+        } else if (sizes.ExtraLargeJpgX >= 1) {
+            candidate = Photrim1->LoadFromJpg(source) == 0;
+            if (!candidate)
+                ui::msgBox("Failed to load Extra Large To check its size");
+        }
+        std::optional<std::int32_t> bound;
+        if (candidate)
+            bound = ExtraLargeBound(Photrim1->GetOrigX(), Photrim1->GetOrigY(), sizes.ExtraLargeJpgX,
+                                    sizes.ExtraLargeJpgY, InBatcImport);
+        if (!SameFile(target, source)) {
+            if (bound) {
+                if (Photrim1->SaveToJpg(sizes.ExtraLargeJpgQuality, *bound, target) != 0) {
+                    // The older extra-large picture stays in place.
+                    ui::msgBox("Failed to compress and save extralarge image");
+                    JpgBatchCancel = true;
+                    return;
+                }
+            } else {
+                paths::copyFile(source, target, true);
+            }
+        }
+        DeleteItemFiles(folder, stem, target, source);
+    } catch (const std::exception& e) {
+        showSaverFailure(e);
+        JpgBatchCancel = true;
+    }
+}
+
+void frmProductAddEdit::DeleteItemExtraLargeImage()
+{
+    try {
+        const std::string folder = paths::join(categories::CurrentRange().CurrentRangePath, "ExtraLge");
+        DeleteItemFiles(folder, extraLargeStem(dbNameOf(lblDbName), TypeSel));
+    } catch (const std::exception& e) {
+        showSaverFailure(e);
+    }
+}
+
+void frmProductAddEdit::SaveItemMovie(dao::Database& db)
+{
+    try {
+        SaveMovieFile(db, categories::CurrentRange().CurrentRangePath, dbNameOf(lblDbName), CurrProdID,
+                      MovieImageFromBrowse);
+    } catch (const std::exception& e) {
+        showSaverFailure(e);
+    }
+}
+
+void frmProductAddEdit::SaveMaterialLargeImage()
+{
+    try {
+        ReplaceItemFile(categories::CurrentRange().CurrentRangePath, dbNameOf(lblDbName) + "M",
+                        imgSourceDir + ImgSourceName);
+    } catch (const std::exception& e) {
+        showSaverFailure(e);
+    }
+}
+
+void frmProductAddEdit::SaveMaterialSmallImage()
+{
+    if (SmallMatImageNameAndPath.empty())
+        return;
+    try {
+        ReplaceItemFile(paths::join(categories::CurrentRange().CurrentRangePath, "Small"),
+                        dbNameOf(lblDbName) + "M", SmallMatImageNameAndPath);
+    } catch (const std::exception& e) {
+        showSaverFailure(e);
+    }
+}
+
+}  // namespace orv::items

@@ -1,0 +1,512 @@
+// Saving items through the editor's Update button, offscreen, with the
+// scripted Prompter: the checks, the one transaction of the rows, the
+// material rows and the savers of the item's files.
+
+#include "authoring/items/frmproductaddedit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "authoring/categories/frmcopyright.h"
+#include "authoring/categories/frmdates.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/imageparams.h"
+#include "authoring/core/listfill.h"
+#include "authoring/core/seekmillstate.h"
+#include "authoring/items/tests/itemcatalogue.h"
+#include "authoring/items/tests/moviefixture.h"
+#include "authoring/schema/params.h"
+#include "platform/dao/error.h"
+#include "platform/image/photrimview.h"
+#include "platform/image/tests/testimages.h"
+#include "platform/testsupport/readable.h"
+#include "platform/ui/units.h"
+
+namespace orv::items {
+namespace {
+
+class ItemSave : public orv::testing::ItemCatalogueTest {
+protected:
+    ItemSave() : ItemCatalogueTest(0)
+    {
+        core::appState().CurrentCatalogue.CatIdent = "00_";
+        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
+        categories::CurrentRange().CurrentRangeID = lamps;
+        categories::CurrentRange().TopRangeID = lamps;
+        categories::CurrentRange().CurrentLocationID = locationId;
+        core::imageSettings() = core::ImageSettings{};
+        addRow("tblParams", {{"Parameter", "SeekmillState"}, {"IntVal", 2}});
+        core::globals().CurSeekmillState = 2;
+    }
+    ~ItemSave() override
+    {
+        core::UnloadForm<categories::FrmCopyRight>();
+        core::UnloadForm<categories::FrmDates>();
+        core::UnloadForm<frmProductAddEdit>();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    frmProductAddEdit& editor()
+    {
+        frmProductAddEdit& w = core::Form<frmProductAddEdit>();
+        w.SetUpKinds();
+        w.Show();
+        settle();
+        return w;
+    }
+    // A new item of the kind, named and described.
+    frmProductAddEdit& newItem(int kind, const char* name = "desk lamp", const char* shortText = "lamp")
+    {
+        frmProductAddEdit& w = editor();
+        w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, kind));
+        w.chkNew->setChecked(true);
+        w.txtProductID->setText(QString::fromUtf8(name));
+        w.txtShort->setText(QString::fromUtf8(shortText));
+        return w;
+    }
+    QRadioButton* option(frmProductAddEdit& w, const char* name) { return w.findChild<QRadioButton*>(name); }
+    QLineEdit* box(frmProductAddEdit& w, const char* name) { return w.findChild<QLineEdit*>(name); }
+    std::string productNumber()
+    {
+        return field("SELECT StrVal FROM tblParams WHERE Parameter = ?", {dao::Value("ProductNumber")}, "StrVal");
+    }
+    std::string one(const std::string& select, const std::string& name, const std::vector<dao::Value>& params = {})
+    {
+        return field(select, params, name);
+    }
+    void jpeg(const std::string& path, int width, int height)
+    {
+        paths::createDirectories(paths::parentPath(path));
+        paths::writeFileAtomically(path, image::testing::quartersJpeg(width, height));
+    }
+    static QSize sizeOf(const std::string& path)
+    {
+        return QImage(QString::fromStdString(paths::toNative(path))).size();
+    }
+};
+
+// Each failed check shows its message and writes nothing.
+TEST_F(ItemSave, ChecksRefuseInOrder)
+{
+    frmProductAddEdit& w = editor();
+    int popups = 0;
+    w.cmbKindSelect->onShowPopup = [&] { ++popups; };
+    w.cmbKindSelect->setCurrentIndex(-1);
+    w.chkNew->setChecked(true);
+    w.cmbKindSelect->hidePopup();
+    const std::string counter = productNumber();
+
+    const auto update = [&](const char* message, QWidget* focus = nullptr) {
+        SCOPED_TRACE(message);
+        prompter.answerMessage(ui::Answer::OK);
+        w.cmdUpdate->click();
+        EXPECT_EQ(prompter.lastMessage().text, message);
+        EXPECT_EQ(prompter.lastMessage().title, "");
+        EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
+        if (focus)
+            EXPECT_EQ(w.focusWidget(), focus);
+        EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+        EXPECT_TRUE(w.NewRec);
+    };
+    update("Select An Item Type before saving the Item record ");
+    w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, 2));
+    update(" Before Update Please Enter Name for New Item and Short Description (18 characters) ");
+    w.txtProductID->setText(QStringLiteral("oak"));
+    update(" Please Enter Short Description ");
+    w.txtShort->setText(QStringLiteral("oak veneer"));
+    update("Select and add a Bitmap To Maps First");
+    w.BaseMapName = w.lblDbName->text().toStdString() + "M";
+    w.txtX->setText(QString());
+    update("Xlength Required", w.txtX);
+    w.txtX->setText(QStringLiteral("1,200"));
+    w.txtY->setText(QString());
+    update("Ylength Required", w.txtY);
+    w.txtY->setText(QStringLiteral("600"));
+    // A map length the part cannot hold is refused in its own box.
+    box(w, "txtBmx")->setText(QStringLiteral("40,000"));
+    update("Xlength Required", box(w, "txtBmx"));
+    box(w, "txtBmx")->clear();
+    box(w, "txtBmy")->setText(QStringLiteral("33,000"));
+    update("Ylength Required", box(w, "txtBmy"));
+    EXPECT_EQ(productNumber(), counter);
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 0);
+    orv::testing::expectReadable(w, "refused material item");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A new 3D product takes the offers of each listed component as its options,
+// and its component list shows what was stored.
+TEST_F(ItemSave, NewProductTakesItsComponentsOptions)
+{
+    for (const auto& [component, name] : {std::pair{2, "Door"}, std::pair{3, "Handle"}})
+        addRow("tblComponentRange", {{"RangeID", lamps}, {"ComponentID", component}, {"Description", name}});
+    const std::pair<int, int> offers[] = {{2, 50}, {2, 51}, {3, 60}};
+    for (const auto& [component, choice] : offers)
+        addRow("tblMaterialForRange",
+               {{"RangeID", lamps}, {"ComponentID", component}, {"ChoiceID", choice}, {"DefaultFlag", 0}});
+    frmProductAddEdit& w = newItem(1, "cupboard", "a cupboard");
+    core::addEntries(*w.lstComponents, {{"Door", 2}, {"Handle", 3}});
+    w.cmdUpdate->click();
+    const std::string id = one("SELECT ProductID FROM tblProduct", "ProductID");
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = " + id), 3);
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = " + id + " AND ComponentID = 3 AND ChoiceID = 60"), 1);
+    EXPECT_EQ(w.lstComponents->count(), 2);
+    EXPECT_EQ(w.lstProductID->currentRow(), 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Update on an existing item: a cleared price and a deleted date go with it,
+// and a new name shows in the item list at once.
+TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
+{
+    addRow("tblUnitsForPriceing", {{"UnitsID", 3}, {"UnitsDescription", "each"}});
+    const std::int32_t lamp = stored("lamp", "00_0005", 1);
+    addRow("tblPoductPrice", {{"ProductID", lamp}, {"Price", 9.5}, {"UnitsID", 3}});
+    addRow("tblProductDates", {{"ProductID", lamp}, {"S_Year", 1990}, {"E_Year", 1995}, {"Resolution", 3}});
+    frmProductAddEdit& w = core::Form<frmProductAddEdit>();
+    w.SetUpKinds();
+    w.SelItem = lamp;
+    w.Show();
+    settle();
+    ASSERT_EQ(w.CurrProdID, lamp);
+    w.chkEdit->setChecked(true);
+    w.cmdDelPrice->click();
+    w.txtProductID->setText(QStringLiteral("brass lamp"));
+    // As the item's dates window leaves it after Delete.
+    categories::FrmDates& dates = core::Form<categories::FrmDates>();
+    dates.ForItem = true;
+    dates.DelFl = true;
+    w.cmdUpdate->click();
+    EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblProductDates"), 0);
+    EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
+    EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_EQ(w.lstProductID->item(0)->text(), "brass lamp");
+    EXPECT_EQ(one("SELECT PartNo FROM tblProduct", "PartNo"), "brass lamp");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A price without units: the item is stored and the author asked for the
+// units; the second Update saves the same item again.
+TEST_F(ItemSave, PriceWithoutUnitsThenUpdateAgain)
+{
+    addRow("tblUnitsForPriceing", {{"UnitsID", 3}, {"UnitsDescription", "each"}});
+    frmProductAddEdit& w = newItem(6, "print", "a print");
+    const std::string dbName = w.lblDbName->text().toStdString();
+    const std::string counter = productNumber();
+    w.txtPrice->setText(QStringLiteral("12.5"));
+    w.Lst_Units->setCurrentIndex(-1);
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdUpdate->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Please Select Pricing units");
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 1);
+    EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), 0);
+    EXPECT_TRUE(w.ProductChanged);
+    EXPECT_FALSE(w.NewRec);
+    const std::string stepped = productNumber();
+    EXPECT_NE(stepped, counter);
+
+    w.Lst_Units->setCurrentIndex(0);
+    w.cmdUpdate->click();
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 1);
+    EXPECT_EQ(productNumber(), stepped);
+    EXPECT_EQ(one("SELECT Price FROM tblPoductPrice", "Price"), "12.5");
+    EXPECT_EQ(one("SELECT DbName FROM tblProduct", "DbName"), dbName);
+    EXPECT_EQ(one("SELECT Kind FROM tblProduct", "Kind"), "2000");
+    EXPECT_FALSE(w.ProductChanged);
+    EXPECT_TRUE(w.lstProductID->isEnabled());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A new own bitmap material: its choice is its material, its map part takes
+// the item's sizes; a new item resets the publishing state.
+TEST_F(ItemSave, NewOwnBitmapMaterial)
+{
+    frmProductAddEdit& w = newItem(2, "oak", "oak veneer");
+    const std::string dbName = w.lblDbName->text().toStdString();
+    // As the map loader leaves it.
+    jpeg("C:\\Chosen\\oak.jpg", 64, 64);
+    w.imgSourceDir = "C:\\CHOSEN\\";
+    w.ImgSourceName = "oak.jpg";
+    w.SaveMatImage = true;
+    jpeg("C:\\Chosen\\oak small.gif", 16, 16);
+    w.SmallMatImageNameAndPath = "C:\\Chosen\\oak small.gif";
+    w.SaveSmallMat = true;
+    w.BaseMapName = dbName + "M";
+    w.ItemMaterial.MatKind = 3;
+    w.txtX->setText(QStringLiteral("1,200"));
+    w.txtY->setText(QStringLiteral("600"));
+    w.cmdUpdate->click();
+    ASSERT_EQ(rows("SELECT * FROM tblChoices"), 1);
+    EXPECT_EQ(one("SELECT ChoiceFlag FROM tblChoices", "ChoiceFlag"), "1");
+    const std::string id = one("SELECT ChoiceID FROM tblChoices", "ChoiceID");
+    EXPECT_EQ(one("SELECT MaterialID FROM tblMaterial", "MaterialID"), id);
+    EXPECT_EQ(one("SELECT MaterialName FROM tblMaterial", "MaterialName"), dbName + "M");
+    EXPECT_EQ(one("SELECT ShortDescription FROM tblMaterial", "ShortDescription"), "oak veneer");
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ComponentID = 1 AND DefaultFlag = 1 AND ChoiceID = ?",
+                   {dao::Value(std::stoi(id))}),
+              1);
+    EXPECT_EQ(rows("SELECT * FROM tblOptions"), 1);
+    const std::string part = "SELECT * FROM tblMaterialPart WHERE MaterialID = " + id;
+    EXPECT_EQ(one(part, "MapType"), "1");
+    EXPECT_EQ(one(part, "FileType"), "3");
+    EXPECT_EQ(one(part, "Mix"), "1");
+    EXPECT_EQ(one(part, "ImgX"), "1200");
+    EXPECT_EQ(one(part, "ImgY"), "600");
+    EXPECT_EQ(one(part, "FileName"), dbName + "M");
+    EXPECT_EQ(one(part, "LocationID"), std::to_string(locationId));
+    EXPECT_EQ(one("SELECT mattype FROM tblMatKind", "mattype"), "2");
+    EXPECT_EQ(one("SELECT MatOptions FROM tblMatKind", "MatOptions"), "1");
+    EXPECT_EQ(one("SELECT Kind FROM tblProduct", "Kind"), "100");
+    EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 0);
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\Lamps\\" + dbName + "M.jpg"));
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\Lamps\\Small\\" + dbName + "M.gif"));
+    EXPECT_FALSE(w.NewRec);
+    EXPECT_FALSE(w.ProductChanged);
+    EXPECT_EQ(w.lstProductID->count(), 1);
+    orv::testing::expectReadable(w, "saved material item");
+
+    // Edited again: the same rows are rewritten, and a built search becomes
+    // stale.
+    core::SetSeekmillState(false);
+    schema::Params(db).setInt("SeekmillState", 2);
+    w.chkEdit->setChecked(true);
+    option(w, "optSingleFeature")->setChecked(true);
+    w.txtShort->setText(QStringLiteral("oak"));
+    w.cmdUpdate->click();
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
+    EXPECT_EQ(rows("SELECT * FROM tblOptions"), 1);
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialPart"), 1);
+    EXPECT_EQ(one("SELECT MatOptions FROM tblMatKind", "MatOptions"), "8");
+    EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemSave, ColourAndBorrowingMaterials)
+{
+    frmProductAddEdit& w = newItem(2, "red", "red paint");
+    w.BaseMapName.clear();
+    option(w, "Opt_Colour")->setChecked(true);
+    box(w, "txtR")->setText(QStringLiteral("200"));
+    box(w, "txtG")->setText(QStringLiteral("10"));
+    box(w, "txtB")->setText(QStringLiteral("30"));
+    w.txtX->clear();
+    w.txtY->clear();
+    w.cmdUpdate->click();
+    const std::string id = one("SELECT ChoiceID FROM tblChoices", "ChoiceID");
+    const std::string colour = "SELECT * FROM tblColour WHERE MaterialID = " + id;
+    EXPECT_EQ(one(colour, "AmbDifSpec"), "1");
+    EXPECT_EQ(one(colour, "Red"), "200");
+    EXPECT_EQ(one(colour, "Green"), "10");
+    EXPECT_EQ(one(colour, "Blue"), "30");
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialPart"), 0);
+    EXPECT_EQ(one("SELECT mattype FROM tblMatKind", "mattype"), "4");
+    EXPECT_EQ(one("SELECT MatOptions FROM tblMatKind", "MatOptions"), "1");
+
+    // A second item borrowing that material writes only its option and kind.
+    frmProductAddEdit& b = newItem(2, "red too", "borrowed");
+    b.BaseMapName = one("SELECT MaterialName FROM tblMaterial", "MaterialName");
+    b.ItemMaterial.MatID = std::stoi(id);
+    option(b, "opt_Bitmap")->setChecked(true);
+    b.txtX->setText(QStringLiteral("10"));
+    b.txtY->setText(QStringLiteral("10"));
+    b.cmdUpdate->click();
+    const std::string borrower = one("SELECT ProductID FROM tblProduct WHERE PartNo = 'red too'", "ProductID");
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
+    EXPECT_EQ(rows("SELECT * FROM tblMaterial"), 1);
+    EXPECT_EQ(rows("SELECT * FROM tblColour"), 1);
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialPart"), 0);
+    EXPECT_EQ(one("SELECT ChoiceID FROM tblOptions WHERE ProductID = " + borrower, "ChoiceID"), id);
+    EXPECT_EQ(one("SELECT mattype FROM tblMatKind WHERE ProductID = " + borrower, "mattype"), "2");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The choice counter names an id in use: the item is stored, no material row
+// carries -1, and the edit stays open with its changes.
+TEST_F(ItemSave, RefusedChoiceNumberSkipsTheMaterial)
+{
+    addRow("tblChoices", {{"ChoiceID", 5}, {"ChoiceFlag", 1}});
+    schema::Params(db).setInt("ChoiceNumber", 5);
+    frmProductAddEdit& w = newItem(2, "oak", "oak veneer");
+    w.BaseMapName = w.lblDbName->text().toStdString() + "M";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        prompter.answerMessage(ui::Answer::OK);
+        w.cmdUpdate->click();
+        EXPECT_EQ(prompter.lastMessage().text, "DataBase Error; Next Choice from Params Already In use");
+        EXPECT_EQ(w.ItemMaterial.MatID, -1);
+        EXPECT_TRUE(w.ProductChanged);
+        EXPECT_EQ(rows("SELECT * FROM tblProduct"), 1);
+        EXPECT_EQ(rows("SELECT * FROM tblMaterial"), 0);
+        EXPECT_EQ(rows("SELECT * FROM tblOptions"), 0);
+        EXPECT_EQ(rows("SELECT * FROM tblMatKind"), 0);
+        EXPECT_EQ(schema::Params(db).intValue("ChoiceNumber"), 5);
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A database error mid-save rolls every row back, counter step included.
+TEST_F(ItemSave, FailureMidSaveLeavesNothing)
+{
+    frmProductAddEdit& w = newItem(1, "lamp", "a lamp");
+    w.txtLong->setText(QStringLiteral("a long text"));
+    const std::string counter = productNumber();
+    db.execute("DROP TABLE tblLongDescription");
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdUpdate->click();
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+    EXPECT_EQ(productNumber(), counter);
+    EXPECT_TRUE(w.NewRec);
+    EXPECT_TRUE(w.ProductChanged);
+    EXPECT_EQ(w.CurrProdID, -1);
+
+    // A batch import is handed the error to record.
+    w.InBatcImport = true;
+    EXPECT_THROW(w.SaveItem(db), dao::Error);
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+    EXPECT_EQ(productNumber(), counter);
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemSave, TextLimits)
+{
+    frmProductAddEdit& w = newItem(1);
+    struct Row { const char* what; QLineEdit* box; int limit; };
+    const Row rows[] = {{"name", w.txtProductID, 15}, {"short", w.txtShort, 20}, {"long", w.txtLong, 250}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.box->setText(QString(r.limit, QLatin1Char('a')));
+        emit r.box->editingFinished();
+        r.box->setText(QString(r.limit + 1, QLatin1Char('a')));
+        prompter.answerMessage(ui::Answer::OK);
+        emit r.box->editingFinished();
+        EXPECT_EQ(prompter.lastMessage().text, "Entry Too Long at " + std::to_string(r.limit + 1) +
+                                                   " ; Max Length = " + std::to_string(r.limit) + " chars");
+        EXPECT_EQ(r.box->text().size(), r.limit + 1);
+    }
+    EXPECT_EQ(prompter.messages().size(), 3u);
+    // Left empty, the name and short caption are marked as required.
+    w.txtShort->clear();
+    emit w.txtShort->editingFinished();
+    EXPECT_EQ(ui::bgrFromColor(w.txtShort->palette().color(QPalette::Base)), RequiredBackColour);
+    w.txtShort->setText(QStringLiteral("lamp"));
+    emit w.txtShort->editingFinished();
+    EXPECT_NE(ui::bgrFromColor(w.txtShort->palette().color(QPalette::Base)), RequiredBackColour);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The extra-large picture: reduced into the bounds, copied when it fits
+// (re-encoded at its size in a batch), copied when it cannot be measured.
+TEST_F(ItemSave, ExtraLargeSizes)
+{
+    core::imageSettings().ExtraLargeJpgX = core::imageSettings().ExtraLargeJpgY = 1024;
+    frmProductAddEdit& w = editor();
+    w.lblDbName->setText(QStringLiteral("00_7"));
+    w.TypeSel = 6;
+    struct Row { const char* what; int width, height; bool batch; QSize want; bool sameBytes; };
+    const Row rows[] = {
+        {"wide", 2000, 1000, false, QSize(1024, 512), false},
+        {"tall", 1000, 2000, false, QSize(512, 1024), false},
+        {"fits", 800, 600, false, QSize(800, 600), true},
+        {"fits in a batch", 800, 600, true, QSize(800, 600), false},
+    };
+    const std::string target = "C:\\Cat\\Lamps\\ExtraLge\\00_7.jpg";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string source = "C:\\Chosen\\" + std::string(r.what) + ".jpg";
+        jpeg(source, r.width, r.height);
+        w.InBatcImport = r.batch;
+        if (r.batch)
+            ASSERT_EQ(w.Photrim1->LoadFromJpg(source), 0);
+        w.ExtraLargeImageFromBrowse = source;
+        w.SaveItemExtraLargeImage();
+        EXPECT_EQ(sizeOf(target), r.want);
+        EXPECT_EQ(paths::readFile(target) == paths::readFile(source), r.sameBytes);
+    }
+    w.InBatcImport = false;
+
+    // A GIF cannot be measured: it is copied as it is, and replaces the JPEG.
+    const std::string gif = "C:\\Chosen\\pic.gif";
+    static const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff,
+                                          0xff, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b};
+    paths::writeFileAtomically(gif, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    w.ExtraLargeImageFromBrowse = gif;
+    prompter.answerMessage(ui::Answer::OK);
+    w.SaveItemExtraLargeImage();
+    EXPECT_EQ(prompter.lastMessage().text, "Failed to load Extra Large To check its size");
+    EXPECT_EQ(paths::listDirectory("C:\\Cat\\Lamps\\ExtraLge"), (std::vector<std::string>{"00_7.gif"}));
+    EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\ExtraLge\\00_7.gif"), paths::readFile(gif));
+
+    // A material item's picture carries an "m"; deleting it leaves the
+    // item's own name alone.
+    w.TypeSel = 2;
+    w.ExtraLargeImageFromBrowse = "C:\\Chosen\\wide.jpg";
+    w.SaveItemExtraLargeImage();
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\Lamps\\ExtraLge\\00_7m.jpg"));
+    w.DeleteItemExtraLargeImage();
+    EXPECT_EQ(paths::listDirectory("C:\\Cat\\Lamps\\ExtraLge"), (std::vector<std::string>{"00_7.gif"}));
+    EXPECT_FALSE(w.JpgBatchCancel);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A re-encoding that cannot be written leaves the older picture in place.
+TEST_F(ItemSave, FailedReencodeKeepsTheOlderPicture)
+{
+    core::imageSettings().ExtraLargeJpgX = core::imageSettings().ExtraLargeJpgY = 1024;
+    frmProductAddEdit& w = editor();
+    w.lblDbName->setText(QStringLiteral("00_7"));
+    w.TypeSel = 6;
+    jpeg("C:\\Cat\\Lamps\\ExtraLge\\00_7.jpg", 300, 200);
+    const std::string older = paths::readFile("C:\\Cat\\Lamps\\ExtraLge\\00_7.jpg");
+    jpeg("C:\\Chosen\\big.png", 2000, 1000);
+    // The target name is taken by a folder, so the re-encoded file cannot
+    // be renamed into place.
+    paths::createDirectory("C:\\Cat\\Lamps\\ExtraLge\\00_7.png");
+    w.ExtraLargeImageFromBrowse = "C:\\Chosen\\big.png";
+    prompter.answerMessage(ui::Answer::OK);
+    w.SaveItemExtraLargeImage();
+    EXPECT_EQ(prompter.lastMessage().text, "Failed to compress and save extralarge image");
+    EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\ExtraLge\\00_7.jpg"), older);
+    EXPECT_TRUE(w.JpgBatchCancel);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The savers run after the rows: a thumbnail of another type replaces the
+// stored one, and the movie row names the new file.
+TEST_F(ItemSave, FilesOfANewItem)
+{
+    frmProductAddEdit& w = newItem(7, "film", "a film");
+    const std::string dbName = w.lblDbName->text().toStdString();
+    jpeg("C:\\Cat\\Lamps\\small\\" + dbName + ".jpg", 20, 20);
+    paths::createDirectories("C:\\Chosen");
+    const std::string movie = testing::mjpegAvi(16, 16, 1);
+    paths::writeFileAtomically("C:\\Chosen\\clip.avi", movie);
+    jpeg("C:\\Chosen\\thumb.jpeg", 30, 30);
+    w.SmallImageNameFromBrowse = "C:\\Chosen\\thumb.jpeg";
+    w.SaveSmall = true;
+    w.MovieImageFromBrowse = "C:\\Chosen\\clip.avi";
+    w.SaveMovie = true;
+    w.cmdUpdate->click();
+    EXPECT_EQ(paths::listDirectory("C:\\Cat\\Lamps\\small"), (std::vector<std::string>{dbName + ".jpeg"}));
+    EXPECT_EQ(one("SELECT FileName FROM tblMovieFile", "FileName"), dbName + ".avi");
+    EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\" + dbName + ".avi"), movie);
+    EXPECT_FALSE(w.SaveSmall);
+    EXPECT_FALSE(w.SaveMovie);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+}  // namespace
+}  // namespace orv::items
