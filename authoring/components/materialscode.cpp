@@ -58,17 +58,6 @@ std::string mapFile(const std::string& maps, const std::string& name, std::strin
     return paths::join(maps, file);
 }
 
-bool sameFile(std::string_view a, std::string_view b)
-{
-    if (text::toUpper(a) == text::toUpper(b))
-        return true;
-    try {
-        return paths::isFile(a) && paths::isFile(b) && paths::toNative(a) == paths::toNative(b);
-    } catch (const paths::PathError&) {
-        return false;
-    }
-}
-
 // True when a map file of the name (any of the three kinds, or `ext`) lies
 // in the maps folder.
 bool mapNameTaken(const std::string& maps, const std::string& name, std::string_view ext)
@@ -166,7 +155,7 @@ std::string CopyMaterialMap(dao::Database& db, std::string& LibraryName, std::st
             dao::Transaction transaction(db);
             name = core::appState().CurrentCatalogue.CatIdent +
                    schema::Params(db).takeCode(schema::params::MapNumber);
-            if (sameFile(source, mapFile(maps, name, ext)))
+            if (paths::sameFile(source, mapFile(maps, name, ext)))
                 return name;
             taken = mapNameTaken(maps, name, ext);
             if (!taken) {
@@ -178,7 +167,7 @@ std::string CopyMaterialMap(dao::Database& db, std::string& LibraryName, std::st
         } else {
             name = LibraryName;
             const std::string target = mapFile(maps, name, ext);
-            if (sameFile(source, target))
+            if (paths::sameFile(source, target))
                 return name;
             taken = !isMapExtension(ext) && paths::exists(target);
             if (!taken)

@@ -80,19 +80,6 @@ std::optional<std::int32_t> ExtraLargeBound(std::int32_t W, std::int32_t H, std:
     return std::nullopt;
 }
 
-bool SameFile(std::string_view a, std::string_view b)
-{
-    if (a.empty() || b.empty())
-        return false;
-    if (sameName(a, b))
-        return true;
-    try {
-        return paths::isFile(a) && paths::isFile(b) && paths::toNative(a) == paths::toNative(b);
-    } catch (const paths::PathError&) {
-        return false;
-    }
-}
-
 std::string ItemFileTarget(std::string_view folder, std::string_view stem, std::string_view source)
 {
     requireSafeStem(stem);
@@ -112,7 +99,7 @@ void DeleteItemFiles(std::string_view folder, std::string_view stem, std::string
         if (!MatchesStem(name, stem) || (!kept.empty() && sameName(name, kept)))
             continue;
         const std::string path = paths::join(folder, name);
-        if (SameFile(path, source))
+        if (paths::sameFile(path, source))
             continue;
         paths::deleteFile(path);
     }
@@ -122,7 +109,7 @@ std::string ReplaceItemFile(std::string_view folder, std::string_view stem, std:
 {
     const std::string target = ItemFileTarget(folder, stem, source);
     paths::createDirectories(folder);
-    if (!SameFile(target, source))
+    if (!paths::sameFile(target, source))
         paths::copyFile(source, target, true);
     DeleteItemFiles(folder, stem, target, source);
     return target;
@@ -134,7 +121,7 @@ void SaveMovieFile(dao::Database& db, std::string_view categoryDir, std::string_
     if (source.empty())
         return;
     const std::string target = ItemFileTarget(categoryDir, dbName, source);
-    if (!SameFile(target, source))
+    if (!paths::sameFile(target, source))
         paths::copyFile(source, target, true);
     const std::string name = paths::fileName(target);
     std::string before;
@@ -156,7 +143,7 @@ void SaveMovieFile(dao::Database& db, std::string_view categoryDir, std::string_
     if (before.empty() || sameName(before, name) || !paths::isSafeComponent(before))
         return;
     const std::string old = paths::join(categoryDir, before);
-    if (paths::liesInside(categoryDir, old) && paths::isFile(old) && !SameFile(old, source))
+    if (paths::liesInside(categoryDir, old) && paths::isFile(old) && !paths::sameFile(old, source))
         paths::deleteFile(old);
 }
 

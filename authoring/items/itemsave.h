@@ -50,15 +50,11 @@ std::int16_t MaterialOptions(bool bitmap, bool singleFeature, bool linear);
 std::optional<std::int32_t> ExtraLargeBound(std::int32_t W, std::int32_t H, std::int32_t X, std::int32_t Y,
                                             bool inBatch);
 
-// True when two Windows-form paths name the same file: equal without regard
-// to case, or both existing and resolving to one native path.
-bool SameFile(std::string_view a, std::string_view b);
-
 // "<folder>\<stem>.<extension of source>", refusing an unsafe stem.
 std::string ItemFileTarget(std::string_view folder, std::string_view stem, std::string_view source);
 
 // Deletes every file <stem>.* of the folder except `keep` and `source`
-// (compared as SameFile); nothing when the folder does not exist.
+// (compared as paths::sameFile); nothing when the folder does not exist.
 void DeleteItemFiles(std::string_view folder, std::string_view stem, std::string_view keep = {},
                      std::string_view source = {});
 

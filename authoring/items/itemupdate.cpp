@@ -406,7 +406,7 @@ void frmProductAddEdit::SaveItemExtraLargeImage()
         if (candidate)
             bound = ExtraLargeBound(Photrim1->GetOrigX(), Photrim1->GetOrigY(), sizes.ExtraLargeJpgX,
                                     sizes.ExtraLargeJpgY, InBatcImport);
-        if (!SameFile(target, source)) {
+        if (!paths::sameFile(target, source)) {
             if (bound) {
                 if (Photrim1->SaveToJpg(sizes.ExtraLargeJpgQuality, *bound, target) != 0) {
                     // The older extra-large picture stays in place.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/paths/internal.h"
+#include "platform/text/collate.h"
 #include "platform/paths/paths.h"
 
 namespace orv::paths {
@@ -227,6 +228,18 @@ bool isDirectory(std::string_view path)
 {
     struct stat st;
     return statQuietly(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool sameFile(std::string_view a, std::string_view b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    if (text::compareNoCase(a, b) == 0)
+        return true;
+    struct stat sa;
+    struct stat sb;
+    return statQuietly(a, sa) && statQuietly(b, sb) && !S_ISDIR(sa.st_mode) && !S_ISDIR(sb.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::uint64_t fileSize(std::string_view path)

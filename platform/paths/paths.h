@@ -148,6 +148,10 @@ bool liesInside(std::string_view folder, std::string_view path) noexcept;
 bool exists(std::string_view path);
 bool isFile(std::string_view path);
 bool isDirectory(std::string_view path);
+// True when the two paths name one file: equal apart from letter case, or
+// both existing files that are the same file on disk (however spelled or
+// reached). An empty path names no file.
+bool sameFile(std::string_view a, std::string_view b);
 // Size in bytes of a file. Throws PathError (NotFound) when missing.
 std::uint64_t fileSize(std::string_view path);
 // Last modification time of a file or folder.

@@ -53,6 +53,28 @@ TEST_F(DriveT, QueriesNeverThrow)
     EXPECT_EQ(thrownKind([this] { paths::readFile(t("cat")); }), PathError::Kind::IoError);
 }
 
+TEST_F(DriveT, SameFileByNameOrByDisk)
+{
+    dir.write("Cat/a.jpg", "1");
+    dir.write("Cat/b.jpg", "1");
+    fs::create_directories(native("Cat/sub"));
+    paths::setDriveRoot('U', native("Cat"));
+    struct Row { const char* what; std::string a, b; bool same; };
+    const Row rows[] = {
+        {"spelled alike but for case", t("Cat\\a.jpg"), t("CAT\\A.JPG"), true},
+        {"alike, not on disk", t("Cat\\gone.jpg"), t("cat\\GONE.jpg"), true},
+        {"another drive onto the folder", t("Cat\\a.jpg"), "U:\\A.jpg", true},
+        {"through a dot-dot", t("Cat\\sub\\..\\a.jpg"), t("cat\\a.jpg"), true},
+        {"equal content, other files", t("Cat\\a.jpg"), t("Cat\\b.jpg"), false},
+        {"one missing", t("Cat\\a.jpg"), "U:\\gone.jpg", false},
+        {"empty", "", "", false},
+        {"a folder", t("Cat\\sub"), "U:\\sub\\", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(paths::sameFile(r.a, r.b), r.same) << r.what;
+    paths::removeDriveRoot('U');
+}
+
 TEST_F(DriveT, FolderExistingInAnotherCaseIsReused)
 {
     fs::create_directories(native("Cat/small"));
