@@ -315,6 +315,73 @@ TEST_F(ComponentsWindow, ComponentKeywordButtonPassesTheOwner)
     }
 }
 
+TEST_F(ComponentsWindow, EscapeEndsANameEditAndWalkModesEndAfterTheWalk)
+{
+    component(top, 1, "Door");
+    open();
+    press("cmdAddComponent");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box("txt_Add_a_New_Component"), &escape);
+    EXPECT_TRUE(box("txt_Add_a_New_Component")->isHidden());
+    EXPECT_TRUE(enabled("cmdAddComponent"));
+    EXPECT_FALSE(w->KeyPreview);
+
+    // A word-use mode stays while the walk is on and ends at the first
+    // activation after it.
+    keywords::WordUseTable() = 3;
+    w->EnterMode(frmComponentsAndMaterials::Mode::ComponentWordUse, true);
+    w->Form_Activate();
+    EXPECT_FALSE(c<QWidget>("cmdNextCompWord")->isHidden());
+    EXPECT_FALSE(enabled("cmdexit"));
+    keywords::WordUseTable() = -1;
+    w->Form_Activate();
+    EXPECT_TRUE(c<QWidget>("cmdNextCompWord")->isHidden());
+    EXPECT_TRUE(c<QWidget>("cmdCancelKwdChecksComp")->isHidden());
+    EXPECT_TRUE(enabled("cmdexit"));
+    EXPECT_FALSE(c<QWidget>("cmdCheckComps")->isHidden());
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, CatalogueWideAddKeepsItsNameForTheRefill)
+{
+    categories::CurrentRange().TopRangeID = 0;  // no top-level category
+    open();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Door");
+    press("cmd_Add_Component_To_Manufacturer");
+    EXPECT_EQ(field("SELECT * FROM tblComponentRange", {}, "ComponentID"), "256");
+    EXPECT_EQ(field("SELECT * FROM tblComponentRange", {}, "RangeID"), "0");
+    w->Form_Activate();  // back from the keyword step (entry 3)
+    auto* combo = c<QComboBox>("cmbMatList");
+    EXPECT_EQ(combo->currentText(), "Door **");
+    EXPECT_TRUE(enabled("cmdEditName"));
+    EXPECT_TRUE(enabled("cmdKeywords"));
+
+    // "This category" without a top-level category adds for the catalogue.
+    w->show();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Lid");
+    press("cmd_Add_Component_To_Range");
+    EXPECT_EQ(field("SELECT * FROM tblComponentRange WHERE Description = 'Lid'", {}, "ComponentID"), "257");
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, CancellingANewMaterialShowsTheOneBefore)
+{
+    bitmapMaterial(40, "00_0007");
+    open();
+    selectMaterial(0);
+    press("cmdNewMat");
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "");
+    box("txt_Short_Desc")->setText("Half typed");
+    press("cmdCancelEdit");
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "00_0007");
+    EXPECT_EQ(box("txt_Short_Desc")->text(), "Oak board");
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
+    EXPECT_EQ(rows("SELECT * FROM tblMaterial"), 1);
+    expectAllScripted();
+}
+
 // ---- materials ---------------------------------------------------------------------------
 
 TEST_F(ComponentsWindow, ListsOnlySevenCharacterNamesAndSavesANewColour)
@@ -488,8 +555,8 @@ TEST_F(ComponentsWindow, ColourBoxesTakeZeroTo255)
     open();
     press("cmdNewMat");
     c<QRadioButton>("Opt_Colour")->setChecked(true);
-    w->activateWindow();
     QLineEdit* red = box("txt_Red");
+    box("txt_Green")->setFocus();
     struct Row { const char* what; QString typed; bool refused; };
     const Row rows[] = {
         {"256", "256", true}, {"-1", "-1", true}, {"empty", "", true}, {"0", "0", false}, {"255", "255", false},
@@ -508,6 +575,7 @@ TEST_F(ComponentsWindow, ColourBoxesTakeZeroTo255)
             EXPECT_EQ(prompter.lastMessage().title, "Colour Settings");
             EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
             EXPECT_EQ(red->text(), "0");
+            EXPECT_EQ(QApplication::focusWidget(), red);
         } else {
             EXPECT_TRUE(prompter.messages().empty());
             EXPECT_EQ(c<QWidget>("Shape1")->palette().color(QPalette::Window).red(), r.typed.toInt());
