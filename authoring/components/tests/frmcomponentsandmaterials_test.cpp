@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QToolButton>
 
 #include "authoring/core/forms.h"
@@ -404,6 +405,96 @@ TEST_F(ComponentsWindow, ListsOnlySevenCharacterNamesAndSavesANewColour)
     EXPECT_EQ(field("SELECT * FROM tblColour", {}, "Red"), "200");
     EXPECT_EQ(rows("SELECT * FROM tblMaterialPart"), 0);
     EXPECT_FALSE(c<QRadioButton>("Opt_Colour")->isChecked() == false);
+}
+
+TEST_F(ComponentsWindow, NewBitmapMaterialCopiesItsMap)
+{
+    temp.write("Src/oak.jpeg", image::testing::quartersJpeg(40, 30));
+    temp.write("Src/pine.jpg", image::testing::quartersJpeg(40, 30));
+    open();
+    press("cmdNewMat");
+    prompter.answerFile("C:\\Src\\oak.jpeg");
+    press("Cmd_Browse");
+    EXPECT_TRUE(w->MatSaveFl);
+    EXPECT_TRUE(enabled("cmdViewMatLarge"));
+    box("txt_Manu_ref")->setText("Oak");
+    box("txt_Short_Desc")->setText("Oak board");
+    box("Xdim")->setText("1200");
+    box("Ydim")->setText("300");
+    prompter.answerMessage(Answer::OK);
+    press("Cmd_Update_Material");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Unexpected image type JPEG"});
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\00_0001.jpeg"));
+    EXPECT_EQ(rowsOf("lstMaterials"), Texts{"00_0001"});
+    EXPECT_EQ(list("lstMaterials")->currentRow(), 0);
+    const std::string part = "SELECT * FROM tblMaterialPart WHERE MaterialID = ? AND MapType = 1";
+    const std::int32_t id = list("lstMaterials")->item(0)->data(Qt::UserRole).toInt();
+    EXPECT_EQ(field(part, {dao::Value(id)}, "ImgX"), "1200");
+    EXPECT_EQ(field(part, {dao::Value(id)}, "FileName"), "00_0001");
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceID = ?", {dao::Value(id)}, "ChoiceFlag"), "1");
+
+    // A second one with a JPG map takes the next name and kind 3.
+    prompter.clear();
+    press("cmdNewMat");
+    prompter.answerFile("C:\\Src\\pine.jpg");
+    press("Cmd_Browse");
+    box("txt_Manu_ref")->setText("Pine");
+    box("txt_Short_Desc")->setText("Pine");
+    box("Xdim")->setText("10");
+    box("Ydim")->setText("10");
+    press("Cmd_Update_Material");
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\00_0002.jpg"));
+    EXPECT_EQ(field("SELECT * FROM tblMaterialPart WHERE FileName = '00_0002'", {}, "FileType"), "3");
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "00_0002");
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, MaterialKeywordsHelpAndThumbnailFromTheMap)
+{
+    bitmapMaterial(40, "00_0007");
+    temp.write("Cat/maps/00_0007.jpg", image::testing::quartersJpeg(400, 300));
+    open();
+    press("cmdHelpComp");
+    EXPECT_EQ(prompter.lastHelp().context, 5250);
+
+    selectMaterial(0);
+    press("cmdEdit");
+    press("cmdFromLarge");
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\_TempSmall_\\00_0007.jpg"));
+    EXPECT_TRUE(w->SmallMatSave);
+    EXPECT_TRUE(enabled("Cmd_Update_Material"));
+    press("cmdCancelEdit");
+
+    press("cmdMatKeyWords");
+    auto* dialog = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ThisID, 40);
+    EXPECT_EQ(dialog->WordTypes, 16);
+    EXPECT_EQ(dialog->CalledFor, 4);
+    EXPECT_EQ(w->entry, 2);
+    EXPECT_TRUE(w->isHidden());
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, SecondTabClearsItsListsOnlyForTheAuthor)
+{
+    open();
+    auto* tabs = c<QTabBar>("TabMatAndCompSel");
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(c<QWidget>("grpAlternativeComponents")->isHidden());
+    EXPECT_FALSE(enabled("grpMatDefs"));
+    EXPECT_FALSE(enabled("lstDescription"));
+    list("lstAltCompByRange")->addItem("kept?");
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(c<QWidget>("grpAlternativeComponents")->isHidden());
+    w->TabClick = false;
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(rowsOf("lstAltCompByRange"), Texts{"kept?"});
+    tabs->setCurrentIndex(0);
+    w->TabClick = true;
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(rowsOf("lstAltCompByRange").empty());
+    EXPECT_EQ(c<QLabel>("lblDefinedAs")->text(), "     Alternative Product for Component");
 }
 
 TEST_F(ComponentsWindow, SaveChecksStopAtTheFirst)
