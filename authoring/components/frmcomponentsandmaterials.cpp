@@ -941,6 +941,10 @@ void frmComponentsAndMaterials::closeEvent(QCloseEvent* event)
 bool frmComponentsAndMaterials::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
+        // Leaving the box, not the window losing the focus.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
         if (watched == txt_Add_a_New_Component)
             txt_Add_a_New_Component_LostFocus();
         else if (watched == txt_Short_Desc)

@@ -497,6 +497,42 @@ TEST_F(ComponentsWindow, SecondTabClearsItsListsOnlyForTheAuthor)
     EXPECT_EQ(c<QLabel>("lblDefinedAs")->text(), "     Alternative Product for Component");
 }
 
+TEST_F(ComponentsWindow, StoredMaterialsShowTheirKind)
+{
+    material(40, "00_0001", "Red paint");
+    addRow("tblColour", {{"MaterialID", 40}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 5}});
+    bitmapMaterial(41, "00_0002");
+    temp.write("Cat/maps/00_0002.JPG", image::testing::quartersJpeg(64, 48));
+    temp.write("Cat/maps/small/00_0002.jpg", image::testing::quartersJpeg(32, 24));
+    addRow("tblMaterialPart", {{"MaterialID", 42}, {"MapType", 1}, {"FileType", 3}});  // its row is lost
+    addRow("tblMaterial", {{"MaterialID", 43}, {"MaterialName", "00_0003"}, {"ShortDescription", "Lost one"}});
+    open();
+    // The list shows 00_0003 under the id 43; point it at the lost 42.
+    list("lstMaterials")->item(2)->setData(Qt::UserRole, 42);
+
+    selectMaterial(0);
+    EXPECT_TRUE(c<QRadioButton>("Opt_Colour")->isChecked());
+    EXPECT_FALSE(c<QWidget>("grpColour")->isHidden());
+    EXPECT_EQ(box("txt_Red")->text(), "200");
+    EXPECT_EQ(c<QWidget>("Shape1")->palette().color(QPalette::Window), QColor(200, 10, 5));
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
+
+    selectMaterial(1);
+    EXPECT_TRUE(c<QRadioButton>("opt_Bitmap")->isChecked());
+    EXPECT_FALSE(c<QLabel>("ImgMaterial")->pixmap().isNull());
+    EXPECT_FALSE(c<QLabel>("imgMatSmall")->pixmap().isNull());
+    EXPECT_TRUE(w->HasSmallMat);
+    EXPECT_EQ(w->MapType, 3);
+    EXPECT_EQ(box("Xdim")->text(), "1,200");
+    EXPECT_TRUE(enabled("cmdViewMatLarge"));
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+
+    prompter.answerMessage(Answer::OK);
+    selectMaterial(2);
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Lost Materials Record"});
+    expectAllScripted();
+}
+
 TEST_F(ComponentsWindow, SaveChecksStopAtTheFirst)
 {
     open();
