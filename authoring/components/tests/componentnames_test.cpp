@@ -121,6 +121,9 @@ TEST_F(ComponentNames, DeletingACatalogueWideComponentReachesEveryCategory)
         addRow("tblOptions", {{"ProductID", 10 + owner}, {"ComponentID", 300}, {"ChoiceID", 2}, {"RangeID", owner}});
     }
     addRow("tblOptions", {{"ProductID", 20}, {"ComponentID", 44}, {"ChoiceID", 2}, {"RangeID", 5}});
+    // Items of two other categories using the catalogue-wide component.
+    addRow("tblOptions", {{"ProductID", 31}, {"ComponentID", 300}, {"ChoiceID", 3}, {"RangeID", 0}});
+    addRow("tblOptions", {{"ProductID", 32}, {"ComponentID", 300}, {"ChoiceID", 3}, {"RangeID", 0}});
 
     DeleteComponentRecords(db, 300, 5);
 
