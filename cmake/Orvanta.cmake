@@ -45,7 +45,7 @@ set(ORV_LAYER_RANK_seekmill 2)
 set(ORV_LAYER_RANK_authoring 3)
 set(ORV_LAYER_RANK_tables 3)
 set(ORV_LAYER_RANK_viewer 3)
-set(ORV_AUTHORING_ORDER base schema core categories keywords cad components settings attachments items mainwindow app)
+set(ORV_AUTHORING_ORDER base schema core categories keywords cad settings attachments components items mainwindow app)
 # Links across the top layers that are allowed: <from layer>=<to folder>.
 set(ORV_LAYER_EXCEPTIONS "tables=authoring/base" "tables=authoring/schema")
 

@@ -11,9 +11,12 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
+#include "authoring/components/frmcomponentsandmaterials.h"
+#include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
+#include "platform/image/photrimview.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
 #include "platform/ui/qt_prompter.h"
@@ -37,6 +40,24 @@ int main(int argc, char** argv)
             auto& editor = orv::core::Form<orv::items::frmProductAddEdit>();
             editor.SelItem = item;
             editor.Show();
+        },
+    });
+
+    // The components and materials window behind the main window's "3D"
+    // button, with the item editor's image control and preview it borrows.
+    orv::mainwindow::frmComponentsAndMaterials::Install([](QWidget* caller) {
+        auto& window = orv::core::Form<orv::components::frmComponentsAndMaterials>();
+        window.CallingForm = caller;
+        window.Show();
+    });
+    orv::components::frmComponentsAndMaterials::InstallItemEditorLink({
+        []() -> orv::image::Photrim& { return *orv::core::Form<orv::items::frmProductAddEdit>().Photrim1; },
+        [](QWidget& over, const std::string& file) {
+            auto& preview = orv::core::Form<orv::items::frmExtraLargeAndDocs>();
+            preview.Fname = file;
+            preview.ViewOnly = true;
+            preview.Document = false;
+            preview.ShowModal(&over);
         },
     });
 

@@ -77,6 +77,19 @@ void Show()
 
 namespace frmComponentsAndMaterials {
 
+namespace {
+std::function<void(QWidget*)>& installed()
+{
+    static std::function<void(QWidget*)> show;
+    return show;
+}
+}  // namespace
+
+void Install(std::function<void(QWidget* CallingForm)> show)
+{
+    installed() = std::move(show);
+}
+
 QPointer<QWidget>& CallingForm()
 {
     static QPointer<QWidget> form;
@@ -86,6 +99,10 @@ QPointer<QWidget>& CallingForm()
 void Show()
 {
     QWidget* caller = CallingForm().data();
+    if (installed()) {
+        installed()(caller);
+        return;
+    }
     returnTo(caller ? caller : mainWindowWidget());
 }
 

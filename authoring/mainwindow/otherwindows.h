@@ -45,6 +45,9 @@ namespace frmComponentsAndMaterials {
 QPointer<QWidget>& CallingForm();
 // Makes the components and materials window visible.
 void Show();
+// Installs the real window: Show hands it CallingForm and shows it. An
+// empty function goes back to the stand-in.
+void Install(std::function<void(QWidget* CallingForm)> show);
 }  // namespace frmComponentsAndMaterials
 
 namespace FrmMoveItems {

@@ -1,0 +1,1934 @@
+#include "authoring/components/frmcomponentsandmaterials.h"
+
+#include <stdexcept>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "authoring/attachments/imagemaking.h"
+#include "authoring/base/textchecks.h"
+#include "authoring/cad/materialsread.h"
+#include "authoring/categories/currentrange.h"
+#include "authoring/components/cadmaterial.h"
+#include "authoring/components/componentnames.h"
+#include "authoring/components/listfillersui.h"
+#include "authoring/components/materialeditor.h"
+#include "authoring/components/materialscode.h"
+#include "authoring/core/activation.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/helpviewer.h"
+#include "authoring/core/imageparams.h"
+#include "authoring/core/numbertext.h"
+#include "authoring/core/picturefit.h"
+#include "authoring/core/windowkit.h"
+#include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/keywords/keywordlistsui.h"
+#include "platform/image/photrim.h"
+#include "platform/paths/paths.h"
+#include "platform/text/collate.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/units.h"
+
+namespace orv::components {
+
+using core::qs;
+using core::str;
+
+namespace {
+
+constexpr int WidthTwips = 9090;
+constexpr int LoadedHeightTwips = 8625;
+constexpr int ModeEndHeightTwips = 8610;
+constexpr int WalkHeightTwips = 9525;
+constexpr int ComponentHelp = 5250;
+// A thumbnail larger than this either way is offered for reduction.
+constexpr int ThumbnailLimit = 180;
+
+constexpr std::int16_t ComponentWords = 4 | 8;  // Component and Style
+constexpr std::int16_t AppearanceWords = 16;
+
+frmComponentsAndMaterials::ItemEditorLink& itemEditor()
+{
+    static frmComponentsAndMaterials::ItemEditorLink link;
+    return link;
+}
+
+// ---- building ------------------------------------------------------------------
+
+template <class W>
+W* at(W* w, int left, int top, int width, int height)
+{
+    w->setGeometry(QRect(QPoint(ui::windowPixels(left), ui::windowPixels(top)), ui::windowPixels(width, height)));
+    return w;
+}
+
+template <class W>
+W* named(W* w, const char* name, const char* tip = nullptr)
+{
+    w->setObjectName(QString::fromUtf8(name));
+    if (tip)
+        w->setToolTip(QString::fromUtf8(tip));
+    return w;
+}
+
+// A picture button: the tool tip says what it does.
+QToolButton* picture(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const char* tip)
+{
+    auto* b = named(new QToolButton(parent), name, tip);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAccessibleName(QString::fromUtf8(tip));
+    return b;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
+{
+    return named(new QPushButton(QString::fromUtf8(caption), parent), name, tip);
+}
+
+QFrame* panel(QWidget* parent, const char* name)
+{
+    auto* f = named(new QFrame(parent), name);
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+// A captioned panel. The blanks of a caption place its words over the
+// lists below, so a caption too wide for its panel is set in a smaller face
+// rather than cut or wrapped; the controls inside keep the window's face.
+QGroupBox* group(QWidget* parent, const char* name, const char* caption = "")
+{
+    return named(new QGroupBox(QString::fromUtf8(caption), parent), name);
+}
+
+void fitCaption(QGroupBox& g)
+{
+    const QFont face = g.font();
+    QFont smaller = face;
+    while (g.minimumSizeHint().width() > g.width() && smaller.pointSizeF() > 5) {
+        smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+        g.setFont(smaller);
+    }
+    if (g.font() == face)
+        return;
+    for (QObject* child : g.children())
+        if (auto* w = qobject_cast<QWidget*>(child))
+            w->setFont(face);
+}
+
+// The same for a button of a fixed width.
+void fitFace(QPushButton& b)
+{
+    QFont smaller = b.font();
+    while (b.minimumSizeHint().width() > b.width() && smaller.pointSizeF() > 5) {
+        smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+        b.setFont(smaller);
+    }
+}
+
+QLineEdit* box(QWidget* parent, const char* name, const char* tip = nullptr)
+{
+    return named(new QLineEdit(parent), name, tip);
+}
+
+QListWidget* list(QWidget* parent, const char* name, const char* tip = nullptr)
+{
+    return named(new QListWidget(parent), name, tip);
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* caption = "", const char* tip = nullptr)
+{
+    return named(new QLabel(QString::fromUtf8(caption), parent), name, tip);
+}
+
+// ---- control states ---------------------------------------------------------------
+
+// A control's own enabled flag, whatever its parents say.
+bool enabledFlag(const QWidget* w)
+{
+    return !w->testAttribute(Qt::WA_Disabled);
+}
+
+void enable(std::initializer_list<QWidget*> widgets, bool on)
+{
+    for (QWidget* w : widgets)
+        w->setEnabled(on);
+}
+
+std::int32_t dataOf(const QListWidgetItem* item)
+{
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+QListWidgetItem* checkItem(QListWidget& list, const std::string& text, std::int32_t data)
+{
+    auto* item = new QListWidgetItem(qs(text), &list);
+    item->setData(Qt::UserRole, data);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    return item;
+}
+
+int rowWithData(const QListWidget& list, std::int32_t data)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (dataOf(list.item(i)) == data)
+            return i;
+    return -1;
+}
+
+// A picture file in any of the kinds the material panel shows; a file that
+// is no picture is the classic "Invalid picture" (481).
+class PictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QImage readPicture(const std::string& path)
+{
+    QImageReader reader(QString::fromStdString(paths::toNative(path)));
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw PictureError("Invalid picture");
+    return image;
+}
+
+core::ErrorInfo infoOf(const std::exception& e)
+{
+    if (dynamic_cast<const PictureError*>(&e))
+        return {481, e.what()};
+    return core::errorInfoOf(e);
+}
+
+// A size box's whole number: commas aside, -32768 to 32767.
+std::int16_t sizeOf(const QLineEdit& box)
+{
+    std::string text = box.text().toStdString();
+    std::erase(text, ',');
+    bool ok = false;
+    const int n = QString::fromStdString(text).toInt(&ok);
+    if (!ok || n < -32768 || n > 32767)
+        throw std::runtime_error("Overflow");
+    return static_cast<std::int16_t>(n);
+}
+
+// A colour box's value 0-255; nothing when it holds no such number.
+std::optional<int> colourOf(const QLineEdit& box)
+{
+    bool ok = false;
+    const int n = box.text().trimmed().toInt(&ok);
+    if (!ok || n < 0 || n > 255)
+        return std::nullopt;
+    return n;
+}
+
+// The item editor's image control as the thumbnail routine takes it: the
+// routine uses only Photrim1 of the editor it is given.
+class BorrowedPhotrim : public attachments::ItemImageHost {
+public:
+    explicit BorrowedPhotrim(image::Photrim& p) : p_(p) {}
+    int TypeSel() const override { return 0; }
+    bool SaveExtraLarge() const override { return false; }
+    std::string ExtraLargeImageFromBrowse() const override { return {}; }
+    bool SaveLarge() const override { return false; }
+    std::string LargeImageFromBrowse() const override { return {}; }
+    bool SaveMatImage() const override { return false; }
+    std::string imgSourceDir() const override { return {}; }
+    std::string ImgSourceName() const override { return {}; }
+    bool InBatcImport() const override { return false; }
+    void setJpgBatchCancel(bool) override {}
+    void addErrorLine(const std::string&) override {}
+    image::Photrim& Photrim1() override { return p_; }
+    void LoadSmallItemImage(const std::string&) override {}
+    void LoadLargeItemImage(const std::string&) override {}
+    void LoadSmallMaterialImage(const std::string&) override {}
+    void LoadLargeMaterialImage(const std::string&) override {}
+    void setTurnButtonsEnabled(bool) override {}
+    void setImageFileCaption(const std::string&) override {}
+
+private:
+    image::Photrim& p_;
+};
+
+}  // namespace
+
+// The window as the material thumbnail routine sees it.
+class MaterialWindowHost : public attachments::MaterialImageHost {
+public:
+    explicit MaterialWindowHost(frmComponentsAndMaterials& w) : w_(w) {}
+    bool MatSaveFl() const override { return w_.MatSaveFl; }
+    std::string FullMatName() const override { return w_.FullMatName; }
+    void showSmallMaterial(const std::string& path) override { w_.showSmallMaterial(path); }
+    void setSmallMatName(const std::string& name) override { w_.SmallMatName = name; }
+    void setSmallMatSave(bool save) override { w_.SmallMatSave = save; }
+    void setHasSmallMat(bool has) override { w_.HasSmallMat = has; }
+    void enableUpdateMaterial() override { w_.findChild<QWidget*>("Cmd_Update_Material")->setEnabled(true); }
+
+private:
+    frmComponentsAndMaterials& w_;
+};
+
+void frmComponentsAndMaterials::InstallItemEditorLink(ItemEditorLink link)
+{
+    itemEditor() = std::move(link);
+}
+
+frmComponentsAndMaterials::CadHandOver frmComponentsAndMaterials::DirectCadHandOver()
+{
+    return {
+        [](const std::string& name) { CadMaterial().CadMatName = name; },
+        [](std::int16_t command) { core::globals().CadCommand = command; },
+        [] { core::globals().CadWaiting = 0; },
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Building and loading
+
+frmComponentsAndMaterials::frmComponentsAndMaterials(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      cad_(DirectCadHandOver()),
+      imageHost_(std::make_unique<MaterialWindowHost>(*this))
+{
+    setObjectName("frmComponentsAndMaterials");
+    buildControls();
+    connectHandlers();
+    QCoreApplication::instance()->installEventFilter(this);
+    activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
+    Form_Load();
+}
+
+frmComponentsAndMaterials::~frmComponentsAndMaterials()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+attachments::MaterialImageHost& frmComponentsAndMaterials::imageHost()
+{
+    return *imageHost_;
+}
+
+void frmComponentsAndMaterials::buildControls()
+{
+    buildComponentSide();
+    buildMaterialSide();
+
+    // Out of view: the local check buttons, the name list and the tab strip.
+    SSPanel3 = at(group(this, "SSPanel3", "Local Check Buttons"), 9390, 240, 2085, 2805);
+    cmdCheckComps = at(button(SSPanel3, "cmdCheckComps", "Check Component Details"), 60, 360, 1965, 450);
+    cmdCheckMatImages = at(button(SSPanel3, "cmdCheckMatImages", "Check Images"), 60, 900, 1965, 450);
+    cmdChkMatKwding = at(button(SSPanel3, "cmdChkMatKwding", "Check Material kwds."), 60, 1440, 1965, 450);
+    lstMaterials = at(list(this, "lstMaterials", "list of available materials"), 9510, 3180, 1500, 1500);
+    TabMatAndCompSel = named(new QTabBar(this), "TabMatAndCompSel");
+    TabMatAndCompSel->setExpanding(false);
+    TabMatAndCompSel->addTab(QStringLiteral("            Materials For Components            "));
+    TabMatAndCompSel->addTab(QStringLiteral("     Alternative Product for Component"));
+    TabMatAndCompSel->move(ui::windowPixels(360), ui::windowPixels(10440));
+    TabMatAndCompSel->resize(TabMatAndCompSel->sizeHint());
+    lblDefinedAs = at(label(this, "lblDefinedAs", "Goes Under Tab At Runtime"), 4725, 0, 4200, 255);
+    ui::markStacked(*lblDefinedAs);
+    TempImageHolder = label(this, "TempImageHolder");
+    TempImageHolder->hide();
+
+    for (QGroupBox* g : findChildren<QGroupBox*>())
+        fitCaption(*g);
+    for (QPushButton* b : SSPanel3->findChildren<QPushButton*>())
+        fitFace(*b);
+}
+
+void frmComponentsAndMaterials::buildComponentSide()
+{
+    grp0CompAddDelHelp = at(panel(this, "grp0CompAddDelHelp"), 0, 0, 4485, 435);
+    QWidget* bar = grp0CompAddDelHelp;
+    cmdexit = at(picture(bar, "cmdexit", QStyle::SP_ArrowBack, "Back"), 45, 30, 540, 375);
+    cmdAddComponent =
+        at(picture(bar, "cmdAddComponent", QStyle::SP_FileIcon, "add new component name"), 675, 30, 540, 375);
+    cmdEditName =
+        at(picture(bar, "cmdEditName", QStyle::SP_FileDialogDetailedView, "edit component name"), 1305, 30, 540, 375);
+    cmdCompNameUpdate =
+        at(picture(bar, "cmdCompNameUpdate", QStyle::SP_DialogSaveButton, "update name change"), 1935, 30, 540, 375);
+    cmdCompNameCancel =
+        at(picture(bar, "cmdCompNameCancel", QStyle::SP_DialogCancelButton, "cancel edit"), 2565, 30, 540, 375);
+    cmdDeleteComponents =
+        at(picture(bar, "cmdDeleteComponents", QStyle::SP_TrashIcon, "delete component name"), 3195, 30, 540, 375);
+    cmdHelpComp =
+        at(picture(bar, "cmdHelpComp", QStyle::SP_DialogHelpButton, "help about this panel"), 3840, 30, 540, 375);
+
+    grp0CompEditGroupCat = at(panel(this, "grp0CompEditGroupCat"), 0, 450, 4485, 3855);
+    QWidget* edit = grp0CompEditGroupCat;
+    grp0CompAdd = at(named(group(edit, "grp0CompAdd", "Components"), "grp0CompAdd", "create logical component name"),
+                     60, 45, 4365, 900);
+    cmbMatList = at(named(new QComboBox(grp0CompAdd), "cmbMatList", "list of all available components"), 120, 330,
+                    4125, 420);
+    txt_Add_a_New_Component =
+        at(box(grp0CompAdd, "txt_Add_a_New_Component", "enter component name"), 120, 330, 4125, 420);
+    {
+        QPalette p = txt_Add_a_New_Component->palette();
+        p.setColor(QPalette::Base, QColor(255, 192, 192));
+        txt_Add_a_New_Component->setPalette(p);
+        txt_Add_a_New_Component->setAlignment(Qt::AlignCenter);
+        txt_Add_a_New_Component->setMaxLength(255);
+    }
+    grp0CompCatGroup = at(group(edit, "grp0CompCatGroup", "Make Component Available In"), 60, 1005, 4365, 1515);
+    SSPanel34 = at(panel(grp0CompCatGroup, "SSPanel34"), 90, 330, 2055, 1110);
+    at(label(SSPanel34, "lblThisCategory", "This Category (Range) Group"), 60, 45, 1935, 510)->setWordWrap(true);
+    cmd_Add_Component_To_Range =
+        at(button(SSPanel34, "cmd_Add_Component_To_Range", "Add",
+                  "make component available in this category branch only"),
+           420, 600, 1215, 420);
+    SSPanel35 = at(panel(grp0CompCatGroup, "SSPanel35"), 2220, 330, 2055, 1110);
+    at(label(SSPanel35, "lblAllCategories", "All Category (Range) Groups"), 60, 45, 1935, 510)->setWordWrap(true);
+    cmd_Add_Component_To_Manufacturer = at(button(SSPanel35, "cmd_Add_Component_To_Manufacturer", "Add",
+                                                  "make component available for all catalogue"),
+                                           420, 600, 1215, 420);
+    SSPanel1 = at(group(edit, "SSPanel1", "Category"), 60, 2580, 4365, 1215);
+    lblRangeData = at(label(SSPanel1, "lblRangeData", "", "current category level"), 120, 300, 4125, 855);
+    lblRangeData->setWordWrap(true);
+    lblRangeData->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    grp0CompDefined =
+        at(group(this, "grp0CompDefined", "      Defined  Components             Default Material"), 0, 4320, 4485,
+           2145);
+    lst_Available_Components =
+        at(list(grp0CompDefined, "lst_Available_Components",
+                "list of  components -- click check box against component name to select"),
+           60, 300, 2160, 1785);
+    lst_DefaultMaterials = at(list(grp0CompDefined, "lst_DefaultMaterials",
+                                   "default material assigned to a component - click check box against component "
+                                   "name to select"),
+                              2265, 300, 2160, 1785);
+    lst_DefaultMaterials->setEnabled(false);
+
+    grpCompKeyAssigned =
+        at(group(this, "grpCompKeyAssigned", " Component Keyword(s) (noun)    Descriptive Keyword(s)(adj)"), 0, 6480,
+           4485, 1755);
+    lstCmpntKwds = at(list(grpCompKeyAssigned, "lstCmpntKwds", "assigned noun keywords "), 60, 300, 1815, 1395);
+    lstCmpntStyleKwds = at(list(grpCompKeyAssigned, "lstCmpntStyleKwds", "assigned adjective keywords for component"),
+                           1935, 300, 1815, 1395);
+    cmdKeywords = at(button(grpCompKeyAssigned, "cmdKeywords", "Kwds", "add / edit component keywords"), 3810, 300,
+                     615, 420);
+
+    grp0CheckCompDet = at(panel(this, "grp0CheckCompDet"), 0, 8250, 4485, 915);
+    cmdNextComp = at(button(grp0CheckCompDet, "cmdNextComp", "Next Compn't Without Materials"), 60, 45, 2820, 405);
+    cmdNextCompWord = at(button(grp0CheckCompDet, "cmdNextCompWord", "Next Use of Word"), 60, 45, 2820, 405);
+    cmdCancelKwdChecksComp =
+        at(button(grp0CheckCompDet, "cmdCancelKwdChecksComp", "Cancel", "cancel checks"), 2940, 45, 900, 405);
+    grpErrors = at(group(grp0CheckCompDet, "grpErrors"), 60, 480, 4365, 405);
+    for (QWidget* w : {static_cast<QWidget*>(cmdNextComp), static_cast<QWidget*>(cmdNextCompWord)})
+        ui::markStacked(*w);
+}
+
+void frmComponentsAndMaterials::buildMaterialSide()
+{
+    grp0CompMatAddDelOpt = at(panel(this, "grp0CompMatAddDelOpt"), 4500, 0, 4485, 435);
+    // It covers lblDefinedAs, which lies under it.
+    grp0CompMatAddDelOpt->setAutoFillBackground(true);
+    QWidget* bar = grp0CompMatAddDelOpt;
+    cmdNewMat = at(picture(bar, "cmdNewMat", QStyle::SP_FileIcon, "add new material for assigning to component(s)"),
+                   45, 30, 450, 375);
+    opt_Bitmap = at(named(new QRadioButton(QStringLiteral("By Bitmap"), bar), "opt_Bitmap",
+                          "define material by bitmap"),
+                    525, 30, 1185, 375);
+    Opt_Colour = at(named(new QRadioButton(QStringLiteral("By Colour"), bar), "Opt_Colour",
+                          "define material by RGB colour value"),
+                    1725, 30, 1185, 375);
+    opt_Bitmap->setChecked(true);
+    cmdEdit = at(picture(bar, "cmdEdit", QStyle::SP_FileDialogDetailedView, "edit material name"), 2925, 30, 360, 375);
+    Cmd_Update_Material =
+        at(picture(bar, "Cmd_Update_Material", QStyle::SP_DialogSaveButton, "update material records"), 3315, 30, 360,
+           375);
+    cmdCancelEdit = at(picture(bar, "cmdCancelEdit", QStyle::SP_DialogCancelButton, "cancel edit"), 3705, 30, 360, 375);
+    cmdDeleteMaterial =
+        at(picture(bar, "cmdDeleteMaterial", QStyle::SP_TrashIcon, "delete material"), 4095, 30, 360, 375);
+
+    grpMatDefs = at(group(this, "grpMatDefs", "Component Materials"), 4500, 450, 4485, 3855);
+    grpProdDets = at(group(grpMatDefs, "grpProdDets", " Material Description"), 60, 270, 4365, 1470);
+    txt_Short_Desc = at(box(grpProdDets, "txt_Short_Desc", "enter material description"), 90, 300, 4185, 390);
+    grp0MatName = at(group(grpProdDets, "grp0MatName", "Your Name for Material"), 90, 720, 2520, 690);
+    txt_Manu_ref = at(box(grp0MatName, "txt_Manu_ref", "enter your name for material"), 60, 270, 2400, 360);
+    grp0DbName = at(group(grpProdDets, "grp0DbName", "   Database Name"), 2670, 720, 1605, 690);
+    lblLibraryName =
+        at(label(grp0DbName, "lblLibraryName", "", "database name assigned to material"), 60, 270, 1485, 360);
+
+    grpBitMap = at(named(new QFrame(grpMatDefs), "grpBitMap"), 60, 1800, 4365, 1995);
+    grpMatSmall = at(group(grpBitMap, "grpMatSmall"), 0, 0, 1455, 1275);
+    imgMatSmall = at(label(grpMatSmall, "imgMatSmall", "", "thumbnail display image of bitmap"), 45, 270, 1365, 960);
+    grpMatLarge = at(group(grpBitMap, "grpMatLarge"), 1500, 0, 1455, 1275);
+    ImgMaterial = at(label(grpMatLarge, "ImgMaterial", "", "view of bitmap to be used for render"), 45, 270, 1365, 960);
+    cmdBrowseSmall = at(picture(grpBitMap, "cmdBrowseSmall", QStyle::SP_DirOpenIcon,
+                                "browse for thumbnail display image (90x90 pixels)"),
+                        3030, 60, 600, 420);
+    Cmd_Browse = at(picture(grpBitMap, "Cmd_Browse", QStyle::SP_DialogOpenButton, "browse for render bitmap"), 3705, 60,
+                    600, 420);
+    cmdFromLarge = at(picture(grpBitMap, "cmdFromLarge", QStyle::SP_ArrowDown,
+                              "create large image (480x480 pixels) from Xlarge"),
+                      3030, 600, 600, 420);
+    cmdViewMatLarge =
+        at(picture(grpBitMap, "cmdViewMatLarge", QStyle::SP_FileDialogContentsView, "view large image"), 3705, 600,
+           600, 420);
+    grp0MatPatSize = at(group(grpBitMap, "grp0MatPatSize", "Pattern Size (mm)"), 0, 1320, 4365, 675);
+    Xdim = at(box(grp0MatPatSize, "Xdim", "pattern width"), 90, 270, 2040, 360);
+    Ydim = at(box(grp0MatPatSize, "Ydim", "pattern height"), 2235, 270, 2040, 360);
+
+    grpColour = at(named(new QFrame(grpMatDefs), "grpColour"), 60, 1800, 4365, 1995);
+    at(label(grpColour, "lblRed", "Red"), 60, 120, 750, 300);
+    txt_Red = at(box(grpColour, "txt_Red", "add or edit numeric red value"), 840, 90, 900, 360);
+    at(label(grpColour, "lblGreen", "Green"), 60, 570, 750, 300);
+    txt_Green = at(box(grpColour, "txt_Green", "add or edit numeric green value"), 840, 540, 900, 360);
+    at(label(grpColour, "lblBlue", "Blue"), 60, 1020, 750, 300);
+    Txt_Blue = at(box(grpColour, "Txt_Blue", "add or edit numeric blue value"), 840, 990, 900, 360);
+    for (QLineEdit* b : {txt_Red, txt_Green, Txt_Blue})
+        b->setText(QStringLiteral("255"));
+    cmdSelect_RGB =
+        at(picture(grpColour, "cmdSelect_RGB", QStyle::SP_DesktopIcon, "select colour from swatch"), 840, 1470, 900, 420);
+    Shape1 = at(named(new QFrame(grpColour), "Shape1"), 2040, 90, 2100, 1800);
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setAutoFillBackground(true);
+    grpColour->hide();
+
+    grp0CompMat =
+        at(group(this, "grp0CompMat", "       Component  Material                  All Available Materials"), 4500,
+           4320, 4485, 2145);
+    lst_Materials_for_Component =
+        at(list(grp0CompMat, "lst_Materials_for_Component",
+                "list of materials assigned to selected component - click check box against component name to select "
+                "or show"),
+           60, 300, 1935, 1290);
+    Cmd_AssignDefault =
+        at(button(grp0CompMat, "Cmd_AssignDefault", "Assign as Default",
+                  "assign selected material as default for component finish -- click check box against material name "
+                  "to select"),
+           60, 1635, 1935, 420);
+    grp0AddMattoComp = at(panel(grp0CompMat, "grp0AddMattoComp"), 2025, 300, 465, 1755);
+    Cmd_AddToList = at(picture(grp0AddMattoComp, "Cmd_AddToList", QStyle::SP_ArrowLeft,
+                               "assign selected material(s) to component -- click check box against material name to "
+                               "select"),
+                       30, 300, 405, 420);
+    Cmd_RemoveMaterial = at(picture(grp0AddMattoComp, "Cmd_RemoveMaterial", QStyle::SP_ArrowRight,
+                                    "remove selected material(s) from component"),
+                            30, 900, 405, 420);
+    lstDescription = at(list(grp0CompMat, "lstDescription",
+                             "list of all available materials - - click check box against material(s) name to select"),
+                        2520, 300, 1905, 1755);
+
+    grpCompMatKey = at(group(this, "grpCompMatKey", "   Material  Finish Keyword(s)"), 4500, 6480, 2415, 1755);
+    lstMaterialApperance = at(list(grpCompMatKey, "lstMaterialApperance",
+                                   "assigned material finish keywords about component"),
+                              60, 300, 1605, 1395);
+    cmdMatKeyWords = at(button(grpCompMatKey, "cmdMatKeyWords", "Kwds", "add / edit component materials keyWords"),
+                        1710, 300, 645, 420);
+
+    grpAutoVisMat = at(group(this, "grpAutoVisMat", "AutoCAD"), 6930, 6480, 2085, 1755);
+    cmdAcad = at(picture(grpAutoVisMat, "cmdAcad", QStyle::SP_ComputerIcon, "switch to AutoCAD"), 60, 300, 600, 420);
+    cmdApply = at(button(grpAutoVisMat, "cmdApply", "Apply", "apply material to entity"), 60, 780, 1965, 420);
+    cmdReload = at(button(grpAutoVisMat, "cmdReload", "Get", "Get Material Definition from AutoCAD Entity"), 60, 1260,
+                   1965, 420);
+
+    grp0CheckMatImageKeyd = at(panel(this, "grp0CheckMatImageKeyd"), 4500, 8250, 4530, 915);
+    cmdNextMissing = at(button(grp0CheckMatImageKeyd, "cmdNextMissing", "Next Missing kwd"), 60, 45, 2400, 405);
+    cmdNextMatKwd = at(button(grp0CheckMatImageKeyd, "cmdNextMatKwd", "Next Use of Word"), 60, 45, 2400, 405);
+    cmdNextImageProb = at(button(grp0CheckMatImageKeyd, "cmdNextImageProb", "Next Missing Image"), 60, 45, 2400, 405);
+    cmdCancelKwdChecksMat =
+        at(button(grp0CheckMatImageKeyd, "cmdCancelKwdChecksMat", "Cancel", "cancel checks"), 2520, 45, 900, 405);
+    for (QWidget* w : {static_cast<QWidget*>(cmdNextMissing), static_cast<QWidget*>(cmdNextMatKwd),
+                       static_cast<QWidget*>(cmdNextImageProb)})
+        ui::markStacked(*w);
+
+    // The alternative-product panel lies over the material side when its
+    // tab is chosen.
+    grpAlternativeComponents = at(group(this, "grpAlternativeComponents", "Any Product In Range"), 4725, 420, 6525, 7065);
+    ui::markStacked(*grpAlternativeComponents);
+    cmdRangeSel0 = at(list(grpAlternativeComponents, "cmdRangeSel(0)"), 60, 300, 2100, 1500);
+    cmbManuSel = at(named(new QComboBox(grpAlternativeComponents), "cmbManuSel"), 2220, 300, 2100, 420);
+    lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 780, 2100, 1500);
+    grpAltenativeByKeyword = at(group(grpAlternativeComponents, "grpAltenativeByKeyword"), 60, 2400, 6405, 4545);
+    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 2000, 3600);
+    txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 4020, 2000, 360);
+    lstAltCompByRange = at(list(grpAltenativeByKeyword, "lstAltCompByRange"), 2160, 300, 2000, 4080);
+    lstAltCompByProduct = at(list(grpAltenativeByKeyword, "lstAltCompByProduct"), 4260, 300, 2000, 4080);
+}
+
+void frmComponentsAndMaterials::connectHandlers()
+{
+    auto click = [this](QAbstractButton* b, void (frmComponentsAndMaterials::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    auto withDb = [this](QAbstractButton* b, void (frmComponentsAndMaterials::*handler)(dao::Database&)) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] {
+            try {
+                (this->*handler)(core::catDb());
+            } catch (const std::exception& e) {
+                core::reportError(e);
+            }
+        });
+    };
+    click(cmdexit, &frmComponentsAndMaterials::cmdexit_Click);
+    click(cmdAddComponent, &frmComponentsAndMaterials::BeginAddComponent);
+    click(cmdEditName, &frmComponentsAndMaterials::BeginRenameComponent);
+    connect(cmdCompNameUpdate, &QAbstractButton::clicked, this, [this] {
+        try {
+            SaveComponentName(core::catDb());
+        } catch (const std::exception& e) {
+            core::reportError(e);
+        }
+        CancelComponentEdit();
+    });
+    click(cmdCompNameCancel, &frmComponentsAndMaterials::CancelComponentEdit);
+    withDb(cmdDeleteComponents, &frmComponentsAndMaterials::DeleteComponent);
+    click(cmdHelpComp, &frmComponentsAndMaterials::cmdHelpComp_Click);
+    connect(cmbMatList, &QComboBox::currentIndexChanged, this, [this] { cmbMatList_Click(); });
+    connect(txt_Add_a_New_Component, &QLineEdit::textChanged, this, [this] { ComponentNameChanged(); });
+    withDb(cmd_Add_Component_To_Range, &frmComponentsAndMaterials::SaveComponentName);
+    click(cmd_Add_Component_To_Manufacturer, &frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click);
+    connect(lst_Available_Components, &QListWidget::currentRowChanged, this,
+            [this] { lst_Available_Components_Click(); });
+    connect(lst_DefaultMaterials, &QListWidget::currentRowChanged, this,
+            [this](int row) { lst_Available_Components->setCurrentRow(row); });
+    // Scrolling either list of a pair scrolls the other.
+    auto pairScroll = [this](QListWidget* a, QListWidget* b) {
+        connect(a->verticalScrollBar(), &QScrollBar::valueChanged, b->verticalScrollBar(), &QScrollBar::setValue);
+        connect(b->verticalScrollBar(), &QScrollBar::valueChanged, a->verticalScrollBar(), &QScrollBar::setValue);
+    };
+    pairScroll(lst_Available_Components, lst_DefaultMaterials);
+    pairScroll(lstMaterials, lstDescription);
+    click(cmdKeywords, &frmComponentsAndMaterials::cmdKeywords_Click);
+    connect(lst_Materials_for_Component, &QListWidget::currentRowChanged, this, [this] { ShowComponentMaterial(); });
+    connect(lst_Materials_for_Component, &QListWidget::itemChanged, this, [this] { ShowComponentMaterial(); });
+    connect(lstDescription, &QListWidget::currentRowChanged, this, [this](int row) {
+        lstMaterials->setCurrentRow(row);
+        // A list without a current row that takes the focus makes its first
+        // row current; a cleared selection leaves the focus where it is.
+        if (row >= 0)
+            lstMaterials->setFocus();
+    });
+    connect(lstMaterials, &QListWidget::currentRowChanged, this, [this](int row) {
+        {
+            const QSignalBlocker quiet(lstDescription);
+            lstDescription->setCurrentRow(row);
+        }
+        try {
+            ShowMaterial(core::catDb());
+        } catch (const std::exception& e) {
+            core::reportError(e);
+        }
+    });
+    click(cmdNewMat, &frmComponentsAndMaterials::NewMaterial);
+    click(cmdEdit, &frmComponentsAndMaterials::cmdEdit_Click);
+    click(Cmd_Update_Material, &frmComponentsAndMaterials::Cmd_Update_Material_Click);
+    click(cmdCancelEdit, &frmComponentsAndMaterials::CancelMaterialEdit);
+    click(cmdDeleteMaterial, &frmComponentsAndMaterials::cmdDeleteMaterial_Click);
+    connect(opt_Bitmap, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SwitchMaterialToBitmap();
+    });
+    connect(Opt_Colour, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SwitchMaterialToColour();
+    });
+    click(Cmd_Browse, &frmComponentsAndMaterials::BrowseMaterialBitmap);
+    click(cmdBrowseSmall, &frmComponentsAndMaterials::BrowseMaterialThumbnail);
+    click(cmdSelect_RGB, &frmComponentsAndMaterials::PickMaterialColour);
+    click(cmdFromLarge, &frmComponentsAndMaterials::cmdFromLarge_Click);
+    click(cmdViewMatLarge, &frmComponentsAndMaterials::cmdViewMatLarge_Click);
+    for (QLineEdit* b : {txt_Red, txt_Green, Txt_Blue, Xdim, Ydim}) {
+        connect(b, &QLineEdit::textChanged, this, [this, b] {
+            core::CommaNumberChange(*b, true);
+            Cmd_Update_Material->setEnabled(true);
+        });
+    }
+    for (QLineEdit* b : {txt_Short_Desc, txt_Manu_ref})
+        connect(b, &QLineEdit::textChanged, this, [this] { Cmd_Update_Material->setEnabled(true); });
+    click(cmdMatKeyWords, &frmComponentsAndMaterials::cmdMatKeyWords_Click);
+    click(cmdAcad, &frmComponentsAndMaterials::cmdAcad_Click);
+    click(cmdApply, &frmComponentsAndMaterials::cmdApply_Click);
+    click(cmdReload, &frmComponentsAndMaterials::cmdReload_Click);
+    connect(TabMatAndCompSel, &QTabBar::currentChanged, this, [this] { TabMatAndCompSel_Click(); });
+}
+
+void frmComponentsAndMaterials::setHeightTwips(int twips)
+{
+    setFixedSize(ui::windowPixels(WidthTwips, twips));
+}
+
+void frmComponentsAndMaterials::Form_Load()
+{
+    setHeightTwips(LoadedHeightTwips);
+    core::centreOnScreen(*this);
+    grpAlternativeComponents->move(ui::windowPixels(4725), ui::windowPixels(420));
+    grpAlternativeComponents->hide();
+    grpMatDefs->show();
+    lblDefinedAs->move(ui::windowPixels(4725), 0);
+    lblDefinedAs->show();
+    lblDefinedAs->setText(TabMatAndCompSel->tabText(TabMatAndCompSel->currentIndex()));
+    lblDefinedAs->lower();
+    HasSmallMat = false;
+    for (QWidget* w : {static_cast<QWidget*>(cmdNextCompWord), static_cast<QWidget*>(cmdNextComp),
+                       static_cast<QWidget*>(cmdCancelKwdChecksComp), static_cast<QWidget*>(cmdNextMatKwd),
+                       static_cast<QWidget*>(cmdNextMissing), static_cast<QWidget*>(cmdCancelKwdChecksMat),
+                       static_cast<QWidget*>(cmdNextImageProb), static_cast<QWidget*>(grpErrors)})
+        w->hide();
+    cmdCheckComps->show();
+    cmdChkMatKwding->show();
+    cmdexit->setEnabled(true);
+    entry = 0;
+    cmbManuSel->hide();
+    lstProducts->hide();
+    SelRangeProductDb = core::catDb();
+    try {
+        if (SelRangeProductDb.isOpen())
+            FillRangeListByStructure(SelRangeProductDb, "??", *cmdRangeSel0);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    grpAutoVisMat->hide();
+}
+
+void frmComponentsAndMaterials::Show()
+{
+    if (core::globals().ProgramEnding)
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmComponentsAndMaterials::SetUpWindow(dao::Database& db)
+{
+    MatChangeSkip = false;
+    MatTypeChanged = false;
+    TabClick = true;
+    switch (entry) {
+    case 0:
+        cmdDeleteComponents->setEnabled(false);
+        cmdEditName->setEnabled(false);
+        core::ShowCategoryPath(db, *lblRangeData, categories::CurrentRange().CurrentRangeID);
+        setWindowTitle(qs(core::appState().CurrentCatalogue.CatName));
+        txt_Add_a_New_Component->clear();
+        FillComponentLists(db);
+        ImgMaterial->clear();
+        lst_Materials_for_Component->clear();
+        Being_Edited = -1;
+        ClearMaterialPanel();
+        FillMaterialList(db);
+        MatIndex = -1;
+        LastShown = -1;
+        skipMatSet = false;
+        break;
+    case 1:
+        ShowComponentKeywords();
+        break;
+    case 2:
+        lstMaterialApperance->clear();
+        if (QListWidgetItem* row = lstMaterials->currentItem())
+            keywords::FillEntityKeywordList(dataOf(row), *lstMaterialApperance, AppearanceWords,
+                                            keywords::KeywordLink::tblMaterialKwds, 0);
+        break;
+    case 3:
+        FillComponentLists(db);
+        ShowComponentKeywords();
+        break;
+    default:
+        break;
+    }
+    if (entry != 4) {
+        TabMatAndCompSel->setEnabled(true);
+        SetMaterialViewState();
+        enable({Cmd_Update_Material, cmd_Add_Component_To_Range, cmd_Add_Component_To_Manufacturer, cmdCompNameCancel,
+                Cmd_AssignDefault, Cmd_AddToList, Cmd_RemoveMaterial},
+               false);
+        ResetComponentButtons();
+    }
+    entry = 0;
+}
+
+void frmComponentsAndMaterials::Form_Activate()
+{
+    try {
+        SetUpWindow(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    cmdViewMatLarge->setEnabled(false);
+    if (keywords::WordUseTable() == -1) {
+        if (!cmdNextCompWord->isHidden()) {
+            cmdNextCompWord->hide();
+            cmdCancelKwdChecksComp->hide();
+            cmdNextComp->hide();
+            cmdexit->setEnabled(true);
+            cmdCheckComps->show();
+        }
+        if (!cmdNextMatKwd->isHidden()) {
+            cmdNextMatKwd->hide();
+            cmdNextMissing->hide();
+            cmdCancelKwdChecksMat->hide();
+            cmdexit->setEnabled(true);
+            cmdChkMatKwding->show();
+            grpErrors->hide();
+        }
+    }
+}
+
+// ---- modes -------------------------------------------------------------------------
+
+void frmComponentsAndMaterials::EnterMode(Mode mode, bool fromWalk)
+{
+    switch (mode) {
+    case Mode::Normal:
+        EndMode(Mode::Normal, false);
+        return;
+    case Mode::ComponentCheck:
+        cmdCheckComps->hide();
+        cmdNextComp->show();
+        cmdCancelKwdChecksComp->show();
+        enable({cmdexit, cmdCheckMatImages, cmdChkMatKwding}, false);
+        grpErrors->show();
+        break;
+    case Mode::ComponentWordUse:
+        cmdCheckComps->hide();
+        cmdNextCompWord->show();
+        cmdCancelKwdChecksComp->show();
+        enable({cmdexit, cmdChkMatKwding}, false);
+        fromWalk = true;
+        break;
+    case Mode::MaterialKeywordCheck:
+        cmdChkMatKwding->hide();
+        cmdNextMissing->show();
+        cmdCancelKwdChecksMat->show();
+        enable({cmdCheckMatImages, cmdCheckComps, cmdexit}, false);
+        break;
+    case Mode::MaterialWordUse:
+        cmdChkMatKwding->hide();
+        cmdNextMatKwd->show();
+        cmdCancelKwdChecksMat->show();
+        enable({cmdexit, cmdCheckComps}, false);
+        fromWalk = true;
+        break;
+    case Mode::ImageCheck:
+        cmdCheckMatImages->hide();
+        cmdNextImageProb->show();
+        cmdCancelKwdChecksMat->show();
+        enable({cmdChkMatKwding, cmdCheckComps, cmdexit}, false);
+        break;
+    }
+    if (fromWalk)
+        setHeightTwips(WalkHeightTwips);
+}
+
+void frmComponentsAndMaterials::EndMode(Mode mode, bool setHeight)
+{
+    switch (mode) {
+    case Mode::Normal:
+        for (QWidget* w : {static_cast<QWidget*>(cmdNextComp), static_cast<QWidget*>(cmdNextCompWord),
+                           static_cast<QWidget*>(cmdCancelKwdChecksComp), static_cast<QWidget*>(cmdNextMissing),
+                           static_cast<QWidget*>(cmdNextMatKwd), static_cast<QWidget*>(cmdNextImageProb),
+                           static_cast<QWidget*>(cmdCancelKwdChecksMat), static_cast<QWidget*>(grpErrors)})
+            w->hide();
+        for (QWidget* w : {static_cast<QWidget*>(cmdCheckComps), static_cast<QWidget*>(cmdChkMatKwding),
+                           static_cast<QWidget*>(cmdCheckMatImages)}) {
+            w->show();
+            w->setEnabled(true);
+        }
+        cmdexit->setEnabled(true);
+        break;
+    case Mode::ComponentCheck:
+        cmdNextComp->hide();
+        cmdCancelKwdChecksComp->hide();
+        grpErrors->hide();
+        cmdCheckComps->show();
+        enable({cmdexit, cmdCheckMatImages, cmdChkMatKwding}, true);
+        break;
+    case Mode::ComponentWordUse:
+        entry = 0;
+        cmdNextCompWord->hide();
+        cmdCancelKwdChecksComp->hide();
+        cmdexit->setEnabled(true);
+        cmdCheckComps->show();
+        cmdChkMatKwding->setEnabled(true);
+        break;
+    case Mode::MaterialKeywordCheck:
+        cmdNextMissing->hide();
+        cmdCancelKwdChecksMat->hide();
+        cmdexit->setEnabled(true);
+        cmdChkMatKwding->show();
+        enable({cmdCheckMatImages, cmdCheckComps}, true);
+        break;
+    case Mode::MaterialWordUse:
+        entry = 0;
+        cmdNextMatKwd->hide();
+        cmdCancelKwdChecksMat->hide();
+        cmdexit->setEnabled(true);
+        cmdChkMatKwding->show();
+        cmdCheckComps->setEnabled(true);
+        break;
+    case Mode::ImageCheck:
+        cmdChkMatKwding->setEnabled(true);
+        cmdCheckMatImages->show();
+        cmdCheckComps->setEnabled(true);
+        cmdCancelKwdChecksMat->hide();
+        cmdNextImageProb->hide();
+        cmdexit->setEnabled(true);
+        break;
+    }
+    if (setHeight)
+        setHeightTwips(ModeEndHeightTwips);
+}
+
+// ---- leaving -------------------------------------------------------------------------
+
+void frmComponentsAndMaterials::cmdexit_Click()
+{
+    if (enabledFlag(Cmd_Update_Material)) {
+        switch (ui::msgBox("Save Changes", ui::mb::YesNoCancel | ui::mb::DefaultButton3, "Material Edit")) {
+        case ui::Answer::Yes:
+            if (!ValidateMaterial())
+                return;
+            try {
+                // As the update button does: a material switched to the
+                // other kind keeps only the row of its new kind.
+                if (MatTypeChanged)
+                    ClearMaterialParts(core::catDb());
+                SaveMaterial(core::catDb());
+            } catch (const std::exception& e) {
+                core::reportError(e);
+            }
+            break;
+        case ui::Answer::No:
+            SetMaterialViewState();
+            break;
+        default:
+            return;
+        }
+    }
+    entry = 0;
+    hide();
+    if (CallingForm) {
+        CallingForm->show();
+        CallingForm->raise();
+        CallingForm->activateWindow();
+    }
+}
+
+void frmComponentsAndMaterials::closeEvent(QCloseEvent* event)
+{
+    if (core::globals().ProgramEnding) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    cmdexit_Click();
+}
+
+bool frmComponentsAndMaterials::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // Leaving the box, not the window losing the focus.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        if (watched == txt_Add_a_New_Component)
+            txt_Add_a_New_Component_LostFocus();
+        else if (watched == txt_Short_Desc)
+            core::CheckTextLength(*txt_Short_Desc, MaxMaterialDescriptionLength);
+        else if (watched == txt_Manu_ref)
+            core::CheckTextLength(*txt_Manu_ref, MaxMaterialNameLength);
+        else if (watched == txt_Red || watched == txt_Green || watched == Txt_Blue)
+            colourBox_LostFocus(*static_cast<QLineEdit*>(watched));
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !KeyPreview)
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target == nullptr || (target != this && !isAncestorOf(target)))
+        return false;
+    int key = core::keyAscii(*static_cast<QKeyEvent*>(event));
+    if (key == 0)
+        return false;
+    Form_KeyPress(key);
+    return key == 0;
+}
+
+void frmComponentsAndMaterials::Form_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii != core::EscapeKey)
+        return;
+    HandleEscapeKey();
+    KeyAscii = 0;
+}
+
+void frmComponentsAndMaterials::HandleEscapeKey()
+{
+    switch (EscapeAction) {
+    case 1:
+    case 2:
+        CancelComponentEdit();
+        break;
+    case 3:
+        if (ui::msgBox("Cancel create", ui::mb::YesNo, "Create material") == ui::Answer::Yes)
+            CancelMaterialEdit();
+        break;
+    case 4:
+        if (ui::msgBox("Cancel Edit", ui::mb::YesNo, "Edit material") == ui::Answer::Yes)
+            CancelMaterialEdit();
+        break;
+    default:
+        ui::msgBox(std::to_string(EscapeAction));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Component names
+
+void frmComponentsAndMaterials::FillComponentLists(dao::Database& db)
+{
+    const std::vector<ComponentListRow> rows = ListComponents(db, categories::CurrentRange().TopRangeID);
+    {
+        const QSignalBlocker a(lst_Available_Components), b(lst_DefaultMaterials), c(cmbMatList);
+        lst_Available_Components->clear();
+        lst_DefaultMaterials->clear();
+        cmbMatList->clear();
+        for (const ComponentListRow& r : rows) {
+            checkItem(*lst_Available_Components, r.text, r.ComponentID);
+            cmbMatList->addItem(qs(r.text), r.ComponentID);
+            if (!r.lostMessage.empty())
+                ui::msgBox(r.lostMessage);
+            checkItem(*lst_DefaultMaterials, r.defaultText, r.defaultChoiceID);
+        }
+        cmbMatList->setCurrentIndex(-1);
+    }
+    cmdDeleteComponents->setEnabled(false);
+    cmbMatList->show();
+    txt_Add_a_New_Component->hide();
+    const QString name = txt_Add_a_New_Component->text();
+    if (!name.isEmpty()) {
+        for (int i = 0; i < cmbMatList->count(); ++i) {
+            const QString text = cmbMatList->itemText(i);
+            if (text == name || (text.endsWith('*') && text.left(text.size() - 3) == name)) {
+                cmbMatList->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    cmdEditName->setEnabled(cmbMatList->currentIndex() >= 0);
+    cmdKeywords->setEnabled(lst_Available_Components->count() > 0);
+}
+
+void frmComponentsAndMaterials::ShowComponentKeywords()
+{
+    lstCmpntKwds->clear();
+    lstCmpntStyleKwds->clear();
+    const std::int32_t c = selectedComponent();
+    if (c < 0)
+        return;
+    const std::int32_t e = ComponentOwner(c, categories::CurrentRange().TopRangeID);
+    keywords::FillEntityKeywordList(e, *lstCmpntKwds, 4, keywords::KeywordLink::tblComponentKeywords, c);
+    keywords::FillEntityKeywordList(e, *lstCmpntStyleKwds, 8, keywords::KeywordLink::tblComponentKeywords, c);
+}
+
+void frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
+{
+    if (txt_Add_a_New_Component->text().isEmpty()) {
+        ui::msgBox("Enter Name for The Component");
+    } else if (Being_Edited == -1) {
+        CreateComponent(db, categories::CurrentRange().TopRangeID);
+    } else {
+        RenameComponent(db, ComponentOwner(Being_Edited, categories::CurrentRange().TopRangeID));
+    }
+    txt_Add_a_New_Component->clear();
+    enable({cmd_Add_Component_To_Range, cmd_Add_Component_To_Manufacturer}, false);
+    KeyPreview = false;
+}
+
+void frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
+{
+    if (Being_Edited != -1 || txt_Add_a_New_Component->text().isEmpty())
+        return;
+    const std::string name = core::CleanText(str(txt_Add_a_New_Component));
+    txt_Add_a_New_Component->setText(qs(name));
+    const AddedComponent added = AddComponentRecord(db, owner, name);
+    switch (added.result) {
+    case ComponentChange::NameTaken:
+        ui::msgBox("Component of this name already in category");
+        CancelComponentEdit();
+        return;
+    case ComponentChange::OwnerFull:
+        ui::msgBox("Too Many Components in category");
+        return;
+    default:
+        break;
+    }
+    entry = 3;
+    hide();
+    auto& dialog = core::Form<keywords::Frm_Keywords_Assign>();
+    dialog.MultiProduct = false;
+    dialog.ShowKeywordAssign(keywords::KeywordLink::tblComponentKeywords, ComponentWords,
+                             "Keyword That Identidies Component", categories::CurrentRange().CurrentRangeID, name,
+                             owner, this, static_cast<std::int16_t>(added.ComponentID), 0, false);
+}
+
+void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t owner)
+{
+    if (!txt_Add_a_New_Component->text().isEmpty()) {
+        const std::string name = core::CleanText(str(txt_Add_a_New_Component));
+        txt_Add_a_New_Component->setText(qs(name));
+        switch (RenameComponentRecord(db, owner, Being_Edited, name)) {
+        case ComponentChange::NameTaken:
+            ui::msgBox("Component of this name already in category");
+            CancelComponentEdit();
+            return;
+        case ComponentChange::RecordLost:
+            ui::msgBox("Lost the Component In Category Record");
+            break;
+        default:
+            break;
+        }
+    }
+    Being_Edited = -1;
+    FillComponentLists(db);
+    txt_Add_a_New_Component->clear();
+}
+
+void frmComponentsAndMaterials::DeleteComponent(dao::Database& db)
+{
+    if (cmbMatList->currentIndex() >= 0)
+        DeleteComponentRecords(db, cmbMatList->currentData().toInt(), categories::CurrentRange().TopRangeID);
+    txt_Add_a_New_Component->clear();
+    CancelComponentEdit();
+    lstCmpntStyleKwds->clear();
+    lstCmpntKwds->clear();
+    FillComponentLists(db);
+}
+
+void frmComponentsAndMaterials::ResetComponentButtons()
+{
+    cmdAddComponent->setEnabled(true);
+    enable({cmd_Add_Component_To_Range, cmd_Add_Component_To_Manufacturer, cmdCompNameUpdate, cmdCompNameCancel,
+            txt_Add_a_New_Component},
+           false);
+}
+
+void frmComponentsAndMaterials::BeginAddComponent()
+{
+    txt_Add_a_New_Component->clear();
+    txt_Add_a_New_Component->setEnabled(true);
+    cmbMatList->hide();
+    txt_Add_a_New_Component->show();
+    txt_Add_a_New_Component->setFocus();
+    Being_Edited = -1;
+    cmdAddComponent->setEnabled(false);
+    cmdCompNameCancel->setEnabled(true);
+    EscapeAction = 1;
+    KeyPreview = true;
+}
+
+void frmComponentsAndMaterials::BeginRenameComponent()
+{
+    if (cmbMatList->currentIndex() < 0)
+        return;
+    Being_Edited = cmbMatList->currentData().toInt();
+    QString text = cmbMatList->currentText();
+    if (Being_Edited > LastCategoryComponent)
+        text.chop(3);
+    txt_Add_a_New_Component->setText(text);
+    cmbMatList->hide();
+    txt_Add_a_New_Component->show();
+    txt_Add_a_New_Component->setEnabled(true);
+    enable({cmdCompNameCancel, cmdCompNameUpdate, cmdDeleteComponents}, true);
+    enable({cmdEditName, cmdAddComponent}, false);
+    LockMaterialLists();
+    EscapeAction = 2;
+    KeyPreview = true;
+}
+
+void frmComponentsAndMaterials::CancelComponentEdit()
+{
+    Being_Edited = -1;
+    txt_Add_a_New_Component->clear();
+    txt_Add_a_New_Component->hide();
+    cmbMatList->show();
+    if (cmbMatList->currentIndex() >= 0)
+        cmdEditName->setEnabled(true);
+    cmdDeleteComponents->setEnabled(false);
+    UnlockMaterialLists();
+    ResetComponentButtons();
+    KeyPreview = false;
+}
+
+void frmComponentsAndMaterials::ComponentNameChanged()
+{
+    const bool typed = !txt_Add_a_New_Component->text().isEmpty();
+    if (EscapeAction == 1 && Being_Edited == -1)
+        enable({cmd_Add_Component_To_Range, cmd_Add_Component_To_Manufacturer}, typed);
+    else if (EscapeAction == 2 && Being_Edited != -1)
+        cmdCompNameUpdate->setEnabled(typed);
+}
+
+void frmComponentsAndMaterials::LockMaterialLists()
+{
+    enable({lstDescription, lst_Materials_for_Component, Cmd_AssignDefault, lst_Available_Components, lstMaterials},
+           false);
+}
+
+void frmComponentsAndMaterials::UnlockMaterialLists()
+{
+    enable({lstDescription, lst_Materials_for_Component, lst_Available_Components, lstMaterials}, true);
+    Cmd_AssignDefault->setEnabled(tickedCount(*lst_Materials_for_Component) == 1 &&
+                                  tickedCount(*lst_Available_Components) >= 1);
+}
+
+bool frmComponentsAndMaterials::txt_Add_a_New_Component_LostFocus()
+{
+    if (!core::CheckTextLength(*txt_Add_a_New_Component, 50))
+        return false;
+    txt_Add_a_New_Component->setText(txt_Add_a_New_Component->text().replace(' ', '_'));
+    return true;
+}
+
+void frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click()
+{
+    if (txt_Add_a_New_Component->text().isEmpty()) {
+        ui::msgBox("Enter Name for the Component");
+        return;
+    }
+    try {
+        CreateComponent(core::catDb(), 0);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
+void frmComponentsAndMaterials::cmbMatList_Click()
+{
+    cmdDeleteComponents->setEnabled(false);
+    cmdEditName->setEnabled(cmbMatList->currentIndex() >= 0);
+}
+
+void frmComponentsAndMaterials::lst_Available_Components_Click()
+{
+    const int row = lst_Available_Components->currentRow();
+    {
+        const QSignalBlocker quiet(lst_DefaultMaterials);
+        lst_DefaultMaterials->setCurrentRow(row);
+    }
+    const int inCombo = cmbMatList->findData(selectedComponent());
+    if (inCombo >= 0)
+        cmbMatList->setCurrentIndex(inCombo);
+    ShowComponentMaterial();
+    ShowComponentKeywords();
+}
+
+void frmComponentsAndMaterials::cmdKeywords_Click()
+{
+    const std::int32_t c = selectedComponent();
+    if (c < 0) {
+        ui::msgBox("Select A component to add/edit keywords for");
+        return;
+    }
+    hide();
+    entry = 1;
+    auto& dialog = core::Form<keywords::Frm_Keywords_Assign>();
+    dialog.ShowPicture(QPixmap());
+    dialog.MultiProduct = false;
+    dialog.CalledFor = 3;
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    dialog.ShowKeywordAssign(keywords::KeywordLink::tblComponentKeywords, ComponentWords,
+                             core::appState().CurrentCatalogue.CatName, top,
+                             lst_Available_Components->currentItem()->text().toStdString(), ComponentOwner(c, top), this,
+                             static_cast<std::int16_t>(c), 0, false);
+}
+
+void frmComponentsAndMaterials::cmdHelpComp_Click()
+{
+    core::ShowHelpTopic(ComponentHelp);
+}
+
+std::int32_t frmComponentsAndMaterials::selectedComponent() const
+{
+    const QListWidgetItem* item = lst_Available_Components->currentItem();
+    return item ? dataOf(item) : -1;
+}
+
+int frmComponentsAndMaterials::tickedCount(const QListWidget& list) const
+{
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i)
+        n += list.item(i)->checkState() == Qt::Checked ? 1 : 0;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Material editor
+
+std::int32_t frmComponentsAndMaterials::selectedMaterialID() const
+{
+    const QListWidgetItem* item = lstMaterials->currentItem();
+    return item ? dataOf(item) : -1;
+}
+
+std::string frmComponentsAndMaterials::libraryName() const
+{
+    return lblLibraryName->text().toStdString();
+}
+
+void frmComponentsAndMaterials::FillMaterialList(dao::Database& db)
+{
+    const std::vector<MaterialListEntry> entries = MaterialListEntries(db);
+    const QSignalBlocker a(lstMaterials), b(lstDescription);
+    lstMaterials->clear();
+    lstDescription->clear();
+    for (const MaterialListEntry& e : entries) {
+        auto* name = new QListWidgetItem(qs(e.MaterialName), lstMaterials);
+        name->setData(Qt::UserRole, e.MaterialID);
+        checkItem(*lstDescription, e.ShortDescription, e.MaterialID);
+    }
+}
+
+void frmComponentsAndMaterials::clearPicture(QLabel& image, QGroupBox& frame)
+{
+    image.clear();
+    frame.setTitle(QString());
+}
+
+void frmComponentsAndMaterials::setSwatch(int red, int green, int blue)
+{
+    QPalette p = Shape1->palette();
+    p.setColor(QPalette::Window, QColor(red, green, blue));
+    Shape1->setPalette(p);
+}
+
+void frmComponentsAndMaterials::swatchFromBoxes()
+{
+    setSwatch(colourOf(*txt_Red).value_or(0), colourOf(*txt_Green).value_or(0), colourOf(*Txt_Blue).value_or(0));
+}
+
+void frmComponentsAndMaterials::ClearMaterialPanel()
+{
+    txt_Manu_ref->clear();
+    txt_Short_Desc->clear();
+    lblLibraryName->clear();
+    clearPicture(*ImgMaterial, *grpMatLarge);
+    clearPicture(*imgMatSmall, *grpMatSmall);
+    for (QLineEdit* b : {txt_Red, txt_Green, Txt_Blue})
+        b->setText(QStringLiteral("0"));
+    Xdim->clear();
+    Ydim->clear();
+    setSwatch(0, 0, 0);
+    opt_Bitmap->setChecked(true);
+    cmdViewMatLarge->setEnabled(false);
+    lstMaterialApperance->clear();
+}
+
+void frmComponentsAndMaterials::SetMaterialViewState()
+{
+    enable({txt_Manu_ref, txt_Short_Desc, Xdim, Ydim, opt_Bitmap, Opt_Colour, Cmd_Browse, cmdCancelEdit,
+            Cmd_Update_Material, txt_Red, txt_Green, Txt_Blue, cmdSelect_RGB, cmdFromLarge, cmdDeleteMaterial,
+            grpAutoVisMat, cmdBrowseSmall},
+           false);
+    if (lstDescription->currentRow() >= 0) {
+        enable({cmdEdit, cmdMatKeyWords}, true);
+    } else {
+        enable({cmdEdit, cmdViewMatLarge, cmdMatKeyWords}, false);
+    }
+    enable({cmdNewMat, cmdNextImageProb}, true);
+    SmallMatSave = false;
+    MatSaveFl = false;
+    NewRec = false;
+    FullMatName.clear();
+    UnlockMaterialLists();
+    KeyPreview = false;
+}
+
+void frmComponentsAndMaterials::selectMaterialRow(int row)
+{
+    lstDescription->setCurrentRow(row);
+}
+
+void frmComponentsAndMaterials::ShowMaterial(dao::Database& db)
+{
+    // A chosen map image not yet saved keeps its material on show: the
+    // selection goes back to it.
+    if (MatSaveFl && !skipMatSet) {
+        skipMatSet = true;
+        selectMaterialRow(MatIndex);
+        skipMatSet = false;
+        return;
+    }
+    clearPicture(*ImgMaterial, *grpMatLarge);
+    imgMatSmall->clear();
+    cmdViewMatLarge->setEnabled(false);
+    HasSmallMat = false;
+    const int row = lstMaterials->currentRow();
+    {
+        const QSignalBlocker quiet(lstDescription);
+        lstDescription->setCurrentRow(row);
+        lstDescription->verticalScrollBar()->setValue(lstMaterials->verticalScrollBar()->value());
+    }
+    MatIndex = row;
+    if (row < 0) {
+        Cmd_AddToList->setEnabled(false);
+        return;
+    }
+    if (skipMatSet)
+        return;
+    try {
+        if (tickedCount(*lst_Available_Components) > 0)
+            Cmd_AddToList->setEnabled(true);
+        enable({cmdEdit, cmdMatKeyWords}, true);
+        cmdCancelEdit->setEnabled(false);
+        const std::int32_t id = selectedMaterialID();
+        const StoredMaterial m = ReadMaterial(db, id);
+        if (!m.found)
+            ui::msgBox("Lost Materials Record");
+        lblLibraryName->setText(qs(m.MaterialName));
+        txt_Manu_ref->setText(qs(m.ManuFacturersIdentifier));
+        txt_Short_Desc->setText(qs(m.ShortDescription));
+        const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
+        if (!m.map) {
+            grpMatLarge->setTitle(QString());
+            if (m.colour) {
+                Opt_Colour->setChecked(true);
+                setSwatch(m.colour->Red, m.colour->Green, m.colour->Blue);
+                txt_Red->setText(QString::number(m.colour->Red));
+                txt_Green->setText(QString::number(m.colour->Green));
+                Txt_Blue->setText(QString::number(m.colour->Blue));
+            }
+        } else {
+            const std::string thumbnail = FindMaterialThumbnail(maps, m.MaterialName);
+            if (!thumbnail.empty()) {
+                showSmallMaterial(thumbnail);
+                HasSmallMat = true;
+            } else {
+                grpMatSmall->setTitle(QString());
+            }
+            opt_Bitmap->setChecked(true);
+            MapType = m.map->FileType;
+            Xdim->setText(qs(core::AddThousandCommas(std::to_string(m.map->ImgX))));
+            Ydim->setText(qs(core::AddThousandCommas(std::to_string(m.map->ImgY))));
+            const std::string mapFile = paths::join(maps, m.MaterialName + MapExtension(MapType));
+            if (paths::isSafeComponent(m.MaterialName + MapExtension(MapType)) && paths::isFile(mapFile))
+                ImgMaterial->setPixmap(QPixmap::fromImage(readPicture(mapFile)));
+            cmdViewMatLarge->setEnabled(true);
+            core::FitPicture(*grpMatLarge, *ImgMaterial, true);
+        }
+        lstMaterialApperance->clear();
+        keywords::FillEntityKeywordList(id, *lstMaterialApperance, AppearanceWords,
+                                        keywords::KeywordLink::tblMaterialKwds, 0);
+        Cmd_Update_Material->setEnabled(false);
+        lstMaterials->setFocus();
+    } catch (const std::exception& e) {
+        ui::msgBox(infoOf(e).description);
+    }
+}
+
+void frmComponentsAndMaterials::showSmallMaterial(const std::string& path)
+{
+    imgMatSmall->setPixmap(QPixmap::fromImage(readPicture(path)));
+    core::FitPicture(*grpMatSmall, *imgMatSmall, true);
+}
+
+void frmComponentsAndMaterials::NewMaterial()
+{
+    ClearMaterialPanel();
+    LastShown = lstDescription->currentRow();
+    enable({Cmd_Update_Material, cmdMatKeyWords}, false);
+    grpMatLarge->setTitle(QString());
+    grpMatSmall->setTitle(QString());
+    lstDescription->setCurrentRow(-1);
+    NewRec = true;
+    EnableMaterialEditing();
+    MatSaveFl = false;
+    enable({cmdViewMatLarge, cmdFromLarge}, false);
+    cmdDeleteMaterial->setEnabled(true);
+    EscapeAction = 3;
+    KeyPreview = true;
+}
+
+void frmComponentsAndMaterials::EnableMaterialEditing()
+{
+    enable({txt_Manu_ref, txt_Short_Desc, Xdim, Ydim, opt_Bitmap, Opt_Colour, Cmd_Browse, cmdCancelEdit, txt_Red,
+            txt_Green, Txt_Blue, cmdSelect_RGB, cmdBrowseSmall, cmdDeleteMaterial},
+           true);
+    grpAutoVisMat->setEnabled(core::globals().AutomationMode != 0);
+    enable({cmdEdit, cmdNewMat}, false);
+    LockMaterialLists();
+    cmdNextImageProb->setEnabled(false);
+    if (enabledFlag(cmdViewMatLarge))
+        cmdFromLarge->setEnabled(true);
+}
+
+void frmComponentsAndMaterials::cmdEdit_Click()
+{
+    EnableMaterialEditing();
+    EscapeAction = 4;
+    KeyPreview = true;
+}
+
+void frmComponentsAndMaterials::CancelMaterialEdit()
+{
+    cmdCancelEdit->setEnabled(false);
+    const bool wasNew = NewRec;
+    SetMaterialViewState();
+    if (!wasNew) {
+        LastShown = lstDescription->currentRow();
+        lstDescription->setCurrentRow(-1);
+        lstDescription->setCurrentRow(LastShown);
+    } else if (LastShown >= 0) {
+        lstDescription->setCurrentRow(LastShown);
+    } else {
+        ClearMaterialPanel();
+    }
+    try {
+        attachments::RemoveTempSmallDir(core::appState().CurrentCatalogue.CatMapsPath);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
+void frmComponentsAndMaterials::SwitchMaterialToColour()
+{
+    if (MatChangeSkip) {
+        grpMatLarge->setTitle(QString());
+        return;
+    }
+    if (!libraryName().empty()) {
+        if (enabledFlag(cmdCancelEdit) && !MatTypeChanged) {
+            if (ui::msgBox("Material Already Defined as a Bitmap\rChange To Colour",
+                           ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2,
+                           "Material As Finish") != ui::Answer::Yes) {
+                MatChangeSkip = true;
+                opt_Bitmap->setChecked(true);
+                MatChangeSkip = false;
+                return;
+            }
+            MatTypeChanged = true;
+            grpMatLarge->setTitle(QString());
+        } else {
+            MatTypeChanged = false;
+        }
+    }
+    grpBitMap->hide();
+    ImgMaterial->hide();
+    grpColour->show();
+    Shape1->show();
+}
+
+void frmComponentsAndMaterials::SwitchMaterialToBitmap()
+{
+    if (MatChangeSkip)
+        return;
+    if (!libraryName().empty()) {
+        if (enabledFlag(cmdCancelEdit) && !MatTypeChanged) {
+            if (ui::msgBox("Material Already Defined as Colour\rChange To Bitmap",
+                           ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2,
+                           "Material As Finish") != ui::Answer::Yes) {
+                MatChangeSkip = true;
+                Opt_Colour->setChecked(true);
+                MatChangeSkip = false;
+                return;
+            }
+            MatTypeChanged = true;
+        } else {
+            MatTypeChanged = false;
+        }
+    }
+    grpColour->hide();
+    Shape1->hide();
+    grpBitMap->show();
+    ImgMaterial->show();
+}
+
+namespace {
+
+ui::FileResult chooseImage()
+{
+    ui::FileRequest request;
+    request.kind = ui::FileDialogKind::Open;
+    request.filter = "Bitmap files (*.jpg)|*.jpg";
+    return ui::fileDialog(request);
+}
+
+void reportPanelError(const std::exception& e)
+{
+    const core::ErrorInfo info = infoOf(e);
+    ui::msgBox(info.description + " " + std::to_string(info.number));
+}
+
+}  // namespace
+
+void frmComponentsAndMaterials::BrowseMaterialBitmap()
+{
+    try {
+        const ui::FileResult chosen = chooseImage();
+        const QImage image = readPicture(chosen.fullPath);
+        ImgMaterial->setPixmap(QPixmap::fromImage(image));
+        FullMatName = chosen.fullPath;
+        MatSaveFl = true;
+        Cmd_Update_Material->setEnabled(true);
+        core::FitPicture(*grpMatLarge, *ImgMaterial, true);
+        enable({cmdViewMatLarge, cmdFromLarge}, true);
+    } catch (const ui::CancelError&) {
+    } catch (const std::exception& e) {
+        reportPanelError(e);
+    }
+}
+
+void frmComponentsAndMaterials::BrowseMaterialThumbnail()
+{
+    try {
+        const ui::FileResult chosen = chooseImage();
+        keptThumbnail_ = imgMatSmall->pixmap();
+        const QImage image = readPicture(chosen.fullPath);
+        imgMatSmall->setPixmap(QPixmap::fromImage(image));
+        const int width = image.width();
+        const int height = image.height();
+        if (width <= ThumbnailLimit && height <= ThumbnailLimit) {
+            SmallMatName = chosen.fullPath;
+            SmallMatSave = true;
+            HasSmallMat = true;
+            Cmd_Update_Material->setEnabled(true);
+            core::FitPicture(*grpMatSmall, *imgMatSmall, true);
+            return;
+        }
+        const core::ImageSettings& s = core::imageSettings();
+        const std::string limit = std::to_string(ThumbnailLimit);
+        const std::string question = "Image too large at " + std::to_string(width) + " " + std::to_string(height) +
+                                     "\r\nPreferred image size  = " + std::to_string(s.MatThumbJpgX) + " by " +
+                                     std::to_string(s.MatThumbJpgY) + "\r\nMaximum image size = " + limit + " by " +
+                                     limit + "\r\n\r\nResize image?";
+        if (ui::msgBox(question, ui::mb::YesNo | ui::mb::Critical, "Add Thumbnail") != ui::Answer::Yes) {
+            imgMatSmall->setPixmap(keptThumbnail_);
+            return;
+        }
+        if (!itemEditor().Photrim1) {
+            imgMatSmall->setPixmap(keptThumbnail_);
+            return;
+        }
+        image::Photrim& photrim = itemEditor().Photrim1();
+        if (photrim.LoadFromJpg(chosen.fullPath) != 0) {
+            imgMatSmall->setPixmap(keptThumbnail_);
+            ui::msgBox("Failed to load " + chosen.fullPath, ui::mb::Critical, "Set up for resize");
+            return;
+        }
+        BorrowedPhotrim editor(photrim);
+        attachments::MakeMaterialThumbnail(imageHost(), editor, core::appState().CurrentCatalogue.CatMapsPath,
+                                           libraryName(), false, chosen.fullPath);
+    } catch (const ui::CancelError&) {
+    } catch (const std::exception& e) {
+        reportPanelError(e);
+    }
+}
+
+void frmComponentsAndMaterials::PickMaterialColour()
+{
+    try {
+        const std::int32_t c = ui::chooseColour();
+        txt_Red->setText(QString::number(c & 255));
+        txt_Green->setText(QString::number((c / 256) & 255));
+        Txt_Blue->setText(QString::number((c / 65536) & 255));
+        setSwatch(c & 255, (c / 256) & 255, (c / 65536) & 255);
+    } catch (const ui::CancelError&) {
+    } catch (const std::exception& e) {
+        reportPanelError(e);
+    }
+}
+
+bool frmComponentsAndMaterials::ValidateMaterial()
+{
+    const MaterialEntry entry{libraryName(),       opt_Bitmap->isChecked(), MatSaveFl, str(txt_Manu_ref),
+                              str(txt_Short_Desc), str(Xdim),               str(Ydim)};
+    const std::optional<MaterialProblem> problem = CheckMaterialEntry(entry);
+    if (!problem)
+        return true;
+    ui::msgBox(problem->message);
+    switch (problem->focus) {
+    case MaterialBox::Browse: Cmd_Browse->setFocus(); break;
+    case MaterialBox::ShortDesc: txt_Short_Desc->setFocus(); break;
+    case MaterialBox::Xdim: Xdim->setFocus(); break;
+    case MaterialBox::Ydim: Ydim->setFocus(); break;
+    }
+    return false;
+}
+
+void frmComponentsAndMaterials::ClearMaterialParts(dao::Database& db)
+{
+    const std::int32_t id = selectedMaterialID();
+    if (id >= 0)
+        ClearMaterialPartRows(db, id);
+    MatTypeChanged = false;
+}
+
+void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
+{
+    const bool wasNew = NewRec;
+    const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
+    std::int32_t id = -1;
+    try {
+        if (MatSaveFl) {
+            const std::size_t cut = FullMatName.rfind('\\');
+            const std::string dir = cut == std::string::npos ? std::string() : FullMatName.substr(0, cut + 1);
+            const std::string file = cut == std::string::npos ? FullMatName : FullMatName.substr(cut + 1);
+            std::string library = libraryName();
+            lblLibraryName->setText(qs(CopyMaterialMap(db, library, dir, file)));
+            const std::string ext = text::toUpper(core::GetExtension(file));
+            if (ext == "BMP")
+                MapType = 1;
+            else if (ext == "GIF")
+                MapType = 2;
+            else if (ext == "JPG")
+                MapType = 3;
+            else
+                ui::msgBox("Unexpected image type " + ext);
+        }
+        if (wasNew) {
+            id = AddChoiceRecord(db, ChoiceMaterial, 0, 0, 0);
+            if (id == -1)
+                return;
+            if (libraryName().empty())
+                lblLibraryName->setText(qs(NewMapName(db)));
+        } else {
+            id = selectedMaterialID();
+        }
+        const std::string library = libraryName();
+        SaveMaterialRecord(db, id, library, str(txt_Manu_ref), str(txt_Short_Desc));
+        if (opt_Bitmap->isChecked()) {
+            SaveMaterialPart(db, id, 1, library, static_cast<std::int16_t>(MapType), 1.0, sizeOf(*Xdim),
+                             sizeOf(*Ydim), 0);
+        } else {
+            const auto red = colourOf(*txt_Red), green = colourOf(*txt_Green), blue = colourOf(*Txt_Blue);
+            if (!red || !green || !blue)
+                throw std::runtime_error("Overflow");
+            SaveMaterialColour(db, id, 1, static_cast<std::uint8_t>(*red), static_cast<std::uint8_t>(*green),
+                               static_cast<std::uint8_t>(*blue));
+        }
+        if (SmallMatSave)
+            StoreMaterialThumbnail(maps, library, SmallMatName);
+        SetMaterialViewState();
+        attachments::RemoveTempSmallDir(maps);
+    } catch (const std::exception& e) {
+        ui::msgBox(infoOf(e).numberFirst());
+        SetMaterialViewState();
+    }
+    if (wasNew && id > 0) {
+        FillMaterialList(db);
+        const int row = rowWithData(*lstMaterials, id);
+        if (row >= 0)
+            lstMaterials->setCurrentRow(row);
+    }
+}
+
+void frmComponentsAndMaterials::Cmd_Update_Material_Click()
+{
+    if (!ValidateMaterial())
+        return;
+    try {
+        dao::Database& db = core::catDb();
+        if (MatTypeChanged)
+            ClearMaterialParts(db);
+        SaveMaterial(db);
+        ShowMaterial(db);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
+void frmComponentsAndMaterials::DeleteMaterial(dao::Database& db)
+{
+    const QListWidgetItem* item = lstMaterials->currentItem();
+    if (!item)
+        return;
+    DeleteMaterialRecords(db, dataOf(item), item->text().toStdString(), core::appState().CurrentCatalogue.CatMapsPath);
+    ClearMaterialPanel();
+    SetMaterialViewState();
+    FillMaterialList(db);
+    FillComponentLists(db);
+}
+
+void frmComponentsAndMaterials::cmdDeleteMaterial_Click()
+{
+    if (lstDescription->currentRow() < 0)
+        return;
+    try {
+        DeleteMaterial(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    lstMaterialApperance->clear();
+    Xdim->clear();
+    Ydim->clear();
+    for (QLineEdit* b : {txt_Red, txt_Green, Txt_Blue})
+        b->setText(QStringLiteral("0"));
+}
+
+bool frmComponentsAndMaterials::CheckMaterialImages(dao::Database& db, int position)
+{
+    try {
+        const QListWidgetItem* item = lstMaterials->item(position);
+        if (!item)
+            throw std::runtime_error("Invalid procedure call or argument");
+        bool lost = false;
+        const bool complete = MaterialImagesComplete(db, dataOf(item), item->text().toStdString(),
+                                                     core::appState().CurrentCatalogue.CatMapsPath, lost);
+        if (lost)
+            ui::msgBox("Lost Materials Record");
+        return complete;
+    } catch (const std::exception& e) {
+        ui::msgBox(infoOf(e).description);
+        return false;
+    }
+}
+
+void frmComponentsAndMaterials::ShowComponentMaterial()
+{
+    if (const QListWidgetItem* current = lst_Materials_for_Component->currentItem()) {
+        const int row = rowWithData(*lstMaterials, dataOf(current));
+        if (row >= 0)
+            lstMaterials->setCurrentRow(row);
+    }
+    const int ticked = tickedCount(*lst_Materials_for_Component);
+    Cmd_AssignDefault->setEnabled(ticked == 1 && tickedCount(*lst_Available_Components) >= 1);
+    Cmd_RemoveMaterial->setEnabled(ticked >= 1);
+    if (enabledFlag(lst_Materials_for_Component) && !lst_Materials_for_Component->isHidden() && isVisible())
+        lst_Materials_for_Component->setFocus();
+}
+
+bool frmComponentsAndMaterials::colourBox_LostFocus(QLineEdit& box)
+{
+    if (!colourOf(box)) {
+        ui::msgBox("Value Range is 0 to 255", ui::mb::Exclamation, "Colour Settings");
+        box.setText(QStringLiteral("0"));
+        box.setFocus();
+        return false;
+    }
+    swatchFromBoxes();
+    return true;
+}
+
+// ---- keyword, picture and CAD buttons ---------------------------------------------------
+
+void frmComponentsAndMaterials::cmdMatKeyWords_Click()
+{
+    auto& dialog = core::Form<keywords::Frm_Keywords_Assign>();
+    if (!ImgMaterial->isHidden())
+        dialog.ShowPicture(ImgMaterial->pixmap());
+    else
+        dialog.ShowColour(ui::bgrFromColor(Shape1->palette().color(QPalette::Window)));
+    dialog.CalledFor = 4;
+    entry = 2;
+    hide();
+    dialog.MultiProduct = false;
+    dialog.ShowKeywordAssign(keywords::KeywordLink::tblMaterialKwds, AppearanceWords,
+                             core::appState().CurrentCatalogue.CatName, 0, str(txt_Short_Desc), selectedMaterialID(),
+                             this, 0, 0, false);
+}
+
+void frmComponentsAndMaterials::setCadHandOver(CadHandOver handOver)
+{
+    cad_ = std::move(handOver);
+}
+
+void frmComponentsAndMaterials::cmdAcad_Click()
+{
+    cad_.setCommand(0);
+    cad_.release();
+}
+
+void frmComponentsAndMaterials::cmdApply_Click()
+{
+    if (lstMaterials->currentRow() < 0) {
+        ui::msgBox("Create Material Before Applying it");
+        return;
+    }
+    cad_.setMaterialName(libraryName());
+    try {
+        LoadMaterialForCad(cad::GetMaterialID(core::catDb(), libraryName()));
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    cad_.setCommand(40);
+    cad_.release();
+}
+
+void frmComponentsAndMaterials::cmdReload_Click()
+{
+    try {
+        if (MatTypeChanged)
+            ClearMaterialParts(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    if (lstMaterials->currentRow() < 0) {
+        ui::msgBox("Create Material Before Modifying It");
+        return;
+    }
+    cad_.setMaterialName(libraryName());
+    cad_.setCommand(41);
+    cad_.release();
+}
+
+void frmComponentsAndMaterials::cmdViewMatLarge_Click()
+{
+    entry = 4;
+    // The stored map has the extension of its kind.
+    const std::string ext = MapType >= 1 && MapType <= 3 ? MapExtension(MapType) : std::string(".jpg");
+    const std::string file =
+        MatSaveFl ? FullMatName : core::appState().CurrentCatalogue.CatMapsPath + "\\" + libraryName() + ext;
+    if (itemEditor().ViewLarge)
+        itemEditor().ViewLarge(*this, file);
+}
+
+void frmComponentsAndMaterials::cmdFromLarge_Click()
+{
+    if (!itemEditor().Photrim1)
+        return;
+    BorrowedPhotrim editor(itemEditor().Photrim1());
+    attachments::MakeMaterialThumbnail(imageHost(), editor, core::appState().CurrentCatalogue.CatMapsPath,
+                                       libraryName(), true);
+}
+
+void frmComponentsAndMaterials::TabMatAndCompSel_Click()
+{
+    lblDefinedAs->setText(TabMatAndCompSel->tabText(TabMatAndCompSel->currentIndex()));
+    if (TabMatAndCompSel->currentIndex() == 0) {
+        grpAlternativeComponents->hide();
+        grpMatDefs->setEnabled(true);
+        enable({lstDescription, lstMaterials}, true);
+        if (lstDescription->currentRow() >= 0)
+            Cmd_AddToList->setEnabled(true);
+        grpAltenativeByKeyword->hide();
+        return;
+    }
+    grpMatDefs->setEnabled(false);
+    grpAlternativeComponents->show();
+    grpAlternativeComponents->raise();
+    enable({lstDescription, lstMaterials, Cmd_AddToList}, false);
+    grpAltenativeByKeyword->show();
+    if (TabClick) {
+        lstProductWords->clear();
+        lstAltCompByRange->clear();
+        lstAltCompByProduct->clear();
+    }
+    keywords::FillKeywordList(*lstProductWords, 2);
+    txtNewProdWord->clear();
+}
+
+}  // namespace orv::components

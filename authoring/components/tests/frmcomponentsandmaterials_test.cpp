@@ -1,0 +1,776 @@
+// The components and materials window, offscreen, with the scripted Prompter
+// answering every box and dialog.
+
+#include "authoring/components/frmcomponentsandmaterials.h"
+#include "authoring/components/cadmaterial.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "authoring/core/forms.h"
+#include "authoring/core/imageparams.h"
+#include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/keywords/keywordlists.h"
+#include "authoring/keywords/tests/catalogue.h"
+#include "authoring/schema/params.h"
+#include "platform/image/photrim.h"
+#include "platform/image/tests/testimages.h"
+#include "platform/testsupport/readable.h"
+#include "platform/ui/units.h"
+
+namespace orv::components {
+namespace {
+
+using Texts = std::vector<std::string>;
+using ui::Answer;
+
+class ComponentsWindow : public orv::testing::CatalogueDbTest {
+protected:
+    ComponentsWindow()
+    {
+        auto& catalogue = core::appState().CurrentCatalogue;
+        catalogue.CatName = "Kitchen Catalogue";
+        catalogue.CatIdent = "00_";
+        catalogue.CatMapsPath = "C:\\Cat\\maps";
+        paths::createDirectory("C:\\Cat\\maps");
+        core::imageSettings() = core::ImageSettings{};
+        schema::Params(db).setText(schema::params::MapNumber, "0001");
+        top = category("Kitchens", "01");
+        categories::CurrentRange().CurrentRangeID = top;
+        categories::CurrentRange().TopRangeID = top;
+        keywords::WordUseTable() = -1;
+        frmComponentsAndMaterials::InstallItemEditorLink({[this]() -> image::Photrim& { return photrim; },
+                                                          [this](QWidget&, const std::string& f) { viewed = f; }});
+    }
+    ~ComponentsWindow() override
+    {
+        w.reset();
+        core::UnloadForm<keywords::Frm_Keywords_Assign>();
+        frmComponentsAndMaterials::InstallItemEditorLink({});
+        keywords::WordUseTable() = -1;
+    }
+
+    // The window after its first showing (the full set-up).
+    void open()
+    {
+        w = std::make_unique<frmComponentsAndMaterials>();
+        w->show();
+        QApplication::processEvents();  // the activation: the full set-up
+    }
+
+    template <class T>
+    T* c(const char* name)
+    {
+        T* control = w->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QLineEdit* box(const char* name) { return c<QLineEdit>(name); }
+    QListWidget* list(const char* name) { return c<QListWidget>(name); }
+    void press(const char* name) { c<QAbstractButton>(name)->click(); }
+    bool enabled(const char* name) { return !c<QWidget>(name)->testAttribute(Qt::WA_Disabled); }
+    void leave(QWidget* control)
+    {
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(control, &focusOut);
+    }
+    Texts rowsOf(const char* name)
+    {
+        Texts out;
+        QListWidget* l = list(name);
+        for (int i = 0; i < l->count(); ++i)
+            out.push_back(l->item(i)->text().toStdString());
+        return out;
+    }
+    void component(std::int32_t owner, int id, const std::string& name)
+    {
+        addRow("tblComponentRange", {{"RangeID", owner}, {"ComponentID", id}, {"Description", name}});
+    }
+    void material(std::int32_t id, const std::string& name, const std::string& desc)
+    {
+        addRow("tblMaterial", {{"MaterialID", id}, {"MaterialName", name}, {"ShortDescription", desc},
+                               {"ManuFacturersIdentifier", desc}});
+        addRow("tblChoices", {{"ChoiceID", id}, {"ChoiceFlag", 1}});
+    }
+    void bitmapMaterial(std::int32_t id, const std::string& name, int fileType = 3)
+    {
+        material(id, name, "Oak board");
+        addRow("tblMaterialPart", {{"MaterialID", id}, {"MapType", 1}, {"FileName", name}, {"FileType", fileType},
+                                   {"ImgX", 1200}, {"ImgY", 300}});
+    }
+    void selectMaterial(int row) { list("lstDescription")->setCurrentRow(row); }
+    void expectAllScripted() { EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript(); }
+
+    std::int32_t top = 0;
+    image::Photrim photrim;
+    std::string viewed;
+    std::unique_ptr<frmComponentsAndMaterials> w;
+};
+
+// ---- layout and states ----------------------------------------------------------------
+
+TEST_F(ComponentsWindow, PanelsAtTheirPlacesAndReadable)
+{
+    component(top, 1, "Door");
+    bitmapMaterial(40, "00_0001");
+    open();
+    EXPECT_EQ(w->size(), ui::windowPixels(9090, 8625));
+    struct Row { const char* name; int left, top, width, height; };
+    const Row rows[] = {
+        {"grp0CompAddDelHelp", 0, 0, 4485, 435},      {"grp0CompEditGroupCat", 0, 450, 4485, 3855},
+        {"grp0CompDefined", 0, 4320, 4485, 2145},     {"grpCompKeyAssigned", 0, 6480, 4485, 1755},
+        {"grp0CheckCompDet", 0, 8250, 4485, 915},     {"grp0CompMatAddDelOpt", 4500, 0, 4485, 435},
+        {"grpMatDefs", 4500, 450, 4485, 3855},        {"grp0CompMat", 4500, 4320, 4485, 2145},
+        {"grpCompMatKey", 4500, 6480, 2415, 1755},    {"grpAutoVisMat", 6930, 6480, 2085, 1755},
+        {"grp0CheckMatImageKeyd", 4500, 8250, 4530, 915}, {"grpAlternativeComponents", 4725, 420, 6525, 7065},
+        {"SSPanel3", 9390, 240, 2085, 2805},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QRect want(QPoint(ui::windowPixels(r.left), ui::windowPixels(r.top)),
+                         ui::windowPixels(r.width, r.height));
+        EXPECT_EQ(c<QWidget>(r.name)->geometry(), want);
+    }
+    EXPECT_EQ(c<QWidget>("lstMaterials")->pos(), QPoint(ui::windowPixels(9510), ui::windowPixels(3180)));
+    EXPECT_TRUE(c<QWidget>("grpAlternativeComponents")->isHidden());
+    EXPECT_TRUE(c<QWidget>("grpAutoVisMat")->isHidden());
+    EXPECT_EQ(w->windowTitle(), "Kitchen Catalogue");
+    orv::testing::expectReadable(*w, "view");
+    w->grab().save("/tmp/comp_view.png");
+
+    selectMaterial(0);
+    press("cmdEdit");
+    orv::testing::expectReadable(*w, "material edit");
+    c<QRadioButton>("Opt_Colour")->setChecked(true);  // asks; No by default
+    prompter.clear();
+    EXPECT_TRUE(enabled("cmdCancelEdit"));
+    press("cmdCancelEdit");
+    EXPECT_FALSE(enabled("cmdCancelEdit"));
+    EXPECT_TRUE(enabled("cmdNewMat"));
+    press("cmdAddComponent");
+    orv::testing::expectReadable(*w, "component add");
+    press("cmdNewMat");
+    EXPECT_TRUE(w->NewRec);
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "");
+    c<QRadioButton>("Opt_Colour")->setChecked(true);
+    EXPECT_FALSE(c<QWidget>("grpColour")->isHidden());
+    orv::testing::expectReadable(*w, "new colour material");
+    w->grab().save("/tmp/comp_colour.png");
+    w->EnterMode(frmComponentsAndMaterials::Mode::ComponentCheck, true);
+    EXPECT_EQ(w->height(), ui::windowPixels(9525));
+    orv::testing::expectReadable(*w, "component check from the walk");
+    w->grab().save("/tmp/comp_check.png");
+    w->EndMode(frmComponentsAndMaterials::Mode::ComponentCheck, true);
+    EXPECT_EQ(w->height(), ui::windowPixels(8610));
+    EXPECT_FALSE(c<QWidget>("cmdCheckComps")->isHidden());
+    EXPECT_TRUE(c<QWidget>("cmdNextComp")->isHidden());
+}
+
+// ---- component names ---------------------------------------------------------------------
+
+TEST_F(ComponentsWindow, AddingNamesThatClashOrDoNotFit)
+{
+    component(top, 1, "Door");
+    open();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("door");
+    EXPECT_TRUE(enabled("cmd_Add_Component_To_Range"));
+    prompter.answerMessage(Answer::OK);
+    press("cmd_Add_Component_To_Range");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Component of this name already in category"});
+    EXPECT_TRUE(box("txt_Add_a_New_Component")->isHidden());
+    EXPECT_EQ(w->Being_Edited, -1);
+    EXPECT_FALSE(w->isHidden());
+
+    // A category that is full.
+    {
+        dao::Transaction batch(db);
+        for (int id = 2; id <= 255; ++id)
+            component(top, id, "c" + std::to_string(id));
+        batch.commit();
+    }
+    prompter.clear();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Lid");
+    prompter.answerMessage(Answer::OK);
+    press("cmd_Add_Component_To_Range");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Too Many Components in category"});
+    EXPECT_EQ(core::LoadedForm<keywords::Frm_Keywords_Assign>(), nullptr);
+    EXPECT_FALSE(w->isHidden());
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, NewComponentGoesToItsKeywordStep)
+{
+    component(0, 256, "Door");
+    open();
+    EXPECT_EQ(rowsOf("lst_Available_Components"), Texts{"Door **"});
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Door");
+    press("cmd_Add_Component_To_Range");
+    auto* dialog = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ThisID, top);
+    EXPECT_EQ(dialog->Component, 1);
+    EXPECT_EQ(dialog->WordTypes, 12);
+    EXPECT_EQ(dialog->windowTitle(), "Keyword That Identidies Component");
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(w->entry, 3);
+
+    // Coming back refills the lists: both Doors.
+    w->Form_Activate();
+    EXPECT_EQ(rowsOf("lst_Available_Components"), (Texts{"Door", "Door **"}));
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), (Texts{"(None)", "(None)"}));
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, RenameKeepsOrChangesTheCase)
+{
+    component(top, 1, "Door");
+    component(0, 300, "Handle");
+    open();
+    auto* combo = c<QComboBox>("cmbMatList");
+    combo->setCurrentIndex(combo->findText("Handle **"));
+    press("cmdEditName");
+    EXPECT_EQ(box("txt_Add_a_New_Component")->text(), "Handle");
+    EXPECT_EQ(w->Being_Edited, 300);
+    EXPECT_FALSE(enabled("lstDescription"));
+    press("cmdCompNameCancel");
+    EXPECT_TRUE(enabled("lstDescription"));
+
+    combo->setCurrentIndex(combo->findText("Door"));
+    press("cmdEditName");
+    box("txt_Add_a_New_Component")->setText("DOOR");
+    press("cmdCompNameUpdate");
+    EXPECT_EQ(rowsOf("lst_Available_Components"), (Texts{"DOOR", "Handle **"}));
+    EXPECT_EQ(w->Being_Edited, -1);
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, NameBoxJoinsWordsAndRefusesLongNames)
+{
+    open();
+    press("cmdAddComponent");
+    QLineEdit* name = box("txt_Add_a_New_Component");
+    name->setText("big door");
+    leave(name);
+    EXPECT_EQ(name->text(), "big_door");
+    const QString tooLong = QString(25, 'a') + " " + QString(25, 'b');
+    name->setText(tooLong);
+    leave(name);
+    EXPECT_EQ(name->text(), tooLong);
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Entry Too Long at 51 ; Max Length = 50 chars"});
+}
+
+TEST_F(ComponentsWindow, LostDefaultChoiceIsToldAndTheRestListed)
+{
+    component(top, 1, "A lost");
+    component(top, 2, "B plain");
+    addRow("tblMaterialForRange", {{"RangeID", top}, {"ComponentID", 1}, {"ChoiceID", 77}, {"DefaultFlag", 1}});
+    open();
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Lost Choice Record 77"});
+    EXPECT_EQ(rowsOf("lst_Available_Components"), (Texts{"A lost", "B plain"}));
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), (Texts{"(None)", "(None)"}));
+    EXPECT_EQ(list("lst_DefaultMaterials")->item(0)->data(Qt::UserRole).toInt(), -1);
+}
+
+TEST_F(ComponentsWindow, ComponentKeywordButtonPassesTheOwner)
+{
+    component(top, 3, "Door");
+    component(0, 257, "Handle");
+    open();
+    press("cmdKeywords");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select A component to add/edit keywords for"});
+    EXPECT_EQ(core::LoadedForm<keywords::Frm_Keywords_Assign>(), nullptr);
+
+    struct Row { const char* what; int row; std::int32_t thisId; int component; };
+    const Row rows[] = {
+        {"category's own", 0, top, 3},
+        {"catalogue-wide", 1, 0, 257},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        w->show();
+        list("lst_Available_Components")->setCurrentRow(r.row);
+        press("cmdKeywords");
+        auto* dialog = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ThisID, r.thisId);
+        EXPECT_EQ(dialog->Component, r.component);
+        EXPECT_EQ(dialog->WordTypes, 12);
+        EXPECT_EQ(dialog->CalledFor, 3);
+        EXPECT_EQ(w->entry, 1);
+        EXPECT_TRUE(w->isHidden());
+    }
+}
+
+TEST_F(ComponentsWindow, EscapeEndsANameEditAndWalkModesEndAfterTheWalk)
+{
+    component(top, 1, "Door");
+    open();
+    press("cmdAddComponent");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box("txt_Add_a_New_Component"), &escape);
+    EXPECT_TRUE(box("txt_Add_a_New_Component")->isHidden());
+    EXPECT_TRUE(enabled("cmdAddComponent"));
+    EXPECT_FALSE(w->KeyPreview);
+
+    // A word-use mode stays while the walk is on and ends at the first
+    // activation after it.
+    keywords::WordUseTable() = 3;
+    w->EnterMode(frmComponentsAndMaterials::Mode::ComponentWordUse, true);
+    w->Form_Activate();
+    EXPECT_FALSE(c<QWidget>("cmdNextCompWord")->isHidden());
+    EXPECT_FALSE(enabled("cmdexit"));
+    keywords::WordUseTable() = -1;
+    w->Form_Activate();
+    EXPECT_TRUE(c<QWidget>("cmdNextCompWord")->isHidden());
+    EXPECT_TRUE(c<QWidget>("cmdCancelKwdChecksComp")->isHidden());
+    EXPECT_TRUE(enabled("cmdexit"));
+    EXPECT_FALSE(c<QWidget>("cmdCheckComps")->isHidden());
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, CatalogueWideAddKeepsItsNameForTheRefill)
+{
+    categories::CurrentRange().TopRangeID = 0;  // no top-level category
+    open();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Door");
+    press("cmd_Add_Component_To_Manufacturer");
+    EXPECT_EQ(field("SELECT * FROM tblComponentRange", {}, "ComponentID"), "256");
+    EXPECT_EQ(field("SELECT * FROM tblComponentRange", {}, "RangeID"), "0");
+    w->Form_Activate();  // back from the keyword step (entry 3)
+    auto* combo = c<QComboBox>("cmbMatList");
+    EXPECT_EQ(combo->currentText(), "Door **");
+    EXPECT_TRUE(enabled("cmdEditName"));
+    EXPECT_TRUE(enabled("cmdKeywords"));
+
+    // "This category" without a top-level category adds for the catalogue.
+    w->show();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Lid");
+    press("cmd_Add_Component_To_Range");
+    EXPECT_EQ(field("SELECT * FROM tblComponentRange WHERE Description = 'Lid'", {}, "ComponentID"), "257");
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, CancellingANewMaterialShowsTheOneBefore)
+{
+    bitmapMaterial(40, "00_0007");
+    open();
+    selectMaterial(0);
+    press("cmdNewMat");
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "");
+    box("txt_Short_Desc")->setText("Half typed");
+    press("cmdCancelEdit");
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "00_0007");
+    EXPECT_EQ(box("txt_Short_Desc")->text(), "Oak board");
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
+    EXPECT_EQ(rows("SELECT * FROM tblMaterial"), 1);
+    expectAllScripted();
+}
+
+// ---- materials ---------------------------------------------------------------------------
+
+TEST_F(ComponentsWindow, ListsOnlySevenCharacterNamesAndSavesANewColour)
+{
+    material(40, "00_0A", "Short name");
+    material(41, "00_000Z", "Listed");
+    open();
+    EXPECT_EQ(rowsOf("lstMaterials"), Texts{"00_000Z"});
+    EXPECT_EQ(rowsOf("lstDescription"), Texts{"Listed"});
+
+    press("cmdNewMat");
+    c<QRadioButton>("Opt_Colour")->setChecked(true);
+    box("txt_Manu_ref")->setText("Red paint");
+    box("txt_Short_Desc")->setText("Red");
+    box("txt_Red")->setText("200");
+    press("Cmd_Update_Material");
+    expectAllScripted();
+    EXPECT_EQ(rowsOf("lstMaterials"), (Texts{"00_0001", "00_000Z"}));
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "00_0001");
+    EXPECT_EQ(field("SELECT * FROM tblColour", {}, "Red"), "200");
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialPart"), 0);
+    EXPECT_FALSE(c<QRadioButton>("Opt_Colour")->isChecked() == false);
+}
+
+TEST_F(ComponentsWindow, NewBitmapMaterialCopiesItsMap)
+{
+    temp.write("Src/oak.jpeg", image::testing::quartersJpeg(40, 30));
+    temp.write("Src/pine.jpg", image::testing::quartersJpeg(40, 30));
+    open();
+    press("cmdNewMat");
+    prompter.answerFile("C:\\Src\\oak.jpeg");
+    press("Cmd_Browse");
+    EXPECT_TRUE(w->MatSaveFl);
+    EXPECT_TRUE(enabled("cmdViewMatLarge"));
+    box("txt_Manu_ref")->setText("Oak");
+    box("txt_Short_Desc")->setText("Oak board");
+    box("Xdim")->setText("1200");
+    box("Ydim")->setText("300");
+    prompter.answerMessage(Answer::OK);
+    press("Cmd_Update_Material");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Unexpected image type JPEG"});
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\00_0001.jpeg"));
+    EXPECT_EQ(rowsOf("lstMaterials"), Texts{"00_0001"});
+    EXPECT_EQ(list("lstMaterials")->currentRow(), 0);
+    const std::string part = "SELECT * FROM tblMaterialPart WHERE MaterialID = ? AND MapType = 1";
+    const std::int32_t id = list("lstMaterials")->item(0)->data(Qt::UserRole).toInt();
+    EXPECT_EQ(field(part, {dao::Value(id)}, "ImgX"), "1200");
+    EXPECT_EQ(field(part, {dao::Value(id)}, "FileName"), "00_0001");
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceID = ?", {dao::Value(id)}, "ChoiceFlag"), "1");
+
+    // A second one with a JPG map takes the next name and kind 3.
+    prompter.clear();
+    press("cmdNewMat");
+    prompter.answerFile("C:\\Src\\pine.jpg");
+    press("Cmd_Browse");
+    box("txt_Manu_ref")->setText("Pine");
+    box("txt_Short_Desc")->setText("Pine");
+    box("Xdim")->setText("10");
+    box("Ydim")->setText("10");
+    press("Cmd_Update_Material");
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\00_0002.jpg"));
+    EXPECT_EQ(field("SELECT * FROM tblMaterialPart WHERE FileName = '00_0002'", {}, "FileType"), "3");
+    EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "00_0002");
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, MaterialKeywordsHelpAndThumbnailFromTheMap)
+{
+    bitmapMaterial(40, "00_0007");
+    temp.write("Cat/maps/00_0007.jpg", image::testing::quartersJpeg(400, 300));
+    open();
+    press("cmdHelpComp");
+    EXPECT_EQ(prompter.lastHelp().context, 5250);
+
+    selectMaterial(0);
+    press("cmdEdit");
+    press("cmdFromLarge");
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\_TempSmall_\\00_0007.jpg"));
+    EXPECT_TRUE(w->SmallMatSave);
+    EXPECT_TRUE(enabled("Cmd_Update_Material"));
+    press("cmdCancelEdit");
+
+    press("cmdMatKeyWords");
+    auto* dialog = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->ThisID, 40);
+    EXPECT_EQ(dialog->WordTypes, 16);
+    EXPECT_EQ(dialog->CalledFor, 4);
+    EXPECT_EQ(w->entry, 2);
+    EXPECT_TRUE(w->isHidden());
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, SecondTabClearsItsListsOnlyForTheAuthor)
+{
+    open();
+    auto* tabs = c<QTabBar>("TabMatAndCompSel");
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(c<QWidget>("grpAlternativeComponents")->isHidden());
+    EXPECT_FALSE(enabled("grpMatDefs"));
+    EXPECT_FALSE(enabled("lstDescription"));
+    list("lstAltCompByRange")->addItem("kept?");
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(c<QWidget>("grpAlternativeComponents")->isHidden());
+    w->TabClick = false;
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(rowsOf("lstAltCompByRange"), Texts{"kept?"});
+    tabs->setCurrentIndex(0);
+    w->TabClick = true;
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(rowsOf("lstAltCompByRange").empty());
+    EXPECT_EQ(c<QLabel>("lblDefinedAs")->text(), "     Alternative Product for Component");
+}
+
+TEST_F(ComponentsWindow, StoredMaterialsShowTheirKind)
+{
+    material(40, "00_0001", "Red paint");
+    addRow("tblColour", {{"MaterialID", 40}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 5}});
+    bitmapMaterial(41, "00_0002");
+    temp.write("Cat/maps/00_0002.JPG", image::testing::quartersJpeg(64, 48));
+    temp.write("Cat/maps/small/00_0002.jpg", image::testing::quartersJpeg(32, 24));
+    addRow("tblMaterialPart", {{"MaterialID", 42}, {"MapType", 1}, {"FileType", 3}});  // its row is lost
+    addRow("tblMaterial", {{"MaterialID", 43}, {"MaterialName", "00_0003"}, {"ShortDescription", "Lost one"}});
+    open();
+    // The list shows 00_0003 under the id 43; point it at the lost 42.
+    list("lstMaterials")->item(2)->setData(Qt::UserRole, 42);
+
+    selectMaterial(0);
+    EXPECT_TRUE(c<QRadioButton>("Opt_Colour")->isChecked());
+    EXPECT_FALSE(c<QWidget>("grpColour")->isHidden());
+    EXPECT_EQ(box("txt_Red")->text(), "200");
+    EXPECT_EQ(c<QWidget>("Shape1")->palette().color(QPalette::Window), QColor(200, 10, 5));
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
+
+    selectMaterial(1);
+    EXPECT_TRUE(c<QRadioButton>("opt_Bitmap")->isChecked());
+    EXPECT_FALSE(c<QLabel>("ImgMaterial")->pixmap().isNull());
+    EXPECT_FALSE(c<QLabel>("imgMatSmall")->pixmap().isNull());
+    EXPECT_TRUE(w->HasSmallMat);
+    EXPECT_EQ(w->MapType, 3);
+    EXPECT_EQ(box("Xdim")->text(), "1,200");
+    EXPECT_TRUE(enabled("cmdViewMatLarge"));
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+
+    prompter.answerMessage(Answer::OK);
+    selectMaterial(2);
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Lost Materials Record"});
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, SaveChecksStopAtTheFirst)
+{
+    open();
+    press("cmdNewMat");
+    press("Cmd_Update_Material");  // nothing changed: the button is off
+    box("txt_Manu_ref")->setText("x");
+    press("Cmd_Update_Material");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select a bitmap image before saving material"});
+    EXPECT_EQ(rows("SELECT * FROM tblMaterial"), 0);
+}
+
+TEST_F(ComponentsWindow, ThumbnailSizesAndTheirReduction)
+{
+    bitmapMaterial(40, "00_0007");
+    temp.write("Src/fits.jpg", image::testing::quartersJpeg(180, 180));
+    temp.write("Src/wide.jpg", image::testing::quartersJpeg(181, 10));
+    open();
+    selectMaterial(0);
+    press("cmdEdit");
+
+    prompter.answerFile("C:\\Src\\fits.jpg");
+    press("cmdBrowseSmall");
+    EXPECT_TRUE(w->SmallMatSave);
+    EXPECT_EQ(w->SmallMatName, "C:\\Src\\fits.jpg");
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+
+    prompter.answerFile("C:\\Src\\wide.jpg");
+    prompter.answerMessage(Answer::Yes);
+    press("cmdBrowseSmall");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    const ui::MessageRequest& asked = prompter.lastMessage();
+    EXPECT_EQ(asked.text, "Image too large at 181 10\r\nPreferred image size  = " +
+                              std::to_string(core::imageSettings().MatThumbJpgX) + " by " +
+                              std::to_string(core::imageSettings().MatThumbJpgY) +
+                              "\r\nMaximum image size = 180 by 180\r\n\r\nResize image?");
+    EXPECT_EQ(asked.title, "Add Thumbnail");
+    EXPECT_EQ(asked.icon, ui::Icon::Critical);
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\_TempSmall_\\00_0007.jpg"));
+    EXPECT_EQ(w->SmallMatName, "C:\\Cat\\maps\\_TempSmall_\\00_0007.jpg");
+
+    press("Cmd_Update_Material");
+    expectAllScripted();
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\small\\00_0007.jpg"));
+    EXPECT_FALSE(paths::exists("C:\\Cat\\maps\\_TempSmall_"));
+
+    // A cancel removes a reduced thumbnail and stores nothing.
+    paths::deleteFile("C:\\Cat\\maps\\small\\00_0007.jpg");
+    press("cmdEdit");
+    prompter.answerFile("C:\\Src\\wide.jpg");
+    prompter.answerMessage(Answer::Yes);
+    press("cmdBrowseSmall");
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\_TempSmall_\\00_0007.jpg"));
+    press("cmdCancelEdit");
+    EXPECT_FALSE(paths::exists("C:\\Cat\\maps\\_TempSmall_"));
+    EXPECT_FALSE(paths::exists("C:\\Cat\\maps\\small\\00_0007.jpg"));
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, KindSwitchOfAStoredBitmap)
+{
+    bitmapMaterial(40, "00_0007");
+    open();
+    selectMaterial(0);
+    press("cmdEdit");
+    auto* bitmap = c<QRadioButton>("opt_Bitmap");
+    auto* colour = c<QRadioButton>("Opt_Colour");
+
+    prompter.answerMessage(Answer::No);
+    colour->setChecked(true);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "Material Already Defined as a Bitmap\rChange To Colour");
+    EXPECT_EQ(prompter.lastMessage().title, "Material As Finish");
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(bitmap->isChecked());
+    EXPECT_FALSE(w->MatTypeChanged);
+    EXPECT_FALSE(c<QWidget>("grpBitMap")->isHidden());
+
+    prompter.answerMessage(Answer::Yes);
+    colour->setChecked(true);
+    EXPECT_TRUE(w->MatTypeChanged);
+    EXPECT_FALSE(c<QWidget>("grpColour")->isHidden());
+    bitmap->setChecked(true);  // back to the stored kind: no question
+    EXPECT_FALSE(w->MatTypeChanged);
+    EXPECT_EQ(prompter.messages().size(), 2u);
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, BackCloseAndEscapeAskFirst)
+{
+    bitmapMaterial(40, "00_0007");
+    open();
+    QWidget caller;
+    w->CallingForm = &caller;
+    selectMaterial(0);
+    press("cmdEdit");
+    box("txt_Short_Desc")->setText("Oak plank");
+
+    prompter.answerMessage(Answer::Cancel);
+    press("cmdexit");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+    EXPECT_EQ(prompter.lastMessage().title, "Material Edit");
+    EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+    EXPECT_FALSE(w->isHidden());
+
+    prompter.answerMessage(Answer::Cancel);
+    w->close();
+    EXPECT_EQ(prompter.messageTexts(), (Texts{"Save Changes", "Save Changes"}));
+    EXPECT_FALSE(w->isHidden());
+
+    prompter.answerMessage(Answer::No);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box("txt_Short_Desc"), &escape);
+    EXPECT_EQ(prompter.lastMessage().text, "Cancel Edit");
+    EXPECT_EQ(prompter.lastMessage().title, "Edit material");
+    EXPECT_TRUE(enabled("txt_Short_Desc"));  // No: the edit goes on
+
+    prompter.answerMessage(Answer::No);
+    press("cmdexit");
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_FALSE(caller.isHidden());
+    EXPECT_EQ(field("SELECT * FROM tblMaterial", {}, "ShortDescription"), "Oak board");
+    expectAllScripted();
+}
+
+TEST_F(ComponentsWindow, BackSavingASwitchedMaterialKeepsOnlyItsColour)
+{
+    bitmapMaterial(40, "00_0007");
+    open();
+    selectMaterial(0);
+    press("cmdEdit");
+    prompter.answerMessage(Answer::Yes);
+    c<QRadioButton>("Opt_Colour")->setChecked(true);
+    box("txt_Red")->setText("12");
+    prompter.answerMessage(Answer::Yes);
+    press("cmdexit");
+    expectAllScripted();
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialPart WHERE MaterialID = 40"), 0);
+    EXPECT_EQ(field("SELECT * FROM tblColour WHERE MaterialID = 40", {}, "Red"), "12");
+}
+
+TEST_F(ComponentsWindow, ColourBoxesTakeZeroTo255)
+{
+    open();
+    press("cmdNewMat");
+    c<QRadioButton>("Opt_Colour")->setChecked(true);
+    QLineEdit* red = box("txt_Red");
+    box("txt_Green")->setFocus();
+    struct Row { const char* what; QString typed; bool refused; };
+    const Row rows[] = {
+        {"256", "256", true}, {"-1", "-1", true}, {"empty", "", true}, {"0", "0", false}, {"255", "255", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        {
+            const QSignalBlocker raw(red);  // as pasted, past the number filter
+            red->setText(r.typed);
+        }
+        EXPECT_EQ(w->colourBox_LostFocus(*red), !r.refused);
+        if (r.refused) {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.lastMessage().text, "Value Range is 0 to 255");
+            EXPECT_EQ(prompter.lastMessage().title, "Colour Settings");
+            EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
+            EXPECT_EQ(red->text(), "0");
+            EXPECT_EQ(QApplication::focusWidget(), red);
+        } else {
+            EXPECT_TRUE(prompter.messages().empty());
+            EXPECT_EQ(c<QWidget>("Shape1")->palette().color(QPalette::Window).red(), r.typed.toInt());
+        }
+    }
+}
+
+TEST_F(ComponentsWindow, NameAndDescriptionLengthsOnLeaving)
+{
+    open();
+    press("cmdNewMat");
+    box("txt_Manu_ref")->setText(QString(50, 'n'));
+    leave(box("txt_Manu_ref"));
+    box("txt_Short_Desc")->setText(QString(26, 'd'));
+    leave(box("txt_Short_Desc"));
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Entry Too Long at 26 ; Max Length = 25 chars"});
+}
+
+TEST_F(ComponentsWindow, CadApplyHandsOverInOrder)
+{
+    bitmapMaterial(40, "00_0007");
+    open();
+    Texts steps;
+    const auto direct = frmComponentsAndMaterials::DirectCadHandOver();
+    w->setCadHandOver({
+        [&](const std::string& name) { steps.push_back("CadMatName " + name); direct.setMaterialName(name); },
+        [&](std::int16_t command) { steps.push_back("CadCommand " + std::to_string(command)); },
+        [&] { steps.push_back("CadWaiting 0"); },
+    });
+    // The panel is live only for the CAD client; its handler is called.
+    w->cmdApply_Click();
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Create Material Before Applying it"});
+    EXPECT_TRUE(steps.empty());
+
+    prompter.clear();
+    selectMaterial(0);
+    w->cmdApply_Click();
+    EXPECT_EQ(steps, (Texts{"CadMatName 00_0007", "CadCommand 40", "CadWaiting 0"}));
+    EXPECT_EQ(CadMaterial().CadMatName, "00_0007");
+}
+
+TEST_F(ComponentsWindow, LargeImageOfTheStoredKind)
+{
+    bitmapMaterial(40, "00_0007", 1);
+    open();
+    selectMaterial(0);
+    press("cmdViewMatLarge");
+    EXPECT_EQ(viewed, "C:\\Cat\\maps\\00_0007.BMP");
+    EXPECT_EQ(w->entry, 4);
+}
+
+TEST_F(ComponentsWindow, DeletingAMaterialTakesItsUses)
+{
+    bitmapMaterial(40, "00_0007");
+    component(top, 1, "Door");
+    addRow("tblMaterialForRange", {{"RangeID", top}, {"ComponentID", 1}, {"ChoiceID", 40}, {"DefaultFlag", 1}});
+    temp.write("Cat/maps/small/00_0007.jpg", image::testing::quartersJpeg(20, 20));
+    open();
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"Oak board"});
+    selectMaterial(0);
+    press("cmdEdit");
+    press("cmdDeleteMaterial");
+    EXPECT_TRUE(rowsOf("lstMaterials").empty());
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"(None)"});
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialForRange"), 0);
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\maps\\small\\00_0007.jpg"));
+    expectAllScripted();
+}
+
+}  // namespace
+}  // namespace orv::components
