@@ -33,6 +33,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
+#include "authoring/core/controlbuild.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/imageparams.h"
@@ -49,6 +50,14 @@
 
 namespace orv::components {
 
+using core::at;
+using core::box;
+using core::button;
+using core::group;
+using core::label;
+using core::list;
+using core::named;
+using core::panel;
 using core::qs;
 using core::str;
 
@@ -73,22 +82,6 @@ frmComponentsAndMaterials::ItemEditorLink& itemEditor()
 
 // ---- building ------------------------------------------------------------------
 
-template <class W>
-W* at(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(QRect(QPoint(ui::windowPixels(left), ui::windowPixels(top)), ui::windowPixels(width, height)));
-    return w;
-}
-
-template <class W>
-W* named(W* w, const char* name, const char* tip = nullptr)
-{
-    w->setObjectName(QString::fromUtf8(name));
-    if (tip)
-        w->setToolTip(QString::fromUtf8(tip));
-    return w;
-}
-
 // A picture button: the tool tip says what it does.
 QToolButton* picture(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const char* tip)
 {
@@ -98,26 +91,9 @@ QToolButton* picture(QWidget* parent, const char* name, QStyle::StandardPixmap i
     return b;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
-{
-    return named(new QPushButton(QString::fromUtf8(caption), parent), name, tip);
-}
-
-QFrame* panel(QWidget* parent, const char* name)
-{
-    auto* f = named(new QFrame(parent), name);
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
 // A captioned panel. The blanks of a caption place its words over the
 // lists below, so a caption too wide for its panel is set in a smaller face
 // rather than cut or wrapped; the controls inside keep the window's face.
-QGroupBox* group(QWidget* parent, const char* name, const char* caption = "")
-{
-    return named(new QGroupBox(QString::fromUtf8(caption), parent), name);
-}
-
 void fitCaption(QGroupBox& g)
 {
     const QFont face = g.font();
@@ -141,21 +117,6 @@ void fitFace(QPushButton& b)
         smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
         b.setFont(smaller);
     }
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const char* tip = nullptr)
-{
-    return named(new QLineEdit(parent), name, tip);
-}
-
-QListWidget* list(QWidget* parent, const char* name, const char* tip = nullptr)
-{
-    return named(new QListWidget(parent), name, tip);
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* caption = "", const char* tip = nullptr)
-{
-    return named(new QLabel(QString::fromUtf8(caption), parent), name, tip);
 }
 
 // ---- control states ---------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/daterange.h"
 #include "authoring/core/errorinfo.h"
+#include "authoring/core/controlbuild.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/frmabout.h"
 #include "authoring/core/helpviewer.h"
@@ -43,36 +44,22 @@ namespace orv::items {
 using core::EscapeKey;
 using core::keyAscii;
 
+using core::at;
+using core::box;
+using core::button;
+using core::designTwips;
+using core::group;
+using core::list;
+using core::named;
+using core::panel;
+using core::placeTwips;
+
 namespace {
 
 constexpr int LoadedHeightTwips = 10290;
 
 using categories::InheritedBackColour;
 using categories::WindowBackColour;
-
-// A control's place in the design, in twips; its pixels follow the window
-// scale.
-constexpr const char* DesignTwips = "orvDesignTwips";
-
-QRect designTwips(const QWidget& w)
-{
-    return w.property(DesignTwips).toRect();
-}
-
-void placeTwips(QWidget& w, const QRect& twips)
-{
-    w.setProperty(DesignTwips, twips);
-    w.setGeometry(QRect(QPoint(ui::windowPixels(twips.left()), ui::windowPixels(twips.top())),
-                        ui::windowPixels(twips.width(), twips.height())));
-}
-
-// Places a control by its twips.
-template <class W>
-W* at(W* w, int left, int top, int width, int height)
-{
-    placeTwips(*w, QRect(left, top, width, height));
-    return w;
-}
 
 // A combo box whose width is the design's: the drop-down list is as wide
 // as its longest entry.
@@ -82,42 +69,6 @@ W* combo(W* c)
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     c->setMinimumContentsLength(8);
     return c;
-}
-
-template <class W>
-W* named(W* w, const char* name, const char* tip = nullptr)
-{
-    w->setObjectName(name);
-    if (tip)
-        w->setToolTip(QString::fromUtf8(tip));
-    return w;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
-{
-    return named(new QPushButton(QString::fromUtf8(caption), parent), name, tip);
-}
-
-QGroupBox* group(QWidget* parent, const char* name, const char* caption = "")
-{
-    return named(new QGroupBox(QString::fromUtf8(caption), parent), name);
-}
-
-QFrame* panel(QWidget* parent, const char* name)
-{
-    auto* f = named(new QFrame(parent), name);
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, const char* tip = nullptr)
-{
-    return named(new QLineEdit(parent), name, tip);
-}
-
-QListWidget* list(QWidget* parent, const char* name, const char* tip = nullptr)
-{
-    return named(new QListWidget(parent), name, tip);
 }
 
 void paint(QWidget& w, std::int32_t bgr)
