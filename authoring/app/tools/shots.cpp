@@ -30,6 +30,7 @@
 #include "authoring/core/frmabout.h"
 #include "authoring/core/frmaddcatalogue.h"
 #include "authoring/core/frmsystemutils.h"
+#include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/core/startup.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/contactspanel.h"
@@ -209,6 +210,13 @@ int main(int argc, char** argv)
     shoot.shot(editor, "item-editor-new");
     editor.cmdCancel->click();
     editor.hide();
+
+    // The components and materials window on the same category.
+    auto& components = core::Form<components::frmComponentsAndMaterials>();
+    components.CallingForm = &w;
+    components.Show();
+    shoot.shot(components, "components-and-materials");
+    components.hide();
 
     if (prompter.calls().size() > 0)
         std::fprintf(stderr, "boxes answered with their defaults:\n%s\n", prompter.transcript().c_str());
