@@ -102,7 +102,7 @@ void frmProductAddEdit::buildMaterialControls()
     // The borrowing panel takes the definition's place in grpMaterial.
     at(grpMaterial, 60, 1000, 3200, 3000);
     grpShareImages->setParent(grpMaterial);
-    at(grpShareImages, 60, 240, 3080, 2700);
+    at(grpShareImages, 60, 240, 3080, 2750);
     grpShareImages->hide();
     for (int i = 0; i < static_cast<int>(cmdRangeSel.size()); ++i) {
         const std::string name = "cmdRangeSel" + std::to_string(i);
@@ -110,12 +110,12 @@ void frmProductAddEdit::buildMaterialControls()
                             i == 0 ? "category of borrowed material def" : "sub-category of borrowed material def");
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(8);
-        cmdRangeSel[static_cast<std::size_t>(i)] = at(combo, 60 + (i % 2) * 1510, 240 + (i / 2) * 390, 1450, 330);
+        cmdRangeSel[static_cast<std::size_t>(i)] = at(combo, 40 + (i % 2) * 1520, 240 + (i / 2) * 370, 1500, 330);
     }
-    lstProducts = at(list(grpShareImages, "lstProducts", "material to borrw parameters from"), 60, 1800, 1450, 800);
+    lstProducts = at(list(grpShareImages, "lstProducts", "material to borrw parameters from"), 40, 1740, 1500, 950);
     txtSmatName =
-        at(box(grpShareImages, "txtSmatName", "material that definition is borrowed from "), 1570, 1800, 1450, 330);
-    cmdSharedCommit = at(button(grpShareImages, "cmdSharedCommit", "update"), 1570, 2200, 1000, 360);
+        at(box(grpShareImages, "txtSmatName", "material that definition is borrowed from "), 1560, 1740, 1500, 330);
+    cmdSharedCommit = at(button(grpShareImages, "cmdSharedCommit", "update"), 1560, 2140, 1000, 360);
 }
 
 void frmProductAddEdit::connectMaterials()
@@ -236,8 +236,11 @@ void frmProductAddEdit::SwitchToColourMaterial()
     for (QWidget* w : {static_cast<QWidget*>(grpColor), static_cast<QWidget*>(grpColor1),
                        static_cast<QWidget*>(ssColour), static_cast<QWidget*>(ssLargeColour)})
         w->show();
-    grpMaterial->hide();
-    imgProduct->hide();
+    // The colour panel takes the map picture's place, so the picture hides
+    // with the thumbnail (the bitmap switch shows both again).
+    for (QWidget* w : {static_cast<QWidget*>(grpMaterial), static_cast<QWidget*>(imgProduct),
+                       static_cast<QWidget*>(imgRenderBitMap)})
+        w->hide();
 }
 
 // ---------------------------------------------------------------------------
