@@ -760,6 +760,47 @@ TEST_F(MaterialPage, CommittedBorrowIsSaved)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// The category boxes walk down one level each; deeper boxes hide when a
+// higher one changes, and the list shows only a category with lenders.
+TEST_F(MaterialPage, CategoryBoxesWalkDown)
+{
+    materialItem("a slate", "00_0001", 21, true);
+    jpeg("C:\\Cat\\Lamps\\00_0001M.jpg", 32, 16);
+    const std::int32_t desk = category("Desk", "0A.01", lamps);
+    category("Floor", "0A.02", lamps);
+    category("Brass", "0A.01.01", desk);
+    category("Chairs", "0B");
+    frmProductAddEdit& w = editing(0);
+    w.tabMatSource->setCurrentIndex(1);
+    const auto shown = [&] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < w.cmdRangeSel.size(); ++i)
+            if (!w.cmdRangeSel[i]->isHidden())
+                out.push_back(static_cast<int>(i));
+        return out;
+    };
+    ASSERT_EQ(w.cmdRangeSel[0]->count(), 2);
+    EXPECT_EQ(shown(), (std::vector<int>{0}));
+
+    w.cmdRangeSel[0]->setCurrentIndex(core::findItemData(*w.cmdRangeSel[0], lamps));
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.cmdRangeSel[1]->count(), 2);
+    EXPECT_EQ(w.cmdRangeSel[1]->currentIndex(), -1);
+    EXPECT_FALSE(w.lstProducts->isHidden());
+
+    w.cmdRangeSel[1]->setCurrentIndex(core::findItemData(*w.cmdRangeSel[1], desk));
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(w.lstProducts->isHidden());
+    orv::testing::expectReadable(w, "three category boxes");
+    w.cmdRangeSel[2]->setCurrentIndex(0);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+
+    w.cmdRangeSel[0]->setCurrentIndex(1);  // Chairs: no sub-categories
+    EXPECT_EQ(shown(), (std::vector<int>{0}));
+    EXPECT_TRUE(w.lstProducts->isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 // Back to the own definition: an own material is read while the option
 // points at it, and the option row is left as it was; without one the
 // fields empty and the next save makes a new material.
