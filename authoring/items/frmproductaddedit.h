@@ -476,6 +476,8 @@ private:
     // the handlers of the material page.
     void buildMaterialControls();
     void connectMaterials();
+    // The two material type switches: bitmap true shows the bitmap side.
+    void switchMaterialType(bool bitmap);
     QRadioButton *optRoll = nullptr, *OptTile = nullptr, *OptApplied = nullptr, *OptBorder = nullptr,
                  *optFeature = nullptr, *OptGeneral = nullptr, *optGenTile = nullptr;
     QCheckBox *chkSpecial = nullptr, *chkCorner = nullptr, *chkBorder = nullptr;

@@ -209,38 +209,33 @@ bool frmProductAddEdit::ConfirmMaterialTypeChange()
 
 void frmProductAddEdit::SwitchToBitmapMaterial()
 {
-    if (optswitch && !ConfirmMaterialTypeChange()) {
-        optswitch = false;
-        Opt_Colour->setChecked(true);
-        optswitch = true;
-        return;
-    }
-    optswitch = true;
-    for (QWidget* w : {static_cast<QWidget*>(grpColor), static_cast<QWidget*>(grpColor1),
-                       static_cast<QWidget*>(ssColour), static_cast<QWidget*>(ssLargeColour)})
-        w->hide();
-    for (QWidget* w : {static_cast<QWidget*>(grpMaterial), static_cast<QWidget*>(imgRenderBitMap),
-                       static_cast<QWidget*>(imgProduct)})
-        w->show();
+    switchMaterialType(true);
 }
 
 void frmProductAddEdit::SwitchToColourMaterial()
 {
+    switchMaterialType(false);
+}
+
+void frmProductAddEdit::switchMaterialType(bool bitmap)
+{
     if (optswitch && !ConfirmMaterialTypeChange()) {
+        // Refused: the other option is selected again; its handler switches
+        // back without asking.
         optswitch = false;
-        opt_Bitmap->setChecked(true);
+        (bitmap ? Opt_Colour : opt_Bitmap)->setChecked(true);
         optswitch = true;
         return;
     }
     optswitch = true;
     for (QWidget* w : {static_cast<QWidget*>(grpColor), static_cast<QWidget*>(grpColor1),
                        static_cast<QWidget*>(ssColour), static_cast<QWidget*>(ssLargeColour)})
-        w->show();
+        w->setVisible(!bitmap);
     // The colour panel takes the map picture's place, so the picture hides
-    // with the thumbnail (the bitmap switch shows both again).
+    // with the thumbnail and the bitmap side.
     for (QWidget* w : {static_cast<QWidget*>(grpMaterial), static_cast<QWidget*>(imgProduct),
                        static_cast<QWidget*>(imgRenderBitMap)})
-        w->hide();
+        w->setVisible(bitmap);
 }
 
 // ---------------------------------------------------------------------------
