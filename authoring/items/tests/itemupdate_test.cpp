@@ -4,6 +4,8 @@
 
 #include "authoring/items/frmproductaddedit.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -680,6 +682,49 @@ TEST_F(MaterialPage, CadButtons)
     w.cmdAcad_Click();
     EXPECT_EQ(core::globals().CadCommand, 0);
     EXPECT_EQ(core::globals().CadWaiting, 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The map boxes and the Roll/Tile/Applied options mark the item changed;
+// the options show the panel of their kind.
+TEST_F(MaterialPage, MapBoxesAndAcadOptions)
+{
+    frmProductAddEdit& w = newItem(2, "oak", "oak veneer");
+    const auto group = [&](const char* name) { return w.findChild<QGroupBox*>(name); };
+    const auto tick = [&](const char* name) { return w.findChild<QCheckBox*>(name); };
+    struct Row { const char* what; std::function<void()> act; };
+    const Row rows[] = {
+        {"map X", [&] { box(w, "txtBmx")->setText(QStringLiteral("600")); }},
+        {"map Y", [&] { box(w, "txtBmy")->setText(QStringLiteral("300")); }},
+        {"roll", [&] { option(w, "optRoll")->setChecked(true); }},
+        {"border roll", [&] { option(w, "OptBorder")->setChecked(true); }},
+        {"corner tile", [&] { tick("chkCorner")->setChecked(true); }},
+        {"corner tile taken back", [&] { tick("chkCorner")->setChecked(false); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        w.ProductChanged = false;
+        r.act();
+        EXPECT_TRUE(w.ProductChanged);
+    }
+    EXPECT_FALSE(group("grpRollType")->isHidden());
+    EXPECT_TRUE(group("grpTileType")->isHidden());
+    option(w, "OptTile")->setChecked(true);
+    EXPECT_TRUE(group("grpRollType")->isHidden());
+    EXPECT_FALSE(group("grpTileType")->isHidden());
+    option(w, "optGenTile")->setChecked(true);
+    EXPECT_FALSE(tick("chkSpecial")->isEnabled());
+    option(w, "optFeature")->setChecked(true);
+    EXPECT_TRUE(tick("chkBorder")->isEnabled());
+    option(w, "OptApplied")->setChecked(true);
+    EXPECT_TRUE(group("grpRollType")->isHidden());
+    EXPECT_TRUE(group("grpTileType")->isHidden());
+
+    // The description keeps 25 characters at most.
+    box(w, "txtBitMapDesc")->setText(QString(26, QLatin1Char('a')));
+    prompter.answerMessage(ui::Answer::OK);
+    w.txtBitMapDesc_LostFocus();
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
