@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -243,6 +244,12 @@ void frmProductAddEdit::switchMaterialType(bool bitmap)
 
 void frmProductAddEdit::txtColour_LostFocus(QLineEdit& box)
 {
+    // The message takes the focus from the box; that loss is not a second
+    // leaving.
+    static bool checking = false;
+    if (checking)
+        return;
+    const QScopedValueRollback<bool> once(checking, true);
     ProductChanged = true;
     if (!ColourValue(box.text().toStdString())) {
         ui::msgBox("Value Range is 0 to 255", ui::mb::Exclamation, "Colour Settings");
