@@ -37,4 +37,23 @@ float StoredPrice(std::string_view text)
     return text::toSingle(text::parseNumber(text).value_or(0));
 }
 
+std::optional<int> ColourValue(std::string_view text)
+{
+    int value = 0;
+    bool digits = false;
+    for (const char c : text) {
+        if (c == ',')
+            continue;
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        digits = true;
+        value = value * 10 + (c - '0');
+        if (value > 255)
+            return std::nullopt;
+    }
+    if (!digits)
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace orv::items

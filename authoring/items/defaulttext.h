@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,10 @@ std::string SizeText(double size);
 // The price a typed text stands for, in single precision; thousands commas
 // are accepted ("1,250.5" is 1250.5). A text that is no number is 0.
 float StoredPrice(std::string_view text);
+
+// The value of a colour box: a whole number from 0 to 255 (the box's filter
+// keeps digits and commas; commas are ignored). Nothing for any other text,
+// an empty one included.
+std::optional<int> ColourValue(std::string_view text);
 
 }  // namespace orv::items

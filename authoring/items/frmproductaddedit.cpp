@@ -364,7 +364,9 @@ void frmProductAddEdit::buildControls()
         }
     });
     buildItemModeControls();
+    buildMaterialControls();
     connectItemModes();
+    connectMaterials();
     connectAttachments();
     connectSave();
 }

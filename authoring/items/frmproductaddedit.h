@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -248,6 +249,45 @@ public:
     MaterialInfo ItemMaterial;
     MaterialInfo BorrowedMaterial;
 
+    // ---- Material items: type, colour, map boxes, CAD buttons and borrowing
+    // (materialedit.cpp) ------------------------------------------------------
+    // The author's pick of a material type; with optswitch set a stored item
+    // asks first (ConfirmMaterialTypeChange), and No puts the other option
+    // back without a second question. Neither sets ProductChanged.
+    void SwitchToBitmapMaterial();
+    void SwitchToColourMaterial();
+    // True for a new item; for a stored one the answer to "Change Material
+    // Type" (Yes/No, No the default).
+    bool ConfirmMaterialTypeChange();
+    // On leaving txtR, txtG or txtB: a value from 0 to 255 recolours
+    // ssColour and ssLargeColour, any other text becomes "0" after "Value
+    // Range is 0 to 255".
+    void txtColour_LostFocus(QLineEdit& box);
+    // The colour dialog; Cancel leaves everything as it was.
+    void PickMaterialColour();
+    void txtBitMapDesc_LostFocus();
+    // The CAD-side client's commands: 0 control back, 40 apply the item's
+    // own material, 41 read a material definition. Each stores the command
+    // and then clears CadWaiting, which releases the waiting client.
+    void cmdAcad_Click();
+    void cmdApply_Click();
+    void cmdReload_Click();
+    // The borrowing panel: the source tabs, the category walk, the candidate
+    // preview, the commit (stored by the next save) and the way back to the
+    // item's own definition.
+    void tabMatSource_Click();
+    void cmdRangeSel_Click(int Index);
+    void GetMatsForRange(dao::Database& db, QListWidget& list, std::int32_t RangeID);
+    void ShowBorrowCandidate(dao::Database& db);
+    void CommitBorrowedMaterial();
+    void ShowOwnMaterialDefinition(dao::Database& db);
+
+    QPushButton *cmdAcad = nullptr, *cmdApply = nullptr, *cmdReload = nullptr;
+    std::array<QComboBox*, 7> cmdRangeSel{};
+    QListWidget* lstProducts = nullptr;
+    QLineEdit* txtSmatName = nullptr;
+    QPushButton* cmdSharedCommit = nullptr;
+
     // ---- Pictures and movie (imagebrowse.cpp) -------------------------------
     // The size check of the picture loaders: 0 a loader takes any size; 1 a
     // browse runs and a loader refuses a picture over its limit, asking
@@ -432,6 +472,15 @@ private:
                 *cmdSaveDrawing = nullptr, *cmdSubCompStyle = nullptr, *cmdAddCompStyle = nullptr;
     QLabel* lblOriginalName = nullptr;
 
+    // The controls of the CAD, Roll/Tile/Applied and borrowing panels, and
+    // the handlers of the material page.
+    void buildMaterialControls();
+    void connectMaterials();
+    // The two material type switches: bitmap true shows the bitmap side.
+    void switchMaterialType(bool bitmap);
+    QRadioButton *optRoll = nullptr, *OptTile = nullptr, *OptApplied = nullptr, *OptBorder = nullptr,
+                 *optFeature = nullptr, *OptGeneral = nullptr, *optGenTile = nullptr;
+    QCheckBox *chkSpecial = nullptr, *chkCorner = nullptr, *chkBorder = nullptr;
     void connectAttachments();
     void connectSave();
     // The price has its own text but no pricing units.

@@ -30,12 +30,10 @@ const char* mapExtension(int fileType)
     }
 }
 
-}  // namespace
-
-ItemMaterialRows ReadItemMaterialRows(dao::Database& db, MaterialInfo& material, std::int32_t ProductID)
+// The item's material rows (the first counts); none for an item without one.
+dao::Recordset materialRowsOf(dao::Database& db, std::int32_t ProductID)
 {
-    ItemMaterialRows out;
-    dao::Recordset rows = db.openRecordset(
+    return db.openRecordset(
         "SELECT DISTINCT tblProduct.ProductID, tblChoices.ChoiceFlag, tblMaterial.MaterialName, "
         "tblMaterial.MaterialID, tblMaterial.ShortDescription, tblProduct.X, tblProduct.Y, tblOptions.DefaultFlag "
         "FROM ((tblProduct INNER JOIN tblOptions ON tblProduct.ProductID = tblOptions.ProductID) "
@@ -43,6 +41,14 @@ ItemMaterialRows ReadItemMaterialRows(dao::Database& db, MaterialInfo& material,
         "INNER JOIN tblMaterial ON tblChoices.ChoiceID = tblMaterial.MaterialID "
         "WHERE tblProduct.ProductID = ?",
         {dao::Value(ProductID)}, dao::RecordsetType::Snapshot);
+}
+
+}  // namespace
+
+ItemMaterialRows ReadItemMaterialRows(dao::Database& db, MaterialInfo& material, std::int32_t ProductID)
+{
+    ItemMaterialRows out;
+    dao::Recordset rows = materialRowsOf(db, ProductID);
     if (rows.eof())
         return out;
     out.optionRow = true;
@@ -86,6 +92,30 @@ ItemMaterialRows ReadItemMaterialRows(dao::Database& db, MaterialInfo& material,
         material.Green = static_cast<std::int16_t>(intOf(colour, "Green"));
         material.Blue = static_cast<std::int16_t>(intOf(colour, "Blue"));
         out.kind = ItemMaterialRows::Kind::Colour;
+    }
+    return out;
+}
+
+core::ListEntries MaterialItemsForRange(dao::Database& db, std::int32_t RangeID)
+{
+    core::ListEntries out;
+    dao::Recordset range = db.openRecordset("SELECT LocationID FROM tblSubRange WHERE RangeID = ?",
+                                            {dao::Value(RangeID)}, dao::RecordsetType::Snapshot);
+    if (range.eof())
+        return out;
+    const std::int32_t location = intOf(range, "LocationID");
+    dao::Recordset items = db.openRecordset("SELECT ProductID, PartNo FROM tblProduct WHERE RangeID = ? AND Kind = 100",
+                                            {dao::Value(RangeID)}, dao::RecordsetType::Snapshot);
+    for (; !items.eof(); items.moveNext()) {
+        const std::int32_t id = intOf(items, "ProductID");
+        dao::Recordset material = materialRowsOf(db, id);
+        if (material.eof())
+            continue;
+        dao::Recordset part =
+            db.openRecordset("SELECT LocationID FROM tblMaterialPart WHERE MaterialID = ? AND MapType = 1",
+                             {dao::Value(intOf(material, "MaterialID"))}, dao::RecordsetType::Snapshot);
+        if (!part.eof() && intOf(part, "LocationID") == location)
+            out.push_back({textOf(items, "PartNo"), id});
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "authoring/core/listentries.h"
 #include "platform/dao/database.h"
 
 namespace orv::items {
@@ -55,5 +56,13 @@ struct ItemMaterialRows {
 // the record as it was. Database errors are thrown, and a bitmap part whose
 // location row is missing throws dao::Error 3021 (no current record).
 ItemMaterialRows ReadItemMaterialRows(dao::Database& db, MaterialInfo& material, std::int32_t ProductID);
+
+// The material items of a category that can lend their map: items of Kind
+// 100 whose material (first option row) has a map part of MapType 1 lying
+// in the category's own directory (the part's LocationID is the category's).
+// Colour materials, items without material and maps of other categories'
+// directories are left out; an item borrowing a map of this category counts.
+// Entries: PartNo, item data ProductID, in the database's order. Reads only.
+core::ListEntries MaterialItemsForRange(dao::Database& db, std::int32_t RangeID);
 
 }  // namespace orv::items

@@ -1,5 +1,7 @@
 #include "authoring/items/itemrecords.h"
 
+#include <optional>
+
 #include "authoring/items/defaulttext.h"
 
 #include "authoring/keywords/tests/catalogue.h"
@@ -162,6 +164,26 @@ TEST(ItemBoxTexts, PricesAndSizes)
     EXPECT_EQ(ShownDefault(SizeText(1200)), "(1,200)");
     EXPECT_TRUE(IsShownDefault("(1,200)"));
     EXPECT_FALSE(IsShownDefault("1,200)"));
+}
+
+TEST(ItemBoxTexts, ColourValues)
+{
+    struct Row { const char* what; std::string text; std::optional<int> want; };
+    const Row rows[] = {
+        {"top of the range", "255", 255},
+        {"bottom of the range", "0", 0},
+        {"leading zeros", "007", 7},
+        {"one over", "256", std::nullopt},
+        {"far over, no overflow", "99999999999", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"only a comma", ",", std::nullopt},
+        {"not a number", "12a", std::nullopt},
+        {"negative", "-1", std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ColourValue(r.text), r.want);
+    }
 }
 
 TEST(ItemBoxTexts, ParenthesesGoWithTheCaretMovingLeft)

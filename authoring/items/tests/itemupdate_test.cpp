@@ -4,19 +4,25 @@
 
 #include "authoring/items/frmproductaddedit.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 
 #include "authoring/categories/frmcopyright.h"
+#include "authoring/components/cadmaterial.h"
 #include "authoring/categories/frmdates.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/appstate.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/core/listfill.h"
 #include "authoring/core/seekmillstate.h"
@@ -505,6 +511,393 @@ TEST_F(ItemSave, FilesOfANewItem)
     EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\" + dbName + ".avi"), movie);
     EXPECT_FALSE(w.SaveSmall);
     EXPECT_FALSE(w.SaveMovie);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// ---------------------------------------------------------------------------
+// The material page: type switch, colour entry, CAD buttons and borrowing.
+
+class MaterialPage : public ItemSave {
+protected:
+    // A stored material item of the lamps category using its own material
+    // "<dbName>M": a map in the category's directory, or the colour 200, 10, 30.
+    std::int32_t materialItem(const std::string& partNo, const std::string& dbName, std::int32_t materialId,
+                              bool bitmap)
+    {
+        const std::int32_t id = stored(partNo, dbName, 100);
+        ownMaterial(dbName, materialId, bitmap, locationId);
+        uses(id, materialId);
+        return id;
+    }
+    void ownMaterial(const std::string& dbName, std::int32_t materialId, bool bitmap, std::int32_t location)
+    {
+        addRow("tblChoices", {{"ChoiceID", materialId}, {"ChoiceFlag", 1}});
+        addRow("tblMaterial", {{"MaterialID", materialId}, {"MaterialName", dbName + "M"},
+                               {"ShortDescription", dbName + " map"}});
+        if (bitmap)
+            addRow("tblMaterialPart", {{"MaterialID", materialId}, {"MapType", 1}, {"FileType", 3}, {"ImgX", 600},
+                                       {"ImgY", 300}, {"LocationID", location}});
+        else
+            addRow("tblColour",
+                   {{"MaterialID", materialId}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 30}});
+    }
+    void uses(std::int32_t item, std::int32_t materialId)
+    {
+        addRow("tblOptions", {{"ProductID", item}, {"ComponentID", 1}, {"ChoiceID", materialId}, {"DefaultFlag", 1}});
+    }
+    std::string optionOf(std::int32_t item)
+    {
+        return one("SELECT ChoiceID FROM tblOptions WHERE ProductID = ?", "ChoiceID", {dao::Value(item)});
+    }
+    // The editor showing the stored item of the row, in edit mode.
+    frmProductAddEdit& editing(int row)
+    {
+        frmProductAddEdit& w = editor();
+        w.lstProductID->setCurrentRow(row);
+        w.chkEdit->setChecked(true);
+        return w;
+    }
+    static std::int32_t panelColour(const QWidget* w) { return ui::bgrFromColor(w->palette().color(QPalette::Window)); }
+    QWidget* child(frmProductAddEdit& w, const char* name) { return w.findChild<QWidget*>(name); }
+};
+
+// A stored item asks before its material type changes, and No puts the
+// option back without a second question; a new item switches at once.
+TEST_F(MaterialPage, TypeSwitchAsksOnlyForStoredItems)
+{
+    materialItem("slate", "00_0001", 21, true);
+    jpeg("C:\\Cat\\Lamps\\00_0001M.jpg", 32, 16);
+    frmProductAddEdit& w = editing(0);
+    ASSERT_TRUE(option(w, "opt_Bitmap")->isChecked());
+    prompter.answerMessage(ui::Answer::No);
+    option(w, "Opt_Colour")->click();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    const ui::MessageRequest& asked = prompter.lastMessage();
+    EXPECT_EQ(asked.text, "Change Material Type");
+    EXPECT_EQ(asked.title, "Materials as product");
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_TRUE(option(w, "opt_Bitmap")->isChecked());
+    EXPECT_FALSE(option(w, "Opt_Colour")->isChecked());
+    EXPECT_FALSE(w.grpMaterial->isHidden());
+    EXPECT_TRUE(w.grpColor->isHidden());
+    EXPECT_TRUE(w.optswitch);
+    EXPECT_FALSE(w.ProductChanged);
+
+    prompter.answerMessage(ui::Answer::Yes);
+    option(w, "Opt_Colour")->click();
+    EXPECT_EQ(prompter.messages().size(), 2u);
+    EXPECT_TRUE(option(w, "Opt_Colour")->isChecked());
+    EXPECT_TRUE(w.grpMaterial->isHidden());
+    EXPECT_FALSE(w.grpColor->isHidden());
+    EXPECT_FALSE(w.ssColour->isHidden());
+    EXPECT_FALSE(w.ssLargeColour->isHidden());
+    EXPECT_TRUE(w.imgRenderBitMap->isHidden());  // the colour covers the map
+    orv::testing::expectReadable(w, "stored item switched to colour");
+
+    w.cmdCancel_Click();
+    prompter.clear();
+    frmProductAddEdit& n = newItem(2, "oak", "oak veneer");
+    option(n, "Opt_Colour")->click();
+    option(n, "opt_Bitmap")->click();
+    option(n, "Opt_Colour")->click();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_FALSE(n.grpColor->isHidden());
+    orv::testing::expectReadable(n, "new colour material");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Leaving a colour box checks its range; the swatch fills all three boxes.
+TEST_F(MaterialPage, ColourEntryAndSwatch)
+{
+    frmProductAddEdit& w = newItem(2, "red", "red paint");
+    option(w, "Opt_Colour")->click();
+    box(w, "txtG")->setText(QStringLiteral("10"));
+    box(w, "txtB")->setText(QStringLiteral("30"));
+    w.ProductChanged = false;
+
+    w.txtR->setText(QStringLiteral("256"));
+    prompter.answerMessage(ui::Answer::OK);
+    w.txtColour_LostFocus(*w.txtR);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "Value Range is 0 to 255");
+    EXPECT_EQ(prompter.lastMessage().title, "Colour Settings");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
+    EXPECT_EQ(w.txtR->text(), "0");
+    EXPECT_TRUE(w.ProductChanged);
+
+    w.txtR->setText(QStringLiteral("255"));
+    w.txtColour_LostFocus(*w.txtR);
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(panelColour(w.ssColour), 0x1E0AFF);
+    EXPECT_EQ(panelColour(w.ssLargeColour), 0x1E0AFF);
+
+    prompter.answerColour(0x3214C8);
+    child(w, "cmdBrowseColour")->setFocus();
+    static_cast<QPushButton*>(child(w, "cmdBrowseColour"))->click();
+    EXPECT_EQ(w.txtR->text(), "200");
+    EXPECT_EQ(w.txtG->text(), "20");
+    EXPECT_EQ(w.txtB->text(), "50");
+    EXPECT_EQ(panelColour(w.ssColour), 0x3214C8);
+    EXPECT_EQ(panelColour(w.ssLargeColour), 0x3214C8);
+    prompter.cancelColour();
+    static_cast<QPushButton*>(child(w, "cmdBrowseColour"))->click();
+    EXPECT_EQ(w.txtR->text(), "200");
+    EXPECT_EQ(panelColour(w.ssColour), 0x3214C8);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The CAD buttons hand over the item's own material, found by name whatever
+// its letter case; an unsaved item hands over nothing.
+TEST_F(MaterialPage, CadButtons)
+{
+    frmProductAddEdit& n = newItem(2, "red", "red paint");
+    ASSERT_EQ(n.CurrProdID, -1);
+    core::globals().CadCommand = 99;
+    core::globals().CadWaiting = 1;
+    n.cmdApply_Click();
+    n.cmdReload_Click();
+    EXPECT_EQ(prompter.messageTexts(),
+              (std::vector<std::string>{"Create Material Before Applying it", "Create Material Before Modifying It"}));
+    EXPECT_EQ(core::globals().CadCommand, 99);
+    EXPECT_EQ(core::globals().CadWaiting, 1);
+    n.cmdCancel_Click();
+    prompter.clear();
+
+    materialItem("red", "00_0001", 21, false);
+    frmProductAddEdit& w = editor();
+    w.lstProductID->setCurrentRow(0);
+    components::CadMaterial() = {};
+    w.cmdApply_Click();
+    EXPECT_EQ(components::CadMaterial().CadMatName, "00_0001m");
+    EXPECT_EQ(components::CadMaterial().CadMatKind, 2);
+    EXPECT_EQ(components::CadMaterial().CadMatRed, 200);
+    EXPECT_EQ(core::globals().CadCommand, 40);
+    EXPECT_EQ(core::globals().CadWaiting, 0);
+    core::globals().CadWaiting = 1;
+    w.cmdReload_Click();
+    EXPECT_EQ(core::globals().CadCommand, 41);
+    EXPECT_EQ(core::globals().CadWaiting, 0);
+    core::globals().CadWaiting = 1;
+    w.cmdAcad_Click();
+    EXPECT_EQ(core::globals().CadCommand, 0);
+    EXPECT_EQ(core::globals().CadWaiting, 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The map boxes and the Roll/Tile/Applied options mark the item changed;
+// the options show the panel of their kind.
+TEST_F(MaterialPage, MapBoxesAndAcadOptions)
+{
+    frmProductAddEdit& w = newItem(2, "oak", "oak veneer");
+    const auto group = [&](const char* name) { return w.findChild<QGroupBox*>(name); };
+    const auto tick = [&](const char* name) { return w.findChild<QCheckBox*>(name); };
+    struct Row { const char* what; std::function<void()> act; };
+    const Row rows[] = {
+        {"map X", [&] { box(w, "txtBmx")->setText(QStringLiteral("600")); }},
+        {"map Y", [&] { box(w, "txtBmy")->setText(QStringLiteral("300")); }},
+        {"roll", [&] { option(w, "optRoll")->setChecked(true); }},
+        {"border roll", [&] { option(w, "OptBorder")->setChecked(true); }},
+        {"corner tile", [&] { tick("chkCorner")->setChecked(true); }},
+        {"corner tile taken back", [&] { tick("chkCorner")->setChecked(false); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        w.ProductChanged = false;
+        r.act();
+        EXPECT_TRUE(w.ProductChanged);
+    }
+    EXPECT_FALSE(group("grpRollType")->isHidden());
+    EXPECT_TRUE(group("grpTileType")->isHidden());
+    option(w, "OptTile")->setChecked(true);
+    EXPECT_TRUE(group("grpRollType")->isHidden());
+    EXPECT_FALSE(group("grpTileType")->isHidden());
+    option(w, "optGenTile")->setChecked(true);
+    EXPECT_FALSE(tick("chkSpecial")->isEnabled());
+    option(w, "optFeature")->setChecked(true);
+    EXPECT_TRUE(tick("chkBorder")->isEnabled());
+    option(w, "OptApplied")->setChecked(true);
+    EXPECT_TRUE(group("grpRollType")->isHidden());
+    EXPECT_TRUE(group("grpTileType")->isHidden());
+
+    // The description keeps 25 characters at most.
+    box(w, "txtBitMapDesc")->setText(QString(26, QLatin1Char('a')));
+    prompter.answerMessage(ui::Answer::OK);
+    w.txtBitMapDesc_LostFocus();
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Only items whose map lies in the category's own directory can lend it.
+TEST_F(MaterialPage, LendersOfACategory)
+{
+    materialItem("a colour", "00_0001", 21, false);
+    const std::int32_t map = materialItem("b map", "00_0002", 22, true);
+    const std::int32_t near = stored("c borrows here", "00_0003", 100);
+    uses(near, 22);
+    addRow("tblRangeLocation", {{"Path", "#\\Chairs"}});
+    const std::int32_t chairs =
+        std::stoi(one("SELECT LocationID FROM tblRangeLocation WHERE Path = ?", "LocationID", {dao::Value("#\\Chairs")}));
+    ownMaterial("00_0009", 31, true, chairs);
+    uses(stored("d borrows elsewhere", "00_0004", 100), 31);
+    stored("e no material", "00_0005", 100);
+    EXPECT_EQ(MaterialItemsForRange(db, lamps), (core::ListEntries{{"b map", map}, {"c borrows here", near}}));
+
+    frmProductAddEdit& w = editor();
+    w.GetMatsForRange(db, *w.lstProducts, lamps);
+    ASSERT_EQ(w.lstProducts->count(), 2);
+    EXPECT_EQ(core::itemData(*w.lstProducts, 1), near);
+}
+
+// Borrowing through the panel: the commit reaches the database with the
+// save, which points the borrower's option at the lender's material and
+// leaves the lender's rows and files alone.
+TEST_F(MaterialPage, CommittedBorrowIsSaved)
+{
+    const std::int32_t lender = materialItem("a slate", "00_0001", 21, true);
+    const std::int32_t borrower = materialItem("b oak", "00_0002", 22, false);
+    jpeg("C:\\Cat\\Lamps\\00_0001M.jpg", 32, 16);
+    frmProductAddEdit& w = editing(1);
+    ASSERT_EQ(w.lblDbName->text(), "00_0002");
+
+    w.tabMatSource->setCurrentIndex(1);
+    EXPECT_FALSE(w.grpShareImages->isHidden());
+    EXPECT_TRUE(child(w, "grpMatDefine")->isHidden());
+    ASSERT_EQ(w.cmdRangeSel[0]->count(), 1);
+    EXPECT_EQ(w.cmdRangeSel[0]->currentIndex(), -1);
+    EXPECT_TRUE(w.cmdRangeSel[1]->isHidden());
+    EXPECT_TRUE(w.lstProducts->isHidden());
+    EXPECT_FALSE(w.cmdBrowseSmall->isEnabled());
+    orv::testing::expectReadable(w, "borrow panel");
+
+    w.cmdRangeSel[0]->setCurrentIndex(0);
+    EXPECT_TRUE(w.cmdRangeSel[1]->isHidden());  // no sub-categories
+    ASSERT_FALSE(w.lstProducts->isHidden());
+    ASSERT_EQ(w.lstProducts->count(), 1);
+    w.lstProducts->setCurrentRow(0);
+    EXPECT_EQ(w.BorrowedMaterial.MatID, 21);
+    EXPECT_EQ(w.txtSmatName->text(), "00_0001 map");
+    EXPECT_EQ(box(w, "txtBmx")->text(), "600");
+    EXPECT_FALSE(box(w, "txtBmx")->isEnabled());
+    EXPECT_TRUE(option(w, "opt_Bitmap")->isChecked());
+    EXPECT_TRUE(w.optswitch);
+    orv::testing::expectReadable(w, "borrow candidate");
+
+    w.cmdSharedCommit->click();
+    EXPECT_EQ(w.ItemMaterial.MatID, 21);
+    EXPECT_EQ(w.BaseMapName, "00_0001M");
+    EXPECT_EQ(w.txtX->text(), "600");
+    EXPECT_TRUE(w.grpShareImages->isHidden());
+    EXPECT_EQ(optionOf(borrower), "22");  // nothing stored before the save
+
+    w.cmdUpdate->click();
+    EXPECT_EQ(optionOf(borrower), "21");
+    EXPECT_EQ(optionOf(lender), "21");
+    EXPECT_EQ(rows("SELECT * FROM tblMaterial"), 2);
+    EXPECT_EQ(one("SELECT MaterialName FROM tblMaterial WHERE MaterialID = 21", "MaterialName"), "00_0001M");
+    EXPECT_EQ(one("SELECT ShortDescription FROM tblMaterial WHERE MaterialID = 21", "ShortDescription"),
+              "00_0001 map");
+    EXPECT_EQ(one("SELECT MaterialName FROM tblMaterial WHERE MaterialID = 22", "MaterialName"), "00_0002M");
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialPart"), 1);
+    EXPECT_EQ(one("SELECT ImgX FROM tblMaterialPart", "ImgX"), "600");
+    EXPECT_EQ(rows("SELECT * FROM tblColour WHERE MaterialID = 22"), 1);
+    EXPECT_EQ(sizeOf("C:\\Cat\\Lamps\\00_0001M.jpg"), QSize(32, 16));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The category boxes walk down one level each; deeper boxes hide when a
+// higher one changes, and the list shows only a category with lenders.
+TEST_F(MaterialPage, CategoryBoxesWalkDown)
+{
+    materialItem("a slate", "00_0001", 21, true);
+    jpeg("C:\\Cat\\Lamps\\00_0001M.jpg", 32, 16);
+    const std::int32_t desk = category("Desk", "0A.01", lamps);
+    category("Floor", "0A.02", lamps);
+    category("Brass", "0A.01.01", desk);
+    category("Chairs", "0B");
+    frmProductAddEdit& w = editing(0);
+    w.tabMatSource->setCurrentIndex(1);
+    const auto shown = [&] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < w.cmdRangeSel.size(); ++i)
+            if (!w.cmdRangeSel[i]->isHidden())
+                out.push_back(static_cast<int>(i));
+        return out;
+    };
+    ASSERT_EQ(w.cmdRangeSel[0]->count(), 2);
+    EXPECT_EQ(shown(), (std::vector<int>{0}));
+
+    w.cmdRangeSel[0]->setCurrentIndex(core::findItemData(*w.cmdRangeSel[0], lamps));
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.cmdRangeSel[1]->count(), 2);
+    EXPECT_EQ(w.cmdRangeSel[1]->currentIndex(), -1);
+    EXPECT_FALSE(w.lstProducts->isHidden());
+
+    w.cmdRangeSel[1]->setCurrentIndex(core::findItemData(*w.cmdRangeSel[1], desk));
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(w.lstProducts->isHidden());
+    orv::testing::expectReadable(w, "three category boxes");
+    w.cmdRangeSel[2]->setCurrentIndex(0);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+
+    w.cmdRangeSel[0]->setCurrentIndex(1);  // Chairs: no sub-categories
+    EXPECT_EQ(shown(), (std::vector<int>{0}));
+    EXPECT_TRUE(w.lstProducts->isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Back to the own definition: an own material is read while the option
+// points at it, and the option row is left as it was; without one the
+// fields empty and the next save makes a new material.
+TEST_F(MaterialPage, OwnDefinitionAgain)
+{
+    materialItem("a slate", "00_0001", 21, true);
+    const std::int32_t withOwn = stored("b oak", "00_0002", 100);
+    ownMaterial("00_0002", 22, false, locationId);
+    uses(withOwn, 21);
+    const std::int32_t never = stored("c plain", "00_0003", 100);
+    uses(never, 21);
+    jpeg("C:\\Cat\\Lamps\\00_0001M.jpg", 32, 16);
+
+    frmProductAddEdit& w = editing(1);
+    ASSERT_TRUE(w.MatShared);
+    ASSERT_EQ(w.tabMatSource->currentIndex(), 1);
+    w.tabMatSource->setCurrentIndex(0);
+    EXPECT_EQ(w.ItemMaterial.MatID, 22);
+    EXPECT_EQ(w.BaseMapName, "00_0002M");
+    EXPECT_TRUE(option(w, "Opt_Colour")->isChecked());
+    EXPECT_EQ(w.txtR->text(), "200");
+    EXPECT_EQ(optionOf(withOwn), "21");
+    EXPECT_TRUE(w.txtR->isEnabled());
+    EXPECT_TRUE(w.optswitch);
+    w.cmdCancel_Click();
+
+    w.lstProductID->setCurrentRow(2);
+    w.chkEdit->setChecked(true);
+    ASSERT_TRUE(w.MatShared);
+    w.tabMatSource->setCurrentIndex(0);
+    EXPECT_EQ(w.ItemMaterial.MatID, -1);
+    for (const char* name : {"txtX", "txtY", "txtZ", "txtBmx", "txtBmy", "txtBitMapDesc"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(box(w, name)->text(), "");
+    }
+    EXPECT_EQ(w.txtR->text(), "0");
+    EXPECT_TRUE(w.BaseMapName.empty());
+    EXPECT_FALSE(w.HasLarge);
+    EXPECT_EQ(optionOf(never), "21");
+    orv::testing::expectReadable(w, "own definition, none yet");
+
+    prompter.answerMessage(ui::Answer::Yes);
+    option(w, "Opt_Colour")->click();
+    w.txtR->setText(QStringLiteral("40"));
+    w.cmdUpdate->click();
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 3);
+    const std::string created = one("SELECT MaterialID FROM tblMaterial WHERE MaterialName = ?", "MaterialID",
+                                    {dao::Value("00_0003M")});
+    EXPECT_EQ(optionOf(never), created);
+    EXPECT_EQ(rows("SELECT * FROM tblChoices WHERE ChoiceID = ?", {dao::Value(std::stoi(created))}), 1);
+    EXPECT_EQ(one("SELECT Red FROM tblColour WHERE MaterialID = " + created, "Red"), "40");
+    EXPECT_EQ(optionOf(withOwn), "21");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
