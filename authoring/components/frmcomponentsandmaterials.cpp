@@ -1,5 +1,6 @@
 #include "authoring/components/frmcomponentsandmaterials.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include "authoring/cad/materialsread.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/components/cadmaterial.h"
+#include "authoring/components/componentchoices.h"
 #include "authoring/components/componentnames.h"
 #include "authoring/components/listfillersui.h"
 #include "authoring/components/materialeditor.h"
@@ -523,7 +525,8 @@ void frmComponentsAndMaterials::buildMaterialSide()
     cmbManuSel = at(named(new QComboBox(grpAlternativeComponents), "cmbManuSel"), 2220, 300, 2100, 420);
     lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 780, 2100, 1500);
     grpAltenativeByKeyword = at(group(grpAlternativeComponents, "grpAltenativeByKeyword"), 60, 2400, 6405, 4545);
-    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 2000, 3600);
+    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 2000, 1700);
+    lstProductSelWords = at(list(grpAltenativeByKeyword, "lstProductSelWords"), 60, 2100, 2000, 1800);
     txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 4020, 2000, 360);
     lstAltCompByRange = at(list(grpAltenativeByKeyword, "lstAltCompByRange"), 2160, 300, 2000, 4080);
     lstAltCompByProduct = at(list(grpAltenativeByKeyword, "lstAltCompByProduct"), 4260, 300, 2000, 4080);
@@ -563,6 +566,11 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmd_Add_Component_To_Manufacturer, &frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click);
     connect(lst_Available_Components, &QListWidget::currentRowChanged, this,
             [this] { lst_Available_Components_Click(); });
+    // Ticking or unticking a component is a click on the list as well.
+    connect(lst_Available_Components, &QListWidget::itemChanged, this, [this] { lst_Available_Components_Click(); });
+    withDb(Cmd_AddToList, &frmComponentsAndMaterials::AddMaterialToComponents);
+    withDb(Cmd_RemoveMaterial, &frmComponentsAndMaterials::RemoveMaterialsFromComponents);
+    withDb(Cmd_AssignDefault, &frmComponentsAndMaterials::AssignDefaultMaterial);
     connect(lst_DefaultMaterials, &QListWidget::currentRowChanged, this,
             [this](int row) { lst_Available_Components->setCurrentRow(row); });
     // Scrolling either list of a pair scrolls the other.
@@ -1186,16 +1194,216 @@ void frmComponentsAndMaterials::cmbMatList_Click()
 
 void frmComponentsAndMaterials::lst_Available_Components_Click()
 {
-    const int row = lst_Available_Components->currentRow();
+    try {
+        ShowComponentChoices(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
+// ---- choices of the ticked components -------------------------------------------------
+
+void frmComponentsAndMaterials::lockTab(int tab)
+{
+    TabMatAndCompSel->setCurrentIndex(tab);
+    TabMatAndCompSel->hide();
+    lblDefinedAs->setText(TabMatAndCompSel->tabText(TabMatAndCompSel->currentIndex()));
+    lblDefinedAs->show();
+}
+
+dao::Database& frmComponentsAndMaterials::browseDb(dao::Database& db)
+{
+    return SelRangeProductDb.isOpen() ? SelRangeProductDb : db;
+}
+
+void frmComponentsAndMaterials::ShowComponentChoices(dao::Database& db)
+{
+    lst_Materials_for_Component->clear();
+    const int current = lst_Available_Components->currentRow();
     {
         const QSignalBlocker quiet(lst_DefaultMaterials);
-        lst_DefaultMaterials->setCurrentRow(row);
+        lst_DefaultMaterials->setCurrentRow(current);
     }
-    const int inCombo = cmbMatList->findData(selectedComponent());
-    if (inCombo >= 0)
-        cmbMatList->setCurrentIndex(inCombo);
+    lstProductSelWords->clear();
+
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    int ticked = 0;
+    bool lastHasMaterials = false;
+    bool lastHasOthers = false;
+    for (int row = 0; row < lst_Available_Components->count(); ++row) {
+        const QListWidgetItem* item = lst_Available_Components->item(row);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ComponentID = dataOf(item);
+        const std::int32_t owner = ComponentOwner(ComponentID, top);
+        ++ticked;
+        const std::vector<MaterialOffer> materials = ComponentMaterialOffers(db, ComponentID, owner);
+        lastHasMaterials = !materials.empty();
+        lastHasOthers = false;
+        if (!materials.empty()) {
+            if (ticked == 1) {
+                for (const MaterialOffer& m : materials)
+                    checkItem(*lst_Materials_for_Component, m.ShortDescription, m.MaterialID);
+                continue;
+            }
+            // Keep the entries this component offers too, matched by text.
+            for (int i = lst_Materials_for_Component->count() - 1; i >= 0; --i) {
+                const std::string text = lst_Materials_for_Component->item(i)->text().toStdString();
+                const bool common = std::any_of(materials.begin(), materials.end(),
+                                                [&](const MaterialOffer& m) { return m.ShortDescription == text; });
+                if (!common)
+                    delete lst_Materials_for_Component->takeItem(i);
+            }
+            continue;
+        }
+        lst_Materials_for_Component->clear();
+        const std::vector<ChoiceOffer> others = ComponentOtherOffers(db, ComponentID, owner);
+        lastHasOthers = !others.empty();
+        lstProductSelWords->clear();
+        lstAltCompByRange->clear();
+        lstAltCompByProduct->clear();
+        for (const ChoiceOffer& o : others) {
+            if (o.ChoiceFlag == ChoiceProductWord) {
+                if (auto word = KeywordText(db, o.SpecificProductKeyword))
+                    checkItem(*lstProductSelWords, *word, o.ChoiceID);
+                else
+                    ui::msgBox("Lost Word " + std::to_string(o.SpecificProductKeyword));
+            } else if (o.ChoiceFlag == ChoiceItems) {
+                TabClick = false;
+                if (o.RangeID != 0) {
+                    if (auto name = CategoryDescription(browseDb(db), o.RangeID))
+                        checkItem(*lstAltCompByRange, *name, o.ChoiceID);
+                    else
+                        ui::msgBox("Lost Category " + std::to_string(o.RangeID));
+                } else if (auto part = ItemPartNo(browseDb(db), o.ProductID)) {
+                    checkItem(*lstAltCompByProduct, *part, o.ChoiceID);
+                } else {
+                    ui::msgBox("Lost Items " + std::to_string(o.ProductID));
+                }
+            } else {
+                ui::msgBox("Choice Not Dealt With " + std::to_string(o.ChoiceFlag));
+            }
+        }
+    }
+
+    if (ticked == 1 && !lastHasMaterials && !lastHasOthers) {
+        TabMatAndCompSel->setEnabled(true);
+        TabMatAndCompSel->show();
+        lblDefinedAs->hide();
+    } else if (ticked == 1 && lastHasMaterials) {
+        lockTab(0);
+    } else if (ticked == 1) {
+        TabClick = false;
+        lockTab(1);
+        TabClick = true;
+    } else if (ticked == 0) {
+        lockTab(0);
+        TabMatAndCompSel->setEnabled(false);
+    } else {
+        lstProductSelWords->clear();
+        lstAltCompByRange->clear();
+        lstAltCompByProduct->clear();
+        TabMatAndCompSel->setEnabled(false);
+    }
+
+    if (ticked > 0)
+        Cmd_AddToList->setEnabled(true);
+    else
+        enable({Cmd_AddToList, Cmd_RemoveMaterial}, false);
+
+    if (current >= 0) {
+        const int inCombo = cmbMatList->findData(selectedComponent());
+        if (inCombo >= 0)
+            cmbMatList->setCurrentIndex(inCombo);
+    }
     ShowComponentMaterial();
     ShowComponentKeywords();
+}
+
+void frmComponentsAndMaterials::AddMaterialToComponents(dao::Database& db)
+{
+    const std::int32_t MaterialID = selectedMaterialID();
+    if (lstMaterials->currentRow() < 0) {
+        ui::msgBox("Select A Material To Add");
+        return;
+    }
+    if (tickedCount(*lst_Available_Components) == 0) {
+        ui::msgBox("Select One Or More Components Before Adding Material");
+        return;
+    }
+    if (!TabMatAndCompSel->isHidden())
+        lockTab(0);
+    if (rowWithData(*lst_Materials_for_Component, MaterialID) >= 0)
+        return;
+    checkItem(*lst_Materials_for_Component, str(txt_Short_Desc), MaterialID);
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    for (int row = 0; row < lst_Available_Components->count(); ++row) {
+        const QListWidgetItem* item = lst_Available_Components->item(row);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ComponentID = dataOf(item);
+        OfferChoiceForComponent(db, ComponentOwner(ComponentID, top), MaterialID, ComponentID);
+    }
+}
+
+void frmComponentsAndMaterials::RemoveMaterialsFromComponents(dao::Database& db)
+{
+    if (lst_Materials_for_Component->count() > 0 && lst_Available_Components->count() > 0) {
+        const std::int32_t top = categories::CurrentRange().TopRangeID;
+        for (int m = 0; m < lst_Materials_for_Component->count(); ++m) {
+            const QListWidgetItem* material = lst_Materials_for_Component->item(m);
+            if (material->checkState() != Qt::Checked)
+                continue;
+            const std::int32_t MaterialID = dataOf(material);
+            for (int c = 0; c < lst_Available_Components->count(); ++c) {
+                const QListWidgetItem* item = lst_Available_Components->item(c);
+                if (item->checkState() != Qt::Checked)
+                    continue;
+                if (QListWidgetItem* shown = lst_DefaultMaterials->item(c); shown && dataOf(shown) == MaterialID) {
+                    shown->setText(QStringLiteral("(None)"));
+                    shown->setData(Qt::UserRole, -1);
+                }
+                RemoveChoiceFromItemOptions(db, dataOf(item), MaterialID, top);
+                RemoveChoiceFromComponent(db, dataOf(item), MaterialID);
+            }
+        }
+    }
+    ShowComponentChoices(db);
+}
+
+void frmComponentsAndMaterials::AssignDefaultMaterial(dao::Database& db)
+{
+    if (lst_Materials_for_Component->count() == 0) {
+        ui::msgBox("Select A Material to make Default");
+        return;
+    }
+    const int ticked = tickedCount(*lst_Materials_for_Component);
+    if (ticked == 0)
+        return;
+    if (ticked > 1) {
+        ui::msgBox("Select Only One Material");
+        return;
+    }
+    const QListWidgetItem* chosen = nullptr;
+    for (int m = 0; m < lst_Materials_for_Component->count() && !chosen; ++m)
+        if (lst_Materials_for_Component->item(m)->checkState() == Qt::Checked)
+            chosen = lst_Materials_for_Component->item(m);
+    if (lst_Available_Components->count() == 0)
+        return;
+    const std::int32_t MaterialID = dataOf(chosen);
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    for (int c = 0; c < lst_Available_Components->count(); ++c) {
+        const QListWidgetItem* item = lst_Available_Components->item(c);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        if (QListWidgetItem* shown = lst_DefaultMaterials->item(c)) {
+            shown->setText(chosen->text());
+            shown->setData(Qt::UserRole, MaterialID);
+        }
+        const std::int32_t ComponentID = dataOf(item);
+        if (!MakeDefaultOffer(db, ComponentID, ComponentOwner(ComponentID, top), MaterialID))
+            ui::msgBox("Problem Setting Up Choices");
+    }
 }
 
 void frmComponentsAndMaterials::cmdKeywords_Click()

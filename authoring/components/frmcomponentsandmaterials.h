@@ -172,6 +172,12 @@ public:
     void cmd_Add_Component_To_Manufacturer_Click();
     void cmbMatList_Click();
     void lst_Available_Components_Click();
+
+    // Choices of the ticked components (materials and alternatives).
+    void ShowComponentChoices(dao::Database& db);
+    void AddMaterialToComponents(dao::Database& db);
+    void RemoveMaterialsFromComponents(dao::Database& db);
+    void AssignDefaultMaterial(dao::Database& db);
     void TabMatAndCompSel_Click();
     // Leaving a box; false when the box kept the focus.
     bool colourBox_LostFocus(QLineEdit& box);
@@ -201,6 +207,11 @@ private:
     void setSwatch(int red, int green, int blue);
     void swatchFromBoxes();
     int tickedCount(const QListWidget& list) const;
+    // Selects a tab of TabMatAndCompSel, hides the strip and shows its
+    // caption in lblDefinedAs.
+    void lockTab(int tab);
+    // The database the category and item choices are looked up in.
+    dao::Database& browseDb(dao::Database& db);
 
     core::ActivationTracker* activation_ = nullptr;
     CadHandOver cad_;
@@ -294,6 +305,7 @@ private:
     QGroupBox* grpAlternativeComponents = nullptr;
     QGroupBox* grpAltenativeByKeyword = nullptr;
     QListWidget* lstProductWords = nullptr;
+    QListWidget* lstProductSelWords = nullptr;
     QListWidget* lstAltCompByRange = nullptr;
     QListWidget* lstAltCompByProduct = nullptr;
     QLineEdit* txtNewProdWord = nullptr;

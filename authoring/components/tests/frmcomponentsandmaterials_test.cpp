@@ -772,5 +772,222 @@ TEST_F(ComponentsWindow, DeletingAMaterialTakesItsUses)
     expectAllScripted();
 }
 
+
+// ---- choices of the ticked components ----------------------------------------------------
+
+class ComponentChoicesWindow : public ComponentsWindow {
+protected:
+    void offer(std::int32_t owner, int component, std::int32_t choice, int defaultFlag = 0)
+    {
+        addRow("tblMaterialForRange",
+               {{"RangeID", owner}, {"ComponentID", component}, {"ChoiceID", choice}, {"DefaultFlag", defaultFlag}});
+    }
+    void option(std::int32_t item, int component, std::int32_t choice, int defaultFlag = 0)
+    {
+        addRow("tblOptions", {{"ProductID", item}, {"ComponentID", component}, {"ChoiceID", choice},
+                              {"RangeID", top}, {"DefaultFlag", defaultFlag}});
+    }
+    void tick(const char* listName, int row, bool on = true)
+    {
+        list(listName)->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    // "component/choice:DefaultFlag" of every offer, in row order.
+    Texts offers()
+    {
+        Texts out;
+        auto rs = db.openRecordset("tblMaterialForRange", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back(rs.field("ComponentID").toText() + "/" + rs.field("ChoiceID").toText() + ":" +
+                          rs.field("DefaultFlag").toText());
+        return out;
+    }
+    // "item/component/choice:DefaultFlag" of every item option, in row order.
+    Texts options()
+    {
+        Texts out;
+        auto rs = db.openRecordset("tblOptions", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back(rs.field("ProductID").toText() + "/" + rs.field("ComponentID").toText() + "/" +
+                          rs.field("ChoiceID").toText() + ":" + rs.field("DefaultFlag").toText());
+        return out;
+    }
+    void threeMaterials()
+    {
+        material(40, "00_0001", "Ash");
+        material(41, "00_0002", "Birch");
+        material(42, "00_0003", "Cherry");
+    }
+};
+
+TEST_F(ComponentChoicesWindow, OnlyCommonMaterialsListedAndAddingOffersWhereMissing)
+{
+    component(top, 1, "Door");
+    component(top, 2, "Panel");
+    threeMaterials();
+    offer(top, 1, 40);
+    offer(top, 1, 41);
+    offer(top, 2, 41);
+    offer(top, 2, 42);
+    option(7, 2, 41);  // item 7 uses Panel
+    option(8, 1, 40);  // item 8 uses Door only
+    open();
+    tick("lst_Available_Components", 0);
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Ash", "Birch"}));
+    tick("lst_Available_Components", 1);
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), Texts{"Birch"});
+    orv::testing::expectReadable(*w, "two components ticked");
+
+    selectMaterial(0);  // Ash
+    ASSERT_EQ(box("txt_Short_Desc")->text(), "Ash");
+    press("Cmd_AddToList");
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Birch", "Ash"}));
+    EXPECT_EQ(offers(), (Texts{"1/40:0", "1/41:0", "2/41:0", "2/42:0", "2/40:0"}));
+    EXPECT_EQ(options(), (Texts{"7/2/41:0", "8/1/40:0", "7/2/40:0"}));
+
+    // Already listed: nothing more, and no message.
+    press("Cmd_AddToList");
+    EXPECT_EQ(offers().size(), 5u);
+    EXPECT_EQ(options().size(), 3u);
+    EXPECT_TRUE(prompter.messageTexts().empty());
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, AddingNeedsAMaterialAndAComponent)
+{
+    component(top, 1, "Door");
+    threeMaterials();
+    open();
+    prompter.answerMessage(Answer::OK);
+    prompter.answerMessage(Answer::OK);
+    tick("lst_Available_Components", 0);
+    w->AddMaterialToComponents(db);  // no material selected
+    tick("lst_Available_Components", 0, false);
+    selectMaterial(0);
+    w->AddMaterialToComponents(db);
+    EXPECT_EQ(prompter.messageTexts(),
+              (Texts{"Select A Material To Add", "Select One Or More Components Before Adding Material"}));
+    EXPECT_TRUE(offers().empty());
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, CatalogueWideComponentIsOfferedUnderOwnerZero)
+{
+    component(0, 257, "Handle");
+    threeMaterials();
+    option(9, 257, 99);  // item 9 uses the catalogue-wide component
+    addRow("tblOptions",
+           {{"ProductID", 9}, {"ComponentID", 257}, {"ChoiceID", 99}, {"RangeID", 0}, {"DefaultFlag", 0}});
+    open();
+    tick("lst_Available_Components", 0);
+    selectMaterial(1);
+    press("Cmd_AddToList");
+    EXPECT_EQ(field("SELECT RangeID FROM tblMaterialForRange WHERE ComponentID = 257", {}, "RangeID"), "0");
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = 9 AND RangeID = 0 AND ChoiceID = 41"), 1);
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, DefaultMovesAndRemovingItShowsNone)
+{
+    component(top, 1, "Door");
+    threeMaterials();
+    offer(top, 1, 40, 1);
+    offer(top, 1, 41);
+    option(5, 1, 40, 1);
+    option(5, 1, 41);
+    option(6, 1, 41);
+    option(7, 1, 40, 1);
+    for (std::int32_t item : {5, 6, 7})
+        addRow("tblProdImage",
+               {{"ProductID", item}, {"Mapped", 1}, {"Smallimg", 1}, {"Largeimg", 1}, {"Incomplete", 0}});
+    auto marks = [&](std::int32_t item) {
+        return field("SELECT * FROM tblProdImage WHERE ProductID = ?", {item}, "Mapped") +
+               field("SELECT * FROM tblProdImage WHERE ProductID = ?", {item}, "Smallimg") +
+               field("SELECT * FROM tblProdImage WHERE ProductID = ?", {item}, "Largeimg");
+    };
+    open();
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"Ash"});
+    tick("lst_Available_Components", 0);
+    tick("lst_Materials_for_Component", 0);
+    tick("lst_Materials_for_Component", 1);
+    prompter.answerMessage(Answer::OK);
+    w->AssignDefaultMaterial(db);
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select Only One Material"});
+    EXPECT_EQ(offers(), (Texts{"1/40:1", "1/41:0"}));
+
+    tick("lst_Materials_for_Component", 0, false);
+    press("Cmd_AssignDefault");
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"Birch"});
+    EXPECT_EQ(list("lst_DefaultMaterials")->item(0)->data(Qt::UserRole).toInt(), 41);
+    EXPECT_EQ(offers(), (Texts{"1/40:0", "1/41:1"}));
+    EXPECT_EQ(options(), (Texts{"5/1/40:0", "5/1/41:1", "6/1/41:1", "7/1/40:0"}));
+    EXPECT_EQ(marks(5), "000");
+    EXPECT_EQ(marks(6), "000");
+    EXPECT_EQ(marks(7), "111");
+    orv::testing::expectReadable(*w, "default assigned");
+
+    press("Cmd_RemoveMaterial");  // Birch is still the ticked one
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"(None)"});
+    EXPECT_EQ(list("lst_DefaultMaterials")->item(0)->data(Qt::UserRole).toInt(), -1);
+    EXPECT_EQ(offers(), Texts{"1/40:0"});
+    EXPECT_EQ(options(), (Texts{"5/1/40:0", "7/1/40:0"}));
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), Texts{"Ash"});
+    EXPECT_EQ(rows("SELECT * FROM tblMaterial WHERE MaterialID = 41"), 1);  // the material stays
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select Only One Material"});
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, TabLocksToTheFirstKindAndLostChoicesAreTold)
+{
+    component(top, 1, "Door");
+    component(top, 2, "Panel");
+    threeMaterials();
+    const std::int32_t chair = item(top, "CH-1");
+    word(501, "Chair", 2);
+    addRow("tblChoices", {{"ChoiceID", 90}, {"ChoiceFlag", 8}, {"SpecificProductKeyword", 500}});  // word deleted
+    addRow("tblChoices", {{"ChoiceID", 91}, {"ChoiceFlag", 8}, {"SpecificProductKeyword", 501}});
+    addRow("tblChoices", {{"ChoiceID", 92}, {"ChoiceFlag", 4}, {"RangeID", top}});
+    addRow("tblChoices", {{"ChoiceID", 93}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", chair}});
+    addRow("tblChoices", {{"ChoiceID", 94}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", 999}});
+    addRow("tblChoices", {{"ChoiceID", 95}, {"ChoiceFlag", 2}});
+    for (std::int32_t choice : {90, 91, 92, 93, 94, 95})
+        offer(top, 2, choice);
+    open();
+    auto* strip = c<QTabBar>("TabMatAndCompSel");
+    for (int i = 0; i < 6; ++i)  // the three losses, told at each listing
+        prompter.answerMessage(Answer::OK);
+    auto* defined = c<QLabel>("lblDefinedAs");
+
+    tick("lst_Available_Components", 0);
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_TRUE(defined->isHidden());
+    orv::testing::expectReadable(*w, "undefined component");
+    selectMaterial(0);
+    press("Cmd_AddToList");
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_FALSE(defined->isHidden());
+    EXPECT_EQ(defined->text(), strip->tabText(0));
+
+    tick("lst_Available_Components", 0, false);
+    tick("lst_Available_Components", 1);
+    EXPECT_EQ(prompter.messageTexts(),
+              (Texts{"Lost Word 500", "Lost Items 999", "Choice Not Dealt With 2"}));
+    EXPECT_EQ(rowsOf("lstProductSelWords"), Texts{"Chair"});
+    EXPECT_EQ(rowsOf("lstAltCompByRange"), Texts{"Kitchens"});
+    EXPECT_EQ(rowsOf("lstAltCompByProduct"), Texts{"CH-1"});
+    EXPECT_EQ(list("lstAltCompByProduct")->item(0)->data(Qt::UserRole).toInt(), 93);
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_EQ(strip->currentIndex(), 1);
+    EXPECT_EQ(defined->text(), strip->tabText(1));
+    EXPECT_TRUE(w->TabClick);
+    orv::testing::expectReadable(*w, "alternatives of a component");
+
+    // Both ticked: one offers materials, one not, so nothing is common.
+    tick("lst_Available_Components", 0);
+    EXPECT_TRUE(rowsOf("lst_Materials_for_Component").empty());
+    EXPECT_TRUE(rowsOf("lstProductSelWords").empty());
+    EXPECT_FALSE(enabled("TabMatAndCompSel"));
+    expectAllScripted();
+}
+
 }  // namespace
 }  // namespace orv::components
