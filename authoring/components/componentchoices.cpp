@@ -117,4 +117,50 @@ std::optional<std::string> ItemPartNo(dao::Database& db, std::int32_t ProductID)
     return firstText(db, "SELECT PartNo FROM tblProduct WHERE ProductID = ?", ProductID, "PartNo");
 }
 
+namespace {
+
+std::int32_t firstChoice(dao::Database& db, const char* sql, std::int32_t key)
+{
+    dao::Recordset rs = db.openRecordset(sql, {dao::Value(key)}, dao::RecordsetType::Snapshot);
+    return rs.eof() ? 0 : intOr0(rs, "ChoiceID");
+}
+
+}  // namespace
+
+std::int32_t WordChoice(dao::Database& db, std::int32_t WordID)
+{
+    if (const std::int32_t found =
+            firstChoice(db, "SELECT ChoiceID FROM tblChoices WHERE SpecificProductKeyword = ?", WordID))
+        return found;
+    return AddChoiceRecord(db, ChoiceProductWord, 0, 0, WordID);
+}
+
+std::int32_t CategoryChoice(dao::Database& db, std::int32_t RangeID)
+{
+    if (const std::int32_t found =
+            firstChoice(db, "SELECT ChoiceID FROM tblChoices WHERE RangeID = ? AND ManufacturerID = 0", RangeID))
+        return found;
+    return AddChoiceRecord(db, ChoiceItems, 0, RangeID, 0);
+}
+
+std::int32_t ItemChoice(dao::Database& db, std::int32_t ProductID)
+{
+    if (const std::int32_t found =
+            firstChoice(db, "SELECT ChoiceID FROM tblChoices WHERE ProductID = ? AND ManufacturerID = 0", ProductID))
+        return found;
+    return AddChoiceRecord(db, ChoiceItems, 0, 0, ProductID);
+}
+
+core::ListEntries AlternativeItemsOf(dao::Database& db, std::int32_t RangeID)
+{
+    constexpr std::int32_t LastPlainKind = 11;
+    core::ListEntries out;
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE RangeID = ? AND Kind <= ?",
+                                         {dao::Value(RangeID), dao::Value(LastPlainKind)},
+                                         dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({rs.isNull("PartNo") ? std::string() : rs.field("PartNo").toText(), intOr0(rs, "ProductID")});
+    return out;
+}
+
 }  // namespace orv::components

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/core/listentries.h"
 #include "platform/dao/database.h"
 
 namespace orv::components {
@@ -50,5 +51,18 @@ bool MakeDefaultOffer(dao::Database& db, std::int32_t ComponentID, std::int32_t 
 std::optional<std::string> KeywordText(dao::Database& db, std::int32_t WordID);
 std::optional<std::string> CategoryDescription(dao::Database& db, std::int32_t RangeID);
 std::optional<std::string> ItemPartNo(dao::Database& db, std::int32_t ProductID);
+
+// The one choice of a product word, a category or an item of the current
+// catalogue (ManufacturerID 0), shared by every component that offers it:
+// the first existing row, else a new one (AddChoiceRecord). -1 when the new
+// id was refused (told by AddChoiceRecord).
+std::int32_t WordChoice(dao::Database& db, std::int32_t WordID);
+std::int32_t CategoryChoice(dao::Database& db, std::int32_t RangeID);
+std::int32_t ItemChoice(dao::Database& db, std::int32_t ProductID);
+
+// The items of a category that can stand in for a component: kinds up to
+// 11 only (material, drawing, image and movie items are never offered).
+// Text PartNo, item data ProductID, in table order.
+core::ListEntries AlternativeItemsOf(dao::Database& db, std::int32_t RangeID);
 
 }  // namespace orv::components

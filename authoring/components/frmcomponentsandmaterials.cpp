@@ -1,6 +1,7 @@
 #include "authoring/components/frmcomponentsandmaterials.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -28,7 +29,9 @@
 #include "authoring/components/cadmaterial.h"
 #include "authoring/components/componentchoices.h"
 #include "authoring/components/componentnames.h"
+#include "authoring/components/listfillers.h"
 #include "authoring/components/listfillersui.h"
+#include "authoring/core/listfill.h"
 #include "authoring/components/materialeditor.h"
 #include "authoring/components/materialscode.h"
 #include "authoring/core/activation.h"
@@ -43,7 +46,9 @@
 #include "authoring/core/picturefit.h"
 #include "authoring/core/windowkit.h"
 #include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlistsui.h"
+#include "authoring/keywords/keywordusequery.h"
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -155,6 +160,15 @@ int rowWithData(const QListWidget& list, std::int32_t data)
         if (dataOf(list.item(i)) == data)
             return i;
     return -1;
+}
+
+// A category box: the entries given, none selected, without a Click.
+void fillRangeBox(QComboBox& box, const core::ListEntries& entries)
+{
+    const QSignalBlocker quiet(box);
+    box.clear();
+    core::addEntries(box, entries);
+    box.setCurrentIndex(-1);
 }
 
 // A picture file in any of the kinds the material panel shows; a file that
@@ -521,13 +535,33 @@ void frmComponentsAndMaterials::buildMaterialSide()
     // tab is chosen.
     grpAlternativeComponents = at(group(this, "grpAlternativeComponents", "Any Product In Range"), 4725, 420, 6525, 7065);
     ui::markStacked(*grpAlternativeComponents);
-    cmdRangeSel0 = at(list(grpAlternativeComponents, "cmdRangeSel(0)"), 60, 300, 2100, 1500);
+    // One box per category level, each below the one above it.
+    for (int k = 0; k < 7; ++k) {
+        const std::string name = "cmdRangeSel(" + std::to_string(k) + ")";
+        cmdRangeSel[k] = at(named(new QComboBox(grpAlternativeComponents), name.c_str()), 60, 300 + 300 * k, 2100, 285);
+    }
     cmbManuSel = at(named(new QComboBox(grpAlternativeComponents), "cmbManuSel"), 2220, 300, 2100, 420);
     lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 780, 2100, 1500);
+    cmdUseRange = at(button(grpAlternativeComponents, "cmdUseRange", "Use All In Range"), 4380, 300, 2085, 360);
+    cmdUseProducts =
+        at(button(grpAlternativeComponents, "cmdUseProducts", "Use Selected Products"), 4380, 700, 2085, 360);
+    cmdDelRangeChoice = at(button(grpAlternativeComponents, "cmdDelRangeChoice", "Delete Ranges From Selections"),
+                           4380, 1100, 2085, 360);
+    cmdDelProductChoice = at(button(grpAlternativeComponents, "cmdDelProductChoice", "Delete Product From Selection"),
+                             4380, 1500, 2085, 360);
+    cmdDefaultProduct = at(button(grpAlternativeComponents, "cmdDefaultProduct", "Assign as Default Product"), 4380,
+                           1900, 2085, 360);
+    for (QPushButton* b : {cmdUseRange, cmdUseProducts, cmdDelRangeChoice, cmdDelProductChoice, cmdDefaultProduct})
+        fitFace(*b);
     grpAltenativeByKeyword = at(group(grpAlternativeComponents, "grpAltenativeByKeyword"), 60, 2400, 6405, 4545);
-    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 2000, 1700);
-    lstProductSelWords = at(list(grpAltenativeByKeyword, "lstProductSelWords"), 60, 2100, 2000, 1800);
-    txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 4020, 2000, 360);
+    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 2000, 1500);
+    txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 1860, 2000, 330);
+    cmdSetWord = at(button(grpAltenativeByKeyword, "cmdSetWord", "Set Product Word"), 60, 2220, 2000, 330);
+    lstProductSelWords = at(list(grpAltenativeByKeyword, "lstProductSelWords"), 60, 2610, 2000, 1380);
+    cmdClearProductWord =
+        at(button(grpAltenativeByKeyword, "cmdClearProductWord", "Clear Product Word Choice"), 60, 4020, 2000, 360);
+    for (QPushButton* b : {cmdSetWord, cmdClearProductWord})
+        fitFace(*b);
     lstAltCompByRange = at(list(grpAltenativeByKeyword, "lstAltCompByRange"), 2160, 300, 2000, 4080);
     lstAltCompByProduct = at(list(grpAltenativeByKeyword, "lstAltCompByProduct"), 4260, 300, 2000, 4080);
 }
@@ -632,6 +666,23 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmdApply, &frmComponentsAndMaterials::cmdApply_Click);
     click(cmdReload, &frmComponentsAndMaterials::cmdReload_Click);
     connect(TabMatAndCompSel, &QTabBar::currentChanged, this, [this] { TabMatAndCompSel_Click(); });
+    withDb(cmdSetWord, &frmComponentsAndMaterials::cmdSetWord_Click);
+    withDb(cmdUseRange, &frmComponentsAndMaterials::cmdUseRange_Click);
+    withDb(cmdUseProducts, &frmComponentsAndMaterials::cmdUseProducts_Click);
+    withDb(cmdDelRangeChoice, &frmComponentsAndMaterials::cmdDelRangeChoice_Click);
+    withDb(cmdDelProductChoice, &frmComponentsAndMaterials::cmdDelProductChoice_Click);
+    withDb(cmdClearProductWord, &frmComponentsAndMaterials::cmdClearProductWord_Click);
+    withDb(cmdDefaultProduct, &frmComponentsAndMaterials::cmdDefaultProduct_Click);
+    for (int k = 0; k < 7; ++k)
+        connect(cmdRangeSel[k], &QComboBox::currentIndexChanged, this, [this, k] {
+            try {
+                cmdRangeSel_Click(k);
+            } catch (const std::exception& e) {
+                core::reportError(e);
+            }
+        });
+    connect(txtNewProdWord, &QLineEdit::editingFinished, this,
+            [this] { core::CheckTextLength(*txtNewProdWord, 50); });
 }
 
 void frmComponentsAndMaterials::setHeightTwips(int twips)
@@ -665,7 +716,7 @@ void frmComponentsAndMaterials::Form_Load()
     SelRangeProductDb = core::catDb();
     try {
         if (SelRangeProductDb.isOpen())
-            FillRangeListByStructure(SelRangeProductDb, "??", *cmdRangeSel0);
+            fillRangeBox(*cmdRangeSel[0], RangeEntriesByStructure(SelRangeProductDb, "??"));
     } catch (const std::exception& e) {
         core::reportError(e);
     }
@@ -702,6 +753,13 @@ void frmComponentsAndMaterials::SetUpWindow(dao::Database& db)
         MatIndex = -1;
         LastShown = -1;
         skipMatSet = false;
+        // The catalogue may have changed since the last showing, closing the
+        // handle the category boxes browsed.
+        SelRangeProductDb = db;
+        fillRangeBox(*cmdRangeSel[0], RangeEntriesByStructure(SelRangeProductDb, "??"));
+        for (int k = 1; k < 7; ++k)
+            cmdRangeSel[k]->hide();
+        lstProducts->hide();
         break;
     case 1:
         ShowComponentKeywords();
@@ -1390,20 +1448,207 @@ void frmComponentsAndMaterials::AssignDefaultMaterial(dao::Database& db)
             chosen = lst_Materials_for_Component->item(m);
     if (lst_Available_Components->count() == 0)
         return;
-    const std::int32_t MaterialID = dataOf(chosen);
+    setDefaultChoice(db, chosen->text(), dataOf(chosen));
+}
+
+void frmComponentsAndMaterials::setDefaultChoice(dao::Database& db, const QString& text, std::int32_t ChoiceID)
+{
     const std::int32_t top = categories::CurrentRange().TopRangeID;
     for (int c = 0; c < lst_Available_Components->count(); ++c) {
         const QListWidgetItem* item = lst_Available_Components->item(c);
         if (item->checkState() != Qt::Checked)
             continue;
         if (QListWidgetItem* shown = lst_DefaultMaterials->item(c)) {
-            shown->setText(chosen->text());
-            shown->setData(Qt::UserRole, MaterialID);
+            shown->setText(text);
+            shown->setData(Qt::UserRole, ChoiceID);
         }
         const std::int32_t ComponentID = dataOf(item);
-        if (!MakeDefaultOffer(db, ComponentID, ComponentOwner(ComponentID, top), MaterialID))
+        if (!MakeDefaultOffer(db, ComponentID, ComponentOwner(ComponentID, top), ChoiceID))
             ui::msgBox("Problem Setting Up Choices");
     }
+}
+
+// ---- alternative products ------------------------------------------------------------
+
+void frmComponentsAndMaterials::offerToFirstComponent(dao::Database& db, std::int32_t ChoiceID)
+{
+    for (int row = 0; row < lst_Available_Components->count(); ++row) {
+        const QListWidgetItem* item = lst_Available_Components->item(row);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ComponentID = dataOf(item);
+        OfferChoiceForComponent(db, ComponentOwner(ComponentID, categories::CurrentRange().TopRangeID), ChoiceID,
+                                ComponentID);
+        return;
+    }
+}
+
+void frmComponentsAndMaterials::cmdSetWord_Click(dao::Database& db)
+{
+    constexpr std::int16_t ProductWord = keywords::word::Product;
+    std::string word;
+    std::int32_t WordID = 0;
+    if (!txtNewProdWord->text().isEmpty()) {
+        word = core::CleanText(str(txtNewProdWord));
+        txtNewProdWord->setText(qs(word));
+        if (!word.empty()) {
+            const std::int16_t types = keywords::GetWordTypeFlags(db, word);
+            if (types == 0 || types == keywords::word::PartPhrase) {
+                keywords::AddKeyword(db, word, ProductWord, 0);
+                WordID = keywords::GetWordIDForType(db, word, ProductWord);
+                keywords::FillKeywordList(*lstProductWords, ProductWord);
+            } else if (types & ProductWord) {
+                WordID = keywords::GetWordIDForType(db, word, ProductWord);
+            } else if (keywords::CheckNewKeyword(word, ProductWord, this)) {
+                keywords::AddKeyword(db, word, ProductWord, 0);
+                keywords::FillKeywordList(*lstProductWords, ProductWord);
+                WordID = keywords::GetWordIDForType(db, word, ProductWord);
+            }
+        }
+        txtNewProdWord->clear();
+    } else if (const QListWidgetItem* chosen = lstProductWords->currentItem()) {
+        WordID = dataOf(chosen);
+        word = chosen->text().toStdString();
+    }
+    if (WordID <= 0)
+        return;
+    const std::int32_t ChoiceID = WordChoice(db, WordID);
+    if (ChoiceID < 0 || rowWithData(*lstProductSelWords, ChoiceID) >= 0)
+        return;
+    checkItem(*lstProductSelWords, word, ChoiceID);
+    if (!TabMatAndCompSel->isHidden())
+        lockTab(1);
+    offerToFirstComponent(db, ChoiceID);
+}
+
+void frmComponentsAndMaterials::cmdUseRange_Click(dao::Database& db)
+{
+    std::int32_t RangeID = -1;
+    for (QComboBox* box : cmdRangeSel) {
+        if (box->isHidden() || box->currentIndex() < 0)
+            break;
+        RangeID = box->currentData().toInt();
+    }
+    if (RangeID < 0)
+        return;
+    if (!TabMatAndCompSel->isHidden())
+        lockTab(1);
+    const std::optional<std::string> name = CategoryDescription(browseDb(db), RangeID);
+    if (!name) {
+        ui::msgBox("Lost Category Record " + std::to_string(RangeID));
+        return;
+    }
+    const std::int32_t ChoiceID = CategoryChoice(db, RangeID);
+    if (ChoiceID < 0 || rowWithData(*lstAltCompByRange, ChoiceID) >= 0)
+        return;
+    checkItem(*lstAltCompByRange, *name, ChoiceID);
+    offerToFirstComponent(db, ChoiceID);
+}
+
+void frmComponentsAndMaterials::cmdUseProducts_Click(dao::Database& db)
+{
+    for (int row = 0; row < lstProducts->count(); ++row) {
+        const QListWidgetItem* product = lstProducts->item(row);
+        if (product->checkState() != Qt::Checked)
+            continue;
+        if (!TabMatAndCompSel->isHidden())
+            lockTab(1);
+        const std::int32_t ChoiceID = ItemChoice(db, dataOf(product));
+        if (ChoiceID < 0 || rowWithData(*lstAltCompByProduct, ChoiceID) >= 0)
+            continue;
+        checkItem(*lstAltCompByProduct, product->text().toStdString(), ChoiceID);
+        offerToFirstComponent(db, ChoiceID);
+    }
+}
+
+void frmComponentsAndMaterials::withdrawAlternatives(dao::Database& db, QListWidget& alternatives)
+{
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    for (int a = 0; a < alternatives.count(); ++a) {
+        if (alternatives.item(a)->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ChoiceID = dataOf(alternatives.item(a));
+        for (int c = 0; c < lst_Available_Components->count(); ++c) {
+            const QListWidgetItem* item = lst_Available_Components->item(c);
+            if (item->checkState() != Qt::Checked)
+                continue;
+            RemoveChoiceFromItemOptions(db, dataOf(item), ChoiceID, top);
+            RemoveChoiceFromComponent(db, dataOf(item), ChoiceID);
+        }
+    }
+    lst_Available_Components_Click();
+}
+
+void frmComponentsAndMaterials::cmdDelRangeChoice_Click(dao::Database& db)
+{
+    withdrawAlternatives(db, *lstAltCompByRange);
+}
+
+void frmComponentsAndMaterials::cmdDelProductChoice_Click(dao::Database& db)
+{
+    withdrawAlternatives(db, *lstAltCompByProduct);
+}
+
+void frmComponentsAndMaterials::cmdClearProductWord_Click(dao::Database& db)
+{
+    withdrawAlternatives(db, *lstProductSelWords);
+}
+
+void frmComponentsAndMaterials::cmdDefaultProduct_Click(dao::Database& db)
+{
+    if (lstAltCompByProduct->count() == 0) {
+        ui::msgBox("Select an Item to make Default");
+        return;
+    }
+    const QListWidgetItem* chosen = nullptr;
+    int ticked = 0;
+    for (int i = 0; i < lstAltCompByProduct->count(); ++i) {
+        if (lstAltCompByProduct->item(i)->checkState() != Qt::Checked)
+            continue;
+        ++ticked;
+        if (!chosen)
+            chosen = lstAltCompByProduct->item(i);
+    }
+    if (ticked == 0)
+        return;
+    if (ticked > 1) {
+        ui::msgBox("Select Only One Item");
+        return;
+    }
+    if (lst_Available_Components->count() == 0)
+        return;
+    setDefaultChoice(db, chosen->text(), dataOf(chosen));
+}
+
+void frmComponentsAndMaterials::cmdRangeSel_Click(int Index)
+{
+    if (cmdRangeSel[Index]->currentIndex() < 0)
+        return;
+    if (TabClick) {
+        lstAltCompByRange->setCurrentRow(-1);
+        lstAltCompByProduct->setCurrentRow(-1);
+    }
+    ImgMaterial->clear();
+    dao::Database& db = browseDb(core::catDb());
+    const std::int32_t RangeID = cmdRangeSel[Index]->currentData().toInt();
+    if (Index < 6) {
+        QComboBox& next = *cmdRangeSel[Index + 1];
+        if (auto children = ChildRangeEntries(db, RangeID))
+            fillRangeBox(next, *children);
+        next.setHidden(next.count() == 0);
+        for (int k = Index + 2; k < 7; ++k)
+            cmdRangeSel[k]->hide();
+    }
+    GetProdsForRange(db, *lstProducts, RangeID);
+    lstProducts->setHidden(lstProducts->count() == 0);
+}
+
+void frmComponentsAndMaterials::GetProdsForRange(dao::Database& db, QListWidget& list, std::int32_t RangeID)
+{
+    const QSignalBlocker quiet(list);
+    list.clear();
+    for (const core::ListEntry& e : AlternativeItemsOf(db, RangeID))
+        checkItem(list, e.text, e.itemData);
 }
 
 void frmComponentsAndMaterials::cmdKeywords_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -178,6 +179,20 @@ public:
     void AddMaterialToComponents(dao::Database& db);
     void RemoveMaterialsFromComponents(dao::Database& db);
     void AssignDefaultMaterial(dao::Database& db);
+
+    // Alternative products for a component (the second tab). The offering
+    // handlers work on the first ticked component, the withdraw and default
+    // handlers on every ticked one.
+    void cmdSetWord_Click(dao::Database& db);
+    void cmdUseRange_Click(dao::Database& db);
+    void cmdUseProducts_Click(dao::Database& db);
+    void cmdDelRangeChoice_Click(dao::Database& db);
+    void cmdDelProductChoice_Click(dao::Database& db);
+    void cmdClearProductWord_Click(dao::Database& db);
+    void cmdDefaultProduct_Click(dao::Database& db);
+    // Box Index of the category boxes: fills the next box and the items.
+    void cmdRangeSel_Click(int Index);
+    void GetProdsForRange(dao::Database& db, QListWidget& list, std::int32_t RangeID);
     void TabMatAndCompSel_Click();
     // Leaving a box; false when the box kept the focus.
     bool colourBox_LostFocus(QLineEdit& box);
@@ -212,6 +227,12 @@ private:
     void lockTab(int tab);
     // The database the category and item choices are looked up in.
     dao::Database& browseDb(dao::Database& db);
+    // Offers a choice for the first ticked component.
+    void offerToFirstComponent(dao::Database& db, std::int32_t ChoiceID);
+    // Every ticked component gets the choice as its one default.
+    void setDefaultChoice(dao::Database& db, const QString& text, std::int32_t ChoiceID);
+    // Withdraws the ticked entries of a list of alternatives.
+    void withdrawAlternatives(dao::Database& db, QListWidget& alternatives);
 
     core::ActivationTracker* activation_ = nullptr;
     CadHandOver cad_;
@@ -311,7 +332,14 @@ private:
     QLineEdit* txtNewProdWord = nullptr;
     QComboBox* cmbManuSel = nullptr;
     QListWidget* lstProducts = nullptr;
-    QListWidget* cmdRangeSel0 = nullptr;
+    std::array<QComboBox*, 7> cmdRangeSel{};
+    QPushButton* cmdUseRange = nullptr;
+    QPushButton* cmdUseProducts = nullptr;
+    QPushButton* cmdDelRangeChoice = nullptr;
+    QPushButton* cmdDelProductChoice = nullptr;
+    QPushButton* cmdDefaultProduct = nullptr;
+    QPushButton* cmdSetWord = nullptr;
+    QPushButton* cmdClearProductWord = nullptr;
     QGroupBox* SSPanel3 = nullptr;
     QPushButton* cmdCheckComps = nullptr;
     QPushButton* cmdCheckMatImages = nullptr;

@@ -991,3 +991,172 @@ TEST_F(ComponentChoicesWindow, TabLocksToTheFirstKindAndLostChoicesAreTold)
 
 }  // namespace
 }  // namespace orv::components
+
+namespace orv::components {
+namespace {
+
+// ---- alternative products ----------------------------------------------------------------
+
+class AlternativesWindow : public ComponentChoicesWindow {
+protected:
+    // The second tab for the component in row `row`, ticked alone.
+    void onSecondTab(int row)
+    {
+        tick("lst_Available_Components", row);
+        c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
+    }
+    QComboBox* rangeBox(int k) { return c<QComboBox>(("cmdRangeSel(" + std::to_string(k) + ")").c_str()); }
+    // "RangeID/component/choice" of every offer, in row order.
+    Texts ownedOffers()
+    {
+        Texts out;
+        auto rs = db.openRecordset("tblMaterialForRange", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back(rs.field("RangeID").toText() + "/" + rs.field("ComponentID").toText() + "/" +
+                          rs.field("ChoiceID").toText());
+        return out;
+    }
+};
+
+TEST_F(AlternativesWindow, ProductWordIsAddedOnceAndSharedByComponents)
+{
+    component(top, 1, "Door");
+    component(0, 257, "Handle");
+    schema::Params(db).setInt("ChoiceNumber", 70);
+    open();
+    onSecondTab(0);
+    orv::testing::expectReadable(*w, "second tab");
+
+    // Nothing typed, nothing selected: nothing changes.
+    press("cmdSetWord");
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 0);
+    EXPECT_TRUE(ownedOffers().empty());
+
+    box("txtNewProdWord")->setText("  Stool ");
+    press("cmdSetWord");
+    EXPECT_EQ(field("SELECT * FROM tblKeyword WHERE KeyWord = 'Stool'", {}, "Flags"), "2");
+    const std::string wordId = field("SELECT * FROM tblKeyword WHERE KeyWord = 'Stool'", {}, "WordID");
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceID = 70", {}, "ChoiceFlag"), "8");
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceID = 70", {}, "SpecificProductKeyword"), wordId);
+    EXPECT_EQ(rowsOf("lstProductSelWords"), Texts{"Stool"});
+    EXPECT_EQ(box("txtNewProdWord")->text(), "");
+    EXPECT_TRUE(c<QTabBar>("TabMatAndCompSel")->isHidden());
+    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/70"});
+
+    // The catalogue-wide component takes the same choice, under owner 0.
+    tick("lst_Available_Components", 0, false);
+    tick("lst_Available_Components", 1);
+    c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
+    const int row = rowsOf("lstProductWords").size() == 1 ? 0 : -1;
+    ASSERT_EQ(row, 0);
+    list("lstProductWords")->setCurrentRow(0);
+    press("cmdSetWord");
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
+    EXPECT_EQ(ownedOffers(), (Texts{std::to_string(top) + "/1/70", "0/257/70"}));
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, CategoriesAndItemsAreOfferedFromTheBoxes)
+{
+    component(top, 1, "Door");
+    const std::int32_t fronts = category("Fronts", "01.01", top);
+    category("Handles", "01.02", top);
+    const std::int32_t oak = item(fronts, "OAK-1");
+    const std::int32_t ash = item(fronts, "ASH-1");
+    const std::int32_t elm = item(fronts, "ELM-1");
+    for (int kind : {100, 1000, 2000, 3000}) {
+        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?",
+                                   {dao::Value(item(fronts, "K" + std::to_string(kind)))});
+        rs.edit();
+        rs.setField("Kind", kind);
+        rs.update();
+    }
+    open();
+    onSecondTab(0);
+
+    rangeBox(0)->setCurrentIndex(0);  // Kitchens
+    EXPECT_FALSE(rangeBox(1)->isHidden());
+    EXPECT_EQ(rangeBox(1)->count(), 2);
+    EXPECT_EQ(rangeBox(1)->currentIndex(), -1);
+    press("cmdUseRange");
+    EXPECT_EQ(rowsOf("lstAltCompByRange"), Texts{"Kitchens"});
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceFlag = 4", {}, "RangeID"), std::to_string(top));
+
+    rangeBox(1)->setCurrentIndex(0);  // Fronts
+    EXPECT_EQ(rowsOf("lstProducts"), (Texts{"OAK-1", "ASH-1", "ELM-1"}));
+    orv::testing::expectReadable(*w, "items of a category");
+    tick("lstProducts", 0);
+    press("cmdUseProducts");
+    for (int r : {0, 1, 2})
+        tick("lstProducts", r);
+    press("cmdUseProducts");
+    EXPECT_EQ(rowsOf("lstAltCompByProduct"), (Texts{"OAK-1", "ASH-1", "ELM-1"}));
+    for (std::int32_t p : {oak, ash, elm})
+        EXPECT_EQ(rows("SELECT * FROM tblChoices WHERE ProductID = ? AND RangeID = 0 AND ChoiceFlag = 4", {p}), 1);
+    EXPECT_EQ(ownedOffers().size(), 4u);
+
+    // Default: one offered item only.
+    tick("lstAltCompByProduct", 0);
+    tick("lstAltCompByProduct", 1);
+    prompter.answerMessage(Answer::OK);
+    press("cmdDefaultProduct");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select Only One Item"});
+    tick("lstAltCompByProduct", 0, false);
+    press("cmdDefaultProduct");
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"ASH-1"});
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialForRange WHERE DefaultFlag = 1"), 1);
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, WithdrawnAlternativeKeepsItsChoiceForTheNextOffer)
+{
+    component(top, 1, "Door");
+    const std::int32_t oak = item(top, "OAK-1");
+    addRow("tblChoices", {{"ChoiceID", 30}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", oak},
+                          {"ManufacturerID", 0}});
+    offer(top, 1, 30);
+    option(5, 1, 30);
+    open();
+    tick("lst_Available_Components", 0);
+    EXPECT_EQ(rowsOf("lstAltCompByProduct"), Texts{"OAK-1"});
+    tick("lstAltCompByProduct", 0);
+    press("cmdDelProductChoice");
+    EXPECT_TRUE(ownedOffers().empty());
+    EXPECT_TRUE(options().empty());
+    EXPECT_EQ(rows("SELECT * FROM tblChoices WHERE ChoiceID = 30"), 1);
+    EXPECT_TRUE(rowsOf("lstAltCompByProduct").empty());
+    EXPECT_FALSE(c<QTabBar>("TabMatAndCompSel")->isHidden());  // free to choose again
+
+    c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
+    rangeBox(0)->setCurrentIndex(0);
+    tick("lstProducts", 0);
+    press("cmdUseProducts");
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
+    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/30"});
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, FullSetUpBrowsesTheCurrentCatalogueAgain)
+{
+    open();
+    EXPECT_EQ(rangeBox(0)->count(), 1);
+    w->hide();
+    // Another catalogue becomes the current one.
+    db.close();
+    paths::createDirectory("C:\\Other");
+    schema::buildStandardDatabase("C:\\Other\\cat.mdb");
+    db = dao::Database::open("C:\\Other\\cat.mdb", false, false, dao::defaultConnect());
+    core::appState().CurrentCatalogue.CatDb = db;
+    category("Bathrooms", "01");
+    category("Bedrooms", "02");
+    w->entry = 0;
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(rangeBox(0)->count(), 2);
+    rangeBox(0)->setCurrentIndex(1);
+    EXPECT_TRUE(w->SelRangeProductDb.isOpen());
+    expectAllScripted();
+}
+
+}  // namespace
+}  // namespace orv::components
