@@ -36,6 +36,7 @@
 #include "authoring/components/materialscode.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/storedpaths.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/controlbuild.h"
@@ -169,6 +170,25 @@ void fillRangeBox(QComboBox& box, const core::ListEntries& entries)
     box.clear();
     core::addEntries(box, entries);
     box.setCurrentIndex(-1);
+}
+
+// A message text with the connect string, and the password inside it, taken
+// out: the database password is never shown.
+std::string withoutSecret(std::string text, const std::string& connect)
+{
+    std::vector<std::string> secrets{connect};
+    const auto at = connect.find("pwd=");
+    if (at != std::string::npos) {
+        const auto end = connect.find(';', at + 4);
+        secrets.push_back(connect.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+    }
+    for (const std::string& secret : secrets) {
+        if (secret.empty())
+            continue;
+        for (auto found = text.find(secret); found != std::string::npos; found = text.find(secret))
+            text.erase(found, secret.size());
+    }
+    return text;
 }
 
 // A picture file in any of the kinds the material panel shows; a file that
@@ -681,6 +701,21 @@ void frmComponentsAndMaterials::connectHandlers()
                 core::reportError(e);
             }
         });
+    auto guarded = [this](auto&& body) {
+        return [this, body] {
+            try {
+                body();
+            } catch (const std::exception& e) {
+                core::reportError(e);
+            }
+        };
+    };
+    connect(lstProducts, &QListWidget::currentRowChanged, this, guarded([this] { lstProducts_Click(); }));
+    connect(lstAltCompByRange, &QListWidget::currentRowChanged, this,
+            guarded([this] { showAlternative(*lstAltCompByRange, *lstAltCompByProduct); }));
+    connect(lstAltCompByProduct, &QListWidget::currentRowChanged, this,
+            guarded([this] { showAlternative(*lstAltCompByProduct, *lstAltCompByRange); }));
+    connect(cmbManuSel, &QComboBox::currentIndexChanged, this, [this] { cmbManuSel_Click(); });
     connect(txtNewProdWord, &QLineEdit::editingFinished, this,
             [this] { core::CheckTextLength(*txtNewProdWord, 50); });
 }
@@ -1649,6 +1684,179 @@ void frmComponentsAndMaterials::GetProdsForRange(dao::Database& db, QListWidget&
     list.clear();
     for (const core::ListEntry& e : AlternativeItemsOf(db, RangeID))
         checkItem(list, e.text, e.itemData);
+}
+
+void frmComponentsAndMaterials::GetProdSmallImage(dao::Database& db, QLabel& picture, std::int32_t ProductID)
+{
+    std::int32_t RangeID = 0;
+    std::string DbName;
+    {
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(ProductID)},
+                                             dao::RecordsetType::Snapshot);
+        if (rs.eof()) {
+            ui::msgBox("lost item record " + std::to_string(ProductID));
+            return;
+        }
+        RangeID = rs.isNull("RangeID") ? 0 : rs.field("RangeID").toInt();
+        DbName = rs.isNull("DbName") ? std::string() : rs.field("DbName").toText();
+    }
+    dao::Recordset location = db.openRecordset(
+        "SELECT tblRangeLocation.Path AS Path FROM tblRangeLocation INNER JOIN tblSubRange "
+        "ON tblRangeLocation.LocationID = tblSubRange.LocationID WHERE tblSubRange.RangeID = ?",
+        {dao::Value(RangeID)}, dao::RecordsetType::Snapshot);
+    if (location.eof()) {
+        ui::msgBox("lost location for category " + std::to_string(RangeID));
+        return;
+    }
+    std::string stem = (location.isNull("Path") ? std::string() : location.field("Path").toText()) + "\\small\\" + DbName;
+    core::TranslateStoredPath(stem, true, false, core::currentStoredPathRoots());
+    picture.clear();
+    for (const char* ext : {".jpg", ".gif", ".bmp"}) {
+        if (!paths::isFile(stem + ext))
+            continue;
+        try {
+            picture.setPixmap(QPixmap::fromImage(readPicture(stem + ext)));
+        } catch (const PictureError&) {
+            picture.clear();
+        }
+        return;
+    }
+}
+
+void frmComponentsAndMaterials::lstProducts_Click()
+{
+    if (const QListWidgetItem* chosen = lstProducts->currentItem())
+        GetProdSmallImage(browseDb(core::catDb()), *ImgMaterial, dataOf(chosen));
+}
+
+void frmComponentsAndMaterials::SelectRangeInCombos(std::int32_t RangeID)
+{
+    for (int k = 1; k < 7; ++k)
+        cmdRangeSel[k]->hide();
+    dao::Database& db = browseDb(core::catDb());
+    std::vector<std::int32_t> chain{RangeID};
+    for (std::int32_t id = RangeID; id != 0 && chain.size() < cmdRangeSel.size();) {
+        dao::Recordset rs = db.openRecordset("SELECT ParentID FROM tblSubRange WHERE RangeID = ?", {dao::Value(id)},
+                                             dao::RecordsetType::Snapshot);
+        if (rs.eof()) {
+            ui::msgBox("lost category record for " + std::to_string(id));
+            break;
+        }
+        id = rs.isNull("ParentID") ? 0 : rs.field("ParentID").toInt();
+        if (id != 0)
+            chain.push_back(id);
+    }
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        QComboBox& box = *cmdRangeSel[k];
+        const int index = box.findData(chain[chain.size() - 1 - k]);
+        if (index < 0)
+            break;
+        box.setCurrentIndex(-1);
+        box.setCurrentIndex(index);
+    }
+}
+
+void frmComponentsAndMaterials::showAlternative(QListWidget& clicked, QListWidget& other)
+{
+    const QListWidgetItem* chosen = clicked.currentItem();
+    if (!chosen)
+        return;
+    const std::int32_t ChoiceID = dataOf(chosen);
+    dao::Database& cat = core::catDb();
+    dao::Recordset choice = cat.openRecordset("SELECT * FROM tblChoices WHERE ChoiceID = ?", {dao::Value(ChoiceID)},
+                                              dao::RecordsetType::Snapshot);
+    if (choice.eof()) {
+        ui::msgBox("Lost Choice Record " + std::to_string(ChoiceID));
+        other.setCurrentRow(-1);
+        TabClick = true;
+        return;
+    }
+    auto intOf = [&](const char* name) { return choice.isNull(name) ? 0 : choice.field(name).toInt(); };
+    const std::int32_t maker = intOf("ManufacturerID");
+    SelectManufacturer(maker != 0 ? maker : core::appState().CurrentCatalogue.CatManufacturerID);
+    TabClick = false;
+    if (&clicked == lstAltCompByRange) {
+        SelectRangeInCombos(intOf("RangeID"));
+        if (lstProducts->count() > 0) {
+            lstProducts->setCurrentRow(-1);
+            lstProducts->setCurrentRow(0);
+        }
+    } else {
+        const std::int32_t ProductID = intOf("ProductID");
+        dao::Recordset item = browseDb(cat).openRecordset("SELECT RangeID FROM tblProduct WHERE ProductID = ?",
+                                                          {dao::Value(ProductID)}, dao::RecordsetType::Snapshot);
+        if (!item.eof()) {
+            SelectRangeInCombos(item.isNull("RangeID") ? 0 : item.field("RangeID").toInt());
+            lstProducts->setCurrentRow(-1);
+            lstProducts->setCurrentRow(rowWithData(*lstProducts, ProductID));
+        }
+    }
+    other.setCurrentRow(-1);
+    TabClick = true;
+}
+
+void frmComponentsAndMaterials::FillManuCombo()
+{
+    {
+        const QSignalBlocker quiet(cmbManuSel);
+        cmbManuSel->clear();
+    }
+    dao::Recordset rs = core::appState().MasterDb.openRecordset(
+        "SELECT * FROM tblManufacturer WHERE ManuFlags = 1 ORDER BY Name", {}, dao::RecordsetType::Snapshot);
+    if (rs.eof())
+        return;
+    {
+        const QSignalBlocker quiet(cmbManuSel);
+        for (; !rs.eof(); rs.moveNext())
+            cmbManuSel->addItem(rs.isNull("Name") ? QString() : qs(rs.field("Name").toText()),
+                                rs.field("ManufacturerID").toInt());
+        cmbManuSel->setCurrentIndex(-1);
+    }
+    SelectManufacturer(core::appState().CurrentCatalogue.CatManufacturerID);
+}
+
+void frmComponentsAndMaterials::SelectManufacturer(std::int32_t ManufacturerID)
+{
+    for (int i = 0; i < cmbManuSel->count(); ++i)
+        if (cmbManuSel->itemData(i).toInt() == ManufacturerID)
+            cmbManuSel->setCurrentIndex(i);
+}
+
+void frmComponentsAndMaterials::cmbManuSel_Click()
+{
+    if (cmbManuSel->currentIndex() < 0)
+        return;
+    const std::int32_t id = cmbManuSel->currentData().toInt();
+    const std::string connect = dao::defaultConnect();
+    try {
+        dao::Recordset rs = core::appState().MasterDb.openRecordset(
+            "SELECT * FROM tblManufacturer WHERE ManufacturerID = ?", {dao::Value(id)}, dao::RecordsetType::Snapshot);
+        if (rs.eof()) {
+            ui::msgBox("Lost Catalogue record " + std::to_string(id));
+            return;
+        }
+        const std::string ident = rs.isNull("Ident") ? std::string() : rs.field("Ident").toText();
+        // The identifier names a folder and a file; anything but one plain
+        // name would reach outside the catalogue's directory.
+        if (!paths::isSafeComponent(ident)) {
+            ui::msgBox("'" + ident + "' isn't a valid path. 3044");
+            return;
+        }
+        std::string path =
+            (rs.isNull("Directory") ? std::string() : rs.field("Directory").toText()) + "\\" + ident + "\\" + ident + ".mdb";
+        core::TranslateStoredPath(path, true, false, core::currentStoredPathRoots());
+        dao::Database opened = dao::Database::open(path, false, false, connect);
+        SelRangeProductDb = opened;
+        if (TabClick) {
+            lstProducts->hide();
+            fillRangeBox(*cmdRangeSel[0], RangeEntriesByStructure(SelRangeProductDb, "??"));
+            for (int k = 1; k < 7; ++k)
+                cmdRangeSel[k]->hide();
+        }
+    } catch (const std::exception& e) {
+        const core::ErrorInfo info = core::errorInfoOf(e);
+        ui::msgBox(withoutSecret(info.description, connect) + " " + std::to_string(info.number));
+    }
 }
 
 void frmComponentsAndMaterials::cmdKeywords_Click()

@@ -193,6 +193,15 @@ public:
     // Box Index of the category boxes: fills the next box and the items.
     void cmdRangeSel_Click(int Index);
     void GetProdsForRange(dao::Database& db, QListWidget& list, std::int32_t RangeID);
+    // The item's small image (.jpg, else .gif, else .bmp) into the picture;
+    // none of them empties it.
+    void GetProdSmallImage(dao::Database& db, QLabel& picture, std::int32_t ProductID);
+    void lstProducts_Click();
+    // The catalogue box: other catalogues of the installation, by the
+    // master catalogue. Choosing one makes it the browse database.
+    void FillManuCombo();
+    void SelectManufacturer(std::int32_t ManufacturerID);
+    void cmbManuSel_Click();
     void TabMatAndCompSel_Click();
     // Leaving a box; false when the box kept the focus.
     bool colourBox_LostFocus(QLineEdit& box);
@@ -231,6 +240,10 @@ private:
     void offerToFirstComponent(dao::Database& db, std::int32_t ChoiceID);
     // Every ticked component gets the choice as its one default.
     void setDefaultChoice(dao::Database& db, const QString& text, std::int32_t ChoiceID);
+    // Selects a category's chain in the category boxes, top level first.
+    void SelectRangeInCombos(std::int32_t RangeID);
+    // Shows where an offered alternative lies (the Click of either list).
+    void showAlternative(QListWidget& clicked, QListWidget& other);
     // Withdraws the ticked entries of a list of alternatives.
     void withdrawAlternatives(dao::Database& db, QListWidget& alternatives);
 
