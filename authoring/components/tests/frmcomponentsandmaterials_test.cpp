@@ -1160,3 +1160,96 @@ TEST_F(AlternativesWindow, FullSetUpBrowsesTheCurrentCatalogueAgain)
 
 }  // namespace
 }  // namespace orv::components
+
+namespace orv::components {
+namespace {
+
+TEST_F(AlternativesWindow, ThumbnailOfAnItemAndThePlaceOfAnOfferedOne)
+{
+    component(top, 1, "Door");
+    addRow("tblRangeLocation", {{"Path", "C:\\Cat\\Fronts"}});
+    const std::int32_t location =
+        std::stoi(field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID"));
+    const std::int32_t fronts = category("Fronts", "01.01", top);
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(fronts)});
+        rs.edit();
+        rs.setField("LocationID", location);
+        rs.update();
+    }
+    item(fronts, "PLAIN-1");
+    const std::int32_t oak = item(fronts, "OAK-1");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(oak)});
+        rs.edit();
+        rs.setField("DbName", "00_X1");
+        rs.update();
+    }
+    paths::createDirectories("C:\\Cat\\Fronts\\small");
+    QImage(30, 20, QImage::Format_RGB32).save(QString::fromStdString(paths::toNative("C:\\Cat\\Fronts\\small\\00_X1.jpg")));
+    QImage(50, 40, QImage::Format_RGB32).save(QString::fromStdString(paths::toNative("C:\\Cat\\Fronts\\small\\00_X1.bmp")));
+    addRow("tblChoices", {{"ChoiceID", 30}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", oak},
+                          {"ManufacturerID", 0}});
+    offer(top, 1, 30);
+    open();
+    tick("lst_Available_Components", 0);
+    EXPECT_TRUE(c<QTabBar>("TabMatAndCompSel")->isHidden());
+
+    // Clicking the offered item selects its category's chain and the item.
+    list("lstAltCompByProduct")->setCurrentRow(0);
+    EXPECT_EQ(rangeBox(0)->currentText(), "Kitchens");
+    EXPECT_EQ(rangeBox(1)->currentText(), "Fronts");
+    EXPECT_EQ(list("lstProducts")->currentRow(), 1);
+    EXPECT_TRUE(w->TabClick);
+    EXPECT_EQ(c<QLabel>("ImgMaterial")->pixmap().size(), QSize(30, 20));  // .jpg before .bmp
+
+    paths::deleteFile("C:\\Cat\\Fronts\\small\\00_X1.jpg");
+    paths::deleteFile("C:\\Cat\\Fronts\\small\\00_X1.bmp");
+    list("lstProducts")->setCurrentRow(0);
+    list("lstProducts")->setCurrentRow(1);
+    EXPECT_TRUE(c<QLabel>("ImgMaterial")->pixmap().isNull());
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, CatalogueBoxOpensOnlyPlainNamesAndHidesThePassword)
+{
+    paths::createDirectories("C:\\Other\\oth");
+    schema::buildStandardDatabase("C:\\Other\\oth\\oth.mdb");
+    {
+        auto other = dao::Database::open("C:\\Other\\oth\\oth.mdb", false, false, dao::defaultConnect());
+        auto rs = other.openRecordset("tblSubRange");
+        rs.addNew();
+        rs.setField("ParentID", 0);
+        rs.setField("Structure", "01");
+        rs.setField("Description", "Offices");
+        rs.update();
+    }
+    addRow("tblManufacturer", {{"Name", "A escape"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "..\\oth"}});
+    addRow("tblManufacturer", {{"Name", "B gone"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "gone"}});
+    addRow("tblManufacturer", {{"Name", "C other"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "oth"}});
+    core::appState().MasterDb = db;
+    open();
+    w->FillManuCombo();
+    auto* catalogues = c<QComboBox>("cmbManuSel");
+    ASSERT_EQ(catalogues->count(), 3);
+    EXPECT_EQ(catalogues->currentIndex(), -1);  // the current catalogue has no row here
+
+    prompter.answerMessage(Answer::OK);
+    prompter.answerMessage(Answer::OK);
+    catalogues->setCurrentIndex(0);
+    catalogues->setCurrentIndex(1);
+    const Texts told = prompter.messageTexts();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "'..\\oth' isn't a valid path. 3044");
+    EXPECT_EQ(told[1].find(";pwd="), std::string::npos) << told[1];
+    EXPECT_EQ(told[1].find(dao::defaultConnect()), std::string::npos);
+    EXPECT_EQ(rangeBox(0)->itemText(0), "Kitchens");  // still the current catalogue
+
+    catalogues->setCurrentIndex(2);
+    EXPECT_EQ(rangeBox(0)->count(), 1);
+    EXPECT_EQ(rangeBox(0)->itemText(0), "Offices");
+    expectAllScripted();
+}
+
+}  // namespace
+}  // namespace orv::components
