@@ -555,35 +555,38 @@ void frmComponentsAndMaterials::buildMaterialSide()
     // tab is chosen.
     grpAlternativeComponents = at(group(this, "grpAlternativeComponents", "Any Product In Range"), 4725, 420, 6525, 7065);
     ui::markStacked(*grpAlternativeComponents);
+    grpAlternativeComponents->setAutoFillBackground(true);
     // One box per category level, each below the one above it.
     for (int k = 0; k < 7; ++k) {
         const std::string name = "cmdRangeSel(" + std::to_string(k) + ")";
         cmdRangeSel[k] = at(named(new QComboBox(grpAlternativeComponents), name.c_str()), 60, 300 + 300 * k, 2100, 285);
     }
     cmbManuSel = at(named(new QComboBox(grpAlternativeComponents), "cmbManuSel"), 2220, 300, 2100, 420);
-    lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 780, 2100, 1500);
-    cmdUseRange = at(button(grpAlternativeComponents, "cmdUseRange", "Use All In Range"), 4380, 300, 2085, 360);
+    // Only the part left of the window's edge is in view: everything the
+    // author works with lies in its first 4300 twips.
+    lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 300, 2040, 1260);
+    cmdUseRange = at(button(grpAlternativeComponents, "cmdUseRange", "Use All In Range"), 2220, 1620, 2040, 345);
     cmdUseProducts =
-        at(button(grpAlternativeComponents, "cmdUseProducts", "Use Selected Products"), 4380, 700, 2085, 360);
-    cmdDelRangeChoice = at(button(grpAlternativeComponents, "cmdDelRangeChoice", "Delete Ranges From Selections"),
-                           4380, 1100, 2085, 360);
-    cmdDelProductChoice = at(button(grpAlternativeComponents, "cmdDelProductChoice", "Delete Product From Selection"),
-                             4380, 1500, 2085, 360);
-    cmdDefaultProduct = at(button(grpAlternativeComponents, "cmdDefaultProduct", "Assign as Default Product"), 4380,
-                           1900, 2085, 360);
-    for (QPushButton* b : {cmdUseRange, cmdUseProducts, cmdDelRangeChoice, cmdDelProductChoice, cmdDefaultProduct})
-        fitFace(*b);
-    grpAltenativeByKeyword = at(group(grpAlternativeComponents, "grpAltenativeByKeyword"), 60, 2400, 6405, 4545);
-    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 2000, 1500);
-    txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 1860, 2000, 330);
-    cmdSetWord = at(button(grpAltenativeByKeyword, "cmdSetWord", "Set Product Word"), 60, 2220, 2000, 330);
-    lstProductSelWords = at(list(grpAltenativeByKeyword, "lstProductSelWords"), 60, 2610, 2000, 1380);
+        at(button(grpAlternativeComponents, "cmdUseProducts", "Use Selected Products"), 2220, 1980, 2040, 345);
+    grpAltenativeByKeyword = at(group(grpAlternativeComponents, "grpAltenativeByKeyword", "Alternative By Product KeyWord"), 60,
+                                2400, 4200, 4545);
+    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 1330, 1500);
+    txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 1860, 1330, 330);
+    cmdSetWord = at(button(grpAltenativeByKeyword, "cmdSetWord", "Set Product Word"), 60, 2220, 1330, 330);
+    lstProductSelWords = at(list(grpAltenativeByKeyword, "lstProductSelWords"), 60, 2610, 1330, 1380);
     cmdClearProductWord =
-        at(button(grpAltenativeByKeyword, "cmdClearProductWord", "Clear Product Word Choice"), 60, 4020, 2000, 360);
-    for (QPushButton* b : {cmdSetWord, cmdClearProductWord})
+        at(button(grpAltenativeByKeyword, "cmdClearProductWord", "Clear Product Word Choice"), 60, 4050, 1330, 400);
+    lstAltCompByRange = at(list(grpAltenativeByKeyword, "lstAltCompByRange"), 1430, 300, 1330, 3250);
+    lstAltCompByProduct = at(list(grpAltenativeByKeyword, "lstAltCompByProduct"), 2800, 300, 1330, 2850);
+    cmdDefaultProduct = at(button(grpAltenativeByKeyword, "cmdDefaultProduct", "Assign as Default Product"), 2800,
+                           3180, 1330, 370);
+    cmdDelRangeChoice = at(button(grpAltenativeByKeyword, "cmdDelRangeChoice", "Delete Ranges From Selections"),
+                           1430, 3610, 2700, 400);
+    cmdDelProductChoice = at(button(grpAltenativeByKeyword, "cmdDelProductChoice", "Delete Product From Selection"),
+                             1430, 4050, 2700, 400);
+    for (QPushButton* b : {cmdUseRange, cmdUseProducts, cmdSetWord, cmdClearProductWord, cmdDelRangeChoice,
+                           cmdDefaultProduct, cmdDelProductChoice})
         fitFace(*b);
-    lstAltCompByRange = at(list(grpAltenativeByKeyword, "lstAltCompByRange"), 2160, 300, 2000, 4080);
-    lstAltCompByProduct = at(list(grpAltenativeByKeyword, "lstAltCompByProduct"), 4260, 300, 2000, 4080);
 }
 
 void frmComponentsAndMaterials::connectHandlers()

@@ -791,13 +791,15 @@ protected:
     {
         list(listName)->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
-    // "component/choice:DefaultFlag" of every offer, in row order.
-    Texts offers()
+    // "component/choice:DefaultFlag" of every offer, in row order, headed
+    // by "RangeID/" when asked.
+    Texts offers(bool withOwner = false)
     {
         Texts out;
         auto rs = db.openRecordset("tblMaterialForRange", dao::RecordsetType::Snapshot);
         for (; !rs.eof(); rs.moveNext())
-            out.push_back(rs.field("ComponentID").toText() + "/" + rs.field("ChoiceID").toText() + ":" +
+            out.push_back((withOwner ? rs.field("RangeID").toText() + "/" : std::string()) +
+                          rs.field("ComponentID").toText() + "/" + rs.field("ChoiceID").toText() + ":" +
                           rs.field("DefaultFlag").toText());
         return out;
     }
@@ -1006,16 +1008,7 @@ protected:
         c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
     }
     QComboBox* rangeBox(int k) { return c<QComboBox>(("cmdRangeSel(" + std::to_string(k) + ")").c_str()); }
-    // "RangeID/component/choice" of every offer, in row order.
-    Texts ownedOffers()
-    {
-        Texts out;
-        auto rs = db.openRecordset("tblMaterialForRange", dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext())
-            out.push_back(rs.field("RangeID").toText() + "/" + rs.field("ComponentID").toText() + "/" +
-                          rs.field("ChoiceID").toText());
-        return out;
-    }
+    Texts ownedOffers() { return offers(true); }
 };
 
 TEST_F(AlternativesWindow, ProductWordIsAddedOnceAndSharedByComponents)
@@ -1041,18 +1034,17 @@ TEST_F(AlternativesWindow, ProductWordIsAddedOnceAndSharedByComponents)
     EXPECT_EQ(rowsOf("lstProductSelWords"), Texts{"Stool"});
     EXPECT_EQ(box("txtNewProdWord")->text(), "");
     EXPECT_TRUE(c<QTabBar>("TabMatAndCompSel")->isHidden());
-    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/70"});
+    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/70:0"});
 
     // The catalogue-wide component takes the same choice, under owner 0.
     tick("lst_Available_Components", 0, false);
     tick("lst_Available_Components", 1);
     c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
-    const int row = rowsOf("lstProductWords").size() == 1 ? 0 : -1;
-    ASSERT_EQ(row, 0);
+    ASSERT_EQ(rowsOf("lstProductWords"), Texts{"Stool"});
     list("lstProductWords")->setCurrentRow(0);
     press("cmdSetWord");
     EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
-    EXPECT_EQ(ownedOffers(), (Texts{std::to_string(top) + "/1/70", "0/257/70"}));
+    EXPECT_EQ(ownedOffers(), (Texts{std::to_string(top) + "/1/70:0", "0/257/70:0"}));
     expectAllScripted();
 }
 
@@ -1132,7 +1124,7 @@ TEST_F(AlternativesWindow, WithdrawnAlternativeKeepsItsChoiceForTheNextOffer)
     tick("lstProducts", 0);
     press("cmdUseProducts");
     EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
-    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/30"});
+    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/30:0"});
     expectAllScripted();
 }
 
