@@ -568,8 +568,9 @@ void frmComponentsAndMaterials::buildMaterialSide()
     cmdUseRange = at(button(grpAlternativeComponents, "cmdUseRange", "Use All In Range"), 2220, 1620, 2040, 345);
     cmdUseProducts =
         at(button(grpAlternativeComponents, "cmdUseProducts", "Use Selected Products"), 2220, 1980, 2040, 345);
-    grpAltenativeByKeyword = at(group(grpAlternativeComponents, "grpAltenativeByKeyword", "Alternative By Product KeyWord"), 60,
-                                2400, 4200, 4545);
+    grpAltenativeByKeyword =
+        at(group(grpAlternativeComponents, "grpAltenativeByKeyword", "Alternative By Product KeyWord"), 60, 2400, 4200,
+           4545);
     lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 1330, 1500);
     txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 1860, 1330, 330);
     cmdSetWord = at(button(grpAltenativeByKeyword, "cmdSetWord", "Set Product Word"), 60, 2220, 1330, 330);
@@ -1711,7 +1712,8 @@ void frmComponentsAndMaterials::GetProdSmallImage(dao::Database& db, QLabel& pic
         ui::msgBox("lost location for category " + std::to_string(RangeID));
         return;
     }
-    std::string stem = (location.isNull("Path") ? std::string() : location.field("Path").toText()) + "\\small\\" + DbName;
+    std::string stem = location.isNull("Path") ? std::string() : location.field("Path").toText();
+    stem += "\\small\\" + DbName;
     core::TranslateStoredPath(stem, true, false, core::currentStoredPathRoots());
     picture.clear();
     for (const char* ext : {".jpg", ".gif", ".bmp"}) {
@@ -1845,8 +1847,8 @@ void frmComponentsAndMaterials::cmbManuSel_Click()
             ui::msgBox("'" + ident + "' isn't a valid path. 3044");
             return;
         }
-        std::string path =
-            (rs.isNull("Directory") ? std::string() : rs.field("Directory").toText()) + "\\" + ident + "\\" + ident + ".mdb";
+        std::string path = rs.isNull("Directory") ? std::string() : rs.field("Directory").toText();
+        path += "\\" + ident + "\\" + ident + ".mdb";
         core::TranslateStoredPath(path, true, false, core::currentStoredPathRoots());
         dao::Database opened = dao::Database::open(path, false, false, connect);
         SelRangeProductDb = opened;

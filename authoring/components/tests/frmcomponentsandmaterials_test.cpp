@@ -1178,8 +1178,11 @@ TEST_F(AlternativesWindow, ThumbnailOfAnItemAndThePlaceOfAnOfferedOne)
         rs.update();
     }
     paths::createDirectories("C:\\Cat\\Fronts\\small");
-    QImage(30, 20, QImage::Format_RGB32).save(QString::fromStdString(paths::toNative("C:\\Cat\\Fronts\\small\\00_X1.jpg")));
-    QImage(50, 40, QImage::Format_RGB32).save(QString::fromStdString(paths::toNative("C:\\Cat\\Fronts\\small\\00_X1.bmp")));
+    auto picture = [](int width, int height, const char* file) {
+        QImage(width, height, QImage::Format_RGB32).save(QString::fromStdString(paths::toNative(file)));
+    };
+    picture(30, 20, "C:\\Cat\\Fronts\\small\\00_X1.jpg");
+    picture(50, 40, "C:\\Cat\\Fronts\\small\\00_X1.bmp");
     addRow("tblChoices", {{"ChoiceID", 30}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", oak},
                           {"ManufacturerID", 0}});
     offer(top, 1, 30);
@@ -1216,7 +1219,8 @@ TEST_F(AlternativesWindow, CatalogueBoxOpensOnlyPlainNamesAndHidesThePassword)
         rs.setField("Description", "Offices");
         rs.update();
     }
-    addRow("tblManufacturer", {{"Name", "A escape"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "..\\oth"}});
+    addRow("tblManufacturer",
+           {{"Name", "A escape"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "..\\oth"}});
     addRow("tblManufacturer", {{"Name", "B gone"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "gone"}});
     addRow("tblManufacturer", {{"Name", "C other"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "oth"}});
     core::appState().MasterDb = db;
