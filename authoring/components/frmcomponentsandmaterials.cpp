@@ -1,5 +1,7 @@
 #include "authoring/components/frmcomponentsandmaterials.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -25,12 +27,16 @@
 #include "authoring/cad/materialsread.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/components/cadmaterial.h"
+#include "authoring/components/componentchoices.h"
 #include "authoring/components/componentnames.h"
+#include "authoring/components/listfillers.h"
 #include "authoring/components/listfillersui.h"
+#include "authoring/core/listfill.h"
 #include "authoring/components/materialeditor.h"
 #include "authoring/components/materialscode.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/storedpaths.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/controlbuild.h"
@@ -41,7 +47,9 @@
 #include "authoring/core/picturefit.h"
 #include "authoring/core/windowkit.h"
 #include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlistsui.h"
+#include "authoring/keywords/keywordusequery.h"
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -153,6 +161,34 @@ int rowWithData(const QListWidget& list, std::int32_t data)
         if (dataOf(list.item(i)) == data)
             return i;
     return -1;
+}
+
+// A category box: the entries given, none selected, without a Click.
+void fillRangeBox(QComboBox& box, const core::ListEntries& entries)
+{
+    const QSignalBlocker quiet(box);
+    box.clear();
+    core::addEntries(box, entries);
+    box.setCurrentIndex(-1);
+}
+
+// A message text with the connect string, and the password inside it, taken
+// out: the database password is never shown.
+std::string withoutSecret(std::string text, const std::string& connect)
+{
+    std::vector<std::string> secrets{connect};
+    const auto at = connect.find("pwd=");
+    if (at != std::string::npos) {
+        const auto end = connect.find(';', at + 4);
+        secrets.push_back(connect.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+    }
+    for (const std::string& secret : secrets) {
+        if (secret.empty())
+            continue;
+        for (auto found = text.find(secret); found != std::string::npos; found = text.find(secret))
+            text.erase(found, secret.size());
+    }
+    return text;
 }
 
 // A picture file in any of the kinds the material panel shows; a file that
@@ -519,14 +555,39 @@ void frmComponentsAndMaterials::buildMaterialSide()
     // tab is chosen.
     grpAlternativeComponents = at(group(this, "grpAlternativeComponents", "Any Product In Range"), 4725, 420, 6525, 7065);
     ui::markStacked(*grpAlternativeComponents);
-    cmdRangeSel0 = at(list(grpAlternativeComponents, "cmdRangeSel(0)"), 60, 300, 2100, 1500);
+    grpAlternativeComponents->setAutoFillBackground(true);
+    // One box per category level, each below the one above it.
+    for (int k = 0; k < 7; ++k) {
+        const std::string name = "cmdRangeSel(" + std::to_string(k) + ")";
+        cmdRangeSel[k] = at(named(new QComboBox(grpAlternativeComponents), name.c_str()), 60, 300 + 300 * k, 2100, 285);
+    }
     cmbManuSel = at(named(new QComboBox(grpAlternativeComponents), "cmbManuSel"), 2220, 300, 2100, 420);
-    lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 780, 2100, 1500);
-    grpAltenativeByKeyword = at(group(grpAlternativeComponents, "grpAltenativeByKeyword"), 60, 2400, 6405, 4545);
-    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 2000, 3600);
-    txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 4020, 2000, 360);
-    lstAltCompByRange = at(list(grpAltenativeByKeyword, "lstAltCompByRange"), 2160, 300, 2000, 4080);
-    lstAltCompByProduct = at(list(grpAltenativeByKeyword, "lstAltCompByProduct"), 4260, 300, 2000, 4080);
+    // Only the part left of the window's edge is in view: everything the
+    // author works with lies in its first 4300 twips.
+    lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 300, 2040, 1260);
+    cmdUseRange = at(button(grpAlternativeComponents, "cmdUseRange", "Use All In Range"), 2220, 1620, 2040, 345);
+    cmdUseProducts =
+        at(button(grpAlternativeComponents, "cmdUseProducts", "Use Selected Products"), 2220, 1980, 2040, 345);
+    grpAltenativeByKeyword =
+        at(group(grpAlternativeComponents, "grpAltenativeByKeyword", "Alternative By Product KeyWord"), 60, 2400, 4200,
+           4545);
+    lstProductWords = at(list(grpAltenativeByKeyword, "lstProductWords"), 60, 300, 1330, 1500);
+    txtNewProdWord = at(box(grpAltenativeByKeyword, "txtNewProdWord"), 60, 1860, 1330, 330);
+    cmdSetWord = at(button(grpAltenativeByKeyword, "cmdSetWord", "Set Product Word"), 60, 2220, 1330, 330);
+    lstProductSelWords = at(list(grpAltenativeByKeyword, "lstProductSelWords"), 60, 2610, 1330, 1380);
+    cmdClearProductWord =
+        at(button(grpAltenativeByKeyword, "cmdClearProductWord", "Clear Product Word Choice"), 60, 4050, 1330, 400);
+    lstAltCompByRange = at(list(grpAltenativeByKeyword, "lstAltCompByRange"), 1430, 300, 1330, 3250);
+    lstAltCompByProduct = at(list(grpAltenativeByKeyword, "lstAltCompByProduct"), 2800, 300, 1330, 2850);
+    cmdDefaultProduct = at(button(grpAltenativeByKeyword, "cmdDefaultProduct", "Assign as Default Product"), 2800,
+                           3180, 1330, 370);
+    cmdDelRangeChoice = at(button(grpAltenativeByKeyword, "cmdDelRangeChoice", "Delete Ranges From Selections"),
+                           1430, 3610, 2700, 400);
+    cmdDelProductChoice = at(button(grpAltenativeByKeyword, "cmdDelProductChoice", "Delete Product From Selection"),
+                             1430, 4050, 2700, 400);
+    for (QPushButton* b : {cmdUseRange, cmdUseProducts, cmdSetWord, cmdClearProductWord, cmdDelRangeChoice,
+                           cmdDefaultProduct, cmdDelProductChoice})
+        fitFace(*b);
 }
 
 void frmComponentsAndMaterials::connectHandlers()
@@ -563,6 +624,11 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmd_Add_Component_To_Manufacturer, &frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click);
     connect(lst_Available_Components, &QListWidget::currentRowChanged, this,
             [this] { lst_Available_Components_Click(); });
+    // Ticking or unticking a component is a click on the list as well.
+    connect(lst_Available_Components, &QListWidget::itemChanged, this, [this] { lst_Available_Components_Click(); });
+    withDb(Cmd_AddToList, &frmComponentsAndMaterials::AddMaterialToComponents);
+    withDb(Cmd_RemoveMaterial, &frmComponentsAndMaterials::RemoveMaterialsFromComponents);
+    withDb(Cmd_AssignDefault, &frmComponentsAndMaterials::AssignDefaultMaterial);
     connect(lst_DefaultMaterials, &QListWidget::currentRowChanged, this,
             [this](int row) { lst_Available_Components->setCurrentRow(row); });
     // Scrolling either list of a pair scrolls the other.
@@ -624,6 +690,38 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmdApply, &frmComponentsAndMaterials::cmdApply_Click);
     click(cmdReload, &frmComponentsAndMaterials::cmdReload_Click);
     connect(TabMatAndCompSel, &QTabBar::currentChanged, this, [this] { TabMatAndCompSel_Click(); });
+    withDb(cmdSetWord, &frmComponentsAndMaterials::cmdSetWord_Click);
+    withDb(cmdUseRange, &frmComponentsAndMaterials::cmdUseRange_Click);
+    withDb(cmdUseProducts, &frmComponentsAndMaterials::cmdUseProducts_Click);
+    withDb(cmdDelRangeChoice, &frmComponentsAndMaterials::cmdDelRangeChoice_Click);
+    withDb(cmdDelProductChoice, &frmComponentsAndMaterials::cmdDelProductChoice_Click);
+    withDb(cmdClearProductWord, &frmComponentsAndMaterials::cmdClearProductWord_Click);
+    withDb(cmdDefaultProduct, &frmComponentsAndMaterials::cmdDefaultProduct_Click);
+    for (int k = 0; k < 7; ++k)
+        connect(cmdRangeSel[k], &QComboBox::currentIndexChanged, this, [this, k] {
+            try {
+                cmdRangeSel_Click(k);
+            } catch (const std::exception& e) {
+                core::reportError(e);
+            }
+        });
+    auto guarded = [this](auto&& body) {
+        return [this, body] {
+            try {
+                body();
+            } catch (const std::exception& e) {
+                core::reportError(e);
+            }
+        };
+    };
+    connect(lstProducts, &QListWidget::currentRowChanged, this, guarded([this] { lstProducts_Click(); }));
+    connect(lstAltCompByRange, &QListWidget::currentRowChanged, this,
+            guarded([this] { showAlternative(*lstAltCompByRange, *lstAltCompByProduct); }));
+    connect(lstAltCompByProduct, &QListWidget::currentRowChanged, this,
+            guarded([this] { showAlternative(*lstAltCompByProduct, *lstAltCompByRange); }));
+    connect(cmbManuSel, &QComboBox::currentIndexChanged, this, [this] { cmbManuSel_Click(); });
+    connect(txtNewProdWord, &QLineEdit::editingFinished, this,
+            [this] { core::CheckTextLength(*txtNewProdWord, 50); });
 }
 
 void frmComponentsAndMaterials::setHeightTwips(int twips)
@@ -657,7 +755,7 @@ void frmComponentsAndMaterials::Form_Load()
     SelRangeProductDb = core::catDb();
     try {
         if (SelRangeProductDb.isOpen())
-            FillRangeListByStructure(SelRangeProductDb, "??", *cmdRangeSel0);
+            fillRangeBox(*cmdRangeSel[0], RangeEntriesByStructure(SelRangeProductDb, "??"));
     } catch (const std::exception& e) {
         core::reportError(e);
     }
@@ -694,6 +792,13 @@ void frmComponentsAndMaterials::SetUpWindow(dao::Database& db)
         MatIndex = -1;
         LastShown = -1;
         skipMatSet = false;
+        // The catalogue may have changed since the last showing, closing the
+        // handle the category boxes browsed.
+        SelRangeProductDb = db;
+        fillRangeBox(*cmdRangeSel[0], RangeEntriesByStructure(SelRangeProductDb, "??"));
+        for (int k = 1; k < 7; ++k)
+            cmdRangeSel[k]->hide();
+        lstProducts->hide();
         break;
     case 1:
         ShowComponentKeywords();
@@ -1186,16 +1291,577 @@ void frmComponentsAndMaterials::cmbMatList_Click()
 
 void frmComponentsAndMaterials::lst_Available_Components_Click()
 {
-    const int row = lst_Available_Components->currentRow();
+    try {
+        ShowComponentChoices(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
+// ---- choices of the ticked components -------------------------------------------------
+
+void frmComponentsAndMaterials::lockTab(int tab)
+{
+    TabMatAndCompSel->setCurrentIndex(tab);
+    TabMatAndCompSel->hide();
+    lblDefinedAs->setText(TabMatAndCompSel->tabText(TabMatAndCompSel->currentIndex()));
+    lblDefinedAs->show();
+}
+
+dao::Database& frmComponentsAndMaterials::browseDb(dao::Database& db)
+{
+    return SelRangeProductDb.isOpen() ? SelRangeProductDb : db;
+}
+
+void frmComponentsAndMaterials::ShowComponentChoices(dao::Database& db)
+{
+    lst_Materials_for_Component->clear();
+    const int current = lst_Available_Components->currentRow();
     {
         const QSignalBlocker quiet(lst_DefaultMaterials);
-        lst_DefaultMaterials->setCurrentRow(row);
+        lst_DefaultMaterials->setCurrentRow(current);
     }
-    const int inCombo = cmbMatList->findData(selectedComponent());
-    if (inCombo >= 0)
-        cmbMatList->setCurrentIndex(inCombo);
+    lstProductSelWords->clear();
+
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    int ticked = 0;
+    bool lastHasMaterials = false;
+    bool lastHasOthers = false;
+    for (int row = 0; row < lst_Available_Components->count(); ++row) {
+        const QListWidgetItem* item = lst_Available_Components->item(row);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ComponentID = dataOf(item);
+        const std::int32_t owner = ComponentOwner(ComponentID, top);
+        ++ticked;
+        const std::vector<MaterialOffer> materials = ComponentMaterialOffers(db, ComponentID, owner);
+        lastHasMaterials = !materials.empty();
+        lastHasOthers = false;
+        if (!materials.empty()) {
+            if (ticked == 1) {
+                for (const MaterialOffer& m : materials)
+                    checkItem(*lst_Materials_for_Component, m.ShortDescription, m.MaterialID);
+                continue;
+            }
+            // Keep the entries this component offers too, matched by text.
+            for (int i = lst_Materials_for_Component->count() - 1; i >= 0; --i) {
+                const std::string text = lst_Materials_for_Component->item(i)->text().toStdString();
+                const bool common = std::any_of(materials.begin(), materials.end(),
+                                                [&](const MaterialOffer& m) { return m.ShortDescription == text; });
+                if (!common)
+                    delete lst_Materials_for_Component->takeItem(i);
+            }
+            continue;
+        }
+        lst_Materials_for_Component->clear();
+        const std::vector<ChoiceOffer> others = ComponentOtherOffers(db, ComponentID, owner);
+        lastHasOthers = !others.empty();
+        lstProductSelWords->clear();
+        lstAltCompByRange->clear();
+        lstAltCompByProduct->clear();
+        for (const ChoiceOffer& o : others) {
+            if (o.ChoiceFlag == ChoiceProductWord) {
+                if (auto word = KeywordText(db, o.SpecificProductKeyword))
+                    checkItem(*lstProductSelWords, *word, o.ChoiceID);
+                else
+                    ui::msgBox("Lost Word " + std::to_string(o.SpecificProductKeyword));
+            } else if (o.ChoiceFlag == ChoiceItems) {
+                TabClick = false;
+                if (o.RangeID != 0) {
+                    if (auto name = CategoryDescription(browseDb(db), o.RangeID))
+                        checkItem(*lstAltCompByRange, *name, o.ChoiceID);
+                    else
+                        ui::msgBox("Lost Category " + std::to_string(o.RangeID));
+                } else if (auto part = ItemPartNo(browseDb(db), o.ProductID)) {
+                    checkItem(*lstAltCompByProduct, *part, o.ChoiceID);
+                } else {
+                    ui::msgBox("Lost Items " + std::to_string(o.ProductID));
+                }
+            } else {
+                ui::msgBox("Choice Not Dealt With " + std::to_string(o.ChoiceFlag));
+            }
+        }
+    }
+
+    if (ticked == 1 && !lastHasMaterials && !lastHasOthers) {
+        TabMatAndCompSel->setEnabled(true);
+        TabMatAndCompSel->show();
+        lblDefinedAs->hide();
+    } else if (ticked == 1 && lastHasMaterials) {
+        lockTab(0);
+    } else if (ticked == 1) {
+        TabClick = false;
+        lockTab(1);
+        TabClick = true;
+    } else if (ticked == 0) {
+        lockTab(0);
+        TabMatAndCompSel->setEnabled(false);
+    } else {
+        lstProductSelWords->clear();
+        lstAltCompByRange->clear();
+        lstAltCompByProduct->clear();
+        TabMatAndCompSel->setEnabled(false);
+    }
+
+    if (ticked > 0)
+        Cmd_AddToList->setEnabled(true);
+    else
+        enable({Cmd_AddToList, Cmd_RemoveMaterial}, false);
+
+    if (current >= 0) {
+        const int inCombo = cmbMatList->findData(selectedComponent());
+        if (inCombo >= 0)
+            cmbMatList->setCurrentIndex(inCombo);
+    }
     ShowComponentMaterial();
     ShowComponentKeywords();
+}
+
+void frmComponentsAndMaterials::AddMaterialToComponents(dao::Database& db)
+{
+    const std::int32_t MaterialID = selectedMaterialID();
+    if (lstMaterials->currentRow() < 0) {
+        ui::msgBox("Select A Material To Add");
+        return;
+    }
+    if (tickedCount(*lst_Available_Components) == 0) {
+        ui::msgBox("Select One Or More Components Before Adding Material");
+        return;
+    }
+    if (!TabMatAndCompSel->isHidden())
+        lockTab(0);
+    if (rowWithData(*lst_Materials_for_Component, MaterialID) >= 0)
+        return;
+    checkItem(*lst_Materials_for_Component, str(txt_Short_Desc), MaterialID);
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    for (int row = 0; row < lst_Available_Components->count(); ++row) {
+        const QListWidgetItem* item = lst_Available_Components->item(row);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ComponentID = dataOf(item);
+        OfferChoiceForComponent(db, ComponentOwner(ComponentID, top), MaterialID, ComponentID);
+    }
+}
+
+void frmComponentsAndMaterials::RemoveMaterialsFromComponents(dao::Database& db)
+{
+    if (lst_Materials_for_Component->count() > 0 && lst_Available_Components->count() > 0) {
+        const std::int32_t top = categories::CurrentRange().TopRangeID;
+        for (int m = 0; m < lst_Materials_for_Component->count(); ++m) {
+            const QListWidgetItem* material = lst_Materials_for_Component->item(m);
+            if (material->checkState() != Qt::Checked)
+                continue;
+            const std::int32_t MaterialID = dataOf(material);
+            for (int c = 0; c < lst_Available_Components->count(); ++c) {
+                const QListWidgetItem* item = lst_Available_Components->item(c);
+                if (item->checkState() != Qt::Checked)
+                    continue;
+                if (QListWidgetItem* shown = lst_DefaultMaterials->item(c); shown && dataOf(shown) == MaterialID) {
+                    shown->setText(QStringLiteral("(None)"));
+                    shown->setData(Qt::UserRole, -1);
+                }
+                RemoveChoiceFromItemOptions(db, dataOf(item), MaterialID, top);
+                RemoveChoiceFromComponent(db, dataOf(item), MaterialID);
+            }
+        }
+    }
+    ShowComponentChoices(db);
+}
+
+void frmComponentsAndMaterials::AssignDefaultMaterial(dao::Database& db)
+{
+    if (lst_Materials_for_Component->count() == 0) {
+        ui::msgBox("Select A Material to make Default");
+        return;
+    }
+    const int ticked = tickedCount(*lst_Materials_for_Component);
+    if (ticked == 0)
+        return;
+    if (ticked > 1) {
+        ui::msgBox("Select Only One Material");
+        return;
+    }
+    const QListWidgetItem* chosen = nullptr;
+    for (int m = 0; m < lst_Materials_for_Component->count() && !chosen; ++m)
+        if (lst_Materials_for_Component->item(m)->checkState() == Qt::Checked)
+            chosen = lst_Materials_for_Component->item(m);
+    if (lst_Available_Components->count() == 0)
+        return;
+    setDefaultChoice(db, chosen->text(), dataOf(chosen));
+}
+
+void frmComponentsAndMaterials::setDefaultChoice(dao::Database& db, const QString& text, std::int32_t ChoiceID)
+{
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    for (int c = 0; c < lst_Available_Components->count(); ++c) {
+        const QListWidgetItem* item = lst_Available_Components->item(c);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        if (QListWidgetItem* shown = lst_DefaultMaterials->item(c)) {
+            shown->setText(text);
+            shown->setData(Qt::UserRole, ChoiceID);
+        }
+        const std::int32_t ComponentID = dataOf(item);
+        if (!MakeDefaultOffer(db, ComponentID, ComponentOwner(ComponentID, top), ChoiceID))
+            ui::msgBox("Problem Setting Up Choices");
+    }
+}
+
+// ---- alternative products ------------------------------------------------------------
+
+void frmComponentsAndMaterials::offerToFirstComponent(dao::Database& db, std::int32_t ChoiceID)
+{
+    for (int row = 0; row < lst_Available_Components->count(); ++row) {
+        const QListWidgetItem* item = lst_Available_Components->item(row);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ComponentID = dataOf(item);
+        OfferChoiceForComponent(db, ComponentOwner(ComponentID, categories::CurrentRange().TopRangeID), ChoiceID,
+                                ComponentID);
+        return;
+    }
+}
+
+void frmComponentsAndMaterials::cmdSetWord_Click(dao::Database& db)
+{
+    constexpr std::int16_t ProductWord = keywords::word::Product;
+    std::string word;
+    std::int32_t WordID = 0;
+    if (!txtNewProdWord->text().isEmpty()) {
+        word = core::CleanText(str(txtNewProdWord));
+        txtNewProdWord->setText(qs(word));
+        if (!word.empty()) {
+            const std::int16_t types = keywords::GetWordTypeFlags(db, word);
+            if (types == 0 || types == keywords::word::PartPhrase) {
+                keywords::AddKeyword(db, word, ProductWord, 0);
+                WordID = keywords::GetWordIDForType(db, word, ProductWord);
+                keywords::FillKeywordList(*lstProductWords, ProductWord);
+            } else if (types & ProductWord) {
+                WordID = keywords::GetWordIDForType(db, word, ProductWord);
+            } else if (keywords::CheckNewKeyword(word, ProductWord, this)) {
+                keywords::AddKeyword(db, word, ProductWord, 0);
+                keywords::FillKeywordList(*lstProductWords, ProductWord);
+                WordID = keywords::GetWordIDForType(db, word, ProductWord);
+            }
+        }
+        txtNewProdWord->clear();
+    } else if (const QListWidgetItem* chosen = lstProductWords->currentItem()) {
+        WordID = dataOf(chosen);
+        word = chosen->text().toStdString();
+    }
+    if (WordID <= 0)
+        return;
+    const std::int32_t ChoiceID = WordChoice(db, WordID);
+    if (ChoiceID < 0 || rowWithData(*lstProductSelWords, ChoiceID) >= 0)
+        return;
+    checkItem(*lstProductSelWords, word, ChoiceID);
+    if (!TabMatAndCompSel->isHidden())
+        lockTab(1);
+    offerToFirstComponent(db, ChoiceID);
+}
+
+void frmComponentsAndMaterials::cmdUseRange_Click(dao::Database& db)
+{
+    std::int32_t RangeID = -1;
+    for (QComboBox* box : cmdRangeSel) {
+        if (box->isHidden() || box->currentIndex() < 0)
+            break;
+        RangeID = box->currentData().toInt();
+    }
+    if (RangeID < 0)
+        return;
+    if (!TabMatAndCompSel->isHidden())
+        lockTab(1);
+    const std::optional<std::string> name = CategoryDescription(browseDb(db), RangeID);
+    if (!name) {
+        ui::msgBox("Lost Category Record " + std::to_string(RangeID));
+        return;
+    }
+    const std::int32_t ChoiceID = CategoryChoice(db, RangeID);
+    if (ChoiceID < 0 || rowWithData(*lstAltCompByRange, ChoiceID) >= 0)
+        return;
+    checkItem(*lstAltCompByRange, *name, ChoiceID);
+    offerToFirstComponent(db, ChoiceID);
+}
+
+void frmComponentsAndMaterials::cmdUseProducts_Click(dao::Database& db)
+{
+    for (int row = 0; row < lstProducts->count(); ++row) {
+        const QListWidgetItem* product = lstProducts->item(row);
+        if (product->checkState() != Qt::Checked)
+            continue;
+        if (!TabMatAndCompSel->isHidden())
+            lockTab(1);
+        const std::int32_t ChoiceID = ItemChoice(db, dataOf(product));
+        if (ChoiceID < 0 || rowWithData(*lstAltCompByProduct, ChoiceID) >= 0)
+            continue;
+        checkItem(*lstAltCompByProduct, product->text().toStdString(), ChoiceID);
+        offerToFirstComponent(db, ChoiceID);
+    }
+}
+
+void frmComponentsAndMaterials::withdrawAlternatives(dao::Database& db, QListWidget& alternatives)
+{
+    const std::int32_t top = categories::CurrentRange().TopRangeID;
+    for (int a = 0; a < alternatives.count(); ++a) {
+        if (alternatives.item(a)->checkState() != Qt::Checked)
+            continue;
+        const std::int32_t ChoiceID = dataOf(alternatives.item(a));
+        for (int c = 0; c < lst_Available_Components->count(); ++c) {
+            const QListWidgetItem* item = lst_Available_Components->item(c);
+            if (item->checkState() != Qt::Checked)
+                continue;
+            RemoveChoiceFromItemOptions(db, dataOf(item), ChoiceID, top);
+            RemoveChoiceFromComponent(db, dataOf(item), ChoiceID);
+        }
+    }
+    lst_Available_Components_Click();
+}
+
+void frmComponentsAndMaterials::cmdDelRangeChoice_Click(dao::Database& db)
+{
+    withdrawAlternatives(db, *lstAltCompByRange);
+}
+
+void frmComponentsAndMaterials::cmdDelProductChoice_Click(dao::Database& db)
+{
+    withdrawAlternatives(db, *lstAltCompByProduct);
+}
+
+void frmComponentsAndMaterials::cmdClearProductWord_Click(dao::Database& db)
+{
+    withdrawAlternatives(db, *lstProductSelWords);
+}
+
+void frmComponentsAndMaterials::cmdDefaultProduct_Click(dao::Database& db)
+{
+    if (lstAltCompByProduct->count() == 0) {
+        ui::msgBox("Select an Item to make Default");
+        return;
+    }
+    const QListWidgetItem* chosen = nullptr;
+    int ticked = 0;
+    for (int i = 0; i < lstAltCompByProduct->count(); ++i) {
+        if (lstAltCompByProduct->item(i)->checkState() != Qt::Checked)
+            continue;
+        ++ticked;
+        if (!chosen)
+            chosen = lstAltCompByProduct->item(i);
+    }
+    if (ticked == 0)
+        return;
+    if (ticked > 1) {
+        ui::msgBox("Select Only One Item");
+        return;
+    }
+    if (lst_Available_Components->count() == 0)
+        return;
+    setDefaultChoice(db, chosen->text(), dataOf(chosen));
+}
+
+void frmComponentsAndMaterials::cmdRangeSel_Click(int Index)
+{
+    if (cmdRangeSel[Index]->currentIndex() < 0)
+        return;
+    if (TabClick) {
+        lstAltCompByRange->setCurrentRow(-1);
+        lstAltCompByProduct->setCurrentRow(-1);
+    }
+    ImgMaterial->clear();
+    dao::Database& db = browseDb(core::catDb());
+    const std::int32_t RangeID = cmdRangeSel[Index]->currentData().toInt();
+    if (Index < 6) {
+        QComboBox& next = *cmdRangeSel[Index + 1];
+        if (auto children = ChildRangeEntries(db, RangeID))
+            fillRangeBox(next, *children);
+        next.setHidden(next.count() == 0);
+        for (int k = Index + 2; k < 7; ++k)
+            cmdRangeSel[k]->hide();
+    }
+    GetProdsForRange(db, *lstProducts, RangeID);
+    lstProducts->setHidden(lstProducts->count() == 0);
+}
+
+void frmComponentsAndMaterials::GetProdsForRange(dao::Database& db, QListWidget& list, std::int32_t RangeID)
+{
+    const QSignalBlocker quiet(list);
+    list.clear();
+    for (const core::ListEntry& e : AlternativeItemsOf(db, RangeID))
+        checkItem(list, e.text, e.itemData);
+}
+
+void frmComponentsAndMaterials::GetProdSmallImage(dao::Database& db, QLabel& picture, std::int32_t ProductID)
+{
+    std::int32_t RangeID = 0;
+    std::string DbName;
+    {
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(ProductID)},
+                                             dao::RecordsetType::Snapshot);
+        if (rs.eof()) {
+            ui::msgBox("lost item record " + std::to_string(ProductID));
+            return;
+        }
+        RangeID = rs.isNull("RangeID") ? 0 : rs.field("RangeID").toInt();
+        DbName = rs.isNull("DbName") ? std::string() : rs.field("DbName").toText();
+    }
+    dao::Recordset location = db.openRecordset(
+        "SELECT tblRangeLocation.Path AS Path FROM tblRangeLocation INNER JOIN tblSubRange "
+        "ON tblRangeLocation.LocationID = tblSubRange.LocationID WHERE tblSubRange.RangeID = ?",
+        {dao::Value(RangeID)}, dao::RecordsetType::Snapshot);
+    if (location.eof()) {
+        ui::msgBox("lost location for category " + std::to_string(RangeID));
+        return;
+    }
+    std::string stem = location.isNull("Path") ? std::string() : location.field("Path").toText();
+    stem += "\\small\\" + DbName;
+    core::TranslateStoredPath(stem, true, false, core::currentStoredPathRoots());
+    picture.clear();
+    for (const char* ext : {".jpg", ".gif", ".bmp"}) {
+        if (!paths::isFile(stem + ext))
+            continue;
+        try {
+            picture.setPixmap(QPixmap::fromImage(readPicture(stem + ext)));
+        } catch (const PictureError&) {
+            picture.clear();
+        }
+        return;
+    }
+}
+
+void frmComponentsAndMaterials::lstProducts_Click()
+{
+    if (const QListWidgetItem* chosen = lstProducts->currentItem())
+        GetProdSmallImage(browseDb(core::catDb()), *ImgMaterial, dataOf(chosen));
+}
+
+void frmComponentsAndMaterials::SelectRangeInCombos(std::int32_t RangeID)
+{
+    for (int k = 1; k < 7; ++k)
+        cmdRangeSel[k]->hide();
+    dao::Database& db = browseDb(core::catDb());
+    std::vector<std::int32_t> chain{RangeID};
+    for (std::int32_t id = RangeID; id != 0 && chain.size() < cmdRangeSel.size();) {
+        dao::Recordset rs = db.openRecordset("SELECT ParentID FROM tblSubRange WHERE RangeID = ?", {dao::Value(id)},
+                                             dao::RecordsetType::Snapshot);
+        if (rs.eof()) {
+            ui::msgBox("lost category record for " + std::to_string(id));
+            break;
+        }
+        id = rs.isNull("ParentID") ? 0 : rs.field("ParentID").toInt();
+        if (id != 0)
+            chain.push_back(id);
+    }
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        QComboBox& box = *cmdRangeSel[k];
+        const int index = box.findData(chain[chain.size() - 1 - k]);
+        if (index < 0)
+            break;
+        box.setCurrentIndex(-1);
+        box.setCurrentIndex(index);
+    }
+}
+
+void frmComponentsAndMaterials::showAlternative(QListWidget& clicked, QListWidget& other)
+{
+    const QListWidgetItem* chosen = clicked.currentItem();
+    if (!chosen)
+        return;
+    const std::int32_t ChoiceID = dataOf(chosen);
+    dao::Database& cat = core::catDb();
+    dao::Recordset choice = cat.openRecordset("SELECT * FROM tblChoices WHERE ChoiceID = ?", {dao::Value(ChoiceID)},
+                                              dao::RecordsetType::Snapshot);
+    if (choice.eof()) {
+        ui::msgBox("Lost Choice Record " + std::to_string(ChoiceID));
+        other.setCurrentRow(-1);
+        TabClick = true;
+        return;
+    }
+    auto intOf = [&](const char* name) { return choice.isNull(name) ? 0 : choice.field(name).toInt(); };
+    const std::int32_t maker = intOf("ManufacturerID");
+    SelectManufacturer(maker != 0 ? maker : core::appState().CurrentCatalogue.CatManufacturerID);
+    TabClick = false;
+    if (&clicked == lstAltCompByRange) {
+        SelectRangeInCombos(intOf("RangeID"));
+        if (lstProducts->count() > 0) {
+            lstProducts->setCurrentRow(-1);
+            lstProducts->setCurrentRow(0);
+        }
+    } else {
+        const std::int32_t ProductID = intOf("ProductID");
+        dao::Recordset item = browseDb(cat).openRecordset("SELECT RangeID FROM tblProduct WHERE ProductID = ?",
+                                                          {dao::Value(ProductID)}, dao::RecordsetType::Snapshot);
+        if (!item.eof()) {
+            SelectRangeInCombos(item.isNull("RangeID") ? 0 : item.field("RangeID").toInt());
+            lstProducts->setCurrentRow(-1);
+            lstProducts->setCurrentRow(rowWithData(*lstProducts, ProductID));
+        }
+    }
+    other.setCurrentRow(-1);
+    TabClick = true;
+}
+
+void frmComponentsAndMaterials::FillManuCombo()
+{
+    {
+        const QSignalBlocker quiet(cmbManuSel);
+        cmbManuSel->clear();
+    }
+    dao::Recordset rs = core::appState().MasterDb.openRecordset(
+        "SELECT * FROM tblManufacturer WHERE ManuFlags = 1 ORDER BY Name", {}, dao::RecordsetType::Snapshot);
+    if (rs.eof())
+        return;
+    {
+        const QSignalBlocker quiet(cmbManuSel);
+        for (; !rs.eof(); rs.moveNext())
+            cmbManuSel->addItem(rs.isNull("Name") ? QString() : qs(rs.field("Name").toText()),
+                                rs.field("ManufacturerID").toInt());
+        cmbManuSel->setCurrentIndex(-1);
+    }
+    SelectManufacturer(core::appState().CurrentCatalogue.CatManufacturerID);
+}
+
+void frmComponentsAndMaterials::SelectManufacturer(std::int32_t ManufacturerID)
+{
+    for (int i = 0; i < cmbManuSel->count(); ++i)
+        if (cmbManuSel->itemData(i).toInt() == ManufacturerID)
+            cmbManuSel->setCurrentIndex(i);
+}
+
+void frmComponentsAndMaterials::cmbManuSel_Click()
+{
+    if (cmbManuSel->currentIndex() < 0)
+        return;
+    const std::int32_t id = cmbManuSel->currentData().toInt();
+    const std::string connect = dao::defaultConnect();
+    try {
+        dao::Recordset rs = core::appState().MasterDb.openRecordset(
+            "SELECT * FROM tblManufacturer WHERE ManufacturerID = ?", {dao::Value(id)}, dao::RecordsetType::Snapshot);
+        if (rs.eof()) {
+            ui::msgBox("Lost Catalogue record " + std::to_string(id));
+            return;
+        }
+        const std::string ident = rs.isNull("Ident") ? std::string() : rs.field("Ident").toText();
+        // The identifier names a folder and a file; anything but one plain
+        // name would reach outside the catalogue's directory.
+        if (!paths::isSafeComponent(ident)) {
+            ui::msgBox("'" + ident + "' isn't a valid path. 3044");
+            return;
+        }
+        std::string path = rs.isNull("Directory") ? std::string() : rs.field("Directory").toText();
+        path += "\\" + ident + "\\" + ident + ".mdb";
+        core::TranslateStoredPath(path, true, false, core::currentStoredPathRoots());
+        dao::Database opened = dao::Database::open(path, false, false, connect);
+        SelRangeProductDb = opened;
+        if (TabClick) {
+            lstProducts->hide();
+            fillRangeBox(*cmdRangeSel[0], RangeEntriesByStructure(SelRangeProductDb, "??"));
+            for (int k = 1; k < 7; ++k)
+                cmdRangeSel[k]->hide();
+        }
+    } catch (const std::exception& e) {
+        const core::ErrorInfo info = core::errorInfoOf(e);
+        ui::msgBox(withoutSecret(info.description, connect) + " " + std::to_string(info.number));
+    }
 }
 
 void frmComponentsAndMaterials::cmdKeywords_Click()

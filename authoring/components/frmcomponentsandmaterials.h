@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,6 +173,35 @@ public:
     void cmd_Add_Component_To_Manufacturer_Click();
     void cmbMatList_Click();
     void lst_Available_Components_Click();
+
+    // Choices of the ticked components (materials and alternatives).
+    void ShowComponentChoices(dao::Database& db);
+    void AddMaterialToComponents(dao::Database& db);
+    void RemoveMaterialsFromComponents(dao::Database& db);
+    void AssignDefaultMaterial(dao::Database& db);
+
+    // Alternative products for a component (the second tab). The offering
+    // handlers work on the first ticked component, the withdraw and default
+    // handlers on every ticked one.
+    void cmdSetWord_Click(dao::Database& db);
+    void cmdUseRange_Click(dao::Database& db);
+    void cmdUseProducts_Click(dao::Database& db);
+    void cmdDelRangeChoice_Click(dao::Database& db);
+    void cmdDelProductChoice_Click(dao::Database& db);
+    void cmdClearProductWord_Click(dao::Database& db);
+    void cmdDefaultProduct_Click(dao::Database& db);
+    // Box Index of the category boxes: fills the next box and the items.
+    void cmdRangeSel_Click(int Index);
+    void GetProdsForRange(dao::Database& db, QListWidget& list, std::int32_t RangeID);
+    // The item's small image (.jpg, else .gif, else .bmp) into the picture;
+    // none of them empties it.
+    void GetProdSmallImage(dao::Database& db, QLabel& picture, std::int32_t ProductID);
+    void lstProducts_Click();
+    // The catalogue box: other catalogues of the installation, by the
+    // master catalogue. Choosing one makes it the browse database.
+    void FillManuCombo();
+    void SelectManufacturer(std::int32_t ManufacturerID);
+    void cmbManuSel_Click();
     void TabMatAndCompSel_Click();
     // Leaving a box; false when the box kept the focus.
     bool colourBox_LostFocus(QLineEdit& box);
@@ -201,6 +231,21 @@ private:
     void setSwatch(int red, int green, int blue);
     void swatchFromBoxes();
     int tickedCount(const QListWidget& list) const;
+    // Selects a tab of TabMatAndCompSel, hides the strip and shows its
+    // caption in lblDefinedAs.
+    void lockTab(int tab);
+    // The database the category and item choices are looked up in.
+    dao::Database& browseDb(dao::Database& db);
+    // Offers a choice for the first ticked component.
+    void offerToFirstComponent(dao::Database& db, std::int32_t ChoiceID);
+    // Every ticked component gets the choice as its one default.
+    void setDefaultChoice(dao::Database& db, const QString& text, std::int32_t ChoiceID);
+    // Selects a category's chain in the category boxes, top level first.
+    void SelectRangeInCombos(std::int32_t RangeID);
+    // Shows where an offered alternative lies (the Click of either list).
+    void showAlternative(QListWidget& clicked, QListWidget& other);
+    // Withdraws the ticked entries of a list of alternatives.
+    void withdrawAlternatives(dao::Database& db, QListWidget& alternatives);
 
     core::ActivationTracker* activation_ = nullptr;
     CadHandOver cad_;
@@ -294,12 +339,20 @@ private:
     QGroupBox* grpAlternativeComponents = nullptr;
     QGroupBox* grpAltenativeByKeyword = nullptr;
     QListWidget* lstProductWords = nullptr;
+    QListWidget* lstProductSelWords = nullptr;
     QListWidget* lstAltCompByRange = nullptr;
     QListWidget* lstAltCompByProduct = nullptr;
     QLineEdit* txtNewProdWord = nullptr;
     QComboBox* cmbManuSel = nullptr;
     QListWidget* lstProducts = nullptr;
-    QListWidget* cmdRangeSel0 = nullptr;
+    std::array<QComboBox*, 7> cmdRangeSel{};
+    QPushButton* cmdUseRange = nullptr;
+    QPushButton* cmdUseProducts = nullptr;
+    QPushButton* cmdDelRangeChoice = nullptr;
+    QPushButton* cmdDelProductChoice = nullptr;
+    QPushButton* cmdDefaultProduct = nullptr;
+    QPushButton* cmdSetWord = nullptr;
+    QPushButton* cmdClearProductWord = nullptr;
     QGroupBox* SSPanel3 = nullptr;
     QPushButton* cmdCheckComps = nullptr;
     QPushButton* cmdCheckMatImages = nullptr;

@@ -8,6 +8,7 @@
 
 #include "authoring/cad/productimage.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/components/componentnames.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/schema/params.h"
@@ -18,13 +19,6 @@
 namespace orv::components {
 
 namespace {
-
-constexpr std::int32_t LastRangeComponent = 255;
-
-std::int32_t componentOwner(std::int32_t ComponentID, std::int32_t rangeId)
-{
-    return ComponentID > LastRangeComponent ? 0 : rangeId;
-}
 
 // ---- map files -------------------------------------------------------------
 
@@ -304,7 +298,7 @@ void RemoveChoiceFromItemOptions(dao::Database& db, std::int32_t ComponentID, st
     dao::Transaction transaction(db);
     dao::Recordset rs =
         db.openRecordset("SELECT * FROM tblOptions WHERE RangeID = ? AND ComponentID = ? AND ChoiceID = ?",
-                         {dao::Value(componentOwner(ComponentID, RangeID)), dao::Value(ComponentID),
+                         {dao::Value(ComponentOwner(ComponentID, RangeID)), dao::Value(ComponentID),
                           dao::Value(ChoiceID)});
     deleteAll(rs);
     transaction.commit();
@@ -312,7 +306,7 @@ void RemoveChoiceFromItemOptions(dao::Database& db, std::int32_t ComponentID, st
 
 void RemoveChoiceFromComponent(dao::Database& db, std::int32_t ComponentID, std::int32_t ChoiceID)
 {
-    const std::int32_t owner = componentOwner(ComponentID, categories::CurrentRange().TopRangeID);
+    const std::int32_t owner = ComponentOwner(ComponentID, categories::CurrentRange().TopRangeID);
     dao::Transaction transaction(db);
     dao::Recordset rs = db.openRecordset(
         "SELECT * FROM tblMaterialForRange WHERE ComponentID = ? AND ChoiceID = ? AND (RangeID = 0 OR RangeID = ?)",

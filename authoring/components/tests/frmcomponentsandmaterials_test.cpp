@@ -772,5 +772,480 @@ TEST_F(ComponentsWindow, DeletingAMaterialTakesItsUses)
     expectAllScripted();
 }
 
+
+// ---- choices of the ticked components ----------------------------------------------------
+
+class ComponentChoicesWindow : public ComponentsWindow {
+protected:
+    void offer(std::int32_t owner, int component, std::int32_t choice, int defaultFlag = 0)
+    {
+        addRow("tblMaterialForRange",
+               {{"RangeID", owner}, {"ComponentID", component}, {"ChoiceID", choice}, {"DefaultFlag", defaultFlag}});
+    }
+    void option(std::int32_t item, int component, std::int32_t choice, int defaultFlag = 0)
+    {
+        addRow("tblOptions", {{"ProductID", item}, {"ComponentID", component}, {"ChoiceID", choice},
+                              {"RangeID", top}, {"DefaultFlag", defaultFlag}});
+    }
+    void tick(const char* listName, int row, bool on = true)
+    {
+        list(listName)->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    // "component/choice:DefaultFlag" of every offer, in row order, headed
+    // by "RangeID/" when asked.
+    Texts offers(bool withOwner = false)
+    {
+        Texts out;
+        auto rs = db.openRecordset("tblMaterialForRange", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back((withOwner ? rs.field("RangeID").toText() + "/" : std::string()) +
+                          rs.field("ComponentID").toText() + "/" + rs.field("ChoiceID").toText() + ":" +
+                          rs.field("DefaultFlag").toText());
+        return out;
+    }
+    // "item/component/choice:DefaultFlag" of every item option, in row order.
+    Texts options()
+    {
+        Texts out;
+        auto rs = db.openRecordset("tblOptions", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back(rs.field("ProductID").toText() + "/" + rs.field("ComponentID").toText() + "/" +
+                          rs.field("ChoiceID").toText() + ":" + rs.field("DefaultFlag").toText());
+        return out;
+    }
+    void threeMaterials()
+    {
+        material(40, "00_0001", "Ash");
+        material(41, "00_0002", "Birch");
+        material(42, "00_0003", "Cherry");
+    }
+};
+
+TEST_F(ComponentChoicesWindow, OnlyCommonMaterialsListedAndAddingOffersWhereMissing)
+{
+    component(top, 1, "Door");
+    component(top, 2, "Panel");
+    threeMaterials();
+    offer(top, 1, 40);
+    offer(top, 1, 41);
+    offer(top, 2, 41);
+    offer(top, 2, 42);
+    option(7, 2, 41);  // item 7 uses Panel
+    option(8, 1, 40);  // item 8 uses Door only
+    open();
+    tick("lst_Available_Components", 0);
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Ash", "Birch"}));
+    tick("lst_Available_Components", 1);
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), Texts{"Birch"});
+    orv::testing::expectReadable(*w, "two components ticked");
+
+    selectMaterial(0);  // Ash
+    ASSERT_EQ(box("txt_Short_Desc")->text(), "Ash");
+    press("Cmd_AddToList");
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Birch", "Ash"}));
+    EXPECT_EQ(offers(), (Texts{"1/40:0", "1/41:0", "2/41:0", "2/42:0", "2/40:0"}));
+    EXPECT_EQ(options(), (Texts{"7/2/41:0", "8/1/40:0", "7/2/40:0"}));
+
+    // Already listed: nothing more, and no message.
+    press("Cmd_AddToList");
+    EXPECT_EQ(offers().size(), 5u);
+    EXPECT_EQ(options().size(), 3u);
+    EXPECT_TRUE(prompter.messageTexts().empty());
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, AddingNeedsAMaterialAndAComponent)
+{
+    component(top, 1, "Door");
+    threeMaterials();
+    open();
+    prompter.answerMessage(Answer::OK);
+    prompter.answerMessage(Answer::OK);
+    tick("lst_Available_Components", 0);
+    w->AddMaterialToComponents(db);  // no material selected
+    tick("lst_Available_Components", 0, false);
+    selectMaterial(0);
+    w->AddMaterialToComponents(db);
+    EXPECT_EQ(prompter.messageTexts(),
+              (Texts{"Select A Material To Add", "Select One Or More Components Before Adding Material"}));
+    EXPECT_TRUE(offers().empty());
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, CatalogueWideComponentIsOfferedUnderOwnerZero)
+{
+    component(0, 257, "Handle");
+    threeMaterials();
+    option(9, 257, 99);  // item 9 uses the catalogue-wide component
+    addRow("tblOptions",
+           {{"ProductID", 9}, {"ComponentID", 257}, {"ChoiceID", 99}, {"RangeID", 0}, {"DefaultFlag", 0}});
+    open();
+    tick("lst_Available_Components", 0);
+    selectMaterial(1);
+    press("Cmd_AddToList");
+    EXPECT_EQ(field("SELECT RangeID FROM tblMaterialForRange WHERE ComponentID = 257", {}, "RangeID"), "0");
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = 9 AND RangeID = 0 AND ChoiceID = 41"), 1);
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, DefaultMovesAndRemovingItShowsNone)
+{
+    component(top, 1, "Door");
+    threeMaterials();
+    offer(top, 1, 40, 1);
+    offer(top, 1, 41);
+    option(5, 1, 40, 1);
+    option(5, 1, 41);
+    option(6, 1, 41);
+    option(7, 1, 40, 1);
+    for (std::int32_t item : {5, 6, 7})
+        addRow("tblProdImage",
+               {{"ProductID", item}, {"Mapped", 1}, {"Smallimg", 1}, {"Largeimg", 1}, {"Incomplete", 0}});
+    auto marks = [&](std::int32_t item) {
+        return field("SELECT * FROM tblProdImage WHERE ProductID = ?", {item}, "Mapped") +
+               field("SELECT * FROM tblProdImage WHERE ProductID = ?", {item}, "Smallimg") +
+               field("SELECT * FROM tblProdImage WHERE ProductID = ?", {item}, "Largeimg");
+    };
+    open();
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"Ash"});
+    tick("lst_Available_Components", 0);
+    tick("lst_Materials_for_Component", 0);
+    tick("lst_Materials_for_Component", 1);
+    prompter.answerMessage(Answer::OK);
+    w->AssignDefaultMaterial(db);
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select Only One Material"});
+    EXPECT_EQ(offers(), (Texts{"1/40:1", "1/41:0"}));
+
+    tick("lst_Materials_for_Component", 0, false);
+    press("Cmd_AssignDefault");
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"Birch"});
+    EXPECT_EQ(list("lst_DefaultMaterials")->item(0)->data(Qt::UserRole).toInt(), 41);
+    EXPECT_EQ(offers(), (Texts{"1/40:0", "1/41:1"}));
+    EXPECT_EQ(options(), (Texts{"5/1/40:0", "5/1/41:1", "6/1/41:1", "7/1/40:0"}));
+    EXPECT_EQ(marks(5), "000");
+    EXPECT_EQ(marks(6), "000");
+    EXPECT_EQ(marks(7), "111");
+    orv::testing::expectReadable(*w, "default assigned");
+
+    press("Cmd_RemoveMaterial");  // Birch is still the ticked one
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"(None)"});
+    EXPECT_EQ(list("lst_DefaultMaterials")->item(0)->data(Qt::UserRole).toInt(), -1);
+    EXPECT_EQ(offers(), Texts{"1/40:0"});
+    EXPECT_EQ(options(), (Texts{"5/1/40:0", "7/1/40:0"}));
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), Texts{"Ash"});
+    EXPECT_EQ(rows("SELECT * FROM tblMaterial WHERE MaterialID = 41"), 1);  // the material stays
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select Only One Material"});
+    expectAllScripted();
+}
+
+TEST_F(ComponentChoicesWindow, TabLocksToTheFirstKindAndLostChoicesAreTold)
+{
+    component(top, 1, "Door");
+    component(top, 2, "Panel");
+    threeMaterials();
+    const std::int32_t chair = item(top, "CH-1");
+    word(501, "Chair", 2);
+    addRow("tblChoices", {{"ChoiceID", 90}, {"ChoiceFlag", 8}, {"SpecificProductKeyword", 500}});  // word deleted
+    addRow("tblChoices", {{"ChoiceID", 91}, {"ChoiceFlag", 8}, {"SpecificProductKeyword", 501}});
+    addRow("tblChoices", {{"ChoiceID", 92}, {"ChoiceFlag", 4}, {"RangeID", top}});
+    addRow("tblChoices", {{"ChoiceID", 93}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", chair}});
+    addRow("tblChoices", {{"ChoiceID", 94}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", 999}});
+    addRow("tblChoices", {{"ChoiceID", 95}, {"ChoiceFlag", 2}});
+    for (std::int32_t choice : {90, 91, 92, 93, 94, 95})
+        offer(top, 2, choice);
+    open();
+    auto* strip = c<QTabBar>("TabMatAndCompSel");
+    for (int i = 0; i < 6; ++i)  // the three losses, told at each listing
+        prompter.answerMessage(Answer::OK);
+    auto* defined = c<QLabel>("lblDefinedAs");
+
+    tick("lst_Available_Components", 0);
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_TRUE(defined->isHidden());
+    orv::testing::expectReadable(*w, "undefined component");
+    selectMaterial(0);
+    press("Cmd_AddToList");
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_FALSE(defined->isHidden());
+    EXPECT_EQ(defined->text(), strip->tabText(0));
+
+    tick("lst_Available_Components", 0, false);
+    tick("lst_Available_Components", 1);
+    EXPECT_EQ(prompter.messageTexts(),
+              (Texts{"Lost Word 500", "Lost Items 999", "Choice Not Dealt With 2"}));
+    EXPECT_EQ(rowsOf("lstProductSelWords"), Texts{"Chair"});
+    EXPECT_EQ(rowsOf("lstAltCompByRange"), Texts{"Kitchens"});
+    EXPECT_EQ(rowsOf("lstAltCompByProduct"), Texts{"CH-1"});
+    EXPECT_EQ(list("lstAltCompByProduct")->item(0)->data(Qt::UserRole).toInt(), 93);
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_EQ(strip->currentIndex(), 1);
+    EXPECT_EQ(defined->text(), strip->tabText(1));
+    EXPECT_TRUE(w->TabClick);
+    orv::testing::expectReadable(*w, "alternatives of a component");
+
+    // Both ticked: one offers materials, one not, so nothing is common.
+    tick("lst_Available_Components", 0);
+    EXPECT_TRUE(rowsOf("lst_Materials_for_Component").empty());
+    EXPECT_TRUE(rowsOf("lstProductSelWords").empty());
+    EXPECT_FALSE(enabled("TabMatAndCompSel"));
+    expectAllScripted();
+}
+
+}  // namespace
+}  // namespace orv::components
+
+namespace orv::components {
+namespace {
+
+// ---- alternative products ----------------------------------------------------------------
+
+class AlternativesWindow : public ComponentChoicesWindow {
+protected:
+    // The second tab for the component in row `row`, ticked alone.
+    void onSecondTab(int row)
+    {
+        tick("lst_Available_Components", row);
+        c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
+    }
+    QComboBox* rangeBox(int k) { return c<QComboBox>(("cmdRangeSel(" + std::to_string(k) + ")").c_str()); }
+    Texts ownedOffers() { return offers(true); }
+};
+
+TEST_F(AlternativesWindow, ProductWordIsAddedOnceAndSharedByComponents)
+{
+    component(top, 1, "Door");
+    component(0, 257, "Handle");
+    schema::Params(db).setInt("ChoiceNumber", 70);
+    open();
+    onSecondTab(0);
+    orv::testing::expectReadable(*w, "second tab");
+
+    // Nothing typed, nothing selected: nothing changes.
+    press("cmdSetWord");
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 0);
+    EXPECT_TRUE(ownedOffers().empty());
+
+    box("txtNewProdWord")->setText("  Stool ");
+    press("cmdSetWord");
+    EXPECT_EQ(field("SELECT * FROM tblKeyword WHERE KeyWord = 'Stool'", {}, "Flags"), "2");
+    const std::string wordId = field("SELECT * FROM tblKeyword WHERE KeyWord = 'Stool'", {}, "WordID");
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceID = 70", {}, "ChoiceFlag"), "8");
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceID = 70", {}, "SpecificProductKeyword"), wordId);
+    EXPECT_EQ(rowsOf("lstProductSelWords"), Texts{"Stool"});
+    EXPECT_EQ(box("txtNewProdWord")->text(), "");
+    EXPECT_TRUE(c<QTabBar>("TabMatAndCompSel")->isHidden());
+    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/70:0"});
+
+    // The catalogue-wide component takes the same choice, under owner 0.
+    tick("lst_Available_Components", 0, false);
+    tick("lst_Available_Components", 1);
+    c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
+    ASSERT_EQ(rowsOf("lstProductWords"), Texts{"Stool"});
+    list("lstProductWords")->setCurrentRow(0);
+    press("cmdSetWord");
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
+    EXPECT_EQ(ownedOffers(), (Texts{std::to_string(top) + "/1/70:0", "0/257/70:0"}));
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, CategoriesAndItemsAreOfferedFromTheBoxes)
+{
+    component(top, 1, "Door");
+    const std::int32_t fronts = category("Fronts", "01.01", top);
+    category("Handles", "01.02", top);
+    const std::int32_t oak = item(fronts, "OAK-1");
+    const std::int32_t ash = item(fronts, "ASH-1");
+    const std::int32_t elm = item(fronts, "ELM-1");
+    for (int kind : {100, 1000, 2000, 3000}) {
+        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?",
+                                   {dao::Value(item(fronts, "K" + std::to_string(kind)))});
+        rs.edit();
+        rs.setField("Kind", kind);
+        rs.update();
+    }
+    open();
+    onSecondTab(0);
+
+    rangeBox(0)->setCurrentIndex(0);  // Kitchens
+    EXPECT_FALSE(rangeBox(1)->isHidden());
+    EXPECT_EQ(rangeBox(1)->count(), 2);
+    EXPECT_EQ(rangeBox(1)->currentIndex(), -1);
+    press("cmdUseRange");
+    EXPECT_EQ(rowsOf("lstAltCompByRange"), Texts{"Kitchens"});
+    EXPECT_EQ(field("SELECT * FROM tblChoices WHERE ChoiceFlag = 4", {}, "RangeID"), std::to_string(top));
+
+    rangeBox(1)->setCurrentIndex(0);  // Fronts
+    EXPECT_EQ(rowsOf("lstProducts"), (Texts{"OAK-1", "ASH-1", "ELM-1"}));
+    orv::testing::expectReadable(*w, "items of a category");
+    tick("lstProducts", 0);
+    press("cmdUseProducts");
+    for (int r : {0, 1, 2})
+        tick("lstProducts", r);
+    press("cmdUseProducts");
+    EXPECT_EQ(rowsOf("lstAltCompByProduct"), (Texts{"OAK-1", "ASH-1", "ELM-1"}));
+    for (std::int32_t p : {oak, ash, elm})
+        EXPECT_EQ(rows("SELECT * FROM tblChoices WHERE ProductID = ? AND RangeID = 0 AND ChoiceFlag = 4", {p}), 1);
+    EXPECT_EQ(ownedOffers().size(), 4u);
+
+    // Default: one offered item only.
+    tick("lstAltCompByProduct", 0);
+    tick("lstAltCompByProduct", 1);
+    prompter.answerMessage(Answer::OK);
+    press("cmdDefaultProduct");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Select Only One Item"});
+    tick("lstAltCompByProduct", 0, false);
+    press("cmdDefaultProduct");
+    EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"ASH-1"});
+    EXPECT_EQ(rows("SELECT * FROM tblMaterialForRange WHERE DefaultFlag = 1"), 1);
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, WithdrawnAlternativeKeepsItsChoiceForTheNextOffer)
+{
+    component(top, 1, "Door");
+    const std::int32_t oak = item(top, "OAK-1");
+    addRow("tblChoices", {{"ChoiceID", 30}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", oak},
+                          {"ManufacturerID", 0}});
+    offer(top, 1, 30);
+    option(5, 1, 30);
+    open();
+    tick("lst_Available_Components", 0);
+    EXPECT_EQ(rowsOf("lstAltCompByProduct"), Texts{"OAK-1"});
+    tick("lstAltCompByProduct", 0);
+    press("cmdDelProductChoice");
+    EXPECT_TRUE(ownedOffers().empty());
+    EXPECT_TRUE(options().empty());
+    EXPECT_EQ(rows("SELECT * FROM tblChoices WHERE ChoiceID = 30"), 1);
+    EXPECT_TRUE(rowsOf("lstAltCompByProduct").empty());
+    EXPECT_FALSE(c<QTabBar>("TabMatAndCompSel")->isHidden());  // free to choose again
+
+    c<QTabBar>("TabMatAndCompSel")->setCurrentIndex(1);
+    rangeBox(0)->setCurrentIndex(0);
+    tick("lstProducts", 0);
+    press("cmdUseProducts");
+    EXPECT_EQ(rows("SELECT * FROM tblChoices"), 1);
+    EXPECT_EQ(ownedOffers(), Texts{std::to_string(top) + "/1/30:0"});
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, FullSetUpBrowsesTheCurrentCatalogueAgain)
+{
+    open();
+    EXPECT_EQ(rangeBox(0)->count(), 1);
+    w->hide();
+    // Another catalogue becomes the current one.
+    db.close();
+    paths::createDirectory("C:\\Other");
+    schema::buildStandardDatabase("C:\\Other\\cat.mdb");
+    db = dao::Database::open("C:\\Other\\cat.mdb", false, false, dao::defaultConnect());
+    core::appState().CurrentCatalogue.CatDb = db;
+    category("Bathrooms", "01");
+    category("Bedrooms", "02");
+    w->entry = 0;
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(rangeBox(0)->count(), 2);
+    rangeBox(0)->setCurrentIndex(1);
+    EXPECT_TRUE(w->SelRangeProductDb.isOpen());
+    expectAllScripted();
+}
+
+}  // namespace
+}  // namespace orv::components
+
+namespace orv::components {
+namespace {
+
+TEST_F(AlternativesWindow, ThumbnailOfAnItemAndThePlaceOfAnOfferedOne)
+{
+    component(top, 1, "Door");
+    addRow("tblRangeLocation", {{"Path", "C:\\Cat\\Fronts"}});
+    const std::int32_t location =
+        std::stoi(field("SELECT LocationID FROM tblRangeLocation", {}, "LocationID"));
+    const std::int32_t fronts = category("Fronts", "01.01", top);
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(fronts)});
+        rs.edit();
+        rs.setField("LocationID", location);
+        rs.update();
+    }
+    item(fronts, "PLAIN-1");
+    const std::int32_t oak = item(fronts, "OAK-1");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(oak)});
+        rs.edit();
+        rs.setField("DbName", "00_X1");
+        rs.update();
+    }
+    paths::createDirectories("C:\\Cat\\Fronts\\small");
+    auto picture = [](int width, int height, const char* file) {
+        QImage(width, height, QImage::Format_RGB32).save(QString::fromStdString(paths::toNative(file)));
+    };
+    picture(30, 20, "C:\\Cat\\Fronts\\small\\00_X1.jpg");
+    picture(50, 40, "C:\\Cat\\Fronts\\small\\00_X1.bmp");
+    addRow("tblChoices", {{"ChoiceID", 30}, {"ChoiceFlag", 4}, {"RangeID", 0}, {"ProductID", oak},
+                          {"ManufacturerID", 0}});
+    offer(top, 1, 30);
+    open();
+    tick("lst_Available_Components", 0);
+    EXPECT_TRUE(c<QTabBar>("TabMatAndCompSel")->isHidden());
+
+    // Clicking the offered item selects its category's chain and the item.
+    list("lstAltCompByProduct")->setCurrentRow(0);
+    EXPECT_EQ(rangeBox(0)->currentText(), "Kitchens");
+    EXPECT_EQ(rangeBox(1)->currentText(), "Fronts");
+    EXPECT_EQ(list("lstProducts")->currentRow(), 1);
+    EXPECT_TRUE(w->TabClick);
+    EXPECT_EQ(c<QLabel>("ImgMaterial")->pixmap().size(), QSize(30, 20));  // .jpg before .bmp
+
+    paths::deleteFile("C:\\Cat\\Fronts\\small\\00_X1.jpg");
+    paths::deleteFile("C:\\Cat\\Fronts\\small\\00_X1.bmp");
+    list("lstProducts")->setCurrentRow(0);
+    list("lstProducts")->setCurrentRow(1);
+    EXPECT_TRUE(c<QLabel>("ImgMaterial")->pixmap().isNull());
+    expectAllScripted();
+}
+
+TEST_F(AlternativesWindow, CatalogueBoxOpensOnlyPlainNamesAndHidesThePassword)
+{
+    paths::createDirectories("C:\\Other\\oth");
+    schema::buildStandardDatabase("C:\\Other\\oth\\oth.mdb");
+    {
+        auto other = dao::Database::open("C:\\Other\\oth\\oth.mdb", false, false, dao::defaultConnect());
+        auto rs = other.openRecordset("tblSubRange");
+        rs.addNew();
+        rs.setField("ParentID", 0);
+        rs.setField("Structure", "01");
+        rs.setField("Description", "Offices");
+        rs.update();
+    }
+    addRow("tblManufacturer",
+           {{"Name", "A escape"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "..\\oth"}});
+    addRow("tblManufacturer", {{"Name", "B gone"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "gone"}});
+    addRow("tblManufacturer", {{"Name", "C other"}, {"ManuFlags", 1}, {"Directory", "C:\\Other"}, {"Ident", "oth"}});
+    core::appState().MasterDb = db;
+    open();
+    w->FillManuCombo();
+    auto* catalogues = c<QComboBox>("cmbManuSel");
+    ASSERT_EQ(catalogues->count(), 3);
+    EXPECT_EQ(catalogues->currentIndex(), -1);  // the current catalogue has no row here
+
+    prompter.answerMessage(Answer::OK);
+    prompter.answerMessage(Answer::OK);
+    catalogues->setCurrentIndex(0);
+    catalogues->setCurrentIndex(1);
+    const Texts told = prompter.messageTexts();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "'..\\oth' isn't a valid path. 3044");
+    EXPECT_EQ(told[1].find(";pwd="), std::string::npos) << told[1];
+    EXPECT_EQ(told[1].find(dao::defaultConnect()), std::string::npos);
+    EXPECT_EQ(rangeBox(0)->itemText(0), "Kitchens");  // still the current catalogue
+
+    catalogues->setCurrentIndex(2);
+    EXPECT_EQ(rangeBox(0)->count(), 1);
+    EXPECT_EQ(rangeBox(0)->itemText(0), "Offices");
+    expectAllScripted();
+}
+
 }  // namespace
 }  // namespace orv::components
