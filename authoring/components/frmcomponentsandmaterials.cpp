@@ -99,9 +99,9 @@ QToolButton* picture(QWidget* parent, const char* name, QStyle::StandardPixmap i
     return b;
 }
 
-// A captioned panel. The blanks of a caption place its words over the
-// lists below, so a caption too wide for its panel is set in a smaller face
-// rather than cut or wrapped; the controls inside keep the window's face.
+// The blanks of a panel's caption place its words over the lists below, so
+// a caption too wide for its panel is set in a smaller face rather than cut
+// or wrapped; the controls inside keep the window's face.
 void fitCaption(QGroupBox& g)
 {
     const QFont face = g.font();

@@ -178,8 +178,7 @@ public:
     void cmdUpdateDownloadDescription_Click();
     void cmdCancelDownloadDescription_Click();
 
-    // Filled by the Parts that show, start, lock, end and save items and
-    // show components; until then they do only what is said at each.
+    // Showing, starting, locking, ending and saving an item.
     //
     // Showing an item fills the window from the item selected in
     // lstProductID and locks it; pictures are found through platform/paths
