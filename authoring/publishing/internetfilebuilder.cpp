@@ -1,0 +1,145 @@
+#include "authoring/publishing/internetfilebuilder.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "authoring/base/fieldvalues.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/errorinfo.h"
+#include "platform/paths/paths.h"
+
+namespace orv::publishing {
+
+const std::string* ListCache::find(const std::string& key) const
+{
+    const auto it = byKey_.find(key);
+    return it == byKey_.end() ? nullptr : &it->second;
+}
+
+void ListCache::add(const std::string& key, const std::string& fileName)
+{
+    byKey_.emplace(key, fileName);
+}
+
+void InternetFileBuilder::takeCatalogueRoot()
+{
+    Roots = core::currentStoredPathRoots();
+    CatalogueRoot = Roots.CatDrive + ":\\" + Roots.CatDir;
+}
+
+void InternetFileBuilder::startBuild(dao::Database db, StatusBox& status, std::int32_t pubSetId)
+{
+    BuildDb = std::move(db);
+    Status = &status;
+    BuildFailed = false;
+    takeCatalogueRoot();
+    SearchesDir = recordset::SearchesDirOf(pubSetId);
+    PublicationDir = CatalogueRoot + SearchesDir;
+    CategoryPageNumber = 0;
+    ItemListNumber = 1;
+    ItemDocListNumber = 1;
+    ItemDownloadListNumber = 1;
+    CategoryDocListNumber = 1;
+    CategoryDownloadListNumber = 1;
+    ComponentListNumber = 1;
+    MaterialListNumber = 1;
+    MemoFileNumber = 1;
+    ComponentListCache.clear();
+    MaterialListCache.clear();
+    MemoCache.clear();
+}
+
+std::string InternetFileBuilder::publicationPath(std::string_view relative) const
+{
+    return PublicationDir + "\\" + std::string(relative);
+}
+
+const MemoEntry* InternetFileBuilder::findMemo(std::int32_t productId) const
+{
+    for (const MemoEntry& entry : MemoCache)
+        if (entry.ProductID == productId)
+            return &entry;
+    return nullptr;
+}
+
+std::string failureText(const std::exception& error)
+{
+    return core::errorInfoOf(error).description;
+}
+
+void failBuild(InternetFileBuilder& b, const std::exception& error)
+{
+    if (b.Status) {
+        b.Status->setText(failureText(error));
+        b.Status->setBackColour(FailureColour);
+        b.Status->refresh();
+    }
+    b.BuildFailed = true;
+}
+
+std::int32_t takeNumber(std::int32_t& counter)
+{
+    if (counter == std::numeric_limits<std::int32_t>::max())
+        throw BuildError("Too many files of one kind in one build");
+    return counter++;
+}
+
+std::int16_t pageCount(std::size_t records, std::string_view page)
+{
+    if (records > static_cast<std::size_t>(recordset::MaxRecordCount))
+        throw BuildError("The list page " + std::string(page) + " would hold " + std::to_string(records) +
+                         " records; a list page holds at most " + std::to_string(recordset::MaxRecordCount));
+    return static_cast<std::int16_t>(records);
+}
+
+std::string ColourToHex(std::int32_t red, std::int32_t green, std::int32_t blue)
+{
+    std::string out;
+    for (const std::int32_t value : {red, green, blue}) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(value));
+        out += digits;
+    }
+    return out;
+}
+
+std::string ColourToHex(const dao::Recordset& colourRow)
+{
+    return ColourToHex(core::intOf(colourRow, "Red"), core::intOf(colourRow, "Green"), core::intOf(colourRow, "Blue"));
+}
+
+std::string locationWebPath(const InternetFileBuilder& b, std::string storedPath)
+{
+    core::TranslateStoredPath(storedPath, true, false, b.Roots);
+    if (storedPath.size() < b.CatalogueRoot.size() + 1)
+        throw BuildError("The folder " + storedPath + " does not lie in the catalogue folder " + b.CatalogueRoot);
+    return recordset::webPath(storedPath.substr(b.CatalogueRoot.size() + 1));
+}
+
+std::string GetLocationWebPath(InternetFileBuilder& b, std::int32_t rangeId)
+{
+    const dao::Recordset rs = b.BuildDb.openRecordset(
+        "SELECT tblRangeLocation.Path, tblSubRange.Structure,tblRangeLocation.LocationID FROM tblRangeLocation "
+        "INNER JOIN tblSubRange on tblRangeLocation.LocationID = tblSubRange.LocationID WHERE RangeID = ?",
+        {dao::Value(rangeId)}, dao::RecordsetType::Snapshot);
+    return locationWebPath(b, rs.field("Path").toText());
+}
+
+PageFile::~PageFile()
+{
+    if (closed_)
+        return;
+    try {
+        paths::writeFileAtomically(path_, page_.bytes());
+    } catch (const std::exception&) {
+        // The failure being reported is the one that stopped the writer.
+    }
+}
+
+void PageFile::close()
+{
+    closed_ = true;
+    paths::writeFileAtomically(path_, page_.bytes());
+}
+
+}  // namespace orv::publishing

@@ -1,0 +1,187 @@
+#pragma once
+
+// Publishing Recordset writers: the list pages that ovmaker writes under a
+// catalogue's Searches folder for the viewer (format: shared/recordset). The
+// build state below is shared by every writer of one build; the build driver
+// sets it with startBuild and then calls the writers one after another.
+//
+// Invariants:
+//  (1) A writer writes its file whole and closes it before it returns (the
+//      memo writer keeps its current memo file only for the length of one
+//      call). A page of the same name is replaced.
+//  (2) On failure a writer puts the failure's description on the status line
+//      with the background FailureColour, sets BuildFailed and returns an
+//      empty result; the file it was writing stays as far as it was written.
+//      Callers test BuildFailed after every call and stop, so nothing is
+//      written after the first failure.
+//  (3) Every file lies under PublicationDir (Contacts.htm excepted, which
+//      lies in CatalogueRoot). Writers never work out the folder themselves.
+//  (4) File numbers, RangeIDs and memo positions are 32-bit; the count of a
+//      list page is 16-bit, and a longer list fails with a description that
+//      names the page.
+//  (5) Every value reaches the database as a bound parameter.
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "authoring/core/storedpaths.h"
+#include "platform/dao/database.h"
+#include "shared/recordset/recordset.h"
+
+namespace orv::publishing {
+
+// The background colour (&HBBGGRR) a failure gives the status line: red.
+inline constexpr std::int32_t FailureColour = 255;
+
+// The status line where a build shows its progress and its failure: the main
+// window's Text1.
+class StatusBox {
+public:
+    virtual ~StatusBox() = default;
+    virtual void setText(std::string_view utf8) = 0;
+    virtual void setBackColour(std::int32_t bgr) = 0;
+    // Shows the text at once, while the build goes on.
+    virtual void refresh() {}
+};
+
+// A status line that only keeps what it was given (tests, builds without a
+// window).
+class StatusLine final : public StatusBox {
+public:
+    void setText(std::string_view utf8) override { text = std::string(utf8); }
+    void setBackColour(std::int32_t bgr) override { backColour = bgr; }
+
+    std::string text;
+    std::optional<std::int32_t> backColour;  // nothing until set
+};
+
+// A failure the writers find themselves (a list too long for its page, a
+// folder outside the catalogue); shown by its text.
+class BuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reused pages by key: the first file written for a key serves every later
+// equal key of the build.
+class ListCache {
+public:
+    // The file written for the key, nothing when there is none yet.
+    const std::string* find(const std::string& key) const;
+    // Records the file of a key; a key already recorded keeps its first file.
+    void add(const std::string& key, const std::string& fileName);
+    void clear() { byKey_.clear(); }
+    std::size_t size() const { return byKey_.size(); }
+
+private:
+    std::unordered_map<std::string, std::string> byKey_;
+};
+
+// Where one item's note lies (WriteMemoFiles).
+struct MemoEntry {
+    std::int32_t ProductID = 0;
+    std::int32_t MemoID = 0;
+    std::int32_t StartPos = 0;   // byte offset of the note's first character
+    std::int32_t EndPos = 0;     // StartPos plus the note's length in bytes
+    std::string MemoFileName;    // "M" and the number
+};
+
+// The state of one Publishing Recordset build.
+class InternetFileBuilder {
+public:
+    // The start of a build: the database it reads, the status line, the
+    // catalogue root of the current catalogue (CatDrive:\CatDir), the
+    // publication folder CatalogueRoot + SearchesDir, the counters (category
+    // pages 0, every other kind 1) and empty caches; BuildFailed false.
+    void startBuild(dao::Database db, StatusBox& status, std::int32_t pubSetId);
+    // Takes CatalogueRoot and the stored-path roots from the current
+    // catalogue (startBuild and BuildContactsRecordset call it).
+    void takeCatalogueRoot();
+
+    // PublicationDir + "\" + a relative path.
+    std::string publicationPath(std::string_view relative) const;
+    // The memo entry of an item of the last WriteMemoFiles, nothing when the
+    // item has no note.
+    const MemoEntry* findMemo(std::int32_t productId) const;
+
+    dao::Database BuildDb;
+    StatusBox* Status = nullptr;  // the build's StatusBox
+    bool BuildFailed = false;
+    std::string CatalogueRoot;
+    std::string SearchesDir;
+    // Where the pages go: CatalogueRoot + SearchesDir unless the driver
+    // points it at another folder (one it swaps in at the end).
+    std::string PublicationDir;
+    core::StoredPathRoots Roots;
+
+    std::int32_t CategoryPageNumber = 0;  // 0: Ranges\TopRanges.htm, then R<n>
+    std::int32_t ItemListNumber = 1;
+    std::int32_t ItemDocListNumber = 1;
+    std::int32_t ItemDownloadListNumber = 1;
+    std::int32_t CategoryDocListNumber = 1;
+    std::int32_t CategoryDownloadListNumber = 1;
+    std::int32_t ComponentListNumber = 1;
+    std::int32_t MaterialListNumber = 1;
+    std::int32_t MemoFileNumber = 1;
+
+    ListCache ComponentListCache;
+    ListCache MaterialListCache;
+    std::vector<MemoEntry> MemoCache;
+};
+
+// ---- The failure rule ----------------------------------------------------
+
+// The description shown for a failure.
+std::string failureText(const std::exception& error);
+// Invariant (2): the description on the build's status line, red, and
+// BuildFailed set.
+void failBuild(InternetFileBuilder& b, const std::exception& error);
+
+// ---- Shared routines -----------------------------------------------------
+
+// A number counter's value, which it then passes (a counter that cannot grow
+// any more fails).
+std::int32_t takeNumber(std::int32_t& counter);
+// A list's record count as its page states it; a list longer than a page
+// holds fails with a description naming the page (relative path).
+std::int16_t pageCount(std::size_t records, std::string_view page);
+
+// The colour of a tblColour row as six upper-case hex digits, red, green,
+// blue ("0A00FF"); a value above 255 gives more than two digits.
+std::string ColourToHex(std::int32_t red, std::int32_t green, std::int32_t blue);
+std::string ColourToHex(const dao::Recordset& colourRow);
+
+// A category's folder relative to the catalogue root, with "/" separators, its
+// case unchanged: "#\Lamps\Desk" gives "Lamps/Desk". Throws (dao::Error 3021
+// for a category without a location row, BuildError for a folder that does
+// not lie below the catalogue root); the caller's handler reports it.
+std::string GetLocationWebPath(InternetFileBuilder& b, std::int32_t rangeId);
+// The same for a stored path.
+std::string locationWebPath(const InternetFileBuilder& b, std::string storedPath);
+
+// One file being written: lines go to page(), close() writes them,
+// replacing a file of that name. A file not closed (a failure) is written as
+// far as it got when the object goes.
+class PageFile {
+public:
+    explicit PageFile(std::string path) : path_(std::move(path)) {}
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    recordset::PageWriter& page() { return page_; }
+    void close();
+
+private:
+    std::string path_;
+    recordset::PageWriter page_;
+    bool closed_ = false;
+};
+
+}  // namespace orv::publishing

@@ -1,0 +1,220 @@
+#include "shared/recordset/reader.h"
+
+#include <limits>
+
+namespace orv::recordset {
+
+namespace {
+
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalsTag(std::string_view line, std::string_view tag)
+{
+    if (line.size() != tag.size())
+        return false;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (upperAscii(line[i]) != tag[i])
+            return false;
+    return true;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isControl(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// A decimal number as the readers take it: leading blanks, an optional sign,
+// digits up to the first other character. Nothing when it does not fit 32
+// bits.
+std::int32_t decimal(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+            return 0;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<std::int32_t>(value);
+}
+
+// Step 1 of every field: over one comma or blank and the blanks after it.
+void stepOverSeparator(FieldCursor& at)
+{
+    if (at.atEnd() || (at.line[at.pos] != ',' && at.line[at.pos] != ' '))
+        return;
+    ++at.pos;
+    while (!at.atEnd() && at.line[at.pos] == ' ')
+        ++at.pos;
+}
+
+// Up to the next comma or the end of the line; the cursor stays on the comma.
+std::string_view upToComma(FieldCursor& at)
+{
+    const std::size_t start = at.pos;
+    const std::size_t comma = at.line.find(',', start);
+    at.pos = comma == std::string_view::npos ? at.line.size() : comma;
+    return at.line.substr(start, at.pos - start);
+}
+
+int hexDigit(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    return upperAscii(c) - 'A' + 10;
+}
+
+}  // namespace
+
+std::optional<std::string_view> LineReader::next()
+{
+    if (atEnd())
+        return std::nullopt;
+    const std::size_t start = pos_;
+    std::size_t end = start;
+    while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n')
+        ++end;
+    pos_ = end;
+    if (pos_ < bytes_.size()) {
+        if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n')
+            pos_ += 2;
+        else
+            ++pos_;
+    }
+    return bytes_.substr(start, end - start);
+}
+
+std::optional<std::string_view> LineReader::peek() const
+{
+    LineReader copy = *this;
+    return copy.next();
+}
+
+bool SkipToBody(LineReader& lines)
+{
+    while (const auto line = lines.next())
+        if (equalsTag(*line, "<BODY>"))
+            return true;
+    return false;
+}
+
+bool ReadTitleAndSkipToBody(LineReader& lines, std::string& title)
+{
+    title.clear();
+    while (const auto line = lines.next()) {
+        if (equalsTag(*line, "<BODY>"))
+            return true;
+        if (!equalsTag(*line, "<TITLE>"))
+            continue;
+        const auto next = lines.peek();
+        if (next && !next->empty() && next->front() != ' ' && next->front() != '<' && !isControl(next->front())) {
+            title = std::string(next->substr(0, MaxTitleLength));
+            lines.next();
+        }
+    }
+    return false;
+}
+
+std::int32_t ReadCount(LineReader& lines)
+{
+    const auto line = lines.next();
+    if (!line)
+        return 0;
+    const std::size_t equals = line->find('=');
+    if (equals == std::string_view::npos)
+        return 0;
+    return decimal(line->substr(equals + 1));
+}
+
+std::string ReadTextField(FieldCursor& at)
+{
+    stepOverSeparator(at);
+    if (!at.atEnd() && at.line[at.pos] == '"') {
+        const std::size_t start = at.pos + 1;
+        const std::size_t close = at.line.find('"', start);
+        if (close == std::string_view::npos) {
+            at.pos = at.line.size();
+            return std::string(at.line.substr(start));
+        }
+        at.pos = close + 1;
+        return std::string(at.line.substr(start, close - start));
+    }
+    return std::string(upToComma(at));
+}
+
+std::int32_t ReadLongField(FieldCursor& at)
+{
+    stepOverSeparator(at);
+    const std::string_view field = upToComma(at);
+    if (field.size() > MaxNumberLength)
+        return 0;
+    return decimal(field);
+}
+
+int ReadIntField(FieldCursor& at)
+{
+    return ReadLongField(at);
+}
+
+std::uint32_t ParseColour(std::string_view digits)
+{
+    std::uint32_t colour = 0;
+    for (std::size_t pair = 0; pair < 3; ++pair) {
+        std::uint32_t value = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::size_t i = pair * 2 + k;
+            const int digit = i < digits.size() ? hexDigit(digits[i]) : 0;
+            value = value * 16 + static_cast<std::uint32_t>(digit);
+        }
+        colour += value << (8 * pair);
+    }
+    return colour;
+}
+
+std::vector<std::string> ReadFields(std::string_view record)
+{
+    std::vector<std::string> fields;
+    FieldCursor at{record};
+    while (!at.atEnd())
+        fields.push_back(ReadTextField(at));
+    return fields;
+}
+
+ListPage ReadListPage(std::string_view bytes)
+{
+    ListPage page;
+    LineReader lines(bytes);
+    page.hasBody = ReadTitleAndSkipToBody(lines, page.title);
+    if (!page.hasBody)
+        return page;
+    page.count = ReadCount(lines);
+    while (static_cast<std::int64_t>(page.records.size()) < page.count) {
+        const auto line = lines.next();
+        if (!line || equalsTag(*line, "</BODY>"))
+            break;
+        page.records.emplace_back(*line);
+    }
+    return page;
+}
+
+}  // namespace orv::recordset
