@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -336,6 +337,51 @@ TEST_F(BuildHtmlWindow, TitlesAreCleanedWhenLeftAndHelpAndCancel)
     EXPECT_TRUE(w.isHidden());
     EXPECT_FALSE(paths::exists("C:\\Cat\\_Release_"));
     EXPECT_FALSE(stored(CdSet));
+    expectAllAnswered();
+}
+
+TEST_F(BuildHtmlWindow, FailuresAreShownAndTheSettingsFollowThePage)
+{
+    // The release folder cannot be made: nothing is stored, the window stays.
+    temp.write("Cat/_Release_", "a file");
+    FrmBuildHTML& w = open(false);
+    fill("catalogue", "Lamps", "Lamps Catalogue");
+    prompter.answerMessage(Answer::OK);
+    w.cmdDoIt_Click();
+    expectAllAnswered();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "Path not found");
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_FALSE(stored(CdSet));
+
+    // A title too long for its column: the page is written, the store fails
+    // with its number and the window closes.
+    std::filesystem::remove(temp.path() / "Cat" / "_Release_");
+    type("txtPageTitle", std::string(255, 'a'));
+    prompter.clear();
+    prompter.answerMessage(Answer::OK);
+    w.cmdDoIt_Click();
+    expectAllAnswered();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text.rfind("3163 ", 0), 0u) << prompter.transcript();
+    EXPECT_TRUE(paths::isFile(cd("catalogue.htm")));
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_FALSE(stored(CdSet));
+}
+
+TEST_F(BuildHtmlWindow, ShownModallyUntilDone)
+{
+    FrmBuildHTML& w = window();
+    w.ForWeb = false;
+    QTimer::singleShot(0, &w, [&] {
+        settle();
+        EXPECT_EQ(field("txtPageTitle"), "Lamps");
+        fill("catalogue", "Lamps", "Lamps Catalogue");
+        child<QToolButton>("cmdDoIt").click();
+    });
+    w.ShowModal();
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(paths::readFile(cd("catalogue.htm")), pageWithout({47, 48, 49}));
     expectAllAnswered();
 }
 
