@@ -12,10 +12,10 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/publishing/tests/expectedpage.h"
+#include "authoring/publishing/tests/releasefixture.h"
 #include "authoring/publishing/webpage.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
-#include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace orv::publishing::testing {
@@ -23,37 +23,17 @@ namespace {
 
 using ui::Answer;
 
+// The questions' style: Yes and No, question icon, No the default.
+constexpr int YesNoNo = ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2;
+
 const char* const FileNameRules =
     "File and directory names should only contain \r\n"
     "a to z A to Z 0 to 9 and \\ / - _ . \r\n"
     "Spaces not allowed in names as they cause troubles on some servers";
 
-// The catalogue "Lamps" in C:\Cat and the master catalogue in C:\Master, C:
-// mapped to a temporary folder; neither database has tblHTMLparams yet.
-class BuildHtmlWindow : public ::testing::Test {
+class BuildHtmlWindow : public ReleaseTest {
 protected:
-    BuildHtmlWindow()
-    {
-        core::resetAppState();
-        paths::setDriveRoot('C', temp.path().string());
-        paths::createDirectory("C:\\Cat");
-        paths::createDirectory("C:\\Master");
-        auto& c = core::appState().CurrentCatalogue;
-        c.CatDrive = "C";
-        c.CatDir = "Cat";
-        c.CatName = "Lamps";
-        c.CatDb = dao::Database::create("C:\\Cat\\cat.mdb", dao::defaultConnect());
-        auto& r = core::appState().RegPaths;
-        r.RegDbDrive = "C";
-        r.RegDbPath = "Master";
-        core::appState().MasterDb = dao::Database::create("C:\\Master\\master.mdb", dao::defaultConnect());
-    }
-    ~BuildHtmlWindow() override
-    {
-        core::UnloadForm<FrmBuildHTML>();
-        paths::removeDriveRoot('C');
-        core::resetAppState();
-    }
+    ~BuildHtmlWindow() override { core::UnloadForm<FrmBuildHTML>(); }
 
     static void settle()
     {
@@ -95,10 +75,9 @@ protected:
 
     static std::string cd(const std::string& name) { return "C:\\Cat\\_Release_\\CD\\" + name; }
     static std::string web(const std::string& name) { return "C:\\Cat\\_Release_\\Web\\" + name; }
-    std::optional<HtmlParams> stored(std::int16_t set) { return LoadHtmlParams(core::catDb(), set); }
+    std::optional<HtmlParams> stored(std::int16_t set) { return LoadHtmlParams(db, set); }
     void expectAllAnswered() { EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript(); }
 
-    orv::testing::TempDir temp;
     ui::ScriptedPrompter prompter;
     ui::ScopedPrompter usePrompter{prompter};
 };
@@ -217,12 +196,8 @@ TEST_F(BuildHtmlWindow, WebPageWithoutCgiPathOnlyWhenTheAuthorSaysSo)
     prompter.answerMessage(Answer::No);
     w.cmdDoIt_Click();
     expectAllAnswered();
-    const ui::MessageRequest& asked = prompter.lastMessage();
-    EXPECT_EQ(asked.text, "Setup web page for NON searchable catalogue");
-    EXPECT_EQ(asked.title, "Build HTML page");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(asked.icon, ui::Icon::Question);
-    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_EQ(prompter.lastMessage(),
+              ui::MessageRequest::fromStyle("Setup web page for NON searchable catalogue", YesNoNo, "Build HTML page"));
     EXPECT_EQ(w.focusWidget(), &child("txtCGIpath"));
     EXPECT_FALSE(w.isHidden());
     EXPECT_FALSE(paths::exists("C:\\Cat\\_Release_"));
@@ -279,12 +254,9 @@ TEST_F(BuildHtmlWindow, AnotherNameAsksBeforeTheEarlierPageGoes)
     prompter.answerMessage(Answer::No);
     w.cmdDoIt_Click();
     expectAllAnswered();
-    const ui::MessageRequest& asked = prompter.lastMessage();
-    EXPECT_EQ(asked.text, "A HTML file old.htm already exists\r\ndo you want to replace it with new.htm");
-    EXPECT_EQ(asked.title, "Create HTML file");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(asked.icon, ui::Icon::Question);
-    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_EQ(prompter.lastMessage(),
+              ui::MessageRequest::fromStyle("A HTML file old.htm already exists\r\ndo you want to replace it with new.htm",
+                                            YesNoNo, "Create HTML file"));
     EXPECT_FALSE(w.isHidden());
     EXPECT_FALSE(paths::exists(cd("new.htm")));
     EXPECT_TRUE(paths::isFile(cd("old.htm")));

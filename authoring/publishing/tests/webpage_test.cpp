@@ -4,40 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "authoring/core/appstate.h"
 #include "authoring/publishing/tests/expectedpage.h"
+#include "authoring/publishing/tests/releasefixture.h"
 #include "platform/dao/error.h"
 #include "platform/paths/paths.h"
-#include "platform/testsupport/tempdir.h"
 #include "platform/text/lines.h"
 
 namespace orv::publishing::testing {
 namespace {
 
-// A catalogue in C:\Cat and a master catalogue folder C:\Master, C: mapped
-// to a temporary folder; the catalogue's database has no tblHTMLparams.
-class WebPageTest : public ::testing::Test {
+class WebPageTest : public ReleaseTest {
 protected:
-    WebPageTest()
-    {
-        core::resetAppState();
-        paths::setDriveRoot('C', temp.path().string());
-        paths::createDirectory("C:\\Cat");
-        auto& c = core::appState().CurrentCatalogue;
-        c.CatDrive = "C";
-        c.CatDir = "Cat";
-        auto& r = core::appState().RegPaths;
-        r.RegDbDrive = "C";
-        r.RegDbPath = "Master";
-        db = dao::Database::create("C:\\Cat\\cat.mdb", dao::defaultConnect());
-    }
-    ~WebPageTest() override
-    {
-        db.close();
-        paths::removeDriveRoot('C');
-        core::resetAppState();
-    }
-
     // Answers the replace question and remembers it.
     struct Answers : PageQuestions {
         bool answer = false;
@@ -54,8 +31,6 @@ protected:
         return WebPage{"Lamps", "Lamps Catalogue", "http://x/cgi-bin", "../cgi-bin", false, false};
     }
 
-    orv::testing::TempDir temp;
-    dao::Database db;
     Answers ask;
 };
 
