@@ -126,7 +126,8 @@ std::optional<HtmlParams> LoadHtmlParams(dao::Database& db, std::int16_t setId)
         return HtmlParams{core::textOf(rs, "FileName"), core::textOf(rs, "PageTitle"), core::textOf(rs, "JavaTitle"),
                           core::textOf(rs, "CGIpath"), core::textOf(rs, "RelDirPath")};
     } catch (const dao::Error&) {
-        // A catalogue that never had a page has no table yet.
+        // A catalogue that never had a page has no table yet; whatever
+        // cannot be read counts as no settings.
         return std::nullopt;
     }
 }
@@ -243,7 +244,7 @@ std::string webRelPath(std::string_view typed)
 bool WriteCatalogueWebPage(const WebPage& page, std::string_view fileName, std::string_view origHtmlName,
                            PageQuestions& ask)
 {
-    if (checkPageFileName(fileName) != PageNameProblem::None)
+    if (checkPageFileName(fileName) != PageNameProblem::None || !paths::isSafeComponent(fileName))
         throw paths::PathError(paths::PathError::Kind::UnsafeName,
                                "Not a file name of the release folder: " + std::string(fileName));
     const std::string folder = webPageFolder(page.forWeb, page.forMaster);

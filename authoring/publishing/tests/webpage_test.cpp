@@ -176,6 +176,7 @@ TEST_F(WebPageTest, EarlierPageOfAnotherNameIsReplacedOnlyWhenTheAuthorAgrees)
 TEST_F(WebPageTest, FailuresWriteNothing)
 {
     EXPECT_THROW(WriteCatalogueWebPage(lamps(), "..\\x.htm", "", ask), paths::PathError);
+    EXPECT_THROW(WriteCatalogueWebPage(lamps(), "", "", ask), paths::PathError);
     EXPECT_FALSE(paths::exists("C:\\Cat\\_Release_"));
 
     // A file where the release folder belongs.
