@@ -120,15 +120,19 @@ bool IsValidFileName(std::string_view name, bool showMessage)
     for (const char c : name) {
         if (isAsciiLetterOrDigit(c) || c == '/' || c == '\\' || c == '-' || c == '_' || c == '.')
             continue;
-        if (showMessage) {
-            ui::msgBox("File and directory names should only contain \r\n"
-                       "a to z A to Z 0 to 9 and \\ / - _ . \r\n"
-                       "Spaces not allowed in names as they cause troubles on some servers",
-                       ui::mb::OKOnly | ui::mb::Critical, "Check for Valid File and Directory Name");
-        }
+        if (showMessage)
+            ShowFileNameRules();
         return false;
     }
     return true;
+}
+
+void ShowFileNameRules()
+{
+    ui::msgBox("File and directory names should only contain \r\n"
+               "a to z A to Z 0 to 9 and \\ / - _ . \r\n"
+               "Spaces not allowed in names as they cause troubles on some servers",
+               ui::mb::OKOnly | ui::mb::Critical, "Check for Valid File and Directory Name");
 }
 
 bool IsValidDirName(std::string_view path)

@@ -38,6 +38,9 @@ std::string GetField(std::string_view text, std::string_view delimiter, int inde
 // "/", "\", "-", "_", "." (an empty name is valid). When it is not valid and
 // showMessage is true, the author is told which characters names may hold.
 bool IsValidFileName(std::string_view name, bool showMessage);
+// The message IsValidFileName shows, for callers that refuse a name on
+// grounds of their own (a separator where a single name is wanted).
+void ShowFileNameRules();
 
 // IsValidFileName (without a message) of the last name of a path; a trailing
 // separator is set aside. True when the path holds no separator.
