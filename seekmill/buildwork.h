@@ -2,7 +2,20 @@
 
 // The work data of one search build: what the stages leave for the stages
 // after them. It lives for one build; the driver creates it empty, hands it
-// to the stages in their order and drops it at the end.
+// to the stages in their order and drops it at the end. The stages of this
+// folder, in the order the driver runs them (each after the abort flag was
+// found clear):
+//   writeKeywordFiles (KeywordPass::AllWords)    keywordfiles.h
+//   (the driver reads "tblkeyword.tbl" into keywordImage)
+//   setUpCategories                               categorysetup.h
+//   (item pass and its lists)
+//   writeCharSortTable                            keywordfiles.h
+//   loadCategoryDefaults, writePriceSizeDateFiles pricesizedate.h
+//   (cross references, "tbltables.tbl")
+//   completeWordsInUse, then writeKeywordFiles (KeywordPass::WordsInUse)
+// A stage reports its own failures (BuildReport::ReportError); an exception
+// other than a failed open (a read that fails midway) leaves the stage for
+// the driver to report.
 //
 // Invariants:
 //  (1) The keyword arrays are in ascending WordID order and parallel: entry i
@@ -20,6 +33,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "seekmill/recordsets.h"
 
 namespace orv::seekmill {
 
@@ -114,18 +129,12 @@ struct CategoryDefaults {
     std::int32_t X = 0;
     std::int32_t Y = 0;
     std::int32_t Z = 0;
-    std::int32_t S_Year = 0;
-    std::uint8_t S_Month = 0;
-    std::uint8_t S_Day = 0;
-    std::int32_t E_Year = 0;
-    std::uint8_t E_Month = 0;
-    std::uint8_t E_Day = 0;
-    std::uint8_t Resolution = NoDates;
+    DateColumns dates{.Resolution = NoDates};
 
     bool hasPrice() const { return UnitsID != NoUnits; }
     // A size row whose dimensions add up to more than 0.
     bool hasSize() const { return sizeFlag != NoSize && std::int64_t{X} + Y + Z > 0; }
-    bool hasDates() const { return Resolution != NoDates; }
+    bool hasDates() const { return dates.Resolution != NoDates; }
 };
 
 struct CategoryRecord {

@@ -115,8 +115,7 @@ bool writeItemFile(dao::Database& db, const BuildWork& work, BuildReport& report
 }
 
 // A DateRecord from an item's own date row or a category's defaults.
-template <class Dates>
-searchdb::DateRecord dateRecord(std::int32_t rangeId, std::int32_t productId, const Dates& d)
+searchdb::DateRecord dateRecord(std::int32_t rangeId, std::int32_t productId, const DateColumns& d)
 {
     return {0, rangeId, productId, d.S_Year, d.S_Month, d.S_Day, d.E_Year, d.E_Month, d.E_Day, d.Resolution};
 }
@@ -169,15 +168,8 @@ void loadCategoryDefaults(dao::Database& db, BuildWork& work, BuildReport& repor
                                    }))
         return;
     loadDefaults<rsRangeDate>(db, work, report, query::RangeDates, "Failed to Open tblRangeDates",
-                              work.anyRangeDates, [](CategoryDefaults& d, const rsRangeDate& row) {
-                                  d.S_Year = row.S_Year;
-                                  d.S_Month = row.S_Month;
-                                  d.S_Day = row.S_Day;
-                                  d.E_Year = row.E_Year;
-                                  d.E_Month = row.E_Month;
-                                  d.E_Day = row.E_Day;
-                                  d.Resolution = row.Resolution;
-                              });
+                              work.anyRangeDates,
+                              [](CategoryDefaults& d, const rsRangeDate& row) { d.dates = row; });
 }
 
 void writePriceSizeDateFiles(dao::Database& db, BuildWork& work, BuildReport& report)
@@ -231,7 +223,7 @@ void writePriceSizeDateFiles(dao::Database& db, BuildWork& work, BuildReport& re
             const CategoryDefaults* d = work.anyRangeDates ? dates.of(row.RangeID) : nullptr;
             if (!d)
                 return std::nullopt;
-            return dateRecord(row.RangeID, row.tblProduct_ProductID, *d);
+            return dateRecord(row.RangeID, row.tblProduct_ProductID, d->dates);
         });
 }
 
