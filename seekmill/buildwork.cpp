@@ -17,6 +17,15 @@ std::ptrdiff_t KeywordArrays::findMeaning(std::int32_t wordNum) const
     return findFirstValue(meaningWordNums, wordNum);
 }
 
+bool KeywordArrays::markWordId(std::int32_t wordId)
+{
+    const std::ptrdiff_t i = findWordId(wordId);
+    if (i < 0)
+        return false;
+    markWord(static_cast<std::size_t>(i));
+    return true;
+}
+
 bool KeywordArrays::markMeaning(std::int32_t wordNum)
 {
     const std::ptrdiff_t first = findMeaning(wordNum);

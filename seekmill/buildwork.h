@@ -71,7 +71,10 @@ struct KeywordArrays {
     // The first position of a WordNum in the meaning order, or -1.
     std::ptrdiff_t findMeaning(std::int32_t wordNum) const;
 
+    // Marks the word at a position of the WordID order.
     void markWord(std::size_t index) { inUse[index] = true; }
+    // Marks the word with that WordID; false when the dictionary lacks it.
+    bool markWordId(std::int32_t wordId);
     // Marks the first word, in WordID order, that has the meaning; false when
     // no word has it.
     bool markMeaning(std::int32_t wordNum);

@@ -99,6 +99,7 @@ TEST_F(KeywordFilesTest, InUsePassKeepsSystemAndMarkedWordsAndTheirSynonyms)
         {8, "settee", 2, 400, true},        // marked
         {9, "divan", 2, 400, true},         // its synonym
         {10, "stool", 2, 401, false},
+        {11, "bench", 2, 402, true},        // marked by its WordID
     };
     for (const Word& w : words)
         word(w.id, w.text, w.flags, w.wordNum);
@@ -106,6 +107,8 @@ TEST_F(KeywordFilesTest, InUsePassKeepsSystemAndMarkedWordsAndTheirSynonyms)
     ASSERT_TRUE(errors.empty());
     EXPECT_TRUE(work.keywords.markMeaning(400));
     EXPECT_FALSE(work.keywords.markMeaning(999));
+    EXPECT_TRUE(work.keywords.markWordId(11));
+    EXPECT_FALSE(work.keywords.markWordId(99));
     completeWordsInUse(work.keywords);
     pass(KeywordPass::WordsInUse);
     EXPECT_TRUE(errors.empty());
@@ -115,9 +118,9 @@ TEST_F(KeywordFilesTest, InUsePassKeepsSystemAndMarkedWordsAndTheirSynonyms)
         SCOPED_TRACE(w.text);
         EXPECT_EQ(std::find(kept.begin(), kept.end(), w.text) != kept.end(), w.kept);
     }
-    EXPECT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.size(), 8u);
     expectIndexPointsIntoKeywordFile();
-    EXPECT_EQ(countsOne, std::vector<std::int32_t>{10});  // pass 1 reports no total
+    EXPECT_EQ(countsOne, std::vector<std::int32_t>{11});  // pass 1 reports no total
 }
 
 TEST_F(KeywordFilesTest, EmptyDictionaryEndsTheBuild)
