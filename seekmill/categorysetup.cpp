@@ -1,0 +1,283 @@
+#include "seekmill/categorysetup.h"
+
+#include <new>
+#include <optional>
+
+#include "seekmill/recordsets.h"
+
+namespace orv::seekmill {
+
+namespace {
+
+using Params = std::vector<dao::Value>;
+
+// Moves the category pointer forward to the record of `rangeId`, reporting
+// each new position with ReportCountTwo.
+bool advanceTo(const BuildWork& work, std::size_t& at, std::int32_t rangeId, BuildReport& report)
+{
+    return work.advanceCategory(at, rangeId,
+                                [&](std::size_t position) { report.ReportCountTwo(static_cast<std::int32_t>(position)); });
+}
+
+// Records 0 (the root) to n with their keywords. False after a reported failure.
+bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report)
+{
+    rsSubRange ranges(db);
+    try {
+        ranges.open(query::SubRanges);
+    } catch (const dao::Error&) {
+        report.ReportError("Failed to up tblSubRange");
+        return false;
+    }
+    if (!ranges.isEOF()) {
+        ranges.moveLast();
+        ranges.moveFirst();
+    }
+    const int n = ranges.recordCount();
+    if (n == 0) {
+        report.ReportError("No Categories Defined");
+        return false;
+    }
+    try {
+        work.categories.assign(static_cast<std::size_t>(n) + 1, CategoryRecord{});
+    } catch (const std::bad_alloc&) {
+        report.ReportError("Failed to alloc memory for range records");
+        return false;
+    }
+    report.ReportCountOne(n);
+    for (std::size_t i = 1; !ranges.isEOF() && i < work.categories.size(); ranges.moveNext(), ++i) {
+        work.categories[i].RangeID = ranges.RangeID;
+        work.categories[i].ParentID = ranges.ParentID;
+    }
+    ranges.close();
+
+    const KeywordArrays& keywords = work.keywords;
+    for (CategoryRecord& category : work.categories) {
+        rsKeywordRange rows(db);
+        try {
+            rows.open(query::KeywordRange, {category.RangeID});
+        } catch (const dao::Error&) {
+            report.ReportError("Failed to open tblKeywordRange");
+            return false;
+        }
+        try {
+            for (; !rows.isEOF(); rows.moveNext()) {
+                const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
+                if (i < 0)
+                    continue;  // a link to a word the dictionary no longer has
+                const auto at = static_cast<std::size_t>(i);
+                const std::int32_t flags = keywords.flags[at];
+                WordSection& section = (flags & wordtype::Area)      ? category.words.area
+                                       : (flags & wordtype::Product) ? category.words.nouns
+                                                                     : category.words.other;
+                section.add(keywords.wordNums[at], rows.WordID);
+            }
+        } catch (const std::bad_alloc&) {
+            report.ReportError("Failed to alloc memory for range keywords");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The keywords of every material offered for a component in a category.
+std::optional<std::vector<std::int32_t>> materialWords(dao::Database& db, const KeywordArrays& keywords,
+                                                       std::int32_t rangeId, std::int32_t componentId,
+                                                       BuildReport& report)
+{
+    std::vector<std::int32_t> words;
+    rsMaterialForRange choices(db);
+    try {
+        choices.open(query::MaterialForRange, {rangeId, componentId});
+    } catch (const dao::Error&) {
+        report.ReportError("Failed to Open tblMaterialForRange");
+        return std::nullopt;
+    }
+    for (; !choices.isEOF(); choices.moveNext()) {
+        rsKeywordDescribes rows(db);
+        try {
+            rows.open(query::MaterialKwds, {choices.ChoiceID});
+        } catch (const dao::Error&) {
+            report.ReportError("Failed to Open tblMaterialKwds");
+            return std::nullopt;
+        }
+        for (; !rows.isEOF(); rows.moveNext()) {
+            const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
+            if (i < 0) {
+                report.ReportError("Lost Material Keyword in Dictionary Tables");
+                return std::nullopt;
+            }
+            if (words.size() >= MaxMaterialWords) {
+                report.ReportError("More than 1000 Material Keywords for a Component");
+                return std::nullopt;
+            }
+            words.push_back(keywords.wordNums[static_cast<std::size_t>(i)]);
+        }
+    }
+    return words;
+}
+
+// The component word and the descriptive words of a component: its material
+// words, then its keywords other than the one Component word. A component
+// without keyword rows keeps neither. False after a reported failure.
+bool loadComponentWords(dao::Database& db, const KeywordArrays& keywords, std::int32_t rangeId,
+                        ComponentRecord& component, std::vector<std::int32_t> materials, BuildReport& report)
+{
+    rsComponentKeywords rows(db);
+    try {
+        rows.open(query::ComponentKeywords, {rangeId, component.ComponentID});
+    } catch (const dao::Error&) {
+        report.ReportError("Failed to open tblComponentKeywords");
+        return false;
+    }
+    if (rows.isEOF())
+        return true;
+    rows.moveLast();
+    rows.moveFirst();
+    // Room for the material words and every row but the one Component word:
+    // rows without a Component word overflow it.
+    const std::size_t capacity = materials.size() + static_cast<std::size_t>(rows.recordCount()) - 1;
+    try {
+        component.words = std::move(materials);
+        component.words.reserve(capacity);
+    } catch (const std::bad_alloc&) {
+        report.ReportError("Out of memory for Category Components keywords");
+        return false;
+    }
+    bool haveComponentWord = false;
+    for (; !rows.isEOF(); rows.moveNext()) {
+        const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
+        if (i < 0) {
+            report.ReportError("Lost Component Keyword in Dictionary Tables");
+            return false;
+        }
+        const auto at = static_cast<std::size_t>(i);
+        if (keywords.flags[at] & wordtype::Component) {
+            if (haveComponentWord) {
+                report.ReportError("More Than One Component Word on Component");
+                return false;
+            }
+            haveComponentWord = true;
+            component.componentWord = keywords.wordNums[at];
+        } else {
+            if (component.words.size() >= capacity) {
+                report.ReportError("No Component Word for Component");
+                return false;
+            }
+            component.words.push_back(keywords.wordNums[at]);
+        }
+    }
+    return true;
+}
+
+// Each category's components from tblComponentRange. False after a reported
+// failure.
+bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
+{
+    rsComponentRange rows(db);
+    try {
+        rows.open(query::ComponentRange);
+    } catch (const dao::Error&) {
+        report.ReportError("Failed to open tblComponentRange");
+        return false;
+    }
+    std::size_t at = 0;
+    for (; !rows.isEOF(); rows.moveNext()) {
+        if (!advanceTo(work, at, rows.RangeID, report)) {
+            report.ReportError("Failed Find Category for Category Components");
+            return false;
+        }
+        CategoryRecord& category = work.categories[at];
+        try {
+            category.components.push_back(ComponentRecord{rows.ComponentID, 0, {}});
+        } catch (const std::bad_alloc&) {
+            report.ReportError("Out of memory for Category Components");
+            return false;
+        }
+        auto materials = materialWords(db, work.keywords, category.RangeID, rows.ComponentID, report);
+        if (!materials)
+            return false;
+        if (!loadComponentWords(db, work.keywords, category.RangeID, category.components.back(),
+                                std::move(*materials), report))
+            return false;
+    }
+    return true;
+}
+
+// One group of TblRangeCompStyle rows (one category, one component).
+struct DescriptionGroup {
+    std::size_t category = 0;
+    std::int32_t RangeID = 0;
+    std::int32_t ComponentID = 0;
+    std::vector<std::int32_t> words;
+};
+
+bool storeGroup(BuildWork& work, const DescriptionGroup& group, BuildReport& report, std::string_view recordText,
+                std::string_view wordsText)
+{
+    if (group.words.empty())
+        return true;
+    ComponentDescription description{group.ComponentID, {}};
+    try {
+        description.words = group.words;
+    } catch (const std::bad_alloc&) {
+        report.ReportError(wordsText);
+        return false;
+    }
+    try {
+        work.categories[group.category].descriptions.push_back(std::move(description));
+    } catch (const std::bad_alloc&) {
+        report.ReportError(recordText);
+        return false;
+    }
+    return true;
+}
+
+// Each category's descriptive words per component. False after a reported
+// failure.
+bool loadComponentDescriptions(dao::Database& db, BuildWork& work, BuildReport& report)
+{
+    rsRangeCompStyle rows(db);
+    try {
+        rows.open(query::RangeCompStyle);
+    } catch (const dao::Error&) {
+        report.ReportError("Failed to open tblRangeCompStyle");
+        return false;
+    }
+    std::size_t at = 0;
+    std::optional<DescriptionGroup> group;
+    for (; !rows.isEOF(); rows.moveNext()) {
+        if (!group || group->RangeID != rows.RangeID || group->ComponentID != rows.ComponentID) {
+            if (group && !storeGroup(work, *group, report, "Out of memory Category Component Desciprive words",
+                                     "Out of memory Category Comp Descriptive words"))
+                return false;
+            if (!advanceTo(work, at, rows.RangeID, report)) {
+                report.ReportError("Failed Find Category for Category Component Desc.");
+                return false;
+            }
+            group = DescriptionGroup{at, rows.RangeID, rows.ComponentID, {}};
+        }
+        if (group->words.size() >= MaxDescriptionWords) {
+            report.ReportError("More Than 25 Descriptive Words for a Component in Category Component Desc.");
+            return false;
+        }
+        const std::ptrdiff_t i = work.keywords.findWordId(rows.WordID);
+        if (i < 0) {
+            report.ReportError("Lost Component Category Comp. Desc. Word in Dictionary Tables");
+            return false;
+        }
+        group->words.push_back(work.keywords.wordNums[static_cast<std::size_t>(i)]);
+    }
+    return !group || storeGroup(work, *group, report, "Out of memory Category Comp Desc. words",
+                                "Out of memory Category Comp. Desc. words");
+}
+
+}  // namespace
+
+void setUpCategories(dao::Database& db, BuildWork& work, BuildReport& report)
+{
+    if (loadCategoryRecords(db, work, report) && loadComponents(db, work, report))
+        loadComponentDescriptions(db, work, report);
+}
+
+}  // namespace orv::seekmill

@@ -1,0 +1,219 @@
+#include "seekmill/recordsets.h"
+
+namespace orv::seekmill {
+
+dao::Database openCatalogueDatabase(std::string_view path)
+{
+    return dao::Database::open(path, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+}
+
+void BoundRecordset::open(std::string_view query, const std::vector<dao::Value>& params, dao::RecordsetType type)
+{
+    close();
+    rs_ = db_.openRecordset(query, params, type);
+    refresh();
+}
+
+void BoundRecordset::close()
+{
+    rs_.close();
+    exchange(nullptr);
+}
+
+void BoundRecordset::moveNext()
+{
+    rs_.moveNext();
+    refresh();
+}
+
+void BoundRecordset::moveFirst()
+{
+    rs_.moveFirst();
+    refresh();
+}
+
+void BoundRecordset::moveLast()
+{
+    rs_.moveLast();
+    refresh();
+}
+
+void BoundRecordset::refresh()
+{
+    exchange(rs_.isOpen() && !rs_.eof() && !rs_.bof() ? &rs_ : nullptr);
+}
+
+// ---- Field exchange: a Null column reads as 0 or an empty text.
+
+namespace {
+
+std::int32_t int32(const dao::Recordset& rs, std::string_view column)
+{
+    const dao::Value v = rs.field(column);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+std::int16_t int16(const dao::Recordset& rs, std::string_view column)
+{
+    return static_cast<std::int16_t>(int32(rs, column));
+}
+
+std::uint8_t byte(const dao::Recordset& rs, std::string_view column)
+{
+    return static_cast<std::uint8_t>(int32(rs, column));
+}
+
+float single(const dao::Recordset& rs, std::string_view column)
+{
+    const dao::Value v = rs.field(column);
+    return v.isNull() ? 0.0f : static_cast<float>(v.toDouble());
+}
+
+double real(const dao::Recordset& rs, std::string_view column)
+{
+    const dao::Value v = rs.field(column);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+std::string text(const dao::Recordset& rs, std::string_view column)
+{
+    const dao::Value v = rs.field(column);
+    return v.isNull() ? std::string() : v.toText();
+}
+
+}  // namespace
+
+CharsortRow CharsortRow::read(const dao::Recordset& rs)
+{
+    return {text(rs, "Character")};
+}
+
+ComponentKeywordsRow ComponentKeywordsRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "EntityID"), int32(rs, "ComponentID"), int32(rs, "WordID")};
+}
+
+ComponentRangeRow ComponentRangeRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "RangeID"), int32(rs, "ComponentID"), text(rs, "Description"), text(rs, "FileName")};
+}
+
+EntityWordRow EntityWordRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "EntityID"), int32(rs, "WordID")};
+}
+
+KeyWordsRow KeyWordsRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "WordID"), text(rs, "KeyWord"), int32(rs, "Flags"), int32(rs, "WordNum")};
+}
+
+MaterialForRangeRow MaterialForRangeRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "RangeID"), int32(rs, "ChoiceID"), int32(rs, "ComponentID"), byte(rs, "DefaultFlag")};
+}
+
+ProdCompStyleRow ProdCompStyleRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "ProductID"), int32(rs, "ComponentID"), int32(rs, "WordID")};
+}
+
+ProductCompsRow ProductCompsRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "ProductID"), int16(rs, "ComponentID")};
+}
+
+void ProductColumns::readFrom(const dao::Recordset& rs)
+{
+    RangeID = int32(rs, "RangeID");
+    DbName = text(rs, "DbName");
+    PartNo = text(rs, "PartNo");
+    ShortDescription = text(rs, "ShortDescription");
+    Kind = int16(rs, "Kind");
+    X = real(rs, "X");
+    Z = real(rs, "Z");
+    Y = real(rs, "Y");
+    LocationFlag = int16(rs, "LocationFlag");
+    URL = text(rs, "URL");
+}
+
+ProductsRow ProductsRow::read(const dao::Recordset& rs)
+{
+    ProductsRow r;
+    r.readFrom(rs);
+    r.ProductID = int32(rs, "ProductID");
+    return r;
+}
+
+ProductOuterJoinPriceRow ProductOuterJoinPriceRow::read(const dao::Recordset& rs)
+{
+    ProductOuterJoinPriceRow r;
+    r.tblPoductPrice_ProductID = int32(rs, "tblPoductPrice.ProductID");
+    r.UnitsID = int32(rs, "UnitsID");
+    r.Price = single(rs, "Price");
+    r.tblProduct_ProductID = int32(rs, "tblProduct.ProductID");
+    r.readFrom(rs);
+    return r;
+}
+
+void DateColumns::readFrom(const dao::Recordset& rs)
+{
+    S_Year = int32(rs, "S_Year");
+    S_Month = byte(rs, "S_Month");
+    S_Day = byte(rs, "S_Day");
+    E_Year = int32(rs, "E_Year");
+    E_Month = byte(rs, "E_Month");
+    E_Day = byte(rs, "E_Day");
+    Resolution = byte(rs, "Resolution");
+}
+
+ProductOuterJoinDateRow ProductOuterJoinDateRow::read(const dao::Recordset& rs)
+{
+    ProductOuterJoinDateRow r;
+    r.ProductColumns::readFrom(rs);
+    r.tblProduct_ProductID = int32(rs, "tblProduct.ProductID");
+    r.tblProductDates_ProductID = int32(rs, "tblProductDates.ProductID");
+    r.DateColumns::readFrom(rs);
+    return r;
+}
+
+ProductStyleLinkRow ProductStyleLinkRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "ProductID"), int32(rs, "ProdKwd"), int32(rs, "StyleKwd")};
+}
+
+RangeCompStyleRow RangeCompStyleRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "RangeID"), int32(rs, "ComponentID"), int32(rs, "WordID")};
+}
+
+RangeDateRow RangeDateRow::read(const dao::Recordset& rs)
+{
+    RangeDateRow r;
+    r.RangeID = int32(rs, "RangeID");
+    r.readFrom(rs);
+    return r;
+}
+
+RangePriceRow RangePriceRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "RangeID"), int32(rs, "UnitsID"), single(rs, "Price")};
+}
+
+RangeSizeRow RangeSizeRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "RangeID"), real(rs, "X"), real(rs, "Y"), real(rs, "Z")};
+}
+
+SubRangeRow SubRangeRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "LocationID"), int32(rs, "RangeID"),     int32(rs, "ParentID"), text(rs, "Structure"),
+            byte(rs, "SaleKey"),     text(rs, "Description"), int16(rs, "SubRangeCount"), int32(rs, "ProductCount")};
+}
+
+RangeXPubsetRow RangeXPubsetRow::read(const dao::Recordset& rs)
+{
+    return {int32(rs, "RangeID"), int32(rs, "PubSetId")};
+}
+
+}  // namespace orv::seekmill

@@ -1,0 +1,286 @@
+#pragma once
+
+// The catalogue recordsets of the search build. Each class names its default
+// table and open type and binds the columns the build reads to typed members
+// of its own: after every open and move the members hold the current row
+// (a Null column reads as 0 or an empty text; isFieldNull tells them apart),
+// and their starting values when there is no current row.
+//
+// The build opens them with the query texts below; each "?" takes a bound
+// 32-bit number. An open that fails throws dao::Error, which the calling
+// stage reports with its own text naming the table.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
+
+namespace orv::seekmill {
+
+// Opens the catalogue database for a build: exclusively and not read-only,
+// with the database password of the settings (dao::defaultConnect, the one
+// place it is read). Throws dao::Error; its text never carries the password
+// or the connect string.
+dao::Database openCatalogueDatabase(std::string_view path);
+
+// The query texts of the build (the two blanks after "=" in three of them are
+// part of the text).
+namespace query {
+inline constexpr std::string_view KeywordsByWordId = "SELECT * FROM tblKeyword ORDER BY WordID";
+inline constexpr std::string_view KeywordsByKeyWord = "SELECT * FROM tblKeyword ORDER BY KeyWord";
+inline constexpr std::string_view KeywordsByWordNum = "SELECT * FROM tblKeyword ORDER BY WordNum";
+inline constexpr std::string_view CharSortOrder = "SELECT * FROM tblCharSortOrder ORDER BY Character";
+inline constexpr std::string_view SubRanges = "SELECT * FROM tblSubRange ORDER BY RangeID";
+inline constexpr std::string_view KeywordRange = "SELECT * FROM tblKeywordRange WHERE EntityID = ?";
+inline constexpr std::string_view ComponentRange = "SELECT * FROM tblComponentRange ORDER BY RangeID, ComponentID";
+inline constexpr std::string_view MaterialForRange =
+    "SELECT * FROM tblMaterialForRange WHERE Rangeid = ? AND ComponentID = ?";
+inline constexpr std::string_view MaterialKwds = "SELECT * FROM tblMaterialKwds WHERE EntityID = ?";
+inline constexpr std::string_view ComponentKeywords =
+    "SELECT * FROM tblComponentKeywords WHERE EntityID = ? AND ComponentID = ?";
+inline constexpr std::string_view RangeCompStyle = "SELECT * FROM tblRangeCompStyle ORDER BY RangeID,ComponentID";
+inline constexpr std::string_view ProductsByPartNo = "SELECT * FROM tblProduct ORDER BY RangeID, PartNo";
+inline constexpr std::string_view RangeXPubset = "SELECT * FROM tblRangeXPubset WHERE RangeID =  ? AND PubSetId = ?";
+inline constexpr std::string_view KeywordDescribes = "SELECT * FROM tblKeywordDescribes WHERE EntityID =  ?";
+inline constexpr std::string_view ProductStyleLink =
+    "SELECT * FROM tblProductStyleLink WHERE ProductID =  ? ORDER BY ProdKwd";
+inline constexpr std::string_view ProductComps =
+    "SELECT DISTINCT ProductID,ComponentID FROM tblOptions WHERE ProductID = ? ORDER BY ComponentID";
+inline constexpr std::string_view ProdCompStyle = "SELECT * FROM tblProdCompStyle WHERE ProductID = ? AND ComponentID = ?";
+inline constexpr std::string_view RangePrice = "SELECT * FROM tblRangePrice ORDER BY RangeID";
+inline constexpr std::string_view RangeSize = "SELECT * FROM tblRangeSize ORDER BY RangeID";
+inline constexpr std::string_view RangeDates = "SELECT * FROM tblRangeDates ORDER BY RangeID";
+inline constexpr std::string_view ProductOuterJoinPrice =
+    "SELECT * FROM tblProduct LEFT OUTER JOIN tblPoductPrice ON tblProduct.ProductID = tblPoductPrice.ProductID "
+    "ORDER BY tblProduct.RangeID, tblProduct.ProductID";
+inline constexpr std::string_view ProductOuterJoinDate =
+    "SELECT * FROM tblProduct LEFT OUTER JOIN tblProductDates ON tblProduct.ProductID = tblProductDates.ProductID "
+    "ORDER BY tblProduct.RangeID, tblProduct.ProductID";
+// Every item once, in the order of the price, size and date files.
+inline constexpr std::string_view ProductsByProductId = "SELECT * FROM tblProduct ORDER BY RangeID, ProductID";
+}  // namespace query
+
+// What the recordset classes share: the open recordset and the moves. The
+// derived class's members are refreshed after each of them.
+class BoundRecordset {
+public:
+    BoundRecordset(const BoundRecordset&) = delete;
+    BoundRecordset& operator=(const BoundRecordset&) = delete;
+    virtual ~BoundRecordset() = default;
+
+    // Opens a query; each "?" takes the next of `params`. The build opens
+    // every query as a snapshot.
+    void open(std::string_view query, const std::vector<dao::Value>& params = {},
+              dao::RecordsetType type = dao::RecordsetType::Snapshot);
+    void close();
+    bool isOpen() const { return rs_.isOpen(); }
+
+    bool isEOF() const { return rs_.eof(); }
+    void moveNext();
+    void moveFirst();
+    void moveLast();
+    int recordCount() const { return rs_.recordCount(); }
+    // The Null test of a bound column ("tblPoductPrice.ProductID" for a
+    // column that two tables of a join share).
+    bool isFieldNull(std::string_view column) const { return rs_.isNull(column); }
+
+    std::string_view defaultTable() const { return defaultTable_; }
+    dao::RecordsetType defaultType() const { return defaultType_; }
+
+protected:
+    BoundRecordset(dao::Database& db, std::string_view defaultTable, dao::RecordsetType defaultType)
+        : db_(db), defaultTable_(defaultTable), defaultType_(defaultType)
+    {
+    }
+    // Fills the members from the current row, or resets them (nullptr).
+    virtual void exchange(const dao::Recordset* row) = 0;
+
+private:
+    void refresh();
+
+    dao::Database& db_;
+    std::string_view defaultTable_;
+    dao::RecordsetType defaultType_;
+    dao::Recordset rs_;
+};
+
+// A recordset class over a row struct whose members it binds; Row::read
+// takes them from a current row.
+template <class Row>
+class BoundRecordsetOf : public BoundRecordset, public Row {
+protected:
+    using BoundRecordset::BoundRecordset;
+    void exchange(const dao::Recordset* row) override { static_cast<Row&>(*this) = row ? Row::read(*row) : Row{}; }
+};
+
+// ---- Rows ------------------------------------------------------------------
+
+struct CharsortRow {
+    std::string Character;
+    static CharsortRow read(const dao::Recordset& rs);
+};
+struct ComponentKeywordsRow {
+    std::int32_t EntityID = 0;
+    std::int32_t ComponentID = 0;
+    std::int32_t WordID = 0;
+    static ComponentKeywordsRow read(const dao::Recordset& rs);
+};
+struct ComponentRangeRow {
+    std::int32_t RangeID = 0;
+    std::int32_t ComponentID = 0;
+    std::string Description;
+    std::string FileName;
+    static ComponentRangeRow read(const dao::Recordset& rs);
+};
+// tblKeywordDescribes, tblKeywordRange and tblMaterialKwds.
+struct EntityWordRow {
+    std::int32_t EntityID = 0;
+    std::int32_t WordID = 0;
+    static EntityWordRow read(const dao::Recordset& rs);
+};
+struct KeyWordsRow {
+    std::int32_t WordID = 0;
+    std::string KeyWord;
+    std::int32_t Flags = 0;
+    std::int32_t WordNum = 0;
+    static KeyWordsRow read(const dao::Recordset& rs);
+};
+struct MaterialForRangeRow {
+    std::int32_t RangeID = 0;
+    std::int32_t ChoiceID = 0;
+    std::int32_t ComponentID = 0;
+    std::uint8_t DefaultFlag = 0;
+    static MaterialForRangeRow read(const dao::Recordset& rs);
+};
+// TblProdCompStyle and TblRangeCompStyle.
+struct ProdCompStyleRow {
+    std::int32_t ProductID = 0;
+    std::int32_t ComponentID = 0;
+    std::int32_t WordID = 0;
+    static ProdCompStyleRow read(const dao::Recordset& rs);
+};
+struct ProductCompsRow {
+    std::int32_t ProductID = 0;
+    std::int16_t ComponentID = 0;
+    static ProductCompsRow read(const dao::Recordset& rs);
+};
+// The tblProduct columns the build reads.
+struct ProductColumns {
+    std::int32_t RangeID = 0;
+    std::string DbName;
+    std::string PartNo;
+    std::string ShortDescription;
+    std::int16_t Kind = 0;
+    double X = 0;
+    double Z = 0;
+    double Y = 0;
+    std::int16_t LocationFlag = 0;
+    std::string URL;
+    void readFrom(const dao::Recordset& rs);
+};
+struct ProductsRow : ProductColumns {
+    std::int32_t ProductID = 0;
+    static ProductsRow read(const dao::Recordset& rs);
+};
+struct ProductOuterJoinPriceRow : ProductColumns {
+    std::int32_t tblPoductPrice_ProductID = 0;  // tblPoductPrice.ProductID: Null without a price row
+    std::int32_t UnitsID = 0;
+    float Price = 0;
+    std::int32_t tblProduct_ProductID = 0;  // tblProduct.ProductID
+    static ProductOuterJoinPriceRow read(const dao::Recordset& rs);
+};
+struct DateColumns {
+    std::int32_t S_Year = 0;
+    std::uint8_t S_Month = 0;
+    std::uint8_t S_Day = 0;
+    std::int32_t E_Year = 0;
+    std::uint8_t E_Month = 0;
+    std::uint8_t E_Day = 0;
+    std::uint8_t Resolution = 0;
+    void readFrom(const dao::Recordset& rs);
+};
+struct ProductOuterJoinDateRow : ProductColumns, DateColumns {
+    std::int32_t tblProduct_ProductID = 0;       // tblProduct.ProductID
+    std::int32_t tblProductDates_ProductID = 0;  // tblProductDates.ProductID: Null without a date row
+    static ProductOuterJoinDateRow read(const dao::Recordset& rs);
+};
+struct ProductStyleLinkRow {
+    std::int32_t ProductID = 0;
+    std::int32_t ProdKwd = 0;
+    std::int32_t StyleKwd = 0;
+    static ProductStyleLinkRow read(const dao::Recordset& rs);
+};
+struct RangeCompStyleRow {
+    std::int32_t RangeID = 0;
+    std::int32_t ComponentID = 0;
+    std::int32_t WordID = 0;
+    static RangeCompStyleRow read(const dao::Recordset& rs);
+};
+struct RangeDateRow : DateColumns {
+    std::int32_t RangeID = 0;
+    static RangeDateRow read(const dao::Recordset& rs);
+};
+struct RangePriceRow {
+    std::int32_t RangeID = 0;
+    std::int32_t UnitsID = 0;
+    float Price = 0;
+    static RangePriceRow read(const dao::Recordset& rs);
+};
+struct RangeSizeRow {
+    std::int32_t RangeID = 0;
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+    static RangeSizeRow read(const dao::Recordset& rs);
+};
+struct SubRangeRow {
+    std::int32_t LocationID = 0;
+    std::int32_t RangeID = 0;
+    std::int32_t ParentID = 0;
+    std::string Structure;
+    std::uint8_t SaleKey = 0;
+    std::string Description;
+    std::int16_t SubRangeCount = 0;
+    std::int32_t ProductCount = 0;
+    static SubRangeRow read(const dao::Recordset& rs);
+};
+struct RangeXPubsetRow {
+    std::int32_t RangeID = 0;
+    std::int32_t PubSetId = 0;
+    static RangeXPubsetRow read(const dao::Recordset& rs);
+};
+
+// ---- The recordset classes ---------------------------------------------------
+
+#define ORV_SEEKMILL_RECORDSET(Class, RowType, Table, Type)                                                        \
+    class Class : public BoundRecordsetOf<RowType> {                                                               \
+    public:                                                                                                        \
+        explicit Class(dao::Database& db) : BoundRecordsetOf<RowType>(db, Table, dao::RecordsetType::Type) {}     \
+    };
+
+ORV_SEEKMILL_RECORDSET(rsCharsort, CharsortRow, "tblCharSortOrder", Dynaset)
+ORV_SEEKMILL_RECORDSET(rsComponentKeywords, ComponentKeywordsRow, "tblComponentKeywords", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsComponentRange, ComponentRangeRow, "tblComponentRange", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsKeywordDescribes, EntityWordRow, "tblKeywordDescribes", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsKeywordRange, EntityWordRow, "tblKeywordRange", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsKeyWords, KeyWordsRow, "tblKeyword", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsMaterialForRange, MaterialForRangeRow, "tblMaterialForRange", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsProdCompStyle, ProdCompStyleRow, "TblProdCompStyle", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsProductComps, ProductCompsRow, "tblOptions", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsProductOuterJoinDate, ProductOuterJoinDateRow, "tblProduct,tblProductDates", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsProductOuterJoinPrice, ProductOuterJoinPriceRow, "tblPoductPrice,tblProduct", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsProducts, ProductsRow, "tblProduct", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsProductStyleLink, ProductStyleLinkRow, "tblProductStyleLink", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsRangeCompStyle, RangeCompStyleRow, "TblRangeCompStyle", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsRangeDate, RangeDateRow, "tblRangeDates", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsRangePrice, RangePriceRow, "tblRangePrice", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsRangeSize, RangeSizeRow, "tblRangeSize", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsSubRange, SubRangeRow, "tblSubRange", Snapshot)
+ORV_SEEKMILL_RECORDSET(RstRangeXPubset, RangeXPubsetRow, "tblRangeXPubset", Dynaset)
+
+#undef ORV_SEEKMILL_RECORDSET
+
+}  // namespace orv::seekmill

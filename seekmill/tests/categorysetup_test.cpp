@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "seekmill/categorysetup.h"
+#include "seekmill/keywordfiles.h"
+#include "seekmill/tests/catalogue.h"
+
+using namespace orv::seekmill;
+
+namespace {
+
+class CategorySetupTest : public buildtest::CatalogueTest {
+public:
+    // The dictionary of the tests: WordID n has WordNum 100 + n.
+    void words()
+    {
+        word(1, "hall", wordtype::Area, 101);
+        word(2, "kitchen", wordtype::Area | wordtype::Product, 102);
+        word(3, "lamp", wordtype::Product, 103);
+        word(4, "brass", 16, 104);
+        word(5, "shade", wordtype::Component, 105);
+        word(6, "round", 8, 106);
+        word(7, "oak", 16, 107);
+        word(8, "door", wordtype::Component, 108);
+        word(9, "glass", 16, 109);
+    }
+    void setUp()
+    {
+        writeKeywordFiles(db, work, report, KeywordPass::AllWords);
+        ASSERT_TRUE(errors.empty());
+        countsOne.clear();
+        setUpCategories(db, work, report);
+    }
+    const CategoryRecord& record(std::int32_t rangeId)
+    {
+        const std::ptrdiff_t i = work.findCategory(rangeId);
+        EXPECT_GE(i, 0) << rangeId;
+        return work.categories.at(static_cast<std::size_t>(i));
+    }
+    void component(std::int32_t rangeId, std::int32_t componentId)
+    {
+        addRow("tblComponentRange", {{"RangeID", rangeId}, {"ComponentID", componentId}});
+    }
+    void componentWord(std::int32_t rangeId, std::int32_t componentId, std::int32_t wordId)
+    {
+        addRow("tblComponentKeywords", {{"EntityID", rangeId}, {"ComponentID", componentId}, {"WordID", wordId}});
+    }
+    void material(std::int32_t rangeId, std::int32_t componentId, std::int32_t choiceId)
+    {
+        addRow("tblMaterialForRange", {{"RangeID", rangeId}, {"ChoiceID", choiceId}, {"ComponentID", componentId}});
+    }
+    void description(std::int32_t rangeId, std::int32_t componentId, std::int32_t wordId)
+    {
+        addRow("TblRangeCompStyle", {{"RangeID", rangeId}, {"ComponentID", componentId}, {"WordID", wordId}});
+    }
+};
+
+// A second catalogue inside a test, for tables of cases that each end the stage.
+struct FreshCatalogue : CategorySetupTest {
+    void TestBody() override {}
+};
+
+using Nums = std::vector<std::int32_t>;
+
+TEST_F(CategorySetupTest, CategoryKeywordsAreSortedIntoThreeSections)
+{
+    words();
+    const std::int32_t lamps = category();
+    const std::int32_t desk = category(lamps);
+    for (std::int32_t w : {4, 3, 1, 2, 77, 6})  // 77 is no word of the dictionary
+        link("tblKeywordRange", lamps, w);
+    link("tblKeywordRange", 0, 7);  // the root's keywords
+    setUp();
+
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(countsOne, Nums{2});
+    ASSERT_EQ(work.categories.size(), 3u);
+    EXPECT_EQ(work.categories[0].RangeID, 0);
+    EXPECT_EQ(work.categories[0].words.other.wordNums, Nums{107});
+
+    const CategoryRecord& r = record(lamps);
+    EXPECT_EQ(r.ParentID, 0);
+    EXPECT_EQ(r.words.area.wordNums, (Nums{101, 102}));
+    EXPECT_EQ(r.words.area.wordIds, (Nums{1, 2}));
+    EXPECT_EQ(r.words.nouns.wordNums, Nums{103});
+    EXPECT_EQ(r.words.nouns.wordIds, Nums{3});
+    EXPECT_EQ(r.words.other.wordNums, (Nums{104, 106}));
+    EXPECT_EQ(r.words.other.wordIds, (Nums{4, 6}));
+    EXPECT_EQ(record(desk).ParentID, lamps);
+    EXPECT_TRUE(record(desk).words.empty());
+}
+
+TEST_F(CategorySetupTest, ManyWordsOfOneKindAreAllKept)
+{
+    for (std::int32_t id = 1; id <= 40; ++id)
+        word(id, "noun" + std::to_string(id), wordtype::Product, 100 + id);
+    const std::int32_t lamps = category();
+    for (std::int32_t id = 1; id <= 40; ++id)
+        link("tblKeywordRange", lamps, id);
+    setUp();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(record(lamps).words.nouns.size(), 40u);
+}
+
+TEST_F(CategorySetupTest, ComponentsGetMaterialWordsThenTheirOwnWords)
+{
+    words();
+    const std::int32_t lamps = category();
+    const std::int32_t desk = category(lamps);
+    component(0, 300);  // a catalogue-wide component
+    component(lamps, 1);
+    component(lamps, 2);
+    component(desk, 1);
+    // Component 1 of Lamps: two materials, one Component word, two others.
+    material(lamps, 1, 50);
+    material(lamps, 1, 51);
+    link("tblMaterialKwds", 50, 7);
+    link("tblMaterialKwds", 51, 9);
+    componentWord(lamps, 1, 4);
+    componentWord(lamps, 1, 5);
+    componentWord(lamps, 1, 6);
+    // Component 2 of Lamps: materials but no keyword rows.
+    material(lamps, 2, 50);
+    setUp();
+
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(work.categories[0].components.size(), 1u);
+    EXPECT_EQ(work.categories[0].components[0].ComponentID, 300);
+    const auto& comps = record(lamps).components;
+    ASSERT_EQ(comps.size(), 2u);
+    EXPECT_EQ(comps[0].ComponentID, 1);
+    EXPECT_EQ(comps[0].componentWord, 105);
+    EXPECT_EQ(comps[0].words, (Nums{107, 109, 104, 106}));
+    EXPECT_EQ(comps[1].componentWord, 0);
+    EXPECT_TRUE(comps[1].words.empty());
+    ASSERT_EQ(record(desk).components.size(), 1u);
+    // The pointer moved from the root to Lamps (1) and on to Desk (2).
+    EXPECT_EQ(countsTwo, (Nums{1, 2}));
+}
+
+TEST_F(CategorySetupTest, ComponentKeywordProblemsEndTheStage)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::int32_t> keywordRows;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"no Component word", {4, 6}, "No Component Word for Component"},
+        {"one other word only", {4}, "No Component Word for Component"},
+        {"two Component words", {5, 8, 4}, "More Than One Component Word on Component"},
+        {"word missing from the dictionary", {5, 77}, "Lost Component Keyword in Dictionary Tables"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FreshCatalogue fresh;
+        fresh.words();
+        const std::int32_t lamps = fresh.category();
+        fresh.component(lamps, 1);
+        for (std::int32_t w : r.keywordRows)
+            fresh.componentWord(lamps, 1, w);
+        fresh.setUp();
+        EXPECT_EQ(fresh.errors, std::vector<std::string>{r.error});
+        EXPECT_TRUE(fresh.report.aborted());
+    }
+}
+
+TEST_F(CategorySetupTest, ComponentRowOfAMissingCategoryEndsTheStage)
+{
+    words();
+    const std::int32_t lamps = category();
+    component(lamps, 1);
+    component(lamps + 5, 1);
+    setUp();
+    EXPECT_EQ(errors, std::vector<std::string>{"Failed Find Category for Category Components"});
+    EXPECT_TRUE(report.aborted());
+}
+
+TEST_F(CategorySetupTest, MaterialWordsAreLimitedToAThousand)
+{
+    db.beginTrans();
+    for (std::int32_t id = 1; id <= 1001; ++id) {
+        word(id, "m" + std::to_string(id), 16, 100 + id);
+        link("tblMaterialKwds", id <= 600 ? 50 : 51, id);
+    }
+    db.commitTrans();
+    const std::int32_t lamps = category();
+    component(lamps, 1);
+    material(lamps, 1, 50);
+    material(lamps, 1, 51);
+    setUp();
+    EXPECT_EQ(errors, std::vector<std::string>{"More than 1000 Material Keywords for a Component"});
+}
+
+TEST_F(CategorySetupTest, MaterialKeywordMissingFromTheDictionaryEndsTheStage)
+{
+    words();
+    const std::int32_t lamps = category();
+    component(lamps, 1);
+    material(lamps, 1, 50);
+    link("tblMaterialKwds", 50, 77);
+    setUp();
+    EXPECT_EQ(errors, std::vector<std::string>{"Lost Material Keyword in Dictionary Tables"});
+}
+
+TEST_F(CategorySetupTest, ComponentDescriptionsAreGroupedByCategoryAndComponent)
+{
+    words();
+    const std::int32_t lamps = category();
+    const std::int32_t desk = category(lamps);
+    description(lamps, 1, 4);
+    description(lamps, 1, 6);
+    description(lamps, 2, 7);
+    description(desk, 1, 9);
+    setUp();
+
+    EXPECT_TRUE(errors.empty());
+    const auto& own = record(lamps).descriptions;
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0].ComponentID, 1);
+    EXPECT_EQ(own[0].words, (Nums{104, 106}));
+    EXPECT_EQ(own[1].ComponentID, 2);
+    EXPECT_EQ(own[1].words, Nums{107});
+    ASSERT_EQ(record(desk).descriptions.size(), 1u);
+    EXPECT_EQ(record(desk).descriptions[0].words, Nums{109});
+}
+
+TEST_F(CategorySetupTest, ComponentDescriptionProblemsEndTheStage)
+{
+    struct Row {
+        const char* what;
+        int words;          // descriptive rows for one component
+        bool missingRange;  // a row for a category that does not exist
+        bool unknownWord;
+        const char* error;  // none when empty
+    };
+    const Row rows[] = {
+        {"25 words", 25, false, false, ""},
+        {"26 words", 26, false, false, "More Than 25 Descriptive Words for a Component in Category Component Desc."},
+        {"missing category", 1, true, false, "Failed Find Category for Category Component Desc."},
+        {"unknown word", 1, false, true, "Lost Component Category Comp. Desc. Word in Dictionary Tables"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FreshCatalogue fresh;
+        fresh.db.beginTrans();
+        for (std::int32_t id = 1; id <= r.words; ++id)
+            fresh.word(id, "d" + std::to_string(id), 16, 100 + id);
+        const std::int32_t lamps = fresh.category();
+        const std::int32_t owner = r.missingRange ? lamps + 9 : lamps;
+        for (std::int32_t id = 1; id <= r.words; ++id)
+            fresh.description(owner, 1, r.unknownWord ? id + 500 : id);
+        fresh.db.commitTrans();
+        fresh.setUp();
+        if (*r.error) {
+            EXPECT_EQ(fresh.errors, std::vector<std::string>{r.error});
+        } else {
+            EXPECT_TRUE(fresh.errors.empty());
+            ASSERT_EQ(fresh.record(lamps).descriptions.size(), 1u);
+            EXPECT_EQ(fresh.record(lamps).descriptions[0].words.size(), 25u);
+        }
+    }
+}
+
+TEST_F(CategorySetupTest, CatalogueWithoutCategoriesEndsTheStage)
+{
+    words();
+    setUp();
+    EXPECT_EQ(errors, std::vector<std::string>{"No Categories Defined"});
+    EXPECT_TRUE(report.aborted());
+}
+
+}  // namespace
