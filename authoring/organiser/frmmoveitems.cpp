@@ -221,8 +221,8 @@ void FrmMoveItems::buildControls()
     ListView1->setWrapping(true);
     ListView1->setResizeMode(QListView::Adjust);
     ListView1->setWordWrap(true);
-    ListView1->setUniformItemSizes(true);
-    ListView1->setGridSize(QSize(PictureSide + 40, PictureSide + 2 * ListView1->fontMetrics().lineSpacing() + 12));
+    // Room for two lines of text under each picture.
+    ListView1->setGridSize(QSize(PictureSide + 50, PictureSide + 2 * ListView1->fontMetrics().lineSpacing() + 12));
     core::placeTwips(*ListView1, QRect(0, 30, 7665, 9390));
 
     Image1 = core::named(new QLabel(this), "Image1");
