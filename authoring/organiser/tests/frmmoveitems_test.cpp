@@ -77,6 +77,14 @@ protected:
         EXPECT_TRUE(o.isVisible());
         return o;
     }
+    // The same with Desk the main window's current category.
+    FrmMoveItems& openAtDesk()
+    {
+        shown();
+        pick(0, "Lamps");
+        pick(1, "Desk");
+        return open();
+    }
     std::int32_t item(std::int32_t rangeId, const std::string& partNo, const std::string& shortDesc,
                       const std::string& dbName = "", int kind = 1)
     {
@@ -140,10 +148,7 @@ TEST_F(Organiser, OpensAtTheMainWindowsCategory)
 {
     item(desk.id, "B2", "zeta");
     item(desk.id, "A1", "alpha");
-    shown();
-    pick(0, "Lamps");
-    pick(1, "Desk");
-    FrmMoveItems& o = open();
+    FrmMoveItems& o = openAtDesk();
     EXPECT_TRUE(window().isHidden());
     EXPECT_TRUE(o.Db.exclusive());
 
@@ -193,10 +198,7 @@ TEST_F(Organiser, SortOrdersAndReloads)
     item(desk.id, "B2", "alpha");
     item(desk.id, "C3", "beta");
     item(desk.id, "A1", "gamma");
-    shown();
-    pick(0, "Lamps");
-    pick(1, "Desk");
-    FrmMoveItems& o = open();
+    FrmMoveItems& o = openAtDesk();
     EXPECT_EQ(listTexts(o), (Names{"A1", "B2", "C3"}));
     o.OptShort->click();
     EXPECT_EQ(listTexts(o), (Names{"alpha", "beta", "gamma"}));
@@ -236,10 +238,7 @@ TEST_F(Organiser, ItemPictures)
     smallPicture(desk.path, "00_6m.jpg", QColor(0, 0, 200));
     item(desk.id, "6 material picture", "", "00_6", 100);
     item(desk.id, "7 climbs out", "", "..\\..\\00_1");
-    shown();
-    pick(0, "Lamps");
-    pick(1, "Desk");
-    FrmMoveItems& o = open();
+    FrmMoveItems& o = openAtDesk();
     ASSERT_EQ(o.ListView1->count(), 7);
     const QColor placeholder = PlaceholderPicture().toImage().pixelColor(25, 25);
     struct Row {
@@ -515,10 +514,7 @@ TEST_F(Organiser, ListClicksAndSelectAll)
 {
     item(desk.id, "A1", "a");
     item(desk.id, "B2", "b");
-    shown();
-    pick(0, "Lamps");
-    pick(1, "Desk");
-    FrmMoveItems& o = open();
+    FrmMoveItems& o = openAtDesk();
     o.ListView1_ItemClick();
     o.ListView1_Click();
     EXPECT_EQ(o.ListClickState, 2);
@@ -528,6 +524,39 @@ TEST_F(Organiser, ListClicksAndSelectAll)
     QApplication::sendEvent(o.ListView1, &ctrlA);
     EXPECT_EQ(o.ListView1->selectedItems().size(), 2);
     expectReadable(o, "all items selected");
+}
+
+TEST_F(Organiser, HelpAndTheWayToTheItemEditor)
+{
+    const std::int32_t b2 = item(desk.id, "B2", "b");
+    FrmMoveItems& o = open();
+    o.cmdHelp->click();
+    ASSERT_EQ(prompter.helpRequests().size(), 1u);
+    EXPECT_EQ(prompter.lastHelp().context, 3515);
+
+    // No new item on the root.
+    o.cmdGotoProductAddEdit_Click();
+    EXPECT_EQ(prompter.messageTexts(), (Names{"Select a Category to add items to"}));
+    EXPECT_EQ(prompter.lastMessage().style(), 16);
+    EXPECT_EQ(prompter.lastMessage().title, "Add item to category");
+    EXPECT_TRUE(o.isVisible());
+
+    // A double click on an item opens it, with its category current; the
+    // item editor takes over from the hidden organiser.
+    node(o, key(lamps))->setExpanded(true);
+    o.TreeView1_NodeClick(node(o, key(desk)));
+    o.SelectNode(node(o, key(desk)));
+    o.ListView1->item(0)->setSelected(true);
+    o.ListView1->setCurrentItem(o.ListView1->item(0));
+    o.ListView1_DblClick();
+    EXPECT_TRUE(o.isVisible());
+    o.ListView1_ItemClick();
+    o.ListView1_Click();
+    o.ListView1_DblClick();
+    EXPECT_TRUE(o.isHidden());
+    EXPECT_EQ(mainwindow::frmProductAddEdit::SelItem(), b2);
+    EXPECT_EQ(categories::CurrentRange().CurrentRangeID, desk.id);
+    EXPECT_FALSE(catDb().exclusive());
 }
 
 TEST_F(Organiser, DirectoryNameDialog)
