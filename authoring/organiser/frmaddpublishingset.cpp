@@ -45,9 +45,8 @@ frmAddPublishingSet::frmAddPublishingSet(QWidget* parent)
     connect(cmdCancel, &QToolButton::clicked, this, &frmAddPublishingSet::cmdCancel_Click);
 }
 
-void frmAddPublishingSet::ShowModal(QWidget* owner, const QPoint& at)
+void frmAddPublishingSet::ShowModal(const QPoint& at)
 {
-    Q_UNUSED(owner);
     adjustSize();
     move(at);
     exec();

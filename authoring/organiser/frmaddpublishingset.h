@@ -25,7 +25,7 @@ public:
     std::int32_t NewSetId = 0;
 
     // Shows the dialog modally at the given place (pixels on the screen).
-    void ShowModal(QWidget* owner, const QPoint& at);
+    void ShowModal(const QPoint& at);
 
     void Form_Activate();
     void cmdDoSetCreate_Click();

@@ -61,13 +61,12 @@ FrmAddRange::FrmAddRange(QWidget* parent)
 
     connect(CmdAddRange, &QToolButton::clicked, this, &FrmAddRange::CmdAddRange_Click);
     connect(CmdCancel, &QToolButton::clicked, this, &FrmAddRange::CmdCancel_Click);
-    connect(TxtRangeName, &QLineEdit::returnPressed, this, [this] { enterIn(*TxtRangeName, *TxtRangeDir); });
-    connect(TxtRangeDir, &QLineEdit::returnPressed, this, [this] { enterIn(*TxtRangeDir, *TxtRangeName); });
+    connect(TxtRangeName, &QLineEdit::returnPressed, this, [this] { enterIn(*TxtRangeDir); });
+    connect(TxtRangeDir, &QLineEdit::returnPressed, this, [this] { enterIn(*TxtRangeName); });
 }
 
 void FrmAddRange::ShowModal(QWidget* owner)
 {
-    owner_ = owner;
     adjustSize();
     core::centreOnWindow(*this, owner);
     exec();
@@ -94,9 +93,8 @@ void FrmAddRange::focus(QLineEdit& box)
 }
 
 // Enter in one box adds when the other box holds something, else moves there.
-void FrmAddRange::enterIn(QLineEdit& box, QLineEdit& other)
+void FrmAddRange::enterIn(QLineEdit& other)
 {
-    Q_UNUSED(box);
     if (!other.text().isEmpty())
         CmdAddRange_Click();
     else

@@ -45,12 +45,11 @@ protected:
     void reject() override;
 
 private:
-    void enterIn(QLineEdit& box, QLineEdit& other);
+    void enterIn(QLineEdit& other);
     void focus(QLineEdit& box);
 
     QLabel* lblName_ = nullptr;
     QLabel* lblDir_ = nullptr;
-    QWidget* owner_ = nullptr;
 };
 
 }  // namespace orv::organiser

@@ -247,9 +247,8 @@ void FrmMoveItems::buildControls()
     connect(cmdAddPubSet, &QToolButton::clicked, this, &FrmMoveItems::cmdAddPubSet_Click);
     connect(cmdDelPubSet, &QToolButton::clicked, this, &FrmMoveItems::cmdDelPubSet_Click);
     connect(cmbPublishSet, &QComboBox::currentIndexChanged, this, [this] { cmbPublishSet_Click(); });
-    connect(OptShort, &QPushButton::clicked, this, [this] { SortOption_Click(ItemOrder::ShortDescription); });
-    connect(OptManuRef, &QPushButton::clicked, this, [this] { SortOption_Click(ItemOrder::PartNo); });
-    connect(OptEntryOrder, &QPushButton::clicked, this, [this] { SortOption_Click(ItemOrder::EntryOrder); });
+    for (QPushButton* option : {OptShort, OptManuRef, OptEntryOrder})
+        connect(option, &QPushButton::clicked, this, &FrmMoveItems::SortOption_Click);
     connect(TreeView1, &QTreeWidget::itemExpanded, this, &FrmMoveItems::TreeView1_Expand);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { TreeView1_NodeClick(node); });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
@@ -795,9 +794,8 @@ int FrmMoveItems::GetItemIcon(const ItemRow& item, const std::string& directory)
     return static_cast<int>(ImageList2.size());
 }
 
-void FrmMoveItems::SortOption_Click(ItemOrder order)
+void FrmMoveItems::SortOption_Click()
 {
-    Q_UNUSED(order);  // the option is checked by now; SortOrder reads it
     if (ShownNode == nullptr || ListView1->count() == 0)
         return;
     ForceListReload = true;
@@ -981,7 +979,7 @@ void FrmMoveItems::cmdAddPubSet_Click()
                       QPoint(ui::windowPixels(leftOf(grpPublishSets) + 400), ui::windowPixels(topOf(grpPublishSets) + 400));
     dialog.Db = Db;
     ActivateMode = 2;
-    dialog.ShowModal(this, at);
+    dialog.ShowModal(at);
     Form_Activate();
 }
 

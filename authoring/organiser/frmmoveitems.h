@@ -105,7 +105,8 @@ public:
     void ShowRangeInTree(std::int32_t RangeID);
     void TreeView1_NodeClick(QTreeWidgetItem* node);
     int GetItemIcon(const ItemRow& item, const std::string& directory);
-    void SortOption_Click(ItemOrder order);
+    // A sort option was clicked (it is chosen by then).
+    void SortOption_Click();
     ItemOrder SortOrder() const;
     void ListView1_ItemClick();
     void ListView1_Click();
