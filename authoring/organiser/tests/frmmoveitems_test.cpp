@@ -456,10 +456,14 @@ TEST_F(Organiser, AddingACategory)
     // new one among them.
     o.TreeView1_NodeClick(node(o, key(lamps)));
     o.SelectNode(node(o, key(lamps)));
+    // Enter in the name box with no directory yet does not add; Enter in
+    // the directory box with a name adds.
     whenModal<FrmAddRange>([&](FrmAddRange& d) {
         d.TxtRangeName->setText("Floor");
+        press(*d.TxtRangeName, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
         d.TxtRangeDir->setText("Floor");
-        d.CmdAddRange->click();
+        press(*d.TxtRangeDir, Qt::Key_Return);
     });
     o.CmdAddNewRange->click();
     QTreeWidgetItem* shownLamps = node(o, key(lamps));
