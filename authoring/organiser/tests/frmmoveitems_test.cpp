@@ -364,6 +364,11 @@ TEST_F(Organiser, PublishingSetsFromTheWindow)
     o.cmdAddPubSet->click();
     EXPECT_EQ(prompter.messageTexts(), (Names{"Name of publication set allready in use"}));
     EXPECT_EQ(o.cmbPublishSet->count(), 2);
+    // An id no entry carries chooses the whole catalogue.
+    o.FillPublishSetList(99);
+    EXPECT_EQ(o.cmbPublishSet->currentIndex(), 0);
+    o.FillPublishSetList(1);
+    EXPECT_EQ(o.cmbPublishSet->currentIndex(), 1);
 
     // The set menu: on the root only the items with sub-categories.
     o.ShowBuildOptions(o.Root(), o.mapToGlobal(QPoint(10, 10)));
