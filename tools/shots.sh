@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds what is needed and writes screenshots of ovmaker's windows (each
 # tab and sub-tab of the main window, a few edit states, System Settings,
-# Add catalogue, About, Utilities) as PNG files into the folder given, on a
-# temporary installation; nothing of the user's is touched.
+# Add catalogue, About, Utilities, the organiser) as PNG files into the
+# folder given, on a temporary installation; nothing of the user's is
+# touched.
 #
 #   bash tools/shots.sh shots/
 set -euo pipefail

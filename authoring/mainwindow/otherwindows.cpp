@@ -110,6 +110,19 @@ void Show()
 
 namespace FrmMoveItems {
 
+namespace {
+std::function<void()>& installed()
+{
+    static std::function<void()> show;
+    return show;
+}
+}  // namespace
+
+void Install(std::function<void()> show)
+{
+    installed() = std::move(show);
+}
+
 dao::Database& Db()
 {
     static dao::Database db;
@@ -118,6 +131,10 @@ dao::Database& Db()
 
 void Show()
 {
+    if (installed()) {
+        installed()();
+        return;
+    }
     returnTo(mainWindowWidget());
 }
 

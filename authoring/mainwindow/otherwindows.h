@@ -13,7 +13,8 @@ namespace orv::mainwindow {
 // The entry points through which the main window opens the item editor, the
 // components and materials window and the organiser. The item editor lives in
 // a library above nothing of the main window's: the program installs it
-// behind these entry points at start (frmProductAddEdit::Install). Until a
+// behind these entry points at start (frmProductAddEdit::Install; the
+// organiser, which lives above the main window, likewise). Until a
 // window is installed, or for the windows the program does not have yet,
 // Show() brings up no window and hands control back at once, as the author
 // leaving the window would (the window that opened it is shown again and
@@ -56,6 +57,9 @@ dao::Database& Db();
 // Shows the organiser, not modal; the main window is shown again when the
 // author leaves it.
 void Show();
+// Installs the real window: Show calls it, and it reads Db. An empty
+// function goes back to the stand-in.
+void Install(std::function<void()> show);
 }  // namespace FrmMoveItems
 
 }  // namespace orv::mainwindow

@@ -6,9 +6,9 @@
 // nothing of the user's is read or written), starts the program on it with
 // two categories and a company, and writes one PNG per state into <folder>:
 // each tab and sub-tab of the main window, a few edit states, System
-// Settings, Add catalogue, About and Utilities. Runs on the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise. Message boxes are answered
-// with their default button and listed on stderr.
+// Settings, Add catalogue, About, Utilities and the organiser. Runs on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise. Message boxes are
+// answered with their default button and listed on stderr.
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +38,10 @@
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/mainwindow/tabstrip.h"
+#include "authoring/organiser/frmaddpublishingset.h"
+#include "authoring/organiser/frmaddrange.h"
+#include "authoring/organiser/frmchangedirname.h"
+#include "authoring/organiser/frmmoveitems.h"
 #include "authoring/settings/frmutilities.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/scripted_prompter.h"
@@ -217,6 +221,30 @@ int main(int argc, char** argv)
     components.Show();
     shoot.shot(components, "components-and-materials");
     components.hide();
+
+    // The organiser on the same category, and its small dialogs.
+    organiser::FrmMoveItems::Install();
+    // The button is off after the contact edit above; the organiser is
+    // opened as the button opens it.
+    w.cmdMoveItems->setEnabled(true);
+    w.cmdMoveItems->click();
+    settle();
+    auto& organiser = core::Form<organiser::FrmMoveItems>();
+    shoot.shot(organiser, "organiser");
+    auto& addRange = core::Form<organiser::FrmAddRange>();
+    addRange.show();
+    shoot.shot(addRange, "organiser-add-category");
+    addRange.hide();
+    auto& addSet = core::Form<organiser::frmAddPublishingSet>();
+    addSet.show();
+    shoot.shot(addSet, "organiser-add-publishing-set");
+    addSet.hide();
+    auto& dirName = core::Form<organiser::frmChangeDirName>();
+    dirName.show();
+    shoot.shot(dirName, "organiser-directory-name");
+    dirName.hide();
+    organiser.cmdExit_Click();
+    settle();
 
     if (prompter.calls().size() > 0)
         std::fprintf(stderr, "boxes answered with their defaults:\n%s\n", prompter.transcript().c_str());

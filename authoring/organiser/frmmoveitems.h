@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+
+#include "authoring/organiser/categorytree.h"
+#include "platform/dao/database.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orv::organiser {
+
+// The organiser: the category tree on the left, the items of the chosen
+// category as 50 x 50 pictures on the right, a divider between the two that
+// the author drags, and the publishing-set box above the tree.
+//
+// The main window re-opens the catalogue exclusively, hands the handle to Db
+// and shows the window without modality (Install wires this up); leaving it
+// shows the main window again. The window exists once and is hidden, not
+// destroyed, when it is left; each showing rebuilds the tree from the
+// database, so nothing of a former showing survives.
+//
+// Tree nodes carry a key and a tag (KeyRole, TagRole): the root "R" with tag
+// 0 (the whole catalogue), a category "R" + its Structure code with its
+// RangeID, a placeholder child "D" + RangeID (text "Dummy") under a category
+// whose children are not read yet. List items carry "P" + ProductID.
+//
+// Geometry is kept in twips as the design gives it (core::placeTwips); the
+// window's own width and height in twips are its outer size: the client
+// area plus 120 across and 400 down for borders and caption.
+class FrmMoveItems : public QWidget {
+    Q_OBJECT
+public:
+    FrmMoveItems();
+    ~FrmMoveItems() override;
+
+    // Puts the window behind the main window's organiser button.
+    static void Install();
+
+    // Item data of tree nodes and list items.
+    static constexpr int KeyRole = Qt::UserRole;
+    static constexpr int TagRole = Qt::UserRole + 1;
+    static constexpr int ImageRole = Qt::UserRole + 2;          // icon number (tree) or picture number (list)
+    static constexpr int SelectedImageRole = Qt::UserRole + 3;  // tree only
+
+    // The catalogue database, set by the main window before each showing.
+    dao::Database Db;
+
+    // Shows the window and builds it afresh (the activation of a showing).
+    void Show();
+
+    // ---- state
+    QTreeWidgetItem* ShownNode = nullptr;
+    QTreeWidgetItem* MenuNode = nullptr;
+    QTreeWidgetItem* CutRangeNode = nullptr;
+    QTreeWidgetItem* CutItemsNode = nullptr;
+    bool ForceListReload = false;
+    int DividerGrabY = 0;
+    int DragLastX = 0;
+    int DragLastY = 0;
+    // 0 the next activation rebuilds; 1 back from a modal child (nothing is
+    // rebuilt); 2 back from frmAddPublishingSet (its new set is selected).
+    int ActivateMode = 0;
+    int NextItemIndex = 0;
+    // True once a category was added, moved or deleted in this showing.
+    bool TreeChanged = false;
+    // 0, 1 or 2: a double click in the list opens an item only at 2.
+    int ListClickState = 0;
+    // The pictures of the list, numbered from 1; 1 is the placeholder.
+    std::vector<QPixmap> ImageList2;
+
+    // ---- the window
+    void Form_Activate();
+    void Form_Resize();
+    // The outer size in twips.
+    int WidthTwips() const;
+    int HeightTwips() const;
+    void MoveDivider(int Delta);
+    // The drop of the divider on a control at x twips within it; a control
+    // outside the drop table (the publishing-set box, the divider itself)
+    // ends the drag without a move.
+    void DividerDrop(QWidget& on, int x);
+    void cmdExit_Click();
+    void cmdHelp_Click();
+    void CloseOrganiser();
+
+    // ---- tree and list
+    void FillTopRanges();
+    void TreeView1_Expand(QTreeWidgetItem* node);
+    void ShowRangeInTree(std::int32_t RangeID);
+    void TreeView1_NodeClick(QTreeWidgetItem* node);
+    int GetItemIcon(const ItemRow& item, const std::string& directory);
+    // A sort option was clicked (it is chosen by then).
+    void SortOption_Click();
+    ItemOrder SortOrder() const;
+    void ListView1_ItemClick();
+    void ListView1_Click();
+    // A typed character in the list (1 is Ctrl+A); set to 0 when consumed.
+    void ListView1_KeyPress(int& KeyAscii);
+    void ListView1_DblClick();
+    void CmdAddNewRange_Click();
+    void cmdGotoProductAddEdit_Click();
+
+    // ---- publishing sets
+    void FillPublishSetList(std::int32_t SelectId);
+    void cmbPublishSet_Click();
+    void ShowPubSetExclusion(QTreeWidgetItem* node, bool Recurse);
+    // The right button released over a node: the set menu, when a set is
+    // chosen.
+    void ShowBuildOptions(QTreeWidgetItem* node, const QPoint& globalPos);
+    void SetExclusionFromMenu(bool Exclude, bool WithSubCategories);
+    void cmdAddPubSet_Click();
+    void cmdDelPubSet_Click();
+
+    // Node helpers.
+    static std::string KeyOf(const QTreeWidgetItem* node);
+    static std::int32_t TagOf(const QTreeWidgetItem* node);
+    static int ImageOf(const QTreeWidgetItem* node);
+    static int SelectedImageOf(const QTreeWidgetItem* node);
+    // The texts of the root and the categories down to the node, joined by
+    // "\" (so it begins with two backslashes).
+    static std::string TreePath(const QTreeWidgetItem* node);
+    QTreeWidgetItem* Root() const;
+    QTreeWidgetItem* SelectedNode() const;
+    // Selects a node as the program does: no node click.
+    void SelectNode(QTreeWidgetItem* node);
+
+    // ---- controls
+    QFrame* grpTreeCmds = nullptr;
+    QToolButton* cmdExit = nullptr;
+    QToolButton* CmdAddNewRange = nullptr;
+    QToolButton* CmdDelRange = nullptr;
+    QToolButton* cmdHelp = nullptr;
+    QFrame* grpPublishSets = nullptr;
+    QToolButton* cmdAddPubSet = nullptr;
+    QComboBox* cmbPublishSet = nullptr;
+    QToolButton* cmdDelPubSet = nullptr;
+    QFrame* grpTreeView = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QFrame* GrpDivider = nullptr;
+    QFrame* grpListCmds = nullptr;
+    QToolButton* cmdGotoProductAddEdit = nullptr;
+    QToolButton* cmdDelItem = nullptr;
+    QFrame* GrpSorts = nullptr;
+    QPushButton* OptShort = nullptr;
+    QPushButton* OptManuRef = nullptr;
+    QPushButton* OptEntryOrder = nullptr;
+    QFrame* GrpListView = nullptr;
+    QListWidget* ListView1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QMenu* MnuBldOPts = nullptr;
+    QAction* mnuExcludeRange = nullptr;
+    QAction* mnuExcludeBranch = nullptr;
+    QAction* mnuIncludeRange = nullptr;
+    QAction* mnuIncludeBranch = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    QTreeWidgetItem* addCategoryNode(QTreeWidgetItem* parent, const CategoryNodeRow& row);
+    void setNodeIcons(QTreeWidgetItem* node, int image, int selectedImage);
+    void clearMoveMark();
+    void clearTree();
+    void clearList();
+    bool setChosen() const;
+    std::int32_t chosenSet() const;
+    void dividerDragOver(QWidget& over, int x, int y);
+    QWidget* dividerTarget(const QPoint& globalPos, QPoint& within) const;
+
+    bool programSelect_ = false;
+    bool dragging_ = false;
+    int grabGlobalY_ = 0;
+    bool laying_ = false;
+};
+
+}  // namespace orv::organiser
