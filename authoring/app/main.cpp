@@ -16,6 +16,7 @@
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
+#include "authoring/mainwindow/wordusewindows.h"
 #include "platform/image/photrimview.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
             preview.ShowModal(&over);
         },
     });
+
+    // The windows the dictionary's word-use walk shows.
+    orv::mainwindow::InstallWordUseWindows();
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {

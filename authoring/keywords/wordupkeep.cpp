@@ -5,6 +5,7 @@
 
 #include "authoring/base/fieldvalues.h"
 #include "authoring/base/textchecks.h"
+#include "authoring/keywords/keywordlinks.h"
 #include "authoring/keywords/keywordlists.h"
 #include "platform/dao/error.h"
 #include "platform/ui/prompter.h"
@@ -42,16 +43,6 @@ constexpr std::array<SwitchTarget, SwitchTargetCount> SwitchTargets{{
 bool any(dao::Database& db, const std::string& select, const std::vector<dao::Value>& params)
 {
     return !db.openRecordset(select, params, dao::RecordsetType::Snapshot).eof();
-}
-
-int deleteAll(dao::Recordset rs)
-{
-    int n = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        rs.deleteRecord();
-        ++n;
-    }
-    return n;
 }
 
 DictionaryRow rowOf(const dao::Recordset& rs)
@@ -117,11 +108,11 @@ void deleteWordRows(dao::Database& db, std::int32_t wordId)
         wordNum = core::intOf(rs, "WordNum");
         rs.deleteRecord();
     }
-    deleteAll(db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProdKwd = ? OR StyleKwd = ?",
+    DeleteRows(db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProdKwd = ? OR StyleKwd = ?",
                                {dao::Value(wordId), dao::Value(wordId)}));
     if (wordNum != 0 && !any(db, "SELECT WordID FROM tblKeyword WHERE WordNum = ?", {dao::Value(wordNum)})) {
         try {
-            deleteAll(db.openRecordset("SELECT * FROM tblGroupForWord WHERE WordNum = ?", {dao::Value(wordNum)}));
+            DeleteRows(db.openRecordset("SELECT * FROM tblGroupForWord WHERE WordNum = ?", {dao::Value(wordNum)}));
         } catch (const dao::Error& e) {
             // Only the table builder creates the group tables.
             if (e.number() != dao::errc::TableNotFound)
@@ -333,7 +324,7 @@ void DeleteUnlinkedProductStyles(dao::Database& db)
             unlinked.emplace_back(item, wordId);
     }
     for (const auto& [item, wordId] : unlinked)
-        deleteAll(db.openRecordset("SELECT * FROM tblKeywordDescribes WHERE EntityID = ? AND WordID = ?",
+        DeleteRows(db.openRecordset("SELECT * FROM tblKeywordDescribes WHERE EntityID = ? AND WordID = ?",
                                    {dao::Value(item), dao::Value(wordId)}));
     transaction.commit();
 }

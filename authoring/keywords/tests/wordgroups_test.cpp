@@ -9,14 +9,6 @@ namespace {
 class WordGroups : public orv::testing::CatalogueDbTest {
 protected:
     WordGroups() { clearDictionary(); }
-    // A dictionary of the test's own words only (the new catalogue comes
-    // with the system words).
-    void clearDictionary()
-    {
-        auto rs = db.openRecordset("tblKeyword");
-        for (; !rs.eof(); rs.moveNext())
-            rs.deleteRecord();
-    }
     std::vector<std::string> texts(const core::ListEntries& entries)
     {
         std::vector<std::string> out;

@@ -10,14 +10,6 @@ namespace {
 class DictionaryUpkeep : public orv::testing::CatalogueDbTest {
 protected:
     DictionaryUpkeep() { clearDictionary(); }
-    // A dictionary of the test's own words only (the new catalogue comes
-    // with the system words).
-    void clearDictionary()
-    {
-        auto rs = db.openRecordset("tblKeyword");
-        for (; !rs.eof(); rs.moveNext())
-            rs.deleteRecord();
-    }
     // "Flags/WordNum" of a WordID; "<gone>" when deleted.
     std::string row(std::int32_t id)
     {
