@@ -179,8 +179,13 @@ TEST_F(DictionaryTab, DeletesOnlyWordsNothingUses)
         pick(*w.lstword, "lamp");
     }
 
-    // Linked only through an item's adjective link: deleted, with the link.
+    // Linked only through an item's adjective link: no use to show, and
+    // deleted with the link.
     pick(*w.lstword, "light");
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdShowUse->click();
+    EXPECT_EQ(prompter.lastMessage().text, "This word Not Directly referenced by any table as a keyord");
+    EXPECT_TRUE(w.isVisible());
     w.cmdDelWord->click();
     EXPECT_EQ(row(2), "<gone>");
     EXPECT_EQ(rows("SELECT * FROM tblProductStyleLink"), 0);
