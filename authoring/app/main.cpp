@@ -16,6 +16,7 @@
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
+#include "authoring/mainwindow/wordusewindows.h"
 #include "authoring/organiser/frmmoveitems.h"
 #include "platform/image/photrimview.h"
 #include "platform/ui/housestyle.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
 
     // The organiser behind the main window's "Organise" button.
     orv::organiser::FrmMoveItems::Install();
+    // The windows the dictionary's word-use walk shows.
+    orv::mainwindow::InstallWordUseWindows();
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {

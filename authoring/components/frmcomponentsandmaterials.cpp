@@ -41,6 +41,7 @@
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/forms.h"
+#include "authoring/settings/frmutilities.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/core/numbertext.h"
@@ -605,6 +606,10 @@ void frmComponentsAndMaterials::connectHandlers()
         });
     };
     click(cmdexit, &frmComponentsAndMaterials::cmdexit_Click);
+    click(cmdNextCompWord, &frmComponentsAndMaterials::cmdNextCompWord_Click);
+    click(cmdNextMatKwd, &frmComponentsAndMaterials::cmdNextMatKwd_Click);
+    click(cmdCancelKwdChecksComp, &frmComponentsAndMaterials::cmdCancelKwdChecksComp_Click);
+    click(cmdCancelKwdChecksMat, &frmComponentsAndMaterials::cmdCancelKwdChecksMat_Click);
     click(cmdAddComponent, &frmComponentsAndMaterials::BeginAddComponent);
     click(cmdEditName, &frmComponentsAndMaterials::BeginRenameComponent);
     connect(cmdCompNameUpdate, &QAbstractButton::clicked, this, [this] {
@@ -957,6 +962,60 @@ void frmComponentsAndMaterials::EndMode(Mode mode, bool setHeight)
     }
     if (setHeight)
         setHeightTwips(ModeEndHeightTwips);
+}
+
+// ---- the word-use walk -----------------------------------------------------------------
+
+void frmComponentsAndMaterials::SetUpCompKwd(std::int32_t ComponentID)
+{
+    setHeightTwips(WalkHeightTwips);
+    Form_Activate();
+    EnterMode(Mode::ComponentWordUse, true);
+    const int row = core::findItemData(*lst_Available_Components, ComponentID);
+    if (row >= 0)
+        lst_Available_Components->setCurrentRow(row);
+    // The activation that follows the showing keeps the position.
+    entry = 4;
+}
+
+void frmComponentsAndMaterials::SetUpMatKwd(std::int32_t MaterialID)
+{
+    setHeightTwips(WalkHeightTwips);
+    Form_Activate();
+    EnterMode(Mode::MaterialWordUse, true);
+    const int row = core::findItemData(*lstMaterials, MaterialID);
+    if (row >= 0)
+        lstMaterials->setCurrentRow(row);
+    entry = 4;
+}
+
+void frmComponentsAndMaterials::cmdNextCompWord_Click()
+{
+    EndMode(Mode::ComponentWordUse, true);
+    core::Form<utilities::FrmUtilities>().NextWordUse();
+}
+
+void frmComponentsAndMaterials::cmdNextMatKwd_Click()
+{
+    EndMode(Mode::MaterialWordUse, true);
+    core::Form<utilities::FrmUtilities>().NextWordUse();
+}
+
+void frmComponentsAndMaterials::cmdCancelKwdChecksComp_Click()
+{
+    // The walk's cancel; the check walk's buttons have their own way out.
+    if (cmdNextCompWord->isHidden())
+        return;
+    core::Form<utilities::FrmUtilities>().DoCancelChecks();
+    EndMode(Mode::ComponentWordUse, true);
+}
+
+void frmComponentsAndMaterials::cmdCancelKwdChecksMat_Click()
+{
+    if (cmdNextMatKwd->isHidden())
+        return;
+    core::Form<utilities::FrmUtilities>().DoCancelChecks();
+    EndMode(Mode::MaterialWordUse, true);
 }
 
 // ---- leaving -------------------------------------------------------------------------

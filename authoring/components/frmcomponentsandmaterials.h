@@ -122,6 +122,15 @@ public:
     // Ends a mode: back to the normal buttons; the height 8610 when asked.
     void EndMode(Mode mode, bool setHeight);
 
+    // The dictionary's word-use walk: the window at a component's or a
+    // material's keyword, with "Next Use of Word" and its cancel button.
+    void SetUpCompKwd(std::int32_t ComponentID);
+    void SetUpMatKwd(std::int32_t MaterialID);
+    void cmdNextCompWord_Click();
+    void cmdNextMatKwd_Click();
+    void cmdCancelKwdChecksComp_Click();
+    void cmdCancelKwdChecksMat_Click();
+
     // Component names.
     void FillComponentLists(dao::Database& db);
     void ShowComponentKeywords();

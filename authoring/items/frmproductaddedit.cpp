@@ -36,6 +36,7 @@
 #include "authoring/items/movieplayer.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/schema/params.h"
+#include "authoring/settings/frmutilities.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"
 
@@ -330,6 +331,8 @@ void frmProductAddEdit::buildControls()
     cmdNextProdCheck = at(button(grpKwdChecks, "cmdNextProdCheck", ">"), 30, 660, 525, 360);
     cmdNextWdUse = at(button(grpKwdChecks, "cmdNextWdUse", ">>"), 30, 1080, 525, 360);
     cmdCancelKwdChecks = at(button(grpKwdChecks, "cmdCancelKwdChecks", "X"), 30, 1500, 525, 360);
+    connect(cmdNextWdUse, &QPushButton::clicked, this, [this] { cmdNextWdUse_Click(); });
+    connect(cmdCancelKwdChecks, &QPushButton::clicked, this, [this] { cmdCancelKwdChecks_Click(); });
 
     // Takes the focus while the item is refilled; it lies under the item
     // list, which covers it.
@@ -858,6 +861,27 @@ void frmProductAddEdit::SetUpForPCSkwds(std::int32_t ProductID, std::int32_t Com
 {
     SetUpForProductKwds(ProductID);
     lstComponents->setCurrentRow(core::findItemData(*lstComponents, ComponentID));
+}
+
+void frmProductAddEdit::cmdNextWdUse_Click()
+{
+    NormalWidth();
+    cmdNextWdUse->hide();
+    cmdCancelKwdChecks->hide();
+    cmdCheckProductKwds->show();
+    core::Form<utilities::FrmUtilities>().NextWordUse();
+}
+
+void frmProductAddEdit::cmdCancelKwdChecks_Click()
+{
+    // At a use of a word; the keyword check walk's stop is not here yet.
+    if (cmdNextWdUse->isHidden())
+        return;
+    core::Form<utilities::FrmUtilities>().DoCancelChecks();
+    cmdNextWdUse->hide();
+    cmdCancelKwdChecks->hide();
+    cmdCheckProductKwds->show();
+    NormalWidth();
 }
 
 void frmProductAddEdit::CmdExit_Click()

@@ -130,6 +130,9 @@ public:
     void SetUpForProduct(std::int32_t ProductID);
     void SetUpForProductKwds(std::int32_t ProductID);
     void SetUpForPCSkwds(std::int32_t ProductID, std::int32_t ComponentID);
+    // The word-use walk's next and cancel buttons.
+    void cmdNextWdUse_Click();
+    void cmdCancelKwdChecks_Click();
     void GetProdKeyWords();
     // Shows the window, not modal (the activation follows).
     void Show();

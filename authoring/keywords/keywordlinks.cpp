@@ -23,15 +23,19 @@ dao::Recordset linkRows(dao::Database& db, KeywordLink link, std::int32_t entity
                             {dao::Value(entity), dao::Value(wordId)});
 }
 
-int deleteAll(dao::Recordset rs)
+}  // namespace
+
+int DeleteRows(dao::Recordset rows)
 {
     int n = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        rs.deleteRecord();
+    for (; !rows.eof(); rows.moveNext()) {
+        rows.deleteRecord();
         ++n;
     }
     return n;
 }
+
+namespace {
 
 bool startsWithCode(std::string_view code, std::string_view prefix)
 {
@@ -163,7 +167,7 @@ void AddEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t
 bool RemoveEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t EntityID, std::int32_t WordID,
                              std::int32_t ComponentID)
 {
-    return deleteAll(linkRows(db, LinkTable, EntityID, WordID, ComponentID)) > 0;
+    return DeleteRows(linkRows(db, LinkTable, EntityID, WordID, ComponentID)) > 0;
 }
 
 void AddProdStyleLink(dao::Database& db, std::int32_t ProductID, std::int32_t NounID, std::int32_t StyleID)
@@ -199,7 +203,7 @@ void DeleteNounStyleLinks(dao::Database& db, std::int32_t ProductID, std::int32_
         if (others.eof())
             RemoveEntityKeywordLink(db, KeywordLink::tblKeywordDescribes, ProductID, style, 0);
     }
-    deleteAll(db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProductID = ? AND ProdKwd = ?",
+    DeleteRows(db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProductID = ? AND ProdKwd = ?",
                                {dao::Value(ProductID), dao::Value(NounID)}));
     transaction.commit();
 }
@@ -209,7 +213,7 @@ bool DeleteStyleFromNouns(dao::Database& db, std::int32_t ProductID, std::int32_
 {
     dao::Transaction transaction(db);
     for (std::int32_t noun : NounIDs)
-        deleteAll(db.openRecordset(
+        DeleteRows(db.openRecordset(
             "SELECT * FROM tblProductStyleLink WHERE ProductID = ? AND ProdKwd = ? AND StyleKwd = ?",
             {dao::Value(ProductID), dao::Value(noun), dao::Value(StyleID)}));
     transaction.commit();
@@ -268,7 +272,7 @@ void RemoveWordBelow(dao::Database& db, std::int32_t WordID, std::int32_t RangeI
                     tied.push_back(core::intOf(rs, "ProductID"));
         }
         for (std::int32_t item : tied)
-            deleteAll(db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProductID = ? AND StyleKwd = ?",
+            DeleteRows(db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProductID = ? AND StyleKwd = ?",
                                        {dao::Value(item), dao::Value(WordID)}));
     }
     transaction.commit();
@@ -288,9 +292,9 @@ void AttachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t 
     if (moveUp) {
         const CompStyleRows below = compStyleRowsIn(db, WordID, ComponentID, categoriesFrom(db, RangeID));
         for (std::int32_t range : below.ranges)
-            deleteAll(rangeCompStyleRow(db, range, ComponentID, WordID));
+            DeleteRows(rangeCompStyleRow(db, range, ComponentID, WordID));
         for (std::int32_t item : below.items)
-            deleteAll(db.openRecordset(
+            DeleteRows(db.openRecordset(
                 "SELECT * FROM TblProdCompStyle WHERE ProductID = ? AND ComponentID = ? AND WordID = ?",
                 {dao::Value(item), dao::Value(ComponentID), dao::Value(WordID)}));
     }
@@ -308,7 +312,7 @@ void AttachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t 
 bool DetachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID, std::int32_t WordID)
 {
     dao::Transaction transaction(db);
-    const bool had = deleteAll(rangeCompStyleRow(db, RangeID, ComponentID, WordID)) > 0;
+    const bool had = DeleteRows(rangeCompStyleRow(db, RangeID, ComponentID, WordID)) > 0;
     transaction.commit();
     return had;
 }

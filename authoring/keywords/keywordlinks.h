@@ -24,6 +24,9 @@ namespace orv::keywords {
 //      below it once the author has agreed to move it up.
 // Database errors are thrown; rows changed before a failure stay.
 
+// Deletes every row of an updatable recordset; the number deleted.
+int DeleteRows(dao::Recordset rows);
+
 // Inserts the link of a word to an entity unless it exists: with a
 // ComponentID other than 0 the tblComponentKeywords row (EntityID,
 // ComponentID, WordID), else the (EntityID, WordID) row of LinkTable.

@@ -147,6 +147,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Hidden by the window itself or closed, not minimised.
+        // The word-use walk hides the Utilities window while it shows the
+        // windows of the word's uses.
+        if (auto* utilities = qobject_cast<utilities::FrmUtilities*>(watched);
+            utilities != nullptr && utilities->WordUseWalkRunning())
+            return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::Hide && !event->spontaneous() && !core::globals().ProgramEnding) {
             if (core::MainWindowLink* main = core::LoadedMainWindow(); main && main->window().isHidden())
                 main->ShowWindow();

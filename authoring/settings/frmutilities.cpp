@@ -1,57 +1,354 @@
 #include "authoring/settings/frmutilities.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 
+#include "authoring/base/textchecks.h"
+#include "authoring/core/activation.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/controlbuild.h"
+#include "authoring/core/controlhelpers.h"
+#include "authoring/core/errorinfo.h"
+#include "authoring/core/helpviewer.h"
 #include "authoring/core/windowkit.h"
+#include "authoring/keywords/dictionary.h"
+#include "authoring/keywords/keywordlists.h"
+#include "authoring/keywords/keywordlistsui.h"
+#include "authoring/keywords/keywordusequery.h"
+#include "authoring/keywords/renumber.h"
+#include "authoring/keywords/wordgroups.h"
+#include "authoring/keywords/wordupkeep.h"
 #include "authoring/settings/dbupdatepass.h"
-#include "platform/ui/units.h"
+#include "platform/ui/prompter.h"
 
 namespace orv::utilities {
 
 namespace {
 
-QRect twipsRect(int left, int top, int width, int height)
+using core::at;
+using core::catDb;
+namespace word = keywords::word;
+
+constexpr int MaxWordLength = 50;
+constexpr std::int32_t HelpKeywordUtils = 1100005000;
+constexpr std::int32_t DescriptiveMask = 31;
+
+std::unique_ptr<keywords::WordUseWindows>& installedWindows()
 {
-    return QRect(ui::windowPixels(left), ui::windowPixels(top), ui::windowPixels(width),
-                 ui::windowPixels(height));
+    static std::unique_ptr<keywords::WordUseWindows> windows;
+    return windows;
+}
+
+// Without the program's windows the walk can only show and hide this one.
+class OwnWindowOnly : public keywords::WordUseWindows {
+public:
+    explicit OwnWindowOnly(QWidget& self) : self_(self) {}
+    void showWindow(keywords::WordUseWindow w) override
+    {
+        if (w == keywords::WordUseWindow::Utilities) {
+            self_.show();
+            self_.raise();
+            self_.activateWindow();
+        }
+    }
+    void hideWindow(keywords::WordUseWindow w) override
+    {
+        if (w == keywords::WordUseWindow::Utilities)
+            self_.hide();
+    }
+    void SetRangesForRangeKeywords(std::int32_t) override {}
+    void SetRangesForRangeCompKeywords(std::int32_t, std::int32_t) override {}
+    void SetRangesForProduct(std::int32_t) override {}
+    void SetRangesForMaterialsKwds(std::int32_t) override {}
+    void SetDefaultRangeForMatKeywords() override {}
+    void SetUpForProductKwds(std::int32_t) override {}
+    void SetUpForPCSkwds(std::int32_t, std::int32_t) override {}
+    void SetUpCompKwd(std::int32_t) override {}
+    void SetUpMatKwd(std::int32_t) override {}
+
+private:
+    QWidget& self_;
+};
+
+QRadioButton* option(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
+{
+    return core::named(new QRadioButton(QString::fromUtf8(caption), parent), name, tip);
+}
+
+QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
+                           const char* tip = nullptr)
+{
+    QPushButton* b = core::button(parent, name, "", tip);
+    b->setIcon(parent->style()->standardIcon(picture));
+    return b;
+}
+
+std::int32_t dataAt(const QListWidget& list, int row)
+{
+    return list.item(row)->data(Qt::UserRole).toInt();
+}
+
+void addEntry(QListWidget& list, const std::string& text, std::int32_t data)
+{
+    auto* item = new QListWidgetItem(core::qs(text));
+    item->setData(Qt::UserRole, data);
+    list.addItem(item);
+}
+
+void addEntries(QListWidget& list, const core::ListEntries& entries)
+{
+    for (const core::ListEntry& e : entries)
+        addEntry(list, e.text, e.itemData);
+}
+
+int selectedCount(const QListWidget& list)
+{
+    return static_cast<int>(list.selectedItems().size());
+}
+
+int firstSelected(const QListWidget& list)
+{
+    for (int r = 0; r < list.count(); ++r)
+        if (list.item(r)->isSelected())
+            return r;
+    return -1;
+}
+
+// Clears every option of a set, as a window may (an exclusive set keeps
+// one checked otherwise).
+void clearOptions(std::initializer_list<QRadioButton*> options)
+{
+    for (QRadioButton* o : options) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+}
+
+// Runs a handler, reporting a database failure once, at the edge.
+template <class F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Building
+
 FrmUtilities::FrmUtilities(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frm_Utilities");
+    setWindowTitle(QStringLiteral("Utilities"));
 
-    TabStrip1 = new QTabBar(this);
-    TabStrip1->setObjectName("TabStrip1");
+    TabStrip1 = core::named(new QTabBar(this), "TabStrip1");
     for (const char* caption :
          {"Dictionary Maintainance", "Jpeg Settings", "Currency | Units", "CAD Check", "Cad Menus", "In house Utils"})
         TabStrip1->addTab(QString::fromUtf8(caption));
-    TabStrip1->setGeometry(twipsRect(60, 480, 7080, 375));
+    at(TabStrip1, 60, 120, 7080, 375);
 
-    grpInHouse = new QGroupBox(this);
-    grpInHouse->setObjectName("grpInHouse");
-    grpInHouse->setGeometry(twipsRect(60, 870, 7080, 5400));
+    grpDictionary = at(core::group(this, "grpDictionary"), 60, 495, 7080, 5760);
+    tabDictTypes = at(core::named(new QTabBar(grpDictionary), "tabDictTypes"), 120, 120, 6840, 375);
+    for (const char* caption : {"Descriptive", "Other Words", "Word Groupings"})
+        tabDictTypes->addTab(QString::fromUtf8(caption));
+    buildDescriptive();
+    buildOtherWords();
+    buildWordGroups();
 
-    grpDbUpdate = new QGroupBox(grpInHouse);
-    grpDbUpdate->setObjectName("grpDbUpdate");
-    grpDbUpdate->setGeometry(twipsRect(120, 240, 3300, 1200));
+    grpInHouse = at(core::group(this, "grpInHouse"), 60, 495, 7080, 5760);
+    grpDbUpdate = at(core::group(grpInHouse, "grpDbUpdate"), 120, 240, 3300, 1200);
+    cmdDbUpdate = at(core::button(grpDbUpdate, "cmdDbUpdate", "Update Tables For All DataBases"), 120, 240, 3060, 495);
+    lblDbUpName = at(core::label(grpDbUpdate, "lblDbUpName"), 120, 780, 3060, 315);
+    cmdDelProdStyles = at(core::button(grpInHouse, "cmdDelProdStyles",
+                                       "Delete Product Style Words not linked to a product"),
+                          120, 1560, 4800, 495);
 
-    cmdDbUpdate = new QPushButton(QStringLiteral("Update Tables For All DataBases"), grpDbUpdate);
-    cmdDbUpdate->setObjectName("cmdDbUpdate");
-    cmdDbUpdate->setGeometry(twipsRect(120, 240, 3060, 495));
     connect(cmdDbUpdate, &QPushButton::clicked, this, [this] { cmdDbUpdate_Click(); });
+    connect(cmdDelProdStyles, &QPushButton::clicked, this, [this] { cmdDelProdStyles_Click(); });
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    connect(tabDictTypes, &QTabBar::currentChanged, this, [this] { tabDictTypes_Click(); });
 
-    lblDbUpName = new QLabel(grpDbUpdate);
-    lblDbUpName->setObjectName("lblDbUpName");
-    lblDbUpName->setGeometry(twipsRect(120, 780, 3060, 315));
-
+    activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
     Form_Load();
+}
+
+void FrmUtilities::buildDescriptive()
+{
+    grpDescriptive = at(core::group(grpDictionary, "grpDescriptive"), 120, 555, 6840, 5085);
+    QWidget* g = grpDescriptive;
+
+    optAreaWords = at(option(g, "optAreaWords", "Context", "Show area words"), 120, 240, 1860, 285);
+    optProdWords = at(option(g, "optProdWords", "Item (noun)", "Show item words"), 120, 555, 1860, 285);
+    optCompWord = at(option(g, "optCompWord", "Component", "Show component words"), 120, 870, 1860, 285);
+    OptStyleWords = at(option(g, "OptStyleWords", "Descriptive (adj)", "Show Style words"), 120, 1185, 1860, 285);
+    optFinishWords = at(option(g, "optFinishWords", "Material Finish", "Show finish words"), 120, 1500, 1860, 285);
+
+    cmdShowUse = at(core::button(g, "cmdShowUse", "Show Word Use"), 120, 1920, 1860, 375);
+    cmdEdit = at(core::button(g, "cmdEdit", "Change Spelling"), 120, 2370, 1860, 375);
+    cmdUpdate = at(pictureButton(g, "cmdUpdate", QStyle::SP_DialogApplyButton), 120, 2370, 900, 375);
+    cmdCancel = at(pictureButton(g, "cmdCancel", QStyle::SP_DialogCancelButton), 1080, 2370, 900, 375);
+    txtSpell = at(core::box(g, "txtSpell"), 120, 2820, 1860, 315);
+    cmdDelWord = at(core::button(g, "cmdDelWord", "Delete word"), 120, 3210, 1860, 375);
+    cmdHelpKeywordUtils = at(pictureButton(g, "cmdHelpKeywordUtils", QStyle::SP_DialogHelpButton), 120, 3720, 450, 375);
+    cmdUpdate->hide();
+    cmdCancel->hide();
+
+    txtSearch = at(core::box(g, "txtSearch"), 2100, 240, 2040, 315);
+    lstFlag = at(core::list(g, "lstFlag"), 2100, 600, 2040, 3960);
+    lstFlag->hide();
+    lstword = at(core::list(g, "lstword"), 2100, 600, 2040, 3960);
+
+    lblSynonyms = at(core::label(g, "lblSynonyms", "Synonyms"), 4260, 240, 2460, 255);
+    lstSynonyms = at(core::list(g, "lstSynonyms"), 4260, 510, 2460, 1140);
+    txtSynonym = at(core::box(g, "txtSynonym"), 4260, 1710, 2460, 315);
+    cmdAddSynonym = at(core::button(g, "cmdAddSynonym", "Add Synonym"), 4260, 2085, 2460, 375);
+
+    grpFlagSwitch = at(core::group(g, "grpFlagSwitch"), 4260, 2520, 2460, 2040);
+    for (int i = 0; i < keywords::SwitchTargetCount; ++i) {
+        static constexpr const char* captions[] = {"Context", "Item (Noun)", "Components", "Adjective(s)",
+                                                   "Material Finish"};
+        static constexpr const char* tips[] = {"Move to Group Area", "Move to Group Item", "Move to Group Component",
+                                               "Move to Group Style", "Move to Group Finish"};
+        const std::string name = "cmdSwitchGroup(" + std::to_string(i) + ")";
+        cmdSwitchGroup[static_cast<std::size_t>(i)] =
+            at(core::button(grpFlagSwitch, name.c_str(), captions[i], tips[i]), 120, 150 + i * 375, 2220, 360);
+        connect(cmdSwitchGroup[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdSwitchGroup_Click(i); });
+    }
+
+    cmdLinkForce = at(core::button(g, "cmdLinkForce", "Use Selected Word for All Synonmys"), 2100, 4620, 4620, 375);
+
+    for (QRadioButton* o : {optAreaWords, optProdWords, optCompWord, OptStyleWords, optFinishWords})
+        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                guarded([this] { RefreshWordList(); });
+        });
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { txtSearch_Change(); });
+    connect(lstword, &QListWidget::currentRowChanged, this, [this] { lstword_Click(); });
+    connect(lstword->verticalScrollBar(), &QScrollBar::valueChanged, lstFlag->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(lstFlag->verticalScrollBar(), &QScrollBar::valueChanged, lstword->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(lstSynonyms, &QListWidget::itemSelectionChanged, this, [this] { lstSynonyms_Click(); });
+    connect(txtSynonym, &QLineEdit::textChanged, this,
+            [this](const QString& text) { cmdAddSynonym->setEnabled(!text.isEmpty()); });
+    connect(cmdAddSynonym, &QPushButton::clicked, this, [this] { cmdAddSynonym_Click(); });
+    connect(cmdEdit, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdDelWord, &QPushButton::clicked, this, [this] { cmdDelWord_Click(); });
+    connect(cmdShowUse, &QPushButton::clicked, this, [this] { cmdShowUse_Click(); });
+    connect(cmdLinkForce, &QPushButton::clicked, this, [this] { cmdLinkForce_Click(); });
+    connect(cmdHelpKeywordUtils, &QPushButton::clicked, this, [] { core::ShowHelpTopic(HelpKeywordUtils); });
+    for (QLineEdit* b : {txtSpell, txtSynonym})
+        connect(b, &QLineEdit::editingFinished, this, [b] { core::CheckTextLength(*b, MaxWordLength); });
+}
+
+void FrmUtilities::buildOtherWords()
+{
+    grpOtherWords = at(core::group(grpDictionary, "grpOtherWords"), 120, 555, 6840, 5085);
+    QWidget* g = grpOtherWords;
+    at(core::label(g, "lblAndWords", "\"And\" Words"), 120, 240, 2100, 255);
+    at(core::label(g, "lblOrWords", "\"Or\" Words"), 2370, 240, 2100, 255);
+    at(core::label(g, "lblNullWords", "\"Null\" Words"), 4620, 240, 2100, 255);
+    lstAndWords = at(core::list(g, "lstAndWords"), 120, 510, 2100, 2880);
+    lstOrWords = at(core::list(g, "lstOrWords"), 2370, 510, 2100, 2880);
+    lstNullWords = at(core::list(g, "lstNullWords"), 4620, 510, 2100, 2880);
+    optAnd = at(option(g, "optAnd", "And Connective"), 120, 3540, 2100, 285);
+    OptOr = at(option(g, "OptOr", "Or Connective"), 2370, 3540, 2100, 285);
+    OptNull = at(option(g, "OptNull", "Null Word"), 4620, 3540, 2100, 285);
+    txtNewWord = at(core::box(g, "txtNewWord", "Add Word Here"), 120, 4020, 4350, 315);
+    cmdAddExtras = at(pictureButton(g, "cmdAddExtras", QStyle::SP_FileDialogNewFolder, "Add Word"), 4620, 3990,
+                      975, 375);
+    cmdDeleteExtra = at(pictureButton(g, "cmdDeleteExtra", QStyle::SP_TrashIcon, "Delete Word from Category"),
+                        5745, 3990, 975, 375);
+
+    for (QListWidget* l : {lstAndWords, lstOrWords, lstNullWords})
+        connect(l, &QListWidget::itemSelectionChanged, this, [this, l] {
+            if (filling_ || l->selectedItems().isEmpty())
+                return;
+            const QScopedValueRollback<bool> filling(filling_, true);
+            for (QListWidget* other : {lstAndWords, lstOrWords, lstNullWords})
+                if (other != l)
+                    other->clearSelection();
+            cmdDeleteExtra->setEnabled(true);
+        });
+    connect(txtNewWord, &QLineEdit::textChanged, this,
+            [this](const QString& text) { cmdAddExtras->setEnabled(!text.isEmpty()); });
+    connect(txtNewWord, &QLineEdit::editingFinished, this, [this] { core::CheckTextLength(*txtNewWord, MaxWordLength); });
+    connect(cmdAddExtras, &QPushButton::clicked, this, [this] { cmdAddExtras_Click(); });
+    connect(cmdDeleteExtra, &QPushButton::clicked, this, [this] { cmdDeleteExtra_Click(); });
+}
+
+void FrmUtilities::buildWordGroups()
+{
+    grpWordGroups = at(core::group(grpDictionary, "grpWordGroups"), 120, 555, 6840, 5085);
+    QWidget* g = grpWordGroups;
+    optContext = at(option(g, "optContext", "Context Words"), 120, 240, 1860, 285);
+    optProduct = at(option(g, "optProduct", "Item Words"), 120, 555, 1860, 285);
+    optComponent = at(option(g, "optComponent", "Components"), 120, 870, 1860, 285);
+    optStyle = at(option(g, "optStyle", "Adjective Words"), 120, 1185, 1860, 285);
+    optFinish = at(option(g, "optFinish", "Finish Words"), 120, 1500, 1860, 285);
+    at(core::label(g, "lblSuper", "SuperGroup"), 120, 1920, 1860, 255);
+    cmbSuper = at(core::named(new QComboBox(g), "cmbSuper"), 120, 2190, 1860, 315);
+    chkMakeKeyword =
+        at(core::named(new QCheckBox(QStringLiteral("Make Words in group  Keyword"), g), "chkMakeKeyword"), 120,
+           4680, 3240, 285);
+    chkUseNameAsKeyword =
+        at(core::named(new QCheckBox(QStringLiteral("Use Group Name as Keyword"), g), "chkUseNameAsKeyword"),
+           3480, 4680, 3240, 285);
+
+    txtGroupName = at(core::box(g, "txtGroupName"), 2100, 240, 2040, 315);
+    cmdAddGroup = at(core::button(g, "cmdAddGroup", "Add Group"), 2100, 600, 2040, 375);
+    LstGrpWords = at(core::list(g, "LstGrpWords"), 2100, 1035, 2040, 1680);
+    LstGrpWords->setSortingEnabled(true);
+    LstInGroup = at(core::list(g, "LstInGroup"), 2100, 2775, 2040, 1380);
+    LstInGroup->setSortingEnabled(true);
+    cmdDelFromGroup = at(core::button(g, "cmdDelFromGroup", "Remove Word"), 2100, 4215, 2040, 375);
+
+    txtNewToDict = at(core::box(g, "txtNewToDict"), 4260, 240, 2460, 315);
+    cmdAddDict = at(core::button(g, "cmdAddDict", "Add To Dict"), 4260, 600, 2460, 375);
+    lstGrpFalgs = at(core::list(g, "lstGrpFalgs"), 4260, 1035, 2460, 3120);
+    lstGrpFalgs->hide();
+    LstDictWords = at(core::list(g, "LstDictWords"), 4260, 1035, 2460, 3120);
+    cmdAddToGroup = at(core::button(g, "cmdAddToGroup", "AddWordToGroup"), 4260, 4215, 2460, 375);
+
+    for (QRadioButton* o : {optContext, optProduct, optComponent, optStyle, optFinish})
+        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                guarded([this] { optGroupType_Click(); });
+        });
+    connect(cmdAddGroup, &QPushButton::clicked, this, [this] { cmdAddGroup_Click(); });
+    connect(LstGrpWords, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!filling_)
+            LstGrpWords_Click();
+    });
+    connect(chkMakeKeyword, &QCheckBox::clicked, this, [this] { chkMakeKeyword_Click(); });
+    connect(chkUseNameAsKeyword, &QCheckBox::clicked, this, [this] { chkUseNameAsKeyword_Click(); });
+    connect(cmdAddToGroup, &QPushButton::clicked, this, [this] { cmdAddToGroup_Click(); });
+    connect(cmdDelFromGroup, &QPushButton::clicked, this, [this] { cmdDelFromGroup_Click(); });
+    connect(cmdAddDict, &QPushButton::clicked, this, [this] { cmdAddDict_Click(); });
+    for (QLineEdit* b : {txtGroupName, txtNewToDict})
+        connect(b, &QLineEdit::editingFinished, this, [b] { core::CheckTextLength(*b, MaxWordLength); });
 }
 
 FrmUtilities::~FrmUtilities() = default;
@@ -60,10 +357,22 @@ void FrmUtilities::Form_Load()
 {
     core::setFixedSizeTwips(*this, 7260, 6375);
     grpInHouse->hide();
-    // "In house Utils", "Cad Menus" and "CAD Check" are not offered.
+    grpDictionary->show();
+    grpDescriptive->show();
+    grpOtherWords->hide();
+    grpWordGroups->hide();
+    SkipActivateReset = false;
+    // "In house Utils", "Cad Menus" and "CAD Check" are not offered, nor
+    // "Word Groupings".
+    const QSignalBlocker blockTabs(TabStrip1);
     for (int index : {5, 4, 3})
         TabStrip1->removeTab(index);
+    const QSignalBlocker blockTypes(tabDictTypes);
+    tabDictTypes->removeTab(2);
 }
+
+// ---------------------------------------------------------------------------
+// The window
 
 void FrmUtilities::keyPressEvent(QKeyEvent* event)
 {
@@ -72,6 +381,15 @@ void FrmUtilities::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void FrmUtilities::hideEvent(QHideEvent* event)
+{
+    // Left by the author (not hidden by the walk, not minimised): the next
+    // showing starts afresh.
+    if (!walkRunning_ && !event->spontaneous())
+        SkipActivateReset = false;
+    QWidget::hideEvent(event);
 }
 
 void FrmUtilities::setDatabaseUpdateHost(DatabaseUpdateHost* host)
@@ -105,12 +423,615 @@ void FrmUtilities::cmdDbUpdate_Click()
     cmdDbUpdate->setEnabled(true);
 }
 
-void FrmUtilities::NextWordUse()
+void FrmUtilities::Form_Activate()
 {
-    show();
-    raise();
+    // Back from a word-use walk: as it was left.
+    if (SkipActivateReset)
+        return;
+    setWindowTitle(core::qs(core::appState().CurrentCatalogue.CatName));
+    {
+        const QSignalBlocker block(TabStrip1);
+        TabStrip1->setCurrentIndex(0);
+    }
+    TabStrip1_Click();
+    {
+        const QSignalBlocker block(tabDictTypes);
+        tabDictTypes->setCurrentIndex(0);
+    }
+    clearOptions({optAreaWords, optProdWords, optCompWord, OptStyleWords, optFinishWords});
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        lstword->clear();
+        lstFlag->clear();
+        lstSynonyms->clear();
+    }
+    cmdAddSynonym->setEnabled(false);
+    cmdLinkForce->setEnabled(false);
+    DisableDescriptiveButtons();
 }
 
-void FrmUtilities::DoCancelChecks() {}
+void FrmUtilities::TabStrip1_Click()
+{
+    if (TabStrip1->currentIndex() != 0) {
+        // The panels of the other tabs are not there yet.
+        grpDictionary->hide();
+        grpInHouse->hide();
+        return;
+    }
+    grpInHouse->hide();
+    grpDictionary->show();
+    guarded([] { keywords::RenumberDictionary(catDb()); });
+    {
+        const QSignalBlocker block(tabDictTypes);
+        tabDictTypes->setCurrentIndex(0);
+    }
+    tabDictTypes_Click();
+    txtSearch->clear();
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        lstSynonyms->clear();
+    }
+    txtSynonym->clear();
+    txtSpell->clear();
+    cmdCancel_Click();
+}
+
+void FrmUtilities::tabDictTypes_Click()
+{
+    const QString tab = tabDictTypes->tabText(tabDictTypes->currentIndex());
+    grpDescriptive->setVisible(tab == QLatin1String("Descriptive"));
+    grpOtherWords->setVisible(tab == QLatin1String("Other Words"));
+    grpWordGroups->setVisible(tab == QLatin1String("Word Groupings"));
+    if (tab == QLatin1String("Other Words"))
+        guarded([this] { fillOtherWords(); });
+}
+
+// ---------------------------------------------------------------------------
+// Word lists
+
+void FrmUtilities::FillWordLists(QListWidget& typeList, QListWidget& wordList, std::int32_t mask)
+{
+    const QScopedValueRollback<bool> filling(filling_, true);
+    typeList.clear();
+    wordList.clear();
+    const core::Globals& g = core::globals();
+    const std::vector<keywords::DictionaryRow> words = keywords::DictionaryWords(catDb(), mask);
+    if (words.empty() && keywords::DictionaryWords(catDb(), -1).empty()) {
+        ui::msgBox("No words in dictionary");
+        return;
+    }
+    for (const keywords::DictionaryRow& w : words) {
+        std::size_t type = core::WordTypeCount - 1;
+        for (std::size_t i = 0; i + 1 < core::WordTypeCount; ++i) {
+            if ((g.WordTypeFlags[i] & w.Flags) != 0) {
+                type = i;
+                break;
+            }
+        }
+        addEntry(typeList, g.WordTypeNames[type], w.WordNum);
+        addEntry(wordList, w.KeyWord, w.WordID);
+    }
+}
+
+void FrmUtilities::FillSynonymList(QListWidget& synonyms, const QListWidget& typeList, const QListWidget& wordList,
+                                   std::int32_t wordNum, std::int16_t& wordType)
+{
+    const QScopedValueRollback<bool> filling(filling_, true);
+    synonyms.clear();
+    SelectedWordNum = wordNum;
+    bool first = true;
+    const core::Globals& g = core::globals();
+    for (int i = 0; i < typeList.count() && i < wordList.count(); ++i) {
+        if (dataAt(typeList, i) != wordNum)
+            continue;
+        addEntry(synonyms, wordList.item(i)->text().toStdString(), dataAt(wordList, i));
+        if (first) {
+            first = false;
+            const std::string name = typeList.item(i)->text().toStdString();
+            wordType = 0;
+            for (std::size_t j = 0; j < core::WordTypeCount; ++j) {
+                if (g.WordTypeNames[j] == name) {
+                    wordType = g.WordTypeFlags[j];
+                    break;
+                }
+            }
+        }
+    }
+}
+
+bool FrmUtilities::AddSynonymWord(QLineEdit& box, std::int16_t wordType)
+{
+    if (box.text().isEmpty())
+        return false;
+    if (wordType == 0) {
+        ui::msgBox("Select a word first");
+        return false;
+    }
+    std::string text = core::str(&box);
+    core::CleanText(text);
+    box.setText(core::qs(text));
+    keywords::AddKeyword(catDb(), text, wordType, SelectedWordNum);
+    box.clear();
+    return true;
+}
+
+void FrmUtilities::SelectListEntryByData(QListWidget& list, std::int32_t value)
+{
+    for (int r = 0; r < list.count(); ++r) {
+        if (dataAt(list, r) == value) {
+            list.setCurrentRow(r);
+            list.scrollToItem(list.item(r), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+std::int16_t FrmUtilities::shownType() const
+{
+    const std::pair<QRadioButton*, std::int16_t> options[] = {
+        {optAreaWords, word::Area},        {optProdWords, word::Product},         {optCompWord, word::Component},
+        {OptStyleWords, word::Style},      {optFinishWords, word::Appearance},
+    };
+    for (const auto& [o, type] : options)
+        if (o->isChecked())
+            return type;
+    return 0;
+}
+
+void FrmUtilities::RefreshWordList()
+{
+    DisableDescriptiveButtons();
+    if (const std::int16_t type = shownType(); type != 0)
+        FillWordLists(*lstFlag, *lstword, type);
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        lstSynonyms->clear();
+    }
+    keywords::WordUseTable() = -1;
+}
+
+void FrmUtilities::DisableDescriptiveButtons()
+{
+    for (QPushButton* b : {cmdShowUse, cmdDelWord, cmdEdit, cmdLinkForce})
+        b->setEnabled(false);
+    for (QPushButton* b : cmdSwitchGroup)
+        b->setEnabled(false);
+}
+
+void FrmUtilities::EnableDescriptiveButtons()
+{
+    for (QPushButton* b : {cmdShowUse, cmdDelWord, cmdEdit})
+        b->setEnabled(true);
+    for (QPushButton* b : cmdSwitchGroup)
+        b->setEnabled(true);
+}
+
+void FrmUtilities::txtSearch_Change()
+{
+    const QString typed = txtSearch->text();
+    if (typed.isEmpty())
+        return;
+    for (int i = 0; i < lstword->count(); ++i) {
+        if (QString::compare(lstword->item(i)->text(), typed, Qt::CaseInsensitive) >= 0) {
+            lstword->setCurrentRow(i);
+            lstword->scrollToItem(lstword->item(i), QAbstractItemView::PositionAtTop);
+            if (i < lstFlag->count())
+                lstFlag->scrollToItem(lstFlag->item(i), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+void FrmUtilities::lstword_Click()
+{
+    if (filling_)
+        return;
+    cmdLinkForce->setEnabled(false);
+    const int row = lstword->currentRow();
+    if (row < 0 || row >= lstFlag->count())
+        return;
+    FillSynonymList(*lstSynonyms, *lstFlag, *lstword, dataAt(*lstFlag, row), SelectedWordType);
+    SelectedWordID = dataAt(*lstword, row);
+    keywords::WordUseTable() = -1;
+    EnableDescriptiveButtons();
+}
+
+void FrmUtilities::lstSynonyms_Click()
+{
+    if (filling_)
+        return;
+    if (!lstSynonyms->selectedItems().isEmpty() && lstSynonyms->count() > 1)
+        cmdLinkForce->setEnabled(true);
+}
+
+void FrmUtilities::cmdAddSynonym_Click()
+{
+    if (!core::IsValidKeyword(core::str(txtSynonym)))
+        return;
+    guarded([this] {
+        if (!AddSynonymWord(*txtSynonym, SelectedWordType))
+            return;
+        FillWordLists(*lstFlag, *lstword, DescriptiveMask);
+        txtSearch->clear();
+        {
+            const QScopedValueRollback<bool> filling(filling_, true);
+            lstSynonyms->clear();
+        }
+        txtSynonym->clear();
+        RefreshWordList();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Spelling and delete
+
+void FrmUtilities::cmdEdit_Click()
+{
+    for (QWidget* w : {cmdEdit, cmdDelWord, cmdShowUse})
+        w->hide();
+    if (QListWidgetItem* item = lstword->currentItem())
+        txtSpell->setText(item->text());
+    cmdUpdate->show();
+    cmdCancel->show();
+}
+
+void FrmUtilities::cmdCancel_Click()
+{
+    for (QWidget* w : {cmdEdit, cmdDelWord, cmdShowUse})
+        w->show();
+    cmdUpdate->hide();
+    cmdCancel->hide();
+    txtSpell->clear();
+}
+
+void FrmUtilities::cmdUpdate_Click()
+{
+    std::string text = core::str(txtSpell);
+    core::CleanText(text);
+    txtSpell->setText(core::qs(text));
+    if (text.empty()) {
+        ui::msgBox("Word Cannot be Zero Length String");
+        return;
+    }
+    if (!core::IsValidKeyword(text))
+        return;
+    const int row = lstword->currentRow();
+    if (row < 0 || row >= lstFlag->count())
+        return;
+    guarded([&] {
+        keywords::ChangeKeywordSpelling(catDb(), dataAt(*lstword, row), text, SelectedWordType,
+                                        dataAt(*lstFlag, row));
+        RefreshWordList();
+        txtSearch->clear();
+        {
+            const QScopedValueRollback<bool> filling(filling_, true);
+            lstSynonyms->clear();
+        }
+        txtSynonym->clear();
+        SelectListEntryByData(*lstword, SelectedWordID);
+    });
+    cmdCancel_Click();
+}
+
+void FrmUtilities::cmdDelWord_Click()
+{
+    const int row = lstword->currentRow();
+    if (row < 0)
+        return;
+    const std::int32_t wordId = dataAt(*lstword, row);
+    guarded([&] {
+        if (keywords::IsWordInUse(catDb(), wordId)) {
+            if (ui::msgBox("WORD IN USE\r\nCheck and edit use of the word", ui::mb::YesNo) == ui::Answer::Yes)
+                startWordUse(wordId);
+            else
+                keywords::WordUseTable() = -1;
+            return;
+        }
+        keywords::DeleteWordByID(catDb(), wordId);
+        RefreshWordList();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Type switch and links
+
+void FrmUtilities::cmdSwitchGroup_Click(int index)
+{
+    const std::int16_t target = keywords::SwitchTargetAt(index).type;
+    const std::int16_t shown = shownType();
+    const int row = lstword->currentRow();
+    if (shown == target || row < 0 || row >= lstFlag->count())
+        return;
+    guarded([&] {
+        if (keywords::SwitchWordType(catDb(), dataAt(*lstFlag, row), shown, index))
+            RefreshWordList();
+    });
+}
+
+void FrmUtilities::cmdLinkForce_Click()
+{
+    const int chosen = lstSynonyms->currentRow();
+    if (chosen < 0 || lstSynonyms->selectedItems().isEmpty())
+        return;
+    std::vector<std::int32_t> others;
+    for (int r = 0; r < lstSynonyms->count(); ++r)
+        others.push_back(dataAt(*lstSynonyms, r));
+    guarded([&] { keywords::ForceLinksToWord(catDb(), dataAt(*lstSynonyms, chosen), others); });
+}
+
+void FrmUtilities::cmdDelProdStyles_Click()
+{
+    guarded([] { keywords::DeleteUnlinkedProductStyles(catDb()); });
+}
+
+// ---------------------------------------------------------------------------
+// The word-use walk
+
+void FrmUtilities::InstallWordUseWindows(std::unique_ptr<keywords::WordUseWindows> windows)
+{
+    installedWindows() = std::move(windows);
+}
+
+keywords::WordUseWindows& FrmUtilities::walkWindows()
+{
+    if (installedWindows())
+        return *installedWindows();
+    if (!ownWindows_)
+        ownWindows_ = std::make_unique<OwnWindowOnly>(*this);
+    return *ownWindows_;
+}
+
+void FrmUtilities::startWordUse(std::int32_t wordId)
+{
+    SkipActivateReset = true;
+    walkRunning_ = true;
+    walk_.Start(catDb(), wordId, walkWindows());
+    if (keywords::WordUseTable() == -1)
+        walkRunning_ = false;
+}
+
+void FrmUtilities::cmdShowUse_Click()
+{
+    const int row = lstword->currentRow();
+    if (row < 0)
+        return;
+    const std::int32_t wordId = dataAt(*lstword, row);
+    guarded([&] {
+        if (!keywords::IsWordInUse(catDb(), wordId)) {
+            ui::msgBox("This word Not Directly referenced by any table as a keyord");
+            return;
+        }
+        startWordUse(wordId);
+    });
+}
+
+void FrmUtilities::SetUpForLinkTable()
+{
+    guarded([this] { walk_.SetUpForLinkTable(catDb(), walkWindows()); });
+    if (keywords::WordUseTable() == -1)
+        walkRunning_ = false;
+}
+
+void FrmUtilities::NextWordUse()
+{
+    guarded([this] { walk_.NextWordUse(catDb(), walkWindows()); });
+    if (keywords::WordUseTable() == -1)
+        walkRunning_ = false;
+}
+
+void FrmUtilities::DoCancelChecks()
+{
+    walk_.DoCancelChecks();
+    walkRunning_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Other Words
+
+void FrmUtilities::fillOtherWords()
+{
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        keywords::FillKeywordList(*lstNullWords, word::Ignorable);
+        keywords::ListWordsOfMeaning(*lstAndWords, 1);
+        keywords::ListWordsOfMeaning(*lstOrWords, 2);
+    }
+    cmdAddExtras->setEnabled(false);
+    cmdDeleteExtra->setEnabled(false);
+    txtNewWord->clear();
+    OptNull->setChecked(true);
+}
+
+void FrmUtilities::cmdAddExtras_Click()
+{
+    bool added = false;
+    guarded([&] {
+        const keywords::SpecialWord kind = optAnd->isChecked() ? keywords::SpecialWord::And
+                                           : OptOr->isChecked() ? keywords::SpecialWord::Or
+                                                                : keywords::SpecialWord::Null;
+        added = keywords::AddSpecialWord(catDb(), core::str(txtNewWord), kind);
+        if (!added)
+            return;
+        const QScopedValueRollback<bool> filling(filling_, true);
+        switch (kind) {
+        case keywords::SpecialWord::And: keywords::ListWordsOfMeaning(*lstAndWords, 1); break;
+        case keywords::SpecialWord::Or: keywords::ListWordsOfMeaning(*lstOrWords, 2); break;
+        case keywords::SpecialWord::Null: keywords::FillKeywordList(*lstNullWords, word::Ignorable); break;
+        }
+    });
+    // A refused word stays in the box.
+    if (!added)
+        return;
+    cmdAddExtras->setEnabled(false);
+    cmdDeleteExtra->setEnabled(false);
+    txtNewWord->clear();
+}
+
+void FrmUtilities::cmdDeleteExtra_Click()
+{
+    guarded([this] {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        if (selectedCount(*lstAndWords) == 1) {
+            keywords::DeleteWordByID(catDb(), dataAt(*lstAndWords, firstSelected(*lstAndWords)));
+            keywords::ListWordsOfMeaning(*lstAndWords, 1);
+        } else if (selectedCount(*lstOrWords) == 1) {
+            keywords::DeleteWordByID(catDb(), dataAt(*lstOrWords, firstSelected(*lstOrWords)));
+            keywords::ListWordsOfMeaning(*lstOrWords, 2);
+        } else if (selectedCount(*lstNullWords) == 1) {
+            keywords::DeleteWordByID(catDb(), dataAt(*lstNullWords, firstSelected(*lstNullWords)));
+            keywords::FillKeywordList(*lstNullWords, word::Ignorable);
+        }
+    });
+    cmdDeleteExtra->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Word Groupings
+
+std::int16_t FrmUtilities::groupType() const
+{
+    const std::pair<QRadioButton*, std::int16_t> options[] = {
+        {optContext, word::Area},  {optProduct, word::Product}, {optFinish, word::Appearance},
+        {optComponent, word::Component}, {optStyle, word::Style},
+    };
+    for (const auto& [o, type] : options)
+        if (o->isChecked())
+            return type;
+    return 0;
+}
+
+std::int32_t FrmUtilities::selectedGroup() const
+{
+    const int row = firstSelected(*LstGrpWords);
+    return row < 0 ? 0 : dataAt(*LstGrpWords, row);
+}
+
+void FrmUtilities::optGroupType_Click()
+{
+    const std::int16_t type = groupType();
+    FillWordLists(*lstGrpFalgs, *LstDictWords, type);
+    const QScopedValueRollback<bool> filling(filling_, true);
+    LstGrpWords->clear();
+    addEntries(*LstGrpWords, keywords::WordGroupEntries(catDb(), type));
+    LstInGroup->clear();
+}
+
+void FrmUtilities::cmdAddGroup_Click()
+{
+    const std::int16_t type = groupType();
+    if (type == 0) {
+        ui::msgBox("Select Word Types For Group");
+        return;
+    }
+    guarded([&] {
+        keywords::AddWordGroup(catDb(), core::str(txtGroupName), type);
+        const QScopedValueRollback<bool> filling(filling_, true);
+        LstGrpWords->clear();
+        addEntries(*LstGrpWords, keywords::WordGroupEntries(catDb(), type));
+    });
+}
+
+void FrmUtilities::LstGrpWords_Click()
+{
+    const std::int32_t group = selectedGroup();
+    if (firstSelected(*LstGrpWords) < 0)
+        return;
+    guarded([&] {
+        LstInGroup->clear();
+        addEntries(*LstInGroup, keywords::GroupMemberEntries(catDb(), group));
+        // Showing the flags only shows them: setChecked runs no click.
+        if (const auto flags = keywords::WordGroupFlags(catDb(), group)) {
+            chkMakeKeyword->setChecked((*flags & keywords::groupflag::MakeKeyword) != 0);
+            chkUseNameAsKeyword->setChecked((*flags & keywords::groupflag::UseNameAsKeyword) != 0);
+        } else {
+            ui::msgBox("Didn't Find Group for Flags Setup ");
+        }
+    });
+}
+
+void FrmUtilities::chkMakeKeyword_Click()
+{
+    if (firstSelected(*LstGrpWords) < 0)
+        return;
+    guarded([this] {
+        keywords::SetWordGroupFlag(catDb(), selectedGroup(), keywords::groupflag::MakeKeyword,
+                                   chkMakeKeyword->isChecked(), 0);
+    });
+}
+
+void FrmUtilities::chkUseNameAsKeyword_Click()
+{
+    const int row = firstSelected(*LstGrpWords);
+    if (row < 0)
+        return;
+    guarded([&] {
+        dao::Database db = catDb();
+        if (!chkUseNameAsKeyword->isChecked()) {
+            keywords::SetWordGroupFlag(db, selectedGroup(), keywords::groupflag::UseNameAsKeyword, false, 0);
+            return;
+        }
+        std::string name = LstGrpWords->item(row)->text().toStdString();
+        const std::int16_t type = groupType();
+        keywords::AddKeyword(db, name, type, 0);
+        const std::int32_t wordNum = keywords::GetWordNumForType(db, name, type);
+        keywords::SetWordGroupFlag(db, selectedGroup(), keywords::groupflag::UseNameAsKeyword, true, wordNum);
+    });
+}
+
+void FrmUtilities::cmdAddToGroup_Click()
+{
+    if (selectedCount(*LstGrpWords) != 1) {
+        ui::msgBox("Select A Group To Add The Word To");
+        return;
+    }
+    if (selectedCount(*LstDictWords) != 1)
+        return;
+    const int row = firstSelected(*LstDictWords);
+    if (row >= lstGrpFalgs->count())
+        return;
+    guarded([&] {
+        keywords::AddWordToGroup(catDb(), selectedGroup(), dataAt(*lstGrpFalgs, row));
+        LstInGroup->clear();
+        addEntries(*LstInGroup, keywords::GroupMemberEntries(catDb(), selectedGroup()));
+    });
+}
+
+void FrmUtilities::cmdDelFromGroup_Click()
+{
+    if (selectedCount(*LstInGroup) != 1)
+        return;
+    guarded([&] {
+        keywords::RemoveWordFromGroup(catDb(), selectedGroup(), dataAt(*LstInGroup, firstSelected(*LstInGroup)));
+        LstInGroup->clear();
+        addEntries(*LstInGroup, keywords::GroupMemberEntries(catDb(), selectedGroup()));
+    });
+}
+
+void FrmUtilities::cmdAddDict_Click()
+{
+    if (txtNewToDict->text().isEmpty())
+        return;
+    std::string text = core::str(txtNewToDict);
+    core::CleanText(text);
+    txtNewToDict->setText(core::qs(text));
+    const std::int16_t type = groupType();
+    if (type == 0) {
+        ui::msgBox("Select A word Group");
+        return;
+    }
+    guarded([&] {
+        keywords::KeywordUseDialog ask(this);
+        const keywords::KeywordEntry entry = keywords::EnterKeyword(catDb(), text, type, ask);
+        switch (entry.outcome) {
+        case keywords::EntryOutcome::Added:
+            txtNewToDict->clear();
+            FillWordLists(*lstGrpFalgs, *LstDictWords, type);
+            break;
+        case keywords::EntryOutcome::Existing: txtNewToDict->clear(); break;
+        case keywords::EntryOutcome::Refused:
+        case keywords::EntryOutcome::Declined: break;
+        }
+    });
+}
 
 }  // namespace orv::utilities

@@ -22,6 +22,18 @@
 
 namespace orv::testing {
 
+// The keyword type tables as the start procedure fills them.
+inline void fillWordTypeTables()
+{
+    static constexpr std::int16_t flags[] = {1, 2, 4, 8, 16, 4096, 8192, 16384, 0};
+    static constexpr const char* names[] = {"Area",        "Product",    "Component", "Style", "Appearance",
+                                            "Part Phrase", "Connective", "Ignorable", "OOPS"};
+    for (std::size_t i = 0; i < core::WordTypeCount; ++i) {
+        core::globals().WordTypeFlags[i] = flags[i];
+        core::globals().WordTypeNames[i] = names[i];
+    }
+}
+
 class CatalogueDbTest : public ::testing::Test {
 protected:
     CatalogueDbTest()
@@ -95,6 +107,14 @@ protected:
         for (const auto& [name, value] : fields)
             rs.setField(name, value);
         rs.update();
+    }
+    // Leaves the dictionary to the test's own words (a new catalogue comes
+    // with the system words).
+    void clearDictionary()
+    {
+        auto rs = db.openRecordset("tblKeyword");
+        for (; !rs.eof(); rs.moveNext())
+            rs.deleteRecord();
     }
     int rows(const std::string& select, const std::vector<dao::Value>& params = {})
     {
