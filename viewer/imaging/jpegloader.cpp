@@ -79,15 +79,6 @@ std::FILE* openPicture(std::string_view path)
     return file;
 }
 
-void rgbRowToBgr(const JSAMPLE* in, unsigned char* out, std::size_t width)
-{
-    for (std::size_t j = 0; j < width; ++j, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-    }
-}
-
 unsigned char scale255(unsigned a, unsigned b)
 {
     return static_cast<unsigned char>((a * b + 127) / 255);
@@ -149,11 +140,13 @@ short CJpegLoader::Decoder::decode(std::FILE* file, BITMAPINFO*& info, void*& bi
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
 
-    // One- and three-component pictures come out as RGB (the library refuses
-    // other component counts with its own message); four-component ones as
-    // CMYK, converted below.
+    // One- and three-component pictures come out as three components, in
+    // the bitmap's order (blue first), so each decoded row lands in the
+    // block as it is; the library refuses other component counts with its
+    // own message. Four-component pictures come out as CMYK into one row
+    // buffer and are converted from there.
     const bool fourComponents = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = fourComponents ? JCS_CMYK : JCS_RGB;
+    cinfo.out_color_space = fourComponents ? JCS_CMYK : JCS_EXT_BGR;
 
     const std::int64_t width = cinfo.image_width;
     const std::int64_t height = cinfo.image_height;
@@ -180,23 +173,29 @@ short CJpegLoader::Decoder::decode(std::FILE* file, BITMAPINFO*& info, void*& bi
     jpeg_start_decompress(&cinfo);
     assert(cinfo.output_width == width && cinfo.output_height == height);
     assert(cinfo.output_components == (fourComponents ? 4 : 3));
-    JSAMPARRAY sample = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                   cinfo.output_width * cinfo.output_components, 1);
-    if (!sample) {
-        jpeg_abort_decompress(&cinfo);
-        return NoMemory;
+    JSAMPARRAY sample = nullptr;
+    if (fourComponents) {
+        sample = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                            cinfo.output_width * cinfo.output_components, 1);
+        if (!sample) {
+            jpeg_abort_decompress(&cinfo);
+            return NoMemory;
+        }
     }
 
+    // Top to bottom, the first row decoded is the block's last.
     const std::size_t pixels = static_cast<std::size_t>(width);
     const std::size_t padding = static_cast<std::size_t>(stride) - 3 * pixels;
     const bool inverted = cinfo.saw_Adobe_marker;
     unsigned char* row = static_cast<unsigned char*>(bits) + (height - 1) * stride;
     for (std::int64_t i = 0; i < height; ++i, row -= stride) {
-        jpeg_read_scanlines(&cinfo, sample, 1);
-        if (fourComponents)
+        if (fourComponents) {
+            jpeg_read_scanlines(&cinfo, sample, 1);
             cmykRowToBgr(sample[0], row, pixels, inverted);
-        else
-            rgbRowToBgr(sample[0], row, pixels);
+        } else {
+            JSAMPROW into = row;
+            jpeg_read_scanlines(&cinfo, &into, 1);
+        }
         std::memset(row + 3 * pixels, 0, padding);
     }
 

@@ -2,8 +2,10 @@
 
 // The viewer's JPEG loader: one JPEG file to one picture block (bitmapinfo.h)
 // through libjpeg-turbo's classic (6b) interface. The library does all the
-// decoding; the loader drives it and repacks each decoded row straight into
-// the bitmap, bottom row first, blue first.
+// decoding and writes each decoded row straight into its place in the
+// bitmap (bottom row first), already in the bitmap's order, blue first, by
+// libjpeg-turbo's BGR output; only four-component rows pass through one row
+// buffer, where the loader converts them to RGB.
 //
 // Invariants:
 //  (1) The program keeps exactly one loader (the application object's), and
@@ -15,7 +17,8 @@
 //      over the library's own frames only; no C++ exception and no object
 //      with a destructor lives between the two.
 //  (4) Besides the library's own working memory, a load allocates the
-//      header block, the pixel block and one decoded row.
+//      header block and the pixel block, and for a four-component picture
+//      one decoded row.
 //  (5) A picture of more than MaxPixels pixels is refused before anything is
 //      allocated for it (result 3), so a header that claims 65500 x 65500
 //      costs nothing.
