@@ -30,8 +30,10 @@
 // row buffer at all. The tiles do not meet it: on files this small (about
 // 70 microseconds of decoding each) the loader spends some 30 microseconds
 // more per file than the plain side, outside the decoding (the two sides
-// make nearly the same system calls; where the rest goes was not found in
-// the time there was). Runs just before gave tile ratios of 1.48 and 1.54
+// make nearly the same system calls, and asking the plain side for the
+// loader's blue-first output changes nothing; a profile shows the extra
+// time inside one of libjpeg-turbo's own vector upsampling routines, why
+// was not found in the time there was). Runs just before gave tile ratios of 1.48 and 1.54
 // and large ratios of 0.985 and 1.25; the machine was heavily loaded (load
 // average about 20), so wall times carry much noise.
 
