@@ -16,6 +16,31 @@ int mulDiv(std::int64_t a, std::int64_t b, std::int64_t c)
     return static_cast<int>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
 }
 
+// Fit mode 2, a row of copies, counted along the row: `length` and `breadth`
+// are the picture's size along and across it, `room` and `depth` the area's;
+// the cell's size along and across and the number of copies come back. Fit
+// mode 3, a column, is the same with width and height exchanged.
+void lineOfCopies(int length, int breadth, int room, int depth, int& cellLength, int& cellBreadth, int& copies)
+{
+    const int t = room / 3;
+    cellLength = length;
+    cellBreadth = breadth;
+    if (length > t) {
+        if (mulDiv(breadth, t, length) <= depth) {
+            cellLength = t;
+            cellBreadth = mulDiv(breadth, t, length);
+            copies = 3;
+            return;
+        }
+        cellBreadth = depth;
+        cellLength = mulDiv(depth, length, breadth);
+    } else if (breadth > depth) {
+        cellBreadth = depth;
+        cellLength = mulDiv(depth, length, breadth);
+    }
+    copies = cellLength > 0 ? room / cellLength : 0;
+}
+
 std::uint64_t nextSerial()
 {
     static std::atomic<std::uint64_t> serial{0};
@@ -146,48 +171,8 @@ void CImagePane::layOutCells(int mode)
     bool empty = W <= 0 || H <= 0 || AW <= 0 || AH <= 0;
     if (!empty) {
         switch (mode) {
-        case 2: {
-            const int t = AW / 3;
-            if (W > t) {
-                if (mulDiv(H, t, W) <= AH) {
-                    cw = t;
-                    ch = mulDiv(H, t, W);
-                    across = 3;
-                } else {
-                    ch = AH;
-                    cw = mulDiv(AH, W, H);
-                    across = cw > 0 ? AW / cw : 0;
-                }
-            } else {
-                if (H > AH) {
-                    ch = AH;
-                    cw = mulDiv(AH, W, H);
-                }
-                across = cw > 0 ? AW / cw : 0;
-            }
-            break;
-        }
-        case 3: {
-            const int t = AH / 3;
-            if (H > t) {
-                if (mulDiv(W, t, H) <= AW) {
-                    ch = t;
-                    cw = mulDiv(W, t, H);
-                    down = 3;
-                } else {
-                    cw = AW;
-                    ch = mulDiv(AW, H, W);
-                    down = ch > 0 ? AH / ch : 0;
-                }
-            } else {
-                if (W > AW) {
-                    cw = AW;
-                    ch = mulDiv(AW, H, W);
-                }
-                down = ch > 0 ? AH / ch : 0;
-            }
-            break;
-        }
+        case 2: lineOfCopies(W, H, AW, AH, cw, ch, across); break;
+        case 3: lineOfCopies(H, W, AH, AW, ch, cw, down); break;
         case 4: {
             const int t = AW / 3;
             if (W <= t) {

@@ -16,6 +16,8 @@ std::ostream& operator<<(std::ostream& os, const RECT& r)
 namespace {
 
 using testing::makePicture;
+using testing::Source;
+using testing::sourceOf;
 
 // Records what Paint draws, one line per call.
 class RecordingCanvas : public PaneCanvas {
@@ -50,18 +52,6 @@ public:
     }
 };
 
-struct Source {
-    int x, y, width, height;
-    bool operator==(const Source&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Source& s)
-{
-    return os << "(" << s.x << ", " << s.y << ", " << s.width << " x " << s.height << ")";
-}
-Source sourceOf(const CImagePane& p)
-{
-    return {p.m_srcX, p.m_srcY, p.m_srcWidth, p.m_srcHeight};
-}
 
 void show(CImagePane& pane, int width, int height, int mode)
 {

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 
 #include "viewer/imaging/bitmapinfo.h"
+#include "viewer/panes/imagepane.h"
 
 namespace orv::viewer::testing {
 
@@ -37,6 +39,20 @@ inline Picture makePicture(int width, int height,
             }
     p.bits = bytes;
     return p;
+}
+
+// The source rectangle of a zoom-mode pane.
+struct Source {
+    int x, y, width, height;
+    bool operator==(const Source&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Source& s)
+{
+    return os << "(" << s.x << ", " << s.y << ", " << s.width << " x " << s.height << ")";
+}
+inline Source sourceOf(const CImagePane& p)
+{
+    return {p.m_srcX, p.m_srcY, p.m_srcWidth, p.m_srcHeight};
 }
 
 }  // namespace orv::viewer::testing

@@ -16,18 +16,9 @@
 namespace orv::viewer {
 namespace {
 
-struct Source {
-    int x, y, width, height;
-    bool operator==(const Source&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Source& s)
-{
-    return os << "(" << s.x << ", " << s.y << ", " << s.width << " x " << s.height << ")";
-}
-Source sourceOf(const CImagePane& p)
-{
-    return {p.m_srcX, p.m_srcY, p.m_srcWidth, p.m_srcHeight};
-}
+using testing::Source;
+using testing::sourceOf;
+
 
 // Four coloured quarters: red, green / blue, yellow.
 std::uint32_t quarters(int x, int y, int w, int h)
