@@ -15,27 +15,27 @@
 //
 // Measured in one run (RelWithDebInfo, `--benchmark_repetitions=3
 // --benchmark_report_aggregates_only`, medians, shared 8-core virtual
-// machine with other builds running):
+// machine with other builds running, load average about 16):
 //
 //                     loader              plain libjpeg-turbo   ratio (wall)
-//   16 tiles          1.79 ms (1.46 CPU)   1.29 ms (1.09 CPU)    1.38
-//   3000 x 2000      12.2 ms (9.40 CPU)   12.3 ms (9.63 CPU)     0.996
+//   16 tiles          1.64 ms (1.27 CPU)   1.31 ms (1.05 CPU)    1.25
+//   3000 x 2000      12.4 ms (10.0 CPU)   10.7 ms (8.96 CPU)     1.17
 //   peak heap, tiles  96,968 bytes         96,912 bytes          +56
 //   peak heap, large  18.13 MB             18.13 MB              +56
 //
-// The large picture meets the goal of at most 1.15 times plain decoding:
-// the library writes each row straight into the bitmap in its blue-first
-// order, so nothing is repacked. The 56 bytes above plain are the header
-// block (44 bytes, rounded up by malloc); three-component pictures need no
-// row buffer at all. The tiles do not meet it: on files this small (about
-// 70 microseconds of decoding each) the loader spends some 30 microseconds
-// more per file than the plain side, outside the decoding (the two sides
-// make nearly the same system calls, and asking the plain side for the
-// loader's blue-first output changes nothing; a profile shows the extra
-// time inside one of libjpeg-turbo's own vector upsampling routines, why
-// was not found in the time there was). Runs just before gave tile ratios of 1.48 and 1.54
-// and large ratios of 0.985 and 1.25; the machine was heavily loaded (load
-// average about 20), so wall times carry much noise.
+// The two runs after it gave 1.14 and 1.29 for the tiles and 0.98 and 0.95
+// for the large picture; on this loaded machine the wall times carry much
+// noise, the CPU times less: the large picture decodes at the plain
+// library's speed (CPU ratio 0.95 to 1.1 over all runs), since the library
+// writes each row straight into the bitmap in its blue-first order and
+// nothing is repacked. The tiles stay above the goal of 1.15 in CPU time
+// (1.2 to 1.3): some 15 microseconds a file more than the plain side,
+// outside the loader's own code as far as was found (one more system call
+// a file, the same decoding calls; a profile shows the extra time inside
+// one of libjpeg-turbo's vector upsampling routines; why was not found in
+// the time there was). The 56 bytes above plain are the header block (44
+// bytes, rounded up by malloc); three-component pictures need no row
+// buffer at all.
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +125,8 @@ struct Files {
     {
         folder = std::filesystem::temp_directory_path() / ("orv-viewer-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
+        // Settings of our own (the drive table paths reads), never the user's.
+        ::setenv("ORVANTA_SETTINGS", (folder / "settings.ini").c_str(), 1);
         auto write = [&](const std::string& name, const std::string& bytes) {
             const std::filesystem::path path = folder / name;
             std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
