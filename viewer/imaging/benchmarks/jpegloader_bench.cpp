@@ -23,8 +23,8 @@
 //   peak heap, tiles  96,968 bytes         96,912 bytes          +56
 //   peak heap, large  18.13 MB             18.13 MB              +56
 //
-// The two runs after it gave 1.14 and 1.29 for the tiles and 0.98 and 0.95
-// for the large picture; on this loaded machine the wall times carry much
+// Five runs after it gave 1.14 to 1.44 for the tiles and 0.85 to 1.10 for
+// the large picture; on this loaded machine the wall times carry much
 // noise, the CPU times less: the large picture decodes at the plain
 // library's speed (CPU ratio 0.95 to 1.1 over all runs), since the library
 // writes each row straight into the bitmap in its blue-first order and
