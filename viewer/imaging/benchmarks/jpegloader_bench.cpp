@@ -26,7 +26,7 @@
 // Five runs after it gave 1.14 to 1.44 for the tiles and 0.85 to 1.10 for
 // the large picture; on this loaded machine the wall times carry much
 // noise, the CPU times less: the large picture decodes at the plain
-// library's speed (CPU ratio 0.95 to 1.1 over all runs), since the library
+// library's speed (CPU ratio 0.8 to 1.1 over all runs), since the library
 // writes each row straight into the bitmap in its blue-first order and
 // nothing is repacked. The tiles stay above the goal of 1.15 in CPU time
 // (1.2 to 1.3): some 15 microseconds a file more than the plain side,
