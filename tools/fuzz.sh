@@ -12,7 +12,8 @@
 # Targets, one per parser, each in fuzz/<target>/: sql (the SQL dialect
 # through the database layer), criteria (FindFirst texts), ini (the settings
 # file), paths (path text, containment, wildcards), searchrecords (search
-# database records). Seconds default to 60.
+# database records), jpeg (JPEG files through the viewer's loader and image
+# pane). Seconds default to 60.
 #
 # A run starts from the target's committed seed corpus (fuzz/<target>/corpus,
 # never written) and keeps the inputs it learns in build-fuzz/corpus/<target>.
@@ -25,7 +26,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANTA_FUZZ_BUILD_DIR:-$top/build-fuzz}"
-targets=(sql criteria ini paths searchrecords)
+targets=(sql criteria ini paths searchrecords jpeg)
 
 usage() {
   sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
