@@ -13,7 +13,8 @@
 # through the database layer), criteria (FindFirst texts), ini (the settings
 # file), paths (path text, containment, wildcards), searchrecords (search
 # database records), jpeg (JPEG files through the viewer's loader and image
-# pane). Seconds default to 60.
+# pane), listpage (list pages of a published catalogue through the page and
+# field readers). Seconds default to 60.
 #
 # A run starts from the target's committed seed corpus (fuzz/<target>/corpus,
 # never written) and keeps the inputs it learns in build-fuzz/corpus/<target>.
@@ -26,7 +27,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANTA_FUZZ_BUILD_DIR:-$top/build-fuzz}"
-targets=(sql criteria ini paths searchrecords jpeg)
+targets=(sql criteria ini paths searchrecords jpeg listpage)
 
 usage() {
   sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
