@@ -24,7 +24,6 @@
 #include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/keywords/keywordusequery.h"
-#include "platform/text/collate.h"
 
 namespace orv::items {
 
@@ -212,16 +211,7 @@ void frmProductAddEdit::txtNewStyle_Change()
         return;
     lstStyleForComp->setCurrentRow(-1);
     lstStyleForComp->clearSelection();
-    // The first word not before the typed text, letter case aside, goes to
-    // the top of the list; nothing is selected.
-    const std::string key = typed.toStdString();
-    for (int i = 0; i < lstStyleForComp->count(); ++i) {
-        QListWidgetItem* entry = lstStyleForComp->item(i);
-        if (text::compareNoCase(entry->text().toStdString(), key) >= 0) {
-            lstStyleForComp->scrollToItem(entry, QAbstractItemView::PositionAtTop);
-            break;
-        }
-    }
+    core::ScrollToFirstNotBefore(*lstStyleForComp, typed);
     cmdAddCompStyle->setEnabled(true);
 }
 
