@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/keywords/keywordusequery.h"
 #include "authoring/items/tests/itemeditorfixture.h"
@@ -115,6 +116,19 @@ TEST_F(ItemComponents, AddingAndRemovingComponentsOfAStoredItem)
     EXPECT_EQ(options("2"), "21/0/1 ");
     EXPECT_EQ(listed(*w.lstComponents), (std::vector<std::string>{"Handle **"}));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ItemComponents, DefineComponentsHandsOverToTheComponentsWindow)
+{
+    frmProductAddEdit& w = onLamp();
+    w.cmdNewComponents->click();
+    auto& components = core::Form<components::frmComponentsAndMaterials>();
+    EXPECT_EQ(w.entry, 1);
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(components.CallingForm.data(), &w);
+    EXPECT_FALSE(components.isHidden());
+    components.hide();
+    core::UnloadForm<components::frmComponentsAndMaterials>();
 }
 
 // A new item keeps its picked components in the list only, until its save.

@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/listfill.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/items/tests/itemeditorfixture.h"
@@ -112,6 +114,17 @@ TEST_F(ItemEditor, DrawingsAndCadCommands)
     EXPECT_EQ(g.CadWaiting, 1);
     EXPECT_EQ(g.CadDrawingFile, "C:\\Cat\\Lamps\\AcadR13\\KW0001.dwg");
 
+    // The workbench gets the item and shows the editor again when left.
+    w.cmdApplyDwg_Click();
+    auto& workbench = core::Form<cad::Frm_Apply_Records_to_Drawing>();
+    EXPECT_EQ(w.entry, 3);
+    EXPECT_EQ(core::appState().CurrentItem.ItemProductID, core::itemData(*w.lstProductID, 0));
+    EXPECT_EQ(workbench.ProdInfo()[0], "KW0001");
+    EXPECT_EQ(workbench.CallingForm.data(), &w);
+    EXPECT_TRUE(w.isHidden());
+    workbench.hide();
+    core::UnloadForm<cad::Frm_Apply_Records_to_Drawing>();
+
     w.WriteOutDwg();
     EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\AcadR13\\KW0001.dwg"), "plan one");
     w.cmdOpenProfile_Click();
@@ -139,6 +152,8 @@ TEST_F(ItemEditor, DownloadsStepThePublishingState)
     const std::int32_t lamp = item(lamps, "desk lamp");
     addRow("tblDownloadFiles", {{"FileNo", 5}, {"FileName", "lamp.zip"}, {"Description", "lamp"}});
     addRow("tblProductDownloads", {{"FileNo", 5}, {"ProductID", lamp}});
+    addRow("tblDocument", {{"DocID", 2}, {"FileName", "lamp.htm"}});
+    addRow("tblDocumentRef", {{"DocID", 2}, {"ProductID", lamp}, {"DocType", 1}});
     paths::createDirectory("C:\\Cat\\DownLoad");
     paths::writeFileAtomically("C:\\Cat\\DownLoad\\spec.zip", "spec");
     addRow("tblParams", {{"Parameter", "SeekmillState"}, {"IntVal", 2}});
@@ -167,6 +182,11 @@ TEST_F(ItemEditor, DownloadsStepThePublishingState)
     prompter.answerFile("C:\\Cat\\DownLoad\\spec.zip");
     w.cmdAddDownload_Click();
     EXPECT_EQ(rows("SELECT * FROM tblProductDownloads WHERE ProductID = ?", {dao::Value(lamp)}), 1);
+    EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
+
+    built();
+    w.cmdDelSpec_Click();
+    EXPECT_EQ(rows("SELECT * FROM tblDocumentRef WHERE ProductID = ?", {dao::Value(lamp)}), 0);
     EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
