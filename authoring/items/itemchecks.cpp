@@ -117,7 +117,8 @@ bool imagesOf(dao::Database& db, std::int32_t ProductID, int kind, const std::st
     if (kind == MaterialKind)
         return materialPresent(db, ProductID, matThumbs, probe);
     if (kind == MovieKind)
-        return moviePresent(db, ProductID, categoryPath) && anyPicture(probe, paths::join(categoryPath, "small"), dbName);
+        return moviePresent(db, ProductID, categoryPath) &&
+               anyPicture(probe, paths::join(categoryPath, "small"), dbName);
     return anyPicture(probe, paths::join(categoryPath, "small"), dbName) &&
            anyPicture(probe, paths::join(categoryPath, "large"), dbName);
 }
@@ -177,7 +178,8 @@ OwnWords ownWords(dao::Database& db, std::int32_t ProductID)
     OwnWords own;
     dao::Recordset rs = db.openRecordset(
         "SELECT tblKeyword.WordID, tblKeyword.Flags FROM tblKeywordDescribes "
-        "INNER JOIN tblKeyword ON tblKeywordDescribes.WordID = tblKeyword.WordID WHERE tblKeywordDescribes.EntityID = ?",
+        "INNER JOIN tblKeyword ON tblKeywordDescribes.WordID = tblKeyword.WordID "
+        "WHERE tblKeywordDescribes.EntityID = ?",
         {dao::Value(ProductID)}, dao::RecordsetType::Snapshot);
     for (; !rs.eof(); rs.moveNext()) {
         switch (rs.isNull("Flags") ? 0 : rs.field("Flags").toInt()) {

@@ -35,7 +35,8 @@ protected:
         offer(lamps, 13, 1, 0);
         offer(0, 21, 2, 1);
         lamp = stored("desk lamp", "KW0001", 1);
-        addRow("tblProdImage", {{"ProductID", lamp}, {"Smallimg", 1}, {"Largeimg", 1}, {"Mapped", 1}, {"Incomplete", 0}});
+        addRow("tblProdImage",
+               {{"ProductID", lamp}, {"Smallimg", 1}, {"Largeimg", 1}, {"Mapped", 1}, {"Incomplete", 0}});
     }
     void offer(std::int32_t range, std::int32_t choice, int component, int isDefault)
     {
