@@ -142,6 +142,7 @@ TEST_F(ItemComponents, NewItemListsComponentsWithoutWriting)
     w.CmdAddComponents->click();
     EXPECT_EQ(listed(*w.lstComponents), (std::vector<std::string>{"Shade"}));
     EXPECT_EQ(rows("SELECT * FROM tblOptions"), 0);
+    orv::testing::expectReadable(w, "new item with a component");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -64,6 +64,7 @@ TEST_F(ItemEditor, KeywordDialogForEachKind)
     EXPECT_EQ(listed(*w.lstTypeWords), (std::vector<std::string>{"desk"}));
     EXPECT_EQ(w.txtShort->text(), "desk lamp, brass");
     EXPECT_TRUE(w.ProductChanged);
+    orv::testing::expectReadable(w, "back from the keyword dialog");
     core::UnloadForm<keywords::Frm_Keywords_Assign>();
 }
 
