@@ -289,6 +289,7 @@ void frmProductAddEdit::cmdNextWdUse_Click()
 {
     NormalWidth();
     grpKwdChecks->hide();
+    cmdNextWdUse->hide();
     cmdCancelKwdChecks->hide();
     cmdCheckProductKwds->show();
     core::Form<utilities::FrmUtilities>().NextWordUse();

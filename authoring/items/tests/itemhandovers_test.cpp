@@ -15,6 +15,8 @@
 #include "authoring/core/listfill.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/keywords/keywordlists.h"
+#include "authoring/settings/frmutilities.h"
 #include "authoring/items/tests/itemeditorfixture.h"
 #include "platform/testsupport/readable.h"
 
@@ -297,7 +299,20 @@ TEST_F(ItemEditor, KeywordChecksOfTheWalkAndOfTheEditor)
     main->calls.clear();
     w.cmdCancelKwdChecks->click();
     EXPECT_EQ(main->calls, (std::vector<std::string>{"DoCancelChecks"}));
+
+    // At a use of a word the cancel stops only the word-use walk.
+    keywords::WordUseTable() = 1;
+    w.SetUpForProductKwds(second);
+    keywords::WordUseTable() = -1;
+    ASSERT_FALSE(w.cmdNextWdUse->isHidden());
+    main->calls.clear();
+    w.cmdCancelKwdChecks->click();
+    EXPECT_TRUE(main->calls.empty());
+    EXPECT_TRUE(w.cmdNextWdUse->isHidden());
+    EXPECT_TRUE(w.cmdCancelKwdChecks->isHidden());
+    EXPECT_FALSE(w.cmdCheckProductKwds->isHidden());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    core::UnloadForm<utilities::FrmUtilities>();
 }
 
 }  // namespace
