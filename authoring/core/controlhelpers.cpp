@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QVariant>
@@ -11,6 +12,7 @@
 #include "authoring/base/textchecks.h"
 #include "authoring/core/categorypath.h"
 #include "authoring/core/numbertext.h"
+#include "platform/text/collate.h"
 
 namespace orv::core {
 
@@ -85,6 +87,18 @@ void HookCommaNumberChange(QLineEdit& box, bool wholeNumbersOnly)
     // The box is the connection's context, so the handler dies with it.
     QObject::connect(&box, &QLineEdit::textChanged, &box,
                      [target, wholeNumbersOnly] { CommaNumberChange(*target, wholeNumbersOnly); });
+}
+
+void ScrollToFirstNotBefore(QListWidget& list, const QString& typed)
+{
+    const std::string key = typed.toStdString();
+    for (int i = 0; i < list.count(); ++i) {
+        QListWidgetItem* entry = list.item(i);
+        if (text::compareNoCase(entry->text().toStdString(), key) >= 0) {
+            list.scrollToItem(entry, QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
 }
 
 }  // namespace orv::core

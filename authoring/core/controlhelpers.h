@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 
 namespace orv::core {
@@ -40,5 +41,10 @@ void CommaNumberChange(QLineEdit& box, bool wholeNumbersOnly);
 // Connects the filter to the box's text changes, for boxes whose window has
 // nothing else to do on a change.
 void HookCommaNumberChange(QLineEdit& box, bool wholeNumbersOnly);
+
+// Scrolls a list so that its first entry not before `typed` (letter case
+// aside, by the one collation) is the top entry; selects nothing. A text
+// after every entry leaves the list where it is.
+void ScrollToFirstNotBefore(QListWidget& list, const QString& typed);
 
 }  // namespace orv::core

@@ -73,6 +73,9 @@ public:
     // Parks the window's keyword check walk so that it can resume: the item
     // editor is left while the walk has it showing a failing item.
     virtual void SetKwdCheck() = 0;
+    // Cancels the window's check walk: the item editor's cancel of an image
+    // or keyword check that the walk showed ends the whole walk.
+    virtual void DoCancelChecks() = 0;
 };
 
 // Creates the main window without loading it. The window is a top-level

@@ -241,8 +241,8 @@ void frmProductAddEdit::buildControls()
     QWidget* v = grpProdVariant;
     grp3dproduct = at(group(v, "grp3dproduct", "Components"), 0, 0, 6600, 5700);
     lstComponents = at(list(grp3dproduct, "lstComponents"), 60, 300, 2100, 1800);
-    lstRangeComps = at(list(grp3dproduct, "lstRangeComps"), 2940, 300, 2100, 1800);
-    cmdNewComponents = at(button(grp3dproduct, "cmdNewComponents", "New"), 5100, 300, 1440, 360);
+    lstRangeComps = at(list(grp3dproduct, "lstRangeComps"), 2940, 300, 1740, 1800);
+    cmdNewComponents = at(button(grp3dproduct, "cmdNewComponents", "Define Components"), 4740, 300, 1800, 360);
     CmdAddComponents = at(button(grp3dproduct, "CmdAddComponents", "<"), 2220, 600, 660, 360);
     cmdDelComp = at(button(grp3dproduct, "cmdDelComp", ">"), 2220, 1050, 660, 360);
     grpComponentStyleKeywords = at(group(grp3dproduct, "grpComponentStyleKeywords", "Component style"), 60, 2160,
@@ -331,8 +331,6 @@ void frmProductAddEdit::buildControls()
     cmdNextProdCheck = at(button(grpKwdChecks, "cmdNextProdCheck", ">"), 30, 660, 525, 360);
     cmdNextWdUse = at(button(grpKwdChecks, "cmdNextWdUse", ">>"), 30, 1080, 525, 360);
     cmdCancelKwdChecks = at(button(grpKwdChecks, "cmdCancelKwdChecks", "X"), 30, 1500, 525, 360);
-    connect(cmdNextWdUse, &QPushButton::clicked, this, [this] { cmdNextWdUse_Click(); });
-    connect(cmdCancelKwdChecks, &QPushButton::clicked, this, [this] { cmdCancelKwdChecks_Click(); });
 
     // Takes the focus while the item is refilled; it lies under the item
     // list, which covers it.
@@ -356,7 +354,6 @@ void frmProductAddEdit::buildControls()
     connect(cmdDelSize, &QPushButton::clicked, this, &frmProductAddEdit::cmdDelSize_Click);
     connect(cmdEditDate, &QPushButton::clicked, this, &frmProductAddEdit::cmdEditDate_Click);
     connect(cmdEditCopyright, &QPushButton::clicked, this, &frmProductAddEdit::cmdEditCopyright_Click);
-    connect(lstComponents, &QListWidget::currentRowChanged, this, &frmProductAddEdit::lstComponents_Click);
     connect(lstProductID, &QListWidget::currentRowChanged, this, [this] {
         if (SelSkip)
             return;
@@ -372,6 +369,9 @@ void frmProductAddEdit::buildControls()
     connectMaterials();
     connectAttachments();
     connectSave();
+    connectComponents();
+    connectHandOvers();
+    connectChecks();
 }
 
 void frmProductAddEdit::buildItemModeControls()
@@ -403,6 +403,8 @@ void frmProductAddEdit::buildItemModeControls()
     grpDrawingType = at(group(grpMouldAcad, "grpDrawingType"), 60, 240, 3080, 900);
     cmdBrowse = at(button(grpFindProfile, "cmdBrowse", "Browse"), 60, 300, 1200, 360);
     lblOriginalName = at(named(new QLabel(grpFindProfile), "lblOriginalName"), 60, 720, 3120, 330);
+    cmdOpenProfile = at(button(grpFindProfile, "cmdOpenProfile", "Open"), 1320, 300, 900, 360);
+    cmdGoAcad = at(button(grpFindProfile, "cmdGoAcad", "CAD"), 2280, 300, 900, 360);
     cmdSaveProfile = at(button(grpCreateProfileImages, "cmdSaveProfile", "Save profile"), 60, 300, 1500, 360);
     cmdSaveDrawing = at(button(grpCreateDrawingImages, "cmdSaveDrawing", "Save drawing"), 60, 300, 1500, 360);
     grpImageProfile = at(group(grpProfileProducts, "grpImageProfile"), 60, 2760, 6480, 2880);
@@ -839,10 +841,7 @@ void frmProductAddEdit::SetUpForProduct(std::int32_t ProductID)
     entry = 0;
     Form_Activate();
     lstProductID->setCurrentRow(core::findItemData(*lstProductID, ProductID));
-    const auto text = [](const QLineEdit* b) { return b->text().toStdString(); };
-    core::Form<cad::Frm_Apply_Records_to_Drawing>().SetUpProdInfo(
-        lblDbName->text().toStdString(), text(txtProductID), text(txtShort), text(txtLong), text(txtX), text(txtY),
-        text(txtZ));
+    SetUpWorkbenchProdInfo();
     entry = 3;
 }
 
@@ -861,27 +860,6 @@ void frmProductAddEdit::SetUpForPCSkwds(std::int32_t ProductID, std::int32_t Com
 {
     SetUpForProductKwds(ProductID);
     lstComponents->setCurrentRow(core::findItemData(*lstComponents, ComponentID));
-}
-
-void frmProductAddEdit::cmdNextWdUse_Click()
-{
-    NormalWidth();
-    cmdNextWdUse->hide();
-    cmdCancelKwdChecks->hide();
-    cmdCheckProductKwds->show();
-    core::Form<utilities::FrmUtilities>().NextWordUse();
-}
-
-void frmProductAddEdit::cmdCancelKwdChecks_Click()
-{
-    // At a use of a word; the keyword check walk's stop is not here yet.
-    if (cmdNextWdUse->isHidden())
-        return;
-    core::Form<utilities::FrmUtilities>().DoCancelChecks();
-    cmdNextWdUse->hide();
-    cmdCancelKwdChecks->hide();
-    cmdCheckProductKwds->show();
-    NormalWidth();
 }
 
 void frmProductAddEdit::CmdExit_Click()
@@ -1225,11 +1203,5 @@ void frmProductAddEdit::cmdEditCopyright_Click()
         core::reportError(e);
     }
 }
-
-// ---------------------------------------------------------------------------
-// Routines the later Parts fill
-
-// Shows the style words of the selected component: comes with item components.
-void frmProductAddEdit::lstComponents_Click() {}
 
 }  // namespace orv::items

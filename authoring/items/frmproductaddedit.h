@@ -32,6 +32,7 @@ class PhotrimView;
 
 namespace orv::items {
 
+class CategoryImageCheck;
 class MoviePlayer;
 
 // The kind list: opening its drop-down from code is observable (tests hook
@@ -130,9 +131,6 @@ public:
     void SetUpForProduct(std::int32_t ProductID);
     void SetUpForProductKwds(std::int32_t ProductID);
     void SetUpForPCSkwds(std::int32_t ProductID, std::int32_t ComponentID);
-    // The word-use walk's next and cancel buttons.
-    void cmdNextWdUse_Click();
-    void cmdCancelKwdChecks_Click();
     void GetProdKeyWords();
     // Shows the window, not modal (the activation follows).
     void Show();
@@ -223,7 +221,6 @@ public:
     void SaveItemMovie(dao::Database& db);
     void SaveMaterialLargeImage();
     void SaveMaterialSmallImage();
-    void lstComponents_Click();
     void UnlockItemEditor();
     void ClearItemFields();
     // Shows the DbName the new item will carry (CatIdent + "ProductNumber")
@@ -289,6 +286,86 @@ public:
     QListWidget* lstProducts = nullptr;
     QLineEdit* txtSmatName = nullptr;
     QPushButton* cmdSharedCommit = nullptr;
+
+    // ---- Components and component style words (itemcomponentspanel.cpp) ----
+    // lstRangeComps and lstComponents carry a check box on every entry.
+    // A stored item's components are written at once (outside its save);
+    // a new item's only fill lstComponents until the save adds them.
+    // Ticked entries of lstRangeComps not yet in lstComponents (same text,
+    // " **" included) are added; the kind can no longer change.
+    void AddSelectedComponents(dao::Database& db);
+    // Ticked entries of lstComponents go, with a stored item's rows.
+    void RemoveSelectedComponents(dao::Database& db);
+    // lstCompStyle: the item's own words of the selected component, plain,
+    // then those inherited from the categories, "(" word ")", and the
+    // component's words, "<" word ">" (read from CatDb).
+    void RefillComponentStyles();
+    void CmdAddComponents_Click();
+    void cmdDelComp_Click();
+    void lstComponents_Click();
+    void lstCompStyle_Click();
+    void lstStyleForComp_Click();
+    void txtNewStyle_Change();
+    void txtNewStyle_LostFocus();
+    // Attaches the typed word (added to the dictionary as a Style word when
+    // it is unknown, asked when it is known as other types only) or the
+    // picked one to the selected component of the stored item.
+    void cmdAddCompStyle_Click();
+    void cmdSubCompStyle_Click();
+    // Hands over to the components window, which shows the editor again.
+    void cmdNewComponents_Click();
+
+    // ---- Hand-overs: keywords, drawings and the CAD link (itemhandovers.cpp)
+    // The one place the editor's CAD buttons hand a command to the waiting
+    // CAD client: the code, then the release (CadWaiting 0).
+    static void HandCadCommand(std::int16_t CadCommand);
+    void cmdEditKwd_Click();
+    void cmdApplyDwg_Click();
+    // The profile drawing chosen is only remembered (lblOriginalName,
+    // SaveDwg) until WriteOutDwg copies it.
+    void cmdBrowse_Click();
+    // Copies the chosen drawing to AcadR13\<DbName>d.dwg of the category at
+    // once.
+    void cmdBrowse2D_Click();
+    // Copies the profile drawing to AcadR13\<DbName>.dwg of the category.
+    // Both write only inside the category's directory and nothing for a
+    // DbName that cannot name a file; failures are thrown.
+    void WriteOutDwg();
+    void cmdGoAcad_Click();
+    void cmdOpenProfile_Click();
+    void cmdSaveDrawing_Click();
+    void cmdSaveProfile_Click();
+    void cmbPosition_Change();
+    void txtMinSpacing_Change();
+
+    // ---- The item checks of the check walk (itemcheckwalk.cpp) -------------
+    // The image check answers true when every item of the current category
+    // passes (the list then ends on the main window); the keyword checks
+    // answer true when an item fails (the list then shows it).
+    bool UtilCheckImages(int ChkVal);
+    bool UtilCheckKeywords();
+    bool UtilCheckKeywordCounts();
+    void UtilShowImageProb();
+    void UtilShowKeyWordProblem();
+    // The tests on the current category (CurrentRangeID); true: it fails.
+    bool CheckProductKeywording(std::int32_t ProductID);
+    bool CheckProductKeywordCount(std::int32_t ProductID);
+    int CountInheritedWords(std::int32_t RangeID, std::int16_t WdType);
+    bool StartImageCheck(dao::Database& db, int ChkVal);
+    // False after putting the list on the next failing item; true when the
+    // list is done (the editor hidden, the main window shown).
+    bool FindNextMissingImage();
+    void ShowImageCheckButtons();
+    bool ItemImagesPresent();
+    void cmdNextMissingImage_Click();
+    void cmdImageCheckCancel_Click();
+    void cmdCheckProductKwds_Click();
+    void cmdNextProdCheck_Click();
+    void cmdCancelKwdChecks_Click();
+    void cmdNextWdUse_Click();
+    // The image check's walk over lstProductID.
+    int ImgCheckIndex = -1;
+    bool ImgCheckMatThumbs = false;
 
     // ---- Pictures and movie (imagebrowse.cpp) -------------------------------
     // The size check of the picture loaders: 0 a loader takes any size; 1 a
@@ -471,7 +548,8 @@ private:
     QRadioButton *opt_Bitmap = nullptr, *Opt_Colour = nullptr, *OptArea = nullptr, *OptLinear = nullptr,
                  *optSingleFeature = nullptr;
     QPushButton *cmdBrowseColour = nullptr, *cmdBrowse = nullptr, *cmdSaveProfile = nullptr,
-                *cmdSaveDrawing = nullptr, *cmdSubCompStyle = nullptr, *cmdAddCompStyle = nullptr;
+                *cmdSaveDrawing = nullptr, *cmdSubCompStyle = nullptr, *cmdAddCompStyle = nullptr,
+                *cmdGoAcad = nullptr, *cmdOpenProfile = nullptr;
     QLabel* lblOriginalName = nullptr;
 
     // The controls of the CAD, Roll/Tile/Applied and borrowing panels, and
@@ -504,6 +582,22 @@ private:
     void setFromCode(QLineEdit& box, const std::string& text);
     void StripSizeParentheses();
     std::int32_t selectedProductID() const;
+    void connectComponents();
+    // The item's texts handed to the Apply To Drawing workbench.
+    void SetUpWorkbenchProdInfo();
+    // cmdSaveProfile when it shows, else cmdSaveDrawing.
+    void enableCadSaveButton();
+    void connectHandOvers();
+    void connectChecks();
+    // The keyword walk's next failing item from KeywordCheckIndex on.
+    bool nextKeywordFailure();
+    void listCategoryForCheck(dao::Database& db);
+    bool imagesPresentAt(int index, CategoryImageCheck& check);
+
+    // The keyword check state.
+    int KeywordCheckIndex = -1;
+    bool KeywordCheckCounts = false;
+    bool KeywordCheckFromEditor = false;
 
     core::ActivationTracker* activation_ = nullptr;
     bool codeWrite_ = false;

@@ -88,6 +88,8 @@ void frmProductAddEdit::connectAttachments()
 
 void frmProductAddEdit::cmdNotes_Click()
 {
+    // The activation after the notes window recolours the notes panel.
+    entry = 5;
     auto& notes = core::Form<frmMemoAddEditSelect>();
     notes.setParent(this, notes.windowFlags());
     notes.exec();

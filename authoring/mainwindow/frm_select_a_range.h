@@ -65,6 +65,10 @@ public:
     // Parks the Publish tab's check walk when the item editor is left during
     // a keyword check; the item button resumes it.
     void SetKwdCheck() override;
+    // Cancels the Publish tab's check walk: the panel enabled again, the
+    // walk idle, "Checks Cancelled" in Text1, the tab strip back in place of
+    // the walk's cancel button, the Categories tab selected.
+    void DoCancelChecks() override;
 
     // ---- public variables (0, False or empty when the window is created)
     bool cmbVis = false;

@@ -28,7 +28,6 @@
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/settings/frmutilities.h"
 #include "platform/dao/error.h"
-#include "platform/text/collate.h"
 
 namespace orv::mainwindow {
 
@@ -198,16 +197,7 @@ void Frm_Select_a_Range::txtNewStyleWord_Change()
     if (typed.isEmpty())
         return;
     lstCompStyle->clearSelection();
-    // The first word not before the typed text, letter case aside, becomes
-    // the top visible entry.
-    const std::string key = typed.toStdString();
-    for (int i = 0; i < lstCompStyle->count(); ++i) {
-        QListWidgetItem* entry = lstCompStyle->item(i);
-        if (text::compareNoCase(entry->text().toStdString(), key) >= 0) {
-            lstCompStyle->scrollToItem(entry, QAbstractItemView::PositionAtTop);
-            break;
-        }
-    }
+    core::ScrollToFirstNotBefore(*lstCompStyle, typed);
     EscapeAction = 15;
     KeyPreview = true;
     cmdAddCmpWord->setEnabled(true);

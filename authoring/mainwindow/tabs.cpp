@@ -344,6 +344,17 @@ void Frm_Select_a_Range::SetKwdCheck()
     unsetCursor();
 }
 
+void Frm_Select_a_Range::DoCancelChecks()
+{
+    grpSearchTables->setEnabled(true);
+    CheckWalkState = 1;
+    Text1->setText(QStringLiteral("Checks Cancelled"));
+    grpCancelKeyWords->hide();
+    grpMainOptions->show();
+    core::globals().KeywordCheckRunning = 0;
+    TabStrip2->selectTab(CategoriesTab);
+}
+
 // The running document or download check stops after its current step.
 void Frm_Select_a_Range::cmdCanDocsAndDownloads_Click()
 {

@@ -27,6 +27,7 @@ public:
     void SetUpManuList() override { ++manuLists; }
     void ShowStartUpCatalogue() override { ++startUpCatalogueShown; }
     void SetKwdCheck() override {}
+    void DoCancelChecks() override {}
 
     int loads = 0;
     int shows = 0;

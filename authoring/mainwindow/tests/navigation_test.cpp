@@ -362,6 +362,30 @@ TEST_F(NavigationTest, ItemButtonResumesAParkedCheck)
     core::globals().KeywordCheckRunning = 0;
 }
 
+// The item editor's cancel of a check it shows for the walk ends the walk:
+// the Publish panel usable again, the tab strip back, Categories selected.
+TEST_F(NavigationTest, CancellingTheCheckWalk)
+{
+    addItem(add("Kitchens").id);
+    Frm_Select_a_Range& w = shown();
+    core::globals().KeywordCheckRunning = 1;
+    w.TabStrip2->selectTab(3);
+    ASSERT_TRUE(publishExclusive());
+    w.grpSearchTables->setEnabled(false);
+    w.grpMainOptions->hide();
+    w.grpCancelKeyWords->show();
+
+    w.DoCancelChecks();
+    EXPECT_TRUE(w.grpSearchTables->isEnabled());
+    EXPECT_EQ(w.Text1->text(), "Checks Cancelled");
+    EXPECT_TRUE(w.grpCancelKeyWords->isHidden());
+    EXPECT_FALSE(w.grpMainOptions->isHidden());
+    EXPECT_EQ(core::globals().KeywordCheckRunning, 0);
+    EXPECT_EQ(w.TabStrip2->selectedTab(), 1);
+    EXPECT_FALSE(publishExclusive());
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+}
+
 TEST_F(NavigationTest, UnlockingRestoresExactlyTheVisibleButtons)
 {
     const Added kitchens = add("Kitchens");
