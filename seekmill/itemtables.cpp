@@ -272,7 +272,9 @@ void ItemPass::loadChain(std::int32_t rangeId)
     words_.chainOther.clear();
     KeywordArrays& keywords = work_.keywords;
     std::int32_t at = rangeId;
-    for (;;) {
+    // A chain never has more links than there are categories (a ParentID
+    // loop ends the walk there).
+    for (std::size_t steps = 0; steps < work_.categories.size(); ++steps) {
         const std::ptrdiff_t i = work_.findCategory(at);
         if (i < 0)
             fail("Failed to Find Category Record");
@@ -291,7 +293,7 @@ void ItemPass::loadChain(std::int32_t rangeId)
             keywords.markMeaning(w);
         }
         topCategory_ = at;
-        if (category.ParentID == 0 || category.ParentID == at)
+        if (category.ParentID == 0)
             break;
         at = category.ParentID;
     }
