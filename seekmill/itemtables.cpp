@@ -231,7 +231,12 @@ private:
     void loadItemWords(std::int32_t productId);
     void loadStyleLinks(std::int32_t productId);
     void writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool chain);
-    const std::vector<std::pair<std::int32_t, std::int32_t>>& componentRecords();
+    struct ComponentRecordWord {
+        std::int32_t head;
+        std::int32_t word;
+        std::string_view writeFailure;  // the text a failed write reports
+    };
+    const std::vector<ComponentRecordWord>& componentRecords();
     void write(std::FILE* f, std::int32_t head, std::int32_t word, std::string_view failure);
 
     dao::Database& db_;
@@ -248,7 +253,7 @@ private:
     std::int16_t kind_ = 0;
     bool styleLinks_ = false;
     std::vector<ProductStyleLinkRow> links_;
-    std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> components_;
+    std::optional<std::vector<ComponentRecordWord>> components_;
 };
 
 bool ItemPass::categoryIncluded(std::int32_t rangeId)
@@ -372,13 +377,14 @@ void ItemPass::write(std::FILE* f, std::int32_t head, std::int32_t word, std::st
         fail(failure);
 }
 
-// The component records of the current item (head word, descriptive word),
-// worked out once per item and written into each of its noun tables.
-const std::vector<std::pair<std::int32_t, std::int32_t>>& ItemPass::componentRecords()
+// The component records of the current item, worked out once per item (the
+// queries and the in-use marks happen once) and written into each of its
+// noun tables.
+const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
 {
     if (components_)
         return *components_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> records;
+    std::vector<ComponentRecordWord> records;
     KeywordArrays& keywords = work_.keywords;
 
     rsProductComps comps(db_);
@@ -410,7 +416,7 @@ const std::vector<std::pair<std::int32_t, std::int32_t>>& ItemPass::componentRec
         const std::int32_t head = component.componentWord;
         keywords.markMeaning(head);
         for (std::int32_t d : component.words) {
-            records.emplace_back(head, d);
+            records.push_back({head, d, "Failed Write to disk Component Data; Out of Space??"});
             keywords.markMeaning(d);
         }
         // The descriptions each category from the item's up to its top one
@@ -424,7 +430,7 @@ const std::vector<std::pair<std::int32_t, std::int32_t>>& ItemPass::componentRec
                 if (description.ComponentID == componentId) {
                     for (std::int32_t d : description.words) {
                         keywords.markMeaning(d);
-                        records.emplace_back(head, d);
+                        records.push_back({head, d, "Failed Write to disk CompData; Out of Space??"});
                     }
                     break;
                 }
@@ -446,7 +452,8 @@ const std::vector<std::pair<std::int32_t, std::int32_t>>& ItemPass::componentRec
             if (++count > MaxDescriptionWords)
                 fail("More than 25 Descriptive word for Item on Component");
             keywords.markWord(static_cast<std::size_t>(i));
-            records.emplace_back(head, keywords.wordNums[static_cast<std::size_t>(i)]);
+            records.push_back({head, keywords.wordNums[static_cast<std::size_t>(i)],
+                               "Failed Write Component Data to disk ; Out of Space??"});
         }
     }
     components_ = std::move(records);
@@ -525,8 +532,8 @@ void ItemPass::writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool c
         }
     }
     if (kind_ == 1)
-        for (const auto& [head, d] : componentRecords())
-            write(f, head, d, "Failed Write to disk Component Data; Out of Space??");
+        for (const ComponentRecordWord& r : componentRecords())
+            write(f, r.head, r.word, r.writeFailure);
 }
 
 void ItemPass::run()

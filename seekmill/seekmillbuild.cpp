@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/paths/paths.h"
@@ -23,6 +24,9 @@ namespace {
 
 std::filesystem::path nativeDirectory(std::string directory)
 {
+    // Never the working directory of the process.
+    if (directory.empty())
+        throw std::runtime_error("no search directory");
     while (directory.size() > 1 && (directory.back() == '\\' || directory.back() == '/'))
         directory.pop_back();
     if (paths::hasDriveLetter(directory))
@@ -145,7 +149,7 @@ void DoSeekmill(const BuildSettings& settings, BuildReport& report)
     std::optional<dao::Database> db;
     try {
         db.emplace(openCatalogueDatabase(settings.databasePath));
-    } catch (const std::exception&) {
+    } catch (...) {
         report.ReportError("Failed to open Database");
         return;
     }
@@ -161,13 +165,13 @@ void DoSeekmill(const BuildSettings& settings, BuildReport& report)
             work.searchDirectory = nativeDirectory(settings.searchDirectory);
             prepareDirectory(work.searchDirectory);
             runStages(*db, work, lists, report);
-        } catch (const std::exception&) {
+        } catch (...) {
             report.ReportError("Exception In Code Somewhere");
         }
     }
     try {
         db->close();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 

@@ -191,6 +191,25 @@ TEST_F(SeekmillBuildTest, DatabaseThatCannotBeOpenedLeavesTheDirectoryAlone)
     holder.send(0);
 }
 
+TEST_F(SeekmillBuildTest, EmptySearchDirectoryNeverMeansTheWorkingDirectory)
+{
+    dictionary(*this);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    item(c);
+    db.close();
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(work.searchDirectory);
+    BuildReport r;
+    r.error = [this](std::string_view t) { errors.emplace_back(t); };
+    DoSeekmill({dbPath, "", -1}, r);
+    std::filesystem::current_path(here);
+    EXPECT_EQ(errors, Texts{"Exception In Code Somewhere"});
+    EXPECT_TRUE(std::filesystem::is_empty(work.searchDirectory));
+    // The database was closed: it opens exclusively again.
+    EXPECT_NO_THROW(reopen());
+}
+
 TEST_F(SeekmillBuildTest, BuildsThatStopEarly)
 {
     struct Row {
