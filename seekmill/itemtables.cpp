@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 #include "seekmill/categorysetup.h"
@@ -135,6 +136,40 @@ using Params = std::vector<dao::Value>;
 // Thrown inside the pass after a failure has been reported.
 struct PassStopped {};
 
+// The rows of a per-item table, read whole on first use and kept in item
+// order, so that each item's rows are a binary search away instead of a
+// query per item. The rows of one item keep the order of the per-item query.
+template <class Recordset, class Row>
+class RowsByItem {
+public:
+    // Reads the table on the first call; throws dao::Error as the open or a
+    // read does.
+    template <class Copy>
+    void load(dao::Database& db, std::string_view query, Copy copy)
+    {
+        if (loaded_)
+            return;
+        Recordset rs(db);
+        rs.open(query);
+        for (; !rs.isEOF(); rs.moveNext())
+            rows_.push_back(copy(rs));
+        loaded_ = true;
+    }
+    bool loaded() const { return loaded_; }
+    // The rows whose item key is `item`.
+    template <class Key>
+    std::span<const Row> of(std::int32_t item, Key key) const
+    {
+        const auto lo = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return key(r) < item; });
+        const auto hi = std::partition_point(lo, rows_.end(), [&](const Row& r) { return key(r) <= item; });
+        return {lo, hi};
+    }
+
+private:
+    bool loaded_ = false;
+    std::vector<Row> rows_;
+};
+
 // Search table files opened for appending, kept open across items (at most
 // MaxOpen at a time; the least recently used is closed first). The bytes are
 // those of opening, appending and closing per item.
@@ -252,7 +287,11 @@ private:
     std::int32_t productId_ = 0;
     std::int16_t kind_ = 0;
     bool styleLinks_ = false;
-    std::vector<ProductStyleLinkRow> links_;
+    std::span<const ProductStyleLinkRow> links_;
+    RowsByItem<rsKeywordDescribes, EntityWordRow> describes_;
+    RowsByItem<rsProductStyleLink, ProductStyleLinkRow> styleLinkRows_;
+    RowsByItem<rsProductComps, ProductCompsRow> options_;
+    RowsByItem<rsProdCompStyle, ProdCompStyleRow> compStyles_;
     std::optional<std::vector<ComponentRecordWord>> components_;
 };
 
@@ -310,59 +349,68 @@ void ItemPass::loadItemWords(std::int32_t productId)
     words_.nouns.clear();
     words_.other.clear();
     KeywordArrays& keywords = work_.keywords;
-    rsKeywordDescribes rows(db_);
-    try {
-        rows.open(query::KeywordDescribes, Params{productId});
-    } catch (const dao::Error&) {
-        fail("Failed to open tblKeywordDescribes");
-    }
-    try {
-        for (; !rows.isEOF(); rows.moveNext()) {
-            const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
-            if (i < 0) {
-                report_.ReportError("Failed to Find Wdindex Setting Up Item Words");
-                report_.ReportCountOne(rows.WordID);
-                throw PassStopped{};
-            }
-            const auto at = static_cast<std::size_t>(i);
-            const std::int32_t wordNum = keywords.wordNums[at];
-            if (wordNum == -1) {
-                report_.ReportError("Bad Dnum in kwddata");
-                report_.ReportCountOne(static_cast<std::int32_t>(at));
-                throw PassStopped{};
-            }
-            keywords.markWord(at);
-            const std::int32_t flags = keywords.flags[at];
-            if (flags & wordtype::Area)
-                words_.area.push_back(wordNum);
-            else if (flags & wordtype::Product)
-                words_.nouns.push_back({rows.WordID, wordNum});
-            else
-                words_.other.push_back(wordNum);
+    if (!describes_.loaded()) {
+        rsKeywordDescribes probe(db_);
+        try {
+            probe.open(query::KeywordDescribes, Params{productId});
+        } catch (const dao::Error&) {
+            fail("Failed to open tblKeywordDescribes");
         }
-    } catch (const dao::Error&) {
-        fail("Unexpected Exception tblKeywordDescribes");
+        try {
+            describes_.load(db_, query::AllKeywordDescribes, [](const rsKeywordDescribes& r) {
+                return EntityWordRow{r.EntityID, r.WordID};
+            });
+        } catch (const dao::Error&) {
+            fail("Unexpected Exception tblKeywordDescribes");
+        }
+    }
+    for (const EntityWordRow& row : describes_.of(productId, [](const EntityWordRow& r) { return r.EntityID; })) {
+        const std::ptrdiff_t i = keywords.findWordId(row.WordID);
+        if (i < 0) {
+            report_.ReportError("Failed to Find Wdindex Setting Up Item Words");
+            report_.ReportCountOne(row.WordID);
+            throw PassStopped{};
+        }
+        const auto at = static_cast<std::size_t>(i);
+        const std::int32_t wordNum = keywords.wordNums[at];
+        if (wordNum == -1) {
+            report_.ReportError("Bad Dnum in kwddata");
+            report_.ReportCountOne(static_cast<std::int32_t>(at));
+            throw PassStopped{};
+        }
+        keywords.markWord(at);
+        const std::int32_t flags = keywords.flags[at];
+        if (flags & wordtype::Area)
+            words_.area.push_back(wordNum);
+        else if (flags & wordtype::Product)
+            words_.nouns.push_back({row.WordID, wordNum});
+        else
+            words_.other.push_back(wordNum);
     }
 }
 
 void ItemPass::loadStyleLinks(std::int32_t productId)
 {
-    links_.clear();
+    links_ = {};
     styleLinks_ = false;
     if (words_.nouns.empty())
         return;
-    rsProductStyleLink rows(db_);
-    try {
-        rows.open(query::ProductStyleLink, Params{productId});
-    } catch (const dao::Error&) {
-        fail("Failed to open tblProductStyleLink");
+    if (!styleLinkRows_.loaded()) {
+        rsProductStyleLink probe(db_);
+        try {
+            probe.open(query::ProductStyleLink, Params{productId});
+        } catch (const dao::Error&) {
+            fail("Failed to open tblProductStyleLink");
+        }
+        try {
+            styleLinkRows_.load(db_, query::AllProductStyleLinks, [](const rsProductStyleLink& r) {
+                return ProductStyleLinkRow{r.ProductID, r.ProdKwd, r.StyleKwd};
+            });
+        } catch (const dao::Error&) {
+            fail("Unexpected exception tblProductStyleLink");
+        }
     }
-    try {
-        for (; !rows.isEOF(); rows.moveNext())
-            links_.push_back(ProductStyleLinkRow{rows.ProductID, rows.ProdKwd, rows.StyleKwd});
-    } catch (const dao::Error&) {
-        fail("Unexpected exception tblProductStyleLink");
-    }
+    links_ = styleLinkRows_.of(productId, [](const ProductStyleLinkRow& r) { return r.ProductID; });
     if (links_.empty())
         return;
     styleLinks_ = true;
@@ -387,11 +435,16 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
     std::vector<ComponentRecordWord> records;
     KeywordArrays& keywords = work_.keywords;
 
-    rsProductComps comps(db_);
-    try {
-        comps.open(query::ProductComps, Params{productId_});
-    } catch (const dao::Error&) {
-        fail("Failed to open tblOptions");
+    if (!options_.loaded()) {
+        try {
+            rsProductComps probe(db_);
+            probe.open(query::ProductComps, Params{productId_});
+            options_.load(db_, query::AllProductComps, [](const rsProductComps& r) {
+                return ProductCompsRow{r.ProductID, r.ComponentID};
+            });
+        } catch (const dao::Error&) {
+            fail("Failed to open tblOptions");
+        }
     }
     const std::ptrdiff_t top = work_.findCategory(topCategory_);
     if (top < 0)
@@ -399,8 +452,8 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
     const std::vector<ComponentRecord>* list = &work_.categories[static_cast<std::size_t>(top)].components;
     std::size_t at = 0;
     bool onRoot = false;
-    for (; !comps.isEOF(); comps.moveNext()) {
-        const std::int32_t componentId = comps.ComponentID;
+    for (const ProductCompsRow& option : options_.of(productId_, [](const ProductCompsRow& r) { return r.ProductID; })) {
+        const std::int32_t componentId = option.ComponentID;
         if (componentId > 255 && !onRoot) {
             onRoot = true;
             list = &work_.categories.front().components;
@@ -438,15 +491,23 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
                 break;
             range = category.ParentID;
         }
-        rsProdCompStyle styles(db_);
-        try {
-            styles.open(query::ProdCompStyle, Params{productId_, componentId});
-        } catch (const dao::Error&) {
-            fail("Failed to open tblProdCompStyle");
+        if (!compStyles_.loaded()) {
+            try {
+                rsProdCompStyle probe(db_);
+                probe.open(query::ProdCompStyle, Params{productId_, componentId});
+                compStyles_.load(db_, query::AllProdCompStyles, [](const rsProdCompStyle& r) {
+                    return ProdCompStyleRow{r.ProductID, r.ComponentID, r.WordID};
+                });
+            } catch (const dao::Error&) {
+                fail("Failed to open tblProdCompStyle");
+            }
         }
+        const auto itemStyles = compStyles_.of(productId_, [](const ProdCompStyleRow& r) { return r.ProductID; });
         std::size_t count = 0;
-        for (; !styles.isEOF(); styles.moveNext()) {
-            const std::ptrdiff_t i = keywords.findWordId(styles.WordID);
+        for (const ProdCompStyleRow& style : itemStyles) {
+            if (style.ComponentID != componentId)
+                continue;
+            const std::ptrdiff_t i = keywords.findWordId(style.WordID);
             if (i < 0)
                 fail("Failed Find Item Component Descriptive Word");
             if (++count > MaxDescriptionWords)

@@ -316,6 +316,8 @@ TEST_F(SeekmillBuildTest, ItemUnderItsCategorysNounAndItsOwn)
         link("tblKeywordDescribes", a, w);
     kindOne(a);
     option(a, 3);
+    addRow("TblProdCompStyle", {{"ProductID", a}, {"ComponentID", 3}, {"WordID", 5}});
+    addRow("TblProdCompStyle", {{"ProductID", a}, {"ComponentID", 4}, {"WordID", 4}});  // another component
     const std::int32_t b = item(c);
     for (std::int32_t w : {8, 9, 3})
         link("tblKeywordDescribes", b, w);
@@ -327,8 +329,8 @@ TEST_F(SeekmillBuildTest, ItemUnderItsCategorysNounAndItsOwn)
     EXPECT_EQ(wordsOf(chair, a, 201), wordsOf(tableRecords, a, 202));
     EXPECT_EQ(wordsOf(chair, a, 201), (Nums{203, 205}));
     // The component records follow in both tables.
-    EXPECT_EQ(wordsOf(chair, a, 207), Nums{206});
-    EXPECT_EQ(wordsOf(tableRecords, a, 207), Nums{206});
+    EXPECT_EQ(wordsOf(chair, a, 207), (Nums{206, 205}));
+    EXPECT_EQ(wordsOf(tableRecords, a, 207), (Nums{206, 205}));
     // Two nouns whose converted names agree get two files.
     const auto tables = records<searchdb::SearchTableEntry>("tbltables.tbl");
     ASSERT_EQ(tables.size(), 4u);
