@@ -431,6 +431,18 @@ TEST(CrossReferenceStates, TableToDeleteLosesItsFiles)
     EXPECT_EQ(BuildCrossReferenceTables(report, list, none, temp.path()), xref::LostWordNum);
     EXPECT_EQ(errors, Texts{"Lost Dnum Reference"});
     EXPECT_EQ(list.entries()[0].state, TableEntry::Ready);
+
+    // Area words only: the style files of an earlier build go, so the
+    // directory never holds files of two builds for one table.
+    errors.clear();
+    list.entries()[0].state = TableEntry::Pending;
+    temp.write("tblxandstylechair.tbl", std::string(12, '\0'));
+    const WordFlags area = [](std::int32_t) { return std::optional<std::int32_t>(wordtype::Area); };
+    EXPECT_EQ(BuildCrossReferenceTables(report, list, area, temp.path()), 0);
+    EXPECT_EQ(errors, Texts{});
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "tblxandstylechair.tbl"));
+    EXPECT_EQ(std::filesystem::file_size(temp.path() / "tblxandareachair.tbl"), 12u);
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "tblxandareachair.bak"));
 }
 
 }  // namespace
