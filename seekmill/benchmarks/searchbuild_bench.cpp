@@ -10,8 +10,9 @@
 //                  text), committed;
 //   BM_Xapian      Xapian, one document per item with the same tokens as
 //                  terms, committed.
-// The baselines read the catalogue in bulk (a few whole-table reads), the
-// build item by item as it must; the comparison favours the baselines.
+// The baselines read the catalogue with a few whole-table reads, as the
+// build's item pass reads its per-item tables; the build also writes every
+// other search file (keywords, pairs, prices, cross references).
 //
 // Measured in one run (RelWithDebInfo, 8-core machine with other builds
 // running beside it, load average about 13; see README.md beside this file):
