@@ -8,10 +8,12 @@
 //   writeKeywordFiles (KeywordPass::AllWords)    keywordfiles.h
 //   (the driver reads "tblkeyword.tbl" into keywordImage)
 //   setUpCategories                               categorysetup.h
-//   (item pass and its lists)
+//   writeItemSearchTables, the pair files         itemtables.h
 //   writeCharSortTable                            keywordfiles.h
+//   addTableNouns, writeWordToTable               itemtables.h
 //   loadCategoryDefaults, writePriceSizeDateFiles pricesizedate.h
-//   (cross references, "tbltables.tbl")
+//   BuildCrossReferenceTables                     crossrefs.h
+//   writeTableList ("tbltables.tbl")              itemtables.h
 //   completeWordsInUse, then writeKeywordFiles (KeywordPass::WordsInUse)
 // A stage reports its own failures (BuildReport::ReportError); an exception
 // other than a failed open (a read that fails midway) leaves the stage for
@@ -43,6 +45,8 @@ namespace wordtype {
 inline constexpr std::int32_t Area = 1;
 inline constexpr std::int32_t Product = 2;  // a noun
 inline constexpr std::int32_t Component = 4;
+inline constexpr std::int32_t Style = 8;
+inline constexpr std::int32_t Appearance = 16;
 inline constexpr std::int32_t PartPhrase = 4096;
 // Comparison, measure and price words (32), date words (64), connectives
 // (8192) and ignorable words (16384): always kept in the dictionary.

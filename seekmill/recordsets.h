@@ -59,6 +59,15 @@ inline constexpr std::string_view ProductOuterJoinPrice =
 inline constexpr std::string_view ProductOuterJoinDate =
     "SELECT * FROM tblProduct LEFT OUTER JOIN tblProductDates ON tblProduct.ProductID = tblProductDates.ProductID "
     "ORDER BY tblProduct.RangeID, tblProduct.ProductID";
+// The per-item tables whole, in the order the per-item queries above give
+// each item's rows (the item pass reads each table once).
+inline constexpr std::string_view AllKeywordDescribes = "SELECT * FROM tblKeywordDescribes ORDER BY EntityID, WordID";
+inline constexpr std::string_view AllProductStyleLinks =
+    "SELECT * FROM tblProductStyleLink ORDER BY ProductID, ProdKwd, StyleKwd";
+inline constexpr std::string_view AllProductComps =
+    "SELECT DISTINCT ProductID,ComponentID FROM tblOptions ORDER BY ProductID, ComponentID";
+inline constexpr std::string_view AllProdCompStyles =
+    "SELECT * FROM tblProdCompStyle ORDER BY ProductID, ComponentID, WordID";
 // Every item once, in the order of the price, size and date files.
 inline constexpr std::string_view ProductsByProductId = "SELECT * FROM tblProduct ORDER BY RangeID, ProductID";
 }  // namespace query

@@ -4,14 +4,41 @@
 //   orv_prepare_installation [data-folder]
 //
 // The data folder defaults to $XDG_DATA_HOME/orvanta (~/.local/share/orvanta).
+// Each run also registers the search-index builder control of this build
+// for the user (its library calls it self-registration).
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include <QLibrary>
+
 #include "authoring/app/installation.h"
 #include "platform/dao/error.h"
 #include "platform/settings/settings.h"
+
+namespace {
+
+// Loads the control's library and lets it register itself; false when it
+// cannot be loaded or its registration fails.
+bool registerSeekmill()
+{
+    QLibrary library(QString::fromUtf8(ORV_SEEKMILL_LIBRARY));
+    using Entry = std::uint32_t (*)();
+    const auto entry = reinterpret_cast<Entry>(library.resolve("DllRegisterServer"));
+    if (!entry) {
+        std::fprintf(stderr, "Could not load the Seekmill control: %s\n", library.errorString().toUtf8().constData());
+        return false;
+    }
+    if (const std::uint32_t result = entry(); result != 0) {
+        std::fprintf(stderr, "Could not register the Seekmill control: 0x%08X\n", static_cast<unsigned>(result));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,7 +53,7 @@ int main(int argc, char** argv)
                         orv::settings::settingsFilePath().c_str());
             break;
         }
-        return 0;
+        return registerSeekmill() ? 0 : 1;
     } catch (const orv::dao::Error& e) {
         std::fprintf(stderr, "Could not prepare the installation: %d %s\n", e.number(), e.description().c_str());
     } catch (const std::exception& e) {

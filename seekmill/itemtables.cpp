@@ -1,0 +1,781 @@
+#include "seekmill/itemtables.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <span>
+#include <unordered_set>
+
+#include "seekmill/categorysetup.h"
+#include "seekmill/recordsets.h"
+#include "shared/searchdb/fileio.h"
+#include "shared/searchdb/files.h"
+#include "shared/searchdb/keywordtable.h"
+#include "shared/searchdb/records.h"
+
+namespace orv::seekmill {
+
+// ---- SortedWordSets ---------------------------------------------------------
+
+void SortedWordSets::add(std::int32_t key, std::uint8_t flag, std::int32_t value)
+{
+    auto [it, created] = nodes_.try_emplace(key);
+    if (created)
+        it->second.flag = flag;
+    std::vector<std::int32_t>& values = it->second.values;
+    const auto at = std::lower_bound(values.begin(), values.end(), value);
+    if (at == values.end() || *at != value)
+        values.insert(at, value);
+}
+
+std::size_t SortedWordSets::pairCount() const
+{
+    std::size_t n = 0;
+    for (const auto& [key, node] : nodes_)
+        n += node.values.size();
+    return n;
+}
+
+// ---- TableList ----------------------------------------------------------------
+
+namespace {
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The first `count` characters of a UTF-8 text.
+std::string cutCharacters(std::string_view utf8, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t n = 0; at < utf8.size() && n < count; ++n) {
+        ++at;
+        while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return std::string(utf8.substr(0, at));
+}
+
+}  // namespace
+
+const TableEntry* TableList::findNoun(std::int32_t noun) const
+{
+    const auto it = byNoun_.find(noun);
+    return it == byNoun_.end() ? nullptr : &entries_[it->second];
+}
+
+const TableEntry* TableList::findKey(std::int32_t key) const
+{
+    // Keys are ascending in the list; a list read from a file may have gaps.
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const TableEntry& e, std::int32_t k) { return e.key < k; });
+    if (it != entries_.end() && it->key == key)
+        return &*it;
+    for (const TableEntry& e : entries_)
+        if (e.key == key)
+            return &e;
+    return nullptr;
+}
+
+const TableEntry& TableList::addNoun(std::int32_t noun, std::string_view spelling)
+{
+    if (const TableEntry* found = findNoun(noun))
+        return *found;
+    TableEntry entry;
+    entry.key = entries_.empty() ? 1 : entries_.back().key + 1;
+    entry.noun = noun;
+    entry.fileName = searchdb::searchTableFileName(spelling);
+
+    std::unordered_set<std::string> taken;
+    for (const TableEntry& e : entries_)
+        taken.insert(lowerAscii(e.fileName));
+    if (taken.contains(lowerAscii(entry.fileName))) {
+        // Two nouns whose converted spellings agree: the later one gets its
+        // own file, its spelling cut so that "_" and its key fit.
+        const std::string_view name = entry.fileName;
+        const std::string_view converted =
+            name.substr(searchdb::SearchTablePrefix.size(), name.size() - searchdb::SearchTablePrefix.size() - 4);
+        for (int round = 0; taken.contains(lowerAscii(entry.fileName)); ++round) {
+            std::string suffix = "_" + std::to_string(entry.key);
+            if (round > 0)
+                suffix += "_" + std::to_string(round);
+            const std::size_t room =
+                searchdb::SearchTableNounLength > suffix.size() ? searchdb::SearchTableNounLength - suffix.size() : 0;
+            entry.fileName = std::string(searchdb::SearchTablePrefix) + cutCharacters(converted, room) + suffix + ".tbl";
+        }
+    }
+    entries_.push_back(std::move(entry));
+    byNoun_[noun] = entries_.size() - 1;
+    return entries_.back();
+}
+
+void TableList::append(TableEntry entry)
+{
+    byNoun_.try_emplace(entry.noun, entries_.size());
+    entries_.push_back(std::move(entry));
+}
+
+void TableList::clear()
+{
+    entries_.clear();
+    byNoun_.clear();
+}
+
+// ---- The item pass --------------------------------------------------------------
+
+namespace {
+
+using Params = std::vector<dao::Value>;
+
+// Thrown inside the pass after a failure has been reported.
+struct PassStopped {};
+
+// The rows of a per-item table, read whole on first use and kept in item
+// order, so that each item's rows are a binary search away instead of a
+// query per item. The rows of one item keep the order of the per-item query.
+template <class Recordset, class Row>
+class RowsByItem {
+public:
+    // Reads the table on the first call; throws dao::Error as the open or a
+    // read does.
+    template <class Copy>
+    void load(dao::Database& db, std::string_view query, Copy copy)
+    {
+        if (loaded_)
+            return;
+        Recordset rs(db);
+        rs.open(query);
+        for (; !rs.isEOF(); rs.moveNext())
+            rows_.push_back(copy(rs));
+        loaded_ = true;
+    }
+    bool loaded() const { return loaded_; }
+    // The rows whose item key is `item`.
+    template <class Key>
+    std::span<const Row> of(std::int32_t item, Key key) const
+    {
+        const auto lo = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return key(r) < item; });
+        const auto hi = std::partition_point(lo, rows_.end(), [&](const Row& r) { return key(r) <= item; });
+        return {lo, hi};
+    }
+
+private:
+    bool loaded_ = false;
+    std::vector<Row> rows_;
+};
+
+// Search table files opened for appending, kept open across items (at most
+// MaxOpen at a time; the least recently used is closed first). The bytes are
+// those of opening, appending and closing per item.
+class AppendFiles {
+public:
+    static constexpr std::size_t MaxOpen = 48;
+
+    explicit AppendFiles(BuildReport& report) : report_(report) {}
+    ~AppendFiles() { closeAll(); }
+    AppendFiles(const AppendFiles&) = delete;
+    AppendFiles& operator=(const AppendFiles&) = delete;
+
+    // The open file of a table, or nullptr when it cannot be opened.
+    std::FILE* get(const std::filesystem::path& path)
+    {
+        const std::string key = path.string();
+        ++clock_;
+        for (Open& o : open_)
+            if (o.key == key) {
+                o.used = clock_;
+                return o.file;
+            }
+        if (open_.size() >= MaxOpen) {
+            auto oldest = std::min_element(open_.begin(), open_.end(),
+                                           [](const Open& a, const Open& b) { return a.used < b.used; });
+            const bool closed = std::fclose(oldest->file) == 0;
+            open_.erase(oldest);
+            if (!closed) {
+                report_.ReportError("Failed Write to disk; Out of Space??");
+                throw PassStopped{};
+            }
+        }
+        std::FILE* f = std::fopen(key.c_str(), "ab");
+        if (f == nullptr)
+            return nullptr;
+        open_.push_back({key, f, clock_});
+        return f;
+    }
+
+    // Closes every file; false when a close (and so a buffered write) failed.
+    bool closeAll()
+    {
+        bool ok = true;
+        for (Open& o : open_)
+            ok = std::fclose(o.file) == 0 && ok;
+        open_.clear();
+        return ok;
+    }
+
+private:
+    struct Open {
+        std::string key;
+        std::FILE* file;
+        std::uint64_t used;
+    };
+    BuildReport& report_;
+    std::vector<Open> open_;
+    std::uint64_t clock_ = 0;
+};
+
+struct Noun {
+    std::int32_t wordId = 0;
+    std::int32_t wordNum = 0;
+};
+
+// The words of the current category chain and of the current item.
+struct ItemWords {
+    std::vector<std::int32_t> chainArea;
+    std::vector<Noun> chainNouns;
+    std::vector<std::int32_t> chainOther;
+    std::vector<std::int32_t> area;
+    std::vector<Noun> nouns;
+    std::vector<std::int32_t> other;
+};
+
+class ItemPass {
+public:
+    ItemPass(dao::Database& db, BuildWork& work, ItemTables& out, BuildReport& report)
+        : db_(db), work_(work), out_(out), report_(report), files_(report),
+          keywordTable_(work.keywordImage)
+    {
+    }
+
+    void run();
+
+private:
+    [[noreturn]] void fail(std::string_view text)
+    {
+        report_.ReportError(text);
+        throw PassStopped{};
+    }
+    bool categoryIncluded(std::int32_t rangeId);
+    void loadChain(std::int32_t rangeId);
+    void loadItemWords(std::int32_t productId);
+    void loadStyleLinks(std::int32_t productId);
+    void writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool chain);
+    struct ComponentRecordWord {
+        std::int32_t head;
+        std::int32_t word;
+        std::string_view writeFailure;  // the text a failed write reports
+    };
+    const std::vector<ComponentRecordWord>& componentRecords();
+    void write(std::FILE* f, std::int32_t head, std::int32_t word, std::string_view failure);
+
+    dao::Database& db_;
+    BuildWork& work_;
+    ItemTables& out_;
+    BuildReport& report_;
+    AppendFiles files_;
+    searchdb::KeywordTable keywordTable_;
+
+    ItemWords words_;
+    std::int32_t topCategory_ = 0;
+    std::int32_t rangeId_ = 0;
+    std::int32_t productId_ = 0;
+    std::int16_t kind_ = 0;
+    bool styleLinks_ = false;
+    std::span<const ProductStyleLinkRow> links_;
+    RowsByItem<rsKeywordDescribes, EntityWordRow> describes_;
+    RowsByItem<rsProductStyleLink, ProductStyleLinkRow> styleLinkRows_;
+    RowsByItem<rsProductComps, ProductCompsRow> options_;
+    RowsByItem<rsProdCompStyle, ProdCompStyleRow> compStyles_;
+    std::optional<std::vector<ComponentRecordWord>> components_;
+};
+
+bool ItemPass::categoryIncluded(std::int32_t rangeId)
+{
+    if (work_.pubSetId == -1)
+        return true;
+    RstRangeXPubset rows(db_);
+    try {
+        rows.open(query::RangeXPubset, Params{rangeId, work_.pubSetId});
+    } catch (const dao::Error&) {
+        fail("Failed to open tbltRangeXPubset");
+    }
+    // A row excludes the category from the set.
+    return rows.isEOF();
+}
+
+void ItemPass::loadChain(std::int32_t rangeId)
+{
+    words_.chainArea.clear();
+    words_.chainNouns.clear();
+    words_.chainOther.clear();
+    KeywordArrays& keywords = work_.keywords;
+    std::int32_t at = rangeId;
+    // A chain never has more links than there are categories (a ParentID
+    // loop ends the walk there).
+    for (std::size_t steps = 0; steps < work_.categories.size(); ++steps) {
+        const std::ptrdiff_t i = work_.findCategory(at);
+        if (i < 0)
+            fail("Failed to Find Category Record");
+        const CategoryRecord& category = work_.categories[static_cast<std::size_t>(i)];
+        for (std::int32_t w : category.words.area.wordNums) {
+            words_.chainArea.push_back(w);
+            keywords.markMeaning(w);
+        }
+        const WordSection& nouns = category.words.nouns;
+        for (std::size_t k = 0; k < nouns.size(); ++k) {
+            words_.chainNouns.push_back({nouns.wordIds[k], nouns.wordNums[k]});
+            keywords.markMeaning(nouns.wordNums[k]);
+        }
+        for (std::int32_t w : category.words.other.wordNums) {
+            words_.chainOther.push_back(w);
+            keywords.markMeaning(w);
+        }
+        topCategory_ = at;
+        if (category.ParentID == 0)
+            break;
+        at = category.ParentID;
+    }
+}
+
+void ItemPass::loadItemWords(std::int32_t productId)
+{
+    words_.area.clear();
+    words_.nouns.clear();
+    words_.other.clear();
+    KeywordArrays& keywords = work_.keywords;
+    if (!describes_.loaded()) {
+        rsKeywordDescribes probe(db_);
+        try {
+            probe.open(query::KeywordDescribes, Params{productId});
+        } catch (const dao::Error&) {
+            fail("Failed to open tblKeywordDescribes");
+        }
+        try {
+            describes_.load(db_, query::AllKeywordDescribes, [](const rsKeywordDescribes& r) {
+                return EntityWordRow{r.EntityID, r.WordID};
+            });
+        } catch (const dao::Error&) {
+            fail("Unexpected Exception tblKeywordDescribes");
+        }
+    }
+    for (const EntityWordRow& row : describes_.of(productId, [](const EntityWordRow& r) { return r.EntityID; })) {
+        const std::ptrdiff_t i = keywords.findWordId(row.WordID);
+        if (i < 0) {
+            report_.ReportError("Failed to Find Wdindex Setting Up Item Words");
+            report_.ReportCountOne(row.WordID);
+            throw PassStopped{};
+        }
+        const auto at = static_cast<std::size_t>(i);
+        const std::int32_t wordNum = keywords.wordNums[at];
+        if (wordNum == -1) {
+            report_.ReportError("Bad Dnum in kwddata");
+            report_.ReportCountOne(static_cast<std::int32_t>(at));
+            throw PassStopped{};
+        }
+        keywords.markWord(at);
+        const std::int32_t flags = keywords.flags[at];
+        if (flags & wordtype::Area)
+            words_.area.push_back(wordNum);
+        else if (flags & wordtype::Product)
+            words_.nouns.push_back({row.WordID, wordNum});
+        else
+            words_.other.push_back(wordNum);
+    }
+}
+
+void ItemPass::loadStyleLinks(std::int32_t productId)
+{
+    links_ = {};
+    styleLinks_ = false;
+    if (words_.nouns.empty())
+        return;
+    if (!styleLinkRows_.loaded()) {
+        rsProductStyleLink probe(db_);
+        try {
+            probe.open(query::ProductStyleLink, Params{productId});
+        } catch (const dao::Error&) {
+            fail("Failed to open tblProductStyleLink");
+        }
+        try {
+            styleLinkRows_.load(db_, query::AllProductStyleLinks, [](const rsProductStyleLink& r) {
+                return ProductStyleLinkRow{r.ProductID, r.ProdKwd, r.StyleKwd};
+            });
+        } catch (const dao::Error&) {
+            fail("Unexpected exception tblProductStyleLink");
+        }
+    }
+    links_ = styleLinkRows_.of(productId, [](const ProductStyleLinkRow& r) { return r.ProductID; });
+    if (links_.empty())
+        return;
+    styleLinks_ = true;
+    std::stable_sort(words_.nouns.begin(), words_.nouns.end(),
+                     [](const Noun& a, const Noun& b) { return a.wordId < b.wordId; });
+}
+
+void ItemPass::write(std::FILE* f, std::int32_t head, std::int32_t word, std::string_view failure)
+{
+    const auto bytes = searchdb::SearchTableRecord{head, 0, rangeId_, productId_, word}.encode();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        fail(failure);
+}
+
+// The component records of the current item, worked out once per item (the
+// queries and the in-use marks happen once) and written into each of its
+// noun tables.
+const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
+{
+    if (components_)
+        return *components_;
+    std::vector<ComponentRecordWord> records;
+    KeywordArrays& keywords = work_.keywords;
+
+    if (!options_.loaded()) {
+        try {
+            rsProductComps probe(db_);
+            probe.open(query::ProductComps, Params{productId_});
+            options_.load(db_, query::AllProductComps, [](const rsProductComps& r) {
+                return ProductCompsRow{r.ProductID, r.ComponentID};
+            });
+        } catch (const dao::Error&) {
+            fail("Failed to open tblOptions");
+        }
+    }
+    const std::ptrdiff_t top = work_.findCategory(topCategory_);
+    if (top < 0)
+        fail("Failed to Find Category Record");
+    const std::vector<ComponentRecord>* list = &work_.categories[static_cast<std::size_t>(top)].components;
+    std::size_t at = 0;
+    bool onRoot = false;
+    for (const ProductCompsRow& option : options_.of(productId_, [](const ProductCompsRow& r) { return r.ProductID; })) {
+        const std::int32_t componentId = option.ComponentID;
+        if (componentId > 255 && !onRoot) {
+            onRoot = true;
+            list = &work_.categories.front().components;
+            at = 0;
+            if (list->empty())
+                fail("Failed to find Component Data for Catalogue");
+        }
+        while (at < list->size() && (*list)[at].ComponentID != componentId)
+            ++at;
+        if (at >= list->size())
+            fail("Failed to Find Component Data for Component");
+        const ComponentRecord& component = (*list)[at];
+        const std::int32_t head = component.componentWord;
+        keywords.markMeaning(head);
+        for (std::int32_t d : component.words) {
+            records.push_back({head, d, "Failed Write to disk Component Data; Out of Space??"});
+            keywords.markMeaning(d);
+        }
+        // The descriptions each category from the item's up to its top one
+        // gives this component.
+        for (std::int32_t range = rangeId_;;) {
+            const std::ptrdiff_t i = work_.findCategory(range);
+            if (i < 0)
+                fail("Failed to Find Category Record");
+            const CategoryRecord& category = work_.categories[static_cast<std::size_t>(i)];
+            for (const ComponentDescription& description : category.descriptions)
+                if (description.ComponentID == componentId) {
+                    for (std::int32_t d : description.words) {
+                        keywords.markMeaning(d);
+                        records.push_back({head, d, "Failed Write to disk CompData; Out of Space??"});
+                    }
+                    break;
+                }
+            if (range == topCategory_ || category.ParentID == 0)
+                break;
+            range = category.ParentID;
+        }
+        if (!compStyles_.loaded()) {
+            try {
+                rsProdCompStyle probe(db_);
+                probe.open(query::ProdCompStyle, Params{productId_, componentId});
+                compStyles_.load(db_, query::AllProdCompStyles, [](const rsProdCompStyle& r) {
+                    return ProdCompStyleRow{r.ProductID, r.ComponentID, r.WordID};
+                });
+            } catch (const dao::Error&) {
+                fail("Failed to open tblProdCompStyle");
+            }
+        }
+        const auto itemStyles = compStyles_.of(productId_, [](const ProdCompStyleRow& r) { return r.ProductID; });
+        std::size_t count = 0;
+        for (const ProdCompStyleRow& style : itemStyles) {
+            if (style.ComponentID != componentId)
+                continue;
+            const std::ptrdiff_t i = keywords.findWordId(style.WordID);
+            if (i < 0)
+                fail("Failed Find Item Component Descriptive Word");
+            if (++count > MaxDescriptionWords)
+                fail("More than 25 Descriptive word for Item on Component");
+            keywords.markWord(static_cast<std::size_t>(i));
+            records.push_back({head, keywords.wordNums[static_cast<std::size_t>(i)],
+                               "Failed Write Component Data to disk ; Out of Space??"});
+        }
+    }
+    components_ = std::move(records);
+    return *components_;
+}
+
+void ItemPass::writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool chain)
+{
+    KeywordArrays& keywords = work_.keywords;
+    const std::ptrdiff_t first = keywords.findMeaning(noun);
+    if (first < 0) {
+        report_.ReportError("Failed to Find Dnum Index for Item");
+        report_.ReportCountOne(noun);
+        throw PassStopped{};
+    }
+    keywords.markMeaning(noun);
+    const auto index = static_cast<std::size_t>(keywords.meaningIndex[static_cast<std::size_t>(first)]);
+    const auto record = static_cast<std::size_t>(keywords.recordNumbers[index]);
+
+    const TableEntry* entry = out_.tables.findNoun(noun);
+    if (entry == nullptr) {
+        try {
+            const std::string spelling =
+                record < keywordTable_.size() ? keywordTable_.record(record).KeyWord : std::string();
+            entry = &out_.tables.addNoun(noun, spelling);
+        } catch (const std::bad_alloc&) {
+            fail("Out of Memory Creating TableTables Entry");
+        }
+    }
+    const std::int32_t key = entry->key;
+    std::FILE* f = files_.get(work_.file(entry->fileName));
+    if (f == nullptr)
+        fail(chain ? "Failed to Open Keyword Table file, Out of Disk Space??"
+                   : "Failed to Open keywordtable file, Out of Disk??");
+
+    constexpr std::string_view WriteFailed = "Failed Write to disk; Out of Space??";
+    const auto recording = [&](std::string_view noMemory, auto add) {
+        try {
+            add();
+        } catch (const std::bad_alloc&) {
+            fail(noMemory);
+        }
+    };
+    for (std::int32_t d : words_.chainArea) {
+        write(f, noun, d, WriteFailed);
+        recording(chain ? "Out of Memory Adding Context Word to Table" : "Out of memory adding area word to Table",
+                  [&] { out_.wordToTable.add(d, 0, key); });
+    }
+    for (std::int32_t d : words_.area) {
+        write(f, noun, d, WriteFailed);
+        recording("Out of memory adding Context word to Table", [&] { out_.wordToTable.add(d, 0, key); });
+    }
+    for (std::int32_t d : words_.chainOther) {
+        write(f, noun, d, WriteFailed);
+        recording("Out of memory adding Context word to Table", [&] { out_.styleInTable.add(key, 0, d); });
+    }
+    if (!styleLinks_) {
+        for (std::int32_t d : words_.other) {
+            write(f, noun, d, WriteFailed);
+            recording(chain ? "Out of memory adding area word to Table" : "Out of memory adding Context word to Table",
+                      [&] { out_.styleInTable.add(key, 0, d); });
+        }
+    } else if (!chain) {
+        // The style words linked to this noun; links naming another noun are
+        // passed over.
+        for (const ProductStyleLinkRow& link : links_) {
+            if (link.ProdKwd != nounWordId)
+                continue;
+            const std::ptrdiff_t i = keywords.findWordId(link.StyleKwd);
+            if (i < 0)
+                fail("Failed Find Item Descriptive Word");
+            keywords.markWord(static_cast<std::size_t>(i));
+            const std::int32_t d = keywords.wordNums[static_cast<std::size_t>(i)];
+            write(f, noun, d, WriteFailed);
+            recording("Out of memory adding Context word to Table", [&] { out_.styleInTable.add(key, 0, d); });
+        }
+    }
+    if (kind_ == 1)
+        for (const ComponentRecordWord& r : componentRecords())
+            write(f, r.head, r.word, r.writeFailure);
+}
+
+void ItemPass::run()
+{
+    rsProducts items(db_);
+    try {
+        items.open(query::ProductsByPartNo);
+    } catch (const dao::Error&) {
+        fail("Failed to open tblProduct");
+    }
+    if (!items.isEOF()) {
+        items.moveLast();
+        items.moveFirst();
+    }
+    const int n = items.recordCount();
+    if (n == 0)
+        fail("No Items Defined");
+    report_.ReportCountOne(n);
+
+    std::int32_t count = 0;
+    bool haveRange = false;
+    bool included = false;
+    for (; !items.isEOF(); items.moveNext()) {
+        ++count;
+        if (count % 10 == 0)
+            report_.ReportCountTwo(count);
+        if (!haveRange || items.RangeID != rangeId_) {
+            haveRange = true;
+            rangeId_ = items.RangeID;
+            included = categoryIncluded(rangeId_);
+            if (included)
+                loadChain(rangeId_);
+        }
+        if (!included)
+            continue;
+        productId_ = items.ProductID;
+        kind_ = items.Kind;
+        components_.reset();
+        loadItemWords(productId_);
+        loadStyleLinks(productId_);
+        for (const Noun& noun : words_.chainNouns)
+            writeNounGroup(noun.wordNum, noun.wordId, true);
+        for (const Noun& noun : words_.nouns)
+            writeNounGroup(noun.wordNum, noun.wordId, false);
+    }
+    report_.ReportCountTwo(count);
+    if (!files_.closeAll())
+        fail("Failed Write to disk; Out of Space??");
+}
+
+}  // namespace
+
+void writeItemSearchTables(dao::Database& db, BuildWork& work, ItemTables& out, BuildReport& report)
+{
+    ItemPass pass(db, work, out, report);
+    try {
+        pass.run();
+    } catch (const PassStopped&) {
+    }
+}
+
+// ---- After the pass -------------------------------------------------------------
+
+int buildAreaNounPairs(ItemTables& lists)
+{
+    try {
+        for (const auto& [area, node] : lists.wordToTable.nodes())
+            for (std::int32_t key : node.values) {
+                const TableEntry* entry = lists.tables.findKey(key);
+                if (entry == nullptr)
+                    continue;
+                lists.areaToNouns.add(area, 0, entry->noun);
+                lists.nounToAreas.add(entry->noun, 0, area);
+            }
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return 0;
+}
+
+int addTableNouns(ItemTables& lists)
+{
+    try {
+        for (const TableEntry& entry : lists.tables.entries())
+            lists.wordToTable.add(entry.noun, 1, entry.key);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Writes every (key, value) of the sets through `record`; the codes of the
+// pair writers.
+template <class MakeRecord>
+int writeSets(const std::filesystem::path& file, const SortedWordSets& sets, MakeRecord record)
+{
+    searchdb::RecordFileWriter out;
+    if (!out.create(file))
+        return -2;
+    for (const auto& [key, node] : sets.nodes())
+        for (std::int32_t value : node.values)
+            if (!out.write(record(key, node.flag, value))) {
+                out.close();
+                return -3;
+            }
+    return out.close() ? 0 : -1;
+}
+
+}  // namespace
+
+int writeWordPairs(const std::filesystem::path& file, const SortedWordSets& sets, PairOrder order)
+{
+    if (sets.empty())
+        return 0;
+    return writeSets(file, sets, [order](std::int32_t key, std::uint8_t, std::int32_t value) {
+        return order == PairOrder::KeyValue ? searchdb::WordPairRecord{key, value}
+                                            : searchdb::WordPairRecord{value, key};
+    });
+}
+
+int writeWordToTable(const std::filesystem::path& file, const SortedWordSets& sets)
+{
+    if (sets.empty())
+        return -4;
+    return writeSets(file, sets, [](std::int32_t word, std::uint8_t flag, std::int32_t key) {
+        return searchdb::WordToTableRecord{word, key, static_cast<std::uint8_t>(flag != 0 ? 1 : 0)};
+    });
+}
+
+int writeTableList(const std::filesystem::path& file, const TableList& tables)
+{
+    if (tables.empty())
+        return -1;
+    searchdb::RecordFileWriter out;
+    if (!out.create(file))
+        return -2;
+    bool ok = true;
+    for (const TableEntry& e : tables.entries()) {
+        if (e.state == TableEntry::Deleted)
+            continue;
+        std::uint8_t flag = e.storedFlag;
+        if (e.state < 0)
+            flag |= searchdb::SearchTableEntry::FlagToDelete;
+        else if (e.state > 0)
+            flag |= searchdb::SearchTableEntry::FlagCrossRefsPending;
+        ok = out.write(searchdb::SearchTableEntry{e.key, e.noun, e.fileName, flag}) && ok;
+    }
+    return out.close() && ok ? 0 : -3;
+}
+
+int readTableList(const std::filesystem::path& file, TableList& tables)
+{
+    std::string bytes;
+    switch (searchdb::readWholeFile(file, bytes)) {
+    case searchdb::ReadStatus::Ok:
+        break;
+    case searchdb::ReadStatus::NoMemory:
+        return -1;
+    default:
+        return -2;
+    }
+    if (bytes.size() % searchdb::SearchTableEntry::Size != 0)
+        return -3;
+    try {
+        tables.clear();
+        for (const auto& r : searchdb::decodeAll<searchdb::SearchTableEntry>(bytes)) {
+            TableEntry e;
+            e.key = r.tableKey;
+            e.noun = r.nounWordNum;
+            e.fileName = r.fileName;
+            e.storedFlag = r.flagByte & 0x01;
+            e.state = (r.flagByte & 0x80) ? TableEntry::ToDelete : (r.flagByte & 0x40) ? TableEntry::Pending
+                                                                                     : TableEntry::Ready;
+            tables.append(std::move(e));
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace orv::seekmill
