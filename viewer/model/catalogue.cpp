@@ -134,7 +134,7 @@ void LoadContacts(CCatalogue& catalogue, std::string& title)
     catalogue.contacts.clear();
     catalogue.contactCount = 0;
     const std::optional<rs::ListPage> page = readPage(catalogue.root, "Contacts.htm");
-    if (!page)
+    if (!page || !page->hasBody)
         return;
     title = display(page->title);
     for (const std::string& record : page->records)

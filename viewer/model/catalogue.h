@@ -182,9 +182,9 @@ struct CItemRecord {
 
 // ---- Reading ------------------------------------------------------------------
 
-// Contacts.htm of the catalogue: fills its contacts (count 0 when the page
-// does not open or has no "<BODY>") and `title` with the page's title line
-// (empty when there is none).
+// Contacts.htm of the catalogue: fills its contacts and `title` with the
+// page's title line; a page that does not open or has no "<BODY>" gives no
+// contacts (count 0) and an empty title.
 void LoadContacts(CCatalogue& catalogue, std::string& title);
 
 // A category list page: the top level ("searches/ranges/topranges.htm") when
