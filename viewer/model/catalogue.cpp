@@ -1,9 +1,9 @@
 #include "viewer/model/catalogue.h"
 
-#include <cctype>
 #include <new>
 
 #include "platform/text/codepage.h"
+#include "platform/text/collate.h"
 #include "shared/recordset/reader.h"
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/model/strings.h"
@@ -28,16 +28,6 @@ bool isControl(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 std::string withRoot(std::string_view root, std::string_view relative)
@@ -266,7 +256,7 @@ void ParseItemRecord(std::string_view root, CCategory* category, CItemRecord& it
     const std::string special = nextText(at);
     item.sampleColour = -1;
     if (item.Kind == 100) {
-        if (equalsNoCase(special, "M")) {
+        if (text::equalNoCase(special, "M")) {
             item.sampleImagePath = withRoot(root, item.directory) + "/" + (item.largeExtension.empty() ? "" : "small/") +
                                    item.DbName + ".jpg";
             switch (rs::ReadIntField(at)) {
@@ -376,7 +366,7 @@ void LoadItemDocuments(std::string_view root, CItemRecord& item)
             const std::size_t dot = name.rfind('.');
             const std::string_view extension =
                 dot == std::string::npos ? std::string_view(name) : std::string_view(name).substr(dot + 1);
-            (equalsNoCase(extension, "wav") ? item.sounds : item.documents).push_back(std::move(name));
+            (text::equalNoCase(extension, "wav") ? item.sounds : item.documents).push_back(std::move(name));
         }
     }
     item.documentCount = static_cast<int>(item.documents.size());
