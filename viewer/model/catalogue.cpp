@@ -1,5 +1,6 @@
 #include "viewer/model/catalogue.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/text/codepage.h"

@@ -11,6 +11,7 @@ namespace ui = orv::ui;
 using namespace orv::viewer;
 using orv::viewer::testing::CatalogueDir;
 using orv::viewer::testing::categoryRecord;
+using orv::viewer::testing::ItemLine;
 
 namespace {
 
@@ -154,6 +155,51 @@ TEST_F(StartUp, CategoryListsAttachTopLevelFirstThenChildren)
     app->Walker().Reset(nullptr);
     EXPECT_EQ(app->Walker().Next(), nullptr) << "no item pages written";
     EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Couldn't Open \r\n" + cat.root() + "searches/products/p1.htm"});
+}
+
+TEST_F(StartUp, ViewAllWalksASevenLevelCatalogueInPageOrder)
+{
+    // Top: "Level 1" (children r1, items p1) and "Other" (items p8); each
+    // level k has one child down to level 7 and two items on page pk.
+    cat.page("Searches/Ranges/TopRanges.htm",
+             {categoryRecord("Level 1", "r1", 1, "p1"), categoryRecord("Other", "", 8, "p8")});
+    std::vector<std::string> expected;
+    for (int level = 1; level <= 8; ++level) {
+        const std::string k = std::to_string(level);
+        if (level >= 2 && level <= 7)
+            cat.page("Searches/Ranges/R" + std::to_string(level - 1) + ".htm",
+                     {categoryRecord("Level " + k, level < 7 ? "r" + k : "", level, "p" + k)});
+        ItemLine a, b;
+        a.dbName = "00_" + k + "a";
+        b.dbName = "00_" + k + "b";
+        cat.items("Searches/Products/P" + k + ".htm", {a, b});
+        expected.push_back(a.dbName);
+        expected.push_back(b.dbName);
+    }
+
+    const auto app = start();
+    ASSERT_TRUE(app->LoadCategoryList(0));
+    CCategory* node = app->TopLevelList()->GetAt(0);
+    for (int level = 1; level <= 7; ++level) {
+        ASSERT_NE(node, nullptr) << level;
+        LoadItemList(*app->CurrentCatalogue(), *node);
+        app->Navigation().currentCategory = node;
+        ASSERT_TRUE(app->LoadCategoryList(1));
+        node = node->Children() ? node->Children()->GetAt(0) : nullptr;
+    }
+    EXPECT_EQ(node, nullptr) << "level 7 has no child page";
+    LoadItemList(*app->CurrentCatalogue(), *app->TopLevelList()->GetAt(1));
+
+    CCategoryWalker& walker = app->Walker();
+    walker.Reset(nullptr);
+    std::vector<std::string> walked;
+    while (CItemRecord* item = walker.Next())
+        walked.push_back(item->DbName);
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(walker.ItemAt(13)->DbName, expected[13]);
+    EXPECT_EQ(walker.ItemAt(3)->DbName, expected[3]) << "SeekTo backwards";
+    EXPECT_EQ(walker.Prev()->DbName, expected[2]);
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 
 }  // namespace
