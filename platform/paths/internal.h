@@ -38,6 +38,8 @@ struct Resolved {
     std::size_t existing = 0;
 };
 Resolved resolve(const ParsedPath& path, std::string_view forPath);
+// The same below a native folder (without a trailing '/').
+Resolved resolveFrom(std::string nativeFolder, const std::vector<std::string>& components);
 
 // The name of an entry of the native folder that equals `name` without
 // regard to case; empty when there is none. Exact spelling first.

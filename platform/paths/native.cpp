@@ -140,10 +140,15 @@ std::vector<std::pair<char, std::string>> driveTable()
 
 Resolved resolve(const ParsedPath& path, std::string_view forPath)
 {
+    return resolveFrom(nativeRoot(path.drive, forPath), path.components);
+}
+
+Resolved resolveFrom(std::string nativeFolder, const std::vector<std::string>& components)
+{
     Resolved out;
-    out.native = nativeRoot(path.drive, forPath);
+    out.native = std::move(nativeFolder);
     bool found = true;
-    for (const std::string& component : path.components) {
+    for (const std::string& component : components) {
         if (found) {
             const std::string onDisk = findNoCase(out.native, component);
             if (!onDisk.empty()) {
@@ -223,41 +228,84 @@ std::string toNative(std::string_view windowsPath)
 
 namespace {
 
-// The real native path of a Windows-form path: its deepest existing part
-// with every link followed, then the components that do not exist yet.
-// Nothing when the text is refused or the existing part cannot be resolved.
+// The real path of a resolved path: its deepest existing part with every
+// link followed, then the components that do not exist yet. Nothing when the
+// existing part cannot be resolved (a dangling link, a loop).
+std::optional<std::string> realOf(const detail::Resolved& resolved, const std::vector<std::string>& components)
+{
+    // Components hold no '/', so the missing ones are the last segments.
+    std::string existing = resolved.native;
+    for (std::size_t i = resolved.existing; i < components.size(); ++i)
+        existing.erase(existing.find_last_of('/'));
+    if (existing.empty())
+        existing = "/";
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(existing.c_str(), nullptr), &std::free);
+    if (!real)
+        return std::nullopt;
+    std::string out = real.get();
+    for (std::size_t i = resolved.existing; i < components.size(); ++i)
+        out = detail::nativeJoin(out, components[i]);
+    return out;
+}
+
+// The real native path of a Windows-form path; nothing when the text is
+// refused or the existing part cannot be resolved.
 std::optional<std::string> realNative(std::string_view windowsPath)
 {
     try {
         const detail::ParsedPath parsed = detail::parse(windowsPath);
-        const detail::Resolved resolved = detail::resolve(parsed, windowsPath);
-        // Components hold no '/', so the missing ones are the last segments.
-        std::string existing = resolved.native;
-        for (std::size_t i = resolved.existing; i < parsed.components.size(); ++i)
-            existing.erase(existing.find_last_of('/'));
-        if (existing.empty())
-            existing = "/";
-        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(existing.c_str(), nullptr), &std::free);
-        if (!real)
-            return std::nullopt;
-        std::string out = real.get();
-        for (std::size_t i = resolved.existing; i < parsed.components.size(); ++i)
-            out = detail::nativeJoin(out, parsed.components[i]);
-        return out;
+        return realOf(detail::resolve(parsed, windowsPath), parsed.components);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// True when the real path `p` names an entry strictly below the real folder `f`.
+bool strictlyBelow(const std::optional<std::string>& f, const std::optional<std::string>& p)
+{
+    if (!f || !p || p->size() <= f->size() || p->compare(0, f->size(), *f) != 0)
+        return false;
+    return f->back() == '/' || (*p)[f->size()] == '/';
 }
 
 }  // namespace
 
 bool liesInside(std::string_view folder, std::string_view path) noexcept
 {
-    const std::optional<std::string> f = realNative(folder);
-    const std::optional<std::string> p = realNative(path);
-    if (!f || !p || p->size() <= f->size() || p->compare(0, f->size(), *f) != 0)
-        return false;
-    return f->back() == '/' || (*p)[f->size()] == '/';
+    return strictlyBelow(realNative(folder), realNative(path));
+}
+
+std::optional<std::string> resolveBelowRoot(std::string_view nativeRoot, std::string_view relative) noexcept
+{
+    try {
+        if (nativeRoot.empty() || nativeRoot.front() != '/' || nativeRoot.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        if (relative.empty() || relative.front() == '\\' || relative.front() == '/' ||
+            relative.find(':') != std::string_view::npos || relative.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        std::vector<std::string> components;
+        std::size_t pos = 0;
+        while (pos <= relative.size()) {
+            std::size_t end = relative.find_first_of("\\/", pos);
+            if (end == std::string_view::npos)
+                end = relative.size();
+            const std::string_view part = relative.substr(pos, end - pos);
+            pos = end + 1;
+            if (part == "..")
+                return std::nullopt;
+            if (!part.empty() && part != ".")
+                components.emplace_back(part);
+        }
+        if (components.empty())
+            return std::nullopt;
+        const std::string root = withoutTrailingSlash(nativeRoot);
+        const detail::Resolved resolved = detail::resolveFrom(root, components);
+        if (!strictlyBelow(realOf(detail::resolveFrom(root, {}), {}), realOf(resolved, components)))
+            return std::nullopt;
+        return resolved.native;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string fromNative(std::string_view nativePath)

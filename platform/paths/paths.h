@@ -143,6 +143,21 @@ std::string containedPath(std::string_view base, std::string_view relative);
 // check and the operation by another process is not caught.
 bool liesInside(std::string_view folder, std::string_view path) noexcept;
 
+// ---- Files below a native root -------------------------------------------
+
+// The native path of a name below a native folder that a program works in
+// (the viewer's catalogue root, the directory of its program file), for
+// names read from that folder's own files: list pages, binary tables.
+// `relative` is split at '\' and '/', empty and "." components are skipped,
+// and each component is looked up as everywhere in this folder (exact
+// spelling first, then without regard to case; "FlatFileDb" finds
+// "flatfiledb"); components that do not exist keep their spelling. Nothing
+// (the name is refused) when `relative` is empty or names the root itself,
+// starts with a separator, holds ':' (a drive) or NUL, or has a ".."
+// component, and when the result does not lie strictly inside the root as
+// liesInside decides (links followed). Never throws.
+std::optional<std::string> resolveBelowRoot(std::string_view nativeRoot, std::string_view relative) noexcept;
+
 // ---- Queries -------------------------------------------------------------
 
 bool exists(std::string_view path);

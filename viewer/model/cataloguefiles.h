@@ -1,0 +1,29 @@
+#pragma once
+
+// How the viewer reaches the files of a catalogue. Every path it builds is
+// the catalogue root (a native directory ending in '/') followed by a
+// relative name; the relative part, which comes from list pages and binary
+// tables, goes through paths::resolveBelowRoot: "\" and "/" both separate,
+// names are matched exactly first and then without regard to case, and a
+// name that would leave the root ("..", an absolute or drive form, a link
+// leading out) is refused and counts as a file that does not open.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv::viewer {
+
+// The native file that `path` names: a text that starts with `root`
+// (root + relative, as the model's paths are built). Nothing when the text
+// does not start with the root or the relative part is refused.
+std::optional<std::string> CatalogueFile(std::string_view root, std::string_view path);
+
+// The bytes of a file under the root (root + relative); nothing when the
+// name is refused or the file does not open.
+std::optional<std::string> ReadCatalogueFile(std::string_view root, std::string_view path);
+
+// True when root + relative names a file that opens for reading.
+bool CatalogueFileOpens(std::string_view root, std::string_view path);
+
+}  // namespace orv::viewer

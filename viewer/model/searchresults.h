@@ -1,0 +1,123 @@
+#pragma once
+
+// Search hits and the category tables. A keyword search yields bare hits
+// (catalogue, RangeID, ProductID); a hit becomes a displayable item only when
+// a tile or the item summary needs it: its category's item page is found in
+// flatfiledb/tblrangetableforkwdsearch.tbl, the item's record in that page by
+// its ProductID, and the category's directory and counts in
+// flatfiledb/rangedirmap.tbl. Both tables start with a ByteOrderMarker and
+// are searched by binary search on RangeID.
+//
+// Invariants:
+//  (1) Hits own their resolved item records; the category cache owns the
+//      categories met while resolving and lives as long as the hit list.
+//  (2) A table whose marker is not the bytes 1, 2, 3 and 4 in some order is
+//      treated as a table that does not open.
+//  (3) Every name read from a table or a page (item page names, directories)
+//      goes through the catalogue root's resolver; a name that would leave
+//      the root is a page that does not open.
+//  (4) Messages are plain OK boxes, in this order where several follow one
+//      another: "Failed to Find Range Info" or "Range Info File Corrupt",
+//      then "ProdInfoOpenFailed"; "Product Not Found"; "Failed to Find
+//      RangeMap Info"; "RangeMap Info File Corrupt". A hit that fails is
+//      tried again the next time it is asked for.
+//
+// Shortcut: the first scan of an item page records where each ProductID's
+// line starts; later hits in the same page read their line straight from
+// that offset. The index lives as long as the hit list (SetSize and Clear
+// drop it) and keeps the first line of each ProductID, as the scan would
+// find it.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/searchdb/byteorder.h"
+#include "viewer/model/catalogue.h"
+
+namespace orv::viewer {
+
+// Four bytes of an open file placed as the byte-order map says; nothing when
+// the file ends first.
+std::optional<std::int32_t> ReadInt32(const searchdb::ByteOrderMap& map, std::FILE* file);
+
+struct CSearchHit {
+    std::int32_t CatalogueId = 0;
+    std::int32_t RangeID = 0;
+    std::int32_t ProductID = 0;
+    std::unique_ptr<CItemRecord> item;  // once resolved
+};
+
+class CSearchResults {
+public:
+    // Finds a catalogue of the catalogue list by its id (none when absent),
+    // and makes one the application's current catalogue.
+    struct Catalogues {
+        std::function<CCatalogue*(std::int32_t)> find;
+        std::function<void(CCatalogue*)> makeCurrent;
+    };
+
+    CSearchResults();
+    ~CSearchResults();
+
+    void SetCatalogues(Catalogues catalogues);
+    // The catalogue whose tables are used (entry 0 at start) and its root.
+    void SetCurrentCatalogue(CCatalogue* catalogue, std::string root);
+    CCatalogue* CurrentCatalogue() const { return catalogue_; }
+    const std::string& CurrentRoot() const { return root_; }
+
+    // Clear, then that many empty hit slots; the current CatalogueId becomes 0.
+    bool SetSize(int count);
+    void Clear();
+    int GetSize() const { return static_cast<int>(hits_.size()); }
+    // Puts a hit into a slot (ignored outside the array).
+    void SetHit(int index, std::int32_t catalogueId, std::int32_t rangeId, std::int32_t productId);
+    const CSearchHit* GetHit(int index) const;
+
+    // The hit's item, resolved on first use; none past the count, for an
+    // empty slot, and after a failure (with its messages).
+    CItemRecord* GetItem(int index);
+    // Gives the item its category: the cached node for (RangeID, CatalogueId),
+    // else a new one from the category directory map.
+    void ResolveCategory(CItemRecord& item, std::int32_t catalogueId, std::int32_t rangeId, const std::string& root);
+
+    // The number of categories cached (one per RangeID and catalogue met).
+    int CachedCategoryCount() const { return static_cast<int>(cache_.size()); }
+
+private:
+    struct CachedCategory {
+        std::int32_t RangeID;
+        std::int32_t CatalogueId;
+        std::unique_ptr<CCategory> node;
+    };
+    // ProductID -> offset of its first line, per native item page path.
+    using LineIndex = std::map<std::int32_t, std::size_t>;
+
+    Catalogues catalogues_;
+    std::vector<std::unique_ptr<CSearchHit>> hits_;
+    std::int32_t currentCatalogueId_ = 0;
+    CCatalogue* catalogue_ = nullptr;
+    std::string root_;
+    std::vector<CachedCategory> cache_;
+    std::map<std::string, LineIndex> lineIndex_;
+};
+
+// The RangeID-to-ParentID table of searches/tblrangelinkbyid.tbl.
+class CCategoryLinks {
+public:
+    void Load(const std::string& root);
+    // The ParentID of the first record with that RangeID; 0 when none.
+    std::int32_t GetParent(std::int32_t rangeId) const;
+    int GetCount() const { return static_cast<int>(rangeIds_.size()); }
+
+private:
+    std::vector<std::int32_t> rangeIds_;
+    std::vector<std::int32_t> parentIds_;
+};
+
+}  // namespace orv::viewer

@@ -1,0 +1,36 @@
+#pragma once
+
+// The viewer's string table: every text the viewer loads by number, in one
+// place, and the one way the viewer shows a message box.
+
+#include <string>
+#include <string_view>
+
+namespace orv::viewer {
+
+// The numbers the code uses by name.
+namespace sid {
+inline constexpr int OleFailed = 100;
+inline constexpr int CouldntOpenCatalogue = 111;
+inline constexpr int NoWord = 141;           // "no", "image", "found": a picture that does not decode
+inline constexpr int ImageWord = 142;
+inline constexpr int FoundWord = 143;
+inline constexpr int FailedToOpenSearch = 149;
+inline constexpr int LostWord = 150;         // "lost", "item", "information": an item that cannot be found
+inline constexpr int ItemWord = 151;
+inline constexpr int InformationWord = 152;
+inline constexpr int NoMediaPlayer = 154;
+inline constexpr int AppTitle = 173;
+}  // namespace sid
+
+// The text of a string number (100-211); empty for a number the table does
+// not hold.
+std::string_view LoadViewerString(int id);
+
+// A message box titled with the application title (string 173). `style` is
+// the classic button and icon value (platform/ui/prompter.h, mb::); plain
+// OK boxes for file and format faults, mb::Exclamation for faults met while
+// navigating.
+void ViewerMessage(std::string_view text, int style = 0);
+
+}  // namespace orv::viewer
