@@ -27,4 +27,24 @@ std::int32_t backColour(const QWidget& box)
     return ui::bgrFromColor(box.palette().color(QPalette::Base));
 }
 
+void setPanelColour(QWidget& panel, std::int32_t bgr)
+{
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, ui::colorFromBgr(bgr));
+    panel.setPalette(palette);
+    panel.setAutoFillBackground(true);
+}
+
+void setSystemPanelColour(QWidget& panel)
+{
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, QApplication::palette(&panel).color(QPalette::Window));
+    panel.setPalette(palette);
+}
+
+std::int32_t panelColour(const QWidget& panel)
+{
+    return ui::bgrFromColor(panel.palette().color(QPalette::Window));
+}
+
 }  // namespace orv::mainwindow
