@@ -193,6 +193,16 @@ bool itemAttachments(InternetFileBuilder& b, std::int32_t productId, CommonValue
     return true;
 }
 
+// Fields 10 to 18, which both record layouts share.
+void appendSharedFields(std::vector<std::string>& fields, const dao::Recordset& item, std::int32_t productId,
+                        const CommonValues& v)
+{
+    for (std::string field : {bareOrQuoted(core::textOf(item, "PartNo")), v.price, v.unit, v.documents,
+                              recordset::bareNumber(productId), v.noteFile, recordset::bareNumber(v.noteStart),
+                              recordset::bareNumber(v.noteEnd), v.downloads})
+        fields.push_back(std::move(field));
+}
+
 enum class RecordKind { Item, Material, None };
 
 RecordKind recordKindOf(std::int32_t kind)
@@ -236,27 +246,18 @@ std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Records
     if (kind != 3000)
         if (const auto size = itemSize(b, item, rangeId))
             description += sizeText(*size, !item.field("Z").isNull() && item.field("Z").toDouble() != 0);
-    return recordset::joinFields({
-        lower(stem),
-        recordset::bareNumber(kind),
-        quotedText(core::textOf(item, "ShortDescription")),
-        quotedUnlessEmpty(description),
-        v.dates,
-        webPath,
-        large,
-        small,
-        extraLarge,
-        bareOrQuoted(core::textOf(item, "PartNo")),
-        v.price,
-        v.unit,
-        v.documents,
-        recordset::bareNumber(productId),
-        v.noteFile,
-        recordset::bareNumber(v.noteStart),
-        recordset::bareNumber(v.noteEnd),
-        v.downloads,
-        components,
-    });
+    std::vector<std::string> fields{lower(stem),
+                                    recordset::bareNumber(kind),
+                                    quotedText(core::textOf(item, "ShortDescription")),
+                                    quotedUnlessEmpty(description),
+                                    v.dates,
+                                    webPath,
+                                    large,
+                                    small,
+                                    extraLarge};
+    appendSharedFields(fields, item, productId, v);
+    fields.push_back(components);
+    return recordset::joinFields(fields);
 }
 
 // The material record; nothing when the item has no material to show.
@@ -308,28 +309,19 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
         place = colour.eof() ? std::string("000000") : ColourToHex(colour);
     }
     const dao::Value options = matKind.field("MatOptions");
-    return recordset::joinFields({
-        lower(materialName),
-        recordset::bareNumber(core::intOf(item, "Kind")),
-        quotedText(core::textOf(item, "ShortDescription")),
-        quotedUnlessEmpty(description),
-        v.dates,
-        place,
-        mapType,
-        small,
-        extraLarge,
-        bareOrQuoted(core::textOf(item, "PartNo")),
-        v.price,
-        v.unit,
-        v.documents,
-        recordset::bareNumber(productId),
-        v.noteFile,
-        recordset::bareNumber(v.noteStart),
-        recordset::bareNumber(v.noteEnd),
-        v.downloads,
-        materialType,
-        options.isNull() ? std::string() : recordset::bareNumber(options.toInt()),
-    });
+    std::vector<std::string> fields{lower(materialName),
+                                    recordset::bareNumber(core::intOf(item, "Kind")),
+                                    quotedText(core::textOf(item, "ShortDescription")),
+                                    quotedUnlessEmpty(description),
+                                    v.dates,
+                                    place,
+                                    mapType,
+                                    small,
+                                    extraLarge};
+    appendSharedFields(fields, item, productId, v);
+    fields.push_back(materialType);
+    fields.push_back(options.isNull() ? std::string() : recordset::bareNumber(options.toInt()));
+    return recordset::joinFields(fields);
 }
 
 // ---- The category tree -------------------------------------------------------
