@@ -51,11 +51,24 @@ std::string quotedUnlessEmpty(const std::string& value)
     return value.empty() ? std::string() : quotedText(value);
 }
 
-// The first of the extensions under which folder\stem exists; empty when none.
-std::string imageType(const std::string& folder, const std::string& stem, std::initializer_list<std::string_view> types)
+// The first of the extensions under which an image stem exists in a
+// sub-folder ("small") of a folder relative to the catalogue root; empty when
+// none. A stem or folder from the database that would lead elsewhere has no
+// image.
+std::string imageType(const InternetFileBuilder& b, const std::string& folder, std::string_view subFolder,
+                      const std::string& stem, std::initializer_list<std::string_view> types)
 {
+    if (!paths::isSafeComponent(stem))
+        return {};
+    std::string images;
+    try {
+        images = paths::containedPath(b.CatalogueRoot,
+                                      folder.empty() ? std::string(subFolder) : folder + "\\" + std::string(subFolder));
+    } catch (const paths::PathError&) {
+        return {};
+    }
     for (const std::string_view type : types)
-        if (paths::isFile(folder + stem + "." + std::string(type)))
+        if (paths::isFile(images + "\\" + stem + "." + std::string(type)))
             return std::string(type);
     return {};
 }
@@ -224,7 +237,6 @@ std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Records
     const std::int32_t productId = core::intOf(item, "ProductID");
     const std::int32_t kind = core::intOf(item, "Kind");
     const std::string stem = core::textOf(item, "DbName");
-    const std::string folder = b.CatalogueRoot + "\\" + webPath;
     std::string large;
     std::string components;
     if (kind == 3000) {
@@ -235,11 +247,11 @@ std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Records
         components = lower(GetComponentListFile(b, productId));
         if (b.BuildFailed)
             return std::nullopt;
-        large = imageType(folder + "\\Large\\", stem, {"jpg", "gif"});
+        large = imageType(b, webPath, "Large", stem, {"jpg", "gif"});
         if (large.empty())
             large = "bmp";
     }
-    std::string small = imageType(folder + "\\small\\", stem, {"jpg", "gif"});
+    std::string small = imageType(b, webPath, "small", stem, {"jpg", "gif"});
     if (small.empty())
         small = "bmp";
     std::string description = v.description;
@@ -301,7 +313,7 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
                        items::SizeText(map.field("ImgY").toDouble());
         if (const auto size = itemSize(b, item, rangeId))
             description += sizeText(*size, false);
-        small = imageType(b.CatalogueRoot + "\\" + place + "\\small\\", materialName, {"jpg", "gif", "bmp"});
+        small = imageType(b, place, "small", materialName, {"jpg", "gif", "bmp"});
     } else {
         materialType = "C";
         const dao::Recordset colour = snapshot(b, "SELECT * FROM tblColour WHERE MaterialID = ? AND AmbDifSpec = 1",
@@ -468,7 +480,7 @@ std::string WriteItemListFile(InternetFileBuilder& b, dao::Recordset& items, std
             const RecordKind kind = recordKindOf(core::intOf(items, "Kind"));
             const std::string extraLargeStem = kind == RecordKind::Material ? stem + "m" : stem;
             const std::string extraLarge =
-                imageType(b.CatalogueRoot + "\\" + webPath + "\\extralge\\", extraLargeStem, {"jpg", "gif"});
+                imageType(b, webPath, "extralge", extraLargeStem, {"jpg", "gif"});
             std::optional<std::string> record;
             if (kind == RecordKind::Item) {
                 record = itemRecord(b, items, v, webPath, rangeId, extraLarge);

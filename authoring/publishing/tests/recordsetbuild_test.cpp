@@ -342,6 +342,7 @@ TEST_F(RecordsetBuild, AKilledBuildLeavesThePreviousTree)
     build();
     expectSucceeded();
     const auto previous = tree();
+    const std::optional<std::int32_t> state = storedState();
     itemWith(chairs, "C2", {});
     db.close();
 
@@ -360,6 +361,7 @@ TEST_F(RecordsetBuild, AKilledBuildLeavesThePreviousTree)
     // The next build clears what the killed one left.
     db = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
     core::appState().CurrentCatalogue.CatDb = db;
+    EXPECT_EQ(storedState(), state);
     build();
     expectSucceeded();
     EXPECT_FALSE(exists("Searches.building"));
