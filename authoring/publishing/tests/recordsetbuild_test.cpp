@@ -125,6 +125,8 @@ TEST_F(RecordsetBuild, ItemRecordFields)
     addRow("tblLongDescription", {{"ProductID", wordy}, {"LongDescription", longText}});
     addRow("tblProductCopyright", {{"ProductID", wordy}, {"CopyRight", std::string(100, 'c')}});
     const std::int32_t drawing = itemWith(desk, "A5", {{"Kind", 1000}});
+    const std::int32_t movie = itemWith(desk, "A6", {{"Kind", 3000}, {"X", 10.0}, {"Y", 20.0}});
+    addRow("tblMovieFile", {{"ProductID", movie}, {"FileName", "Tour.AVI"}});
     // Images of the first item: large and extra-large, no small.
     paths::createDirectories("C:\\Cat\\Desk\\Large");
     paths::createDirectories("C:\\Cat\\Desk\\extralge");
@@ -134,9 +136,12 @@ TEST_F(RecordsetBuild, ItemRecordFields)
     build();
     expectSucceeded();
     const std::string page = "Searches\\Products\\P1.htm";
-    EXPECT_EQ(recordset::ReadListPage(bytes(page)).count, 6);  // the drawing is counted, not written
+    EXPECT_EQ(recordset::ReadListPage(bytes(page)).count, 7);  // the drawing is counted, not written
     const auto items = byFirstField(page);
-    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(items.size(), 6u);
+    // A movie names its file, has no large image type and no size text.
+    const Fields& film = items.at("00_" + std::to_string(movie));
+    EXPECT_EQ((Fields{film[3], film[6], film[7], film[18]}), (Fields{"A6", "", "bmp", "tour.avi"}));
     EXPECT_EQ(items.count("00_" + std::to_string(drawing)), 0u);
 
     const Fields& a1 = items.at("00_" + std::to_string(priced));
@@ -198,7 +203,7 @@ TEST_F(RecordsetBuild, MaterialRecords)
                                {"LocationID", 999}});
     paths::createDirectories("C:\\Cat\\Materials\\small");
     paths::writeFileAtomically("C:\\Cat\\Materials\\small\\ash.bmp", "b");
-    const std::int32_t lost = itemWith(mats, "M5", {{"Kind", 100}});  // no option row: no record
+    itemWith(mats, "M5", {{"Kind", 100}});  // no option row: counted, no record
 
     build();
     expectSucceeded();
@@ -206,7 +211,6 @@ TEST_F(RecordsetBuild, MaterialRecords)
     EXPECT_EQ(recordset::ReadListPage(bytes(page)).count, 5);
     const auto records = byFirstField(page);
     ASSERT_EQ(records.size(), 4u);
-    (void)lost;
     const Fields& r = records.at("red");
     ASSERT_EQ(r.size(), 20u);
     EXPECT_EQ((Fields{r[1], r[5], r[6], r[7], r[13], r[18], r[19]}),
