@@ -72,7 +72,8 @@ void Frm_Select_a_Range::buildPublishControls()
     lblDocAndDownloadError->setFixedHeight(lblDocAndDownloadError->minimumSizeHint().height());
     cmdUtilNewDir =
         core::button(panel, "cmdUtilNewDir", "Add Directory", "add diectory name to selected drive / directory");
-    cmdUtilRelease = pictureButton(panel, "cmdUtilRelease", QStyle::SP_MediaPlay, "Go! Copy to selected drive/directory");
+    cmdUtilRelease =
+        pictureButton(panel, "cmdUtilRelease", QStyle::SP_MediaPlay, "Go! Copy to selected drive/directory");
     cmdBuildHtml = core::button(panel, "cmdBuildHtml", "Set Params for o|v Java Viewer on CD");
     cmdFtpCopy = pictureButton(panel, "cmdFtpCopy", QStyle::SP_ArrowUp, "go to upload form");
 
@@ -133,8 +134,9 @@ void Frm_Select_a_Range::EnablePublishPanel()
     TabStrip2->setEnabled(true);
     cmdCancelImageChecks->hide();
     cmdCheckAllImages->show();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdBuild, cmdIbuild, cmdIcontact, cmdMasterCopy, cmdCheckAllImages,
-                                                      cmdCheckKeywordSetups, CmdCheckKeyWordCounts, cmdMatsForCompChk})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdBuild, cmdIbuild, cmdIcontact, cmdMasterCopy,
+                                                      cmdCheckAllImages, cmdCheckKeywordSetups, CmdCheckKeyWordCounts,
+                                                      cmdMatsForCompChk})
         w->setEnabled(true);
     cmdFindFile->setEnabled(false);
     cmdDeleteReferences->setEnabled(false);

@@ -99,8 +99,8 @@ void WriteRangeTableForKwdSearch(dao::Database& db, StatusBox& status, std::int3
         const std::optional<std::int32_t> filledFor = schema::Params(db).intValue(RangeTableSetParameter);
         if (filledFor != pubSetId)
             throw dao::Error(dao::errc::TableNotFound, "tblRangeTableForKwdSearch holds another publication");
-        rows = db.openRecordset("SELECT * FROM tblRangeTableForKwdSearch ORDER BY RangeID",
-                                dao::RecordsetType::Dynaset);
+        rows =
+            db.openRecordset("SELECT * FROM tblRangeTableForKwdSearch ORDER BY RangeID", dao::RecordsetType::Dynaset);
     } catch (const std::exception&) {
         ui::msgBox(NoRangeTableMessage, ui::mb::OKOnly | ui::mb::Information, NoRangeTableTitle);
         return;
@@ -124,7 +124,8 @@ void WriteRangeTableForKwdSearch(dao::Database& db, StatusBox& status, std::int3
 void WriteRangeDirMap(dao::Database& db, StatusBox& status, std::int32_t pubSetId, std::string_view directory)
 {
     try {
-        dao::Recordset ranges = db.openRecordset("SELECT * FROM tblSubRange ORDER BY RangeID", dao::RecordsetType::Snapshot);
+        dao::Recordset ranges =
+            db.openRecordset("SELECT * FROM tblSubRange ORDER BY RangeID", dao::RecordsetType::Snapshot);
         std::string image = marker();
         for (; !ranges.eof(); ranges.moveNext()) {
             const std::int32_t rangeId = required(ranges, "RangeID");

@@ -95,11 +95,10 @@ struct CommonValues {
 
 // The item's own row of a satellite table, else the category default.
 template <class Inherited>
-dao::Recordset ownOrInherited(InternetFileBuilder& b, const char* table, std::int32_t productId, std::int32_t rangeId,
-                              Inherited inherited)
+dao::Recordset ownOrInherited(InternetFileBuilder& b, const char* ownSelect, std::int32_t productId,
+                              std::int32_t rangeId, Inherited inherited)
 {
-    dao::Recordset own =
-        snapshot(b, "SELECT * FROM " + std::string(table) + " WHERE ProductID = ?", {dao::Value(productId)});
+    dao::Recordset own = snapshot(b, ownSelect, {dao::Value(productId)});
     if (!own.eof())
         return own;
     return inherited(b.BuildDb, rangeId);
@@ -115,8 +114,8 @@ std::string descriptionText(InternetFileBuilder& b, const dao::Recordset& item, 
         text = core::textOf(longText, "LongDescription");
     else
         text = core::textOf(item, "ShortDescription");
-    const dao::Recordset copyright =
-        ownOrInherited(b, "tblProductCopyright", productId, rangeId, categories::GetInheritedRangeCopyright);
+    const dao::Recordset copyright = ownOrInherited(b, "SELECT * FROM tblProductCopyright WHERE ProductID = ?",
+                                                    productId, rangeId, categories::GetInheritedRangeCopyright);
     if (!copyright.eof()) {
         const std::string owner = core::textOf(copyright, "CopyRight");
         text = text.empty() ? "Copyright: " + owner : text + "  Copyright: " + owner;
@@ -174,7 +173,8 @@ void commonValues(InternetFileBuilder& b, const dao::Recordset& item, std::int32
     }
     v.description = descriptionText(b, item, rangeId);
 
-    const dao::Recordset price = ownOrInherited(b, "tblPoductPrice", productId, rangeId, categories::GetInheritedRangePrice);
+    const dao::Recordset price = ownOrInherited(b, "SELECT * FROM tblPoductPrice WHERE ProductID = ?", productId,
+                                                rangeId, categories::GetInheritedRangePrice);
     if (!price.eof() && !price.field("Price").isNull()) {
         v.price = quotedText(items::PriceText(static_cast<float>(price.field("Price").toDouble())));
         if (!price.field("UnitsID").isNull()) {
@@ -184,7 +184,8 @@ void commonValues(InternetFileBuilder& b, const dao::Recordset& item, std::int32
                 v.unit = quotedText(core::textOf(unit, "UnitsDescription"));
         }
     }
-    const dao::Recordset dates = ownOrInherited(b, "tblProductDates", productId, rangeId, categories::GetInheritedRangeDates);
+    const dao::Recordset dates = ownOrInherited(b, "SELECT * FROM tblProductDates WHERE ProductID = ?", productId,
+                                                rangeId, categories::GetInheritedRangeDates);
     v.dates = quotedUnlessEmpty(core::GetDateRangeText(dates));
 }
 
@@ -210,9 +211,9 @@ bool itemAttachments(InternetFileBuilder& b, std::int32_t productId, CommonValue
 void appendSharedFields(std::vector<std::string>& fields, const dao::Recordset& item, std::int32_t productId,
                         const CommonValues& v)
 {
-    for (std::string field : {bareOrQuoted(core::textOf(item, "PartNo")), v.price, v.unit, v.documents,
-                              recordset::bareNumber(productId), v.noteFile, recordset::bareNumber(v.noteStart),
-                              recordset::bareNumber(v.noteEnd), v.downloads})
+    for (std::string field :
+         {bareOrQuoted(core::textOf(item, "PartNo")), v.price, v.unit, v.documents, recordset::bareNumber(productId),
+          v.noteFile, recordset::bareNumber(v.noteStart), recordset::bareNumber(v.noteEnd), v.downloads})
         fields.push_back(std::move(field));
 }
 
@@ -221,12 +222,15 @@ enum class RecordKind { Item, Material, None };
 RecordKind recordKindOf(std::int32_t kind)
 {
     switch (kind) {
-    case 1: case 2: case 3: case 10: case 20: case 2000: case 3000:
-        return RecordKind::Item;
-    case 100:
-        return RecordKind::Material;
-    default:
-        return RecordKind::None;
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+    case 20:
+    case 2000:
+    case 3000: return RecordKind::Item;
+    case 100: return RecordKind::Material;
+    default: return RecordKind::None;
     }
 }
 
@@ -240,7 +244,8 @@ std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Records
     std::string large;
     std::string components;
     if (kind == 3000) {
-        const dao::Recordset movie = snapshot(b, "SELECT * FROM tblMovieFile WHERE ProductID = ?", {dao::Value(productId)});
+        const dao::Recordset movie =
+            snapshot(b, "SELECT * FROM tblMovieFile WHERE ProductID = ?", {dao::Value(productId)});
         if (!movie.eof())
             components = quotedText(lower(core::textOf(movie, "FileName")));
     } else {
@@ -274,21 +279,22 @@ std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Records
 
 // The material record; nothing when the item has no material to show.
 std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Recordset& item, CommonValues& v,
-                                          const std::string& webPath, std::int32_t rangeId, const std::string& extraLarge)
+                                          const std::string& webPath, std::int32_t rangeId,
+                                          const std::string& extraLarge)
 {
     const std::int32_t productId = core::intOf(item, "ProductID");
     const dao::Recordset option = snapshot(b, "SELECT * FROM tblOptions WHERE ProductID = ?", {dao::Value(productId)});
     if (isNullOrMissing(option, "ChoiceID"))
         return std::nullopt;
-    const dao::Recordset material = snapshot(b, "SELECT * FROM tblMaterial WHERE MaterialID = ?",
-                                             {dao::Value(option.field("ChoiceID").toInt())});
+    const dao::Recordset material =
+        snapshot(b, "SELECT * FROM tblMaterial WHERE MaterialID = ?", {dao::Value(option.field("ChoiceID").toInt())});
     const dao::Recordset matKind = snapshot(b, "SELECT * FROM tblMatKind WHERE ProductID = ?", {dao::Value(productId)});
     if (material.eof() || matKind.eof())
         return std::nullopt;
     const std::int32_t materialId = core::intOf(material, "MaterialID");
     const std::string materialName = core::textOf(material, "MaterialName");
-    const dao::Recordset map = snapshot(b, "SELECT * FROM tblMaterialPart WHERE MaterialID = ? AND MapType = 1",
-                                        {dao::Value(materialId)});
+    const dao::Recordset map =
+        snapshot(b, "SELECT * FROM tblMaterialPart WHERE MaterialID = ? AND MapType = 1", {dao::Value(materialId)});
     std::string description = v.description;
     std::string place;
     std::string mapType;
@@ -316,8 +322,8 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
         small = imageType(b, place, "small", materialName, {"jpg", "gif", "bmp"});
     } else {
         materialType = "C";
-        const dao::Recordset colour = snapshot(b, "SELECT * FROM tblColour WHERE MaterialID = ? AND AmbDifSpec = 1",
-                                               {dao::Value(materialId)});
+        const dao::Recordset colour =
+            snapshot(b, "SELECT * FROM tblColour WHERE MaterialID = ? AND AmbDifSpec = 1", {dao::Value(materialId)});
         place = colour.eof() ? std::string("000000") : ColourToHex(colour);
     }
     const dao::Value options = matKind.field("MatOptions");
@@ -439,7 +445,8 @@ void stepState(InternetFileBuilder& b, std::int32_t pubSetId)
         g.CurSeekmillState = after;
         return;
     }
-    dao::Recordset set = b.BuildDb.openRecordset("SELECT * FROM tblPublishingSets WHERE PubSetId = ?", {dao::Value(pubSetId)});
+    dao::Recordset set =
+        b.BuildDb.openRecordset("SELECT * FROM tblPublishingSets WHERE PubSetId = ?", {dao::Value(pubSetId)});
     if (set.eof())
         throw BuildError("There is no publishing set " + std::to_string(pubSetId));
     const dao::Value stored = set.field("SeekmillState");
@@ -479,8 +486,7 @@ std::string WriteItemListFile(InternetFileBuilder& b, dao::Recordset& items, std
             const std::string stem = core::textOf(items, "DbName");
             const RecordKind kind = recordKindOf(core::intOf(items, "Kind"));
             const std::string extraLargeStem = kind == RecordKind::Material ? stem + "m" : stem;
-            const std::string extraLarge =
-                imageType(b, webPath, "extralge", extraLargeStem, {"jpg", "gif"});
+            const std::string extraLarge = imageType(b, webPath, "extralge", extraLargeStem, {"jpg", "gif"});
             std::optional<std::string> record;
             if (kind == RecordKind::Item) {
                 record = itemRecord(b, items, v, webPath, rangeId, extraLarge);
@@ -508,7 +514,8 @@ std::string WriteCategoryListFile(InternetFileBuilder& b, dao::Recordset& catego
         if (level < 0 || level >= CategoryListLevels)
             throw BuildError("Categories lie deeper than " + std::to_string(CategoryListLevels) + " levels");
         const std::int32_t number = takeNumber(b.CategoryPageNumber);
-        const std::string base = number == 0 ? std::string(recordset::tree::TopRanges) : recordset::baseName('R', number);
+        const std::string base =
+            number == 0 ? std::string(recordset::tree::TopRanges) : recordset::baseName('R', number);
         const std::string page = recordset::pagePath(recordset::tree::Ranges, base);
 
         std::vector<std::int32_t> listed;
@@ -551,8 +558,9 @@ std::string WriteCategoryListFile(InternetFileBuilder& b, dao::Recordset& catego
                 b.Status->refresh();
             }
 
-            dao::Recordset children = snapshot(b, "SELECT * FROM tblSubRange WHERE Structure LIKE ? ORDER BY Description",
-                                               {dao::Value(core::textOf(row, "Structure") + ".??")});
+            dao::Recordset children =
+                snapshot(b, "SELECT * FROM tblSubRange WHERE Structure LIKE ? ORDER BY Description",
+                         {dao::Value(core::textOf(row, "Structure") + ".??")});
             const std::int32_t childCount = rowCount(children);
             std::string childList;
             if (childCount > 0) {
@@ -561,8 +569,8 @@ std::string WriteCategoryListFile(InternetFileBuilder& b, dao::Recordset& catego
                     return {};
             }
 
-            dao::Recordset items = snapshot(b, "SELECT * FROM tblProduct WHERE RangeID = ? ORDER BY PartNo",
-                                            {dao::Value(rangeId)});
+            dao::Recordset items =
+                snapshot(b, "SELECT * FROM tblProduct WHERE RangeID = ? ORDER BY PartNo", {dao::Value(rangeId)});
             const std::int32_t itemCount = rowCount(items);
             std::string itemList;
             if (itemCount > 0) {
@@ -640,8 +648,8 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         }
         if (!b.BuildFailed) {
             status.refresh();
-            dao::Recordset top =
-                snapshot(b, "SELECT * FROM tblSubRange WHERE Structure LIKE ? ORDER BY Description", {dao::Value("??")});
+            dao::Recordset top = snapshot(b, "SELECT * FROM tblSubRange WHERE Structure LIKE ? ORDER BY Description",
+                                          {dao::Value("??")});
             status.setText("Count = " + std::to_string(rowCount(top)));
             status.refresh();
             WriteCategoryListFile(b, top, 0, pubSetId);

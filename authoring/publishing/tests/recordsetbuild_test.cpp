@@ -51,8 +51,8 @@ protected:
         const std::filesystem::path root = paths::toNative("C:\\Cat\\" + relative);
         for (const auto& e : std::filesystem::recursive_directory_iterator(root))
             if (e.is_regular_file())
-                out[std::filesystem::relative(e.path(), root).string()] = paths::readFile(
-                    "C:\\Cat\\" + relative + "\\" + std::filesystem::relative(e.path(), root).string());
+                out[std::filesystem::relative(e.path(), root).string()] =
+                    paths::readFile("C:\\Cat\\" + relative + "\\" + std::filesystem::relative(e.path(), root).string());
         return out;
     }
     std::optional<std::int32_t> storedState() { return schema::Params(db).intValue("SeekmillState"); }
@@ -146,7 +146,8 @@ TEST_F(RecordsetBuild, ItemRecordFields)
 
     const Fields& a1 = items.at("00_" + std::to_string(priced));
     ASSERT_EQ(a1.size(), 19u);
-    EXPECT_EQ((Fields{a1[5], a1[6], a1[7], a1[8], a1[10], a1[11]}), (Fields{"desk", "gif", "bmp", "jpg", "12.50", "each"}));
+    EXPECT_EQ((Fields{a1[5], a1[6], a1[7], a1[8], a1[10], a1[11]}),
+              (Fields{"desk", "gif", "bmp", "jpg", "12.50", "each"}));
     for (const std::string& line : lines(page))
         if (line.starts_with("00_" + std::to_string(priced) + ","))
             EXPECT_NE(line.find(",\"12.50\",\"each\","), std::string::npos) << line;
@@ -196,11 +197,15 @@ TEST_F(RecordsetBuild, MaterialRecords)
     addRow("tblColour", {{"MaterialID", 1}, {"AmbDifSpec", 1}, {"Red", 255}, {"Green", 8}, {"Blue", 0}});
     material(2, "Plain", 2);
     const std::int32_t oak = material(3, "Oak", 3);
-    addRow("tblMaterialPart", {{"MaterialID", 3}, {"MapType", 1}, {"FileType", 3}, {"ImgX", 1024}, {"ImgY", 512},
+    addRow("tblMaterialPart", {{"MaterialID", 3},
+                               {"MapType", 1},
+                               {"FileType", 3},
+                               {"ImgX", 1024},
+                               {"ImgY", 512},
                                {"LocationID", mapsLocation}});
     const std::int32_t ash = material(4, "Ash", 4);
-    addRow("tblMaterialPart", {{"MaterialID", 4}, {"MapType", 1}, {"FileType", 2}, {"ImgX", 64}, {"ImgY", 64},
-                               {"LocationID", 999}});
+    addRow("tblMaterialPart",
+           {{"MaterialID", 4}, {"MapType", 1}, {"FileType", 2}, {"ImgX", 64}, {"ImgY", 64}, {"LocationID", 999}});
     paths::createDirectories("C:\\Cat\\Materials\\small");
     paths::writeFileAtomically("C:\\Cat\\Materials\\small\\ash.bmp", "b");
     itemWith(mats, "M5", {{"Kind", 100}});  // no option row: counted, no record
