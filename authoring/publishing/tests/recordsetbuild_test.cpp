@@ -125,6 +125,9 @@ TEST_F(RecordsetBuild, ItemRecordFields)
     addRow("tblLongDescription", {{"ProductID", wordy}, {"LongDescription", longText}});
     addRow("tblProductCopyright", {{"ProductID", wordy}, {"CopyRight", std::string(100, 'c')}});
     const std::int32_t drawing = itemWith(desk, "A5", {{"Kind", 1000}});
+    // A stem that would lead out of the image folder finds no image there.
+    itemWith(desk, "A7", {{"DbName", "..\\..\\stray"}});
+    paths::writeFileAtomically("C:\\Cat\\stray.gif", "g");
     const std::int32_t movie = itemWith(desk, "A6", {{"Kind", 3000}, {"X", 10.0}, {"Y", 20.0}});
     addRow("tblMovieFile", {{"ProductID", movie}, {"FileName", "Tour.AVI"}});
     // Images of the first item: large and extra-large, no small.
@@ -136,9 +139,11 @@ TEST_F(RecordsetBuild, ItemRecordFields)
     build();
     expectSucceeded();
     const std::string page = "Searches\\Products\\P1.htm";
-    EXPECT_EQ(recordset::ReadListPage(bytes(page)).count, 7);  // the drawing is counted, not written
+    EXPECT_EQ(recordset::ReadListPage(bytes(page)).count, 8);  // the drawing is counted, not written
     const auto items = byFirstField(page);
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 7u);
+    const Fields& stray = items.at("..\\..\\stray");
+    EXPECT_EQ((Fields{stray[6], stray[7], stray[8]}), (Fields{"bmp", "bmp", ""}));
     // A movie names its file, has no large image type and no size text.
     const Fields& film = items.at("00_" + std::to_string(movie));
     EXPECT_EQ((Fields{film[3], film[6], film[7], film[18]}), (Fields{"A6", "", "bmp", "tour.avi"}));
