@@ -8,23 +8,46 @@
 
 namespace orv::mainwindow {
 
+namespace {
+
+void setRole(QWidget& w, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = w.palette();
+    palette.setColor(role, colour);
+    w.setPalette(palette);
+}
+
+}  // namespace
+
 void setBackColour(QWidget& box, std::int32_t bgr)
 {
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Base, ui::colorFromBgr(bgr));
-    box.setPalette(palette);
+    setRole(box, QPalette::Base, ui::colorFromBgr(bgr));
 }
 
 void setWindowBackColour(QWidget& box)
 {
-    QPalette palette = box.palette();
-    palette.setColor(QPalette::Base, QApplication::palette(&box).color(QPalette::Base));
-    box.setPalette(palette);
+    setRole(box, QPalette::Base, QApplication::palette(&box).color(QPalette::Base));
 }
 
 std::int32_t backColour(const QWidget& box)
 {
     return ui::bgrFromColor(box.palette().color(QPalette::Base));
+}
+
+void setPanelColour(QWidget& panel, std::int32_t bgr)
+{
+    setRole(panel, QPalette::Window, ui::colorFromBgr(bgr));
+    panel.setAutoFillBackground(true);
+}
+
+void setSystemPanelColour(QWidget& panel)
+{
+    setRole(panel, QPalette::Window, QApplication::palette(&panel).color(QPalette::Window));
+}
+
+std::int32_t panelColour(const QWidget& panel)
+{
+    return ui::bgrFromColor(panel.palette().color(QPalette::Window));
 }
 
 }  // namespace orv::mainwindow

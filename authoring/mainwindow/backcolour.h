@@ -21,4 +21,10 @@ void setWindowBackColour(QWidget& box);
 // The box's background as &HBBGGRR.
 std::int32_t backColour(const QWidget& box);
 
+// A panel's own background (behind its controls, which keep theirs), as
+// &HBBGGRR; and the system's panel colour back.
+void setPanelColour(QWidget& panel, std::int32_t bgr);
+void setSystemPanelColour(QWidget& panel);
+std::int32_t panelColour(const QWidget& panel);
+
 }  // namespace orv::mainwindow

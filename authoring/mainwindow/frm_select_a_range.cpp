@@ -400,8 +400,7 @@ void Frm_Select_a_Range::buildControls()
     utilDrive = named<QLineEdit>(grpSearchTables, "utilDrive");
     utildir = named<QLineEdit>(grpSearchTables, "utildir");
     cmdCancelImageChecks = button(grpMatsForCompsCheck, "cmdCancelImageChecks", "Cancel");
-    auto* mats = new QVBoxLayout(grpMatsForCompsCheck);
-    mats->addWidget(cmdCancelImageChecks);
+    buildPublishControls();
     auto* publishHeader = new QHBoxLayout;
     publishHeader->addStretch(1);
     publishHeader->addWidget(cmdHelpPublish);
@@ -409,9 +408,11 @@ void Frm_Select_a_Range::buildControls()
     auto* publish = new QVBoxLayout(grpSearchTables);
     publish->addLayout(publishHeader);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             cmbPublishSet, Text1, Text2, Text3, cmdMasterCopy, CmdDelCatFromKwds, cmdDeleteMasterKwdSearches,
-             cmdUtilSetMast, chkTabledeletes, OptSingleCatCd, OptMultiCatCD, cmdCheckKeywordSetups, cmdFindFile,
-             cmdDeleteReferences, cmdCanDocsAndDownloads, utilDrive, utildir, grpMatsForCompsCheck})
+             cmbPublishSet, grpProgress, cmdIcontact, cmdIbuild, cmdBuild, cmdMasterCopy, CmdDelCatFromKwds,
+             cmdDeleteMasterKwdSearches, cmdUtilSetMast, chkTabledeletes, cmdCheckKeywordSetups, CmdCheckKeyWordCounts,
+             cmdCheckAllImages, grpMatsForCompsCheck, cmdCheckDocuments, cmdCheckDownloads, cmdFindFile,
+             cmdDeleteReferences, cmdCanDocsAndDownloads, lblDocAndDownloadError, utilDrive, utildir, cmdUtilNewDir,
+             OptSingleCatCd, OptMultiCatCD, cmdUtilRelease, cmdBuildHtml, cmdFtpCopy})
         publish->addWidget(w);
     publish->addStretch(1);
 

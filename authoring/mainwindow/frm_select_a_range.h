@@ -386,6 +386,36 @@ public:
     QPushButton* cmdCanDocsAndDownloads = nullptr;
     QLineEdit* utilDrive = nullptr;
     QLineEdit* utildir = nullptr;
+    // The Publish panel's buttons and its progress group (publishpanel.cpp).
+    // Text1 is the status line of the publishing builds: progress texts, and
+    // their failures on red.
+    QFrame* grpProgress = nullptr;
+    QPushButton* cmdBuild = nullptr;
+    QPushButton* cmdIbuild = nullptr;
+    QPushButton* cmdIcontact = nullptr;
+    QPushButton* cmdCheckAllImages = nullptr;
+    QPushButton* CmdCheckKeyWordCounts = nullptr;
+    QPushButton* cmdMatsForCompChk = nullptr;
+    QPushButton* cmdCheckDocuments = nullptr;
+    QPushButton* cmdCheckDownloads = nullptr;
+    QPushButton* cmdFtpCopy = nullptr;
+    QPushButton* cmdUtilNewDir = nullptr;
+    QPushButton* cmdUtilRelease = nullptr;
+    QPushButton* cmdBuildHtml = nullptr;
+    QPlainTextEdit* lblDocAndDownloadError = nullptr;
+
+    // ---- the Publish panel
+    // Locks the panel for a long operation: its buttons, the tab strip and
+    // Exit disabled, the progress boxes emptied and Text1 back to its usual
+    // colour, grpProgress coloured, ExitAllowed false.
+    void DisablePublishPanel();
+    // Unlocks it again; the texts stay.
+    void EnablePublishPanel();
+    // "Build Publishing Recordset": the contacts page, then the list pages of
+    // the publication chosen in cmbPublishSet.
+    void cmdIbuild_Click();
+    // "Build Contacts Recordset": the contacts page alone.
+    void cmdIcontact_Click();
 
     // ---- categories::CategoryWindow
     void clearBox(int level) override;
@@ -410,6 +440,9 @@ protected:
 
 private:
     void buildControls();
+    // Creates the Publish panel's buttons and grpProgress (around Text1 to
+    // Text3) and connects them.
+    void buildPublishControls();
     void cmbRange_GotFocus(int Index);
     void cmdAbout_Click();
     void cmdSystemUtils_Click();

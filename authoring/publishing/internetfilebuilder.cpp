@@ -108,12 +108,17 @@ std::string ColourToHex(const dao::Recordset& colourRow)
     return ColourToHex(core::intOf(colourRow, "Red"), core::intOf(colourRow, "Green"), core::intOf(colourRow, "Blue"));
 }
 
-std::string locationWebPath(const InternetFileBuilder& b, std::string storedPath)
+std::string locationRelativePath(const InternetFileBuilder& b, std::string storedPath)
 {
     core::TranslateStoredPath(storedPath, true, false, b.Roots);
     if (storedPath.size() < b.CatalogueRoot.size() + 1)
         throw BuildError("The folder " + storedPath + " does not lie in the catalogue folder " + b.CatalogueRoot);
-    return recordset::webPath(storedPath.substr(b.CatalogueRoot.size() + 1));
+    return storedPath.substr(b.CatalogueRoot.size() + 1);
+}
+
+std::string locationWebPath(const InternetFileBuilder& b, std::string storedPath)
+{
+    return recordset::webPath(locationRelativePath(b, std::move(storedPath)));
 }
 
 std::string GetLocationWebPath(InternetFileBuilder& b, std::int32_t rangeId)

@@ -164,6 +164,10 @@ std::string ColourToHex(const dao::Recordset& colourRow);
 std::string GetLocationWebPath(InternetFileBuilder& b, std::int32_t rangeId);
 // The same for a stored path.
 std::string locationWebPath(const InternetFileBuilder& b, std::string storedPath);
+// A stored path's folder relative to the catalogue root, its "\" separators
+// and its case unchanged ("#\Maps\Oak" gives "Maps\Oak"). Throws BuildError
+// for a folder that does not lie below the catalogue root.
+std::string locationRelativePath(const InternetFileBuilder& b, std::string storedPath);
 
 // One file being written: lines go to page(), close() writes them,
 // replacing a file of that name. A file not closed (a failure) is written as

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -365,6 +366,27 @@ bool backupRename(std::string_view from, std::string_view to)
             return false;
         throw;
     }
+}
+
+void exchangePaths(std::string_view a, std::string_view b)
+{
+    const std::string first = existingNative(a);
+    const std::string second = existingNative(b);
+    if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0) {
+        const int err = errno;
+        throwSys("Cannot exchange \"" + std::string(a) + "\" with", b, err);
+    }
+}
+
+void removeTree(std::string_view path)
+{
+    if (!exists(path))
+        return;
+    const std::string native = existingNative(path);
+    std::error_code ec;
+    std::filesystem::remove_all(native, ec);
+    if (ec)
+        throwSys("Cannot remove the folder", path, ec.value());
 }
 
 // ---- Reading and writing -------------------------------------------------

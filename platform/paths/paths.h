@@ -220,6 +220,16 @@ void renamePath(std::string_view from, std::string_view to);
 // changes nothing when the target exists (in any case). Throws PathError for
 // other failures (source missing, ...).
 bool backupRename(std::string_view from, std::string_view to);
+// Swaps two existing entries (files or folders) in one atomic step: after it
+// each name holds what the other held, and no moment exists at which either
+// name is missing (renameat2 with RENAME_EXCHANGE). Both must lie on one file
+// system. Throws PathError: NotFound when either is missing, IoError when the
+// file system cannot exchange.
+void exchangePaths(std::string_view a, std::string_view b);
+// Removes a folder with everything below it (symbolic links are removed, not
+// followed). Nothing happens when it does not exist. Throws PathError when an
+// entry cannot be removed; what was removed before stays removed.
+void removeTree(std::string_view path);
 
 // ---- Reading and writing -------------------------------------------------
 

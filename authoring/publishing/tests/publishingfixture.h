@@ -55,6 +55,16 @@ protected:
         return id;
     }
 
+    // Deletes the rows a query selects.
+    void deleteRows(const std::string& select, const std::vector<dao::Value>& params = {})
+    {
+        auto rs = db.openRecordset(select, params);
+        while (!rs.eof()) {
+            rs.deleteRecord();
+            rs.moveNext();
+        }
+    }
+
     // The bytes of a file below the catalogue folder ("Searches\DocsManu.htm").
     std::string bytes(const std::string& relative) { return paths::readFile("C:\\Cat\\" + relative); }
     bool exists(const std::string& relative) { return paths::exists("C:\\Cat\\" + relative); }

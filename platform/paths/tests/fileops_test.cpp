@@ -233,3 +233,32 @@ TEST_F(DriveT, FreeBytes)
     EXPECT_GT(paths::freeBytes(t("missing\\deeper")), 0u);
     EXPECT_EQ(thrownKind([] { paths::freeBytes("Q"); }), PathError::Kind::InvalidDrive);
 }
+
+TEST_F(DriveT, ExchangeSwapsTwoFoldersWhole)
+{
+    dir.write("Cat/Searches/Ranges/TopRanges.htm", "old");
+    dir.write("Cat/Searches.new/Ranges/TopRanges.htm", "new");
+    dir.write("Cat/Searches.new/extra.htm", "x");
+    // The names are found without regard to case, as every path here is.
+    paths::exchangePaths(t("cat\\searches.NEW"), t("Cat\\SEARCHES"));
+    EXPECT_EQ(dir.read("Cat/Searches/Ranges/TopRanges.htm"), "new");
+    EXPECT_EQ(dir.read("Cat/Searches/extra.htm"), "x");
+    EXPECT_EQ(dir.read("Cat/Searches.new/Ranges/TopRanges.htm"), "old");
+    EXPECT_FALSE(fs::exists(native("Cat/Searches.new/extra.htm")));
+
+    EXPECT_EQ(thrownKind([&] { paths::exchangePaths(t("Cat\\Searches"), t("Cat\\Missing")); }),
+              PathError::Kind::NotFound);
+    EXPECT_EQ(dir.read("Cat/Searches/Ranges/TopRanges.htm"), "new");
+}
+
+TEST_F(DriveT, RemoveTreeTakesEverythingBelowAndNeverFollowsLinks)
+{
+    dir.write("Cat/Old/Ranges/R1.htm", "r");
+    dir.write("Cat/Old/MemoFiles/M1", "m");
+    dir.write("Keep/k.txt", "k");
+    fs::create_directory_symlink(native("Keep"), native("Cat/Old/link"));
+    paths::removeTree(t("Cat\\old"));
+    EXPECT_FALSE(fs::exists(native("Cat/Old")));
+    EXPECT_EQ(dir.read("Keep/k.txt"), "k");
+    paths::removeTree(t("Cat\\Old"));  // gone already: nothing happens
+}
