@@ -287,8 +287,7 @@ void frmProductAddEdit::txtBitMapDesc_LostFocus()
 
 void frmProductAddEdit::cmdAcad_Click()
 {
-    core::globals().CadCommand = 0;
-    core::globals().CadWaiting = 0;
+    core::ReleaseCadWait(0);
 }
 
 void frmProductAddEdit::cmdApply_Click()
@@ -304,8 +303,7 @@ void frmProductAddEdit::cmdApply_Click()
     } catch (const std::exception& e) {
         core::reportError(e);
     }
-    core::globals().CadCommand = 40;
-    core::globals().CadWaiting = 0;
+    core::ReleaseCadWait(40);
 }
 
 void frmProductAddEdit::cmdReload_Click()
@@ -315,8 +313,7 @@ void frmProductAddEdit::cmdReload_Click()
         return;
     }
     components::CadMaterial().CadMatName = dbNameOf(*lblDbName) + "m";
-    core::globals().CadCommand = 41;
-    core::globals().CadWaiting = 0;
+    core::ReleaseCadWait(41);
 }
 
 // ---------------------------------------------------------------------------
