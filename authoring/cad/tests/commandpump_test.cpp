@@ -435,6 +435,19 @@ TEST_F(CommandPump, RenderSettingLookups)
     EXPECT_EQ(prompter.lastMessage().title, "Get Range ViewPoint");
     EXPECT_EQ(item.RangeVpX, -3);
 
+    // Deeper than the tree may be: the walk gives up.
+    rs.edit();
+    rs.setField("ParentID", 0);
+    rs.update();
+    std::vector<std::int32_t> levels{lamps};
+    while (levels.size() < 8)
+        levels.push_back(category("Level", "01", levels.back()));
+    prompter.clear();
+    GetRangeZoom(levels[6]);  // the seventh level: walked to the top
+    EXPECT_TRUE(prompter.messageTexts().empty());
+    GetRangeZoom(levels[7]);
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Lost Category Record"});
+
     EXPECT_EQ(GetCompDrawingPath("00_X.dwg", false), "");
     EXPECT_EQ(prompter.lastMessage().text, "Lost the file for Component 00_X.dwg");
 }
