@@ -1,5 +1,8 @@
 #include "authoring/cad/dataservice.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
@@ -137,7 +140,7 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
             }
             message.setDelayedReply(true);
             pending_ = message;
-            watcher_->setWatchedServices({message.service()});
+            watchCaller(message.service());
             return true;
         }
         auto handler = handlers_.find(row->name);
@@ -187,6 +190,25 @@ void DataInterfaceService::resume()
         connection_.send(call.createErrorReply(QString::fromLatin1(ErrorName),
                                                QString::fromStdString(core::errorInfoOf(e).numberFirst())));
     }
+}
+
+void DataInterfaceService::watchCaller(const QString& service)
+{
+    watcher_->setWatchedServices({service});
+    // The caller may have left before the bus took the watch: ask the bus
+    // after the watch (it answers in order), and treat a missing caller as
+    // one that left.
+    QDBusConnectionInterface* bus = connection_.interface();
+    if (!bus)
+        return;
+    auto* check = new QDBusPendingCallWatcher(
+        bus->asyncCall(QStringLiteral("NameHasOwner"), service), this);
+    connect(check, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<bool> owned = *call;
+        if (owned.isValid() && !owned.value())
+            clientLeft(service);
+    });
 }
 
 void DataInterfaceService::clientLeft(const QString& service)

@@ -65,6 +65,7 @@ private:
 
     void reply(const QDBusMessage& call, std::int16_t code);
     void resume();
+    void watchCaller(const QString& service);
     void clientLeft(const QString& service);
 
     CadLinkHost& host_;

@@ -75,6 +75,9 @@ PrivateBus::PrivateBus(const std::map<std::string, std::string>& environment)
     hadAddress_ = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
     previousAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address_));
+    hadStarterType_ = qEnvironmentVariableIsSet("DBUS_STARTER_BUS_TYPE");
+    previousStarterType_ = qgetenv("DBUS_STARTER_BUS_TYPE");
+    qunsetenv("DBUS_STARTER_BUS_TYPE");
 }
 
 PrivateBus::~PrivateBus()
@@ -83,6 +86,8 @@ PrivateBus::~PrivateBus()
         qputenv("DBUS_SESSION_BUS_ADDRESS", previousAddress_);
     else
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (hadStarterType_)
+        qputenv("DBUS_STARTER_BUS_TYPE", previousStarterType_);
     if (daemon_) {
         daemon_->terminate();
         if (!daemon_->waitForFinished(StartTimeoutMs)) {

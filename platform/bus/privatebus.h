@@ -37,6 +37,8 @@ private:
     std::unique_ptr<QProcess> daemon_;
     QByteArray previousAddress_;
     bool hadAddress_ = false;
+    QByteArray previousStarterType_;
+    bool hadStarterType_ = false;
 };
 
 }  // namespace orv::bus::testing
