@@ -30,15 +30,19 @@ public:
             return false;
         const QByteArray bytes = message.arguments().value(0).toByteArray();
         bool refuse = false;
+        bool quiet = false;
         {
             std::lock_guard lock(shared_->mutex);
             shared_->received.push_back(bytes.toStdString());
+            quiet = shared_->quiet;
             if (shared_->refusals > 0) {
                 --shared_->refusals;
                 refuse = true;
             }
         }
         shared_->changed.notify_all();
+        if (quiet)
+            return true;
         connection.send(refuse ? message.createErrorReply(QStringLiteral("DataEntry.DdeTopic.Refused"),
                                                           QStringLiteral("refused"))
                                : message.createReply());
@@ -117,6 +121,12 @@ void DdePeer::refuseNext(int count)
 {
     std::lock_guard lock(shared_->mutex);
     shared_->refusals += count;
+}
+
+void DdePeer::stayQuiet()
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->quiet = true;
 }
 
 std::vector<std::string> DdePeer::received() const

@@ -23,6 +23,8 @@ public:
 
     // The next `count` executes are answered with an error reply.
     void refuseNext(int count = 1);
+    // From now on executes are recorded and never acknowledged.
+    void stayQuiet();
     std::vector<std::string> received() const;
 
     struct Shared {
@@ -30,6 +32,7 @@ public:
         std::condition_variable changed;
         std::vector<std::string> received;
         int refusals = 0;
+        bool quiet = false;
         bool ready = false;
         std::string failure;
     };

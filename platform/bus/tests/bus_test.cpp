@@ -60,6 +60,16 @@ TEST(BusDdeLinkTest, InitiateExecuteAndRefusal)
         link.open("AutoCAD.R13.DDE", "Other");  // nothing answers on that topic
         EXPECT_NE(failureNumber([&] { link.execute("x"); }), 0);
     }
+    {
+        // A CAD program that never acknowledges: whatever the machine's
+        // speed, the wait ends in the timeout failure.
+        QDBusConnection c = sessionBus(name);
+        BusDdeLink link(c, std::chrono::milliseconds(300));
+        testing::DdePeer peer(bus.address(), "AutoCAD.R14.DDE");
+        peer.stayQuiet();
+        link.open("AutoCAD.R14.DDE", "System");
+        EXPECT_EQ(failureNumber([&] { link.execute("[_.New \r]"); }), dde::Timeout);
+    }
     QDBusConnection::disconnectFromBus(name);
 }
 
