@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libssl-dev libsodium-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libjpeg62-turbo-dev libxapian-dev
+  libjpeg62-turbo-dev libxapian-dev dbus-daemon
 )
 
 missing=()

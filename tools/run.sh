@@ -6,7 +6,9 @@
 # installation in the user's data folder ($XDG_DATA_HOME/orvanta, normally
 # ~/.local/share/orvanta): the blank databases, a master catalogue with a
 # title, and the settings that point at them. An installation that exists
-# is never touched. Arguments are passed on to ovmaker.
+# is never touched. It also installs the session-bus service file that lets
+# the CAD-side client start ovmaker (in $XDG_DATA_HOME/dbus-1/services).
+# Arguments are passed on to ovmaker.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANTA_BUILD_DIR:-$top/build}"
@@ -15,4 +17,7 @@ bash "$top/tools/deps.sh"
 
 bash "$top/tools/build.sh"
 "$build/authoring/app/orv_prepare_installation"
+services="${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services"
+mkdir -p "$services"
+cp "$build/authoring/app/DataEntry.DataInterface.service" "$services/"
 exec "$build/authoring/app/ovmaker" "$@"

@@ -3,11 +3,18 @@
 //   ovmaker                 an ordinary start: the splash, then the main window
 //   ovmaker --automation    started for the CAD-side client: nothing is shown
 //                           until the client's first request runs start-up
+//
+// In both modes the program offers the CAD automation service on the user's
+// session bus (DataEntry.DataInterface); the bus starts it with --automation
+// when a client asks for the service and no ovmaker runs.
 
 #include <cstring>
+#include <memory>
 
 #include <QApplication>
 
+#include "authoring/cad/cadservice.h"
+#include "authoring/cad/ddecommands.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
@@ -74,11 +81,16 @@ int main(int argc, char** argv)
             mode = orv::core::StartMode::Automation;
     }
 
+    orv::cad::ProgramCadHost cadHost;
+    std::unique_ptr<orv::cad::DataInterfaceService> cadService = orv::cad::StartCadService(cadHost);
+
     orv::core::Main(mode);
     // Windows that are hidden (the main window while System Settings is up)
     // must not end the program when another window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const int code = QApplication::exec();
+    cadService.reset();
+    orv::cad::setDdeLink(nullptr);
     orv::core::resetAppState();
     orv::ui::setPrompter(nullptr);
     return code;

@@ -9,11 +9,11 @@
 namespace orv::cad {
 
 // The Apply To Drawing workbench. For now it keeps what the item editor
-// hands it: the window to show again when it is left and the item it was
-// last given (file name, code, captions and bounding-box size). The
-// workbench itself, with its step lists and CAD commands, comes with the CAD
-// drawing tools. One instance lives for the whole run
-// (core::Form<Frm_Apply_Records_to_Drawing>()).
+// hands it (the window to show again when it is left and the item it was
+// last given) and holds the controls the CAD link hides while the CAD
+// program works (HideCadButtons); the workbench's step lists and the
+// handlers of its buttons come with the CAD drawing tools. One instance
+// lives for the whole run (core::Form<Frm_Apply_Records_to_Drawing>()).
 class Frm_Apply_Records_to_Drawing : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +35,15 @@ public:
 private:
     std::array<std::string, 7> prodInfo_;
     bool prodInfoSet_ = false;
+};
+
+// The Batch Processing window: for now the controls the CAD link hides
+// while the CAD program works; its lists and batch runs come with the batch
+// tools. One instance (core::Form<frmBatchRender>()).
+class frmBatchRender : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmBatchRender(QWidget* parent = nullptr);
 };
 
 }  // namespace orv::cad

@@ -75,7 +75,7 @@ bool SelectDefaultProductChoice(dao::Database& db, std::int32_t ProductID, std::
     m.CadMatProductID = pick->other.toInt();
     m.CadMatComponentID = ComponentID;
     m.CadMatChoiceID = pick->id.toInt();
-    core::globals().CadProdCompChoiceID = m.CadMatChoiceID;
+    core::cadLink().CadProdCompChoiceID = m.CadMatChoiceID;
     return true;
 }
 

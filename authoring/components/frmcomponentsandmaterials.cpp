@@ -293,8 +293,8 @@ frmComponentsAndMaterials::CadHandOver frmComponentsAndMaterials::DirectCadHandO
 {
     return {
         [](const std::string& name) { CadMaterial().CadMatName = name; },
-        [](std::int16_t command) { core::globals().CadCommand = command; },
-        [] { core::globals().CadWaiting = 0; },
+        [](std::int16_t command) { core::cadLink().CadCommand = command; },
+        [] { core::ReleaseCadWait(core::cadLink().CadCommand); },
     };
 }
 
@@ -2154,7 +2154,7 @@ void frmComponentsAndMaterials::EnableMaterialEditing()
     enable({txt_Manu_ref, txt_Short_Desc, Xdim, Ydim, opt_Bitmap, Opt_Colour, Cmd_Browse, cmdCancelEdit, txt_Red,
             txt_Green, Txt_Blue, cmdSelect_RGB, cmdBrowseSmall, cmdDeleteMaterial},
            true);
-    grpAutoVisMat->setEnabled(core::globals().AutomationMode != 0);
+    grpAutoVisMat->setEnabled(core::cadLink().AutomationMode != 0);
     enable({cmdEdit, cmdNewMat}, false);
     LockMaterialLists();
     cmdNextImageProb->setEnabled(false);

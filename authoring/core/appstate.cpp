@@ -22,6 +22,36 @@ Globals& globals()
     return values;
 }
 
+CadLinkState& cadLink()
+{
+    static CadLinkState state;
+    return state;
+}
+
+namespace {
+
+std::function<void()>& resumePoster()
+{
+    static std::function<void()> post;
+    return post;
+}
+
+}  // namespace
+
+void setCadResumePoster(std::function<void()> post)
+{
+    resumePoster() = std::move(post);
+}
+
+void ReleaseCadWait(std::int16_t code)
+{
+    CadLinkState& link = cadLink();
+    link.CadCommand = code;
+    link.CadWaiting = 0;
+    if (resumePoster())
+        resumePoster()();
+}
+
 void EndProgram(int exitCode)
 {
     globals().ProgramEnding = true;
@@ -30,6 +60,7 @@ void EndProgram(int exitCode)
 
 void resetAppState()
 {
+    cadLink() = CadLinkState{};  // its recordsets go before the handles
     AppState& s = appState();
     s.CurrentCatalogue.CatDb.close();
     s.MasterDb.close();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "authoring/core/storedpaths.h"
@@ -45,6 +46,21 @@ struct ItemState {
     std::string ItemShortDesc;
     std::string ItemLongDesc;
     std::int16_t ImageFileOption = 0;  // render files: 1 BMP, 2 TGA, 3 GIF
+
+    // CAD fields of the current item: the block handed to the CAD side,
+    // the model-making state (0 the open drawing is the item's model, 2 a
+    // component drawing is being opened for editing, 1 it is open), and the
+    // render settings the CAD lookups fill (category view point and zoom,
+    // image sizes and background, the item's own view point and zoom).
+    std::string CadBlockName;
+    std::string CadBlockFileName;
+    std::string CadCompIdText;
+    std::int16_t CadCommonComp = 0;
+    std::int16_t CadModelState = 0;
+    double RangeVpX = 0, RangeVpY = 0, RangeVpZ = 0, RangeZoom = 0;
+    std::int16_t RenderSmallX = 0, RenderSmallY = 0, RenderLargeX = 0, RenderLargeY = 0;
+    std::int16_t RenderBgColour = 0;
+    double ItemVpX = 0, ItemVpY = 0, ItemVpZ = 0, ItemZoom = 0;
 };
 
 struct AppState {
@@ -68,19 +84,6 @@ struct Globals {
     bool NoDatabase = false;
     // The scratch drawing of the CAD link.
     std::string JunkDwgPath;
-    // 1 until the CAD client's first request has run start-up.
-    std::int16_t StartUpPending = 0;
-    // 1 while the program serves the CAD client; Exit does nothing then.
-    std::int16_t AutomationMode = 0;
-    // Set while the CAD client waits for a command; the wait ends when it
-    // is 0 and hands the client CadCommand (0: control back, no command).
-    std::int16_t CadWaiting = 0;
-    std::int16_t CadCommand = 0;
-    // The full path of the drawing the command 17 opens.
-    std::string CadDrawingFile;
-    // The ChoiceID of the alternative item last chosen for a component,
-    // handed to the CAD client.
-    std::int32_t CadProdCompChoiceID = 0;
     // Where material maps are copied for the CAD side (setting MapStorePath).
     std::string CadMapDir;
 
@@ -115,17 +118,78 @@ struct Globals {
     std::int16_t StepUsedInSet = 0;
     std::int16_t StepSnapSet = 0;
     std::int16_t StepOrientSet = 0;
-    std::int16_t CadApplyFormActive = 0;
     std::int16_t CadLinkActive = 0;
-    std::int16_t CadInsertPhase = 0;
     std::int16_t BatchReportOpen = 0;
     std::int16_t PublishExclusive = 0;
     std::int16_t KeywordCheckRunning = 0;
-    std::int16_t CadQueueActive = 0;
-    std::int16_t DdeLinkOpen = 0;
 };
 
 Globals& globals();
+
+// The CAD link: the state the CAD-side client's requests and the CAD
+// windows' buttons share. The client polls for command codes (GetInsert);
+// while a request waits for the author, a button stores its code and
+// releases the wait. Touched on the user-interface thread only.
+//
+// Invariants:
+//  (1) Every release goes through ReleaseCadWait: the code, then
+//      CadWaiting 0, then the resume is posted. The handler that releases
+//      has ended before the waiting request goes on.
+//  (2) CadQueuePos and CadQueueLast stay within 0..CadQueueSize-1 while the
+//      queue is active.
+inline constexpr int CadQueueSize = 11;
+
+struct CadLinkState {
+    // The command code the waiting request answers (GetInsert stores 9999 on
+    // entry); 1 in CadWaiting while a request waits or is about to.
+    std::int16_t CadCommand = 0;
+    std::int16_t CadWaiting = 0;
+    // Pending codes: slots 0..CadQueueLast, the next one at CadQueuePos,
+    // drained while CadQueueActive is true (-1).
+    std::array<std::int16_t, CadQueueSize> CadCommandQueue{};
+    std::int16_t CadQueuePos = 0;
+    std::int16_t CadQueueLast = 0;
+    std::int16_t CadQueueActive = 0;
+    // 0 idle; 1 an open-model or placing step is under way; 2 an open-model
+    // step opened a drawing for an item with only inserted-item records.
+    std::int16_t CadInsertPhase = 0;
+    // 1 while the program serves the client; Exit does nothing then.
+    std::int16_t AutomationMode = 0;
+    // 1 until start-up has run in this process (the client's first request
+    // runs it when the program was started for the client).
+    std::int16_t StartUpPending = 0;
+    // The CAD release the client reported (13 or 14); 0 while none.
+    std::int16_t AcadVersion = 0;
+    // True (-1) once the conversation with the CAD program is open.
+    std::int16_t DdeLinkOpen = 0;
+    // 1 while the Apply To Drawing window drives the link.
+    std::int16_t CadApplyFormActive = 0;
+    // The drawing code 17 opens; "" a new drawing.
+    std::string CadDrawingFile;
+    // The insert records (tblAutodesk) and inserted-item records
+    // (tblInsertedProducts) the client walks.
+    dao::Recordset CadInsertRs;
+    dao::Recordset CadInsertedProductsRs;
+    // The item whose model is opened or that is inserted as a component,
+    // its DbName and ChoiceID, and the snap option of the insert.
+    std::int32_t CadModelProductID = 0;
+    std::string CadProdCompDbName;
+    std::int32_t CadProdCompChoiceID = 0;
+    std::int16_t CadSnapOption = 0;
+};
+
+CadLinkState& cadLink();
+
+// Ends the wait of the client's request with `code`: stores it in
+// CadCommand, sets CadWaiting 0 and posts the resume, which runs after the
+// caller's handler has returned. Every CAD button, the main window's Exit
+// and the components window call this and nothing else to hand a command
+// over. Harmless when nothing waits: the next request starts afresh.
+void ReleaseCadWait(std::int16_t code);
+
+// Installed by the automation service: how a release reaches the waiting
+// request (posted, never run inside ReleaseCadWait). Empty: nothing posted.
+void setCadResumePoster(std::function<void()> post);
 
 // Ends the program: marks it as ending and asks the Prompter to end it.
 // The caller returns right after it, doing nothing more.

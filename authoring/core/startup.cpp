@@ -244,23 +244,28 @@ void Main(StartMode mode)
 {
     try {
         Globals& g = globals();
+        CadLinkState& link = cadLink();
         g.StepListsSet = 0;
-        g.CadApplyFormActive = 0;
         g.CadLinkActive = 0;
-        g.CadInsertPhase = 0;
         g.BatchReportOpen = 0;
         g.PublishExclusive = 0;
         g.KeywordCheckRunning = 0;
-        g.CadQueueActive = 0;
-        g.DdeLinkOpen = 0;
+        link.CadApplyFormActive = 0;
+        link.CadInsertPhase = 0;
+        link.CadQueueActive = 0;
+        link.DdeLinkOpen = 0;
         appState().CurrentItem.ImageFileOption = 3;
-        g.StartUpPending = 1;
-        g.AutomationMode = 1;
+        link.StartUpPending = 1;
+        link.AutomationMode = 1;
         fillWordTypes(g);
 
         if (mode == StartMode::Ordinary) {
+            // Start-up runs here, so a client that attaches to this
+            // instance later must not run it again (it would drop the
+            // catalogue the author works on).
+            link.StartUpPending = 0;
             StartUp();
-            g.AutomationMode = 0;
+            link.AutomationMode = 0;
         }
     } catch (const dao::Error& e) {
         mainCaughtError(e.description());
@@ -271,10 +276,10 @@ void Main(StartMode mode)
 
 void RunPendingStartUp()
 {
-    Globals& g = globals();
-    if (g.StartUpPending == 1) {
+    CadLinkState& link = cadLink();
+    if (link.StartUpPending == 1) {
         StartUp();
-        g.StartUpPending = 0;
+        link.StartUpPending = 0;
     }
 }
 

@@ -607,11 +607,11 @@ void frmProductAddEdit::SwitchItemKind(dao::Database& db, int Kind)
                 lstComponents->setCurrentRow(-1);
                 lstCompStyle->clear();
                 lstApperanceWords->show();
-                if (core::globals().AutomationMode != 0)
+                if (core::cadLink().AutomationMode != 0)
                     cmdApplyDwg->setEnabled(true);
             } else if (Kind == 2) {
                 lstApperanceWords->show();
-                if (core::globals().AutomationMode != 0)
+                if (core::cadLink().AutomationMode != 0)
                     grpAutoVisMat->setEnabled(true);
             }
         }

@@ -316,9 +316,8 @@ public:
     void cmdNewComponents_Click();
 
     // ---- Hand-overs: keywords, drawings and the CAD link (itemhandovers.cpp)
-    // The one place the editor's CAD buttons hand a command to the waiting
-    // CAD client: the code, then the release (CadWaiting 0).
-    static void HandCadCommand(std::int16_t CadCommand);
+    // The CAD buttons hand their command to the waiting CAD client through
+    // core::ReleaseCadWait, the one release of the wait.
     void cmdEditKwd_Click();
     void cmdApplyDwg_Click();
     // The profile drawing chosen is only remembered (lblOriginalName,

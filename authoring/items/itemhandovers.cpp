@@ -93,13 +93,6 @@ void frmProductAddEdit::connectHandOvers()
     connect(txtMinSpacing, &QLineEdit::textChanged, this, &frmProductAddEdit::txtMinSpacing_Change);
 }
 
-void frmProductAddEdit::HandCadCommand(std::int16_t CadCommand)
-{
-    core::Globals& g = core::globals();
-    g.CadCommand = CadCommand;
-    g.CadWaiting = 0;
-}
-
 // ---------------------------------------------------------------------------
 // Keywords and the workbench
 
@@ -192,7 +185,7 @@ void frmProductAddEdit::enableCadSaveButton()
 
 void frmProductAddEdit::cmdGoAcad_Click()
 {
-    HandCadCommand(BackToCad);
+    core::ReleaseCadWait(BackToCad);
     enableCadSaveButton();
 }
 
@@ -200,23 +193,23 @@ void frmProductAddEdit::cmdOpenProfile_Click()
 {
     const std::string dbName = lblDbName->text().toStdString();
     const std::optional<std::string> drawing = drawingPath(dbName, "");
-    core::globals().CadDrawingFile =
+    core::cadLink().CadDrawingFile =
         drawing ? *drawing
                 : categories::CurrentRange().CurrentRangePath + "\\AcadR13\\" + dbName + ".dwg";
     if (!drawing || !paths::isFile(*drawing))
         return;
-    HandCadCommand(OpenDrawing);
+    core::ReleaseCadWait(OpenDrawing);
     enableCadSaveButton();
 }
 
 void frmProductAddEdit::cmdSaveDrawing_Click()
 {
-    HandCadCommand(SaveDrawing);
+    core::ReleaseCadWait(SaveDrawing);
 }
 
 void frmProductAddEdit::cmdSaveProfile_Click()
 {
-    HandCadCommand(SaveProfile);
+    core::ReleaseCadWait(SaveProfile);
 }
 
 void frmProductAddEdit::cmbPosition_Change()

@@ -287,7 +287,7 @@ void frmProductAddEdit::txtBitMapDesc_LostFocus()
 
 void frmProductAddEdit::cmdAcad_Click()
 {
-    HandCadCommand(0);
+    core::ReleaseCadWait(0);
 }
 
 void frmProductAddEdit::cmdApply_Click()
@@ -303,7 +303,7 @@ void frmProductAddEdit::cmdApply_Click()
     } catch (const std::exception& e) {
         core::reportError(e);
     }
-    HandCadCommand(40);
+    core::ReleaseCadWait(40);
 }
 
 void frmProductAddEdit::cmdReload_Click()
@@ -313,7 +313,7 @@ void frmProductAddEdit::cmdReload_Click()
         return;
     }
     components::CadMaterial().CadMatName = dbNameOf(*lblDbName) + "m";
-    HandCadCommand(41);
+    core::ReleaseCadWait(41);
 }
 
 // ---------------------------------------------------------------------------

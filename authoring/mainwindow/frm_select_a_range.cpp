@@ -937,13 +937,12 @@ void Frm_Select_a_Range::cmdExit_Click()
 {
     // Pending events first: a waiting CAD client may have been released.
     QCoreApplication::processEvents();
-    core::Globals& g = core::globals();
-    if (g.CadWaiting != 0) {
-        g.CadCommand = 0;
-        g.CadWaiting = 0;
+    const core::CadLinkState& link = core::cadLink();
+    if (link.CadWaiting != 0) {
+        core::ReleaseCadWait(0);
         return;
     }
-    if (g.AutomationMode != 0)
+    if (link.AutomationMode != 0)
         return;
     hide();
     core::EndProgram(0);

@@ -36,6 +36,10 @@ TEST_F(CadRecords, ImageStatusCodes)
         {"unknown code", 6, true, "1 1 1 0"},
         {"no row: none added", 4, false, "<no row>"},
         {"no row: none added (5)", 5, false, "<no row>"},
+        {"new model clears every mark", 0, true, "0 0 0 0"},
+        {"mapped, row added", 1, false, "1 0 0 0"},
+        {"small image, row added", 2, false, "0 1 0 0"},
+        {"large image, row added", 3, false, "0 0 1 0"},
     };
     std::int32_t id = 100;
     for (const Row& r : rows) {

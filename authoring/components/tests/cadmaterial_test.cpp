@@ -96,7 +96,7 @@ TEST_F(CadMaterialPrep, DefaultAlternativeItemOfAComponent)
     EXPECT_EQ(CadMaterial().CadMatProductID, bar);
     EXPECT_EQ(CadMaterial().CadMatChoiceID, 21);
     EXPECT_EQ(CadMaterial().CadMatComponentID, 2);
-    EXPECT_EQ(core::globals().CadProdCompChoiceID, 21);
+    EXPECT_EQ(core::cadLink().CadProdCompChoiceID, 21);
 
     // No default among the item choices (the category's is not one): the
     // first read, in no set order.
@@ -107,7 +107,7 @@ TEST_F(CadMaterialPrep, DefaultAlternativeItemOfAComponent)
 
     EXPECT_FALSE(SelectDefaultProductChoice(db, bar, 2));
     EXPECT_EQ(CadMaterial().CadMatChoiceID, chosen);
-    EXPECT_EQ(core::globals().CadProdCompChoiceID, chosen);
+    EXPECT_EQ(core::cadLink().CadProdCompChoiceID, chosen);
 }
 
 TEST_F(CadMaterialPrep, MapIsCopiedOnceFromTheMapsFolder)

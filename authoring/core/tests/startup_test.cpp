@@ -251,8 +251,9 @@ TEST_F(StartUpTest, AutomationStartWaitsForTheFirstRequest)
     Main(StartMode::Automation);
 
     const Globals& g = globals();
-    EXPECT_EQ(g.AutomationMode, 1);
-    EXPECT_EQ(g.StartUpPending, 1);
+    const CadLinkState& link = cadLink();
+    EXPECT_EQ(link.AutomationMode, 1);
+    EXPECT_EQ(link.StartUpPending, 1);
     EXPECT_EQ(appState().CurrentItem.ImageFileOption, 3);
     EXPECT_EQ(g.WordTypeFlags[5], 4096);
     EXPECT_EQ(g.WordTypeFlags[8], 0);
@@ -262,25 +263,25 @@ TEST_F(StartUpTest, AutomationStartWaitsForTheFirstRequest)
     EXPECT_EQ(mainWindow(), nullptr);
 
     RunPendingStartUp();
-    EXPECT_EQ(g.StartUpPending, 0);
+    EXPECT_EQ(link.StartUpPending, 0);
     ASSERT_NE(mainWindow(), nullptr);
     EXPECT_EQ(mainWindow()->shows, 1);
     RunPendingStartUp();
     EXPECT_EQ(mainWindow()->shows, 1);
 }
 
-TEST_F(StartUpTest, OrdinaryStartRunsStartUpAgainAtTheFirstRequest)
+TEST_F(StartUpTest, OrdinaryStartDoesNotRunStartUpAgainAtTheFirstRequest)
 {
     registerWorkingDatabase();
     Main(StartMode::Ordinary);
-    EXPECT_EQ(globals().AutomationMode, 0);
-    EXPECT_EQ(globals().StartUpPending, 1);
+    EXPECT_EQ(cadLink().AutomationMode, 0);
+    EXPECT_EQ(cadLink().StartUpPending, 0);
     ASSERT_NE(mainWindow(), nullptr);
     EXPECT_EQ(mainWindow()->shows, 1);
 
+    // A client attaching to this instance keeps the author's catalogue.
     RunPendingStartUp();
-    EXPECT_EQ(mainWindow()->shows, 2);
-    EXPECT_EQ(globals().StartUpPending, 0);
+    EXPECT_EQ(mainWindow()->shows, 1);
 }
 
 TEST_F(StartUpTest, ErrorAfterTheDatabaseWasAcceptedEndsInMainWithNoWindowLeft)

@@ -109,7 +109,7 @@ TEST_F(ItemEditor, DrawingsAndCadCommands)
     EXPECT_FALSE(paths::exists("C:\\Cat\\Lamps\\AcadR13\\KW0001.dwg"));
 
     // No drawing yet: the command stays as it was, the path is kept.
-    core::Globals& g = core::globals();
+    core::CadLinkState& g = core::cadLink();
     g.CadCommand = 9999;
     g.CadWaiting = 1;
     w.cmdOpenProfile_Click();

@@ -653,14 +653,14 @@ TEST_F(MaterialPage, CadButtons)
 {
     frmProductAddEdit& n = newItem(2, "red", "red paint");
     ASSERT_EQ(n.CurrProdID, -1);
-    core::globals().CadCommand = 99;
-    core::globals().CadWaiting = 1;
+    core::cadLink().CadCommand = 99;
+    core::cadLink().CadWaiting = 1;
     n.cmdApply_Click();
     n.cmdReload_Click();
     EXPECT_EQ(prompter.messageTexts(),
               (std::vector<std::string>{"Create Material Before Applying it", "Create Material Before Modifying It"}));
-    EXPECT_EQ(core::globals().CadCommand, 99);
-    EXPECT_EQ(core::globals().CadWaiting, 1);
+    EXPECT_EQ(core::cadLink().CadCommand, 99);
+    EXPECT_EQ(core::cadLink().CadWaiting, 1);
     n.cmdCancel_Click();
     prompter.clear();
 
@@ -672,16 +672,16 @@ TEST_F(MaterialPage, CadButtons)
     EXPECT_EQ(components::CadMaterial().CadMatName, "00_0001m");
     EXPECT_EQ(components::CadMaterial().CadMatKind, 2);
     EXPECT_EQ(components::CadMaterial().CadMatRed, 200);
-    EXPECT_EQ(core::globals().CadCommand, 40);
-    EXPECT_EQ(core::globals().CadWaiting, 0);
-    core::globals().CadWaiting = 1;
+    EXPECT_EQ(core::cadLink().CadCommand, 40);
+    EXPECT_EQ(core::cadLink().CadWaiting, 0);
+    core::cadLink().CadWaiting = 1;
     w.cmdReload_Click();
-    EXPECT_EQ(core::globals().CadCommand, 41);
-    EXPECT_EQ(core::globals().CadWaiting, 0);
-    core::globals().CadWaiting = 1;
+    EXPECT_EQ(core::cadLink().CadCommand, 41);
+    EXPECT_EQ(core::cadLink().CadWaiting, 0);
+    core::cadLink().CadWaiting = 1;
     w.cmdAcad_Click();
-    EXPECT_EQ(core::globals().CadCommand, 0);
-    EXPECT_EQ(core::globals().CadWaiting, 0);
+    EXPECT_EQ(core::cadLink().CadCommand, 0);
+    EXPECT_EQ(core::cadLink().CadWaiting, 0);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

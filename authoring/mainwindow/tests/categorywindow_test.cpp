@@ -462,7 +462,7 @@ TEST_F(CategoryWindowTest, AddingACatalogueNeedsTheBlankDatabase)
 TEST_F(CategoryWindowTest, ExitReleasesAWaitingCadClientOrDoesNothingWhileServingIt)
 {
     Frm_Select_a_Range& w = shown();
-    core::Globals& g = core::globals();
+    core::CadLinkState& g = core::cadLink();
     g.CadWaiting = 1;
     g.CadCommand = 12;
     w.cmdExit->click();

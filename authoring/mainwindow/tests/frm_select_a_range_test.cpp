@@ -197,10 +197,10 @@ TEST_F(MainWindowTest, ExitAndTheCloseBox)
     w.ShowWindow();
     settle();
 
-    core::globals().AutomationMode = 1;  // the CAD client is being served
+    core::cadLink().AutomationMode = 1;  // the CAD client is being served
     w.cmdExit->click();
     EXPECT_TRUE(w.isVisible());
-    core::globals().AutomationMode = 0;
+    core::cadLink().AutomationMode = 0;
 
     w.ExitAllowed = false;
     w.close();

@@ -1,0 +1,74 @@
+#include "authoring/cad/cadservice.h"
+
+#include <chrono>
+#include <string>
+
+#include "authoring/cad/cadbuttons.h"
+#include "authoring/cad/ddecommands.h"
+#include "authoring/core/startup.h"
+#include "platform/bus/ddelink.h"
+#include "platform/bus/sessionbus.h"
+#include "platform/settings/settings.h"
+
+namespace orv::cad {
+
+void ProgramCadHost::StartUp()
+{
+    core::StartUp();
+}
+
+void ProgramCadHost::ShowCadButtons()
+{
+    cad::ShowCadButtons();
+}
+
+void ProgramCadHost::DoFileLoad()
+{
+    cad::DoFileLoad();
+}
+
+void ProgramCadHost::ShowApplyExit()
+{
+    cad::ShowApplyExit();
+}
+
+void ProgramCadHost::ResetApplyFormForNewDrawing()
+{
+    cad::ResetApplyFormForNewDrawing();
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds DefaultDdeTimeout{60000};
+
+std::chrono::milliseconds ddeTimeout()
+{
+    try {
+        const std::string text = settings::valueOr(settings::DataEntryKey, "DdeTimeout", "");
+        if (!text.empty()) {
+            const long ms = std::stol(text);
+            if (ms > 0)
+                return std::chrono::milliseconds(ms);
+        }
+    } catch (const std::exception&) {
+    }
+    return DefaultDdeTimeout;
+}
+
+}  // namespace
+
+std::unique_ptr<DataInterfaceService> StartCadService(CadLinkHost& host)
+{
+    try {
+        QDBusConnection connection = bus::sessionBus();
+        setDdeLink(std::make_unique<bus::BusDdeLink>(connection, ddeTimeout()));
+        auto service = std::make_unique<DataInterfaceService>(host, connection);
+        if (!service->start())
+            return nullptr;
+        return service;
+    } catch (const bus::BusError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace orv::cad

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "authoring/cad/commandpump.h"
+#include "authoring/cad/dataservice.h"
+
+namespace orv::cad {
+
+// The program's side of the CAD link: start-up, the CAD windows' buttons and
+// the commands sent to the CAD program, as the command pump needs them.
+class ProgramCadHost : public CadLinkHost {
+public:
+    void StartUp() override;
+    void ShowCadButtons() override;
+    void DoFileLoad() override;
+    void ShowApplyExit() override;
+    void ResetApplyFormForNewDrawing() override;
+};
+
+// Starts the CAD automation service on the user's session bus, with the
+// conversation to the CAD program over the same bus (its acknowledgement
+// timeout is the setting DdeTimeout of the DataEntry key, in milliseconds;
+// 60000 when unset). Nothing when the session bus cannot be reached or
+// another program owns the service's name: the program then runs without
+// the link. The result lives as long as the program serves the link.
+std::unique_ptr<DataInterfaceService> StartCadService(CadLinkHost& host);
+
+}  // namespace orv::cad

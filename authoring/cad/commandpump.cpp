@@ -1,0 +1,381 @@
+#include "authoring/cad/commandpump.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "authoring/cad/cadcodes.h"
+#include "authoring/cad/cadlookups.h"
+#include "authoring/cad/productimage.h"
+#include "authoring/categories/currentrange.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/errorinfo.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::cad {
+
+std::string CadLinkHost::Lbl_Auto_ID()
+{
+    return core::appState().CurrentItem.ItemDbName;
+}
+
+namespace {
+
+// A queue index outside the queue: the classic "Subscript out of range".
+class QueueIndexError : public std::out_of_range {
+public:
+    QueueIndexError() : std::out_of_range("Subscript out of range") {}
+};
+
+std::int16_t& slot(core::CadLinkState& link, int index)
+{
+    if (index < 0 || index >= core::CadQueueSize)
+        throw QueueIndexError();
+    return link.CadCommandQueue[static_cast<std::size_t>(index)];
+}
+
+// "<description><number>", as the link's error boxes join them.
+std::string described(const std::exception& e)
+{
+    if (dynamic_cast<const QueueIndexError*>(&e))
+        return std::string(e.what()) + "9";
+    const core::ErrorInfo info = core::errorInfoOf(e);
+    return info.description + std::to_string(info.number);
+}
+
+bool hasRecords(const dao::Recordset& rs)
+{
+    return rs.isOpen() && !(rs.bof() && rs.eof());
+}
+
+bool fileExists(const std::string& path)
+{
+    try {
+        return !path.empty() && paths::isFile(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Step 4: the queue's internal steps.
+void queueStep(CadLinkHost& host, core::CadLinkState& link)
+{
+    if (link.CadQueueActive == 0 || link.CadInsertPhase != 0)
+        return;
+    const std::int16_t c = slot(link, link.CadQueuePos);
+    if (c == code::MapWalkFirst) {
+        SetUpFirst();
+    } else if (c == code::MapWalkNext) {
+        SetUpNext();
+    } else if (c == code::PrepareInserts) {
+        SetUpModelDrawing(core::appState().CurrentItem.ItemDbName);
+        link.CadInsertPhase = 1;
+        link.CadCommand = code::InsertsReady;
+        ++link.CadQueuePos;
+        host.SetUpInsert();
+    } else if (c == code::BatchRenderItem) {
+        host.BatchItem();
+    } else if (std::find(std::begin(code::BatchCommands), std::end(code::BatchCommands), c) !=
+               std::end(code::BatchCommands)) {
+        host.AcadCmdDo();
+    }
+}
+
+// Steps 4-8, from step 4 on.
+PumpAnswer pump(CadLinkHost& host, core::CadLinkState& link)
+{
+    for (;;) {
+        const std::int16_t posBefore = link.CadQueuePos;
+        const std::int16_t activeBefore = link.CadQueueActive;
+        const std::int16_t commandBefore = link.CadCommand;
+        queueStep(host, link);
+        if (link.CadCommand == code::OpenDrawing || link.CadCommand == code::InsertsReady)
+            return {false, link.CadCommand};
+
+        if (link.CadQueueActive != 0 && link.CadInsertPhase != 1) {
+            const bool passChanged = link.CadQueuePos != posBefore || link.CadQueueActive != activeBefore ||
+                                     link.CadCommand != commandBefore;
+            const std::int16_t next = slot(link, link.CadQueuePos);
+            if (next > code::LastClientCode) {
+                if (passChanged) {
+                    link.CadCommand = next;
+                    continue;
+                }
+                // Nobody handles this queued code: the queue ends here.
+                link.CadQueueActive = 0;
+            } else {
+                link.CadCommand = next;
+                if (link.CadQueuePos < link.CadQueueLast)
+                    ++link.CadQueuePos;
+                else
+                    link.CadQueueActive = 0;
+                return {false, link.CadCommand};
+            }
+        }
+
+        if (link.CadInsertPhase == 1) {
+            link.CadInsertPhase = 0;
+            if (link.CadQueueActive != 0)
+                continue;
+            link.CadCommand = code::ModelOpened;
+            return {false, link.CadCommand};
+        }
+        if (link.CadInsertPhase == 2) {
+            link.CadInsertPhase = 0;
+            if (hasRecords(link.CadInsertedProductsRs)) {
+                link.CadCommand = code::PlaceInsertedItems;
+                return {false, link.CadCommand};
+            }
+        }
+
+        link.CadWaiting = 1;
+        host.ShowCadButtons();
+        return {true, 0};
+    }
+}
+
+// Step 10.
+PumpAnswer answer(CadLinkHost& host, PumpAnswer a)
+{
+    if (!a.waits && a.code == code::OpenDrawing)
+        host.DoFileLoad();
+    return a;
+}
+
+// The queue ends with the failure: left active it would fail the same way
+// at every later request.
+PumpAnswer failed(CadLinkHost& host, const std::exception& e)
+{
+    ui::msgBox("GetInsert error " + described(e));
+    core::cadLink().CadQueueActive = 0;
+    host.ShowApplyExit();
+    return {false, 0};
+}
+
+}  // namespace
+
+PumpAnswer GetInsertStart(CadLinkHost& host)
+{
+    core::CadLinkState& link = core::cadLink();
+    try {
+        link.CadCommand = code::Waiting;
+        link.CadWaiting = 1;
+        if (link.StartUpPending == 1) {
+            host.StartUp();
+            link.StartUpPending = 0;
+        }
+        if (link.AcadVersion == 0) {
+            link.CadCommand = code::NoVersion;
+            return answer(host, {false, link.CadCommand});
+        }
+        return answer(host, pump(host, link));
+    } catch (const std::exception& e) {
+        return failed(host, e);
+    }
+}
+
+PumpAnswer GetInsertResume(CadLinkHost& host)
+{
+    core::CadLinkState& link = core::cadLink();
+    try {
+        switch (link.CadCommand) {
+        case code::StartQueue:
+            return answer(host, pump(host, link));
+        case code::OpenModel: {
+            link.CadInsertPhase = 1;
+            link.CadInsertedProductsRs = core::catDb().openRecordset(
+                "SELECT * FROM tblInsertedProducts WHERE ProductID = ?",
+                {dao::Value(core::appState().CurrentItem.ItemProductID)});
+            if (fileExists(link.CadDrawingFile)) {
+                link.CadCommand = code::OpenDrawing;
+            } else if (hasRecords(link.CadInsertRs)) {
+                link.CadDrawingFile.clear();
+                link.CadCommand = code::OpenDrawing;
+            } else if (hasRecords(link.CadInsertedProductsRs)) {
+                link.CadDrawingFile.clear();
+                link.CadCommand = code::OpenDrawing;
+                link.CadInsertPhase = 2;
+            } else {
+                ui::msgBox("No Drawings Or Components Made or Inserted into This Item");
+                link.CadCommand = code::NothingToDo;
+                link.CadInsertPhase = 0;
+            }
+            break;
+        }
+        case code::InsertItemAsComponent:
+            if (!link.CadDrawingFile.empty()) {
+                ui::msgBox("File as Part of inserted Item Not Supported Yet");
+                link.CadCommand = code::NothingToDo;
+            } else if (hasRecords(link.CadInsertRs)) {
+                link.CadCommand = code::PlaceComponentInserts;
+            } else if (hasRecords(link.CadInsertedProductsRs)) {
+                link.CadCommand = code::PlaceComponentItems;
+                link.CadInsertPhase = 0;
+            } else {
+                ui::msgBox("Lost File " + link.CadDrawingFile);
+                link.CadCommand = code::NothingToDo;
+            }
+            break;
+        default:
+            break;
+        }
+        return answer(host, {false, link.CadCommand});
+    } catch (const std::exception& e) {
+        return failed(host, e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The map walk
+
+std::int16_t mapcheck()
+{
+    core::CadLinkState& link = core::cadLink();
+    try {
+        dao::Recordset& inserts = link.CadInsertRs;
+        if (!inserts.isOpen())
+            return -1;
+        while (!inserts.eof()) {
+            const std::string file = inserts.field("FileName").toText();
+            dao::Recordset drawing =
+                core::catDb().openRecordset("SELECT * FROM tblCompDrawings WHERE File = ?", {dao::Value(file)});
+            if (drawing.eof()) {
+                ui::msgBox("mapcheck Lost Component record " + file);
+                inserts.moveNext();
+                continue;
+            }
+            link.CadDrawingFile = GetCompDrawingPath(file, false);
+            if (drawing.field("MapFlg").toInt() == 0) {
+                drawing.edit();
+                drawing.setField("MapFlg", 1);
+                drawing.update();
+                if (link.CadApplyFormActive == 0)
+                    LoadCadProduct(inserts.field("ProductID").toInt());
+                return 0;
+            }
+            inserts.moveNext();
+        }
+        return -1;
+    } catch (const std::exception& e) {
+        ui::msgBox("mapcheck Error " + described(e));
+        return -1;
+    }
+}
+
+void SetUpFirst()
+{
+    core::CadLinkState& link = core::cadLink();
+    try {
+        if (mapcheck() == 0) {
+            ++link.CadQueuePos;
+            link.CadCommand = code::OpenDrawing;
+            return;
+        }
+        for (int i = link.CadQueuePos; i <= link.CadQueueLast; ++i) {
+            if (slot(link, i) == code::MapWalkNext) {
+                if (i == link.CadQueueLast)
+                    link.CadQueueActive = 0;
+                else
+                    link.CadQueuePos = static_cast<std::int16_t>(i + 1);
+                return;
+            }
+        }
+        link.CadQueueActive = 0;  // a walk without its closing step ends the queue
+    } catch (const std::exception& e) {
+        ui::msgBox("SetUpFirst Error " + described(e));
+    }
+}
+
+void SetUpNext()
+{
+    core::CadLinkState& link = core::cadLink();
+    try {
+        dao::Recordset& inserts = link.CadInsertRs;
+        if (inserts.isOpen() && !inserts.eof()) {
+            inserts.moveNext();
+            if (!inserts.eof()) {
+                for (int i = link.CadQueuePos; i >= 0; --i) {
+                    if (slot(link, i) == code::MapWalkFirst) {
+                        link.CadQueuePos = static_cast<std::int16_t>(i);
+                        SetUpFirst();
+                        return;
+                    }
+                }
+                throw QueueIndexError();
+            }
+        }
+        if (link.CadQueuePos == link.CadQueueLast)
+            link.CadQueueActive = 0;
+        else
+            ++link.CadQueuePos;
+    } catch (const std::exception& e) {
+        ui::msgBox("SetUpNext Error " + described(e));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The model check
+
+void SaveCheck(CadLinkHost& host)
+{
+    core::CadLinkState& link = core::cadLink();
+    try {
+        bool incomplete = false;
+        if (!host.IsMapped()) {
+            if (ui::msgBox("TestNot All Components Mapped; Save Anyway", ui::mb::OKCancel) == ui::Answer::OK) {
+                link.CadCommand = code::WriteModel;
+                incomplete = true;
+            } else {
+                link.CadCommand = code::ModelCancelled;
+            }
+        }
+        if (link.CadCommand == code::WriteModel) {
+            const std::string model =
+                categories::CurrentRange().CurrentRangePath + "\\Acadr13\\" + host.Lbl_Auto_ID() + "z.dwg";
+            if (fileExists(model)) {
+                if (ui::msgBox("Model Already Exists Replace It ?", ui::mb::OKCancel) == ui::Answer::OK)
+                    paths::deleteFile(model);
+                else
+                    link.CadCommand = code::ModelCancelled;
+            }
+        }
+        if (link.CadCommand == code::WriteModel) {
+            ResetItemInserts();
+            const std::int32_t item = core::appState().CurrentItem.ItemProductID;
+            SetProductImageFlag(core::catDb(), item, 0);
+            if (incomplete)
+                SetProductImageFlag(core::catDb(), item, 4);
+        }
+    } catch (const std::exception& e) {
+        ui::msgBox("SaveCheck Error " + described(e));
+    }
+}
+
+std::int16_t CheckMap(CadLinkHost& host)
+{
+    core::CadLinkState& link = core::cadLink();
+    try {
+        link.CadCommand = code::WriteModel;
+        SaveCheck(host);
+        return link.CadCommand;
+    } catch (const std::exception& e) {
+        ui::msgBox("CheckMap Error " + described(e));
+        return 0;
+    }
+}
+
+void NewDrawing(CadLinkHost& host)
+{
+    try {
+        host.ResetApplyFormForNewDrawing();
+    } catch (const std::exception& e) {
+        ui::msgBox("NewDrawing Error " + described(e));
+    }
+}
+
+void DoUnload()
+{
+    core::cadLink().AutomationMode = 0;
+}
+
+}  // namespace orv::cad

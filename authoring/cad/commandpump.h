@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orv::cad {
+
+// The CAD link's command pump: what GetInsert does with the link state
+// (core::cadLink()). A request runs steps 1-8 (GetInsertStart); when it has
+// to wait for the author it ends there, the service keeps the request open
+// and the event loop runs the CAD windows. A button's release
+// (core::ReleaseCadWait) posts the resume, which runs steps 9-10
+// (GetInsertResume). No step ever loops waiting.
+//
+// Invariants:
+//  (1) Every pass through the queue step either changes the queue position,
+//      the queue's activity or the command, or the queue ends: a queued
+//      internal code nobody handles never spins.
+//  (2) A failure inside a request is reported once ("GetInsert error ...")
+//      and answers 0; the queue ends, the rest of the state stays as it was
+//      at the failure.
+
+// What the pump needs of the rest of the program. The steps of the CAD
+// windows that come later have neutral defaults.
+class CadLinkHost {
+public:
+    virtual ~CadLinkHost() = default;
+
+    // Program start-up (splash, settings, database, main window).
+    virtual void StartUp() = 0;
+    // The CAD windows' buttons come back before a wait.
+    virtual void ShowCadButtons() = 0;
+    // Saves the current drawing as the scratch drawing and opens
+    // CadDrawingFile (a new drawing for ""), over the DDE link.
+    virtual void DoFileLoad() = 0;
+    // After a failure the Apply To Drawing window's exit is usable again.
+    virtual void ShowApplyExit() = 0;
+    // New drawing reported by the client.
+    virtual void ResetApplyFormForNewDrawing() = 0;
+
+    // Loads the matrix of the current insert record (queue step 3000).
+    virtual void SetUpInsert() {}
+    // The next item of a render batch (4000) or of another batch command
+    // (5000-5700). Without the batch window nothing happens, so the queue
+    // ends.
+    virtual void BatchItem() {}
+    virtual void AcadCmdDo() {}
+    // Whether every component of the item in the Apply To Drawing window is
+    // mapped, and that window's item DbName (Lbl_Auto_ID).
+    virtual bool IsMapped() { return true; }
+    virtual std::string Lbl_Auto_ID();
+    // Writes one line to the open batch report (BatchReportFile); nothing
+    // without the batch window.
+    virtual void ReportBlock(const std::string& Bname) {}
+};
+
+struct PumpAnswer {
+    bool waits = false;       // the request waits for a release
+    std::int16_t code = 0;    // the answer when it does not
+};
+
+// Steps 1-8 of a GetInsert request.
+PumpAnswer GetInsertStart(CadLinkHost& host);
+// Steps 9-10, once a release ended the wait. May wait again (a released
+// queue start whose steps end in a wait).
+PumpAnswer GetInsertResume(CadLinkHost& host);
+
+// The client's check before it writes a model: 2 go on, 99 cancelled; 0
+// after a failure ("CheckMap Error ...").
+std::int16_t CheckMap(CadLinkHost& host);
+// The questions and clean-up behind CheckMap, on CadCommand.
+void SaveCheck(CadLinkHost& host);
+// The client opened a new drawing.
+void NewDrawing(CadLinkHost& host);
+// The client lets go: AutomationMode 0.
+void DoUnload();
+
+// The map walk (queue codes 2000 and 2001). mapcheck answers 0 when the
+// current insert record's component drawing is to be mapped (CadDrawingFile
+// is set to it), -1 when nothing is left; a failure ends the walk as if
+// nothing were left.
+std::int16_t mapcheck();
+void SetUpFirst();
+void SetUpNext();
+
+}  // namespace orv::cad

@@ -1,0 +1,90 @@
+#include "authoring/cad/cadbuttons.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/forms.h"
+#include "platform/testsupport/readable.h"
+
+namespace orv::cad {
+namespace {
+
+class CadButtons : public ::testing::Test {
+protected:
+    CadButtons() { core::resetAppState(); }
+    ~CadButtons() override
+    {
+        core::UnloadForm<Frm_Apply_Records_to_Drawing>();
+        core::UnloadForm<frmBatchRender>();
+        core::resetAppState();
+    }
+    static QWidget& in(QWidget& window, const char* name)
+    {
+        QWidget* w = window.findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return *w;
+    }
+};
+
+TEST_F(CadButtons, HiddenWhileTheCadProgramWorks)
+{
+    EXPECT_EQ(core::LoadedForm<Frm_Apply_Records_to_Drawing>(), nullptr);
+    HideCadButtons();
+    auto& apply = core::Form<Frm_Apply_Records_to_Drawing>();  // created, unshown
+    auto& batch = core::Form<frmBatchRender>();
+    EXPECT_TRUE(apply.isHidden());
+    for (const char* name : {"btnAcad", "CmdInsertModel", "btnExit", "cmdSelSnapCircle"})
+        EXPECT_TRUE(in(apply, name).isHidden()) << name;
+    EXPECT_FALSE(in(apply, "txtPartDesc").isEnabled());
+    EXPECT_FALSE(in(apply, "lstCurrently_Assigned_Components").isEnabled());
+    EXPECT_TRUE(in(batch, "cmdRenderAll").isHidden());
+    EXPECT_FALSE(in(batch, "grpSearch").isEnabled());
+
+    static_cast<QLineEdit&>(in(apply, "txtPartDesc")).setText("door");
+    core::appState().CurrentItem.CadBlockName = "00_1A";
+    in(apply, "CmdZoom").setEnabled(false);  // the buttons' own state is left alone
+    ShowCadButtons();
+    for (const char* name : {"btnAcad", "CmdInsertModel", "btnExit"})
+        EXPECT_FALSE(in(apply, name).isHidden()) << name;
+    EXPECT_TRUE(in(apply, "cmdSelSnapCircle").isHidden());
+    EXPECT_TRUE(in(apply, "cmdLineStart").isHidden());
+    EXPECT_EQ(static_cast<QLineEdit&>(in(apply, "txtPartDesc")).text(), "");
+    EXPECT_EQ(core::appState().CurrentItem.CadBlockName, "");
+    EXPECT_FALSE(in(apply, "CmdZoom").isEnabled());
+    EXPECT_TRUE(in(apply, "txtPartDesc").isEnabled());
+    EXPECT_FALSE(in(batch, "cmdRenderAll").isHidden());
+    EXPECT_TRUE(in(batch, "grpSearch").isEnabled());
+
+    apply.show();
+    orv::testing::expectReadable(apply, "buttons shown");
+    batch.show();
+    orv::testing::expectReadable(batch, "buttons shown");
+}
+
+TEST_F(CadButtons, NewDrawingStepsTheModelState)
+{
+    std::int16_t& state = core::appState().CurrentItem.CadModelState;
+    auto& apply = core::Form<Frm_Apply_Records_to_Drawing>();
+    auto& save = static_cast<QPushButton&>(in(apply, "CmdSave"));
+    state = 2;
+    save.setText("Save Component");
+    ResetApplyFormForNewDrawing();
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(save.text(), "Save Component");
+    EXPECT_TRUE(in(apply, "cmdSetXdata").isEnabled());
+    EXPECT_FALSE(in(apply, "btnMap").isEnabled());
+    EXPECT_TRUE(in(apply, "cmdSetUp").isEnabled());
+
+    ResetApplyFormForNewDrawing();
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(save.text(), "Write Out Model");
+    EXPECT_FALSE(in(apply, "cmdSetXdata").isEnabled());
+    EXPECT_FALSE(in(apply, "cmdGetXdata").isEnabled());
+}
+
+}  // namespace
+}  // namespace orv::cad

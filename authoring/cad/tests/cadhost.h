@@ -1,0 +1,36 @@
+#pragma once
+
+// A CAD link host for tests: records what the command pump asks of the
+// program, in order, and answers the questions of the Apply To Drawing
+// window as the test sets them.
+
+#include <string>
+#include <vector>
+
+#include "authoring/cad/commandpump.h"
+#include "authoring/cad/ddecommands.h"
+
+namespace orv::cad::testing {
+
+class RecordingHost : public CadLinkHost {
+public:
+    std::vector<std::string> steps;
+    bool mapped = true;
+    bool realFileLoad = false;  // DoFileLoad sends over the installed link
+
+    void StartUp() override { steps.push_back("StartUp"); }
+    void ShowCadButtons() override { steps.push_back("ShowCadButtons"); }
+    void DoFileLoad() override
+    {
+        steps.push_back("DoFileLoad");
+        if (realFileLoad)
+            cad::DoFileLoad();
+    }
+    void ShowApplyExit() override { steps.push_back("ShowApplyExit"); }
+    void ResetApplyFormForNewDrawing() override { steps.push_back("ResetApplyFormForNewDrawing"); }
+    void SetUpInsert() override { steps.push_back("SetUpInsert"); }
+    void BatchItem() override { steps.push_back("BatchItem"); }
+    bool IsMapped() override { return mapped; }
+};
+
+}  // namespace orv::cad::testing

@@ -1,0 +1,185 @@
+#include "authoring/cad/dataservice.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+
+#include "authoring/cad/cadcodes.h"
+#include "authoring/cad/ddecommands.h"
+#include "authoring/cad/membertable.h"
+#include "authoring/cad/tests/busclient.h"
+#include "authoring/cad/tests/cadhost.h"
+#include "authoring/core/appstate.h"
+#include "platform/bus/ddepeer.h"
+#include "platform/bus/privatebus.h"
+#include "platform/bus/sessionbus.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace orv::cad {
+namespace {
+
+using testing::answered;
+using testing::Call;
+using testing::spinUntil;
+using Texts = std::vector<std::string>;
+
+const QString ServiceConnection = QStringLiteral("orv-test-service");
+
+// The service on the test program's own bus, with a recording host.
+class CadService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { bus = new bus::testing::PrivateBus(); }
+    static void TearDownTestSuite()
+    {
+        delete bus;
+        bus = nullptr;
+    }
+
+    CadService()
+    {
+        core::resetAppState();
+        core::cadLink().AutomationMode = 1;
+        connection = orv::bus::sessionBus(ServiceConnection);
+        service = std::make_unique<DataInterfaceService>(host, connection);
+    }
+    ~CadService() override
+    {
+        service.reset();
+        setDdeLink(nullptr);
+        QDBusConnection::disconnectFromBus(ServiceConnection);
+        core::resetAppState();
+    }
+    void SetUp() override { ASSERT_TRUE(service->start()); }
+
+    // A GetInsert that has come to wait.
+    std::unique_ptr<Call> waitingCall()
+    {
+        auto call = std::make_unique<Call>(bus->address(), QStringLiteral("GetInsert"));
+        EXPECT_TRUE(spinUntil([&] { return service->waiting() || call->done(); }));
+        EXPECT_TRUE(service->waiting());
+        return call;
+    }
+
+    static bus::testing::PrivateBus* bus;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter usePrompter{prompter};
+    testing::RecordingHost host;
+    QDBusConnection connection{QString()};
+    std::unique_ptr<DataInterfaceService> service;
+};
+
+bus::testing::PrivateBus* CadService::bus = nullptr;
+
+TEST_F(CadService, InterfaceComesFromTheMemberTable)
+{
+    Call introspect(bus->address(),
+                    QDBusMessage::createMethodCall(QStringLiteral("DataEntry.DataInterface"),
+                                                   QStringLiteral("/DataInterface"),
+                                                   QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                   QStringLiteral("Introspect")));
+    ASSERT_TRUE(spinUntil([&] { return introspect.done(); }));
+    const QString xml = introspect.reply().arguments().value(0).toString();
+    const qsizetype from = xml.indexOf(QStringLiteral("<interface name=\"DataEntry._DataInterface\">"));
+    ASSERT_GE(from, 0);
+    const QString own = xml.mid(from, xml.indexOf(QStringLiteral("</interface>"), from) - from);
+    EXPECT_EQ(own.count(QStringLiteral("<method name=")), 84);
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "<method name=\"GetAcadVersion\">\n      <arg name=\"Ver\" type=\"n\" direction=\"in\"/>\n"
+        "      <arg name=\"Ver\" type=\"n\" direction=\"out\"/>")));
+    EXPECT_EQ(inSignature(*findMember("GetMaterialPart")), "sniidndddd");
+    EXPECT_EQ(outSignature(*findMember("GetMaterialPart")), "niidndddd");
+
+    // A member whose handler comes later answers an error with its number.
+    Call later(bus->address(), QStringLiteral("getCompId"));
+    ASSERT_TRUE(spinUntil([&] { return later.done(); }));
+    EXPECT_EQ(later.reply().errorName(), QStringLiteral("DataEntry.DataInterface.Error"));
+    EXPECT_EQ(later.reply().errorMessage(), QStringLiteral("445 Object doesn't support this action"));
+
+    // In-out arguments come back after the result.
+    Call version(bus->address(), QStringLiteral("GetAcadVersion"), {QVariant::fromValue(short(14))});
+    ASSERT_TRUE(spinUntil([&] { return version.done(); }));
+    EXPECT_EQ(version.reply().arguments(), QVariantList{QVariant::fromValue(short(14))});
+    EXPECT_EQ(core::cadLink().AcadVersion, 14);
+}
+
+TEST_F(CadService, FirstRequestsAnswer98UntilAVersionIsGiven)
+{
+    core::cadLink().StartUpPending = 1;
+    Call first(bus->address(), QStringLiteral("GetInsert"));
+    EXPECT_EQ(answered(first), code::NoVersion);
+    Call second(bus->address(), QStringLiteral("GetInsert"));
+    EXPECT_EQ(answered(second), code::NoVersion);
+    EXPECT_EQ(host.steps, Texts{"StartUp"});
+}
+
+TEST_F(CadService, WaitEndsWithTheReleasedCode)
+{
+    core::cadLink().AcadVersion = 13;
+    std::unique_ptr<Call> call = waitingCall();
+    EXPECT_EQ(host.steps, Texts{"ShowCadButtons"});
+
+    Call second(bus->address(), QStringLiteral("GetInsert"));
+    ASSERT_TRUE(spinUntil([&] { return second.done(); }));
+    EXPECT_EQ(second.reply().errorName(), QStringLiteral("DataEntry.DataInterface.Busy"));
+    EXPECT_FALSE(call->done());
+
+    // The main window's Exit during the wait.
+    core::ReleaseCadWait(code::ReturnToCad);
+    EXPECT_FALSE(call->done());  // the releasing handler ends first
+    EXPECT_EQ(answered(*call), 0);
+    EXPECT_EQ(core::cadLink().AutomationMode, 1);
+
+    // A code stored while nothing waits is dropped.
+    core::ReleaseCadWait(code::Regen);
+    call = waitingCall();
+    core::ReleaseCadWait(code::Render);
+    EXPECT_EQ(answered(*call), code::Render);
+}
+
+TEST_F(CadService, ClientLeavingDuringTheWaitLetsGo)
+{
+    core::cadLink().AcadVersion = 13;
+    const QString name = QStringLiteral("orv-test-leaving-client");
+    {
+        QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus->address()), name);
+        ASSERT_TRUE(c.send(testing::serviceCall(QStringLiteral("GetInsert"))));
+        ASSERT_TRUE(spinUntil([&] { return service->waiting(); }));
+    }
+    QDBusConnection::disconnectFromBus(name);
+    ASSERT_TRUE(spinUntil([&] { return !service->waiting(); }));
+    EXPECT_EQ(core::cadLink().AutomationMode, 0);
+    EXPECT_EQ(core::cadLink().CadWaiting, 0);
+}
+
+TEST_F(CadService, ConversationWithTheCadProgram)
+{
+    setDdeLink(std::make_unique<orv::bus::BusDdeLink>(connection, std::chrono::minutes(2)));
+    {
+        Call version(bus->address(), QStringLiteral("GetAcadVersion"), {QVariant::fromValue(short(13))});
+        ASSERT_TRUE(spinUntil([&] { return version.done(); }));
+    }
+    EXPECT_EQ(prompter.messageTexts(), Texts{"GetAcadVersion No foreign application responded to a DDE initiate 282"});
+    EXPECT_EQ(core::cadLink().DdeLinkOpen, 0);
+
+    bus::testing::DdePeer r13(bus->address(), "AutoCAD.R13.DDE");
+    bus::testing::DdePeer r14(bus->address(), "AutoCAD.R14.DDE");
+    for (const short ver : {13, 14}) {
+        Call version(bus->address(), QStringLiteral("GetAcadVersion"), {QVariant::fromValue(ver)});
+        ASSERT_TRUE(spinUntil([&] { return version.done(); }));
+    }
+    EXPECT_EQ(core::cadLink().DdeLinkOpen, -1);
+    EXPECT_EQ(core::cadLink().AcadVersion, 14);
+
+    Call restart(bus->address(), QStringLiteral("RestartLink"));
+    ASSERT_TRUE(spinUntil([&] { return restart.done(); }));
+    EXPECT_EQ(r13.received(), Texts{"[(TDE)\r]"});
+    EXPECT_TRUE(r14.received().empty());
+
+    r13.refuseNext();
+    RestartLink();
+    EXPECT_EQ(prompter.messageTexts().back(), "Restart link Foreign application won't perform DDE method or operation");
+    EXPECT_EQ(prompter.messageTexts().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orv::cad

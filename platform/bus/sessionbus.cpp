@@ -1,0 +1,67 @@
+#include "platform/bus/sessionbus.h"
+
+#include <filesystem>
+
+#include <QDBusConnectionInterface>
+
+namespace orv::bus {
+
+bool isLocalAddress(std::string_view address)
+{
+    if (address.empty())
+        return false;
+    while (!address.empty()) {
+        const std::size_t semi = address.find(';');
+        const std::string_view entry = address.substr(0, semi);
+        address = semi == std::string_view::npos ? std::string_view() : address.substr(semi + 1);
+        if (entry.empty())
+            continue;
+        if (entry.substr(0, 5) != "unix:")
+            return false;
+    }
+    return true;
+}
+
+std::string sessionBusAddress()
+{
+    // A program the session bus started connects to that bus.
+    const QByteArray starter = qgetenv("DBUS_STARTER_ADDRESS");
+    const QByteArray env = !starter.isEmpty() && qgetenv("DBUS_STARTER_BUS_TYPE") == "session"
+                               ? starter
+                               : qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string address;
+    if (!env.isEmpty()) {
+        address = env.toStdString();
+    } else {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && std::filesystem::exists(std::filesystem::path(runtime.toStdString()) / "bus"))
+            address = "unix:path=" + runtime.toStdString() + "/bus";
+    }
+    if (address.empty())
+        throw BusError("No session bus");
+    if (!isLocalAddress(address))
+        throw BusError("The session bus is not a local one: " + address);
+    return address;
+}
+
+QDBusConnection sessionBus(const QString& name)
+{
+    QDBusConnection existing(name);
+    if (existing.isConnected())
+        return existing;
+    QDBusConnection::disconnectFromBus(name);
+    QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(sessionBusAddress()), name);
+    if (!c.isConnected()) {
+        const std::string why = c.lastError().message().toStdString();
+        QDBusConnection::disconnectFromBus(name);
+        throw BusError("Cannot reach the session bus: " + why);
+    }
+    return c;
+}
+
+bool claimName(QDBusConnection& connection, const QString& name)
+{
+    return connection.registerService(name);
+}
+
+}  // namespace orv::bus
