@@ -1,0 +1,550 @@
+#include "authoring/distribution/drummet.h"
+
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "authoring/base/fieldvalues.h"
+#include "authoring/base/textchecks.h"
+#include "authoring/categories/inherited.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/categorypath.h"
+#include "authoring/core/storedpaths.h"
+#include "platform/dao/database.h"
+#include "platform/dao/error.h"
+#include "platform/paths/paths.h"
+#include "platform/settings/settings.h"
+#include "platform/text/lines.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::distribution {
+
+namespace {
+
+using core::intOf;
+using core::textOf;
+
+constexpr int MaterialKind = 100;
+constexpr int MovieKind = 3000;
+constexpr int MinimumMemoWords = 80;
+constexpr const char* AssetFolderName = "drummet_xlimages";
+
+// The three tables of the template, in the archive service's field names.
+constexpr const char* TemplateTables[] = {
+    "CREATE TABLE CoreTable ( [ID] TEXT (50), [What] TEXT (255), [Description (Basic)] TEXT (255), "
+    "[Title] TEXT (255), [TitleCopyright (Image)] TEXT (255), [TitleCopyright (Basic)] TEXT (255), "
+    "[CreatedBy] TEXT (255), [ImageFileName] TEXT (255), [Introduction] MEMO )",
+    "CREATE TABLE WhenTable ( [ID] TEXT (50), [EarliestDate] INTEGER, [AD/BC1] INTEGER, "
+    "[LatestDate] INTEGER, [AD/BC2] INTEGER )",
+    "CREATE TABLE OtherAssetsTable ( [ID] TEXT (50), [OtherFileName] TEXT (255), "
+    "[TitleCopyright(Other)] TEXT (255) )",
+};
+
+std::int16_t flag(bool value)
+{
+    return value ? -1 : 0;
+}
+
+// The set test of invariant (1), asked once per category while the items
+// come in RangeID order.
+class SetMembership {
+public:
+    SetMembership(dao::Database& db, std::int32_t pubSetId) : db_(db), pubSetId_(pubSetId)
+    {
+        if (pubSetId_ >= 1)
+            hasTable_ = db_.tableDef("tblRangeXPubset").has_value();
+    }
+
+    bool belongs(std::int32_t rangeId)
+    {
+        if (pubSetId_ < 1 || !hasTable_)
+            return true;
+        if (!tested_ || rangeId != lastRange_) {
+            auto rs = db_.openRecordset("SELECT * FROM tblRangeXPubset WHERE RangeID = ? AND PubSetId = ?",
+                                        {dao::Value(rangeId), dao::Value(pubSetId_)}, dao::RecordsetType::Snapshot);
+            verdict_ = rs.eof();
+            lastRange_ = rangeId;
+            tested_ = true;
+        }
+        return verdict_;
+    }
+
+private:
+    dao::Database& db_;
+    std::int32_t pubSetId_;
+    bool hasTable_ = false;
+    bool tested_ = false;
+    std::int32_t lastRange_ = 0;
+    bool verdict_ = true;
+};
+
+dao::Recordset query(dao::Database& db, const char* select, std::int32_t id)
+{
+    return db.openRecordset(select, {dao::Value(id)}, dao::RecordsetType::Snapshot);
+}
+
+// The category path of invariant (2): each name, top level first, followed
+// by "\".
+std::string categoryPath(dao::Database& db, std::int32_t rangeId)
+{
+    std::string path;
+    for (const std::string& name : text::splitLines(core::CategoryPathText(db, rangeId)))
+        path += name + "\\";
+    return path;
+}
+
+// The category and the ones above it, nearest first (invariant (2)).
+std::vector<std::int32_t> categoryChain(dao::Database& db, std::int32_t rangeId)
+{
+    std::vector<std::int32_t> chain;
+    std::set<std::int32_t> seen;
+    std::int32_t id = rangeId;
+    while (static_cast<int>(chain.size()) < core::MaxCategoryLevels && seen.insert(id).second) {
+        auto rs = query(db, "SELECT ParentID FROM tblSubRange WHERE RangeID = ?", id);
+        if (rs.eof())
+            break;
+        chain.push_back(id);
+        id = intOf(rs, "ParentID");
+        if (id == 0)
+            break;
+    }
+    return chain;
+}
+
+// The local form of the item's category folder; empty without a location.
+std::string categoryFolder(dao::Database& db, std::int32_t rangeId)
+{
+    auto rs = query(db,
+                    "SELECT tblRangeLocation.Path, tblSubRange.Structure,tblRangeLocation.LocationID FROM "
+                    "tblRangeLocation INNER JOIN tblSubRange on tblRangeLocation.LocationID = "
+                    "tblSubRange.LocationID WHERE RangeID = ?",
+                    rangeId);
+    if (rs.eof())
+        return {};
+    std::string path = textOf(rs, "Path");
+    core::TranslateStoredPath(path, true, false, core::currentStoredPathRoots());
+    return path;
+}
+
+// `relative` below `folder` when it stays inside it (invariant (3)); empty
+// otherwise.
+std::string fileInside(const std::string& folder, const std::string& relative)
+{
+    if (folder.empty() || relative.empty())
+        return {};
+    std::string path;
+    try {
+        path = paths::containedPath(folder, relative);
+    } catch (const paths::PathError&) {
+        return {};
+    }
+    if (!paths::liesInside(folder, path) || !paths::isFile(path))
+        return {};
+    return path;
+}
+
+// The text after the last "\" or "/".
+std::string baseName(std::string_view name)
+{
+    const std::size_t cut = name.find_last_of("\\/");
+    return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
+// Copies a found file into the asset folder under its base name; false when
+// that name is no plain file name.
+bool copyAsset(const std::string& source, const std::string& assets, const std::string& name)
+{
+    if (!paths::isSafeComponent(name))
+        return false;
+    paths::copyFile(source, paths::join(assets, name), true);
+    return true;
+}
+
+// The item's extra-large image, or a movie item's movie; empty when none
+// exists (the .jpg before the .gif).
+std::string imageFile(dao::Database& db, const std::string& folder, std::int32_t productId,
+                      const std::string& dbName, int kind)
+{
+    if (kind == MovieKind) {
+        auto movie = query(db, "SELECT * FROM tblMovieFile WHERE ProductID = ?", productId);
+        // The movie is read where its stored name leads; the copy still
+        // takes its base name only.
+        const std::string name = movie.eof() ? std::string() : textOf(movie, "FileName");
+        if (folder.empty() || name.empty())
+            return {};
+        const std::string path = paths::join(folder, name);
+        return paths::isFile(path) ? path : std::string();
+    }
+    if (dbName.empty())
+        return {};
+    const std::string stem = kind == MaterialKind ? dbName + "m" : "ExtraLge\\" + dbName;
+    for (const char* ext : {".jpg", ".gif"}) {
+        std::string found = fileInside(folder, stem + ext);
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
+// The MemoText of the item's first memo link, when that link names a memo.
+std::optional<std::string> firstMemo(dao::Database& db, std::int32_t productId, std::int32_t* memoId = nullptr)
+{
+    auto link = query(db, "SELECT * FROM tblXmemo WHERE ProductID = ?", productId);
+    if (link.eof())
+        return std::nullopt;
+    const std::int32_t id = intOf(link, "MemoId");
+    auto memo = query(db, "SELECT * FROM tblMemo WHERE MemoId = ?", id);
+    if (memo.eof())
+        return std::nullopt;
+    if (memoId)
+        *memoId = id;
+    return textOf(memo, "MemoText");
+}
+
+std::string catalogueFile(const char* name)
+{
+    return paths::join(core::catalogueDirectory(), name);
+}
+
+void writeTextFile(const std::string& path, const std::vector<std::string>& lines)
+{
+    paths::writeFileAtomically(path, text::encodeTextFile(lines));
+}
+
+// Copies the item's attachments of one kind and adds their OtherAssetsTable
+// rows.
+void exportAttachments(dao::Database& db, dao::Recordset& assetsTable, const char* linkSelect,
+                       const char* fileSelect, const char* keyField, const std::string& folder,
+                       const std::string& assets, std::int32_t productId, const std::string& dbName,
+                       const std::string& rights)
+{
+    auto links = query(db, linkSelect, productId);
+    for (; !links.eof(); links.moveNext()) {
+        auto file = query(db, fileSelect, intOf(links, keyField));
+        if (file.eof())
+            continue;
+        const std::string stored = textOf(file, "FileName");
+        const std::string source = fileInside(folder, stored);
+        const std::string name = baseName(stored);
+        if (source.empty() || !copyAsset(source, assets, name))
+            continue;
+        assetsTable.addNew();
+        assetsTable.setField("ID", dbName);
+        assetsTable.setField("OtherFileName", name);
+        assetsTable.setField("TitleCopyright(Other)", rights);
+        assetsTable.update();
+    }
+}
+
+}  // namespace
+
+std::string DrummetRightsText()
+{
+    return settings::valueOr(settings::DataEntryKey, DrummetRightsTextName, "");
+}
+
+std::string DrummetCreatorName()
+{
+    return settings::valueOr(settings::DataEntryKey, DrummetCreatorNameName, "");
+}
+
+std::string DrummetTemplatePath(std::string_view regDbDrive, std::string_view regDbPath)
+{
+    std::string folder = std::string(regDbDrive) + ":";
+    if (!regDbPath.empty())
+        folder += "\\" + std::string(regDbPath);
+    return paths::join(folder, DrummetTemplateName);
+}
+
+void MakeDrummetTemplate(std::string_view path)
+{
+    dao::Database db = dao::Database::create(path, "");
+    try {
+        for (const char* table : TemplateTables)
+            db.execute(table);
+        db.close();
+    } catch (...) {
+        db.close();
+        paths::deleteFile(dao::databaseFileName(path));
+        throw;
+    }
+}
+
+bool PrepareDrummetTemplate(std::string_view regDbDrive, std::string_view regDbPath)
+{
+    const std::string path = DrummetTemplatePath(regDbDrive, regDbPath);
+    if (paths::exists(path))
+        return false;
+    MakeDrummetTemplate(path);
+    return true;
+}
+
+std::string DrummetIntroduction(std::string_view memoText)
+{
+    std::string out;
+    out.reserve(memoText.size());
+    for (std::size_t i = 0; i < memoText.size(); ++i) {
+        if (memoText[i] == '\r' && i + 1 < memoText.size() && memoText[i + 1] == '\n') {
+            if (i + 2 < memoText.size())
+                out += "<P>";
+            ++i;
+        } else {
+            out += memoText[i];
+        }
+    }
+    return out;
+}
+
+void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, std::int32_t PubSetId)
+{
+    const core::AppState& app = core::appState();
+    const std::string templatePath = DrummetTemplatePath(app.RegPaths.RegDbDrive, app.RegPaths.RegDbPath);
+    if (!paths::isFile(templatePath)) {
+        ui::msgBox("Blank drummet database\r\n" + templatePath + "\r\nMissing");
+        return;
+    }
+    dao::Database& db = core::catDb();
+    const std::string exportPath =
+        paths::join(targetDirectory, app.CurrentCatalogue.CatIdent + "_Drummet.mdb");
+    const std::string assets = paths::join(targetDirectory, AssetFolderName);
+    if (paths::exists(exportPath))
+        paths::deleteFile(exportPath);
+    if (!paths::isDirectory(assets))
+        paths::createDirectory(assets);
+    paths::copyFile(templatePath, exportPath, true);
+
+    dao::Database out = dao::Database::open(exportPath, dao::OpenOptions{}, "");
+    dao::Recordset coreTable = out.openRecordset("CoreTable");
+    dao::Recordset whenTable = out.openRecordset("WhenTable");
+    dao::Recordset assetsTable = out.openRecordset("OtherAssetsTable");
+
+    const std::string rights = DrummetRightsText();
+    const std::string creator = DrummetCreatorName();
+    const std::string catalogue = core::catalogueDirectory();
+    const std::string downloads = paths::join(catalogue, "DownLoad");
+    const std::string documents = paths::join(catalogue, "Documents");
+    SetMembership membership(db, PubSetId);
+
+    auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
+    for (; !items.eof(); items.moveNext()) {
+        box.setText(textOf(items, "ShortDescription"));
+        box.refresh();
+        const std::int32_t rangeId = intOf(items, "RangeID");
+        if (!membership.belongs(rangeId))
+            continue;
+        const std::int32_t productId = intOf(items, "ProductID");
+        const std::string dbName = textOf(items, "DbName");
+        const int kind = intOf(items, "Kind");
+
+        coreTable.addNew();
+        coreTable.setField("ID", dbName);
+        coreTable.setField("What", items.field("ShortDescription"));
+        {
+            auto longText = query(db, "SELECT * FROM tblLongDescription WHERE ProductID = ?", productId);
+            if (!longText.eof()) {
+                coreTable.setField("Description (Basic)", longText.field("LongDescription"));
+                coreTable.setField("Title", longText.field("LongDescription"));
+            } else {
+                coreTable.setField("Description (Basic)", items.field("ShortDescription"));
+            }
+        }
+        {
+            auto own = query(db, "SELECT * FROM tblProductCopyright WHERE ProductID = ?", productId);
+            if (!own.eof()) {
+                coreTable.setField("TitleCopyright (Image)", own.field("CopyRight"));
+            } else {
+                auto inherited = categories::GetInheritedRangeCopyright(db, rangeId);
+                if (!inherited.eof())
+                    coreTable.setField("TitleCopyright (Image)", inherited.field("CopyRight"));
+                else
+                    coreTable.setField("TitleCopyright (Image)", rights);
+            }
+        }
+        coreTable.setField("TitleCopyright (Basic)", rights);
+        coreTable.setField("CreatedBy", creator);
+
+        const std::string folder = categoryFolder(db, rangeId);
+        const std::string image = imageFile(db, folder, productId, dbName, kind);
+        coreTable.setField("ImageFileName", dbName + (kind == MaterialKind ? "m.tif" : ".tif"));
+        if (!image.empty())
+            copyAsset(image, assets, paths::fileName(image));
+        if (std::optional<std::string> memo = firstMemo(db, productId))
+            coreTable.setField("Introduction", DrummetIntroduction(*memo));
+        coreTable.update();
+
+        auto dates = query(db, "SELECT * FROM tblProductDates WHERE ProductID = ?", productId);
+        if (!dates.eof()) {
+            const std::int32_t start = intOf(dates, "S_Year");
+            const std::int32_t end = intOf(dates, "E_Year");
+            whenTable.addNew();
+            whenTable.setField("ID", dbName);
+            whenTable.setField("EarliestDate", start > 0 ? start : -start);
+            whenTable.setField("AD/BC1", flag(start <= 0));
+            if (end != 0 && end != start) {
+                const bool bothBc = start <= 0 && end < 0;
+                whenTable.setField("LatestDate", bothBc ? -end : end);
+                whenTable.setField("AD/BC2", flag(bothBc));
+            }
+            whenTable.update();
+        }
+
+        exportAttachments(db, assetsTable, "SELECT * FROM tblProductDownloads WHERE ProductID = ?",
+                          "SELECT * FROM tblDownloadFiles WHERE FileNo = ?", "FileNo", downloads, assets, productId,
+                          dbName, rights);
+        exportAttachments(db, assetsTable, "SELECT * FROM tblDocumentRef WHERE ProductID = ?",
+                          "SELECT * FROM tblDocument WHERE DocID = ?", "DocID", documents, assets, productId, dbName,
+                          rights);
+    }
+    box.setText("Drummet Build Completed");
+    box.refresh();
+}
+
+void WriteDrummetKeywords(ProgressBox& box, std::int32_t PubSetId)
+{
+    dao::Database& db = core::catDb();
+    SetMembership membership(db, PubSetId);
+    std::vector<std::string> lines;
+    // Area (1) or product (2) words, whatever their other bits.
+    auto appendWords = [](std::string& line, dao::Recordset& words) {
+        for (; !words.eof(); words.moveNext())
+            if ((intOf(words, "Flags") & 3) != 0)
+                line += textOf(words, "KeyWord") + " ; ";
+    };
+    auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
+    for (; !items.eof(); items.moveNext()) {
+        box.setText(textOf(items, "ShortDescription"));
+        box.refresh();
+        const std::int32_t rangeId = intOf(items, "RangeID");
+        if (!membership.belongs(rangeId))
+            continue;
+        lines.push_back(textOf(items, "DbName"));
+        std::string line(7, ' ');
+        for (std::int32_t category : categoryChain(db, rangeId)) {
+            auto words = query(db,
+                               "SELECT DISTINCTROW t1.KeyWord, t1.WordID, t1.flags,t1.WordNum FROM tblKeyword t1 "
+                               "INNER JOIN tblKeywordRange t2 ON t1.WordID = t2.WordID WHERE t2.EntityID = ?",
+                               category);
+            appendWords(line, words);
+        }
+        auto own = query(db,
+                         "SELECT t1.KeyWord, t1.WordID, t1.Flags FROM tblKeywordDescribes t2 INNER JOIN tblKeyword "
+                         "t1  ON t1.WordID = t2.WordID WHERE EntityID = ?",
+                         intOf(items, "ProductID"));
+        appendWords(line, own);
+        lines.push_back(line);
+        lines.emplace_back();
+    }
+    writeTextFile(catalogueFile("DrummetKwds.txt"), lines);
+    box.setText("Kwd Write Complete");
+    box.refresh();
+}
+
+void CheckDrummetExport(ProgressBox& box, std::int32_t PubSetId)
+{
+    dao::Database& db = core::catDb();
+    std::vector<std::string> lines;
+    auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
+    const bool anyItems = !items.eof();
+    std::int32_t withMemos = 0;
+    std::set<std::int32_t> setMemos;
+    bool problems = false;
+
+    if (anyItems) {
+        int count = 0;
+        for (; !items.eof(); items.moveNext())
+            ++count;
+        lines.push_back("Number of items in database = " + std::to_string(count));
+        auto memos = db.openRecordset("SELECT DISTINCT MemoId FROM tblxmemo", dao::RecordsetType::Snapshot);
+        if (!memos.eof()) {
+            int distinct = 0;
+            for (; !memos.eof(); memos.moveNext())
+                ++distinct;
+            lines.push_back("Number of unique in use memos = " + std::to_string(distinct));
+            lines.insert(lines.end(), {" ", " "});
+        }
+        if (PubSetId > 0) {
+            SetMembership membership(db, PubSetId);
+            int inSet = 0;
+            for (items.moveFirst(); !items.eof(); items.moveNext())
+                if (membership.belongs(intOf(items, "RangeID")))
+                    ++inSet;
+            lines.push_back("Number of items in publication set = " + std::to_string(inSet));
+            lines.insert(lines.end(), {" ", " "});
+        }
+        items.moveFirst();
+    }
+
+    SetMembership membership(db, PubSetId);
+    for (; !items.eof(); items.moveNext()) {
+        box.setText(textOf(items, "ShortDescription"));
+        box.refresh();
+        const std::int32_t rangeId = intOf(items, "RangeID");
+        if (!membership.belongs(rangeId))
+            continue;
+        auto problem = [&](const char* what) {
+            problems = true;
+            lines.push_back(categoryPath(db, rangeId) + textOf(items, "PartNo") + what);
+        };
+        const std::int32_t productId = intOf(items, "ProductID");
+        const int kind = intOf(items, "Kind");
+        if (kind != MovieKind &&
+            imageFile(db, categoryFolder(db, rangeId), productId, textOf(items, "DbName"), kind).empty())
+            problem(" Misssing Extra Large Image");
+        std::int32_t memoId = 0;
+        const std::optional<std::string> memo = firstMemo(db, productId, &memoId);
+        if (!memo) {
+            problem(" Missing MEMO");
+            continue;
+        }
+        ++withMemos;
+        setMemos.insert(memoId);
+        if (core::CountWords(*memo) < MinimumMemoWords)
+            problem((" Memo length < " + std::to_string(MinimumMemoWords)).c_str());
+    }
+
+    lines.insert(lines.end(), {"", ""});
+    lines.push_back("Records (in publication set) with memos attached = " +
+                    (anyItems ? std::to_string(withMemos) : std::string()));
+    if (PubSetId > 0)
+        lines.push_back("Unique memos for publication set = " + std::to_string(setMemos.size()));
+    lines.insert(lines.end(), {"", ""});
+    writeTextFile(catalogueFile("DrummetReport.txt"), lines);
+    box.setText(problems ? "Drummet Check Found Errors" : "Drummet Check Completed No Errors");
+    box.refresh();
+}
+
+void WriteDrummetMemos(ProgressBox& box, std::int32_t PubSetId)
+{
+    dao::Database& db = core::catDb();
+    std::vector<std::string> lines;
+    const bool hasSetTable = PubSetId >= 1 && db.tableDef("tblRangeXPubset").has_value();
+    auto memos = db.openRecordset("SELECT * FROM tblMemo ORDER BY MemoID", dao::RecordsetType::Snapshot);
+    for (; !memos.eof(); memos.moveNext()) {
+        auto links = query(db, "SELECT * FROM tblXmemo WHERE MemoID = ?", intOf(memos, "MemoID"));
+        // The first linked item that exists and belongs to the set.
+        std::optional<std::string> itemLine;
+        for (; !links.eof() && !itemLine; links.moveNext()) {
+            auto item = query(db, "SELECT * FROM tblProduct WHERE ProductID = ?", intOf(links, "ProductID"));
+            if (item.eof())
+                continue;
+            const std::int32_t rangeId = intOf(item, "RangeID");
+            if (hasSetTable) {
+                auto excluded = db.openRecordset("SELECT * FROM tblRangeXPubset WHERE RangeID = ? AND PubSetId = ?",
+                                                 {dao::Value(rangeId), dao::Value(PubSetId)},
+                                                 dao::RecordsetType::Snapshot);
+                if (!excluded.eof())
+                    continue;
+            }
+            itemLine = categoryPath(db, rangeId) + textOf(item, "PartNo");
+        }
+        if (!itemLine)
+            continue;
+        lines.insert(lines.end(), {"", "", "", *itemLine, "", textOf(memos, "MemoTitle"), "",
+                                   textOf(memos, "MemoText")});
+    }
+    writeTextFile(catalogueFile("DrummetMemos.txt"), lines);
+    box.setText("Write out complete");
+    box.refresh();
+}
+
+}  // namespace orv::distribution
