@@ -108,6 +108,35 @@ TEST_F(DrummetExport, FillsTheTablesAndTheAssetFolder)
     settings::removeValue(settings::DataEntryKey, DrummetCreatorNameName);
 }
 
+TEST_F(DrummetExport, TemplateBesideTheSystemDatabase)
+{
+    EXPECT_EQ(DrummetTemplatePath("D", ""), "D:\\NewDrummet.mdb");
+    EXPECT_EQ(DrummetTemplatePath("C", "Sys"), TemplatePath);
+    EXPECT_FALSE(PrepareDrummetTemplate("C", "Sys"));  // made by the fixture, kept
+    paths::createDirectory("C:\\Other");
+    EXPECT_TRUE(PrepareDrummetTemplate("C", "Other"));
+
+    // Opened without password, three empty tables with the fields written.
+    dao::Database made = dao::Database::open("C:\\Other\\NewDrummet.mdb", dao::OpenOptions{}, "");
+    struct Table {
+        const char* name;
+        std::vector<std::string> fields;
+    };
+    const Table tables[] = {
+        {"CoreTable",
+         {"ID", "What", "Description (Basic)", "Title", "TitleCopyright (Image)", "TitleCopyright (Basic)",
+          "CreatedBy", "ImageFileName", "Introduction"}},
+        {"WhenTable", {"ID", "EarliestDate", "AD/BC1", "LatestDate", "AD/BC2"}},
+        {"OtherAssetsTable", {"ID", "OtherFileName", "TitleCopyright(Other)"}},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.name);
+        auto rs = made.openRecordset(t.name);
+        EXPECT_TRUE(rs.eof());
+        EXPECT_EQ(rs.fieldNames(), t.fields);
+    }
+}
+
 TEST_F(DrummetExport, DateRows)
 {
     struct Row {
