@@ -314,6 +314,9 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
     paths::copyFile(templatePath, exportPath, true);
 
     dao::Database out = dao::Database::open(exportPath, dao::OpenOptions{}, "");
+    // The rows go in as one transaction: the same rows as saving each on its
+    // own, at a fraction of the synced writes.
+    dao::Transaction transaction(out);
     dao::Recordset coreTable = out.openRecordset("CoreTable");
     dao::Recordset whenTable = out.openRecordset("WhenTable");
     dao::Recordset assetsTable = out.openRecordset("OtherAssetsTable");
@@ -324,6 +327,11 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
     const std::string downloads = paths::join(catalogue, "DownLoad");
     const std::string documents = paths::join(catalogue, "Documents");
     SetMembership membership(db, PubSetId);
+    // What the items of one category share, read once per category (the
+    // items come in RangeID order).
+    std::optional<std::int32_t> cachedRange;
+    std::string folder;
+    std::optional<std::string> rangeCopyright;
 
     auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
     for (; !items.eof(); items.moveNext()) {
@@ -332,6 +340,12 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
         const std::int32_t rangeId = intOf(items, "RangeID");
         if (!membership.belongs(rangeId))
             continue;
+        if (cachedRange != rangeId) {
+            cachedRange = rangeId;
+            folder = categoryFolder(db, rangeId);
+            auto inherited = categories::GetInheritedRangeCopyright(db, rangeId);
+            rangeCopyright = inherited.eof() ? std::nullopt : std::optional(textOf(inherited, "CopyRight"));
+        }
         const std::int32_t productId = intOf(items, "ProductID");
         const std::string dbName = textOf(items, "DbName");
         const int kind = intOf(items, "Kind");
@@ -353,17 +367,12 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
             if (!own.eof()) {
                 coreTable.setField("TitleCopyright (Image)", own.field("CopyRight"));
             } else {
-                auto inherited = categories::GetInheritedRangeCopyright(db, rangeId);
-                if (!inherited.eof())
-                    coreTable.setField("TitleCopyright (Image)", inherited.field("CopyRight"));
-                else
-                    coreTable.setField("TitleCopyright (Image)", rights);
+                coreTable.setField("TitleCopyright (Image)", rangeCopyright.value_or(rights));
             }
         }
         coreTable.setField("TitleCopyright (Basic)", rights);
         coreTable.setField("CreatedBy", creator);
 
-        const std::string folder = categoryFolder(db, rangeId);
         const std::string image = imageFile(db, folder, productId, dbName, kind);
         coreTable.setField("ImageFileName", dbName + (kind == MaterialKind ? "m.tif" : ".tif"));
         if (!image.empty())
@@ -395,6 +404,7 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
                           "SELECT * FROM tblDocument WHERE DocID = ?", "DocID", documents, assets, productId, dbName,
                           rights);
     }
+    transaction.commit();
     box.setText("Drummet Build Completed");
     box.refresh();
 }

@@ -29,7 +29,8 @@ namespace orv::distribution {
 //      old file through a temporary one, so a failure leaves the old file.
 //
 // Errors (dao::Error, paths::PathError) are thrown to the caller, which
-// reports them; rows saved and files copied before a failure stay.
+// reports them. The export writes its rows in one transaction, so a failure
+// leaves its tables empty; files copied before the failure stay.
 
 // The progress text box the tools write to (the in-house tab's
 // txtDrummetProduct).
