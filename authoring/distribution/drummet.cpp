@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "authoring/base/fieldvalues.h"
 #include "authoring/base/textchecks.h"
@@ -138,7 +139,7 @@ std::string fileInside(const std::string& folder, const std::string& relative)
     } catch (const paths::PathError&) {
         return {};
     }
-    if (!paths::liesInside(folder, path) || !paths::isFile(path))
+    if (!paths::isFile(path) || !paths::liesInside(folder, path))
         return {};
     return path;
 }
@@ -160,19 +161,18 @@ bool copyAsset(const std::string& source, const std::string& assets, const std::
     return true;
 }
 
-// The item's extra-large image, or a movie item's movie; empty when none
-// exists (the .jpg before the .gif).
-std::string imageFile(dao::Database& db, const std::string& folder, std::int32_t productId,
-                      const std::string& dbName, int kind)
+// The item's extra-large image, or a movie item's movie (its stored
+// tblMovieFile name); empty when none exists (the .jpg before the .gif).
+std::string imageFile(const std::string& folder, const std::string& dbName, int kind, const std::string& movie)
 {
+    if (folder.empty())
+        return {};
     if (kind == MovieKind) {
-        auto movie = query(db, "SELECT * FROM tblMovieFile WHERE ProductID = ?", productId);
         // The movie is read where its stored name leads; the copy still
         // takes its base name only.
-        const std::string name = movie.eof() ? std::string() : textOf(movie, "FileName");
-        if (folder.empty() || name.empty())
+        if (movie.empty())
             return {};
-        const std::string path = paths::join(folder, name);
+        const std::string path = paths::join(folder, movie);
         return paths::isFile(path) ? path : std::string();
     }
     if (dbName.empty())
@@ -184,6 +184,25 @@ std::string imageFile(dao::Database& db, const std::string& folder, std::int32_t
             return found;
     }
     return {};
+}
+
+// The values of one field of a per-item table, read in one pass: ProductID
+// to its rows' values, in the order the rows come.
+using ByProduct = std::unordered_map<std::int32_t, std::vector<dao::Value>>;
+ByProduct byProduct(dao::Database& db, const char* select, const char* field)
+{
+    ByProduct found;
+    auto rs = db.openRecordset(select, dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        found[intOf(rs, "ProductID")].push_back(rs.field(field));
+    return found;
+}
+
+const std::vector<dao::Value>& rowsOf(const ByProduct& table, std::int32_t productId)
+{
+    static const std::vector<dao::Value> none;
+    const auto it = table.find(productId);
+    return it == table.end() ? none : it->second;
 }
 
 // The MemoText of the item's first memo link, when that link names a memo.
@@ -211,16 +230,14 @@ void writeTextFile(const std::string& path, const std::vector<std::string>& line
     paths::writeFileAtomically(path, text::encodeTextFile(lines));
 }
 
-// Copies the item's attachments of one kind and adds their OtherAssetsTable
-// rows.
-void exportAttachments(dao::Database& db, dao::Recordset& assetsTable, const char* linkSelect,
-                       const char* fileSelect, const char* keyField, const std::string& folder,
-                       const std::string& assets, std::int32_t productId, const std::string& dbName,
-                       const std::string& rights)
+// Copies the item's attachments of one kind (the keys of its link rows) and
+// adds their OtherAssetsTable rows.
+void exportAttachments(dao::Database& db, dao::Recordset& assetsTable, const std::vector<dao::Value>& keys,
+                       const char* fileSelect, const std::string& folder, const std::string& assets,
+                       const std::string& dbName, const std::string& rights)
 {
-    auto links = query(db, linkSelect, productId);
-    for (; !links.eof(); links.moveNext()) {
-        auto file = query(db, fileSelect, intOf(links, keyField));
+    for (const dao::Value& key : keys) {
+        auto file = query(db, fileSelect, intOf(key));
         if (file.eof())
             continue;
         const std::string stored = textOf(file, "FileName");
@@ -332,6 +349,16 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
     std::optional<std::int32_t> cachedRange;
     std::string folder;
     std::optional<std::string> rangeCopyright;
+    // The per-item tables, each read once.
+    const ByProduct longTexts =
+        byProduct(db, "SELECT ProductID, LongDescription FROM tblLongDescription", "LongDescription");
+    const ByProduct ownCopyrights = byProduct(db, "SELECT ProductID, CopyRight FROM tblProductCopyright", "CopyRight");
+    const ByProduct movies = byProduct(db, "SELECT ProductID, FileName FROM tblMovieFile", "FileName");
+    const ByProduct memoLinks = byProduct(db, "SELECT ProductID, MemoId FROM tblXmemo", "MemoId");
+    const ByProduct startYears = byProduct(db, "SELECT ProductID, S_Year FROM tblProductDates", "S_Year");
+    const ByProduct endYears = byProduct(db, "SELECT ProductID, E_Year FROM tblProductDates", "E_Year");
+    const ByProduct downloadLinks = byProduct(db, "SELECT ProductID, FileNo FROM tblProductDownloads", "FileNo");
+    const ByProduct documentLinks = byProduct(db, "SELECT ProductID, DocID FROM tblDocumentRef", "DocID");
 
     auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
     for (; !items.eof(); items.moveNext()) {
@@ -343,6 +370,9 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
         if (cachedRange != rangeId) {
             cachedRange = rangeId;
             folder = categoryFolder(db, rangeId);
+            // A category without its folder has no files to look for.
+            if (!folder.empty() && !paths::isDirectory(folder))
+                folder.clear();
             auto inherited = categories::GetInheritedRangeCopyright(db, rangeId);
             rangeCopyright = inherited.eof() ? std::nullopt : std::optional(textOf(inherited, "CopyRight"));
         }
@@ -353,38 +383,34 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
         coreTable.addNew();
         coreTable.setField("ID", dbName);
         coreTable.setField("What", items.field("ShortDescription"));
-        {
-            auto longText = query(db, "SELECT * FROM tblLongDescription WHERE ProductID = ?", productId);
-            if (!longText.eof()) {
-                coreTable.setField("Description (Basic)", longText.field("LongDescription"));
-                coreTable.setField("Title", longText.field("LongDescription"));
-            } else {
-                coreTable.setField("Description (Basic)", items.field("ShortDescription"));
-            }
+        if (const auto& longText = rowsOf(longTexts, productId); !longText.empty()) {
+            coreTable.setField("Description (Basic)", longText.front());
+            coreTable.setField("Title", longText.front());
+        } else {
+            coreTable.setField("Description (Basic)", items.field("ShortDescription"));
         }
-        {
-            auto own = query(db, "SELECT * FROM tblProductCopyright WHERE ProductID = ?", productId);
-            if (!own.eof()) {
-                coreTable.setField("TitleCopyright (Image)", own.field("CopyRight"));
-            } else {
-                coreTable.setField("TitleCopyright (Image)", rangeCopyright.value_or(rights));
-            }
-        }
+        if (const auto& own = rowsOf(ownCopyrights, productId); !own.empty())
+            coreTable.setField("TitleCopyright (Image)", own.front());
+        else
+            coreTable.setField("TitleCopyright (Image)", rangeCopyright.value_or(rights));
         coreTable.setField("TitleCopyright (Basic)", rights);
         coreTable.setField("CreatedBy", creator);
 
-        const std::string image = imageFile(db, folder, productId, dbName, kind);
+        const auto& movie = rowsOf(movies, productId);
+        const std::string image = imageFile(folder, dbName, kind, movie.empty() ? "" : textOf(movie.front()));
         coreTable.setField("ImageFileName", dbName + (kind == MaterialKind ? "m.tif" : ".tif"));
         if (!image.empty())
             copyAsset(image, assets, paths::fileName(image));
-        if (std::optional<std::string> memo = firstMemo(db, productId))
-            coreTable.setField("Introduction", DrummetIntroduction(*memo));
+        if (const auto& links = rowsOf(memoLinks, productId); !links.empty()) {
+            auto memo = query(db, "SELECT * FROM tblMemo WHERE MemoId = ?", intOf(links.front()));
+            if (!memo.eof())
+                coreTable.setField("Introduction", DrummetIntroduction(textOf(memo, "MemoText")));
+        }
         coreTable.update();
 
-        auto dates = query(db, "SELECT * FROM tblProductDates WHERE ProductID = ?", productId);
-        if (!dates.eof()) {
-            const std::int32_t start = intOf(dates, "S_Year");
-            const std::int32_t end = intOf(dates, "E_Year");
+        if (const auto& starts = rowsOf(startYears, productId); !starts.empty()) {
+            const std::int32_t start = intOf(starts.front());
+            const std::int32_t end = intOf(rowsOf(endYears, productId).front());
             whenTable.addNew();
             whenTable.setField("ID", dbName);
             whenTable.setField("EarliestDate", start > 0 ? start : -start);
@@ -397,12 +423,10 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
             whenTable.update();
         }
 
-        exportAttachments(db, assetsTable, "SELECT * FROM tblProductDownloads WHERE ProductID = ?",
-                          "SELECT * FROM tblDownloadFiles WHERE FileNo = ?", "FileNo", downloads, assets, productId,
-                          dbName, rights);
-        exportAttachments(db, assetsTable, "SELECT * FROM tblDocumentRef WHERE ProductID = ?",
-                          "SELECT * FROM tblDocument WHERE DocID = ?", "DocID", documents, assets, productId, dbName,
-                          rights);
+        exportAttachments(db, assetsTable, rowsOf(downloadLinks, productId),
+                          "SELECT * FROM tblDownloadFiles WHERE FileNo = ?", downloads, assets, dbName, rights);
+        exportAttachments(db, assetsTable, rowsOf(documentLinks, productId),
+                          "SELECT * FROM tblDocument WHERE DocID = ?", documents, assets, dbName, rights);
     }
     transaction.commit();
     box.setText("Drummet Build Completed");
@@ -498,7 +522,7 @@ void CheckDrummetExport(ProgressBox& box, std::int32_t PubSetId)
         const std::int32_t productId = intOf(items, "ProductID");
         const int kind = intOf(items, "Kind");
         if (kind != MovieKind &&
-            imageFile(db, categoryFolder(db, rangeId), productId, textOf(items, "DbName"), kind).empty())
+            imageFile(categoryFolder(db, rangeId), textOf(items, "DbName"), kind, "").empty())
             problem(" Misssing Extra Large Image");
         std::int32_t memoId = 0;
         const std::optional<std::string> memo = firstMemo(db, productId, &memoId);
