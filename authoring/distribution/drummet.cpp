@@ -79,6 +79,22 @@ private:
     bool verdict_ = true;
 };
 
+// Walks the items in RangeID order, showing each one's ShortDescription in
+// the box (also those outside the set), and calls `each` with the row of
+// every item of the set.
+template <class Each>
+void walkItemsOfSet(dao::Database& db, ProgressBox& box, std::int32_t pubSetId, Each each)
+{
+    SetMembership membership(db, pubSetId);
+    auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
+    for (; !items.eof(); items.moveNext()) {
+        box.setText(textOf(items, "ShortDescription"));
+        box.refresh();
+        if (membership.belongs(intOf(items, "RangeID")))
+            each(items);
+    }
+}
+
 dao::Recordset query(dao::Database& db, const char* select, std::int32_t id)
 {
     return db.openRecordset(select, {dao::Value(id)}, dao::RecordsetType::Snapshot);
@@ -343,7 +359,6 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
     const std::string catalogue = core::catalogueDirectory();
     const std::string downloads = paths::join(catalogue, "DownLoad");
     const std::string documents = paths::join(catalogue, "Documents");
-    SetMembership membership(db, PubSetId);
     // What the items of one category share, read once per category (the
     // items come in RangeID order).
     std::optional<std::int32_t> cachedRange;
@@ -360,13 +375,8 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
     const ByProduct downloadLinks = byProduct(db, "SELECT ProductID, FileNo FROM tblProductDownloads", "FileNo");
     const ByProduct documentLinks = byProduct(db, "SELECT ProductID, DocID FROM tblDocumentRef", "DocID");
 
-    auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
-    for (; !items.eof(); items.moveNext()) {
-        box.setText(textOf(items, "ShortDescription"));
-        box.refresh();
+    walkItemsOfSet(db, box, PubSetId, [&](const dao::Recordset& items) {
         const std::int32_t rangeId = intOf(items, "RangeID");
-        if (!membership.belongs(rangeId))
-            continue;
         if (cachedRange != rangeId) {
             cachedRange = rangeId;
             folder = categoryFolder(db, rangeId);
@@ -427,7 +437,7 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
                           "SELECT * FROM tblDownloadFiles WHERE FileNo = ?", downloads, assets, dbName, rights);
         exportAttachments(db, assetsTable, rowsOf(documentLinks, productId),
                           "SELECT * FROM tblDocument WHERE DocID = ?", documents, assets, dbName, rights);
-    }
+    });
     transaction.commit();
     box.setText("Drummet Build Completed");
     box.refresh();
@@ -436,7 +446,6 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
 void WriteDrummetKeywords(ProgressBox& box, std::int32_t PubSetId)
 {
     dao::Database& db = core::catDb();
-    SetMembership membership(db, PubSetId);
     std::vector<std::string> lines;
     // Area (1) or product (2) words, whatever their other bits.
     auto appendWords = [](std::string& line, dao::Recordset& words) {
@@ -444,13 +453,8 @@ void WriteDrummetKeywords(ProgressBox& box, std::int32_t PubSetId)
             if ((intOf(words, "Flags") & 3) != 0)
                 line += textOf(words, "KeyWord") + " ; ";
     };
-    auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
-    for (; !items.eof(); items.moveNext()) {
-        box.setText(textOf(items, "ShortDescription"));
-        box.refresh();
+    walkItemsOfSet(db, box, PubSetId, [&](const dao::Recordset& items) {
         const std::int32_t rangeId = intOf(items, "RangeID");
-        if (!membership.belongs(rangeId))
-            continue;
         lines.push_back(textOf(items, "DbName"));
         std::string line(7, ' ');
         for (std::int32_t category : categoryChain(db, rangeId)) {
@@ -467,7 +471,7 @@ void WriteDrummetKeywords(ProgressBox& box, std::int32_t PubSetId)
         appendWords(line, own);
         lines.push_back(line);
         lines.emplace_back();
-    }
+    });
     writeTextFile(catalogueFile("DrummetKwds.txt"), lines);
     box.setText("Kwd Write Complete");
     box.refresh();
@@ -477,15 +481,15 @@ void CheckDrummetExport(ProgressBox& box, std::int32_t PubSetId)
 {
     dao::Database& db = core::catDb();
     std::vector<std::string> lines;
-    auto items = db.openRecordset("SELECT * FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
-    const bool anyItems = !items.eof();
+    auto itemRanges = db.openRecordset("SELECT RangeID FROM tblProduct order by RangeID", dao::RecordsetType::Snapshot);
+    const bool anyItems = !itemRanges.eof();
     std::int32_t withMemos = 0;
     std::set<std::int32_t> setMemos;
     bool problems = false;
 
     if (anyItems) {
         int count = 0;
-        for (; !items.eof(); items.moveNext())
+        for (; !itemRanges.eof(); itemRanges.moveNext())
             ++count;
         lines.push_back("Number of items in database = " + std::to_string(count));
         auto memos = db.openRecordset("SELECT DISTINCT MemoId FROM tblxmemo", dao::RecordsetType::Snapshot);
@@ -499,22 +503,16 @@ void CheckDrummetExport(ProgressBox& box, std::int32_t PubSetId)
         if (PubSetId > 0) {
             SetMembership membership(db, PubSetId);
             int inSet = 0;
-            for (items.moveFirst(); !items.eof(); items.moveNext())
-                if (membership.belongs(intOf(items, "RangeID")))
+            for (itemRanges.moveFirst(); !itemRanges.eof(); itemRanges.moveNext())
+                if (membership.belongs(intOf(itemRanges, "RangeID")))
                     ++inSet;
             lines.push_back("Number of items in publication set = " + std::to_string(inSet));
             lines.insert(lines.end(), {" ", " "});
         }
-        items.moveFirst();
     }
 
-    SetMembership membership(db, PubSetId);
-    for (; !items.eof(); items.moveNext()) {
-        box.setText(textOf(items, "ShortDescription"));
-        box.refresh();
+    walkItemsOfSet(db, box, PubSetId, [&](const dao::Recordset& items) {
         const std::int32_t rangeId = intOf(items, "RangeID");
-        if (!membership.belongs(rangeId))
-            continue;
         auto problem = [&](const char* what) {
             problems = true;
             lines.push_back(categoryPath(db, rangeId) + textOf(items, "PartNo") + what);
@@ -528,13 +526,13 @@ void CheckDrummetExport(ProgressBox& box, std::int32_t PubSetId)
         const std::optional<std::string> memo = firstMemo(db, productId, &memoId);
         if (!memo) {
             problem(" Missing MEMO");
-            continue;
+            return;
         }
         ++withMemos;
         setMemos.insert(memoId);
         if (core::CountWords(*memo) < MinimumMemoWords)
             problem((" Memo length < " + std::to_string(MinimumMemoWords)).c_str());
-    }
+    });
 
     lines.insert(lines.end(), {"", ""});
     lines.push_back("Records (in publication set) with memos attached = " +
