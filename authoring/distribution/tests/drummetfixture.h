@@ -35,12 +35,17 @@ protected:
     std::int32_t itemIn(std::int32_t rangeId, const std::string& partNo, const std::string& dbName, int kind = 1)
     {
         const std::int32_t id = item(rangeId, partNo);
-        auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(id)});
-        rs.edit();
-        rs.setField("DbName", dbName);
-        rs.setField("Kind", kind);
-        rs.update();
+        change("SELECT * FROM tblProduct WHERE ProductID = ?", id, {{"DbName", dbName}, {"Kind", kind}});
         return id;
+    }
+    // Sets fields of the row a selection by id finds.
+    void change(const char* select, std::int32_t id, std::initializer_list<std::pair<const char*, dao::Value>> fields)
+    {
+        auto rs = db.openRecordset(select, {dao::Value(id)});
+        rs.edit();
+        for (const auto& [name, value] : fields)
+            rs.setField(name, value);
+        rs.update();
     }
     // A memo linked to the items given, in that order.
     void memo(std::int32_t memoId, const std::string& title, const std::string& text,

@@ -93,12 +93,7 @@ TEST_F(DrummetWriteOuts, CheckReportProblemLines)
     const std::int32_t wall = category("Wall lamps", "0A.01", lamps);
     const std::int32_t outside = category("Ceiling", "0B");
     // Wall lamps keeps its items in the Lamps folder.
-    {
-        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(wall)});
-        rs.edit();
-        rs.setField("LocationID", locationId);
-        rs.update();
-    }
+    change("SELECT * FROM tblSubRange WHERE RangeID = ?", wall, {{"LocationID", locationId}});
     const std::int32_t shortMemo = itemIn(wall, "LX-200", "00_1A");
     writeFile("C:\\Cat\\Lamps\\ExtraLge\\00_1A.gif");
     memo(1, "Short", words(79), {shortMemo});
@@ -184,12 +179,7 @@ TEST_F(DrummetWriteOuts, ParentCycleEndsEveryWriteOut)
     clearDictionary();
     const std::int32_t a = category("Loop A", "0C");
     const std::int32_t b = category("Loop B", "0C.01", a);
-    {
-        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(a)});
-        rs.edit();
-        rs.setField("ParentID", b);
-        rs.update();
-    }
+    change("SELECT * FROM tblSubRange WHERE RangeID = ?", a, {{"ParentID", b}});
     word(1, "hall", 1);
     link("tblKeywordRange", a, 1);
     const std::int32_t looped = itemIn(b, "L1", "00_1L");
