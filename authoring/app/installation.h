@@ -12,6 +12,9 @@ namespace orv::app {
 //   <data>/Catalogues/manufact.mdb        the master catalogue
 //   <data>/Catalogues/standard.mdb        the blank database
 //   <data>/Catalogues/Blankmanufact.mdb   the blank master catalogue
+//   <data>/Catalogues/NewDrummet.mdb      the archive-service export's
+//                                         template (orv_prepare_installation
+//                                         makes it beside the system database)
 // A drive letter of the drive table is mapped to <data> (the letter already
 // mapped there, else the first free one from C to Y), and TvkDataEntry names
 // the master catalogue (dbDrive, dbPath "Catalogues", dbName "manufact") and

@@ -15,6 +15,7 @@
 #include <QLibrary>
 
 #include "authoring/app/installation.h"
+#include "authoring/distribution/drummet.h"
 #include "platform/dao/error.h"
 #include "platform/settings/settings.h"
 
@@ -53,6 +54,11 @@ int main(int argc, char** argv)
                         orv::settings::settingsFilePath().c_str());
             break;
         }
+        // The archive-service export's template, beside the system database.
+        const std::string drive = orv::settings::valueOr(orv::settings::DataEntryKey, "dbDrive", "");
+        if (!drive.empty())
+            orv::distribution::PrepareDrummetTemplate(
+                drive, orv::settings::valueOr(orv::settings::DataEntryKey, "dbPath", ""));
         return registerSeekmill() ? 0 : 1;
     } catch (const orv::dao::Error& e) {
         std::fprintf(stderr, "Could not prepare the installation: %d %s\n", e.number(), e.description().c_str());
