@@ -178,6 +178,40 @@ struct AlreadyTold {};
 
 }  // namespace
 
+// ---- checks -------------------------------------------------------------------
+
+bool ItemKeepsComponents(dao::Database& db, std::int32_t ProductID)
+{
+    auto item = snapshot(db, "SELECT * FROM tblProduct WHERE ProductID = ?", {Value(ProductID)});
+    if (item.eof() || intOf(item, "Kind") == MaterialKind)
+        return true;
+    for (auto rs = snapshot(db, "SELECT * FROM tblOPtions WHERE ProductID = ?", {Value(ProductID)}); !rs.eof();
+         rs.moveNext()) {
+        if (intOf(rs, "RangeID") != 0)
+            return false;
+    }
+    return true;
+}
+
+bool BranchKeepsComponents(dao::Database& db, const std::string& Structure)
+{
+    for (auto rs = snapshot(db,
+                            "SELECT tblOptions.RangeID FROM tblOptions INNER JOIN (tblProduct INNER JOIN tblSubRange "
+                            "ON tblProduct.RangeID = tblSubRange.RangeID) ON tblProduct.ProductID = "
+                            "tblOptions.ProductID WHERE tblSubRange.Structure LIKE ?",
+                            {Value(LikeLiteral(Structure) + "*")});
+         !rs.eof(); rs.moveNext()) {
+        if (intOf(rs, "RangeID") != 0)
+            return false;
+    }
+    return true;
+}
+
+bool HasCategoryComponents(dao::Database& db, std::int32_t RangeID)
+{
+    return !snapshot(db, "SELECT * FROM tblComponentRange WHERE RangeID = ?", {Value(RangeID)}).eof();
+}
+
 // ---- keyword pruning ---------------------------------------------------------
 
 std::vector<std::int32_t> CollectInheritedKeywords(dao::Database& db, std::int32_t DestRangeID)

@@ -78,6 +78,17 @@ inline constexpr int MaxCategoryDepth = 7;
 inline constexpr std::int32_t MovieKind = 3000;
 inline constexpr std::int32_t ComponentKind = 1;
 
+// ---- the organiser's checks before a move (reads only)
+
+// True when the item keeps every component choice under another top-level
+// category: it is missing, a material item, or has no tblOPtions row with a
+// RangeID other than 0.
+bool ItemKeepsComponents(dao::Database& db, std::int32_t ProductID);
+// The same for every item of the category with that code and below it.
+bool BranchKeepsComponents(dao::Database& db, const std::string& Structure);
+// True when a top-level category has components (tblComponentRange rows).
+bool HasCategoryComponents(dao::Database& db, std::int32_t RangeID);
+
 // ---- keyword pruning
 
 // The WordIDs of the tblKeywordRange rows of DestRangeID and of each of its
