@@ -596,7 +596,7 @@ bool MoveCategory(dao::Database& db, WorkerHost& host, WorkerState& state, std::
         }
         if (source->ParentID != 0)
             stepCount(db, source->ParentID, "SubRangeCount", -1);
-        if (state.RemoveTopComponents) {
+        if (state.RemoveTopComponents && source->ParentID == 0) {
             std::vector<std::int32_t> components;
             for (auto rs = snapshot(db, "SELECT * FROM tblComponentRange WHERE RangeID = ?", {Value(SourceRangeID)});
                  !rs.eof(); rs.moveNext())

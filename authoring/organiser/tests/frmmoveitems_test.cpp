@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "authoring/categories/currentrange.h"
@@ -915,6 +916,55 @@ TEST_F(OrganiserMoves, TheWorkerWindow)
     w.ShowModal(nullptr);
     EXPECT_EQ(owner.asked, 1);
     EXPECT_TRUE(w.isHidden());
+}
+
+TEST_F(OrganiserMoves, AFailedItemStaysInTheListDeselected)
+{
+    item(desk.id, "A1", "first", "00_1");
+    item(desk.id, "A2", "second", "00_2");
+    paths::createDirectories(desk.path + "\\Large");
+    paths::writeFileAtomically(desk.path + "\\Large\\00_2.jpg", "x");
+    paths::createDirectories(chairs.path + "\\Large\\00_2.jpg");  // in the way
+    FrmMoveItems& o = openAtDesk();
+    select(o, {0, 1});
+    prompter.answerMessages({ui::Answer::Yes, ui::Answer::OK});
+    dropOn(o, node(o, key(chairs)), FrmMoveItems::ListView1_OLEStartDrag());
+
+    EXPECT_EQ(prompter.messages().back().text,
+              "Failed to rename File for item\r\nProbably due to a sharing violation\r\nMove Cancelled for second");
+    EXPECT_EQ(listTexts(o), (Names{"A2"}));
+    EXPECT_EQ(selection(o), (std::vector<bool>{false}));
+    EXPECT_TRUE(paths::isFile(desk.path + "\\Large\\00_2.jpg"));
+    EXPECT_EQ(itemsIn(chairs.id), 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(OrganiserMoves, DraggingOverTheTree)
+{
+    for (int i = 0; i < 40; ++i)
+        add("Room " + std::to_string(i));
+    FrmMoveItems& o = open();
+    const auto twips = [](int pixels) { return qRound(pixels * ui::TwipsPerPixel / ui::windowScale()); };
+    QWidget* view = o.TreeView1->viewport();
+    const int width = twips(view->width());
+    const int height = twips(view->height());
+    QTreeWidgetItem* shownChairs = node(o, key(chairs));
+    const QRect row = o.TreeView1->visualItemRect(shownChairs);
+    // Right of the node's text, on its row: the node.
+    EXPECT_TRUE(o.TreeView1_OLEDragOver(width - 300, twips(row.center().y())));
+    EXPECT_EQ(o.DropHighlight(), shownChairs);
+
+    // Near the bottom: one line down per drag-over; near the top: back up.
+    QScrollBar* bar = o.TreeView1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2);
+    const int before = bar->value();
+    o.TreeView1_OLEDragOver(500, height - 100);
+    o.TreeView1_OLEDragOver(500, height - 100);
+    EXPECT_EQ(bar->value(), before + 2 * bar->singleStep());
+    o.TreeView1_OLEDragOver(500, 50);
+    EXPECT_EQ(bar->value(), before + bar->singleStep());
+    o.OLECompleteDrag();
+    EXPECT_EQ(o.DropHighlight(), nullptr);
 }
 
 }  // namespace

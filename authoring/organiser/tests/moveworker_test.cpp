@@ -492,5 +492,29 @@ TEST_F(Moves, DeletingTheWholeCatalogueAndCancelling)
                                 {chairs.id, 0}, {desk.id, lamps.id}, {lamps.id, 0}}));
 }
 
+TEST_F(Moves, ATopLevelCategoryLosesItsComponentsOnlyWhenMoved)
+{
+    const Added lamps = add("Lamps");
+    const Added shop = add("Shop");
+    const std::int32_t choice = item(lamps.id, "00_1", ComponentKind);
+    row("tblComponentRange", {{"RangeID", lamps.id}, {"ComponentID", 3}, {"Description", "Shade"}});
+    row("tblOptions", {{"ProductID", choice}, {"ComponentID", 3}, {"RangeID", lamps.id}});
+    WorkerState s = state(shop.id);
+    s.CategoryMode = true;
+    s.RemoveTopComponents = true;
+
+    // Refused (a folder in the way): the components stay.
+    paths::createDirectories(shop.path + "\\Lamps");
+    EXPECT_FALSE(MoveCategory(db, host, s, lamps.id, shop.id));
+    EXPECT_EQ(count("SELECT * FROM tblComponentRange WHERE RangeID = ?", {dao::Value(lamps.id)}), 1);
+    EXPECT_EQ(count("SELECT * FROM tblOptions WHERE ProductID = ?", {dao::Value(choice)}), 1);
+
+    paths::removeDirectory(shop.path + "\\Lamps");
+    EXPECT_TRUE(MoveCategory(db, host, s, lamps.id, shop.id));
+    EXPECT_EQ(count("SELECT * FROM tblComponentRange WHERE RangeID = ?", {dao::Value(lamps.id)}), 0);
+    EXPECT_EQ(count("SELECT * FROM tblOptions WHERE ProductID = ?", {dao::Value(choice)}), 0);
+    EXPECT_EQ(field("tblSubRange", "RangeID", lamps.id, "ParentID"), shop.id);
+}
+
 }  // namespace
 }  // namespace orv::organiser
