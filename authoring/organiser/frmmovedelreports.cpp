@@ -1,5 +1,7 @@
 #include "authoring/organiser/frmmovedelreports.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,61 +85,56 @@ void FrmMoveDelReports::Form_Activate()
     done(0);
 }
 
+void FrmMoveDelReports::begin(bool categories, Qt::CursorShape pointer, bool cancellable, const char* caption)
+{
+    CategoryMode = categories ? -1 : 0;
+    State.CategoryMode = categories;
+    QApplication::setOverrideCursor(pointer);
+    cmdCancel->setEnabled(cancellable);
+    lblAction->setText(QString::fromUtf8(caption));
+    letMessagesRun();
+}
+
+// Asks the owner for one item after the other until it has none left or
+// Cancel was pressed; the item being worked on is finished first.
+void FrmMoveDelReports::eachItem(const std::function<void()>& work)
+{
+    while (isVisible()) {
+        Owner->GetNextSelItem();
+        letMessagesRun();
+        if (DoCancel == -1)
+            break;
+        work();
+    }
+}
+
 void FrmMoveDelReports::run()
 {
     switch (Action) {
     case 1:
-        CategoryMode = 0;
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        cmdCancel->setEnabled(true);
-        lblAction->setText(QStringLiteral("Deleting Item "));
-        letMessagesRun();
-        while (isVisible()) {
-            Owner->GetNextSelItem();
-            letMessagesRun();
-            if (DoCancel == -1)
-                break;
+        begin(false, Qt::BusyCursor, true, "Deleting Item ");
+        eachItem([this] {
             try {
                 items::DeleteItem(Db, ProductID, [this](const std::string& step) { Trace(step); });
             } catch (const std::exception& e) {
                 core::reportError(e);
             }
-        }
+        });
         return;
     case 2:
-        CategoryMode = 0;
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        cmdCancel->setEnabled(true);
-        lblAction->setText(QStringLiteral("Moving Item"));
-        letMessagesRun();
+        begin(false, Qt::BusyCursor, true, "Moving Item");
         State.InheritedWordIDs = CollectInheritedKeywords(Db, DestRangeID);
         letMessagesRun();
-        while (isVisible()) {
-            Owner->GetNextSelItem();
-            letMessagesRun();
-            if (DoCancel == -1)
-                break;
-            MoveItem(Db, *this, State, ProductID, SourceRangeID, DestRangeID);
-        }
+        eachItem([this] { MoveItem(Db, *this, State, ProductID, SourceRangeID, DestRangeID); });
         return;
     case 3:
-        CategoryMode = -1;
-        State.CategoryMode = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        cmdCancel->setEnabled(false);
-        lblAction->setText(QStringLiteral("Moving Category"));
-        letMessagesRun();
+        begin(true, Qt::WaitCursor, false, "Moving Category");
         State.InheritedWordIDs = CollectInheritedKeywords(Db, DestRangeID);
         letMessagesRun();
         MoveCategory(Db, *this, State, SourceRangeID, DestRangeID);
         return;
     case 4:
-        CategoryMode = -1;
-        State.CategoryMode = true;
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        cmdCancel->setEnabled(true);
-        lblAction->setText(QStringLiteral("Deleting Category"));
-        letMessagesRun();
+        begin(true, Qt::BusyCursor, true, "Deleting Category");
         if (DoCancel != -1)
             DeleteCategoryTree(Db, *this, SourceRangeID, DestRangeID);
         return;

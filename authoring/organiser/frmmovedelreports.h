@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,8 @@ private:
     bool DeletingItem(const std::string& ShortDescription) override;
     void Trace(const std::string& step) override;
     void run();
+    void begin(bool categories, Qt::CursorShape pointer, bool cancellable, const char* caption);
+    void eachItem(const std::function<void()>& work);
     static void letMessagesRun();
 };
 

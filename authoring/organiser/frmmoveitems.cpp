@@ -1158,6 +1158,11 @@ FrmMoveDelReports& FrmMoveItems::worker()
 
 void FrmMoveItems::runWorker(int Action)
 {
+    // Only an item move can run in paste mode (from cut entry 0); every
+    // other run hands over the list's selected items from its first.
+    if (Action != 2)
+        PasteMode = false;
+    NextItemIndex = PasteMode ? 0 : 1;
     FrmMoveDelReports& w = worker();
     w.Owner = this;
     w.Db = Db;
@@ -1194,8 +1199,6 @@ void FrmMoveItems::CmdDelRange_Click()
         core::reportError(e);
         return;
     }
-    NextItemIndex = 1;
-    PasteMode = false;
     runWorker(4);
 }
 
@@ -1214,8 +1217,6 @@ void FrmMoveItems::cmdDelItem_Click()
         core::reportError(e);
         return;
     }
-    NextItemIndex = 1;
-    PasteMode = false;
     runWorker(1);
     ForceListReload = true;
     TreeView1_NodeClick(ShownNode);
@@ -1284,7 +1285,6 @@ void FrmMoveItems::MoveSelectedItems(QTreeWidgetItem* source, QTreeWidgetItem* t
         core::reportError(e);
         return;
     }
-    NextItemIndex = paste ? 0 : 1;
     w.SourceRangeID = TagOf(source);
     w.DestRangeID = TagOf(target);
     const std::string targetKey = KeyOf(target);
@@ -1355,8 +1355,6 @@ void FrmMoveItems::MoveCategoryNode(QTreeWidgetItem* source, QTreeWidgetItem* ta
         return;
     }
     w.textID->setText(QString::fromStdString(name));
-    NextItemIndex = 1;
-    PasteMode = false;
     w.SourceRangeID = TagOf(source);
     w.DestRangeID = TagOf(target);
     runWorker(3);

@@ -70,18 +70,24 @@ struct CategoryPlace {
     std::string Path;  // local
 };
 
-std::optional<CategoryPlace> categoryRow(dao::Database& db, std::int32_t RangeID)
+// The current tblSubRange row, without its directory.
+CategoryPlace placeOf(const dao::Recordset& rs)
 {
-    auto rs = snapshot(db, "SELECT * FROM tblSubRange WHERE RangeID = ?", {Value(RangeID)});
-    if (rs.eof())
-        return std::nullopt;
     CategoryPlace c;
-    c.RangeID = RangeID;
+    c.RangeID = intOf(rs, "RangeID");
     c.ParentID = intOf(rs, "ParentID");
     c.LocationID = intOf(rs, "LocationID");
     c.Structure = textOf(rs, "Structure");
     c.Description = textOf(rs, "Description");
     return c;
+}
+
+std::optional<CategoryPlace> categoryRow(dao::Database& db, std::int32_t RangeID)
+{
+    auto rs = snapshot(db, "SELECT * FROM tblSubRange WHERE RangeID = ?", {Value(RangeID)});
+    if (rs.eof())
+        return std::nullopt;
+    return placeOf(rs);
 }
 
 // Fills the directory of a category row; false without its location row.
@@ -409,15 +415,8 @@ std::vector<CategoryPlace> branchOf(dao::Database& db, const std::string& code)
 {
     std::vector<CategoryPlace> branch;
     for (auto rs = snapshot(db, "SELECT * FROM tblSubRange WHERE Structure LIKE ?", {Value(LikeLiteral(code) + ".*")});
-         !rs.eof(); rs.moveNext()) {
-        CategoryPlace c;
-        c.RangeID = intOf(rs, "RangeID");
-        c.ParentID = intOf(rs, "ParentID");
-        c.LocationID = intOf(rs, "LocationID");
-        c.Structure = textOf(rs, "Structure");
-        c.Description = textOf(rs, "Description");
-        branch.push_back(c);
-    }
+         !rs.eof(); rs.moveNext())
+        branch.push_back(placeOf(rs));
     for (CategoryPlace& c : branch)
         withLocation(db, c);
     return branch;
