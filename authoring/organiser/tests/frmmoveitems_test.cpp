@@ -967,5 +967,56 @@ TEST_F(OrganiserMoves, DraggingOverTheTree)
     EXPECT_EQ(o.DropHighlight(), nullptr);
 }
 
+// Runs `act` on the first modal window of that class that comes up, also
+// when other modal windows (the worker) come up before it.
+template <class Dialog>
+void whenNestedModal(std::function<void(Dialog&)> act, int turnsLeft = 100000)
+{
+    QTimer::singleShot(0, [act, turnsLeft] {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            act(*d);
+            return;
+        }
+        ASSERT_GT(turnsLeft, 0) << "the dialog never came up";
+        whenNestedModal<Dialog>(act, turnsLeft - 1);
+    });
+}
+
+TEST_F(OrganiserMoves, ADirectoryClashAsksForAnotherName)
+{
+    // Chairs has a child Stool whose directory is called Desk.
+    const Added stool = add("Stool", &chairs);
+    paths::renamePath(stool.path, chairs.path + "\\Desk");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblRangeLocation WHERE LocationID = ?",
+                                   {dao::Value(std::stoi(field("SELECT * FROM tblSubRange WHERE RangeID = ?",
+                                                               {stool.id}, "LocationID")))});
+        rs.edit();
+        rs.setField("Path", chairs.path + "\\Desk");
+        rs.update();
+    }
+    FrmMoveItems& o = openAtDesk();
+    whenNestedModal<frmChangeDirName>([](frmChangeDirName& d) {
+        EXPECT_EQ(d.TxtDestCatName->text().toStdString(), "Stool");
+        EXPECT_EQ(d.txtDestDirName->text().toStdString(), "Desk");
+        EXPECT_EQ(d.TxtSourceCatName->text().toStdString(), "Desk");
+        d.txtSourceDirName->setText("Writing_desk");
+        d.cmdOK->click();
+        if (d.isVisible()) {
+            ADD_FAILURE() << "the new name was refused";
+            d.cmdCancel->click();
+        }
+    });
+    prompter.answerMessage(ui::Answer::Yes);
+    o.MoveCategoryNode(node(o, key(desk)), node(o, key(chairs)));
+
+    EXPECT_TRUE(paths::isDirectory(chairs.path + "\\Writing_desk"));
+    EXPECT_FALSE(paths::exists(desk.path));
+    EXPECT_EQ(field("SELECT * FROM tblSubRange WHERE RangeID = ?", {desk.id}, "ParentID"), std::to_string(chairs.id));
+    EXPECT_EQ(core::Form<FrmMoveDelReports>().SkipActivate, 0);
+    EXPECT_TRUE(core::Form<FrmMoveDelReports>().isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 }  // namespace
 }  // namespace orv::organiser
