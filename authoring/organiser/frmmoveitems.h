@@ -39,7 +39,14 @@ namespace orv::organiser {
 // Tree nodes carry a key and a tag (KeyRole, TagRole): the root "R" with tag
 // 0 (the whole catalogue), a category "R" + its Structure code with its
 // RangeID, a placeholder child "D" + RangeID (text "Dummy") under a category
-// whose children are not read yet. List items carry "P" + ProductID.
+// whose children are not read yet ("D" + the category's key after a move
+// has re-read it). List items carry "P" + ProductID.
+//
+// Moves and deletes: the delete buttons and the Delete key, Ctrl+X / Ctrl+V
+// in the tree and the list, and drag and drop onto a tree node end in
+// MoveSelectedItems, MoveCategoryNode or a delete question; each asks, lowers
+// the publishing state and hands the work to FrmMoveDelReports, which calls
+// back GetNextSelItem, SetMoveResult and UpDateForRangeMove.
 //
 // Geometry is kept in twips as the design gives it (core::placeTwips); the
 // window's own width and height in twips are its outer size: the client
