@@ -935,8 +935,8 @@ void FrmMoveItems::ListView1_KeyPress(int& KeyAscii)
         for (int i = 0; i < ListView1->count(); ++i) {
             const QListWidgetItem* entry = ListView1->item(i);
             if (entry->isSelected())
-                CutItems.push_back(
-                    {std::stoi(entry->data(KeyRole).toString().toStdString().substr(1)), entry->text().toStdString(), 0});
+                CutItems.push_back({std::stoi(entry->data(KeyRole).toString().toStdString().substr(1)),
+                                    entry->text().toStdString(), 0});
         }
         CutItemLast = static_cast<int>(CutItems.size()) - 1;
         return;

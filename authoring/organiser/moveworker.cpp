@@ -349,8 +349,9 @@ bool MoveItem(dao::Database& db, WorkerHost& host, WorkerState& state, std::int3
         if (Kind == MaterialKind) {
             auto material = snapshot(db, "SELECT * FROM tblMaterial WHERE MaterialName = ?", {Value(DbName + "M")});
             if (!material.eof()) {
-                for (auto part = db.openRecordset("SELECT * FROM tblMaterialPart WHERE MaterialID = ? AND LocationID = ?",
-                                                  {material.field("MaterialID"), Value(source->LocationID)});
+                for (auto part =
+                         db.openRecordset("SELECT * FROM tblMaterialPart WHERE MaterialID = ? AND LocationID = ?",
+                                          {material.field("MaterialID"), Value(source->LocationID)});
                      !part.eof(); part.moveNext()) {
                     part.edit();
                     part.setField("LocationID", dest->LocationID);
