@@ -9,9 +9,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,11 +32,13 @@
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
+#include "authoring/core/seekmillstate.h"
 #include "authoring/core/windowkit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/organiser/frmaddpublishingset.h"
 #include "authoring/organiser/frmaddrange.h"
+#include "authoring/organiser/moveworker.h"
 #include "authoring/organiser/pictures.h"
 #include "authoring/organiser/publishingsets.h"
 #include "authoring/organiser/treebranch.h"
@@ -58,6 +66,24 @@ constexpr int ButtonSide = 315;
 constexpr int PictureSide = 50;
 constexpr int HelpTopic = 3515;
 constexpr int CtrlA = 1;
+constexpr int CtrlXKey = 24;
+constexpr int CtrlVKey = 22;
+constexpr int DeleteKeyCode = 46;
+
+// The character a key press types, with Ctrl+A, Ctrl+X and Ctrl+V as their
+// control characters whatever text the platform gives them.
+int controlCharacter(const QKeyEvent& key)
+{
+    if (key.modifiers() == Qt::ControlModifier) {
+        if (key.key() == Qt::Key_A)
+            return CtrlA;
+        if (key.key() == Qt::Key_X)
+            return CtrlXKey;
+        if (key.key() == Qt::Key_V)
+            return CtrlVKey;
+    }
+    return core::keyAscii(key);
+}
 
 int leftOf(const QWidget* w)
 {
@@ -244,6 +270,8 @@ void FrmMoveItems::buildControls()
     connect(cmdHelp, &QToolButton::clicked, this, &FrmMoveItems::cmdHelp_Click);
     connect(CmdAddNewRange, &QToolButton::clicked, this, &FrmMoveItems::CmdAddNewRange_Click);
     connect(cmdGotoProductAddEdit, &QToolButton::clicked, this, &FrmMoveItems::cmdGotoProductAddEdit_Click);
+    connect(CmdDelRange, &QToolButton::clicked, this, &FrmMoveItems::CmdDelRange_Click);
+    connect(cmdDelItem, &QToolButton::clicked, this, &FrmMoveItems::cmdDelItem_Click);
     connect(cmdAddPubSet, &QToolButton::clicked, this, &FrmMoveItems::cmdAddPubSet_Click);
     connect(cmdDelPubSet, &QToolButton::clicked, this, &FrmMoveItems::cmdDelPubSet_Click);
     connect(cmbPublishSet, &QComboBox::currentIndexChanged, this, [this] { cmbPublishSet_Click(); });
@@ -262,6 +290,11 @@ void FrmMoveItems::buildControls()
 
     GrpDivider->installEventFilter(this);
     TreeView1->viewport()->installEventFilter(this);
+    TreeView1->installEventFilter(this);
+    TreeView1->setAcceptDrops(true);
+    TreeView1->viewport()->setAcceptDrops(true);
+    TreeView1->setDragEnabled(false);
+    ListView1->setDragEnabled(false);
     ListView1->viewport()->installEventFilter(this);
     ListView1->installEventFilter(this);
 }
@@ -539,15 +572,80 @@ bool FrmMoveItems::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == TreeView1->viewport() && type == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton)
-            ShowBuildOptions(TreeView1->itemAt(mouse->position().toPoint()), mouse->globalPosition().toPoint());
-        return false;
+    if (watched == TreeView1->viewport()) {
+        switch (type) {
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton)
+                ShowBuildOptions(TreeView1->itemAt(mouse->position().toPoint()), mouse->globalPosition().toPoint());
+            return false;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            pressPos_ = mouse->position().toPoint();
+            TreeView1_MouseDown(mouse->button(), toTwips(pressPos_.x()), toTwips(pressPos_.y()));
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!(mouse->buttons() & Qt::LeftButton) ||
+                (mouse->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+                return false;
+            const QString data = TreeView1_OLEStartDrag();
+            if (data.isEmpty())
+                return false;
+            startDrag(TreeView1, data);
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            const QPoint at = drag->position().toPoint();
+            if (drag->mimeData()->hasText() && TreeView1_OLEDragOver(toTwips(at.x()), toTwips(at.y())))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            drop->acceptProposedAction();
+            TreeView1_OLEDragDrop(drop->mimeData()->text());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (watched == TreeView1 && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyRelease) {
+            if (key->key() == Qt::Key_Delete && !key->isAutoRepeat())
+                TreeView1_KeyUp(DeleteKeyCode);
+            return false;
+        }
+        int ascii = controlCharacter(*key);
+        if (ascii == 0)
+            return false;
+        TreeView1_KeyPress(ascii);
+        return ascii == 0;
     }
     if (watched == ListView1->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            pressPos_ = mouse->position().toPoint();
+            listPressed_ = ListView1->itemAt(pressPos_) != nullptr;
+            return false;
+        }
+        if (type == QEvent::MouseMove && listPressed_ && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance() &&
+            !ListView1->selectedItems().isEmpty()) {
+            listPressed_ = false;
+            startDrag(ListView1, ListView1_OLEStartDrag());
+            return true;
+        }
         if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            listPressed_ = false;
             if (ListView1->itemAt(mouse->position().toPoint()) != nullptr)
                 ListView1_ItemClick();
             ListView1_Click();
@@ -557,11 +655,15 @@ bool FrmMoveItems::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (watched == ListView1 && type == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && !key->isAutoRepeat())
+            ListView1_KeyUp(DeleteKeyCode);
+        return false;
+    }
     if (watched == ListView1 && type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        int ascii = core::keyAscii(*key);
-        if (key->key() == Qt::Key_A && key->modifiers() == Qt::ControlModifier)
-            ascii = CtrlA;
+        int ascii = controlCharacter(*key);
         if (ascii == 0)
             return false;
         ListView1_KeyPress(ascii);
@@ -636,7 +738,7 @@ void FrmMoveItems::clearMoveMark()
 
 void FrmMoveItems::clearTree()
 {
-    ShownNode = MenuNode = CutRangeNode = CutItemsNode = nullptr;
+    ShownNode = MenuNode = CutRangeNode = CutItemsNode = DragNode = dropHighlight_ = nullptr;
     TreeView1->clear();
 }
 
@@ -817,11 +919,38 @@ void FrmMoveItems::ListView1_Click()
 
 void FrmMoveItems::ListView1_KeyPress(int& KeyAscii)
 {
-    if (KeyAscii != CtrlA)
+    if (KeyAscii == CtrlA) {
+        clearMoveMark();
+        ListView1->selectAll();
+        KeyAscii = 0;
         return;
-    clearMoveMark();
-    ListView1->selectAll();
-    KeyAscii = 0;
+    }
+    if (KeyAscii == CtrlXKey) {
+        KeyAscii = 0;
+        clearMoveMark();
+        if (ListView1->count() == 0)
+            return;
+        CutItemsNode = SelectedNode();
+        CutItems.clear();
+        for (int i = 0; i < ListView1->count(); ++i) {
+            const QListWidgetItem* entry = ListView1->item(i);
+            if (entry->isSelected())
+                CutItems.push_back({std::stoi(entry->data(KeyRole).toString().toStdString().substr(1)),
+                                    entry->text().toStdString(), 0});
+        }
+        CutItemLast = static_cast<int>(CutItems.size()) - 1;
+        return;
+    }
+    if (KeyAscii == CtrlVKey) {
+        KeyAscii = 0;
+        clearMoveMark();
+        if (CutItemsNode == nullptr)
+            return;
+        QTreeWidgetItem* selected = SelectedNode();
+        if (selected != nullptr && KeyOf(CutItemsNode) != KeyOf(selected))
+            MoveSelectedItems(CutItemsNode, selected, true);
+        CutItemsNode = nullptr;
+    }
 }
 
 void FrmMoveItems::ListView1_DblClick()
@@ -997,6 +1126,478 @@ void FrmMoveItems::cmdDelPubSet_Click()
         core::reportError(e);
     }
     FillPublishSetList(-1);
+}
+
+}  // namespace orv::organiser
+
+// ---- moves and deletes ---------------------------------------------------------
+
+namespace orv::organiser {
+
+namespace {
+
+constexpr int MarkIcon = 3;
+
+std::int32_t productOf(const QListWidgetItem* entry)
+{
+    return std::stoi(entry->data(FrmMoveItems::KeyRole).toString().toStdString().substr(1));
+}
+
+}  // namespace
+
+std::string FrmMoveItems::pathOf(const QTreeWidgetItem* node)
+{
+    const std::string path = TreePath(node);
+    return path.empty() ? path : path.substr(1);
+}
+
+FrmMoveDelReports& FrmMoveItems::worker()
+{
+    return core::Form<FrmMoveDelReports>();
+}
+
+void FrmMoveItems::runWorker(int Action)
+{
+    // Only an item move can run in paste mode (from cut entry 0); every
+    // other run hands over the list's selected items from its first.
+    if (Action != 2)
+        PasteMode = false;
+    NextItemIndex = PasteMode ? 0 : 1;
+    FrmMoveDelReports& w = worker();
+    w.Owner = this;
+    w.Db = Db;
+    w.Action = Action;
+    ActivateMode = 1;
+    w.ShowModal(this);
+    Form_Activate();
+}
+
+void FrmMoveItems::CmdDelRange_Click()
+{
+    QTreeWidgetItem* selected = SelectedNode();
+    if (selected == nullptr)
+        return;
+    FrmMoveDelReports& w = worker();
+    constexpr int style = ui::mb::YesNo | ui::mb::Critical | ui::mb::DefaultButton2;
+    try {
+        if (selected == Root()) {
+            if (ui::msgBox("Delete all categories and items in the catalogue", style, "Delete Categories") !=
+                ui::Answer::Yes)
+                return;
+            w.SourceRangeID = 0;
+            w.DestRangeID = 0;
+        } else {
+            if (ui::msgBox("Delete " + pathOf(selected) + " and all its sub categories and their items", style,
+                           "Delete Categories") != ui::Answer::Yes)
+                return;
+            w.SourceRangeID = TagOf(selected);
+            w.DestRangeID = TagOf(selected->parent());
+        }
+        // Deleting everything leaves nothing published either.
+        core::SetSeekmillState(true);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+        return;
+    }
+    runWorker(4);
+}
+
+void FrmMoveItems::cmdDelItem_Click()
+{
+    const int count = static_cast<int>(ListView1->selectedItems().size());
+    if (count == 0)
+        return;
+    if (ui::msgBox("Delete the " + std::to_string(count) + " selected items\r\n\r\nFrom\r\n   " + TreePath(ShownNode) +
+                       "\r\n\r\nNOTE, they cannot be restored later",
+                   ui::mb::YesNo | ui::mb::Critical | ui::mb::DefaultButton2, "Item Deletes") != ui::Answer::Yes)
+        return;
+    try {
+        core::SetSeekmillState(true);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+        return;
+    }
+    runWorker(1);
+    ForceListReload = true;
+    TreeView1_NodeClick(ShownNode);
+}
+
+bool FrmMoveItems::CheckItemComponents(std::int32_t ProductID)
+{
+    Hourglass wait;
+    return ItemKeepsComponents(Db, ProductID);
+}
+
+bool FrmMoveItems::CheckItemComponentsForMove(QTreeWidgetItem* source, QTreeWidgetItem* target)
+{
+    Hourglass wait;
+    if (KeyOf(source).substr(0, 3) == KeyOf(target).substr(0, 3))
+        return true;
+    if (PasteMode) {
+        for (int i = 0; i <= CutItemLast; ++i) {
+            if (!CheckItemComponents(CutItems[static_cast<std::size_t>(i)].ProductID))
+                return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < ListView1->count(); ++i) {
+        const QListWidgetItem* entry = ListView1->item(i);
+        if (entry->isSelected() && !CheckItemComponents(productOf(entry)))
+            return false;
+    }
+    return true;
+}
+
+bool FrmMoveItems::CheckRangeComponentsForMove(QTreeWidgetItem* source, QTreeWidgetItem* target)
+{
+    if (target != Root() && KeyOf(source).substr(0, 3) == KeyOf(target).substr(0, 3))
+        return true;
+    Hourglass wait;
+    return BranchKeepsComponents(Db, KeyOf(source).substr(1));
+}
+
+void FrmMoveItems::MoveSelectedItems(QTreeWidgetItem* source, QTreeWidgetItem* target, bool paste)
+{
+    if (source == nullptr || target == nullptr)
+        return;
+    PasteMode = paste;
+    const int count = paste ? CutItemLast + 1 : static_cast<int>(ListView1->selectedItems().size());
+    FrmMoveDelReports& w = worker();
+    w.DoCompRemove = 0;
+    w.RemoveTopComponents = false;
+    if (count < 1)
+        return;
+    try {
+        const bool keeps = CheckItemComponentsForMove(source, target);
+        std::string question = "Move the " + std::to_string(count) + " selected items\r\nFrom\r\n   " +
+                               pathOf(source) + "\r\nTo\r\n   " + pathOf(target);
+        if (!keeps)
+            question +=
+                "\r\n\r\nSome items have components defined against them\r\nThese definitions will be deleted by "
+                "the move\r\nContinue with the move?";
+        if (ui::msgBox(question, ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2, "Item Moves") !=
+            ui::Answer::Yes)
+            return;
+        if (!keeps)
+            w.DoCompRemove = -1;
+        core::SetSeekmillState(true);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+        return;
+    }
+    w.SourceRangeID = TagOf(source);
+    w.DestRangeID = TagOf(target);
+    const std::string targetKey = KeyOf(target);
+    runWorker(2);
+    if (paste) {
+        // The target is found again by its key: the run may have rebuilt
+        // nothing, but the pointer is not trusted across it.
+        for (QTreeWidgetItemIterator it(TreeView1); *it != nullptr; ++it) {
+            if (KeyOf(*it) == targetKey) {
+                AddMovedItemsToList(*it);
+                break;
+            }
+        }
+    }
+}
+
+void FrmMoveItems::MoveCategoryNode(QTreeWidgetItem* source, QTreeWidgetItem* target)
+{
+    if (source == nullptr || target == nullptr)
+        return;
+    if (source == Root()) {
+        ui::msgBox("Can't Move the root node", ui::mb::Critical, "Move Categories");
+        return;
+    }
+    if (KeyOf(source->parent()) == KeyOf(target))
+        return;
+    if (KeyOf(source) == KeyOf(target))
+        return;
+    if (target != Root() && KeyOf(target).starts_with(KeyOf(source)) && KeyOf(target).size() > KeyOf(source).size()) {
+        ui::msgBox("Can't move category to one of its children", ui::mb::Critical, "Move Categories");
+        return;
+    }
+    FrmMoveDelReports& w = worker();
+    w.DoCompRemove = 0;
+    w.RemoveTopComponents = false;
+    const std::string name = source->text(0).toStdString();
+    const std::string head = "Move Category \r\n    " + name + "\r\nFROM\r\n    " + pathOf(source->parent()) +
+                             "\\\r\nTO\r\n    " + pathOf(target) + "\\";
+    constexpr int askYes = ui::mb::YesNo | ui::mb::Question;
+    try {
+        if (KeyOf(source).size() == 3) {
+            if (!HasCategoryComponents(Db, TagOf(source))) {
+                if (ui::msgBox(head, askYes, "Move a category") != ui::Answer::Yes)
+                    return;
+            } else {
+                if (ui::msgBox(head +
+                                   "\r\n\r\nThis Category has components defined.\r\nMoving it will cause these to be "
+                                   "deleted\r\nand there use by any items in its categories\r\nContinue with the move?",
+                               askYes, "Move a category") != ui::Answer::Yes)
+                    return;
+                // Deleted with the move itself, only when it happens.
+                w.RemoveTopComponents = true;
+            }
+        } else if (CheckRangeComponentsForMove(source, target)) {
+            if (ui::msgBox(head, askYes, "Move a category") != ui::Answer::Yes)
+                return;
+        } else {
+            if (ui::msgBox(head +
+                               "\r\n\r\nSome items in the categories being moved have components defined against "
+                               "them\r\nThese definitions will be deleted by the move\r\nContinue with the move?",
+                           askYes | ui::mb::DefaultButton2, "Move a category") != ui::Answer::Yes)
+                return;
+            w.DoCompRemove = -1;
+        }
+        core::SetSeekmillState(true);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+        return;
+    }
+    w.textID->setText(QString::fromStdString(name));
+    w.SourceRangeID = TagOf(source);
+    w.DestRangeID = TagOf(target);
+    runWorker(3);
+}
+
+void FrmMoveItems::GetNextSelItem()
+{
+    FrmMoveDelReports& w = worker();
+    if (PasteMode) {
+        if (NextItemIndex > CutItemLast) {
+            w.DoCancel = -1;
+            return;
+        }
+        const CutItem& entry = CutItems[static_cast<std::size_t>(NextItemIndex)];
+        w.textID->setText(QString::fromStdString(entry.Text));
+        w.ProductID = entry.ProductID;
+        ++NextItemIndex;
+        return;
+    }
+    for (; NextItemIndex >= 1 && NextItemIndex <= ListView1->count(); ++NextItemIndex) {
+        QListWidgetItem* entry = ListView1->item(NextItemIndex - 1);
+        if (entry->isSelected()) {
+            w.textID->setText(entry->text());
+            w.ProductID = productOf(entry);
+            entry->setSelected(false);
+            return;
+        }
+    }
+    w.DoCancel = -1;
+    if (ListView1->count() > 0)
+        ListView1->viewport()->update();
+}
+
+void FrmMoveItems::SetMoveResult(int Success)
+{
+    if (PasteMode) {
+        if (NextItemIndex >= 1 && NextItemIndex - 1 <= CutItemLast)
+            CutItems[static_cast<std::size_t>(NextItemIndex - 1)].Moved = Success;
+        return;
+    }
+    if (Success == -1 && NextItemIndex >= 1 && NextItemIndex <= ListView1->count())
+        delete ListView1->takeItem(NextItemIndex - 1);
+}
+
+void FrmMoveItems::AddMovedItemsToList(QTreeWidgetItem* target)
+{
+    try {
+        const std::optional<std::string> directory = CategoryDirectory(Db, TagOf(target));
+        const std::vector<ItemRow> rows = ItemsOf(Db, TagOf(target), SortOrder());
+        for (int i = 0; i <= CutItemLast; ++i) {
+            const CutItem& entry = CutItems[static_cast<std::size_t>(i)];
+            if (entry.Moved != -1)
+                continue;
+            int picture = 1;
+            const auto row = std::find_if(rows.begin(), rows.end(),
+                                          [&](const ItemRow& r) { return r.ProductID == entry.ProductID; });
+            if (row != rows.end() && directory)
+                picture = GetItemIcon(*row, *directory);
+            auto* item = new QListWidgetItem(QIcon(ImageList2[static_cast<std::size_t>(picture - 1)]),
+                                             QString::fromStdString(entry.Text));
+            item->setData(KeyRole, QString::fromStdString("P" + std::to_string(entry.ProductID)));
+            item->setData(ImageRole, picture);
+            ListView1->addItem(item);
+        }
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+}
+
+void FrmMoveItems::removeNode(QTreeWidgetItem* node)
+{
+    if (node == nullptr)
+        return;
+    auto inside = [node](const QTreeWidgetItem* n) {
+        for (; n != nullptr; n = n->parent()) {
+            if (n == node)
+                return true;
+        }
+        return false;
+    };
+    for (QTreeWidgetItem** held : {&ShownNode, &MenuNode, &CutRangeNode, &CutItemsNode, &DragNode, &dropHighlight_}) {
+        if (inside(*held))
+            *held = nullptr;
+    }
+    RemoveTreeBranch(*TreeView1, node, true);
+}
+
+void FrmMoveItems::UpDateForRangeMove(std::int32_t SourceRangeID, std::int32_t DestRangeID)
+{
+    TreeChanged = true;
+    QTreeWidgetItem* source = nullptr;
+    QTreeWidgetItem* target = nullptr;
+    for (QTreeWidgetItemIterator it(TreeView1); *it != nullptr; ++it) {
+        if (KeyOf(*it).starts_with("D"))
+            continue;
+        if (TagOf(*it) == SourceRangeID)
+            source = *it;
+        if (TagOf(*it) == DestRangeID)
+            target = *it;
+    }
+    removeNode(source);
+    if (target == nullptr)
+        return;
+    const bool expanded = target->isExpanded();
+    target->setExpanded(false);
+    for (int i = target->childCount() - 1; i >= 0; --i)
+        removeNode(target->child(i));
+    if (target != Root()) {
+        auto* placeholder = new QTreeWidgetItem(target);
+        placeholder->setText(0, QStringLiteral("Dummy"));
+        placeholder->setData(0, KeyRole, QString::fromStdString("D" + KeyOf(target)));
+    } else {
+        FillTopRanges();
+    }
+    target->setExpanded(expanded);
+}
+
+// ---- keys
+
+void FrmMoveItems::TreeView1_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii == CtrlXKey) {
+        KeyAscii = 0;
+        CutItemsNode = nullptr;
+        clearMoveMark();
+        QTreeWidgetItem* selected = SelectedNode();
+        if (selected != nullptr && selected != Root()) {
+            CutRangeNode = selected;
+            setNodeIcons(selected, MarkIcon, MarkIcon);
+        }
+        return;
+    }
+    if (KeyAscii != CtrlVKey)
+        return;
+    KeyAscii = 0;
+    if (CutRangeNode != nullptr) {
+        QTreeWidgetItem* marked = CutRangeNode;
+        clearMoveMark();
+        QTreeWidgetItem* selected = SelectedNode();
+        if (selected != nullptr && KeyOf(marked) != KeyOf(selected))
+            MoveCategoryNode(marked, selected);
+        CutRangeNode = nullptr;
+    }
+    if (CutItemsNode != nullptr) {
+        QTreeWidgetItem* selected = SelectedNode();
+        if (selected != nullptr && KeyOf(CutItemsNode) != KeyOf(selected))
+            MoveSelectedItems(CutItemsNode, selected, true);
+        CutItemsNode = nullptr;
+    }
+}
+
+void FrmMoveItems::TreeView1_KeyUp(int KeyCode)
+{
+    if (KeyCode == DeleteKeyCode)
+        CmdDelRange_Click();
+}
+
+void FrmMoveItems::ListView1_KeyUp(int KeyCode)
+{
+    if (KeyCode == DeleteKeyCode)
+        cmdDelItem_Click();
+}
+
+// ---- drag and drop
+
+void FrmMoveItems::TreeView1_MouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    DragNode = TreeView1->itemAt(ui::windowPixels(x), ui::windowPixels(y));
+}
+
+QString FrmMoveItems::TreeView1_OLEStartDrag() const
+{
+    if (DragNode == nullptr || DragNode == Root())
+        return {};
+    return QString::fromStdString(KeyOf(DragNode));
+}
+
+QString FrmMoveItems::ListView1_OLEStartDrag()
+{
+    return QStringLiteral("XList");
+}
+
+void FrmMoveItems::setDropHighlight(QTreeWidgetItem* node)
+{
+    if (dropHighlight_ == node)
+        return;
+    if (dropHighlight_ != nullptr)
+        dropHighlight_->setData(0, Qt::BackgroundRole, QVariant());
+    dropHighlight_ = node;
+    if (node != nullptr)
+        node->setBackground(0, TreeView1->palette().brush(QPalette::Highlight));
+}
+
+bool FrmMoveItems::TreeView1_OLEDragOver(int x, int y)
+{
+    QWidget* view = TreeView1->viewport();
+    const int width = toTwips(view->width());
+    const int height = toTwips(view->height());
+    QTreeWidgetItem* target = TreeView1->itemAt(ui::windowPixels(x), ui::windowPixels(y));
+    // The empty part of a row right of a node's text still aims at it.
+    for (int tx = 50; target == nullptr && tx < width; tx += 50)
+        target = TreeView1->itemAt(ui::windowPixels(tx), ui::windowPixels(y));
+    setDropHighlight(target);
+    if (y > 0 && y < 100)
+        TreeView1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (y > height - 200 && y < height)
+        TreeView1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (x > 0 && x < 100)
+        TreeView1->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (x > width - 200 && x < width)
+        TreeView1->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    return target != nullptr;
+}
+
+void FrmMoveItems::TreeView1_OLEDragDrop(const QString& data)
+{
+    QTreeWidgetItem* target = dropHighlight_;
+    if (target == nullptr)
+        return;
+    if (data.startsWith(QLatin1Char('R'))) {
+        if (DragNode != nullptr && KeyOf(target) != KeyOf(DragNode))
+            MoveCategoryNode(DragNode, target);
+        return;
+    }
+    if (TagOf(target) != 0 && KeyOf(target) != KeyOf(ShownNode))
+        MoveSelectedItems(ShownNode, target, false);
+}
+
+void FrmMoveItems::OLECompleteDrag()
+{
+    setDropHighlight(nullptr);
+}
+
+void FrmMoveItems::startDrag(QWidget* source, const QString& data)
+{
+    auto* drag = new QDrag(source);
+    auto* mime = new QMimeData;
+    mime->setText(data);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    OLECompleteDrag();
 }
 
 }  // namespace orv::organiser

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "authoring/organiser/categorytree.h"
+#include "authoring/organiser/frmmovedelreports.h"
 #include "platform/dao/database.h"
 
 class QAction;
@@ -38,12 +39,19 @@ namespace orv::organiser {
 // Tree nodes carry a key and a tag (KeyRole, TagRole): the root "R" with tag
 // 0 (the whole catalogue), a category "R" + its Structure code with its
 // RangeID, a placeholder child "D" + RangeID (text "Dummy") under a category
-// whose children are not read yet. List items carry "P" + ProductID.
+// whose children are not read yet ("D" + the category's key after a move
+// has re-read it). List items carry "P" + ProductID.
+//
+// Moves and deletes: the delete buttons and the Delete key, Ctrl+X / Ctrl+V
+// in the tree and the list, and drag and drop onto a tree node end in
+// MoveSelectedItems, MoveCategoryNode or a delete question; each asks, lowers
+// the publishing state and hands the work to FrmMoveDelReports, which calls
+// back GetNextSelItem, SetMoveResult and UpDateForRangeMove.
 //
 // Geometry is kept in twips as the design gives it (core::placeTwips); the
 // window's own width and height in twips are its outer size: the client
 // area plus 120 across and 400 down for borders and caption.
-class FrmMoveItems : public QWidget {
+class FrmMoveItems : public QWidget, public MoveDelOwner {
     Q_OBJECT
 public:
     FrmMoveItems();
@@ -69,6 +77,16 @@ public:
     QTreeWidgetItem* MenuNode = nullptr;
     QTreeWidgetItem* CutRangeNode = nullptr;
     QTreeWidgetItem* CutItemsNode = nullptr;
+    // The node a left button went down on in the tree (a drag's source).
+    QTreeWidgetItem* DragNode = nullptr;
+    // Items cut with Ctrl+X in the list; entries 0 to CutItemLast are used.
+    struct CutItem {
+        std::int32_t ProductID = 0;
+        std::string Text;
+        int Moved = 0;  // -1 once moved by a paste
+    };
+    std::vector<CutItem> CutItems;
+    int CutItemLast = -1;
     bool ForceListReload = false;
     int DividerGrabY = 0;
     int DragLastX = 0;
@@ -76,7 +94,10 @@ public:
     // 0 the next activation rebuilds; 1 back from a modal child (nothing is
     // rebuilt); 2 back from frmAddPublishingSet (its new set is selected).
     int ActivateMode = 0;
+    // The worker's item cursor: a list index counted from 1 in list mode,
+    // an entry of CutItems in paste mode.
     int NextItemIndex = 0;
+    bool PasteMode = false;
     // True once a category was added, moved or deleted in this showing.
     bool TreeChanged = false;
     // 0, 1 or 2: a double click in the list opens an item only at 2.
@@ -115,6 +136,39 @@ public:
     void ListView1_DblClick();
     void CmdAddNewRange_Click();
     void cmdGotoProductAddEdit_Click();
+
+    // ---- moves and deletes
+    void CmdDelRange_Click();
+    void cmdDelItem_Click();
+    // Typed characters (24 Ctrl+X, 22 Ctrl+V) in the tree and the list; set
+    // to 0 when consumed.
+    void TreeView1_KeyPress(int& KeyAscii);
+    // The Delete key released in the tree or the list.
+    void TreeView1_KeyUp(int KeyCode);
+    void ListView1_KeyUp(int KeyCode);
+    void MoveSelectedItems(QTreeWidgetItem* source, QTreeWidgetItem* target, bool paste);
+    void MoveCategoryNode(QTreeWidgetItem* source, QTreeWidgetItem* target);
+    bool CheckItemComponentsForMove(QTreeWidgetItem* source, QTreeWidgetItem* target);
+    bool CheckRangeComponentsForMove(QTreeWidgetItem* source, QTreeWidgetItem* target);
+    bool CheckItemComponents(std::int32_t ProductID);
+    void AddMovedItemsToList(QTreeWidgetItem* target);
+    // Called by FrmMoveDelReports during a run.
+    void GetNextSelItem() override;
+    void SetMoveResult(int Success) override;
+    void UpDateForRangeMove(std::int32_t SourceRangeID, std::int32_t DestRangeID) override;
+
+    // ---- drag and drop (x, y in twips within the tree)
+    void TreeView1_MouseDown(Qt::MouseButton button, int x, int y);
+    // The drag data a drag from the tree or the list carries; empty when
+    // the tree starts none.
+    QString TreeView1_OLEStartDrag() const;
+    static QString ListView1_OLEStartDrag();
+    // Finds the target, shows it as the drop highlight and scrolls near the
+    // edges; false when there is no target (drop effect none).
+    bool TreeView1_OLEDragOver(int x, int y);
+    void TreeView1_OLEDragDrop(const QString& data);
+    void OLECompleteDrag();
+    QTreeWidgetItem* DropHighlight() const { return dropHighlight_; }
 
     // ---- publishing sets
     void FillPublishSetList(std::int32_t SelectId);
@@ -184,12 +238,21 @@ private:
     bool setChosen() const;
     std::int32_t chosenSet() const;
     void dividerDragOver(QWidget& over, int x, int y);
+    FrmMoveDelReports& worker();
+    void runWorker(int Action);
+    void removeNode(QTreeWidgetItem* node);
+    void setDropHighlight(QTreeWidgetItem* node);
+    void startDrag(QWidget* source, const QString& data);
+    static std::string pathOf(const QTreeWidgetItem* node);
     QWidget* dividerTarget(const QPoint& globalPos, QPoint& within) const;
 
     bool programSelect_ = false;
     bool dragging_ = false;
     int grabGlobalY_ = 0;
     bool laying_ = false;
+    QTreeWidgetItem* dropHighlight_ = nullptr;
+    QPoint pressPos_;
+    bool listPressed_ = false;
 };
 
 }  // namespace orv::organiser

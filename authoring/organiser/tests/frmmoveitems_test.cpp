@@ -14,6 +14,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/qtestspontaneevent.h>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
 
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
@@ -25,6 +30,7 @@
 #include "authoring/organiser/frmaddpublishingset.h"
 #include "authoring/organiser/frmaddrange.h"
 #include "authoring/organiser/frmchangedirname.h"
+#include "authoring/organiser/frmmovedelreports.h"
 #include "authoring/organiser/pictures.h"
 #include "authoring/organiser/treebranch.h"
 #include "authoring/schema/params.h"
@@ -32,6 +38,7 @@
 #include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
+#include "platform/ui/units.h"
 
 namespace orv::organiser {
 namespace {
@@ -616,6 +623,399 @@ TEST_F(Organiser, RemovingABranch)
     new QTreeWidgetItem(new QTreeWidgetItem(top));
     RemoveTreeBranch(tree, top, true);
     EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+// ---- moves and deletes
+
+class OrganiserMoves : public Organiser {
+protected:
+    void SetUp() override
+    {
+        Organiser::SetUp();
+        schema::Params(db).write(schema::params::SeekmillState, 2);
+    }
+    void TearDown() override
+    {
+        core::UnloadForm<FrmMoveDelReports>();
+        Organiser::TearDown();
+    }
+    // Five items A1..A5 in Desk.
+    std::vector<std::int32_t> fiveInDesk()
+    {
+        std::vector<std::int32_t> ids;
+        for (int i = 1; i <= 5; ++i)
+            ids.push_back(item(desk.id, "A" + std::to_string(i), "item " + std::to_string(i)));
+        return ids;
+    }
+    static void select(FrmMoveItems& o, std::initializer_list<int> rows)
+    {
+        o.ListView1->clearSelection();
+        for (int r : rows)
+            o.ListView1->item(r)->setSelected(true);
+    }
+    static std::vector<bool> selection(const FrmMoveItems& o)
+    {
+        std::vector<bool> out;
+        for (int i = 0; i < o.ListView1->count(); ++i)
+            out.push_back(o.ListView1->item(i)->isSelected());
+        return out;
+    }
+    int itemsIn(std::int32_t rangeId) { return rows("SELECT * FROM tblProduct WHERE RangeID = ?", {rangeId}); }
+    static void ctrlKey(QWidget& control, int k)
+    {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::ControlModifier);
+        QApplication::sendEvent(&control, &event);
+    }
+    static void deleteKey(QWidget& control)
+    {
+        QKeyEvent event(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(&control, &event);
+    }
+    // A drag over and a drop at the centre of a node, as the window system
+    // delivers them.
+    static void dropOn(FrmMoveItems& o, QTreeWidgetItem* target, const QString& data)
+    {
+        QMimeData mime;
+        mime.setText(data);
+        const QPoint at = o.TreeView1->visualItemRect(target).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(o.TreeView1->viewport(), &enter);
+        QDragMoveEvent over(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(o.TreeView1->viewport(), &over);
+        QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(o.TreeView1->viewport(), &drop);
+        o.OLECompleteDrag();
+    }
+};
+
+TEST_F(OrganiserMoves, DeletingItemsAsksAndReadsTheListAgain)
+{
+    fiveInDesk();
+    FrmMoveItems& o = openAtDesk();
+    select(o, {1, 3});
+    prompter.answerMessage(ui::Answer::No);
+    o.cmdDelItem->click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Delete the 2 selected items\r\n\r\nFrom\r\n   \\\\Lamps\\Desk\r\n\r\nNOTE, they cannot be restored later");
+    EXPECT_EQ(prompter.lastMessage().title, "Item Deletes");
+    EXPECT_EQ(prompter.lastMessage().style(), 276);
+    EXPECT_EQ(itemsIn(desk.id), 5);
+    EXPECT_EQ(seekmillState(), 2);
+
+    prompter.answerMessage(ui::Answer::Yes);
+    deleteKey(*o.ListView1);
+    EXPECT_EQ(listTexts(o), (Names{"A1", "A3", "A5"}));
+    EXPECT_EQ(itemsIn(desk.id), 3);
+    EXPECT_EQ(seekmillState(), 0);
+    EXPECT_TRUE(core::Form<FrmMoveDelReports>().isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(OrganiserMoves, DeletingEveryCategory)
+{
+    item(desk.id, "A1", "one");
+    item(chairs.id, "B1", "two");
+    FrmMoveItems& o = open();
+    ASSERT_EQ(o.SelectedNode(), o.Root());
+    prompter.answerMessage(ui::Answer::No);
+    deleteKey(*o.TreeView1);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "Delete all categories and items in the catalogue");
+    EXPECT_EQ(prompter.lastMessage().title, "Delete Categories");
+    EXPECT_EQ(prompter.lastMessage().style(), 276);
+    EXPECT_EQ(rows("SELECT * FROM tblSubRange"), 3);
+    EXPECT_EQ(seekmillState(), 2);
+
+    prompter.answerMessage(ui::Answer::Yes);
+    deleteKey(*o.TreeView1);
+    EXPECT_EQ(rows("SELECT * FROM tblSubRange"), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+    EXPECT_EQ(seekmillState(), 0);
+    ASSERT_NE(o.Root(), nullptr);
+    EXPECT_EQ(o.Root()->childCount(), 0);
+    EXPECT_FALSE(paths::exists(lamps.path));
+    EXPECT_TRUE(o.TreeChanged);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(OrganiserMoves, RefusalsAndMovesThatDoNothing)
+{
+    fiveInDesk();
+    FrmMoveItems& o = openAtDesk();
+    QTreeWidgetItem* shownLamps = node(o, key(lamps));
+    QTreeWidgetItem* shownDesk = node(o, key(desk));
+    o.MoveCategoryNode(o.Root(), shownDesk);
+    o.MoveCategoryNode(shownLamps, shownDesk);
+    EXPECT_EQ(prompter.messageTexts(), (Names{"Can't Move the root node", "Can't move category to one of its children"}));
+    EXPECT_EQ(prompter.lastMessage().title, "Move Categories");
+    EXPECT_EQ(prompter.lastMessage().style(), 16);
+    prompter.clear();
+
+    // A category dropped on its parent or itself, items dropped on the root
+    // or on the category shown, Ctrl+V with nothing cut.
+    const auto mouseDown = [&](QTreeWidgetItem* n) {
+        const QPoint at = o.TreeView1->visualItemRect(n).center();
+        const auto twips = [](int pixels) { return qRound(pixels * ui::TwipsPerPixel / ui::windowScale()); };
+        o.TreeView1_MouseDown(Qt::LeftButton, twips(at.x()), twips(at.y()));
+        ASSERT_EQ(o.DragNode, n);
+    };
+    mouseDown(shownDesk);
+    dropOn(o, shownLamps, o.TreeView1_OLEStartDrag());
+    dropOn(o, shownDesk, o.TreeView1_OLEStartDrag());
+    select(o, {0, 1});
+    dropOn(o, o.Root(), FrmMoveItems::ListView1_OLEStartDrag());
+    dropOn(o, shownDesk, FrmMoveItems::ListView1_OLEStartDrag());
+    ctrlKey(*o.TreeView1, Qt::Key_V);
+    ctrlKey(*o.ListView1, Qt::Key_V);
+    // The root cannot be dragged.
+    mouseDown(o.Root());
+    EXPECT_TRUE(o.TreeView1_OLEStartDrag().isEmpty());
+
+    EXPECT_EQ(prompter.calls().size(), 0u) << prompter.transcript();
+    EXPECT_EQ(itemsIn(desk.id), 5);
+    EXPECT_EQ(field("SELECT * FROM tblSubRange WHERE RangeID = ?", {desk.id}, "Structure"), desk.code);
+    EXPECT_EQ(o.DropHighlight(), nullptr);
+    EXPECT_EQ(seekmillState(), 2);
+}
+
+TEST_F(OrganiserMoves, CutThreeItemsAndPasteThemInTheTree)
+{
+    const std::vector<std::int32_t> ids = fiveInDesk();
+    item(chairs.id, "C1", "chair");
+    FrmMoveItems& o = openAtDesk();
+    select(o, {0, 2, 4});
+    ctrlKey(*o.ListView1, Qt::Key_X);
+    EXPECT_EQ(o.CutItemLast, 2);
+    QTreeWidgetItem* shownChairs = node(o, key(chairs));
+    o.TreeView1->setCurrentItem(shownChairs);
+    ASSERT_EQ(o.ShownNode, shownChairs);
+    prompter.answerMessage(ui::Answer::Yes);
+    ctrlKey(*o.TreeView1, Qt::Key_V);
+
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Move the 3 selected items\r\nFrom\r\n   \\Lamps\\Desk\r\nTo\r\n   \\Chairs");
+    EXPECT_EQ(prompter.lastMessage().title, "Item Moves");
+    EXPECT_EQ(prompter.lastMessage().style(), 292);
+    EXPECT_EQ(listTexts(o), (Names{"C1", "A1", "A3", "A5"}));
+    EXPECT_EQ(itemsIn(chairs.id), 4);
+    EXPECT_EQ(itemsIn(desk.id), 2);
+    EXPECT_EQ(o.CutItemsNode, nullptr);
+    EXPECT_EQ(seekmillState(), 0);
+    // A second Ctrl+V pastes nothing.
+    ctrlKey(*o.TreeView1, Qt::Key_V);
+    EXPECT_EQ(prompter.messages().size(), 1u);
+}
+
+TEST_F(OrganiserMoves, CancelFinishesTheCurrentItemOnly)
+{
+    fiveInDesk();
+    FrmMoveItems& o = openAtDesk();
+    select(o, {0, 1, 2, 3, 4});
+    FrmMoveDelReports& w = core::Form<FrmMoveDelReports>();
+    bool seen = false;
+    // The author presses Cancel while the first item is being finished.
+    QObject::connect(o.ListView1->model(), &QAbstractItemModel::rowsRemoved, &w, [&] {
+        if (seen)
+            return;
+        seen = true;
+        expectReadable(w, "moving items");
+        EXPECT_EQ(w.lblAction->text().toStdString(), "Moving Item");
+        QTimer::singleShot(0, w.cmdCancel, [&w] { w.cmdCancel->click(); });
+    });
+    prompter.answerMessage(ui::Answer::Yes);
+    dropOn(o, node(o, key(chairs)), FrmMoveItems::ListView1_OLEStartDrag());
+
+    EXPECT_EQ(itemsIn(chairs.id), 1);
+    EXPECT_EQ(listTexts(o), (Names{"A2", "A3", "A4", "A5"}));
+    EXPECT_EQ(selection(o), (std::vector<bool>{false, true, true, true}));
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(OrganiserMoves, ComponentChoicesGiveTheLongerQuestion)
+{
+    const std::int32_t material = item(desk.id, "M1", "material", "00_M", 100);
+    const std::int32_t plain = item(desk.id, "P1", "plain", "00_P", 1);
+    addRow("tblOptions", {{"ProductID", material}, {"ComponentID", 1}, {"RangeID", lamps.id}});
+    FrmMoveItems& o = openAtDesk();
+    QTreeWidgetItem* shownChairs = node(o, key(chairs));
+
+    select(o, {0});  // the material item alone: no warning
+    prompter.answerMessage(ui::Answer::No);
+    o.MoveSelectedItems(o.ShownNode, shownChairs, false);
+    EXPECT_EQ(prompter.lastMessage().text, "Move the 1 selected items\r\nFrom\r\n   \\Lamps\\Desk\r\nTo\r\n   \\Chairs");
+
+    addRow("tblOptions", {{"ProductID", plain}, {"ComponentID", 1}, {"RangeID", lamps.id}});
+    select(o, {0, 1});
+    prompter.answerMessage(ui::Answer::Yes);
+    o.MoveSelectedItems(o.ShownNode, shownChairs, false);
+    EXPECT_EQ(prompter.messages()[1].text,
+              "Move the 2 selected items\r\nFrom\r\n   \\Lamps\\Desk\r\nTo\r\n   \\Chairs\r\n\r\nSome items have "
+              "components defined against them\r\nThese definitions will be deleted by the move\r\nContinue with the "
+              "move?");
+    // The agreed removal takes the component item's choices of Lamps.
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = ?", {plain}), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblOptions WHERE ProductID = ?", {material}), 1);
+    EXPECT_EQ(itemsIn(chairs.id), 2);
+    EXPECT_EQ(o.ListView1->count(), 0);
+}
+
+TEST_F(OrganiserMoves, ACategoryDroppedOnAnotherMovesWithItsBranch)
+{
+    item(desk.id, "A1", "one");
+    FrmMoveItems& o = openAtDesk();
+    QTreeWidgetItem* shownChairs = node(o, key(chairs));
+    o.DragNode = node(o, key(desk));
+    prompter.answerMessage(ui::Answer::Yes);
+    dropOn(o, shownChairs, o.TreeView1_OLEStartDrag());
+
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Move Category \r\n    Desk\r\nFROM\r\n    \\Lamps\\\r\nTO\r\n    \\Chairs\\");
+    EXPECT_EQ(prompter.lastMessage().title, "Move a category");
+    EXPECT_EQ(prompter.lastMessage().style(), 36);
+    EXPECT_EQ(field("SELECT * FROM tblSubRange WHERE RangeID = ?", {desk.id}, "ParentID"),
+              std::to_string(chairs.id));
+    EXPECT_TRUE(paths::isDirectory(chairs.path + "\\Desk"));
+    // Chairs was collapsed: it waits with a placeholder; opening it shows
+    // Desk, its new child.
+    shownChairs = node(o, key(chairs));
+    ASSERT_EQ(shownChairs->childCount(), 1);
+    EXPECT_TRUE(FrmMoveItems::KeyOf(shownChairs->child(0)).starts_with("D"));
+    shownChairs->setExpanded(true);
+    ASSERT_EQ(shownChairs->childCount(), 1);
+    EXPECT_EQ(shownChairs->child(0)->text(0).toStdString(), "Desk");
+    EXPECT_EQ(node(o, key(lamps))->childCount(), 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(OrganiserMoves, TheWorkerWindow)
+{
+    FrmMoveDelReports& w = core::Form<FrmMoveDelReports>();
+    w.lblAction->setText("Deleting Category");
+    w.textID->setText("Lamps");
+    w.LblProdName->setText("Desk lamp");
+    w.LblTrace->setText("deleteing keywords");
+    w.show();
+    expectReadable(w, "deleting a category");
+    w.grab().save("/tmp/org45-frmmovedelreports.png");
+    w.hide();
+    // Nothing left to hand over ends the run at once.
+    w.Action = 1;
+    struct NoItems : MoveDelOwner {
+        FrmMoveDelReports* w;
+        int asked = 0;
+        void GetNextSelItem() override { ++asked; w->DoCancel = -1; }
+        void SetMoveResult(int) override {}
+        void UpDateForRangeMove(std::int32_t, std::int32_t) override {}
+    } owner;
+    owner.w = &w;
+    w.Owner = &owner;
+    w.ShowModal(nullptr);
+    EXPECT_EQ(owner.asked, 1);
+    EXPECT_TRUE(w.isHidden());
+}
+
+TEST_F(OrganiserMoves, AFailedItemStaysInTheListDeselected)
+{
+    item(desk.id, "A1", "first", "00_1");
+    item(desk.id, "A2", "second", "00_2");
+    paths::createDirectories(desk.path + "\\Large");
+    paths::writeFileAtomically(desk.path + "\\Large\\00_2.jpg", "x");
+    paths::createDirectories(chairs.path + "\\Large\\00_2.jpg");  // in the way
+    FrmMoveItems& o = openAtDesk();
+    select(o, {0, 1});
+    prompter.answerMessages({ui::Answer::Yes, ui::Answer::OK});
+    dropOn(o, node(o, key(chairs)), FrmMoveItems::ListView1_OLEStartDrag());
+
+    EXPECT_EQ(prompter.messages().back().text,
+              "Failed to rename File for item\r\nProbably due to a sharing violation\r\nMove Cancelled for second");
+    EXPECT_EQ(listTexts(o), (Names{"A2"}));
+    EXPECT_EQ(selection(o), (std::vector<bool>{false}));
+    EXPECT_TRUE(paths::isFile(desk.path + "\\Large\\00_2.jpg"));
+    EXPECT_EQ(itemsIn(chairs.id), 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(OrganiserMoves, DraggingOverTheTree)
+{
+    for (int i = 0; i < 40; ++i)
+        add("Room " + std::to_string(i));
+    FrmMoveItems& o = open();
+    const auto twips = [](int pixels) { return qRound(pixels * ui::TwipsPerPixel / ui::windowScale()); };
+    QWidget* view = o.TreeView1->viewport();
+    const int width = twips(view->width());
+    const int height = twips(view->height());
+    QTreeWidgetItem* shownChairs = node(o, key(chairs));
+    const QRect row = o.TreeView1->visualItemRect(shownChairs);
+    // Right of the node's text, on its row: the node.
+    EXPECT_TRUE(o.TreeView1_OLEDragOver(width - 300, twips(row.center().y())));
+    EXPECT_EQ(o.DropHighlight(), shownChairs);
+
+    // Near the bottom: one line down per drag-over; near the top: back up.
+    QScrollBar* bar = o.TreeView1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2);
+    const int before = bar->value();
+    o.TreeView1_OLEDragOver(500, height - 100);
+    o.TreeView1_OLEDragOver(500, height - 100);
+    EXPECT_EQ(bar->value(), before + 2 * bar->singleStep());
+    o.TreeView1_OLEDragOver(500, 50);
+    EXPECT_EQ(bar->value(), before + bar->singleStep());
+    o.OLECompleteDrag();
+    EXPECT_EQ(o.DropHighlight(), nullptr);
+}
+
+// Runs `act` on the first modal window of that class that comes up, also
+// when other modal windows (the worker) come up before it.
+template <class Dialog>
+void whenNestedModal(std::function<void(Dialog&)> act, int turnsLeft = 100000)
+{
+    QTimer::singleShot(0, [act, turnsLeft] {
+        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            act(*d);
+            return;
+        }
+        ASSERT_GT(turnsLeft, 0) << "the dialog never came up";
+        whenNestedModal<Dialog>(act, turnsLeft - 1);
+    });
+}
+
+TEST_F(OrganiserMoves, ADirectoryClashAsksForAnotherName)
+{
+    // Chairs has a child Stool whose directory is called Desk.
+    const Added stool = add("Stool", &chairs);
+    paths::renamePath(stool.path, chairs.path + "\\Desk");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblRangeLocation WHERE LocationID = ?",
+                                   {dao::Value(std::stoi(field("SELECT * FROM tblSubRange WHERE RangeID = ?",
+                                                               {stool.id}, "LocationID")))});
+        rs.edit();
+        rs.setField("Path", chairs.path + "\\Desk");
+        rs.update();
+    }
+    FrmMoveItems& o = openAtDesk();
+    whenNestedModal<frmChangeDirName>([](frmChangeDirName& d) {
+        EXPECT_EQ(d.TxtDestCatName->text().toStdString(), "Stool");
+        EXPECT_EQ(d.txtDestDirName->text().toStdString(), "Desk");
+        EXPECT_EQ(d.TxtSourceCatName->text().toStdString(), "Desk");
+        d.txtSourceDirName->setText("Writing_desk");
+        d.cmdOK->click();
+        if (d.isVisible()) {
+            ADD_FAILURE() << "the new name was refused";
+            d.cmdCancel->click();
+        }
+    });
+    prompter.answerMessage(ui::Answer::Yes);
+    o.MoveCategoryNode(node(o, key(desk)), node(o, key(chairs)));
+
+    EXPECT_TRUE(paths::isDirectory(chairs.path + "\\Writing_desk"));
+    EXPECT_FALSE(paths::exists(desk.path));
+    EXPECT_EQ(field("SELECT * FROM tblSubRange WHERE RangeID = ?", {desk.id}, "ParentID"), std::to_string(chairs.id));
+    EXPECT_EQ(core::Form<FrmMoveDelReports>().SkipActivate, 0);
+    EXPECT_TRUE(core::Form<FrmMoveDelReports>().isHidden());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 }  // namespace
