@@ -415,13 +415,15 @@ void frmFileTransfer::cmdFTPDownHelp_Click()
 void frmFileTransfer::OptFileCopies_Click()
 {
     grpGetDirs->hide();
+    grpCatalogueCopy->show();
     chkFileOnSite->show();
 }
 
 void frmFileTransfer::OptGetDirs_Click()
 {
+    // The web page panel lies over the copy panel.
     grpGetDirs->show();
-    grpGetDirs->raise();
+    grpCatalogueCopy->hide();
     chkFileOnSite->hide();
 }
 
@@ -707,7 +709,11 @@ void frmFileTransfer::StartNewDirectory()
     WorkNode->setFlags(WorkNode->flags() | Qt::ItemIsEditable);
     selected->setExpanded(true);
     TreeView1->setCurrentItem(WorkNode);
-    TreeView1->editItem(WorkNode);
+    // Once the view has laid out the new row.
+    QTimer::singleShot(0, this, [this] {
+        if (DirCreatePending && WorkNode)
+            TreeView1->editItem(WorkNode);
+    });
 }
 
 void frmFileTransfer::removeWorkNode()
