@@ -23,6 +23,7 @@
 #include "authoring/publishing/frmbuildhtml.h"
 #include "authoring/upload/frmrangeselforcopy.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -335,6 +336,35 @@ TEST_F(UploadWindow, TitleHistoryAndWebPageParameters)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(w.FtpConnection == nullptr);
     EXPECT_TRUE(shown().isVisible());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, ServerTextReachesThePageEscaped)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "cgi&<x");
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    w.OptGetDirs->click();
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+    w.cmdCgiDir->click();
+    items::testing::whenModal<publishing::FrmBuildHTML>([this](publishing::FrmBuildHTML& b) {
+        settle();  // its activation first
+        b.findChild<QLineEdit*>("txFileName")->setText("web");
+        b.findChild<QLineEdit*>("txtPageTitle")->setText("Title");
+        b.findChild<QLineEdit*>("txtJavaTitle")->setText("Java");
+        prompter.answerMessage(Answer::Yes);  // a catalogue not built for searching yet
+        b.cmdDoIt_Click();
+        if (b.isVisible())
+            b.cmdCancel_Click();
+    });
+    w.cmdSetUp->click();
+    settle();
+    EXPECT_EQ(core::Form<publishing::FrmBuildHTML>().CgiPath, "HTTP://www.127.0.0.1/cgi&<x/");
+    ASSERT_TRUE(paths::isFile("C:\\Cat\\_Release_\\Web\\web.htm")) << prompter.transcript();
+    const std::string page = paths::readFile("C:\\Cat\\_Release_\\Web\\web.htm");
+    EXPECT_NE(page.find("HTTP://www.127.0.0.1/cgi&amp;&lt;x"), std::string::npos) << page;
+    EXPECT_EQ(page.find("cgi&<x"), std::string::npos);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
