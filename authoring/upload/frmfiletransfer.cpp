@@ -603,6 +603,18 @@ bool frmFileTransfer::ftpCommand(const char* failureText, F&& call)
     }
 }
 
+void frmFileTransfer::rereadNode(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    organiser::RemoveTreeBranch(*TreeView1, node, false);
+    try {
+        ReadRemoteDirectory(keyOf(node));
+    } catch (const ftp::Error&) {
+        ConnectionLost();
+    }
+}
+
 QTreeWidgetItem* frmFileTransfer::NodeOfKey(const std::string& key) const
 {
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
@@ -663,12 +675,7 @@ void frmFileTransfer::TreeView1_Expand(QTreeWidgetItem* node)
     if (!ftpCommand(nullptr, [&] { session.setCurrentDirectory(path); }))
         return;
     CurrentInetPath = path;
-    organiser::RemoveTreeBranch(*TreeView1, node, false);
-    try {
-        ReadRemoteDirectory(keyOf(node));
-    } catch (const ftp::Error&) {
-        ConnectionLost();
-    }
+    rereadNode(node);
 }
 
 void frmFileTransfer::TreeView1_Collapse(QTreeWidgetItem*)
@@ -690,12 +697,7 @@ void frmFileTransfer::ShowSelectedDirectory()
     if (!ftpCommand("CD for tree expand failed", [&] { session.setCurrentDirectory(path); }))
         return;
     CurrentInetPath = path;
-    organiser::RemoveTreeBranch(*TreeView1, node, false);
-    try {
-        ReadRemoteDirectory(keyOf(node));
-    } catch (const ftp::Error&) {
-        ConnectionLost();
-    }
+    rereadNode(node);
 }
 
 void frmFileTransfer::StartNewDirectory()
@@ -787,13 +789,7 @@ void frmFileTransfer::CreateRemoteDirectory(const std::string& Name)
     }
     WorkNode = nullptr;  // removed with the parent's children
     DirCreatePending = false;
-    QTreeWidgetItem* p = NodeOfKey(parentKey);
-    organiser::RemoveTreeBranch(*TreeView1, p, false);
-    try {
-        ReadRemoteDirectory(parentKey);
-    } catch (const ftp::Error&) {
-        ConnectionLost();
-    }
+    rereadNode(NodeOfKey(parentKey));
 }
 
 void frmFileTransfer::DirCreateCancel()
@@ -835,14 +831,9 @@ void frmFileTransfer::DeleteRemoteDirectory()
     const std::string ownPath = RemotePathOfNode(node);
     if (ftpCommand("failed to delete directory", [&] { session.removeDirectory(name); })) {
         TreeView1->setCurrentItem(parent);
-        organiser::RemoveTreeBranch(*TreeView1, parent, false);
-        try {
-            ReadRemoteDirectory(keyOf(parent));
-        } catch (const ftp::Error&) {
-            ConnectionLost();
-            return;
-        }
-        parent->setExpanded(true);
+        rereadNode(parent);
+        if (FtpConnection)
+            parent->setExpanded(true);
         return;
     }
     if (!FtpConnection)
@@ -870,12 +861,7 @@ void frmFileTransfer::DeleteRemoteFile()
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)
         return;
-    organiser::RemoveTreeBranch(*TreeView1, node, false);
-    try {
-        ReadRemoteDirectory(keyOf(node));
-    } catch (const ftp::Error&) {
-        ConnectionLost();
-    }
+    rereadNode(node);
 }
 
 void frmFileTransfer::DeleteAllRemoteFiles()
@@ -898,12 +884,7 @@ void frmFileTransfer::DeleteAllRemoteFiles()
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)
         return;
-    organiser::RemoveTreeBranch(*TreeView1, node, false);
-    try {
-        ReadRemoteDirectory(keyOf(node));
-    } catch (const ftp::Error&) {
-        ConnectionLost();
-    }
+    rereadNode(node);
 }
 
 void frmFileTransfer::CopyOneFile()
@@ -935,12 +916,7 @@ void frmFileTransfer::CopyOneFile()
     ftpCommand("failed to copy file\r\n", [&] { session.putFile(local, remote); });
     if (!FtpConnection)
         return;
-    organiser::RemoveTreeBranch(*TreeView1, node, false);
-    try {
-        ReadRemoteDirectory(keyOf(node));
-    } catch (const ftp::Error&) {
-        ConnectionLost();
-    }
+    rereadNode(node);
 }
 
 // ---- web page parameters ----------------------------------------------------

@@ -188,6 +188,9 @@ private:
     template <class F>
     bool ftpCommand(const char* failureText, F&& call);
     void removeWorkNode();
+    // Empties a node and reads its directory again (the current directory);
+    // a lost connection is reported.
+    void rereadNode(QTreeWidgetItem* node);
 
     core::ActivationTracker* activation_ = nullptr;
     bool Activating = false;

@@ -339,6 +339,55 @@ TEST_F(UploadWindow, TitleHistoryAndWebPageParameters)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+TEST_F(UploadWindow, DeleteCommands)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "d/e");
+    spit(server.root() / "d/1.htm", "1");
+    spit(server.root() / "d/2.htm", "2");
+    spit(server.root() / "d/3.htm", "3");
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    QTreeWidgetItem* d = root(w)->child(0);
+    w.TreeView1->setCurrentItem(d);
+    w.ShowSelectedDirectory();
+    ASSERT_EQ(files(*w.lstfiles), (std::vector<std::string>{"1.htm", "2.htm", "3.htm"}));
+
+    // The second file has gone behind the list's back: the run stops there.
+    fs::remove(server.root() / "d/2.htm");
+    prompter.answerMessages({Answer::Yes, Answer::OK});
+    w.cmdDelAll->click();
+    EXPECT_EQ(prompter.messages()[0].text, "Delete All Files In Directory");
+    EXPECT_EQ(prompter.lastMessage().text.rfind("failed 550", 0), 0u) << prompter.lastMessage().text;
+    EXPECT_FALSE(fs::exists(server.root() / "d/1.htm"));
+    EXPECT_TRUE(fs::exists(server.root() / "d/3.htm"));
+    EXPECT_EQ(w.lstfiles->count(), 3) << "not read again";
+
+    // A directory that is not empty is refused; an empty one goes.
+    w.TreeView1->setCurrentItem(d);
+    prompter.answerMessage(Answer::OK);
+    w.cmdDelDir->click();
+    EXPECT_EQ(prompter.lastMessage().text.rfind("failed to delete directory550", 0), 0u) << prompter.lastMessage().text;
+    EXPECT_TRUE(fs::exists(server.root() / "d"));
+    EXPECT_EQ(w.CurrentInetPath, "/d");
+    w.ShowSelectedDirectory();
+    QTreeWidgetItem* e = w.NodeOfKey("r.0.0");
+    ASSERT_NE(e, nullptr);
+    w.TreeView1->setCurrentItem(e);
+    w.cmdDelDir->click();
+    EXPECT_FALSE(fs::exists(server.root() / "d/e"));
+    EXPECT_EQ(w.NodeOfKey("r.0")->childCount(), 0);
+
+    // Shown again from the main window (not back from the page builder):
+    // disconnected, the session closed.
+    w.CmdExit->click();
+    open();
+    EXPECT_TRUE(w.FtpConnection == nullptr);
+    EXPECT_EQ(root(w)->childCount(), 0);
+    EXPECT_FALSE(on(w.cmdDisconnect));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 TEST_F(UploadWindow, ServerTextReachesThePageEscaped)
 {
     FtpTestServer server;
