@@ -283,30 +283,20 @@ void frmFileTransfer::buildControls()
     connect(cmdClear, &QPushButton::clicked, this, &frmFileTransfer::cmdClear_Click);
     connect(cmdConnect, &QPushButton::clicked, this, &frmFileTransfer::ConnectToHost);
     connect(cmdDisconnect, &QPushButton::clicked, this, &frmFileTransfer::CloseConnection);
-    connect(cmdNewDirectory, &QPushButton::clicked, this, [this] {
-        if (DirCreatePending)
-            DirCreateCancel();
-        else
-            StartNewDirectory();
-    });
-    connect(cmdDelDir, &QPushButton::clicked, this, [this] {
-        if (DirCreatePending)
-            DirCreateCancel();
-        else
-            DeleteRemoteDirectory();
-    });
-    connect(cmdDelFile, &QPushButton::clicked, this, [this] {
-        if (DirCreatePending)
-            DirCreateCancel();
-        else
-            DeleteRemoteFile();
-    });
-    connect(cmdDelAll, &QPushButton::clicked, this, [this] {
-        if (DirCreatePending)
-            DirCreateCancel();
-        else
-            DeleteAllRemoteFiles();
-    });
+    // While a new directory waits for its name these commands ask whether
+    // to cancel it instead.
+    auto unlessPending = [this](void (frmFileTransfer::*command)()) {
+        return [this, command] {
+            if (DirCreatePending)
+                DirCreateCancel();
+            else
+                (this->*command)();
+        };
+    };
+    connect(cmdNewDirectory, &QPushButton::clicked, this, unlessPending(&frmFileTransfer::StartNewDirectory));
+    connect(cmdDelDir, &QPushButton::clicked, this, unlessPending(&frmFileTransfer::DeleteRemoteDirectory));
+    connect(cmdDelFile, &QPushButton::clicked, this, unlessPending(&frmFileTransfer::DeleteRemoteFile));
+    connect(cmdDelAll, &QPushButton::clicked, this, unlessPending(&frmFileTransfer::DeleteAllRemoteFiles));
     connect(cmdCopyAFile, &QPushButton::clicked, this, &frmFileTransfer::CopyOneFile);
     connect(cmdCgiDir, &QPushButton::clicked, this, &frmFileTransfer::cmdCgiDir_Click);
     connect(cmdCatDir, &QPushButton::clicked, this, &frmFileTransfer::cmdCatDir_Click);

@@ -40,13 +40,6 @@ public:
     CloseBox() { QSpontaneKeyEvent::setSpontaneous(this); }
 };
 
-FtpTestServer::Setup with(const std::function<void(FtpTestServer::Setup&)>& change)
-{
-    FtpTestServer::Setup setup;
-    change(setup);
-    return setup;
-}
-
 void spit(const fs::path& p, const std::string& bytes)
 {
     std::ofstream(p, std::ios::binary) << bytes;
@@ -128,7 +121,7 @@ protected:
 
 TEST_F(UploadWindow, LogonListsTheLogonFolder)
 {
-    FtpTestServer server(with([](auto& s) { s.home = "data/u"; s.reverse = true; }));
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; s.reverse = true; }));
     const fs::path home = server.root() / "data/u";
     fs::create_directories(home / "a/deeper");
     fs::create_directories(home / "b");
@@ -206,7 +199,7 @@ TEST_F(UploadWindow, RefusedLogons)
     EXPECT_EQ(server.log(), logBefore) << "no connection was made";
 
     // A server offering TLS with a certificate nobody trusts.
-    FtpTestServer tls(with([](auto& s) { s.tls = true; }));
+    FtpTestServer tls(FtpTestServer::with([](auto& s) { s.tls = true; }));
     prompter.answerMessage(Answer::OK);
     logOn(w, tls);
     EXPECT_EQ(prompter.lastMessage().text, "Logon Failed");
@@ -294,7 +287,7 @@ TEST_F(UploadWindow, LostConnectionAndCloseDuringARun)
 
 TEST_F(UploadWindow, TitleHistoryAndWebPageParameters)
 {
-    FtpTestServer server(with([](auto& s) { s.home = "data/u"; }));
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; }));
     fs::create_directories(server.root() / "data/u/cgi-bin");
     frmFileTransfer& w = open("Set A", "C:\\Cat\\SetA\\");
     EXPECT_EQ(w.lblTitle->text(), "FTP Transfer Publishing set Set A");

@@ -6,6 +6,7 @@
 // connections; the destructor stops it.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -24,6 +25,14 @@ public:
         bool refuseRenameOnto = false;  // refuse RNTO onto an existing name
         bool tls = false;               // offer explicit TLS (certificates in certFolder())
     };
+
+    // A setup changed by `change` from the defaults.
+    static Setup with(const std::function<void(Setup&)>& change)
+    {
+        Setup setup;
+        change(setup);
+        return setup;
+    }
 
     FtpTestServer();
     explicit FtpTestServer(Setup setup);

@@ -12,13 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FtpTestServer::Setup with(const std::function<void(FtpTestServer::Setup&)>& change)
-{
-    FtpTestServer::Setup setup;
-    change(setup);
-    return setup;
-}
-
 Options at(const FtpTestServer& server)
 {
     Options o;
@@ -60,7 +53,7 @@ std::vector<std::string> names(const std::vector<Entry>& entries)
 
 TEST(FtpSession, LogonReadsEntryPathAndListsInServerOrder)
 {
-    FtpTestServer server(with([](auto& s) { s.home = "data/u"; s.reverse = true; }));
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; s.reverse = true; }));
     const fs::path home = server.root() / "data/u";
     fs::create_directories(home / "a");
     fs::create_directories(home / "b");
@@ -88,7 +81,7 @@ TEST(FtpSession, LogonReadsEntryPathAndListsInServerOrder)
 
 TEST(FtpSession, ListFallsBackToList)
 {
-    FtpTestServer server(with([](auto& s) { s.noMlsd = true; }));
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.noMlsd = true; }));
     fs::create_directories(server.root() / "d");
     spit(server.root() / "x.txt", "12345");
     FtpSession s(at(server));
@@ -119,7 +112,7 @@ TEST(FtpSession, ConnectFailures)
 
 TEST(FtpSession, DirectoryChangesAreChecked)
 {
-    FtpTestServer server(with([](auto& s) { s.home = "data/u"; }));
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; }));
     fs::create_directories(server.root() / "data/u/b/c");
     FtpSession s(at(server));
     s.connect("127.0.0.1", "ann", "s3cret-pw");
@@ -170,7 +163,7 @@ TEST(FtpSession, PutFileReplacesOnlyWholeFiles)
 {
     for (bool refuseRenameOnto : {false, true}) {
         SCOPED_TRACE(refuseRenameOnto ? "server refuses rename onto a name" : "plain rename");
-        FtpTestServer server(with([&](auto& s) { s.refuseRenameOnto = refuseRenameOnto; }));
+        FtpTestServer server(FtpTestServer::with([&](auto& s) { s.refuseRenameOnto = refuseRenameOnto; }));
         orv::testing::TempDir local;
         fs::create_directories(server.root() / "sub");
         spit(server.root() / "sub/page.htm", "old");
@@ -213,7 +206,7 @@ TEST(FtpSession, LostConnection)
 
 TEST(FtpSession, ExplicitTlsWhenOffered)
 {
-    FtpTestServer server(with([](auto& s) { s.tls = true; }));
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.tls = true; }));
     {
         FtpSession untrusted(at(server));
         EXPECT_EQ(numberOf([&] { untrusted.connect("127.0.0.1", "ann", "s3cret-pw"); }), CertificateFailed);
