@@ -30,7 +30,7 @@
 #
 #     base -> schema -> core -> categories -> keywords -> cad ->
 #     settings -> attachments -> components -> items -> distribution ->
-#     publishing -> mainwindow -> organiser -> app
+#     publishing -> mainwindow -> organiser -> upload -> app
 #
 # At the end of configuration every library and program outside tests/ and
 # benchmarks/ folders is checked against these rules over its whole link
@@ -46,7 +46,7 @@ set(ORV_LAYER_RANK_seekmill 2)
 set(ORV_LAYER_RANK_authoring 3)
 set(ORV_LAYER_RANK_tables 3)
 set(ORV_LAYER_RANK_viewer 3)
-set(ORV_AUTHORING_ORDER base schema core categories keywords cad settings attachments components items distribution publishing mainwindow organiser app)
+set(ORV_AUTHORING_ORDER base schema core categories keywords cad settings attachments components items distribution publishing mainwindow organiser upload app)
 # Links across the top layers that are allowed: <from layer>=<to folder>.
 set(ORV_LAYER_EXCEPTIONS "tables=authoring/base" "tables=authoring/schema")
 

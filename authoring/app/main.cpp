@@ -25,6 +25,7 @@
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/mainwindow/wordusewindows.h"
 #include "authoring/organiser/frmmoveitems.h"
+#include "authoring/upload/frmfiletransfer.h"
 #include "platform/image/photrimview.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     orv::organiser::FrmMoveItems::Install();
     // The windows the dictionary's word-use walk shows.
     orv::mainwindow::InstallWordUseWindows();
+    // The upload window behind the Publish tab's hand-over.
+    orv::upload::frmFileTransfer::Install();
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {

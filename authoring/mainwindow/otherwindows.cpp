@@ -140,4 +140,61 @@ void Show()
 
 }  // namespace FrmMoveItems
 
+namespace frmFileTransfer {
+
+namespace {
+std::function<void()>& installed()
+{
+    static std::function<void()> show;
+    return show;
+}
+}  // namespace
+
+void Install(std::function<void()> show)
+{
+    installed() = std::move(show);
+}
+
+QPointer<QWidget>& Caller()
+{
+    static QPointer<QWidget> caller;
+    return caller;
+}
+
+dao::Database& theDb()
+{
+    static dao::Database db;
+    return db;
+}
+
+std::int32_t& PubSetId()
+{
+    static std::int32_t id = 0;
+    return id;
+}
+
+std::string& SelectionSetName()
+{
+    static std::string name;
+    return name;
+}
+
+std::string& CatDataSourceDir()
+{
+    static std::string dir;
+    return dir;
+}
+
+void Show()
+{
+    if (installed()) {
+        installed()();
+        return;
+    }
+    QWidget* caller = Caller().data();
+    returnTo(caller ? caller : mainWindowWidget());
+}
+
+}  // namespace frmFileTransfer
+
 }  // namespace orv::mainwindow

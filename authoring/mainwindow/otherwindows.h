@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <QPointer>
 #include <QWidget>
@@ -61,5 +62,23 @@ void Show();
 // function goes back to the stand-in.
 void Install(std::function<void()> show);
 }  // namespace FrmMoveItems
+
+namespace frmFileTransfer {
+// What the Publish tab hands the upload window before showing it: the
+// window to show again when it closes, the catalogue database, the
+// publishing set (0 for the whole catalogue), its name and, for a set, its
+// CD release directory ending in a backslash (empty for the whole
+// catalogue).
+QPointer<QWidget>& Caller();
+dao::Database& theDb();
+std::int32_t& PubSetId();
+std::string& SelectionSetName();
+std::string& CatDataSourceDir();
+// Shows the upload window, not modal, with the values above.
+void Show();
+// Installs the real window: Show calls it, and it reads the values above.
+// An empty function goes back to the stand-in.
+void Install(std::function<void()> show);
+}  // namespace frmFileTransfer
 
 }  // namespace orv::mainwindow

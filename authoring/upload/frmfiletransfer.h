@@ -1,0 +1,203 @@
+#pragma once
+
+// The upload window: logs on to an FTP server, shows its directories as a
+// tree with the file list of the directory read last, creates and deletes
+// remote directories and files, copies one file, and hands the web page
+// builder the CGI and search database directories picked on the tree.
+//
+// Invariants:
+//  (1) The window holds at most one FTP session (FtpConnection); it is
+//      closed before another is opened and whenever the window is left.
+//  (2) Every FTP call runs on a worker thread while the window waits in a
+//      local event loop that takes no user input, so the window repaints
+//      and no second call can start.
+//  (3) A refused command (12003) is reported with the failure text; any
+//      other FTP failure is a lost connection (ConnectionLost).
+//  (4) While a copy run keeps the window busy, a close request only asks
+//      the run to stop (CancelCopy); the window closes once the run is idle.
+//
+// One instance for the whole run (core::Form<frmFileTransfer>()); it is
+// hidden, never unloaded.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/dao/database.h"
+#include "platform/ftp/ftpsession.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orv::core {
+class ActivationTracker;
+}
+
+namespace orv::upload {
+
+// The cancel request of the copy runs: set by "Cancel copy after current
+// file" (and by a close request during a run), cleared when a run starts,
+// tested after each file.
+bool& CancelCopy();
+
+class frmFileTransfer : public QWidget {
+    Q_OBJECT
+public:
+    frmFileTransfer();
+    ~frmFileTransfer() override;
+
+    // Wires the window behind the Publish tab's hand-over.
+    static void Install();
+    // Shows the window, not modal, with the caller's values.
+    void Show();
+
+    // Set by the caller before showing the window.
+    QPointer<QWidget> Caller;
+    dao::Database theDb;
+    std::int32_t PubSetId = 0;
+    std::string SelectionSetName;
+    std::string CatDataSourceDir;
+    // The window's own public state.
+    bool ManuDb = true;
+    bool DatabaseCopySuccess = false;
+    bool CGISite = false;
+    std::int32_t HtpSiteID = 0;
+    std::int32_t CgiSiteID = 0;
+    std::string CurrentInetPath;
+
+    // The connection: the session, the logon directory (ending in "/" or
+    // "\"), and how sessions are opened (port, trusted authorities).
+    std::unique_ptr<ftp::FtpSession> FtpConnection;
+    std::string RemoteRootDir;
+    ftp::Options FtpOptions;
+
+    // The remote tree's new-directory protocol.
+    bool DirCreatePending = false;
+    QTreeWidgetItem* WorkNode = nullptr;
+    bool SkipTreeClick = false;
+
+    // Connection and control sets.
+    void InitTransferPanel();
+    void ConnectToHost();
+    void CloseConnection();
+    void ConnectionLost();
+    void SetBusyControls();
+    void SetIdleControls();
+
+    // Remote tree and file commands.
+    std::string RemotePathOfNode(QTreeWidgetItem* node) const;
+    void ReadRemoteDirectory(const std::string& ParentKey);
+    QTreeWidgetItem* NodeOfKey(const std::string& key) const;
+    void ShowSelectedDirectory();
+    void StartNewDirectory();
+    void CreateRemoteDirectory(const std::string& Name);
+    void DirCreateCancel();
+    void DeleteRemoteDirectory();
+    void DeleteRemoteFile();
+    void DeleteAllRemoteFiles();
+    void CopyOneFile();
+
+    // Handlers.
+    void CmdExit_Click();
+    void cmdFTPDownHelp_Click();
+    void OptFileCopies_Click();
+    void OptGetDirs_Click();
+    void cmdCancelCopy_Click();
+    void cmdClear_Click();
+    void cmdCgiDir_Click();
+    void cmdCatDir_Click();
+    void cmdSetUp_Click();
+    void TreeView1_Expand(QTreeWidgetItem* node);
+    void TreeView1_Collapse(QTreeWidgetItem* node);
+    void TreeView1_AfterLabelEdit(const std::string& NewString);
+
+    // Controls (objectName = member name).
+    QFrame* GrpTitle = nullptr;
+    QLabel* lblTitle = nullptr;
+    QToolButton* CmdExit = nullptr;
+    QToolButton* cmdFTPDownHelp = nullptr;
+    QFrame* grp0HTTPAddress = nullptr;
+    QRadioButton* optHTTPserver = nullptr;
+    QRadioButton* optCGIServer = nullptr;
+    QCheckBox* chkCgiPlacement = nullptr;
+    QFrame* grp0HostLogon = nullptr;
+    QComboBox* CmbHostNames = nullptr;
+    QLineEdit* txtHost = nullptr;
+    QLineEdit* txtLogonName = nullptr;
+    QLineEdit* txtPwrd = nullptr;
+    QCheckBox* chkSavePwd = nullptr;
+    QPushButton* cmdSaveLogon = nullptr;
+    QToolButton* cmdEditHostName = nullptr;
+    QToolButton* cmdNewHost = nullptr;
+    QToolButton* cmdUpdateHost = nullptr;
+    QToolButton* cmdDeleteHost = nullptr;
+    QToolButton* cmdCanHost = nullptr;
+    QFrame* grp0Connect = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QPushButton* cmdDisconnect = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QFrame* grp0ServerDirsFiles = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QListWidget* lstfiles = nullptr;
+    QPushButton* cmdNewDirectory = nullptr;
+    QPushButton* cmdDelDir = nullptr;
+    QPushButton* cmdDelFile = nullptr;
+    QPushButton* cmdDelAll = nullptr;
+    QCheckBox* chkFileOnSite = nullptr;
+    QFrame* SSPanel5 = nullptr;
+    QRadioButton* OptGetDirs = nullptr;
+    QRadioButton* OptFileCopies = nullptr;
+    QFrame* grpCatalogueCopy = nullptr;
+    QLabel* lblFileCopy = nullptr;
+    QPushButton* cmdCopyAFile = nullptr;
+    QPushButton* cmdCopyAll = nullptr;
+    QPushButton* cmdCancelCopy = nullptr;
+    QPushButton* cmdCopyKwdSearch = nullptr;
+    QPushButton* cmdCopyMasterJava = nullptr;
+    QPushButton* cmdCopyMasterSearch = nullptr;
+    QFrame* grpGetDirs = nullptr;
+    QLabel* lblCgiDir = nullptr;
+    QPushButton* cmdCgiDir = nullptr;
+    QLabel* lblCatDir = nullptr;
+    QPushButton* cmdCatDir = nullptr;
+    QPushButton* cmdSetUp = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Activate();
+    void FillHostList();
+    void setLabelColour(bool lost);
+    // Runs a refused command's report, or ConnectionLost for any other
+    // failure. Returns false when the command failed.
+    template <class F>
+    bool ftpCommand(const char* failureText, F&& call);
+    void removeWorkNode();
+    // Empties a node and reads its directory again (the current directory);
+    // a lost connection is reported.
+    void rereadNode(QTreeWidgetItem* node);
+
+    core::ActivationTracker* activation_ = nullptr;
+    bool Activating = false;
+    bool KeepOnActivate = false;
+    bool FillingHostList = false;
+    bool busy_ = false;
+    bool closeWhenIdle_ = false;
+};
+
+}  // namespace orv::upload

@@ -1,0 +1,465 @@
+#include "authoring/upload/frmfiletransfer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/qtestspontaneevent.h>
+
+#include "authoring/core/forms.h"
+#include "authoring/items/tests/whenmodal.h"
+#include "authoring/mainwindow/otherwindows.h"
+#include "authoring/mainwindow/tests/windowfixture.h"
+#include "authoring/publishing/frmbuildhtml.h"
+#include "authoring/upload/frmrangeselforcopy.h"
+#include "platform/ftp/tests/ftpserver.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/readable.h"
+#include "platform/testsupport/tempdir.h"
+
+namespace orv::upload {
+namespace {
+
+namespace fs = std::filesystem;
+using orv::testing::expectReadable;
+using orv::testing::FtpTestServer;
+using ui::Answer;
+
+class CloseBox : public QCloseEvent {
+public:
+    CloseBox() { QSpontaneKeyEvent::setSpontaneous(this); }
+};
+
+void spit(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> children(const QTreeWidgetItem* node, int role = Qt::DisplayRole)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out.push_back(node->child(i)->data(0, role).toString().toStdString());
+    return out;
+}
+
+std::vector<std::string> files(const QListWidget& list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i)
+        out.push_back(list.item(i)->text().toStdString());
+    return out;
+}
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+bool on(const QWidget* w)
+{
+    return !w->testAttribute(Qt::WA_Disabled);
+}
+
+// The catalogue of the main window's tests, the upload window behind the
+// Publish tab's hand-over, and a real FTP server on loopback.
+class UploadWindow : public mainwindow::testing::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        frmFileTransfer::Install();
+    }
+    void TearDown() override
+    {
+        core::UnloadForm<frmFileTransfer>();
+        core::UnloadForm<frmRangeSelForCopy>();
+        core::UnloadForm<publishing::FrmBuildHTML>();
+        mainwindow::frmFileTransfer::Install({});
+        WindowTest::TearDown();
+    }
+
+    frmFileTransfer& open(const std::string& setName = {}, const std::string& setDir = {})
+    {
+        mainwindow::frmFileTransfer::Caller() = &shown();
+        mainwindow::frmFileTransfer::theDb() = catDb();
+        mainwindow::frmFileTransfer::PubSetId() = setName.empty() ? 0 : 1;
+        mainwindow::frmFileTransfer::SelectionSetName() = setName;
+        mainwindow::frmFileTransfer::CatDataSourceDir() = setDir;
+        shown().hide();
+        mainwindow::frmFileTransfer::Show();
+        settle();
+        frmFileTransfer& w = core::Form<frmFileTransfer>();
+        EXPECT_TRUE(w.isVisible());
+        return w;
+    }
+
+    void logOn(frmFileTransfer& w, const FtpTestServer& server, const std::string& password = {})
+    {
+        w.FtpOptions.port = server.port();
+        w.txtHost->setText("127.0.0.1");
+        w.txtLogonName->setText(QString::fromStdString(server.setup().user));
+        w.txtPwrd->setText(QString::fromStdString(password.empty() ? server.setup().password : password));
+        w.cmdConnect->click();
+    }
+
+    QTreeWidgetItem* root(frmFileTransfer& w) { return w.TreeView1->topLevelItem(0); }
+};
+
+TEST_F(UploadWindow, LogonListsTheLogonFolder)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; s.reverse = true; }));
+    const fs::path home = server.root() / "data/u";
+    fs::create_directories(home / "a/deeper");
+    fs::create_directories(home / "b");
+    fs::create_directories(home / "ro");
+    fs::permissions(home / "ro", fs::perms(0555));
+    spit(home / "f1.htm", "1");
+    spit(home / "f2.htm", "22");
+
+    frmFileTransfer& w = open();
+    EXPECT_EQ(w.lblTitle->text(), "FTP Transfer");
+    EXPECT_FALSE(on(w.cmdDisconnect));
+    expectReadable(w, "disconnected");
+    logOn(w, server);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+
+    EXPECT_EQ(w.RemoteRootDir, "/data/u/");
+    EXPECT_TRUE(on(w.cmdDisconnect));
+    EXPECT_TRUE(on(w.TreeView1));
+    QTreeWidgetItem* r = root(w);
+    EXPECT_EQ(r->text(0), "/");
+    EXPECT_EQ(children(r), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(children(r, Qt::UserRole), (std::vector<std::string>{"r.0", "r.1"}));
+    EXPECT_EQ(children(r->child(0), Qt::UserRole), (std::vector<std::string>{";r.0"}));
+    EXPECT_EQ(children(r->child(1)), (std::vector<std::string>{"Reading Directories"}));
+    // A directory the owner may not write is no tree node.
+    EXPECT_EQ(files(*w.lstfiles), (std::vector<std::string>{"ro", "f2.htm", "f1.htm"}));
+    expectReadable(w, "connected");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/ftp53_connected.png");
+    fs::permissions(home / "ro", fs::perms(0755));
+
+    // Expanding reads once; a click reads again.
+    QTreeWidgetItem* a = r->child(1);
+    const size_t before = count(server.log(), "MLSD");
+    a->setExpanded(true);
+    EXPECT_EQ(children(a), (std::vector<std::string>{"deeper"}));
+    EXPECT_EQ(children(a, Qt::UserRole), (std::vector<std::string>{"r.1.0"}));
+    EXPECT_EQ(w.CurrentInetPath, "/data/u/a");
+    a->setExpanded(false);
+    a->setExpanded(true);
+    EXPECT_EQ(count(server.log(), "MLSD"), before + 1);
+    w.TreeView1->setCurrentItem(a->child(0));
+    w.SkipTreeClick = false;
+    w.ShowSelectedDirectory();
+    EXPECT_EQ(count(server.log(), "MLSD"), before + 2);
+    EXPECT_EQ(w.RemotePathOfNode(a->child(0)), "/data/u/a\\deeper");
+    EXPECT_EQ(w.CurrentInetPath, "/data/u/a\\deeper");
+    EXPECT_TRUE(w.FtpConnection && w.FtpConnection->currentDirectory() == "/data/u/a/deeper");
+
+    // The root of a server whose logon folder is "/" stays "/".
+    FtpTestServer plain;
+    logOn(w, plain);
+    EXPECT_EQ(w.RemoteRootDir, "/");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, RefusedLogons)
+{
+    FtpTestServer server;
+    frmFileTransfer& w = open();
+    prompter.answerMessage(Answer::OK);
+    logOn(w, server, "wrong");
+    EXPECT_EQ(prompter.lastMessage().text, "Logon Failed");
+    EXPECT_FALSE(on(w.TreeView1));
+    EXPECT_FALSE(on(w.cmdNewDirectory));
+    EXPECT_FALSE(on(w.cmdCopyAFile));
+    EXPECT_TRUE(on(w.cmdConnect));
+    EXPECT_FALSE(on(w.cmdDisconnect));
+
+    const std::string logBefore = server.log();
+    prompter.answerMessage(Answer::OK);
+    w.txtPwrd->clear();
+    w.cmdConnect->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Fill Connection Details Before Connecting");
+    EXPECT_EQ(server.log(), logBefore) << "no connection was made";
+
+    // A server offering TLS with a certificate nobody trusts.
+    FtpTestServer tls(FtpTestServer::with([](auto& s) { s.tls = true; }));
+    prompter.answerMessage(Answer::OK);
+    logOn(w, tls);
+    EXPECT_EQ(prompter.lastMessage().text, "Logon Failed");
+    EXPECT_EQ(count(tls.log(), "PASS"), 0u);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, NewDirectoryAndCopyFile)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "x");
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    w.TreeView1->setCurrentItem(root(w));
+    w.cmdNewDirectory->click();
+    ASSERT_TRUE(w.DirCreatePending);
+
+    prompter.answerMessage(Answer::OK);
+    w.TreeView1_AfterLabelEdit("");
+    EXPECT_EQ(prompter.lastMessage().text, "Diretory name can't be blank");
+    EXPECT_TRUE(w.DirCreatePending);
+
+    prompter.answerMessage(Answer::No);
+    w.cmdConnect->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Cancel Directory Create");
+    EXPECT_EQ(prompter.lastMessage().style(), ui::mb::YesNo | ui::mb::Critical | ui::mb::DefaultButton2);
+    EXPECT_TRUE(w.DirCreatePending);
+
+    w.TreeView1_AfterLabelEdit("Images");
+    EXPECT_FALSE(w.DirCreatePending);
+    EXPECT_TRUE(fs::is_directory(server.root() / "images"));
+    EXPECT_EQ(children(root(w)), (std::vector<std::string>{"images", "x"}));
+
+    // One local file, its name in capitals with a blank.
+    orv::testing::TempDir local;
+    local.write("My File.TXT", "contents");
+    w.TreeView1->setCurrentItem(root(w));
+    prompter.answerFile(orv::testing::windowsForm(local.path() / "My File.TXT"));
+    prompter.answerMessage(Answer::Yes);
+    w.cmdCopyAFile->click();
+    EXPECT_EQ(local.read("My File.TXT"), "contents");
+    EXPECT_TRUE(fs::exists(server.root() / "my file.txt"));
+    EXPECT_EQ(files(*w.lstfiles), (std::vector<std::string>{"my file.txt"}));
+    EXPECT_EQ(prompter.lastMessage().title, "Copy A File");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, LostConnectionAndCloseDuringARun)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "d");
+    spit(server.root() / "f.htm", "x");
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    ASSERT_EQ(w.lstfiles->count(), 1);
+    w.lstfiles->setCurrentRow(0);
+    server.stop();
+    prompter.answerMessage(Answer::Yes);
+    w.cmdDelFile->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Delete f.htm");
+    EXPECT_EQ(w.lblFileCopy->text(), "The Connection to the host has been Lost");
+    EXPECT_EQ(w.lblFileCopy->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(w.TreeView1->topLevelItemCount(), 1);
+    EXPECT_EQ(root(w)->childCount(), 0);
+    EXPECT_TRUE(on(w.cmdConnect));
+    EXPECT_FALSE(on(w.cmdCancelCopy));
+    expectReadable(w, "connection lost");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/ftp53_lost.png");
+
+    // A close request while a run keeps the window busy.
+    w.SetBusyControls();
+    EXPECT_TRUE(w.CmdExit->isHidden());
+    expectReadable(w, "busy");
+    CloseBox box;
+    QApplication::sendEvent(&w, &box);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(CancelCopy());
+    w.SetIdleControls();
+    settle();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(shown().isVisible());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, TitleHistoryAndWebPageParameters)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; }));
+    fs::create_directories(server.root() / "data/u/cgi-bin");
+    frmFileTransfer& w = open("Set A", "C:\\Cat\\SetA\\");
+    EXPECT_EQ(w.lblTitle->text(), "FTP Transfer Publishing set Set A");
+    EXPECT_TRUE(w.cmdCopyMasterJava->isHidden());
+    EXPECT_TRUE(w.cmdCopyMasterSearch->isHidden());
+
+    w.cmdClear->click();  // no history table: nothing to say
+    EXPECT_TRUE(prompter.messages().empty());
+
+    logOn(w, server);
+    w.OptGetDirs->click();
+    EXPECT_FALSE(w.grpGetDirs->isHidden());
+    EXPECT_TRUE(w.chkFileOnSite->isHidden());
+    expectReadable(w, "web page parameters");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/ftp53_webparams.png");
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+    w.cmdCgiDir->click();
+    w.TreeView1->setCurrentItem(root(w));
+    w.cmdCatDir->click();
+    EXPECT_EQ(w.lblCgiDir->text(), "/data/u/cgi-bin");
+    EXPECT_EQ(w.lblCatDir->text(), "/data/u/");
+
+    items::testing::whenModal<publishing::FrmBuildHTML>([](publishing::FrmBuildHTML& b) { b.cmdCancel_Click(); });
+    w.cmdSetUp->click();
+    settle();
+    auto& builder = core::Form<publishing::FrmBuildHTML>();
+    EXPECT_TRUE(builder.ForWeb);
+    EXPECT_EQ(builder.CgiPath, "HTTP://www.127.0.0.1/data/u/cgi-bin/");
+    EXPECT_EQ(builder.RelPath, "");
+    // Back from the builder: still connected, the tree as it was.
+    EXPECT_TRUE(w.FtpConnection != nullptr);
+    EXPECT_EQ(children(root(w)), (std::vector<std::string>{"cgi-bin"}));
+    EXPECT_TRUE(on(w.cmdDisconnect));
+    EXPECT_TRUE(w.cmdCopyMasterJava->isHidden());
+
+    // Leaving closes the connection and shows the main window again.
+    w.CmdExit->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.FtpConnection == nullptr);
+    EXPECT_TRUE(shown().isVisible());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, DeleteCommands)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "d/e");
+    spit(server.root() / "d/1.htm", "1");
+    spit(server.root() / "d/2.htm", "2");
+    spit(server.root() / "d/3.htm", "3");
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    QTreeWidgetItem* d = root(w)->child(0);
+    w.TreeView1->setCurrentItem(d);
+    w.ShowSelectedDirectory();
+    ASSERT_EQ(files(*w.lstfiles), (std::vector<std::string>{"1.htm", "2.htm", "3.htm"}));
+
+    // The second file has gone behind the list's back: the run stops there.
+    fs::remove(server.root() / "d/2.htm");
+    prompter.answerMessages({Answer::Yes, Answer::OK});
+    w.cmdDelAll->click();
+    EXPECT_EQ(prompter.messages()[0].text, "Delete All Files In Directory");
+    EXPECT_EQ(prompter.lastMessage().text.rfind("failed 550", 0), 0u) << prompter.lastMessage().text;
+    EXPECT_FALSE(fs::exists(server.root() / "d/1.htm"));
+    EXPECT_TRUE(fs::exists(server.root() / "d/3.htm"));
+    EXPECT_EQ(w.lstfiles->count(), 3) << "not read again";
+
+    // A directory that is not empty is refused; an empty one goes.
+    w.TreeView1->setCurrentItem(d);
+    prompter.answerMessage(Answer::OK);
+    w.cmdDelDir->click();
+    EXPECT_EQ(prompter.lastMessage().text.rfind("failed to delete directory550", 0), 0u) << prompter.lastMessage().text;
+    EXPECT_TRUE(fs::exists(server.root() / "d"));
+    EXPECT_EQ(w.CurrentInetPath, "/d");
+    w.ShowSelectedDirectory();
+    QTreeWidgetItem* e = w.NodeOfKey("r.0.0");
+    ASSERT_NE(e, nullptr);
+    w.TreeView1->setCurrentItem(e);
+    w.cmdDelDir->click();
+    EXPECT_FALSE(fs::exists(server.root() / "d/e"));
+    EXPECT_EQ(w.NodeOfKey("r.0")->childCount(), 0);
+
+    // Shown again from the main window (not back from the page builder):
+    // disconnected, the session closed.
+    w.CmdExit->click();
+    open();
+    EXPECT_TRUE(w.FtpConnection == nullptr);
+    EXPECT_EQ(root(w)->childCount(), 0);
+    EXPECT_FALSE(on(w.cmdDisconnect));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, ServerTextReachesThePageEscaped)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "cgi&<x");
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    w.OptGetDirs->click();
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+    w.cmdCgiDir->click();
+    items::testing::whenModal<publishing::FrmBuildHTML>([this](publishing::FrmBuildHTML& b) {
+        settle();  // its activation first
+        b.findChild<QLineEdit*>("txFileName")->setText("web");
+        b.findChild<QLineEdit*>("txtPageTitle")->setText("Title");
+        b.findChild<QLineEdit*>("txtJavaTitle")->setText("Java");
+        prompter.answerMessage(Answer::Yes);  // a catalogue not built for searching yet
+        b.cmdDoIt_Click();
+        if (b.isVisible())
+            b.cmdCancel_Click();
+    });
+    w.cmdSetUp->click();
+    settle();
+    EXPECT_EQ(core::Form<publishing::FrmBuildHTML>().CgiPath, "HTTP://www.127.0.0.1/cgi&<x/");
+    ASSERT_TRUE(paths::isFile("C:\\Cat\\_Release_\\Web\\web.htm")) << prompter.transcript();
+    const std::string page = paths::readFile("C:\\Cat\\_Release_\\Web\\web.htm");
+    EXPECT_NE(page.find("HTTP://www.127.0.0.1/cgi&amp;&lt;x"), std::string::npos) << page;
+    EXPECT_EQ(page.find("cgi&<x"), std::string::npos);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, CategoryPicker)
+{
+    auto& picker = core::Form<frmRangeSelForCopy>();
+    picker.theDb = catDb();
+    picker.show();
+    settle();
+    EXPECT_TRUE(picker.cmbRangesel[0]->isHidden());
+    EXPECT_FALSE(on(picker.cmdOK));
+    picker.hide();
+
+    const Added lamps = add("Lamps");
+    const Added desk = add("Desk", &lamps);
+    add("Floor", &lamps);
+    const Added chairs = add("Chairs");
+    const Added stools = add("Stools", &chairs);
+    add("Bar", &stools);
+    picker.cmbRangesel[0]->clear();
+    picker.show();
+    settle();
+    ASSERT_EQ(picker.cmbRangesel[0]->count(), 2);
+    expectReadable(picker, "top level");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        picker.grab().save("/tmp/ftp53_picker.png");
+    picker.cmbRangesel[0]->setCurrentIndex(0);  // Chairs
+    picker.cmbRangesel_Click(0);
+    picker.cmbRangesel[1]->setCurrentIndex(0);  // Stools
+    picker.cmbRangesel_Click(1);
+    EXPECT_FALSE(picker.cmbRangesel[2]->isHidden());
+    EXPECT_EQ(picker.SelRangeID, stools.id);
+    picker.cmbRangesel[0]->setCurrentIndex(1);  // Lamps
+    picker.cmbRangesel_Click(0);
+    EXPECT_EQ(picker.SelRangeID, lamps.id);
+    EXPECT_EQ(picker.cmbRangesel[1]->count(), 2);
+    EXPECT_EQ(picker.cmbRangesel[1]->itemText(0), "Desk");
+    for (int i = 2; i < 7; ++i)
+        EXPECT_TRUE(picker.cmbRangesel[i]->isHidden()) << i;
+    EXPECT_TRUE(on(picker.cmdOK));
+    picker.cmbRangesel[1]->setCurrentIndex(0);
+    picker.cmbRangesel_Click(1);
+    EXPECT_EQ(picker.SelRangeID, desk.id);
+    EXPECT_TRUE(picker.cmbRangesel[2]->isHidden());
+    picker.cmdOK->click();
+    EXPECT_TRUE(picker.RangeSelected);
+    EXPECT_FALSE(picker.isVisible());
+
+    // The upload window's back button empties box 0.
+    frmFileTransfer& w = open();
+    w.CmdExit->click();
+    EXPECT_EQ(picker.cmbRangesel[0]->count(), 0);
+}
+
+}  // namespace
+}  // namespace orv::upload

@@ -1,0 +1,602 @@
+#include "platform/ftp/ftpsession.h"
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <mutex>
+#include <random>
+
+#include <curl/curl.h>
+
+namespace orv::ftp {
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool holdsLineBreak(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+void checkName(std::string_view name)
+{
+    if (holdsLineBreak(name))
+        throw Error(Refused, "the name holds a line break or a null character");
+}
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::vector<std::string> splitSegments(std::string_view path)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!cur.empty())
+                out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}
+
+std::string joinAbsolute(const std::vector<std::string>& segs)
+{
+    std::string out;
+    for (const std::string& s : segs)
+        out += "/" + s;
+    return out.empty() ? "/" : out;
+}
+
+int numberOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_LOGIN_DENIED:
+        return BadLogon;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return UnknownHost;
+    case CURLE_COULDNT_CONNECT:
+        return NoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Timeout;
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_REMOTE_FILE_EXISTS:
+        return Refused;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+        return CertificateFailed;
+    default:
+        return ConnectionLost;
+    }
+}
+
+struct SList {
+    curl_slist* list = nullptr;
+    explicit SList(const std::vector<std::string>& items)
+    {
+        for (const std::string& s : items)
+            list = curl_slist_append(list, s.c_str());
+    }
+    ~SList() { curl_slist_free_all(list); }
+};
+
+size_t collect(char* data, size_t size, size_t n, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+std::string trimEnd(std::string s)
+{
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+struct FtpSession::Impl {
+    CURL* h = nullptr;
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string pending;  // lines of a reply not yet complete
+    std::string reply;    // the last complete reply
+    Response last;
+    std::atomic<bool> inCall{false};
+
+    static size_t onHeader(char* data, size_t size, size_t n, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        const std::string line = trimEnd(std::string(data, size * n));
+        if (!self->pending.empty())
+            self->pending += "\r\n";
+        self->pending += line;
+        const bool final = line.size() >= 3 && std::isdigit((unsigned char)line[0]) &&
+                           std::isdigit((unsigned char)line[1]) &&
+                           std::isdigit((unsigned char)line[2]) &&
+                           (line.size() == 3 || line[3] == ' ');
+        if (final) {
+            self->reply = self->pending;
+            self->pending.clear();
+        }
+        return size * n;
+    }
+
+    long replyCode() const
+    {
+        long code = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+
+    void setCommon(const Options& o)
+    {
+        curl_easy_reset(h);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!o.caFile.empty())
+            curl_easy_setopt(h, CURLOPT_CAINFO, o.caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds);
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, o.lowSpeedSeconds);
+        curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, o.lowSpeedSeconds * 1000L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
+        curl_easy_setopt(h, CURLOPT_FTPPORT, "-");  // active transfers
+        curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    }
+
+    std::string baseUrl(const Options& o) const
+    {
+        return "ftp://" + host + ":" + std::to_string(o.port) + "/";
+    }
+
+    // The address of an absolute server path; a directory ends in "/".
+    std::string url(const Options& o, std::string_view absPath, bool directory) const
+    {
+        std::string out = baseUrl(o) + "%2F";
+        const std::vector<std::string> segs = splitSegments(absPath);
+        for (size_t i = 0; i < segs.size(); ++i) {
+            char* esc = curl_easy_escape(h, segs[i].data(), int(segs[i].size()));
+            out += esc;
+            curl_free(esc);
+            if (i + 1 < segs.size() || directory)
+                out += "/";
+        }
+        return out;
+    }
+
+    // Runs the prepared transfer; throws on failure with the reply kept.
+    void perform()
+    {
+        assert(!inCall.exchange(true) && "one call at a time on a session");
+        pending.clear();
+        reply.clear();
+        const CURLcode code = curl_easy_perform(h);
+        inCall = false;
+        if (code == CURLE_OK) {
+            last = {reply, 0, reply.empty() ? 0 : 1};
+            return;
+        }
+        const int number = numberOf(code);
+        last = {reply, number, reply.empty() ? 0 : 1};
+        std::string text = reply.empty() ? std::string(curl_easy_strerror(code)) : reply;
+        throw Error(number, text);
+    }
+
+    void commands(const Options& o, const std::vector<std::string>& cmds)
+    {
+        setCommon(o);
+        SList quote(cmds);
+        const std::string u = baseUrl(o);
+        curl_easy_setopt(h, CURLOPT_URL, u.c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_QUOTE, quote.list);
+        perform();
+    }
+};
+
+FtpSession::FtpSession(Options options) : impl_(std::make_unique<Impl>()), options_(std::move(options))
+{
+    globalInit();
+}
+
+FtpSession::~FtpSession()
+{
+    close();
+}
+
+bool FtpSession::isOpen() const
+{
+    return impl_->h != nullptr;
+}
+
+std::optional<std::string> FtpSession::connect(std::string_view host, std::string_view user,
+                                               std::string_view password)
+{
+    close();
+    impl_->last = {};
+    if (host.empty() || host.find_first_of(std::string_view("/@?#\\ :\r\n\0", 11)) != std::string_view::npos)
+        throw Error(UnknownHost, "the host name is not valid");
+    if (holdsLineBreak(user) || holdsLineBreak(password))
+        throw Error(BadLogon, "the logon name or password holds a line break");
+    impl_->host = std::string(host);
+    impl_->user = std::string(user);
+    impl_->password = std::string(password);
+    impl_->h = curl_easy_init();
+    if (!impl_->h)
+        throw Error(ConnectionLost, "no FTP handle");
+    impl_->setCommon(options_);
+    const std::string u = impl_->baseUrl(options_);
+    curl_easy_setopt(impl_->h, CURLOPT_URL, u.c_str());
+    curl_easy_setopt(impl_->h, CURLOPT_NOBODY, 1L);
+    try {
+        impl_->perform();
+    } catch (...) {
+        close();
+        throw;
+    }
+    char* entry = nullptr;
+    curl_easy_getinfo(impl_->h, CURLINFO_FTP_ENTRY_PATH, &entry);
+    if (!entry) {
+        cwd_ = "/";
+        return std::nullopt;
+    }
+    cwd_ = entry;
+    return cwd_;
+}
+
+void FtpSession::setCurrentDirectory(std::string_view path)
+{
+    checkName(path);
+    if (!isOpen())
+        throw Error(ConnectionLost, "not connected");
+    const std::string target = serverPath(cwd_, path);
+    impl_->commands(options_, {"CWD " + target});
+    cwd_ = target;
+}
+
+std::vector<Entry> FtpSession::list()
+{
+    if (!isOpen())
+        throw Error(ConnectionLost, "not connected");
+    auto fetch = [&](const char* request, const std::vector<std::string>& before) {
+        impl_->setCommon(options_);
+        std::string body;
+        SList quote(before);
+        const std::string u = impl_->url(options_, cwd_, true);
+        curl_easy_setopt(impl_->h, CURLOPT_URL, u.c_str());
+        curl_easy_setopt(impl_->h, CURLOPT_CUSTOMREQUEST, request);
+        if (quote.list)
+            curl_easy_setopt(impl_->h, CURLOPT_QUOTE, quote.list);
+        curl_easy_setopt(impl_->h, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(impl_->h, CURLOPT_WRITEDATA, &body);
+        impl_->perform();
+        return body;
+    };
+    std::string body;
+    bool mlsd = true;
+    try {
+        body = fetch("MLSD", {"*OPTS MLST type;size;perm;unix.mode;"});
+    } catch (const Error& e) {
+        const long code = impl_->replyCode();
+        if (e.number() != Refused || (code != 500 && code != 502 && code != 504))
+            throw;
+        mlsd = false;
+        body = fetch("LIST", {});
+    }
+    std::vector<Entry> out;
+    size_t start = 0;
+    while (start < body.size()) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos)
+            end = body.size();
+        std::string_view line(body.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        start = end + 1;
+        if (auto e = mlsd ? parseMlsdLine(line) : parseListLine(line))
+            if (!holdsLineBreak(e->name))
+                out.push_back(std::move(*e));
+    }
+    return out;
+}
+
+std::optional<Entry> FtpSession::findFile(std::string_view name)
+{
+    checkName(name);
+    if (!isOpen())
+        throw Error(ConnectionLost, "not connected");
+    // SIZE is refused in ASCII mode by some servers: ask in binary.
+    const std::string target = serverPath(cwd_, name);
+    try {
+        impl_->commands(options_, {"TYPE I", "SIZE " + target});
+    } catch (const Error& e) {
+        const long code = impl_->replyCode();
+        if (e.number() != Refused)
+            throw;
+        if (code != 500 && code != 502 && code != 504)
+            return std::nullopt;
+        for (Entry& entry : list())
+            if (entry.name == name && !(entry.attributes & Directory))
+                return entry;
+        return std::nullopt;
+    }
+    Entry found;
+    found.name = std::string(name);
+    const std::string& reply = impl_->last.text;
+    const size_t lastLine = reply.rfind('\n');
+    const std::string tail = reply.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+    if (tail.size() > 4)
+        found.size = std::strtoll(tail.c_str() + 4, nullptr, 10);
+    return found;
+}
+
+void FtpSession::makeDirectory(std::string_view name)
+{
+    checkName(name);
+    if (!isOpen())
+        throw Error(ConnectionLost, "not connected");
+    impl_->commands(options_, {"MKD " + serverPath(cwd_, name)});
+}
+
+void FtpSession::removeDirectory(std::string_view name)
+{
+    checkName(name);
+    if (!isOpen())
+        throw Error(ConnectionLost, "not connected");
+    impl_->commands(options_, {"RMD " + serverPath(cwd_, name)});
+}
+
+void FtpSession::deleteFile(std::string_view name)
+{
+    checkName(name);
+    if (!isOpen())
+        throw Error(ConnectionLost, "not connected");
+    impl_->commands(options_, {"DELE " + serverPath(cwd_, name)});
+}
+
+void FtpSession::putFile(const std::string& localPath, std::string_view remoteName)
+{
+    checkName(remoteName);
+    if (!isOpen())
+        throw Error(ConnectionLost, "not connected");
+    const std::string target = serverPath(cwd_, remoteName);
+    const size_t cut = target.rfind('/');
+    const std::string folder = cut == 0 ? "/" : target.substr(0, cut);
+    std::random_device rd;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, ".orv%08x.part", unsigned(rd()));
+    const std::string temp = serverPath(folder, tag);
+
+    FILE* f = std::fopen(localPath.c_str(), "rb");
+    if (!f)
+        throw Error(2, "the local file cannot be read");
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+
+    auto dropTemp = [&] {
+        const Response kept = impl_->last;
+        try {
+            impl_->commands(options_, {"DELE " + temp});
+        } catch (const Error&) {
+        }
+        impl_->last = kept;
+    };
+
+    impl_->setCommon(options_);
+    const std::string u = impl_->url(options_, temp, false);
+    curl_easy_setopt(impl_->h, CURLOPT_URL, u.c_str());
+    curl_easy_setopt(impl_->h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(impl_->h, CURLOPT_READDATA, f);
+    curl_easy_setopt(impl_->h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    try {
+        impl_->perform();
+    } catch (const Error& e) {
+        std::fclose(f);
+        if (e.number() == Refused)
+            dropTemp();
+        throw;
+    }
+    std::fclose(f);
+
+    try {
+        impl_->commands(options_, {"RNFR " + temp, "RNTO " + target});
+    } catch (const Error& e) {
+        if (e.number() != Refused)
+            throw;
+        // The server will not rename onto a name: take the old file away
+        // first; the new one is complete on the server by now.
+        try {
+            impl_->commands(options_, {"DELE " + target});
+            impl_->commands(options_, {"RNFR " + temp, "RNTO " + target});
+        } catch (const Error& again) {
+            if (again.number() == Refused)
+                dropTemp();
+            throw;
+        }
+    }
+}
+
+Response FtpSession::lastResponse() const
+{
+    return impl_->last;
+}
+
+void FtpSession::close()
+{
+    if (impl_->h) {
+        curl_easy_cleanup(impl_->h);
+        impl_->h = nullptr;
+    }
+    impl_->password.assign(impl_->password.size(), '\0');
+    impl_->password.clear();
+}
+
+// ---- listings ---------------------------------------------------------------
+
+std::optional<Entry> parseMlsdLine(std::string_view line)
+{
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view facts = line.substr(0, space);
+    Entry e;
+    e.name = std::string(line.substr(space + 1));
+    if (e.name.empty() || e.name == "." || e.name == "..")
+        return std::nullopt;
+    std::string type;
+    std::optional<int> mode;
+    std::optional<std::string> perm;
+    size_t pos = 0;
+    while (pos < facts.size()) {
+        size_t end = facts.find(';', pos);
+        if (end == std::string_view::npos)
+            end = facts.size();
+        const std::string_view fact = facts.substr(pos, end - pos);
+        pos = end + 1;
+        const size_t eq = fact.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string key = lower(fact.substr(0, eq));
+        std::string value(fact.substr(eq + 1));
+        if (key == "type")
+            type = lower(value);
+        else if (key == "size")
+            e.size = std::strtoll(value.c_str(), nullptr, 10);
+        else if (key == "perm")
+            perm = lower(value);
+        else if (key == "unix.mode") {
+            const char* digits = value.c_str();
+            if (value.rfind("0o", 0) == 0)
+                digits += 2;
+            mode = int(std::strtol(digits, nullptr, 8));
+        }
+    }
+    if (type == "cdir" || type == "pdir")
+        return std::nullopt;
+    const bool dir = type == "dir";
+    bool readOnly = false;
+    if (mode)
+        readOnly = (*mode & 0200) == 0;
+    else if (perm)
+        readOnly = dir ? perm->find('c') == std::string::npos : perm->find('w') == std::string::npos;
+    e.attributes = (dir ? Directory : Normal) | (readOnly ? ReadOnly : 0);
+    return e;
+}
+
+namespace {
+
+// Skips `count` blank-separated fields; the position after them (blanks
+// skipped), or npos when the line has fewer.
+size_t afterFields(std::string_view line, int count, std::vector<std::string_view>* fields)
+{
+    size_t pos = 0;
+    for (int i = 0; i < count; ++i) {
+        pos = line.find_first_not_of(' ', pos);
+        if (pos == std::string_view::npos)
+            return pos;
+        size_t end = line.find(' ', pos);
+        if (end == std::string_view::npos)
+            return std::string_view::npos;
+        if (fields)
+            fields->push_back(line.substr(pos, end - pos));
+        pos = end;
+    }
+    return line.find_first_not_of(' ', pos);
+}
+
+}  // namespace
+
+std::optional<Entry> parseListLine(std::string_view line)
+{
+    if (line.empty())
+        return std::nullopt;
+    Entry e;
+    const char first = line[0];
+    if (first == 'd' || first == '-' || first == 'l') {
+        // Unix: mode links owner group size month day time-or-year name
+        std::vector<std::string_view> fields;
+        const size_t at = afterFields(line, 8, &fields);
+        if (at == std::string_view::npos || fields[0].size() < 10)
+            return std::nullopt;
+        e.name = std::string(line.substr(at));
+        if (first == 'l') {
+            const size_t arrow = e.name.find(" -> ");
+            if (arrow != std::string::npos)
+                e.name.resize(arrow);
+        }
+        const bool dir = first == 'd';
+        const bool readOnly = fields[0][2] != 'w';
+        e.attributes = (dir ? Directory : Normal) | (readOnly ? ReadOnly : 0);
+        e.size = std::strtoll(std::string(fields[4]).c_str(), nullptr, 10);
+    } else if (first >= '0' && first <= '9') {
+        // DOS: date time <DIR>|size name
+        std::vector<std::string_view> fields;
+        const size_t at = afterFields(line, 3, &fields);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        e.name = std::string(line.substr(at));
+        if (fields[2] == "<DIR>") {
+            e.attributes = Directory;
+        } else {
+            e.attributes = Normal;
+            e.size = std::strtoll(std::string(fields[2]).c_str(), nullptr, 10);
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (e.name.empty() || e.name == "." || e.name == "..")
+        return std::nullopt;
+    return e;
+}
+
+std::string serverPath(std::string_view base, std::string_view path)
+{
+    const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+    std::vector<std::string> segs = absolute ? std::vector<std::string>{} : splitSegments(base);
+    for (std::string& s : splitSegments(path)) {
+        if (s == ".")
+            continue;
+        if (s == "..") {
+            if (!segs.empty())
+                segs.pop_back();
+            continue;
+        }
+        segs.push_back(std::move(s));
+    }
+    return joinAbsolute(segs);
+}
+
+}  // namespace orv::ftp

@@ -1,0 +1,135 @@
+#pragma once
+
+// One FTP logon to one server, over libcurl: the upload window's connection.
+//
+// Invariants:
+//  (1) One easy handle per session; a session is used by one call at a time
+//      (the caller may run that call on a worker thread, never two at once).
+//  (2) The session keeps the server directory it treats as current
+//      (`currentDirectory`); every change is checked by a real CWD, and every
+//      command names its target by an absolute path built from it, so the
+//      server's own current directory never matters.
+//  (3) Paths reach the server with "/" as separator ("\" is sent as "/");
+//      in addresses each segment is percent-encoded and an absolute path
+//      stays absolute ("%2F").
+//  (4) A name or path holding CR, LF or NUL is refused before anything is
+//      sent (a refused command, 12003).
+//  (5) `putFile` replaces the target only after the whole file arrived: it
+//      is sent under a temporary name in the same folder and renamed.
+//  (6) Explicit TLS is used whenever the server offers it, with the
+//      certificate and host name checked; plain FTP only when it offers none.
+//      The password is never logged nor put into an error text.
+//
+// Failures throw `ftp::Error` with the number the window reports:
+// 12003 the server refused the command (its text in `lastResponse`),
+// 12014 logon refused, 12007 unknown host, 12029 no connection, 12002
+// timeout, 12175 the server's certificate failed the check, and 12030 for
+// any other transport failure (a lost connection).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::ftp {
+
+enum ErrorNumber : int {
+    Timeout = 12002,
+    Refused = 12003,
+    UnknownHost = 12007,
+    BadLogon = 12014,
+    NoConnection = 12029,
+    ConnectionLost = 12030,
+    CertificateFailed = 12175,
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(int number, const std::string& text) : std::runtime_error(text), number_(number) {}
+    int number() const { return number_; }
+
+private:
+    int number_;
+};
+
+// Attribute bits of a listed entry, as the upload window reads them.
+enum Attributes : int {
+    ReadOnly = 1,
+    Directory = 16,
+    Normal = 128,
+};
+
+struct Entry {
+    std::string name;
+    int attributes = Normal;  // Directory (+ ReadOnly), or Normal (+ ReadOnly)
+    std::int64_t size = 0;
+    bool isTreeDirectory() const { return attributes == Directory; }
+};
+
+struct Response {
+    std::string text;  // the server's last reply, its lines joined by CR LF
+    int number = 0;    // the error number of the last failure, 0 after success
+    int result = 0;    // 1 when a reply text is held, else 0
+};
+
+struct Options {
+    int port = 21;
+    long connectTimeoutSeconds = 30;
+    long lowSpeedSeconds = 120;  // a transfer below 1 byte/s this long fails
+    std::string caFile;          // trusted authorities; empty: the system's
+};
+
+class FtpSession {
+public:
+    explicit FtpSession(Options options = {});
+    ~FtpSession();
+    FtpSession(const FtpSession&) = delete;
+    FtpSession& operator=(const FtpSession&) = delete;
+
+    // Logs on at once and reads the entry path (PWD). Returns the entry
+    // path, or nothing when the server did not tell it (the logon stands).
+    std::optional<std::string> connect(std::string_view host, std::string_view user,
+                                       std::string_view password);
+    bool isOpen() const;
+
+    std::string currentDirectory() const { return cwd_; }
+    // Absolute, or relative to the current directory.
+    void setCurrentDirectory(std::string_view path);
+
+    // The current directory's entries in server order, without ".", "..",
+    // cdir and pdir. MLSD, falling back to LIST (Unix or DOS form).
+    std::vector<Entry> list();
+    // A file of the current directory; nothing when it is not there.
+    std::optional<Entry> findFile(std::string_view name);
+
+    void makeDirectory(std::string_view name);
+    void removeDirectory(std::string_view name);
+    void deleteFile(std::string_view name);
+    // Sends the local (native) file binary as `remoteName` in the current
+    // directory; see invariant (5).
+    void putFile(const std::string& localPath, std::string_view remoteName);
+
+    Response lastResponse() const;
+    // Logs off; safe when not connected and safe twice.
+    void close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Options options_;
+    std::string cwd_;
+};
+
+// Listing lines, exposed for their tests. Nothing for a line that is not an
+// entry or is ".", "..", cdir or pdir.
+std::optional<Entry> parseMlsdLine(std::string_view line);
+std::optional<Entry> parseListLine(std::string_view line);
+
+// The server path of `path` (absolute, or relative to `base`), with "/" as
+// separator and no trailing "/" except for the root.
+std::string serverPath(std::string_view base, std::string_view path);
+
+}  // namespace orv::ftp

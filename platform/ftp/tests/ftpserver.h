@@ -1,0 +1,62 @@
+#pragma once
+
+// A real FTP server for tests: tests/ftpserver.py (pyftpdlib) run by the
+// system's Python as a child process on 127.0.0.1, a free port, a temporary
+// root and one user. The constructor returns once the server accepts
+// connections; the destructor stops it.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+#include "platform/testsupport/tempdir.h"
+
+namespace orv::testing {
+
+class FtpTestServer {
+public:
+    struct Setup {
+        std::string user = "ann";
+        std::string password = "s3cret-pw";
+        std::string home;               // logon folder below the root ("data/u")
+        bool reverse = false;           // list entries in reverse name order
+        bool noMlsd = false;            // refuse MLSD
+        bool refuseRenameOnto = false;  // refuse RNTO onto an existing name
+        bool tls = false;               // offer explicit TLS (certificates in certFolder())
+    };
+
+    // A setup changed by `change` from the defaults.
+    static Setup with(const std::function<void(Setup&)>& change)
+    {
+        Setup setup;
+        change(setup);
+        return setup;
+    }
+
+    FtpTestServer();
+    explicit FtpTestServer(Setup setup);
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer&) = delete;
+    FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+    int port() const { return port_; }
+    const Setup& setup() const { return setup_; }
+    // The server's root on disk.
+    std::filesystem::path root() const { return root_.path(); }
+    // Every command received, one per line ("plain USER ann", "secure PASS ***").
+    std::string log() const;
+    // The test authority that signed the server's certificate (tls only).
+    std::string caFile() const;
+    // Stops the server now (the destructor does nothing more).
+    void stop();
+
+private:
+    Setup setup_;
+    TempDir root_;
+    TempDir work_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace orv::testing

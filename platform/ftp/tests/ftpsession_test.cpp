@@ -1,0 +1,223 @@
+#include "platform/ftp/ftpsession.h"
+#include "platform/ftp/tests/ftpserver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace orv::ftp;
+using orv::testing::FtpTestServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+Options at(const FtpTestServer& server)
+{
+    Options o;
+    o.port = server.port();
+    o.connectTimeoutSeconds = 120;
+    return o;
+}
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+int numberOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+std::vector<std::string> names(const std::vector<Entry>& entries)
+{
+    std::vector<std::string> out;
+    for (const Entry& e : entries)
+        out.push_back(e.name);
+    return out;
+}
+
+}  // namespace
+
+TEST(FtpSession, LogonReadsEntryPathAndListsInServerOrder)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; s.reverse = true; }));
+    const fs::path home = server.root() / "data/u";
+    fs::create_directories(home / "a");
+    fs::create_directories(home / "b");
+    fs::create_directories(home / "ro");
+    fs::permissions(home / "ro", fs::perms(0555));
+    spit(home / "f1", "one");
+    spit(home / "f2", "two!");
+
+    FtpSession s(at(server));
+    EXPECT_EQ(s.connect("127.0.0.1", "ann", "s3cret-pw"), "/data/u");
+    EXPECT_EQ(s.currentDirectory(), "/data/u");
+    const std::vector<Entry> entries = s.list();
+    EXPECT_EQ(names(entries), (std::vector<std::string>{"ro", "f2", "f1", "b", "a"}));
+    EXPECT_EQ(entries[0].attributes, Directory | ReadOnly);
+    EXPECT_FALSE(entries[0].isTreeDirectory());
+    EXPECT_EQ(entries[1].attributes, Normal);
+    EXPECT_EQ(entries[1].size, 4);
+    EXPECT_TRUE(entries[3].isTreeDirectory());
+    fs::permissions(home / "ro", fs::perms(0755));
+
+    s.close();
+    s.close();
+    EXPECT_FALSE(s.isOpen());
+}
+
+TEST(FtpSession, ListFallsBackToList)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.noMlsd = true; }));
+    fs::create_directories(server.root() / "d");
+    spit(server.root() / "x.txt", "12345");
+    FtpSession s(at(server));
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+    const std::vector<Entry> entries = s.list();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "d");
+    EXPECT_TRUE(entries[0].isTreeDirectory());
+    EXPECT_EQ(entries[1].name, "x.txt");
+    EXPECT_EQ(entries[1].size, 5);
+    EXPECT_NE(server.log().find("plain LIST"), std::string::npos);
+}
+
+TEST(FtpSession, ConnectFailures)
+{
+    FtpTestServer server;
+    FtpSession s(at(server));
+    EXPECT_EQ(numberOf([&] { s.connect("127.0.0.1", "ann", "wrong"); }), BadLogon);
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(numberOf([&] { s.connect("no such host", "ann", "s3cret-pw"); }), UnknownHost);
+    const int port = server.port();
+    server.stop();
+    Options o;
+    o.port = port;
+    FtpSession gone(o);
+    EXPECT_EQ(numberOf([&] { gone.connect("127.0.0.1", "ann", "s3cret-pw"); }), NoConnection);
+}
+
+TEST(FtpSession, DirectoryChangesAreChecked)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.home = "data/u"; }));
+    fs::create_directories(server.root() / "data/u/b/c");
+    FtpSession s(at(server));
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+    s.setCurrentDirectory("b");
+    EXPECT_EQ(s.currentDirectory(), "/data/u/b");
+    EXPECT_EQ(numberOf([&] { s.setCurrentDirectory("nope"); }), Refused);
+    EXPECT_EQ(s.currentDirectory(), "/data/u/b");
+    const Response r = s.lastResponse();
+    EXPECT_EQ(r.number, Refused);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.text.substr(0, 3), "550");
+    s.setCurrentDirectory("\\data\\u\\b\\c");
+    EXPECT_EQ(s.currentDirectory(), "/data/u/b/c");
+    s.setCurrentDirectory("/");
+    EXPECT_EQ(names(s.list()), (std::vector<std::string>{"data"}));
+}
+
+TEST(FtpSession, RemoteFileCommands)
+{
+    FtpTestServer server;
+    FtpSession s(at(server));
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+
+    const std::string odd = "my dir #1 %20";
+    s.makeDirectory(odd);
+    EXPECT_TRUE(fs::is_directory(server.root() / odd));
+    s.setCurrentDirectory(odd);
+    EXPECT_TRUE(s.list().empty());
+    s.setCurrentDirectory("/");
+    s.removeDirectory(odd);
+    EXPECT_FALSE(fs::exists(server.root() / odd));
+
+    spit(server.root() / "gone.txt", "x");
+    EXPECT_EQ(s.findFile("gone.txt")->size, 1);
+    s.deleteFile("gone.txt");
+    EXPECT_FALSE(fs::exists(server.root() / "gone.txt"));
+    EXPECT_FALSE(s.findFile("gone.txt").has_value());
+    EXPECT_EQ(numberOf([&] { s.deleteFile("gone.txt"); }), Refused);
+    EXPECT_EQ(s.lastResponse().text.substr(0, 3), "550");
+
+    // A name with a line break would smuggle a second command.
+    EXPECT_EQ(numberOf([&] { s.makeDirectory("x\r\nDELE keep"); }), Refused);
+    EXPECT_EQ(numberOf([&] { s.deleteFile(std::string("a\0b", 3)); }), Refused);
+    EXPECT_EQ(server.log().find("DELE keep"), std::string::npos);
+}
+
+TEST(FtpSession, PutFileReplacesOnlyWholeFiles)
+{
+    for (bool refuseRenameOnto : {false, true}) {
+        SCOPED_TRACE(refuseRenameOnto ? "server refuses rename onto a name" : "plain rename");
+        FtpTestServer server(FtpTestServer::with([&](auto& s) { s.refuseRenameOnto = refuseRenameOnto; }));
+        orv::testing::TempDir local;
+        fs::create_directories(server.root() / "sub");
+        spit(server.root() / "sub/page.htm", "old");
+        const std::string big(300000, 'z');
+        local.write("page.htm", big);
+        local.write("new one.bin", std::string("\0\r\n\x1a", 4));
+
+        FtpSession s(at(server));
+        s.connect("127.0.0.1", "ann", "s3cret-pw");
+        s.setCurrentDirectory("sub");
+        s.putFile((local.path() / "page.htm").string(), "page.htm");
+        s.putFile((local.path() / "new one.bin").string(), "new one.bin");
+        EXPECT_EQ(slurp(server.root() / "sub/page.htm"), big);
+        EXPECT_EQ(slurp(server.root() / "sub/new one.bin"), std::string("\0\r\n\x1a", 4));
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(server.root() / "sub")) {
+            (void)e;
+            ++files;
+        }
+        EXPECT_EQ(files, 2) << "no temporary file is left";
+        const std::string log = server.log();
+        EXPECT_EQ(log.find("STOR page.htm"), std::string::npos) << log;
+        EXPECT_NE(log.find("RNTO /sub/page.htm"), std::string::npos) << log;
+
+        EXPECT_EQ(numberOf([&] { s.putFile((local.path() / "missing").string(), "m"); }), 2);
+    }
+}
+
+TEST(FtpSession, LostConnection)
+{
+    FtpTestServer server;
+    spit(server.root() / "f", "x");
+    FtpSession s(at(server));
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+    server.stop();
+    const int n = numberOf([&] { s.deleteFile("f"); });
+    EXPECT_NE(n, 0);
+    EXPECT_NE(n, Refused);
+}
+
+TEST(FtpSession, ExplicitTlsWhenOffered)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.tls = true; }));
+    {
+        FtpSession untrusted(at(server));
+        EXPECT_EQ(numberOf([&] { untrusted.connect("127.0.0.1", "ann", "s3cret-pw"); }), CertificateFailed);
+    }
+    Options o = at(server);
+    o.caFile = server.caFile();
+    FtpSession s(o);
+    EXPECT_EQ(s.connect("127.0.0.1", "ann", "s3cret-pw"), "/");
+    const std::string log = server.log();
+    EXPECT_NE(log.find("plain AUTH TLS"), std::string::npos) << log;
+    EXPECT_NE(log.find("secure PASS"), std::string::npos) << log;
+    EXPECT_EQ(log.find("plain PASS"), std::string::npos) << log;
+    EXPECT_EQ(log.find("plain USER"), std::string::npos) << log;
+}
