@@ -1,6 +1,7 @@
 #include "seekmill/seekmillctrl.h"
 
 #include "seekmill/buildreport.h"
+#include "seekmill/manulist.h"
 #include "seekmill/master.h"
 #include "seekmill/seekmillbuild.h"
 
@@ -74,14 +75,11 @@ bool CSeekmillCtrl::DoTestManuInSearches(std::int32_t ManuID)
     return !masterDirectory_.empty() && IsCatalogueInMaster(masterNativeDirectory(masterDirectory_), ManuID);
 }
 
-// The catalogue list page is not part of this control yet; it says so
-// through ReportError, so no host mistakes the call for a success.
-bool CSeekmillCtrl::DoUpdateManuList(bool, std::string_view, std::int32_t, std::string_view, std::string_view,
-                                     std::string_view)
+bool CSeekmillCtrl::DoUpdateManuList(bool Add, std::string_view MastDir, std::int32_t ManuID,
+                                     std::string_view CatTitle, std::string_view Dir, std::string_view CurSym)
 {
-    if (sink_)
-        sink_->ReportError(MasterSearchesMissing);
-    return false;
+    return !MastDir.empty() &&
+           UpdateCatalogueListPage(Add, masterNativeDirectory(MastDir), ManuID, CatTitle, Dir, CurSym);
 }
 
 }  // namespace orv::seekmill

@@ -61,9 +61,6 @@ public:
 
 class CSeekmillCtrl final : public ISeekmill {
 public:
-    // The text the catalogue list page reports while this control has none.
-    static constexpr std::string_view MasterSearchesMissing = "Master searches are not available in this build";
-
     void Advise(ISeekmillEvents* sink) override { sink_ = sink; }
 
     void SetDbNameAndPath(std::string_view PathAndDb) override { databasePath_ = PathAndDb; }

@@ -408,5 +408,59 @@ TEST_F(MasterTest, WriteFailureLeavesTheOldTableWhole)
     EXPECT_FALSE(fs::exists(master / "tblsearchchair.tbl.new"));
 }
 
+class ManuListTest : public ::testing::Test {
+public:
+    bool update(bool add, std::int32_t id, std::string_view name, std::string_view dir, std::string_view cur = "")
+    {
+        return ctrl.DoUpdateManuList(add, temp.path().string(), id, name, dir, cur);
+    }
+    std::string page() const { return readAll(temp.path() / "manulist.htm"); }
+    static std::string wrap(const std::string& count, const std::string& lines)
+    {
+        return "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = " + count + "\r\n" + lines + "</BODY>\r\n";
+    }
+
+    ::orv::testing::TempDir temp;
+    CSeekmillCtrl ctrl;
+};
+
+TEST_F(ManuListTest, LinesInByteOrderOfNames)
+{
+    ASSERT_TRUE(update(true, 3, "Alder", "alder", "$"));
+    ASSERT_TRUE(update(true, 9, "Cedar", "cedar"));
+    ASSERT_TRUE(update(true, 7, "Beech Tables", "beech"));
+    EXPECT_EQ(page(), wrap("3", "3,\"Alder\",alder,$\r\n7,\"Beech Tables\",beech\r\n9,\"Cedar\",cedar\r\n"));
+    // The same id again replaces its line and moves it to its name's place.
+    ASSERT_TRUE(update(true, 7, "Zeta", "zeta"));
+    ASSERT_TRUE(update(true, 4, "acme", "acme"));
+    EXPECT_EQ(page(), wrap("4", "3,\"Alder\",alder,$\r\n9,\"Cedar\",cedar\r\n7,\"Zeta\",zeta\r\n"
+                                "4,\"acme\",acme\r\n"));
+    ASSERT_TRUE(update(false, 9, "", ""));
+    ASSERT_TRUE(update(false, 99, "", ""));
+    EXPECT_EQ(page(), wrap("3", "3,\"Alder\",alder,$\r\n7,\"Zeta\",zeta\r\n4,\"acme\",acme\r\n"));
+}
+
+TEST_F(ManuListTest, PagesWrittenElsewhereAndUnsafeFields)
+{
+    // Three fields per line and a wrong count, as another writer may leave it,
+    // with a line far longer than any field.
+    const std::string longLine = "5,\"Long\"," + std::string(2000, 'd');
+    temp.write("manulist.htm", wrap("17", "2,\"Birch\",birch\r\n" + longLine + "\r\n"));
+    ASSERT_TRUE(update(true, 8, "Elm, \"Oak\" & Co", "elm", "EUR"));
+    EXPECT_EQ(page(), wrap("3", "2,\"Birch\",birch\r\n8,\"Elm  'Oak' & Co\",elm,EUR\r\n5,\"Long\"," +
+                                    std::string(254, 'd') + "\r\n"));
+    ASSERT_TRUE(update(true, 1, std::string(80, 'N'), std::string(300, 'x')));
+    EXPECT_NE(page().find("1,\"" + std::string(50, 'N') + "\"," + std::string(254, 'x') + "\r\n"), std::string::npos);
+}
+
+TEST_F(ManuListTest, LeftoverBackupLeavesThePageUnchanged)
+{
+    ASSERT_TRUE(update(true, 3, "Alder", "alder"));
+    const std::string before = page();
+    temp.write("manulist.bak", "old");
+    EXPECT_FALSE(update(true, 7, "Beech Tables", "beech"));
+    EXPECT_EQ(page(), before);
+}
+
 }  // namespace
 }  // namespace orv::seekmill
