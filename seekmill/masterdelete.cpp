@@ -18,13 +18,20 @@ constexpr std::pair<std::string_view, std::size_t> PriceSizeDate[] = {
     {searchdb::SizeFile.name, searchdb::SizeFile.recordSize},
     {searchdb::DateFile.name, searchdb::DateFile.recordSize}};
 
+// The master table list and the master word flags.
+int loadMasterTables(const fs::path& masterDir, TableList& tables, MasterWordFlags& flags)
+{
+    const int code = readMasterTableList(fileIn(masterDir, searchdb::TablesFile.name), tables,
+                                         result::OpenSourceTables, result::ReadDestTables);
+    return code != 0 ? code : LoadMasterWordFlags(masterDir, flags);
+}
+
 int deleteCatalogue(std::int32_t catalogueId, const fs::path& masterDir, BuildReport& report)
 {
     TableList tables;
-    int code = readMasterTableList(fileIn(masterDir, searchdb::TablesFile.name), tables, result::OpenSourceTables,
-                                   result::ReadDestTables);
     MasterWordFlags flags;
-    if (code != 0 || (code = LoadMasterWordFlags(masterDir, flags)) != 0)
+    int code = loadMasterTables(masterDir, tables, flags);
+    if (code != 0)
         return code;
 
     const fs::path manuInFile = fileIn(masterDir, searchdb::ManuInTablesFileName);
@@ -49,7 +56,8 @@ int deleteCatalogue(std::int32_t catalogueId, const fs::path& masterDir, BuildRe
             continue;
         }
         auto& entries = tables.entries();
-        const auto t = std::find_if(entries.begin(), entries.end(), [&](const TableEntry& e) { return e.key == r.second; });
+        const auto t =
+            std::find_if(entries.begin(), entries.end(), [&](const TableEntry& e) { return e.key == r.second; });
         if (t == entries.end())
             continue;
         affected.push_back(t->key);
@@ -74,7 +82,9 @@ int deleteCatalogue(std::int32_t catalogueId, const fs::path& masterDir, BuildRe
             return code;
     }
 
-    auto isAffected = [&](std::int32_t key) { return std::find(affected.begin(), affected.end(), key) != affected.end(); };
+    auto isAffected = [&](std::int32_t key) {
+        return std::find(affected.begin(), affected.end(), key) != affected.end();
+    };
     std::vector<std::string> raw;
     if ((code = readRecords(fileIn(masterDir, searchdb::WordToTableFile.name), searchdb::WordToTableRecord::Size, raw,
                             missing, result::OpenMasterWordToTable)) != 0)
@@ -113,10 +123,9 @@ int deleteCatalogue(std::int32_t catalogueId, const fs::path& masterDir, BuildRe
 int buildMasterCrossReferences(const fs::path& masterDir, BuildReport& report)
 {
     TableList tables;
-    int code = readMasterTableList(fileIn(masterDir, searchdb::TablesFile.name), tables, result::OpenSourceTables,
-                                   result::ReadDestTables);
     MasterWordFlags flags;
-    if (code != 0 || (code = LoadMasterWordFlags(masterDir, flags)) != 0)
+    int code = loadMasterTables(masterDir, tables, flags);
+    if (code != 0)
         return code;
     if (BuildCrossReferenceTables(report, tables, wordFlagsOf(flags), masterDir) != 0)
         return result::AlreadyReported;

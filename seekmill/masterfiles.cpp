@@ -8,12 +8,11 @@
 #include "seekmill/resultcodes.h"
 #include "shared/searchdb/files.h"
 
-using orv::searchdb::SearchTableRecord;
-
 namespace orv::seekmill {
 
 namespace fs = std::filesystem;
 using searchdb::SearchTableEntry;
+using searchdb::SearchTableRecord;
 
 namespace detail {
 
@@ -330,6 +329,19 @@ int readSearchRecords(const fs::path& file, std::vector<SearchTableRecord>& reco
 // Rewrites one master table: its records of lower catalogue ids, the
 // catalogue's (`added`, with the catalogue flags of their words), its
 // records of higher ids; this catalogue's old records are dropped.
+int writeSearchTable(const fs::path& target, const std::vector<SearchTableRecord>& records)
+{
+    return detail::rewriteFile(
+        target,
+        [&](searchdb::RecordFileWriter& out) {
+            bool ok = true;
+            for (const SearchTableRecord& r : records)
+                ok = out.write(r) && ok;
+            return ok;
+        },
+        result::CreateDestSearchTable, result::WriteMasterSearchTable);
+}
+
 int rewriteMasterTable(TableMerge& m, TableEntry& table, const std::vector<SearchTableRecord>* added,
                        const std::vector<std::int32_t>* addedFlags, bool deletion)
 {
@@ -373,15 +385,7 @@ int rewriteMasterTable(TableMerge& m, TableEntry& table, const std::vector<Searc
         table.state = TableEntry::ToDelete;
         return removeMasterFile(file);
     }
-    const int code = detail::rewriteFile(
-        file,
-        [&](searchdb::RecordFileWriter& out) {
-            bool ok = true;
-            for (const SearchTableRecord& r : kept)
-                ok = out.write(r) && ok;
-            return ok;
-        },
-        result::CreateDestSearchTable, result::WriteMasterSearchTable);
+    const int code = writeSearchTable(file, kept);
     if (code != 0)
         return code;
     if (kept.empty()) {

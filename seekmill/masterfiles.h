@@ -100,6 +100,9 @@ struct TableMerge {
 int readSearchRecords(const std::filesystem::path& file, std::vector<searchdb::SearchTableRecord>& records,
                       int openCode, int partialCode);
 
+// Rewrites a master search table with the records.
+int writeSearchTable(const std::filesystem::path& target, const std::vector<searchdb::SearchTableRecord>& records);
+
 // Rewrites one master table: its records of lower catalogue ids, `added`
 // (renumbered, with the catalogue flags of their words in `addedFlags`), its
 // records of higher ids; the catalogue's old records are dropped. In a merge

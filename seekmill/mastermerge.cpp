@@ -301,16 +301,7 @@ int CreateMasterTables(const CatalogueWords& words, TableList catalogueTables, c
             return code;
         for (std::size_t i = 0; i < records.size(); ++i)
             collectRecord(records[i], flags[i], t, false, lists);
-        code = detail::rewriteFile(
-            fileIn(masterDir, t.fileName),
-            [&](searchdb::RecordFileWriter& out) {
-                bool ok = true;
-                for (const SearchTableRecord& r : records)
-                    ok = out.write(r) && ok;
-                return ok;
-            },
-            result::CreateDestSearchTable, result::WriteMasterSearchTable);
-        if (code != 0)
+        if ((code = writeSearchTable(fileIn(masterDir, t.fileName), records)) != 0)
             return code;
     }
     MasterWordFlags masterFlags;

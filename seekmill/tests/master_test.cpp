@@ -289,8 +289,9 @@ TEST_F(MasterTest, ThreeCataloguesRemergeDeleteAndTest)
     for (std::int32_t id : {1, 3})
         EXPECT_EQ(std::count_if(manuIn.begin(), manuIn.end(), [&](const auto& r) { return r.first == id; }), 2) << id;
     EXPECT_EQ(std::count_if(manuIn.begin(), manuIn.end(), [](const auto& r) { return r.first == 2; }), 3);
-    EXPECT_TRUE(std::is_sorted(manuIn.begin(), manuIn.end(),
-                               [](const auto& a, const auto& b) { return std::pair(a.first, a.second) < std::pair(b.first, b.second); }));
+    EXPECT_TRUE(std::is_sorted(manuIn.begin(), manuIn.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.first, a.second) < std::pair(b.first, b.second);
+    }));
     for (const auto& t : records<SearchTableEntry>("tbltables.tbl")) {
         const auto recs = records<SearchTableRecord>(t.fileName);
         EXPECT_FALSE(recs.empty()) << t.fileName;
