@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "seekmill/lookup.h"
@@ -328,8 +329,17 @@ int CreateMasterTables(const CatalogueWords& words, TableList catalogueTables, c
     return code;
 }
 
-int CarryOverWordTableEntries(const fs::path& masterDir, const TableList& tables, MasterLists& lists)
+// Keeps the entries of the tables this merge did not rewrite: the lists
+// already hold everything the rewritten tables' records give, and an old
+// entry of a rewritten table may belong to a record that left it. A table
+// still waiting for its cross references from an earlier merge keeps its
+// entries too.
+int CarryOverWordTableEntries(const fs::path& masterDir, const TableList& tables,
+                              const std::set<std::int32_t>& rewritten, MasterLists& lists)
 {
+    auto carried = [&](const TableEntry& t) {
+        return t.state != TableEntry::ToDelete && t.state != TableEntry::Deleted && !rewritten.contains(t.key);
+    };
     std::vector<std::string> raw;
     bool missing = false;
     int code = readRecords(fileIn(masterDir, searchdb::WordToTableFile.name), searchdb::WordToTableRecord::Size,
@@ -343,7 +353,7 @@ int CarryOverWordTableEntries(const fs::path& masterDir, const TableList& tables
         const TableEntry* t = tables.findKey(r.tableKey);
         if (!t)
             return result::TableNotInTables;
-        if (t->state == TableEntry::Ready)
+        if (carried(*t))
             KeyTreeInsert(lists.wordToTable, r.word, r.tableKey, r.flag);
     }
     code = readRecords(fileIn(masterDir, searchdb::StyleInTableFile.name), searchdb::WordPairRecord::Size, raw,
@@ -355,7 +365,7 @@ int CarryOverWordTableEntries(const fs::path& masterDir, const TableList& tables
         const TableEntry* t = tables.findKey(r.first);
         if (!t)
             return result::TableNotInTables;
-        if (t->state == TableEntry::Ready)
+        if (carried(*t))
             KeyTreeInsert(lists.styleInTable, r.first, r.second, 0);
     }
     return 0;
@@ -412,6 +422,7 @@ int MergeMasterTables(const CatalogueWords& words, TableList catalogueTables, Ta
         return result::NoMasterTables;
 
     TableMerge m{masterDir, catalogueId, masterFlags, lists};
+    std::set<std::int32_t> rewritten;
     for (const TableEntry& c : catalogueTables.entries()) {
         std::vector<SearchTableRecord> records;
         std::vector<std::int32_t> flags;
@@ -429,18 +440,22 @@ int MergeMasterTables(const CatalogueWords& words, TableList catalogueTables, Ta
             it = entries.end() - 1;
         }
         it->state = TableEntry::Pending;
+        rewritten.insert(it->key);
         if ((code = rewriteMasterTable(m, *it, &records, &flags, false)) != 0)
             return code;
     }
     for (TableEntry& t : masterTables.entries()) {
-        if (t.state == 2 && (code = rewriteMasterTable(m, t, nullptr, nullptr, false)) != 0)
+        if (t.state != 2)
+            continue;
+        rewritten.insert(t.key);
+        if ((code = rewriteMasterTable(m, t, nullptr, nullptr, false)) != 0)
             return code;
     }
     if (buildXrefs && (code = buildCrossReferences(report, masterTables, masterFlags, masterDir)) != 0)
         return code;
     if ((code = writeMasterTableList(masterDir, masterTables)) != 0)
         return code;
-    if ((code = CarryOverWordTableEntries(masterDir, masterTables, lists)) != 0 ||
+    if ((code = CarryOverWordTableEntries(masterDir, masterTables, rewritten, lists)) != 0 ||
         (code = writeWordTableFiles(lists, masterDir)) != 0 ||
         (code = rebuildProductAreaPairs(masterDir, masterFlags)) != 0)
         return code;

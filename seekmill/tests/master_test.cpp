@@ -362,6 +362,35 @@ TEST_F(MasterTest, DeletedTableWaitsForCrossReferencesThenTheMasterStartsAfresh)
     EXPECT_TRUE(ctrl.DoTestManuInSearches(1));
 }
 
+TEST_F(MasterTest, TablesAMergeDoesNotRewriteKeepTheirWordLists)
+{
+    // Without cross references the first catalogue's tables stay waiting;
+    // a second catalogue with another noun leaves their entries alone.
+    merge(writeCatalogue("c1", furniture(false)), 1);
+    expectMerged();
+    const auto before = records<searchdb::WordToTableRecord>("tblwordtotable.tbl");
+    const auto stylesBefore = records<searchdb::WordPairRecord>("tblstyleintable.tbl");
+    Catalogue desks;
+    // "shelf" is no Product word: its table pairs its Area words with nothing.
+    desks.words = {{160, Product, "desk"}, {140, Area, "kitchen"}, {180, 4, "shelf"}};
+    desks.tables = {{160, "tblsearchdesk.tbl", {{1, 3, 140}}}, {180, "tblsearchshelf.tbl", {{1, 4, 140}}}};
+    merge(writeCatalogue("c2", desks), 2);
+    expectMerged();
+    const auto after = records<searchdb::WordToTableRecord>("tblwordtotable.tbl");
+    for (const auto& r : before)
+        EXPECT_NE(std::find(after.begin(), after.end(), r), after.end()) << r.word << " " << r.tableKey;
+    EXPECT_EQ(after.size(), before.size() + 4);
+    EXPECT_EQ(records<searchdb::WordPairRecord>("tblstyleintable.tbl"), stylesBefore);
+    // Each table pairs its Area words with its own noun only.
+    const auto pairs = records<searchdb::WordPairRecord>("tblareaxproduct.tbl");
+    const std::int32_t kitchen = masterNumber("kitchen");
+    for (std::string_view noun : {"chair", "table", "desk"})
+        EXPECT_NE(std::find(pairs.begin(), pairs.end(), searchdb::WordPairRecord{kitchen, masterNumber(noun)}),
+                  pairs.end())
+            << noun;
+    EXPECT_EQ(pairs.size(), 3u);
+}
+
 TEST_F(MasterTest, CatalogueWithoutPricesRemovesItsOldPriceRecords)
 {
     merge(writeCatalogue("c1", furniture(false)), 1);
