@@ -35,6 +35,7 @@ namespace orv::seekmill {
 // One record of the master-only "tblmanuintables.tbl" (two 32-bit fields):
 // a catalogue whose records lie in a master search table.
 struct ManuInTablesRecord {
+    static constexpr std::size_t Size = 8;
     std::int32_t catalogueId = 0;
     std::int32_t tableKey = 0;
 };

@@ -38,26 +38,23 @@ int deleteCatalogue(std::int32_t catalogueId, const fs::path& masterDir, BuildRe
     std::error_code ec;
     if (fs::exists(backupPath(manuInFile), ec))
         return result::RenameFailed;
-    std::vector<std::string> manuIn;
-    bool missing = false;
-    if ((code = readRecords(manuInFile, 8, manuIn, missing, result::ReadMasterManuInTables)) != 0)
+    std::vector<ManuInTablesRecord> manuIn;
+    if ((code = readManuInTables(masterDir, manuIn)) != 0)
         return code;
-    if (missing)
-        return result::OpenMasterManuInTables;
 
     MasterLists lists;
     KeyTree keptManuIn;
+    bool missing = false;
     std::vector<std::int32_t> affected;
     TableMerge merge{masterDir, catalogueId, flags, lists};
-    for (const std::string& b : manuIn) {
-        const auto r = searchdb::WordPairRecord::decode(std::span<const char, 8>(b.data(), 8));
-        if (r.first != catalogueId) {
-            KeyTreeInsert(keptManuIn, r.first, r.second, 0);
+    for (const ManuInTablesRecord& r : manuIn) {
+        if (r.catalogueId != catalogueId) {
+            KeyTreeInsert(keptManuIn, r.catalogueId, r.tableKey, 0);
             continue;
         }
         auto& entries = tables.entries();
         const auto t =
-            std::find_if(entries.begin(), entries.end(), [&](const TableEntry& e) { return e.key == r.second; });
+            std::find_if(entries.begin(), entries.end(), [&](const TableEntry& e) { return e.key == r.tableKey; });
         if (t == entries.end())
             continue;
         affected.push_back(t->key);
@@ -172,11 +169,9 @@ bool IsCatalogueInMaster(const fs::path& masterDir, std::int32_t catalogueId)
     if (searchdb::readWholeFile(fileIn(masterDir, searchdb::ManuInTablesFileName), bytes) !=
         searchdb::ReadStatus::Ok)
         return false;
-    for (const auto& r : searchdb::decodeAll<searchdb::WordPairRecord>(bytes)) {
-        if (r.first == catalogueId)
-            return true;
-    }
-    return false;
+    const auto records = manuInTablesRecords(bytes);
+    return std::any_of(records.begin(), records.end(),
+                       [&](const ManuInTablesRecord& r) { return r.catalogueId == catalogueId; });
 }
 
 }  // namespace orv::seekmill

@@ -212,6 +212,31 @@ int readRecords(const fs::path& file, std::size_t recordSize, std::vector<std::s
     return 0;
 }
 
+std::vector<ManuInTablesRecord> manuInTablesRecords(std::string_view bytes)
+{
+    std::vector<ManuInTablesRecord> out;
+    for (const auto& r : searchdb::decodeAll<searchdb::WordPairRecord>(bytes))
+        out.push_back({r.first, r.second});
+    return out;
+}
+
+int readManuInTables(const fs::path& masterDir, std::vector<ManuInTablesRecord>& records)
+{
+    std::string bytes;
+    switch (searchdb::readWholeFile(fileIn(masterDir, searchdb::ManuInTablesFileName), bytes)) {
+    case searchdb::ReadStatus::Ok:
+        break;
+    case searchdb::ReadStatus::NoMemory:
+        return result::NoMemory;
+    default:
+        return result::OpenMasterManuInTables;
+    }
+    if (bytes.size() % ManuInTablesRecord::Size != 0)
+        return result::ReadMasterManuInTables;
+    records = manuInTablesRecords(bytes);
+    return 0;
+}
+
 std::int32_t catalogueIdOf(std::string_view record)
 {
     return searchdb::ByteOrderMap().int32At(record.data());

@@ -77,6 +77,12 @@ int readRecords(const std::filesystem::path& file, std::size_t recordSize, std::
                 bool& missing, int partialCode);
 int writeRecordStrings(const std::filesystem::path& target, const std::vector<std::string>& records,
                        int createCode, int writeCode);
+// The whole records of a "tblmanuintables.tbl" image.
+std::vector<ManuInTablesRecord> manuInTablesRecords(std::string_view bytes);
+// The master's "tblmanuintables.tbl": 0, result::OpenMasterManuInTables or
+// result::ReadMasterManuInTables (a partial record).
+int readManuInTables(const std::filesystem::path& masterDir, std::vector<ManuInTablesRecord>& records);
+
 // The first 32-bit field of a search, price, size or date record.
 std::int32_t catalogueIdOf(std::string_view record);
 void setCatalogueId(std::string& record, std::int32_t id);

@@ -399,22 +399,16 @@ int MergeMasterTables(const CatalogueWords& words, TableList catalogueTables, Ta
     if (code != 0 || (code = renumberNouns(catalogueTables, words)) != 0)
         return code;
     MasterLists lists;
-    std::vector<std::string> manuIn;
-    bool missing = false;
-    code = readRecords(fileIn(masterDir, searchdb::ManuInTablesFileName), 8, manuIn, missing,
-                       result::ReadMasterManuInTables);
-    if (code != 0)
+    std::vector<ManuInTablesRecord> manuIn;
+    if ((code = readManuInTables(masterDir, manuIn)) != 0)
         return code;
-    if (missing)
-        return result::OpenMasterManuInTables;
-    for (const std::string& b : manuIn) {
-        const auto r = searchdb::WordPairRecord::decode(std::span<const char, 8>(b.data(), 8));
-        if (r.first != catalogueId) {
-            KeyTreeInsert(lists.catInTables, r.first, r.second, 0);
+    for (const ManuInTablesRecord& r : manuIn) {
+        if (r.catalogueId != catalogueId) {
+            KeyTreeInsert(lists.catInTables, r.catalogueId, r.tableKey, 0);
             continue;
         }
         for (TableEntry& t : masterTables.entries()) {
-            if (t.key == r.second && t.state >= 0)
+            if (t.key == r.tableKey && t.state >= 0)
                 t.state = 2;
         }
     }

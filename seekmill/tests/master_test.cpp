@@ -391,6 +391,34 @@ TEST_F(MasterTest, TablesAMergeDoesNotRewriteKeepTheirWordLists)
     EXPECT_EQ(pairs.size(), 3u);
 }
 
+TEST_F(MasterTest, MissingCatalogueListStopsADeletionBeforeAnythingChanges)
+{
+    merge(writeCatalogue("c1", furniture(false)), 1);
+    expectMerged();
+    fs::remove(master / "tblmanuintables.tbl");
+    EXPECT_FALSE(ctrl.DoTestManuInSearches(1));
+    const auto before = snapshot(master);
+    events.clear();
+    ctrl.DoDeleteCatalogueFromSearches(1);
+    EXPECT_EQ(events.errors, std::vector<std::string>{std::string(resultCodeText(-26))});
+    EXPECT_EQ(snapshot(master), before);
+}
+
+TEST_F(MasterTest, CatalogueWithoutStyleWordsCanBeDeleted)
+{
+    Catalogue c;
+    c.words = {{120, Product, "chair"}, {140, Area, "kitchen"}};
+    c.tables = {{120, "tblsearchchair.tbl", {{1, 1, 140}}}};
+    merge(writeCatalogue("c1", c), 1);
+    expectMerged();
+    ASSERT_FALSE(fs::exists(master / "tblstyleintable.tbl"));
+    events.clear();
+    ctrl.DoDeleteCatalogueFromSearches(1);
+    EXPECT_TRUE(events.errors.empty()) << events.errors.front();
+    EXPECT_FALSE(ctrl.DoTestManuInSearches(1));
+    EXPECT_TRUE(records<SearchTableRecord>("tblsearchchair.tbl").empty());
+}
+
 TEST_F(MasterTest, CatalogueWithoutPricesRemovesItsOldPriceRecords)
 {
     merge(writeCatalogue("c1", furniture(false)), 1);
