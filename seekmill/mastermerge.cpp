@@ -233,36 +233,55 @@ int MergeMasterDictionary(const fs::path& masterDir, const fs::path& catalogueDi
 
 // ---- Search tables --------------------------------------------------------
 
-int catalogueTableRecords(const fs::path& catalogueDir, const TableEntry& t, const CatalogueWords& words,
-                          std::int32_t catalogueId, std::vector<SearchTableRecord>& records,
-                          std::vector<std::int32_t>& flags)
+// The files of each catalogue table by its key.
+using TableParts = std::map<std::int32_t, std::vector<std::string>>;
+
+// A catalogue table's records under master numbers and the catalogue id,
+// with the catalogue flags of their descriptive words.
+int catalogueTableRecords(const fs::path& catalogueDir, const TableEntry& t, const TableParts& parts,
+                          const CatalogueWords& words, std::int32_t catalogueId,
+                          std::vector<SearchTableRecord>& records, std::vector<std::int32_t>& flags)
 {
-    std::vector<SearchTableRecord> raw;
-    int code = readSearchRecords(fileIn(catalogueDir, t.fileName), raw, result::OpenSourceSearchTable,
-                                 result::ReadSourceSearchTable);
-    if (code != 0)
-        return code;
     records.clear();
     flags.clear();
-    for (const SearchTableRecord& r : raw) {
-        const auto head = words.master(r.headWord);
-        const auto word = words.master(r.word);
-        if (!head || !word)
-            return result::LookupSourceSearchWordNum;
-        records.push_back({*head, catalogueId, r.RangeID, r.ProductID, *word});
-        flags.push_back(words.flagsOf(r.word));
+    for (const std::string& fileName : parts.at(t.key)) {
+        std::vector<SearchTableRecord> raw;
+        const int code = readSearchRecords(fileIn(catalogueDir, fileName), raw, result::OpenSourceSearchTable,
+                                           result::ReadSourceSearchTable);
+        if (code != 0)
+            return code;
+        for (const SearchTableRecord& r : raw) {
+            const auto head = words.master(r.headWord);
+            const auto word = words.master(r.word);
+            if (!head || !word)
+                return result::LookupSourceSearchWordNum;
+            records.push_back({*head, catalogueId, r.RangeID, r.ProductID, *word});
+            flags.push_back(words.flagsOf(r.word));
+        }
     }
     return 0;
 }
 
-int renumberNouns(TableList& catalogueTables, const CatalogueWords& words)
+// The catalogue's tables under master nouns. Tables whose nouns meet in one
+// master word (two catalogue words matched one master word) become one: the
+// first one's key and file name, the records of all of them.
+int renumberNouns(TableList& catalogueTables, const CatalogueWords& words, TableParts& parts)
 {
-    for (TableEntry& t : catalogueTables.entries()) {
+    TableList merged;
+    parts.clear();
+    for (TableEntry t : catalogueTables.entries()) {
         const auto noun = words.master(t.noun);
         if (!noun)
             return result::LookupSourceTablesWordNum;
         t.noun = *noun;
+        if (const TableEntry* first = merged.findNoun(t.noun)) {
+            parts[first->key].push_back(t.fileName);
+            continue;
+        }
+        parts[t.key].push_back(t.fileName);
+        merged.append(std::move(t));
     }
+    catalogueTables = std::move(merged);
     return 0;
 }
 
@@ -284,7 +303,8 @@ int writeManuInTables(const fs::path& masterDir, const KeyTree& list)
 int CreateMasterTables(const CatalogueWords& words, TableList catalogueTables, const fs::path& masterDir,
                        const fs::path& catalogueDir, std::int32_t catalogueId, bool buildXrefs, BuildReport& report)
 {
-    int code = renumberNouns(catalogueTables, words);
+    TableParts parts;
+    int code = renumberNouns(catalogueTables, words, parts);
     if (code != 0)
         return code;
     MasterLists lists;
@@ -298,7 +318,7 @@ int CreateMasterTables(const CatalogueWords& words, TableList catalogueTables, c
         KeyTreeInsert(lists.wordToTable, t.noun, t.key, 0);
         std::vector<SearchTableRecord> records;
         std::vector<std::int32_t> flags;
-        if ((code = catalogueTableRecords(catalogueDir, t, words, catalogueId, records, flags)) != 0)
+        if ((code = catalogueTableRecords(catalogueDir, t, parts, words, catalogueId, records, flags)) != 0)
             return code;
         for (std::size_t i = 0; i < records.size(); ++i)
             collectRecord(records[i], flags[i], t, false, lists);
@@ -396,7 +416,8 @@ int MergeMasterTables(const CatalogueWords& words, TableList catalogueTables, Ta
 {
     MasterWordFlags masterFlags;
     int code = LoadMasterWordFlags(masterDir, masterFlags);
-    if (code != 0 || (code = renumberNouns(catalogueTables, words)) != 0)
+    TableParts parts;
+    if (code != 0 || (code = renumberNouns(catalogueTables, words, parts)) != 0)
         return code;
     MasterLists lists;
     std::vector<ManuInTablesRecord> manuIn;
@@ -420,7 +441,7 @@ int MergeMasterTables(const CatalogueWords& words, TableList catalogueTables, Ta
     for (const TableEntry& c : catalogueTables.entries()) {
         std::vector<SearchTableRecord> records;
         std::vector<std::int32_t> flags;
-        if ((code = catalogueTableRecords(catalogueDir, c, words, catalogueId, records, flags)) != 0)
+        if ((code = catalogueTableRecords(catalogueDir, c, parts, words, catalogueId, records, flags)) != 0)
             return code;
         auto& entries = masterTables.entries();
         auto it = std::find_if(entries.begin(), entries.end(),

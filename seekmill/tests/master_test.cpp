@@ -258,6 +258,24 @@ TEST_F(MasterTest, DictionaryMergeMatchesSpellingsPluralsAndTypes)
     EXPECT_EQ(at("Chairs"), at("chair") + 1);
 }
 
+TEST_F(MasterTest, TwoCatalogueNounsMeetingInOneMasterWordShareItsTable)
+{
+    merge(writeCatalogue("a", furniture(false)), 1);
+    expectMerged();
+    // "Chairs" and "chair" are one master word: both tables go into one.
+    Catalogue c;
+    c.words = {{300, Product, "Chairs"}, {120, Product, "chair"}, {140, Area, "kitchen"}};
+    c.tables = {{120, "tblsearchchair.tbl", {{7, 1, 140}}}, {300, "tblsearchchairs.tbl", {{7, 2, 140}}}};
+    for (int round = 0; round < 2; ++round) {
+        merge(writeCatalogue("b", c), 2);
+        expectMerged();
+        const auto recs = records<SearchTableRecord>("tblsearchchair.tbl");
+        EXPECT_EQ(std::count_if(recs.begin(), recs.end(), [](const auto& r) { return r.catalogueId == 2; }), 2)
+            << round;
+    }
+    EXPECT_FALSE(fs::exists(master / "tblsearchchairs.tbl"));
+}
+
 TEST_F(MasterTest, LeftoverBackupStopsTheMergeBeforeAnyFileChanges)
 {
     merge(writeCatalogue("a", furniture(false)), 1);
