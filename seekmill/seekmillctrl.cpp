@@ -1,14 +1,16 @@
 #include "seekmill/seekmillctrl.h"
 
 #include "seekmill/buildreport.h"
+#include "seekmill/manulist.h"
+#include "seekmill/master.h"
 #include "seekmill/seekmillbuild.h"
 
 namespace orv::seekmill {
 
-void CSeekmillCtrl::DoSeekmill()
+BuildReport CSeekmillCtrl::makeReport()
 {
     // The callbacks read the sink at each event, so a host may change it
-    // between builds; ReportStringTwo is handed over and never called.
+    // between calls.
     BuildReport report;
     report.stringOne = [this](std::string_view t) {
         if (sink_)
@@ -30,44 +32,54 @@ void CSeekmillCtrl::DoSeekmill()
         if (sink_)
             sink_->ReportCountTwo(n);
     };
-    seekmill::DoSeekmill({databasePath_, searchDirectory_, pubSetId_}, report);
+    return report;
 }
 
-// The master operations (merge, delete, test, cross references and the
-// catalogue list page) are not part of this control yet; each says so
-// through ReportError, so no host mistakes the call for a success.
-void CSeekmillCtrl::reportMissingMasterSearches()
+void CSeekmillCtrl::DoSeekmill()
 {
-    if (sink_)
-        sink_->ReportError(MasterSearchesMissing);
+    BuildReport report = makeReport();
+    seekmill::DoSeekmill({databasePath_, searchDirectory_, pubSetId_}, report);
 }
 
 void CSeekmillCtrl::DoCopyToMaster()
 {
-    reportMissingMasterSearches();
+    BuildReport report = makeReport();
+    if (masterDirectory_.empty() || searchDirectory_.empty()) {
+        report.ReportError("Failed to Open tblKeywords.tbl");
+        return;
+    }
+    MergeCatalogueIntoMaster(masterNativeDirectory(masterDirectory_), masterNativeDirectory(searchDirectory_),
+                             catalogueId_, buildXrefs_, report);
 }
 
 void CSeekmillCtrl::DoBuildMasterXRefs()
 {
-    reportMissingMasterSearches();
+    BuildReport report = makeReport();
+    if (!masterDirectory_.empty())
+        BuildMasterCrossReferences(masterNativeDirectory(masterDirectory_), report);
 }
 
-void CSeekmillCtrl::DoDeleteCatalogueFromSearches(std::int32_t)
+void CSeekmillCtrl::DoDeleteCatalogueFromSearches(std::int32_t ManuID)
 {
-    reportMissingMasterSearches();
+    if (masterDirectory_.empty())
+        return;
+    BuildReport report = makeReport();
+    const auto dir = masterNativeDirectory(masterDirectory_);
+    DeleteCatalogueFromMaster(ManuID, dir, report);
+    if (buildXrefs_)
+        BuildMasterCrossReferences(dir, report);
 }
 
-bool CSeekmillCtrl::DoTestManuInSearches(std::int32_t)
+bool CSeekmillCtrl::DoTestManuInSearches(std::int32_t ManuID)
 {
-    reportMissingMasterSearches();
-    return false;
+    return !masterDirectory_.empty() && IsCatalogueInMaster(masterNativeDirectory(masterDirectory_), ManuID);
 }
 
-bool CSeekmillCtrl::DoUpdateManuList(bool, std::string_view, std::int32_t, std::string_view, std::string_view,
-                                     std::string_view)
+bool CSeekmillCtrl::DoUpdateManuList(bool Add, std::string_view MastDir, std::int32_t ManuID,
+                                     std::string_view CatTitle, std::string_view Dir, std::string_view CurSym)
 {
-    reportMissingMasterSearches();
-    return false;
+    return !MastDir.empty() &&
+           UpdateCatalogueListPage(Add, masterNativeDirectory(MastDir), ManuID, CatTitle, Dir, CurSym);
 }
 
 }  // namespace orv::seekmill

@@ -22,6 +22,8 @@
 
 namespace orv::seekmill {
 
+class BuildReport;
+
 // What the control tells its host. Events have the positions 1 to 6 as
 // their dispatch ids (see dispatch.h).
 class ISeekmillEvents {
@@ -59,9 +61,6 @@ public:
 
 class CSeekmillCtrl final : public ISeekmill {
 public:
-    // The text the master operations report while this control has none.
-    static constexpr std::string_view MasterSearchesMissing = "Master searches are not available in this build";
-
     void Advise(ISeekmillEvents* sink) override { sink_ = sink; }
 
     void SetDbNameAndPath(std::string_view PathAndDb) override { databasePath_ = PathAndDb; }
@@ -87,7 +86,7 @@ public:
     std::int32_t pubSetId() const { return pubSetId_; }
 
 private:
-    void reportMissingMasterSearches();
+    BuildReport makeReport();
 
     ISeekmillEvents* sink_ = nullptr;
     std::string databasePath_;
