@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "authoring/cad/batchwindowqueues.h"
+#include "authoring/cad/commandpump.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
@@ -84,6 +86,20 @@ TEST_F(CadButtons, NewDrawingStepsTheModelState)
     EXPECT_EQ(save.text(), "Write Out Model");
     EXPECT_FALSE(in(apply, "cmdSetXdata").isEnabled());
     EXPECT_FALSE(in(apply, "cmdGetXdata").isEnabled());
+}
+
+// The batch queues hide the CAD buttons and show their own one again.
+TEST_F(CadButtons, BatchQueueShowsItsOneButton)
+{
+    BatchWindowQueues window;
+    window.HideCadButtonsShowing("cmdExport");
+    auto& batch = core::Form<frmBatchRender>();
+    EXPECT_FALSE(in(batch, "cmdExport").isHidden());
+    EXPECT_TRUE(in(batch, "cmdDwgImg").isHidden());
+    EXPECT_TRUE(in(core::Form<Frm_Apply_Records_to_Drawing>(), "btnAcad").isHidden());
+    if (!batch.findChild<QLineEdit*>("TxtZoomBy")) {
+        EXPECT_THROW(window.ZoomText(), LinkError);
+    }
 }
 
 }  // namespace
