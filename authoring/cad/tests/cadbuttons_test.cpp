@@ -4,8 +4,10 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "authoring/cad/batchwindowqueues.h"
+#include "authoring/cad/cadservice.h"
 #include "authoring/cad/commandpump.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/core/appstate.h"
@@ -100,6 +102,22 @@ TEST_F(CadButtons, BatchQueueShowsItsOneButton)
     if (!batch.findChild<QLineEdit*>("TxtZoomBy")) {
         EXPECT_THROW(window.ZoomText(), LinkError);
     }
+}
+
+// GetTgaOpt reads the batch window's "C24" option, loading the window.
+TEST_F(CadButtons, C24OptionOfTheBatchWindow)
+{
+    ProgramCadHost host;
+    EXPECT_FALSE(host.C24Chosen());
+    ASSERT_NE(core::LoadedForm<frmBatchRender>(), nullptr);
+    auto& batch = core::Form<frmBatchRender>();
+    auto* c24 = batch.findChild<QRadioButton*>("OptC24");
+    if (!c24) {
+        c24 = new QRadioButton("C24", &batch);
+        c24->setObjectName("OptC24");
+    }
+    c24->setChecked(true);
+    EXPECT_TRUE(host.C24Chosen());
 }
 
 }  // namespace
