@@ -113,6 +113,37 @@ TEST_F(InsertMembers, MatrixLoadedFromTheRecords)
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
+TEST_F(InsertMembers, BuildFileNameMakesTheRecordsItemCurrentForTheBatchWindow)
+{
+    core::appState().CurrentCatalogue.CatDrive = "C";
+    core::appState().CurrentCatalogue.CatDir = "Cat";
+    auto loc = db.openRecordset("tblRangeLocation");
+    loc.addNew();
+    const std::int32_t location = loc.field("LocationID").toInt();
+    loc.setField("Path", "C:\\Cat\\Lamps");
+    loc.update();
+    auto range = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {lamps});
+    range.edit();
+    range.setField("LocationID", location);
+    range.update();
+    const std::int32_t other = item(lamps, "2B");
+    setDbName(other, "00_2B");
+    addRow("tblAutodesk", {{"ProductID", other}, {"PartID", 1}, {"FileName", "00_w.dwg"}});
+    addRow("tblAutodesk", {{"ProductID", other}, {"PartID", 2}, {"FileName", "gone.dwg"}});
+    addRow("tblCompDrawings", {{"RangeID", 0}, {"ComponentID", 1}, {"Version", 1}, {"File", "00_W.DWG"},
+                               {"MapFlg", 1}, {"RangeFl", 1}});
+    ASSERT_EQ(GetCompsForInsertProduct(other), 1);
+    core::cadLink().CadApplyFormActive = 1;
+    EXPECT_EQ(GetBuildFilename(), "C:\\Cat\\AcadR13\\00_w.dwg");
+    EXPECT_EQ(core::appState().CurrentItem.ItemProductID, itemId);
+    core::cadLink().CadApplyFormActive = 0;
+    EXPECT_EQ(GetBuildFilename(), "C:\\Cat\\AcadR13\\00_w.dwg");
+    EXPECT_EQ(core::appState().CurrentItem.ItemDbName, "00_2B");
+    ASSERT_EQ(MoveNextComp(), 1);
+    EXPECT_EQ(GetBuildFilename(), "");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Lost the file for Component gone.dwg"});
+}
+
 TEST_F(InsertMembers, RowsDeletedUnderTheOpenRecordsetAreAnError)
 {
     insertRow(1, "A");
