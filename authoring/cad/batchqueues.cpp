@@ -111,21 +111,24 @@ void OpenBatchReport(const std::string& path)
 {
     paths::writeFileAtomically(path, "");
     reportPath() = path;
+    core::globals().BatchReportOpen = -1;
 }
 
 void CloseBatchReport()
 {
     reportPath().reset();
+    core::globals().BatchReportOpen = 0;
 }
 
 bool BatchReportIsOpen()
 {
-    return reportPath().has_value();
+    // The flag is cleared with the rest of the program's state.
+    return reportPath().has_value() && core::globals().BatchReportOpen != 0;
 }
 
 void PrintBatchReport(const std::string& text)
 {
-    if (!reportPath())
+    if (!BatchReportIsOpen())
         return;
     const std::string& path = *reportPath();
     std::string content = paths::isFile(path) ? paths::readFile(path) : std::string();

@@ -26,8 +26,9 @@ public:
     virtual void HideCadButtonsShowing(const char* button) = 0;
 };
 
-// The batch report (BatchReportFile): rewritten from empty when opened;
-// lines are Windows-1252. Printing while none is open does nothing.
+// The batch report (BatchReportFile): rewritten from empty when opened
+// (BatchReportOpen set); lines are Windows-1252. Printing while none is open
+// does nothing.
 void OpenBatchReport(const std::string& path);
 void CloseBatchReport();
 bool BatchReportIsOpen();
