@@ -18,6 +18,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
+#include "authoring/components/cadmaterial.h"
 #include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmproductaddedit.h"
@@ -30,6 +31,26 @@
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
 #include "platform/ui/qt_prompter.h"
+
+namespace {
+
+// The CAD link's host with the component code's current material, which
+// the data members hand the client.
+class AppCadHost final : public orv::cad::ProgramCadHost {
+public:
+    MaterialView CurrentMaterial() override
+    {
+        const orv::components::CadMaterialRecord& m = orv::components::CadMaterial();
+        return {m.CadMatComponentID, m.CadMatKind, m.CadMatMapX, m.CadMatMapY,
+                m.CadMatName,        m.CadMatRed,  m.CadMatGreen, m.CadMatBlue};
+    }
+    bool SelectDefaultMaterial(std::int32_t ProductID, std::int16_t ComponentID) override
+    {
+        return orv::components::SelectDefaultMaterial(orv::core::catDb(), ProductID, ComponentID);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -84,7 +105,7 @@ int main(int argc, char** argv)
             mode = orv::core::StartMode::Automation;
     }
 
-    orv::cad::ProgramCadHost cadHost;
+    AppCadHost cadHost;
     std::unique_ptr<orv::cad::DataInterfaceService> cadService = orv::cad::StartCadService(cadHost);
 
     orv::core::Main(mode);

@@ -3,8 +3,12 @@
 #include <chrono>
 #include <string>
 
+#include <QRadioButton>
+
 #include "authoring/cad/cadbuttons.h"
 #include "authoring/cad/ddecommands.h"
+#include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
 #include "platform/bus/ddelink.h"
 #include "platform/bus/sessionbus.h"
@@ -35,6 +39,12 @@ void ProgramCadHost::ShowApplyExit()
 void ProgramCadHost::ResetApplyFormForNewDrawing()
 {
     cad::ResetApplyFormForNewDrawing();
+}
+
+bool ProgramCadHost::C24Chosen()
+{
+    const auto* option = core::Form<frmBatchRender>().findChild<QRadioButton*>(QStringLiteral("OptC24"));
+    return option && option->isChecked();
 }
 
 namespace {

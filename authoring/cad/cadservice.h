@@ -16,6 +16,9 @@ public:
     void DoFileLoad() override;
     void ShowApplyExit() override;
     void ResetApplyFormForNewDrawing() override;
+    // The batch window's option OptC24 ("C24"); reading it loads the window.
+    // False while the window has no such option.
+    bool C24Chosen() override;
 };
 
 // Starts the CAD automation service on the user's session bus, with the

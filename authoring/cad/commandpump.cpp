@@ -1,4 +1,6 @@
 #include "authoring/cad/commandpump.h"
+#include "authoring/cad/insertrecords.h"
+#include "authoring/cad/batchqueues.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,6 +21,21 @@ std::string CadLinkHost::Lbl_Auto_ID()
     return core::appState().CurrentItem.ItemDbName;
 }
 
+void CadLinkHost::ReportBlock(const std::string& Bname)
+{
+    PrintBatchReport(Bname + "\r\n");
+}
+
+void CadLinkHost::SetUpInsert()
+{
+    cad::SetUpInsert();
+}
+
+std::string CadLinkHost::MainWindowControlText(const std::string& name)
+{
+    throw LinkError(730, "Control '" + name + "' not found");
+}
+
 namespace {
 
 // A queue index outside the queue: the classic "Subscript out of range".
@@ -34,13 +51,9 @@ std::int16_t& slot(core::CadLinkState& link, int index)
     return link.CadCommandQueue[static_cast<std::size_t>(index)];
 }
 
-// "<description><number>", as the link's error boxes join them.
 std::string described(const std::exception& e)
 {
-    if (dynamic_cast<const QueueIndexError*>(&e))
-        return std::string(e.what()) + "9";
-    const core::ErrorInfo info = core::errorInfoOf(e);
-    return info.description + std::to_string(info.number);
+    return describedError(e);
 }
 
 bool hasRecords(const dao::Recordset& rs)
@@ -153,6 +166,16 @@ PumpAnswer failed(CadLinkHost& host, const std::exception& e)
 }
 
 }  // namespace
+
+std::string describedError(const std::exception& e)
+{
+    if (dynamic_cast<const QueueIndexError*>(&e))
+        return std::string(e.what()) + "9";
+    if (const auto* numbered = dynamic_cast<const LinkError*>(&e))
+        return numbered->description + std::to_string(numbered->number);
+    const core::ErrorInfo info = core::errorInfoOf(e);
+    return info.description + std::to_string(info.number);
+}
 
 PumpAnswer GetInsertStart(CadLinkHost& host)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace orv::cad {
@@ -38,8 +39,9 @@ public:
     // New drawing reported by the client.
     virtual void ResetApplyFormForNewDrawing() = 0;
 
-    // Loads the matrix of the current insert record (queue step 3000).
-    virtual void SetUpInsert() {}
+    // Loads the matrix of the current insert record (queue step 3000):
+    // cad::SetUpInsert (insertrecords.h).
+    virtual void SetUpInsert();
     // The next item of a render batch (4000) or of another batch command
     // (5000-5700). Without the batch window nothing happens, so the queue
     // ends.
@@ -50,9 +52,51 @@ public:
     virtual bool IsMapped() { return true; }
     virtual std::string Lbl_Auto_ID();
     // Writes one line to the open batch report (BatchReportFile); nothing
-    // without the batch window.
-    virtual void ReportBlock(const std::string& Bname) {}
+    // while none is open.
+    virtual void ReportBlock(const std::string& Bname);
+
+    // What the data members (datamembers.h) read of the windows and of the
+    // component code. The neutral answers stand until those are there.
+    //
+    // The Apply To Drawing window records the component drawing of
+    // CadBlockName (CompInBlock), and marks a component as mapped
+    // (CheckSetMap).
+    virtual void CompDrawingSetUp() {}
+    virtual void SetMapped(std::int16_t Comp) {}
+    // Its snap choices: the snap name with its number extension, and the
+    // orientation reference of the chosen point.
+    virtual std::string SnapName() { return {}; }
+    virtual std::string PointOrient() { return {}; }
+    // Whether the batch window's "C24" option is chosen.
+    virtual bool C24Chosen() { return false; }
+    // The text of a control of the main window found by name at run time;
+    // throws LinkError 730 when the window has no such control.
+    virtual std::string MainWindowControlText(const std::string& name);
+    // The material the client is to apply (the component code's
+    // CadMaterial), and the choice of a component's default material as
+    // that record's current material (false when there is none).
+    struct MaterialView {
+        std::int16_t CadMatComponentID = 0;
+        std::int16_t CadMatKind = 0;
+        double CadMatMapX = 0, CadMatMapY = 0;
+        std::string CadMatName;
+        std::int16_t CadMatRed = 0, CadMatGreen = 0, CadMatBlue = 0;
+    };
+    virtual MaterialView CurrentMaterial() { return {}; }
+    virtual bool SelectDefaultMaterial(std::int32_t ProductID, std::int16_t ComponentID) { return false; }
 };
+
+// A failure of the link's own with the classic number it is shown under
+// (730 "Control 'txt_X' not found", 9 "Subscript out of range", ...).
+class LinkError : public std::runtime_error {
+public:
+    LinkError(int n, std::string d) : std::runtime_error(d), number(n), description(std::move(d)) {}
+    int number;
+    std::string description;
+};
+
+// "<description><number>", as the link's error boxes join them.
+std::string describedError(const std::exception& e);
 
 struct PumpAnswer {
     bool waits = false;       // the request waits for a release

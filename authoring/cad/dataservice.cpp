@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include "authoring/cad/ddecommands.h"
+#include "authoring/cad/memberhandlers.h"
 #include "authoring/cad/membertable.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
@@ -86,6 +87,7 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
         RestartLink();
         return std::nullopt;
     });
+    addMemberHandlers(*this, host_);
 }
 
 DataInterfaceService::~DataInterfaceService()

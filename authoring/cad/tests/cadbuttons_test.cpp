@@ -4,7 +4,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
+#include "authoring/cad/batchwindowqueues.h"
+#include "authoring/cad/cadservice.h"
+#include "authoring/cad/commandpump.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
@@ -84,6 +88,36 @@ TEST_F(CadButtons, NewDrawingStepsTheModelState)
     EXPECT_EQ(save.text(), "Write Out Model");
     EXPECT_FALSE(in(apply, "cmdSetXdata").isEnabled());
     EXPECT_FALSE(in(apply, "cmdGetXdata").isEnabled());
+}
+
+// The batch queues hide the CAD buttons and show their own one again.
+TEST_F(CadButtons, BatchQueueShowsItsOneButton)
+{
+    BatchWindowQueues window;
+    window.HideCadButtonsShowing("cmdExport");
+    auto& batch = core::Form<frmBatchRender>();
+    EXPECT_FALSE(in(batch, "cmdExport").isHidden());
+    EXPECT_TRUE(in(batch, "cmdDwgImg").isHidden());
+    EXPECT_TRUE(in(core::Form<Frm_Apply_Records_to_Drawing>(), "btnAcad").isHidden());
+    if (!batch.findChild<QLineEdit*>("TxtZoomBy")) {
+        EXPECT_THROW(window.ZoomText(), LinkError);
+    }
+}
+
+// GetTgaOpt reads the batch window's "C24" option, loading the window.
+TEST_F(CadButtons, C24OptionOfTheBatchWindow)
+{
+    ProgramCadHost host;
+    EXPECT_FALSE(host.C24Chosen());
+    ASSERT_NE(core::LoadedForm<frmBatchRender>(), nullptr);
+    auto& batch = core::Form<frmBatchRender>();
+    auto* c24 = batch.findChild<QRadioButton*>("OptC24");
+    if (!c24) {
+        c24 = new QRadioButton("C24", &batch);
+        c24->setObjectName("OptC24");
+    }
+    c24->setChecked(true);
+    EXPECT_TRUE(host.C24Chosen());
 }
 
 }  // namespace

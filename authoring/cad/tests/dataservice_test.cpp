@@ -90,7 +90,7 @@ TEST_F(CadService, InterfaceComesFromTheMemberTable)
     EXPECT_EQ(outSignature(*findMember("GetMaterialPart")), "niidndddd");
 
     // A member whose handler comes later answers an error with its number.
-    Call later(bus->address(), QStringLiteral("getCompId"));
+    Call later(bus->address(), QStringLiteral("ClearPoints"));
     ASSERT_TRUE(spinUntil([&] { return later.done(); }));
     EXPECT_EQ(later.reply().errorName(), QStringLiteral("DataEntry.DataInterface.Error"));
     EXPECT_EQ(later.reply().errorMessage(), QStringLiteral("445 Object doesn't support this action"));

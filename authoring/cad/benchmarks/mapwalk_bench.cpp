@@ -1,0 +1,161 @@
+// The map walk over a whole catalogue ("Map Components"): QueueMapAllInserts
+// walked to its end over 10,000 tblAutodesk rows in-process, every 21 and 20
+// answered at once (30,000 answers), beside one raw SQLite join of the same
+// rows to tblCompDrawings on File. Each step of the walk looks its drawing
+// up by file name; the ratio shows whether those look-ups scan the table.
+// Aim: at most 20x.
+//
+// One run on the development machine (8 cores, load average about 11 from
+// other builds, RelWithDebInfo): walk 20846 ms for 30,000 answers, join
+// 9.5 ms, ratio about 2190. The walk looks each drawing up twice by File
+// (the map check and the drawing path), and without an index on File each
+// look-up scans tblCompDrawings: the database layer's DDL has no CREATE
+// INDEX yet, which the case-insensitive index on tblCompDrawings.File needs.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "authoring/cad/batchqueues.h"
+#include "authoring/cad/commandpump.h"
+#include "authoring/core/appstate.h"
+#include "authoring/schema/blank.h"
+#include "platform/dao/database.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/text/collate.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace {
+
+constexpr int Rows = 10000;
+
+class BenchHost final : public orv::cad::CadLinkHost {
+public:
+    void StartUp() override {}
+    void ShowCadButtons() override {}
+    void DoFileLoad() override {}
+    void ShowApplyExit() override {}
+    void ResetApplyFormForNewDrawing() override {}
+};
+
+int collate(void*, int na, const void* a, int nb, const void* b)
+{
+    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+}
+
+struct Catalogue {
+    orv::testing::TempDir temp;
+    std::string native;
+    Catalogue()
+    {
+        orv::core::resetAppState();
+        orv::paths::setDriveRoot('C', temp.path().string());
+        orv::paths::createDirectory("C:\\Cat");
+        orv::schema::buildStandardDatabase("C:\\Cat\\cat.mdb");
+        native = (temp.path() / "Cat" / "cat.mdb").string();
+        auto& cat = orv::core::appState().CurrentCatalogue;
+        cat.CatDb = orv::dao::Database::open("C:\\Cat\\cat.mdb", false, false, orv::dao::defaultConnect());
+        cat.CatDrive = "C";
+        cat.CatDir = "Cat";
+        orv::dao::Database& db = cat.CatDb;
+        orv::dao::Transaction t(db);
+        auto inserts = db.openRecordset("tblAutodesk");
+        auto drawings = db.openRecordset("tblCompDrawings");
+        for (int i = 0; i < Rows; ++i) {
+            inserts.addNew();
+            inserts.setField("ProductID", i / 10 + 1);
+            inserts.setField("PartID", i % 10 + 1);
+            inserts.setField("FileName", "00_c" + std::to_string(i) + ".dwg");
+            inserts.update();
+            drawings.addNew();
+            drawings.setField("RangeID", 0);
+            drawings.setField("ComponentID", i);
+            drawings.setField("Version", 1);
+            drawings.setField("File", "00_C" + std::to_string(i) + ".DWG");
+            drawings.setField("MapFlg", 0);
+            drawings.setField("RangeFl", 1);
+            drawings.update();
+        }
+        inserts.close();
+        drawings.close();
+        t.commit();
+    }
+    ~Catalogue()
+    {
+        orv::core::resetAppState();
+        orv::paths::removeDriveRoot('C');
+    }
+};
+
+double walkSeconds = 0;
+double joinSeconds = 0;
+
+void BM_MapAllInserts(benchmark::State& state)
+{
+    Catalogue c;
+    orv::ui::ScriptedPrompter prompter;
+    orv::ui::ScopedPrompter use(prompter);
+    BenchHost host;
+    orv::core::CadLinkState& link = orv::core::cadLink();
+    link.AcadVersion = 13;
+    link.CadApplyFormActive = 1;
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(raw, 5000);
+    long answers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(raw, "UPDATE tblCompDrawings SET MapFlg = 0", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        orv::cad::QueueMapAllInserts();
+        orv::cad::PumpAnswer a = orv::cad::GetInsertResume(host);
+        while (!a.waits) {
+            ++answers;
+            a = orv::cad::GetInsertStart(host);
+        }
+        walkSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    sqlite3_close(raw);
+    state.counters["answers"] = static_cast<double>(answers) / static_cast<double>(state.iterations());
+    state.counters["messages"] = static_cast<double>(prompter.messageTexts().size());
+}
+BENCHMARK(BM_MapAllInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RawJoin(benchmark::State& state)
+{
+    Catalogue c;
+    orv::core::appState().CurrentCatalogue.CatDb.close();
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
+    long rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "SELECT a.FileName, d.MapFlg FROM tblAutodesk a JOIN tblCompDrawings d "
+                           "ON d.File = a.FileName COLLATE ORVTEXT",
+                           -1, &q, nullptr);
+        while (sqlite3_step(q) == SQLITE_ROW)
+            ++rows;
+        sqlite3_finalize(q);
+        joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    sqlite3_close(raw);
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+    // The walk ran first (registration order).
+    if (joinSeconds > 0 && walkSeconds > 0) {
+        state.counters["ratio"] = walkSeconds / joinSeconds;
+        std::printf("walk %.1f ms, join %.1f ms, ratio %.1f (aim <= 20)\n", walkSeconds * 1000,
+                    joinSeconds * 1000, walkSeconds / joinSeconds);
+    }
+}
+BENCHMARK(BM_RawJoin)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
