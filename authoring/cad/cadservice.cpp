@@ -5,6 +5,8 @@
 
 #include "authoring/cad/cadbuttons.h"
 #include "authoring/cad/ddecommands.h"
+#include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
 #include "platform/bus/ddelink.h"
 #include "platform/bus/sessionbus.h"
@@ -35,6 +37,16 @@ void ProgramCadHost::ShowApplyExit()
 void ProgramCadHost::ResetApplyFormForNewDrawing()
 {
     cad::ResetApplyFormForNewDrawing();
+}
+
+bool ProgramCadHost::IsMapped()
+{
+    return core::Form<Frm_Apply_Records_to_Drawing>().IsMapped();
+}
+
+std::string ProgramCadHost::Lbl_Auto_ID()
+{
+    return core::Form<Frm_Apply_Records_to_Drawing>().Lbl_Auto_ID();
 }
 
 namespace {

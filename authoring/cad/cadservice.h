@@ -16,6 +16,9 @@ public:
     void DoFileLoad() override;
     void ShowApplyExit() override;
     void ResetApplyFormForNewDrawing() override;
+    // The Apply To Drawing window's mapping marks and item.
+    bool IsMapped() override;
+    std::string Lbl_Auto_ID() override;
 };
 
 // Starts the CAD automation service on the user's session bus, with the
