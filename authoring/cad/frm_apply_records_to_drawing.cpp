@@ -538,7 +538,6 @@ void Frm_Apply_Records_to_Drawing::Activate()
     core::AppState& app = core::appState();
     core::ItemState& item = app.CurrentItem;
     const categories::CurrentRangeState& range = categories::CurrentRange();
-    core::MoveFormToCorner(*this);
     wait_->hide();
     rangeData_->show();
     setWindowTitle(core::qs(app.CurrentCatalogue.CatName));
@@ -552,6 +551,9 @@ void Frm_Apply_Records_to_Drawing::Activate()
     rvp_[0]->setText(QString::number(item.ItemVpX));
     rvp_[1]->setText(QString::number(item.ItemVpY));
     rvp_[2]->setText(QString::number(item.ItemVpZ));
+    // The category path may take more lines than before.
+    adjustSize();
+    core::MoveFormToCorner(*this);
     findChild<QWidget*>("cmdSetUp")->setEnabled(true);
     Changed = false;
     if (ComponentInsertPending)
