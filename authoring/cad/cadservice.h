@@ -19,6 +19,8 @@ public:
     // The Apply To Drawing window's mapping marks and item.
     bool IsMapped() override;
     std::string Lbl_Auto_ID() override;
+    void SetMapped(std::int16_t ComponentID) override;
+    void CompDrawingSetUp() override;
 };
 
 // Starts the CAD automation service on the user's session bus, with the

@@ -49,6 +49,10 @@ public:
     // mapped, and that window's item DbName (Lbl_Auto_ID).
     virtual bool IsMapped() { return true; }
     virtual std::string Lbl_Auto_ID();
+    // The client reports a component mapped (CheckSetMap), and the component
+    // drawing it has just written (CompInBlock, after CadBlockName was set).
+    virtual void SetMapped(std::int16_t ComponentID) {}
+    virtual void CompDrawingSetUp() {}
     // Writes one line to the open batch report (BatchReportFile); nothing
     // without the batch window.
     virtual void ReportBlock(const std::string& Bname) {}

@@ -373,6 +373,7 @@ void Frm_Apply_Records_to_Drawing::build()
     addButton(images, img, 7, 1, "CmdBig", "Create Big Image");
     addButton(images, img, 7, 2, "cmdBoth", "Create Both Images");
     mrv->addWidget(images);
+    mrv->addStretch();
     av->addWidget(mapRender);
 
     // Tab 3: snap points and lines.
@@ -471,7 +472,7 @@ void Frm_Apply_Records_to_Drawing::build()
     }
     connect(partDesc_, &QLineEdit::editingFinished, this, [this] { core::CheckTextLength(*partDesc_, 50); });
     connect(components_, &QListWidget::itemClicked, this, [this] { componentClick(); });
-    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) { TabAcadClick(index + 1); });
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { TabAcadClick(index + 1); });
 }
 
 void Frm_Apply_Records_to_Drawing::load()
@@ -581,7 +582,6 @@ void Frm_Apply_Records_to_Drawing::Activate()
     }
     listStep_->hide();
     if (tabs_->count() == 4) {
-        tabs_->setCurrentIndex(0);
         TabAcadClick(1);
         tabs_->removeTab(3);
     }
@@ -595,6 +595,8 @@ void Frm_Apply_Records_to_Drawing::SetDelSnaps(dao::Recordset&, std::int16_t)
 
 void Frm_Apply_Records_to_Drawing::TabAcadClick(int tab)
 {
+    if (tab >= 1 && tab <= tabs_->count() && tabs_->currentIndex() != tab - 1)
+        tabs_->setCurrentIndex(tab - 1);
     for (std::size_t i = 0; i < panels_.size(); ++i)
         panels_[i]->setVisible(static_cast<int>(i) + 1 == tab);
 }
