@@ -10,6 +10,8 @@
 #include <QTabBar>
 
 #include "authoring/cad/cadbuttons.h"
+#include "authoring/cad/cadservice.h"
+#include "authoring/cad/commandpump.h"
 #include "authoring/core/forms.h"
 #include "authoring/schema/params.h"
 #include "authoring/keywords/tests/catalogue.h"
@@ -367,6 +369,17 @@ TEST_F(Workbench, ModelOpenAndWriteOutMarks)
     EXPECT_EQ(core::cadLink().CadCommand, 6);
     EXPECT_EQ(rowsOf(w, "Mapped"), QStringList({"_", "_"}));
     EXPECT_FALSE(w.IsMapped());
+
+    // The client's check before it writes the model asks through the
+    // program's host, which reads the workbench.
+    ProgramCadHost host;
+    prompter.answerMessage(ui::Answer::Cancel);
+    EXPECT_EQ(CheckMap(host), 99);
+    EXPECT_EQ(prompter.messageTexts().back(), "TestNot All Components Mapped; Save Anyway");
+    EXPECT_EQ(host.Lbl_Auto_ID(), "LN0001");
+    host.SetMapped(6);
+    host.SetMapped(5);
+    EXPECT_TRUE(host.IsMapped());
 }
 
 TEST_F(Workbench, ViewPointAndSizeBoxes)
