@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -225,6 +226,28 @@ TEST_F(Workbench, ChoosingAComponentShowsItsMaterialOrItem)
 
     choose(w, 3);  // Cord: neither
     EXPECT_EQ(prompter.messageTexts().back(), "No Material or Product Defined For Component");
+
+    // Map materials: the picture lies in the maps folder, or beside the item
+    // for a material an item defines for itself (name ending in "m" or "M").
+    core::appState().CurrentCatalogue.CatMapsPath = "C:\\Maps";
+    addRow("tblMaterialPart", {{"MaterialID", 31}, {"MapType", 1}, {"FileName", "Linen"}, {"FileType", 2},
+                               {"ImgX", 120}, {"ImgY", 80}});
+    choose(w, 1);  // Shade: a catalogue-wide component
+    EXPECT_TRUE(in(w, "CmdCommon").isEnabled());
+    EXPECT_EQ(in<QLabel>(w, "lbl_MatX").text(), "120");
+    EXPECT_EQ(components.mapY, 80.0);
+    EXPECT_TRUE(in(w, "DefMat").isVisible());
+    EXPECT_EQ(prompter.messageTexts().back(), "Bad Picture C:\\Maps\\Linen.GIF");
+
+    components.materials[5] = {31, "LN0001m"};
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(paths::toNative("C:\\Cat\\Lamps\\Desk\\LN0001m.GIF")), "GIF") ||
+                picture.save(QString::fromStdString(paths::toNative("C:\\Cat\\Lamps\\Desk\\LN0001m.GIF")), "PNG"));
+    const std::size_t before = prompter.messages().size();
+    choose(w, 1);
+    EXPECT_EQ(prompter.messages().size(), before);
+    EXPECT_FALSE(in<QLabel>(w, "DefMat").pixmap().isNull());
 }
 
 TEST_F(Workbench, WriteOutComponentNumbersAndRecordsTheDrawing)
