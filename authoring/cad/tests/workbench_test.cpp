@@ -13,6 +13,7 @@
 #include "authoring/cad/cadbuttons.h"
 #include "authoring/cad/cadservice.h"
 #include "authoring/cad/commandpump.h"
+#include "authoring/cad/tests/cadhost.h"
 #include "authoring/core/forms.h"
 #include "authoring/schema/params.h"
 #include "authoring/keywords/tests/catalogue.h"
@@ -377,6 +378,35 @@ TEST_F(Workbench, ImagesQueueTheRendersOnTheLightsDrawing)
     EXPECT_EQ(rs.field("Smallimg").toInt(), 1);
     EXPECT_TRUE(in(w, "cmdBoth").isVisible());
     EXPECT_FALSE(in(w, "BtnSmall").isVisible());
+}
+
+TEST_F(Workbench, ImagesReachTheClientInOrder)
+{
+    auto& w = opened();
+    core::appState().CurrentItem.ItemDbName = "LN0001";
+    core::cadLink().AcadVersion = 14;
+    testing::RecordingHost host;
+    // The codes the client receives for a button, request after request,
+    // until it is made to wait again.
+    auto run = [&](const char* button) {
+        std::vector<int> codes;
+        EXPECT_TRUE(GetInsertStart(host).waits);
+        click(w, button);
+        PumpAnswer a = GetInsertResume(host);
+        for (int i = 0; i < 6 && !a.waits; ++i) {
+            codes.push_back(a.code);
+            a = GetInsertStart(host);
+        }
+        EXPECT_TRUE(a.waits);
+        return codes;
+    };
+    EXPECT_EQ(run("cmdBoth"), (std::vector<int>{17, 23, 4, 3}));
+
+    // A model made only of other items: a new drawing, then their placing.
+    addRow("tblInsertedProducts", {{"ProductID", product}, {"PartID", 1}, {"ChoiceID", 3}});
+    ShowCadButtons();
+    EXPECT_EQ(run("CmdInsertModel"), (std::vector<int>{17, 61}));
+    EXPECT_EQ(core::cadLink().CadDrawingFile, "");
 }
 
 TEST_F(Workbench, ModelOpenAndWriteOutMarks)
