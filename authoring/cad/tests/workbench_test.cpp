@@ -409,6 +409,36 @@ TEST_F(Workbench, ImagesReachTheClientInOrder)
     EXPECT_EQ(core::cadLink().CadDrawingFile, "");
 }
 
+TEST_F(Workbench, InsertComponentKeepsTheListsUntilTheWindowIsLeft)
+{
+    auto& w = opened();
+    click(w, "cmdInsertComp");
+    EXPECT_EQ(prompter.messageTexts().back(), "Select One Component Only");
+    choose(w, 0);
+    click(w, "cmdInsertComp");
+    auto* dialog = core::LoadedForm<Frm_InsertComponent>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(in<QLineEdit>(*dialog, "txtCompID").text(), "6");
+
+    // Back from the dialog: the list and its choice stay, the flags reset.
+    components.rows = {{"Cord", 9}};
+    w.Changed = true;
+    core::appState().CurrentItem.CadCommonComp = 1;
+    w.show();
+    w.Activate();
+    EXPECT_EQ(rowsOf(w, "lstCurrently_Assigned_Components"), QStringList({"Seat", "Shade **"}));
+    EXPECT_TRUE(in<QListWidget>(w, "lstCurrently_Assigned_Components").item(0)->isSelected());
+    EXPECT_FALSE(w.Changed);
+    EXPECT_EQ(core::appState().CurrentItem.CadCommonComp, 0);
+
+    click(w, "btnExit");
+    w.show();
+    w.Activate();
+    EXPECT_EQ(rowsOf(w, "lstCurrently_Assigned_Components"), QStringList({"Cord"}));
+}
+
 TEST_F(Workbench, ModelOpenAndWriteOutMarks)
 {
     auto& w = opened();
