@@ -18,8 +18,10 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
+#include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/components/cadmaterial.h"
 #include "authoring/components/frmcomponentsandmaterials.h"
+#include "authoring/components/listfillersui.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
@@ -105,6 +107,37 @@ int main(int argc, char** argv)
             mode = orv::core::StartMode::Automation;
     }
 
+    // The component lists and default materials of the Apply To Drawing
+    // window.
+    struct WorkbenchComponents : orv::cad::WorkbenchComponents {
+        void FillProductComponentList(orv::dao::Database& db, QListWidget& list, std::int32_t ProductID) override
+        {
+            orv::components::FillProductComponentList(db, list, ProductID);
+        }
+        std::optional<Material> SelectDefaultMaterial(orv::dao::Database& db, std::int32_t ProductID,
+                                                      std::int16_t ComponentID) override
+        {
+            if (!orv::components::SelectDefaultMaterial(db, ProductID, ComponentID))
+                return std::nullopt;
+            const auto& m = orv::components::CadMaterial();
+            return Material{m.CadMatID, m.CadMatName};
+        }
+        std::optional<ProductChoice> SelectDefaultProductChoice(orv::dao::Database& db, std::int32_t ProductID,
+                                                                std::int16_t ComponentID) override
+        {
+            if (!orv::components::SelectDefaultProductChoice(db, ProductID, ComponentID))
+                return std::nullopt;
+            const auto& m = orv::components::CadMaterial();
+            return ProductChoice{m.CadMatProductID, m.CadMatChoiceID};
+        }
+        void SetMaterialMapSize(double x, double y) override
+        {
+            orv::components::CadMaterial().CadMatMapX = x;
+            orv::components::CadMaterial().CadMatMapY = y;
+        }
+    } workbenchComponents;
+    orv::cad::setWorkbenchComponents(&workbenchComponents);
+
     AppCadHost cadHost;
     std::unique_ptr<orv::cad::DataInterfaceService> cadService = orv::cad::StartCadService(cadHost);
 
@@ -115,6 +148,7 @@ int main(int argc, char** argv)
     const int code = QApplication::exec();
     cadService.reset();
     orv::cad::setDdeLink(nullptr);
+    orv::cad::setWorkbenchComponents(nullptr);
     orv::core::resetAppState();
     orv::ui::setPrompter(nullptr);
     return code;

@@ -271,3 +271,15 @@ void ResetItemInserts()
 }
 
 }  // namespace orv::cad
+
+namespace orv::cad {
+
+std::optional<std::string> RangeLocalPath(std::int32_t RangeID)
+{
+    std::optional<std::string> dir = rangeStoredPath(core::catDb(), RangeID);
+    if (!dir)
+        return std::nullopt;
+    return localPath(*dir);
+}
+
+}  // namespace orv::cad

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,5 +57,13 @@ void SetUpModelDrawing(std::string_view DbName);
 // The item's part counter back to 1 and its tblAutodesk and
 // tblInsertedProducts rows deleted.
 void ResetItemInserts();
+
+}  // namespace orv::cad
+
+namespace orv::cad {
+
+// The local directory of a category (its tblRangeLocation path translated);
+// nothing when the category or its location row is missing.
+std::optional<std::string> RangeLocalPath(std::int32_t RangeID);
 
 }  // namespace orv::cad

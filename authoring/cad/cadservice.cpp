@@ -47,6 +47,26 @@ bool ProgramCadHost::C24Chosen()
     return option && option->isChecked();
 }
 
+bool ProgramCadHost::IsMapped()
+{
+    return core::Form<Frm_Apply_Records_to_Drawing>().IsMapped();
+}
+
+std::string ProgramCadHost::Lbl_Auto_ID()
+{
+    return core::Form<Frm_Apply_Records_to_Drawing>().Lbl_Auto_ID();
+}
+
+void ProgramCadHost::SetMapped(std::int16_t ComponentID)
+{
+    core::Form<Frm_Apply_Records_to_Drawing>().SetMapped(ComponentID);
+}
+
+void ProgramCadHost::CompDrawingSetUp()
+{
+    core::Form<Frm_Apply_Records_to_Drawing>().CompDrawingSetUp();
+}
+
 namespace {
 
 constexpr std::chrono::milliseconds DefaultDdeTimeout{60000};

@@ -19,6 +19,11 @@ public:
     // The batch window's option OptC24 ("C24"); reading it loads the window.
     // False while the window has no such option.
     bool C24Chosen() override;
+    // The Apply To Drawing window's mapping marks and item.
+    bool IsMapped() override;
+    std::string Lbl_Auto_ID() override;
+    void SetMapped(std::int16_t ComponentID) override;
+    void CompDrawingSetUp() override;
 };
 
 // Starts the CAD automation service on the user's session bus, with the

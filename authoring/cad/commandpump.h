@@ -51,6 +51,10 @@ public:
     // mapped, and that window's item DbName (Lbl_Auto_ID).
     virtual bool IsMapped() { return true; }
     virtual std::string Lbl_Auto_ID();
+    // The client reports a component mapped (CheckSetMap), and the component
+    // drawing it has just written (CompInBlock, after CadBlockName was set).
+    virtual void SetMapped(std::int16_t ComponentID) {}
+    virtual void CompDrawingSetUp() {}
     // Writes one line to the open batch report (BatchReportFile); nothing
     // while none is open.
     virtual void ReportBlock(const std::string& Bname);
@@ -58,12 +62,7 @@ public:
     // What the data members (datamembers.h) read of the windows and of the
     // component code. The neutral answers stand until those are there.
     //
-    // The Apply To Drawing window records the component drawing of
-    // CadBlockName (CompInBlock), and marks a component as mapped
-    // (CheckSetMap).
-    virtual void CompDrawingSetUp() {}
-    virtual void SetMapped(std::int16_t Comp) {}
-    // Its snap choices: the snap name with its number extension, and the
+    // The Apply To Drawing window's snap choices: the snap name with its number extension, and the
     // orientation reference of the chosen point.
     virtual std::string SnapName() { return {}; }
     virtual std::string PointOrient() { return {}; }

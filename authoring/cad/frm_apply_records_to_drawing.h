@@ -1,19 +1,69 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/dao/database.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QFrame;
+class QGroupBox;
+
 namespace orv::cad {
 
-// The Apply To Drawing workbench. For now it keeps what the item editor
-// hands it (the window to show again when it is left and the item it was
-// last given) and holds the controls the CAD link hides while the CAD
-// program works (HideCadButtons); the workbench's step lists and the
-// handlers of its buttons come with the CAD drawing tools. One instance
-// lives for the whole run (core::Form<Frm_Apply_Records_to_Drawing>()).
+// What the workbench needs of the components and materials code, which
+// lives above the CAD tools: the program installs it (setWorkbenchComponents).
+class WorkbenchComponents {
+public:
+    virtual ~WorkbenchComponents() = default;
+
+    struct Material {
+        std::int32_t id = 0;
+        std::string name;
+    };
+    struct ProductChoice {
+        std::int32_t productId = 0;
+        std::int32_t choiceId = 0;
+    };
+
+    // Fills the list with the item's components (text, " **" for a component
+    // of the whole catalogue; item data the ComponentID).
+    virtual void FillProductComponentList(dao::Database& db, QListWidget& list, std::int32_t ProductID) = 0;
+    // The component's default material, made the current CAD material.
+    virtual std::optional<Material> SelectDefaultMaterial(dao::Database& db, std::int32_t ProductID,
+                                                          std::int16_t ComponentID) = 0;
+    // The item that fills the component by default, made the component item.
+    virtual std::optional<ProductChoice> SelectDefaultProductChoice(dao::Database& db, std::int32_t ProductID,
+                                                                    std::int16_t ComponentID) = 0;
+    // The current CAD material's map size.
+    virtual void SetMaterialMapSize(double x, double y) = 0;
+};
+
+// Installs the link (nullptr: none; the component list then stays empty).
+void setWorkbenchComponents(WorkbenchComponents* link);
+
+// Fills the command queue for the map check of the current item's model and
+// starts it: QueueModelMapCheck unless replaced (tests observe it here).
+// Replaced by nullptr, "Map Model" queues nothing.
+void setModelMapCheck(std::function<void()> queue);
+
+// The Apply To Drawing workbench: the CAD work on one item while the CAD
+// program runs the client. Its buttons hand command codes over with
+// core::ReleaseCadWait after HideCadButtons; the client calls back the
+// automation members, some of which land here (CompDrawingSetUp, SetMapped,
+// IsMapped, Lbl_Auto_ID). One instance lives for the whole run
+// (core::Form<Frm_Apply_Records_to_Drawing>()); leaving it hides it.
 class Frm_Apply_Records_to_Drawing : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +71,10 @@ public:
 
     // The window shown again when the workbench is left.
     QPointer<QWidget> CallingForm;
+    // The open drawing holds changes not yet written out.
+    bool Changed = false;
 
-    // Takes the item's file name, code, short caption, long description and
-    // X, Y, Z texts, and marks the item information as set.
+    // Shows the item on the item panel, each text unchanged.
     void SetUpProdInfo(const std::string& DbName, const std::string& Code, const std::string& ShortCaption,
                        const std::string& LongDescription, const std::string& X, const std::string& Y,
                        const std::string& Z);
@@ -32,9 +83,105 @@ public:
     const std::array<std::string, 7>& ProdInfo() const { return prodInfo_; }
     bool ProdInfoSet() const { return prodInfoSet_; }
 
+    // The item's DbName as the item panel shows it.
+    std::string Lbl_Auto_ID() const;
+
+    // Takes the next component drawing number (CompNumber, base 36).
+    std::string SetCompName();
+    // Records the component drawing just written: CadBlockName names the
+    // component, CadBlockFileName the file. Releases the wait.
+    void CompDrawingSetUp();
+    // Marks the component's row of Mapped "1"; an unknown id changes nothing.
+    void SetMapped(std::int16_t ComponentID);
+    // True when every row of Mapped reads "1" (also for none).
+    bool IsMapped() const;
+
+    // The activation's set-up (also run by each step of the Lists tab).
+    void Activate();
+
+    // Named members the Snaps and Lists tabs fill.
+    void setupPointLists() {}
+    void setupLineLists() {}
+    void SetUpOrientLists() {}
+    void SetUpMirrorLists() {}
+    void SetDelSnaps(dao::Recordset& Rst, std::int16_t BoxNum);
+
+    // The tab strip's click, by tab index from 1.
+    void TabAcadClick(int tab);
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
+    void build();
+    void load();
+
+    // Handlers.
+    void componentClick();
+    void showMaterial();
+    void btnAcadClick();
+    void btnExitClick();
+    void cmdSetUpClick();
+    void btnMapClick();
+    void handOver(QPushButton* own, std::int16_t code);
+    void cmdCreateCompsClick();
+    void cmdInsertCompClick();
+    void cmdInsertModelClick();
+    void cmdSaveClick();
+    void InsertProductAsComponent(std::int16_t SnapOption);
+    void cmdMapClick();
+    void imageClick(QPushButton* own, bool small, bool large);
+    void viewPointLeft(QLineEdit* box, double& field);
+    void sizeLeft(QLineEdit* box, std::int16_t& field);
+    void cmdDefaultClick();
+    void cmdSaveVpointClick();
+    bool changesMayBeLost();
+    void resetMapped(const char* mark);
+
+    std::string selectedText() const;
+
+    WorkbenchComponents::Material currentMaterial_;
+    WorkbenchComponents::ProductChoice choice_;
     std::array<std::string, 7> prodInfo_;
     bool prodInfoSet_ = false;
+    bool ComponentInsertPending = false;
+    bool MirrorPairShown = false;
+
+    QLabel* autoId_ = nullptr;
+    QLabel* manuRef_ = nullptr;
+    QLabel* shortDesc_ = nullptr;
+    QLabel* longDesc_ = nullptr;
+    QLabel* x_ = nullptr;
+    QLabel* y_ = nullptr;
+    QLabel* z_ = nullptr;
+    QLabel* rangeData_ = nullptr;
+    QLabel* wait_ = nullptr;
+    QLabel* rangeDir_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    std::array<QWidget*, 4> panels_{};
+    QListWidget* components_ = nullptr;
+    QListWidget* mapped_ = nullptr;
+    QLabel* mat_ = nullptr;
+    QLabel* matX_ = nullptr;
+    QLabel* matY_ = nullptr;
+    QLabel* defMat_ = nullptr;
+    QFrame* defColour_ = nullptr;
+    QLabel* compId_ = nullptr;
+    QWidget* compsInDwg_ = nullptr;
+    QWidget* snapOptions_ = nullptr;
+    QLineEdit* partDesc_ = nullptr;
+    std::array<QLineEdit*, 3> rvp_{};
+    std::array<QLineEdit*, 4> sizes_{};
+    QPushButton* listStep_ = nullptr;
+};
+
+// The Insert Components dialog: for now the component it is opened for
+// (txtCompID) and the component drawing chosen in it (cmbFnames).
+class Frm_InsertComponent : public QWidget {
+    Q_OBJECT
+public:
+    explicit Frm_InsertComponent(QWidget* parent = nullptr);
 };
 
 // The Batch Processing window: for now the controls the CAD link hides

@@ -75,7 +75,9 @@ TEST_F(CadButtons, NewDrawingStepsTheModelState)
     auto& apply = core::Form<Frm_Apply_Records_to_Drawing>();
     auto& save = static_cast<QPushButton&>(in(apply, "CmdSave"));
     state = 2;
-    save.setText("Save Component");
+    save.setText("Save Component");  // as "Edit Component" leaves it
+    in(apply, "cmdSetXdata").setEnabled(true);
+    in(apply, "cmdGetXdata").setEnabled(true);
     ResetApplyFormForNewDrawing();
     EXPECT_EQ(state, 1);
     EXPECT_EQ(save.text(), "Save Component");

@@ -1,0 +1,535 @@
+#include "authoring/cad/frm_apply_records_to_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include "authoring/cad/cadbuttons.h"
+#include "authoring/cad/cadservice.h"
+#include "authoring/cad/commandpump.h"
+#include "authoring/cad/tests/cadhost.h"
+#include "authoring/core/forms.h"
+#include "authoring/schema/params.h"
+#include "authoring/keywords/tests/catalogue.h"
+#include "platform/testsupport/readable.h"
+
+namespace orv::cad {
+namespace {
+
+// The components code as the workbench sees it: a fixed list of rows and
+// the default material or item of each component.
+struct FixedComponents : WorkbenchComponents {
+    std::vector<std::pair<std::string, std::int32_t>> rows;
+    std::map<std::int32_t, Material> materials;
+    std::map<std::int32_t, ProductChoice> choices;
+    double mapX = 0, mapY = 0;
+
+    void FillProductComponentList(dao::Database&, QListWidget& list, std::int32_t) override
+    {
+        list.clear();
+        for (const auto& [text, id] : rows) {
+            auto* row = new QListWidgetItem(QString::fromStdString(text), &list);
+            row->setData(Qt::UserRole, id);
+        }
+    }
+    std::optional<Material> SelectDefaultMaterial(dao::Database&, std::int32_t, std::int16_t id) override
+    {
+        auto it = materials.find(id);
+        return it == materials.end() ? std::nullopt : std::optional<Material>(it->second);
+    }
+    std::optional<ProductChoice> SelectDefaultProductChoice(dao::Database&, std::int32_t, std::int16_t id) override
+    {
+        auto it = choices.find(id);
+        return it == choices.end() ? std::nullopt : std::optional<ProductChoice>(it->second);
+    }
+    void SetMaterialMapSize(double x, double y) override
+    {
+        mapX = x;
+        mapY = y;
+    }
+};
+
+class Workbench : public orv::testing::CatalogueDbTest {
+protected:
+    Workbench()
+    {
+        setWorkbenchComponents(&components);
+        core::AppState& app = core::appState();
+        app.CurrentCatalogue.CatName = "Lamps of the North";
+        app.CurrentCatalogue.CatIdent = "LN";
+        app.CurrentCatalogue.CatDrive = "C";
+        app.CurrentCatalogue.CatDir = "Cat";
+        app.RegPaths.RegDbDrive = "C";
+        app.RegPaths.RegDbPath = "Sys";
+        top = categoryAt("Lamps", "01", 0, "C:\\Cat\\Lamps");
+        sub = categoryAt("Desk", "01.01", top, "C:\\Cat\\Lamps\\Desk");
+        paths::createDirectories("C:\\Cat\\Lamps\\Desk");
+        product = item(sub, "Desk lamp");
+        categories::CurrentRangeState& range = categories::CurrentRange();
+        range.TopRangeID = top;
+        range.CurrentRangeID = sub;
+        range.CurrentRangePath = "C:\\Cat\\Lamps\\Desk";
+        app.CurrentItem.ItemProductID = product;
+        addRow("tblComponentRange", {{"RangeID", 0}, {"ComponentID", 5}, {"Description", "Shade"}});
+        addRow("tblComponentRange", {{"RangeID", top}, {"ComponentID", 6}, {"Description", "Seat"}});
+        addRow("tblComponentRange", {{"RangeID", top}, {"ComponentID", 7}, {"Description", "CompNumber"}});
+        components.rows = {{"Seat", 6}, {"Shade **", 5}};
+        components.materials[6] = {30, "Oak"};
+        components.materials[5] = {31, "Linen"};
+        components.materials[7] = {32, "Brass"};
+    }
+    ~Workbench() override
+    {
+        core::UnloadForm<Frm_InsertComponent>();
+        core::UnloadForm<Frm_Apply_Records_to_Drawing>();
+        core::UnloadForm<frmBatchRender>();
+        setWorkbenchComponents(nullptr);
+        setModelMapCheck(nullptr);
+    }
+
+    std::int32_t categoryAt(const std::string& name, const std::string& code, std::int32_t parent,
+                            const std::string& path)
+    {
+        auto loc = db.openRecordset("tblRangeLocation");
+        loc.addNew();
+        const std::int32_t location = loc.field("LocationID").toInt();
+        loc.setField("Path", path);
+        loc.update();
+        const std::int32_t id = category(name, code, parent);
+        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(id)});
+        rs.edit();
+        rs.setField("LocationID", location);
+        rs.update();
+        return id;
+    }
+
+    // The window shown and activated as the item editor opens it.
+    Frm_Apply_Records_to_Drawing& opened()
+    {
+        auto& w = core::Form<Frm_Apply_Records_to_Drawing>();
+        w.SetUpProdInfo("LN0001", "DL-1", "Desk lamp", "A lamp for the desk", "10", "20", "30");
+        w.show();
+        w.Activate();
+        return w;
+    }
+    template <class W = QWidget>
+    W& in(QWidget& w, const char* name)
+    {
+        W* c = w.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return *c;
+    }
+    QStringList rowsOf(QWidget& w, const char* name)
+    {
+        QStringList out;
+        auto& list = in<QListWidget>(w, name);
+        for (int i = 0; i < list.count(); ++i)
+            out << list.item(i)->text();
+        return out;
+    }
+    void choose(Frm_Apply_Records_to_Drawing& w, int row)
+    {
+        auto& list = in<QListWidget>(w, "lstCurrently_Assigned_Components");
+        list.clearSelection();
+        list.item(row)->setSelected(true);
+        emit list.itemClicked(list.item(row));
+    }
+    void click(QWidget& w, const char* name) { in<QPushButton>(w, name).click(); }
+    void leave(QWidget& w, const char* name, const char* text)
+    {
+        auto& box = in<QLineEdit>(w, name);
+        box.setText(QString::fromLatin1(text));
+        emit box.editingFinished();
+    }
+    std::string param(const char* name, const char* column)
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value(name)},
+                                   dao::RecordsetType::Snapshot);
+        return rs.eof() ? "<none>" : rs.field(column).toText();
+    }
+
+    FixedComponents components;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter usePrompter{prompter};
+    std::int32_t top = 0, sub = 0, product = 0;
+};
+
+TEST_F(Workbench, OpensOnTheItemWithItsComponents)
+{
+    auto& w = opened();
+    EXPECT_EQ(w.windowTitle(), "Lamps of the North");
+    EXPECT_EQ(in<QLabel>(w, "lblRangeData").text(), "Lamps\nDesk");
+    EXPECT_EQ(in<QLabel>(w, "Lbl_Auto_ID").text(), "LN0001");
+    EXPECT_EQ(w.Lbl_Auto_ID(), "LN0001");
+    EXPECT_EQ(rowsOf(w, "lstCurrently_Assigned_Components"), QStringList({"Seat", "Shade **"}));
+    EXPECT_EQ(rowsOf(w, "Mapped"), QStringList({".", "."}));
+    EXPECT_EQ(core::cadLink().CadApplyFormActive, 1);
+    EXPECT_EQ(in<QTabBar>(w, "TabAcad").count(), 3);  // "Lists" comes with a usage list
+    EXPECT_TRUE(in(w, "grpComps").isVisible());
+    orv::testing::expectReadable(w, "components tab");
+    w.grab().save("/tmp/workbench_components.png");
+
+    // Mapping marks: the client marks components while it writes the model.
+    EXPECT_FALSE(w.IsMapped());
+    w.SetMapped(99);
+    EXPECT_EQ(rowsOf(w, "Mapped"), QStringList({".", "."}));
+    w.SetMapped(5);
+    w.SetMapped(6);
+    EXPECT_EQ(rowsOf(w, "Mapped"), QStringList({"1", "1"}));
+    EXPECT_TRUE(w.IsMapped());
+
+    w.TabAcadClick(2);
+    EXPECT_TRUE(in(w, "grpMapAndRender").isVisible());
+    EXPECT_FALSE(in(w, "grpComps").isVisible());
+    orv::testing::expectReadable(w, "mappings tab");
+    w.grab().save("/tmp/workbench_mappings.png");
+
+    components.rows.clear();
+    w.Activate();
+    EXPECT_TRUE(w.IsMapped());  // no component at all
+
+    // The close box leaves to the calling window.
+    QWidget caller;
+    w.CallingForm = &caller;
+    click(w, "btnExit");
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_TRUE(caller.isVisible());
+}
+
+TEST_F(Workbench, ChoosingAComponentShowsItsMaterialOrItem)
+{
+    addRow("tblColour", {{"MaterialID", 30}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 100}, {"Blue", 50}});
+    components.choices[8] = {product + 100, 44};
+    components.rows.push_back({"Bulb", 8});
+    components.rows.push_back({"Cord", 9});
+    auto& w = opened();
+    choose(w, 0);  // Seat: a colour material of the category's component
+    EXPECT_EQ(in<QLabel>(w, "lbl_Mat").text(), "Oak");
+    EXPECT_EQ(in<QLabel>(w, "lbl_CompId").text(), "6");
+    EXPECT_TRUE(in(w, "DefColour").isVisible());
+    EXPECT_EQ(components.mapX, 1.0);
+    EXPECT_FALSE(in(w, "CmdCommon").isEnabled());
+    EXPECT_TRUE(in(w, "grpCompsInDwg").isVisible());
+    orv::testing::expectReadable(w, "colour material chosen");
+
+    choose(w, 2);  // Bulb: filled by another item
+    EXPECT_TRUE(in(w, "grpSnapOPtions").isVisible());
+    EXPECT_FALSE(in(w, "grpCompsInDwg").isVisible());
+    EXPECT_FALSE(in(w, "btnMap").isVisible());
+    orv::testing::expectReadable(w, "item as component");
+    w.grab().save("/tmp/workbench_snapoptions.png");
+
+    choose(w, 3);  // Cord: neither
+    EXPECT_EQ(prompter.messageTexts().back(), "No Material or Product Defined For Component");
+
+    // Map materials: the picture lies in the maps folder, or beside the item
+    // for a material an item defines for itself (name ending in "m" or "M").
+    core::appState().CurrentCatalogue.CatMapsPath = "C:\\Maps";
+    addRow("tblMaterialPart", {{"MaterialID", 31}, {"MapType", 1}, {"FileName", "Linen"}, {"FileType", 2},
+                               {"ImgX", 120}, {"ImgY", 80}});
+    choose(w, 1);  // Shade: a catalogue-wide component
+    EXPECT_TRUE(in(w, "CmdCommon").isEnabled());
+    EXPECT_EQ(in<QLabel>(w, "lbl_MatX").text(), "120");
+    EXPECT_EQ(components.mapY, 80.0);
+    EXPECT_TRUE(in(w, "DefMat").isVisible());
+    EXPECT_EQ(prompter.messageTexts().back(), "Bad Picture C:\\Maps\\Linen.GIF");
+
+    components.materials[5] = {31, "LN0001m"};
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(paths::toNative("C:\\Cat\\Lamps\\Desk\\LN0001m.GIF")), "GIF") ||
+                picture.save(QString::fromStdString(paths::toNative("C:\\Cat\\Lamps\\Desk\\LN0001m.GIF")), "PNG"));
+    const std::size_t before = prompter.messages().size();
+    choose(w, 1);
+    EXPECT_EQ(prompter.messages().size(), before);
+    EXPECT_FALSE(in<QLabel>(w, "DefMat").pixmap().isNull());
+}
+
+TEST_F(Workbench, WriteOutComponentNumbersAndRecordsTheDrawing)
+{
+    auto& w = opened();
+    auto& desc = in<QLineEdit>(w, "txtPartDesc");
+
+    choose(w, 0);
+    click(w, "CmdCreateComps");  // no description
+    EXPECT_EQ(prompter.messageTexts().back(), "Give Part Description Before Creating Part");
+    EXPECT_EQ(param("CompNumber", "StrVal"), "<none>");
+
+    click(w, "cmdSetUp");
+    EXPECT_EQ(core::cadLink().CadCommand, 11);
+    EXPECT_FALSE(in(w, "cmdSetUp").isEnabled());
+    ShowCadButtons();
+    click(w, "btnMap");  // Select Components: Seat
+    EXPECT_EQ(core::appState().CurrentItem.CadCompIdText, "Seat");
+    EXPECT_EQ(core::cadLink().CadCommand, 1);
+    ShowCadButtons();
+    desc.setText("Oak seat");
+    click(w, "CmdCreateComps");
+    EXPECT_EQ(core::cadLink().CadCommand, 8);
+    EXPECT_EQ(core::appState().CurrentItem.CadBlockFileName, "LN0001P.dwg");
+    EXPECT_EQ(param("CompNumber", "StrVal"), "0002");
+    // A category drawing of an item in a sub-category goes to the top-level
+    // category, where the readers look for it.
+    EXPECT_EQ(core::appState().CurrentItem.CadBlockName, "C:\\Cat\\Lamps\\AcadR13\\Cmpnts\\LN0001P");
+    EXPECT_TRUE(paths::isDirectory("C:\\Cat\\Lamps\\AcadR13\\Cmpnts"));
+    EXPECT_TRUE(w.Changed);
+
+    // The client hands the component's name back (CompInBlock).
+    core::appState().CurrentItem.CadBlockName = "Seat";
+    core::cadLink().CadWaiting = 1;
+    w.CompDrawingSetUp();
+    EXPECT_EQ(core::cadLink().CadWaiting, 0);
+    auto rs = db.openRecordset("SELECT * FROM tblCompDrawings", dao::RecordsetType::Snapshot);
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.field("RangeID").toInt(), top);
+    EXPECT_EQ(rs.field("ComponentID").toInt(), 6);
+    EXPECT_EQ(rs.field("Version").toInt(), 1);
+    EXPECT_EQ(rs.field("MapFlg").toInt(), 0);
+    EXPECT_EQ(rs.field("RangeFl").toInt(), 0);
+    EXPECT_EQ(rs.field("File").toText(), "LN0001P.dwg");
+    EXPECT_EQ(rs.field("Variant_Description").toText(), "Oak seat");
+    EXPECT_EQ(param("Seat", "IntVal"), "2");
+
+    core::appState().CurrentItem.CadBlockName = "Table";
+    w.CompDrawingSetUp();
+    EXPECT_EQ(prompter.messageTexts().back(), "No Records Found for Table");
+}
+
+TEST_F(Workbench, WriteOutComponentGuardsCataloguewideAndReservedNames)
+{
+    auto& w = opened();
+    auto& desc = in<QLineEdit>(w, "txtPartDesc");
+
+    // A catalogue-wide component written with "Range" is written as
+    // "Common", into the catalogue's AcadR13.
+    choose(w, 1);
+    click(w, "cmdSetUp");
+    ShowCadButtons();
+    click(w, "btnMap");
+    EXPECT_EQ(core::appState().CurrentItem.CadCompIdText, "Shade");
+    ShowCadButtons();
+    click(w, "CmdRange");
+    desc.setText("Linen shade");
+    click(w, "CmdCreateComps");
+    EXPECT_EQ(core::appState().CurrentItem.CadCommonComp, 1);
+    EXPECT_EQ(core::appState().CurrentItem.CadBlockName, "C:\\Cat\\AcadR13\\LN0001P");
+
+    // A component named like one of the catalogue's own parameters.
+    components.rows.push_back({"CompNumber", 7});
+    w.Activate();
+    ShowCadButtons();
+    choose(w, 2);
+    click(w, "btnMap");
+    ShowCadButtons();
+    desc.setText("Brass");
+    core::cadLink().CadCommand = 0;
+    click(w, "CmdCreateComps");
+    EXPECT_EQ(core::cadLink().CadCommand, 0);
+    EXPECT_EQ(param("CompNumber", "StrVal"), "0002");
+    EXPECT_NE(prompter.messageTexts().back().find("CompNumber"), std::string::npos);
+}
+
+TEST_F(Workbench, ComponentNumbersCountInBase36)
+{
+    auto& w = opened();
+    struct Row { const char* stored; const char* taken; const char* next; };
+    for (const Row& r : {Row{"0009", "0009", "000A"}, Row{"000Z", "000Z", "0010"}}) {
+        SCOPED_TRACE(r.stored);
+        schema::Params(db).setText("CompNumber", r.stored);
+        EXPECT_EQ(w.SetCompName(), r.taken);
+        EXPECT_EQ(param("CompNumber", "StrVal"), r.next);
+    }
+}
+
+TEST_F(Workbench, ImagesQueueTheRendersOnTheLightsDrawing)
+{
+    auto& w = opened();
+    w.TabAcadClick(2);
+    w.Changed = true;
+    prompter.answerMessage(ui::Answer::Cancel);
+    click(w, "cmdBoth");
+    EXPECT_EQ(prompter.messageTexts().back(), "This Action Will Lose Changes to the Drawing");
+    EXPECT_EQ(core::cadLink().CadQueueActive, 0);
+    EXPECT_EQ(core::cadLink().CadCommand, 0);
+    EXPECT_FALSE(paths::exists("C:\\Cat\\Lamps\\Desk\\small"));
+
+    w.Changed = false;
+    click(w, "cmdBoth");
+    const core::CadLinkState& link = core::cadLink();
+    EXPECT_TRUE(paths::isDirectory("C:\\Cat\\Lamps\\Desk\\small"));
+    EXPECT_TRUE(paths::isDirectory("C:\\Cat\\Lamps\\Desk\\large"));
+    EXPECT_EQ(link.CadCommand, 17);
+    EXPECT_EQ(link.CadDrawingFile, "C:\\Sys\\Lights.dwg");
+    EXPECT_EQ((std::vector<int>{link.CadCommandQueue[0], link.CadCommandQueue[1], link.CadCommandQueue[2]}),
+              (std::vector<int>{3000, 4, 3}));
+    EXPECT_EQ(link.CadQueueLast, 2);
+    EXPECT_EQ(link.CadQueuePos, 0);
+    EXPECT_NE(link.CadQueueActive, 0);
+    auto rs = db.openRecordset("SELECT * FROM tblProdImage WHERE ProductID = ?", {dao::Value(product)},
+                               dao::RecordsetType::Snapshot);
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.field("Largeimg").toInt(), 1);
+    EXPECT_EQ(rs.field("Smallimg").toInt(), 1);
+    EXPECT_TRUE(in(w, "cmdBoth").isVisible());
+    EXPECT_FALSE(in(w, "BtnSmall").isVisible());
+}
+
+TEST_F(Workbench, ImagesReachTheClientInOrder)
+{
+    auto& w = opened();
+    core::appState().CurrentItem.ItemDbName = "LN0001";
+    core::cadLink().AcadVersion = 14;
+    testing::RecordingHost host;
+    // The codes the client receives for a button, request after request,
+    // until it is made to wait again.
+    auto run = [&](const char* button) {
+        std::vector<int> codes;
+        EXPECT_TRUE(GetInsertStart(host).waits);
+        click(w, button);
+        PumpAnswer a = GetInsertResume(host);
+        for (int i = 0; i < 6 && !a.waits; ++i) {
+            codes.push_back(a.code);
+            a = GetInsertStart(host);
+        }
+        EXPECT_TRUE(a.waits);
+        return codes;
+    };
+    EXPECT_EQ(run("cmdBoth"), (std::vector<int>{17, 23, 4, 3}));
+
+    // A model made only of other items: a new drawing, then their placing.
+    addRow("tblInsertedProducts", {{"ProductID", product}, {"PartID", 1}, {"ChoiceID", 3}});
+    ShowCadButtons();
+    EXPECT_EQ(run("CmdInsertModel"), (std::vector<int>{17, 61}));
+    EXPECT_EQ(core::cadLink().CadDrawingFile, "");
+}
+
+TEST_F(Workbench, InsertComponentKeepsTheListsUntilTheWindowIsLeft)
+{
+    auto& w = opened();
+    click(w, "cmdInsertComp");
+    EXPECT_EQ(prompter.messageTexts().back(), "Select One Component Only");
+    choose(w, 0);
+    click(w, "cmdInsertComp");
+    auto* dialog = core::LoadedForm<Frm_InsertComponent>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_EQ(in<QLineEdit>(*dialog, "txtCompID").text(), "6");
+
+    // Back from the dialog: the list and its choice stay, the flags reset.
+    components.rows = {{"Cord", 9}};
+    w.Changed = true;
+    core::appState().CurrentItem.CadCommonComp = 1;
+    w.show();
+    w.Activate();
+    EXPECT_EQ(rowsOf(w, "lstCurrently_Assigned_Components"), QStringList({"Seat", "Shade **"}));
+    EXPECT_TRUE(in<QListWidget>(w, "lstCurrently_Assigned_Components").item(0)->isSelected());
+    EXPECT_FALSE(w.Changed);
+    EXPECT_EQ(core::appState().CurrentItem.CadCommonComp, 0);
+
+    click(w, "btnExit");
+    w.show();
+    w.Activate();
+    EXPECT_EQ(rowsOf(w, "lstCurrently_Assigned_Components"), QStringList({"Cord"}));
+}
+
+TEST_F(Workbench, ModelOpenAndWriteOutMarks)
+{
+    auto& w = opened();
+    w.SetMapped(6);
+    click(w, "CmdInsertModel");
+    EXPECT_EQ(core::cadLink().CadCommand, 1000);
+    EXPECT_EQ(core::cadLink().CadDrawingFile, "C:\\Cat\\Lamps\\Desk\\AcadR13\\LN0001z.dwg");
+    EXPECT_EQ(rowsOf(w, "Mapped"), QStringList({".", "."}));
+    ShowCadButtons();
+    click(w, "CmdSave");
+    EXPECT_EQ(core::cadLink().CadCommand, 6);
+    EXPECT_EQ(rowsOf(w, "Mapped"), QStringList({"_", "_"}));
+    EXPECT_FALSE(w.IsMapped());
+
+    // The client's check before it writes the model asks through the
+    // program's host, which reads the workbench.
+    ProgramCadHost host;
+    prompter.answerMessage(ui::Answer::Cancel);
+    EXPECT_EQ(CheckMap(host), 99);
+    EXPECT_EQ(prompter.messageTexts().back(), "TestNot All Components Mapped; Save Anyway");
+    EXPECT_EQ(host.Lbl_Auto_ID(), "LN0001");
+    host.SetMapped(6);
+    host.SetMapped(5);
+    EXPECT_TRUE(host.IsMapped());
+}
+
+TEST_F(Workbench, ViewPointAndSizeBoxes)
+{
+    auto& w = opened();
+    core::ItemState& item = core::appState().CurrentItem;
+    item.ItemVpY = 7;
+    leave(w, "txtRvp2", "abc");
+    EXPECT_EQ(prompter.lastMessage().text, "Must Be A Numeric Value");
+    EXPECT_EQ(prompter.lastMessage().title, "ViewPoint Settings");
+    EXPECT_EQ(in<QLineEdit>(w, "txtRvp2").text(), "");
+    EXPECT_EQ(item.ItemVpY, 7);
+    leave(w, "txtRvp2", " -2.5e1 ");
+    EXPECT_EQ(item.ItemVpY, -25);
+
+    struct Row { const char* text; std::int16_t want; bool refused; };
+    for (const Row& r : {Row{"100.5", 100, false}, Row{"101.5", 102, false}, Row{"70000", 102, true},
+                         Row{"", 102, true}}) {
+        SCOPED_TRACE(r.text);
+        const std::size_t before = prompter.messages().size();
+        leave(w, "txtSimgX", r.text);
+        EXPECT_EQ(item.RenderSmallX, r.want);
+        EXPECT_EQ(prompter.messages().size(), before + (r.refused ? 1 : 0));
+    }
+    EXPECT_EQ(prompter.lastMessage().title, "Image Size Settings Settings");
+
+    // The item's own view point, back to the category's and saved again.
+    addRow("tblProductViewPoint", {{"ProductID", product}, {"Vpx", 1.0}, {"Vpy", 2.0}, {"Vpz", 3.0}});
+    item.RangeVpX = -3;
+    item.RangeVpY = -2;
+    item.RangeVpZ = 2;
+    click(w, "cmdDefault");
+    EXPECT_EQ(in<QLineEdit>(w, "txtRvp1").text(), "-3");
+    auto count = [&] {
+        return db.openRecordset("SELECT * FROM tblProductViewPoint", dao::RecordsetType::Snapshot).recordCount();
+    };
+    EXPECT_EQ(count(), 0);
+    click(w, "cmdSaveVpoint");
+    auto rs = db.openRecordset("SELECT * FROM tblProductViewPoint", dao::RecordsetType::Snapshot);
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.field("Vpx").toDouble(), -3);
+    EXPECT_EQ(rs.field("Vpz").toDouble(), 2);
+
+    // The file type follows the options.
+    in<QRadioButton>(w, "OptBmp").click();
+    EXPECT_EQ(item.ImageFileOption, 1);
+    in<QRadioButton>(w, "OptTga").click();
+    EXPECT_EQ(item.ImageFileOption, 2);
+}
+
+TEST_F(Workbench, MapModelWithNothingToMapGivesTheButtonsBack)
+{
+    bool queued = false;
+    setModelMapCheck([&] { queued = true; });
+    auto& w = opened();
+    core::cadLink().CadWaiting = 1;
+    click(w, "CmdMap");
+    EXPECT_FALSE(queued);
+    EXPECT_EQ(core::cadLink().CadWaiting, 1);
+    EXPECT_TRUE(in(w, "btnAcad").isVisible());
+    EXPECT_TRUE(in(w, "CmdZoom").isVisible());
+
+    addRow("tblAutodesk", {{"ProductID", product}, {"PartID", 1}});
+    click(w, "CmdMap");
+    EXPECT_TRUE(queued);
+    EXPECT_FALSE(in(w, "btnAcad").isVisible());
+}
+
+}  // namespace
+}  // namespace orv::cad
