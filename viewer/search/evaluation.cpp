@@ -152,6 +152,7 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
 namespace {
 
 struct Search {
+    Search(const SearchDatabase& d, SearchOutcome& o) : db(d), out(o) {}
     const SearchDatabase& db;
     SearchOutcome& out;
     WordList tokens;
