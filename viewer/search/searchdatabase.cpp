@@ -4,6 +4,10 @@
 #include <cstring>
 #include <span>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/paths/paths.h"
 #include "shared/searchdb/fileio.h"
 #include "shared/searchdb/files.h"
@@ -12,15 +16,84 @@ namespace orv::viewer::search {
 
 namespace sdb = orv::searchdb;
 
+TableFile::TableFile(const std::filesystem::path& path)
+{
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+        size_ = std::size_t(st.st_size);
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+TableFile::~TableFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+TableFile::TableFile(TableFile&& other) noexcept : fd_(other.fd_), size_(other.size_)
+{
+    other.fd_ = -1;
+}
+
+TableFile& TableFile::operator=(TableFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        size_ = other.size_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool TableFile::read(std::size_t offset, char* out, std::size_t n) const
+{
+    if (fd_ < 0 || offset > size_ || n > size_ - offset)
+        return false;
+    while (n > 0) {
+        const ssize_t got = ::pread(fd_, out, n, off_t(offset));
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += std::size_t(got);
+        n -= std::size_t(got);
+    }
+    return true;
+}
+
+TableFile SearchDatabase::openTable(std::string_view name) const
+{
+    // The writer's own spelling is the usual case; other letter cases are
+    // looked up.
+    if (paths::isSafeComponent(name)) {
+        TableFile exact(directory_ / std::string(name));
+        if (exact.isOpen())
+            return exact;
+    }
+    const auto path = sdb::findFile(directory_, name);
+    return path ? TableFile(*path) : TableFile();
+}
+
 std::optional<std::string> SearchDatabase::readTable(std::string_view name) const
 {
-    const auto path = sdb::findFile(directory_, name);
-    if (!path)
+    const TableFile file = openTable(name);
+    if (!file.isOpen())
         return std::nullopt;
-    std::string bytes;
-    if (sdb::readWholeFile(*path, bytes) != sdb::ReadStatus::Ok)
+    std::string bytes(file.size(), '\0');
+    if (!file.read(0, bytes.data(), bytes.size()))
         return std::nullopt;
     return bytes;
+}
+
+bool SearchDatabase::keywordAt(std::size_t index, std::array<char, sdb::KeywordRecord::Size>& buffer) const
+{
+    return index < keywordCount() &&
+           keywordFile_.read(index * sdb::KeywordRecord::Size, buffer.data(), buffer.size());
 }
 
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
@@ -31,8 +104,8 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
         return nullptr;
     auto db = std::make_unique<SearchDatabase>();
     db->directory_ = std::filesystem::path(*dir);
-    auto keywords = db->readTable(sdb::KeywordFile.name);
-    if (!keywords)
+    db->keywordFile_ = db->openTable(sdb::KeywordFile.name);
+    if (!db->keywordFile_.isOpen())
         return nullptr;
     auto sortPath = sdb::findFile(db->directory_, sdb::CharSortTableFile.name);
     if (!sortPath)
@@ -42,8 +115,6 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
         return nullptr;
     db->map_ = sort->byteOrder;
     db->order_ = sdb::CharOrder(sort->order.substr(0, std::min<std::size_t>(sort->order.size(), 256)));
-    db->keywordImage_ = std::move(*keywords);
-    db->keywords_ = sdb::KeywordTable(db->keywordImage_, db->map_);
     return db;
 }
 
@@ -59,9 +130,10 @@ std::int32_t ReadStoredInt(const SearchDatabase& db, const char* at)
 
 bool ReadKeywordRecord(const SearchDatabase& db, std::size_t index, sdb::KeywordRecord& out)
 {
-    if (index >= db.keywords().size())
+    std::array<char, sdb::KeywordRecord::Size> buf;
+    if (!db.keywordAt(index, buf))
         return false;
-    out = db.keywords().record(index);
+    out = sdb::KeywordRecord::decode(buf, db.byteOrder());
     return true;
 }
 
@@ -72,19 +144,41 @@ int CompareKeywordText(const SearchDatabase& db, std::string_view a, std::string
 
 namespace {
 
+struct KeywordAt {
+    bool ok = false;
+    std::int32_t wordNum = 0;
+    std::int32_t flags = 0;
+    std::string spelling;  // normalised, Windows-1252
+};
+
+KeywordAt readKeyword(const SearchDatabase& db, std::size_t index)
+{
+    KeywordAt out;
+    std::array<char, sdb::KeywordRecord::Size> buf;
+    if (!db.keywordAt(index, buf))
+        return out;
+    const sdb::KeywordTable one(std::string_view(buf.data(), buf.size()), db.byteOrder());
+    out.ok = true;
+    out.wordNum = one.wordNum(0);
+    out.flags = one.flags(0);
+    out.spelling = one.spelling(0);
+    return out;
+}
+
 // Index of a keyword record whose spelling equals `text`, by binary search.
 std::optional<std::size_t> findSpelling(const SearchDatabase& db, std::string_view text)
 {
-    const auto& kw = db.keywords();
-    if (kw.empty())
+    if (db.keywordCount() == 0)
         return std::nullopt;
     const std::string wanted = sdb::normaliseSpelling(text);
     std::int64_t lo = 0;
-    std::int64_t hi = std::int64_t(kw.size()) - 1;
-    sdb::KeywordTable::SpellingBuffer buf;
+    std::int64_t hi = std::int64_t(db.keywordCount()) - 1;
     while (lo <= hi) {
         const std::int64_t probe = lo + (hi - lo) / 2;
-        const int c = CompareKeywordText(db, wanted, kw.spelling(std::size_t(probe), buf));
+        const KeywordAt k = readKeyword(db, std::size_t(probe));
+        if (!k.ok)
+            return std::nullopt;
+        const int c = CompareKeywordText(db, wanted, k.spelling);
         if (c == 0)
             return std::size_t(probe);
         if (c < 0)
@@ -95,26 +189,45 @@ std::optional<std::size_t> findSpelling(const SearchDatabase& db, std::string_vi
     return std::nullopt;
 }
 
-bool sameSpelling(const SearchDatabase& db, std::size_t a, std::size_t b)
-{
-    sdb::KeywordTable::SpellingBuffer ba, bb;
-    return CompareKeywordText(db, db.keywords().spelling(a, ba), db.keywords().spelling(b, bb)) == 0;
-}
+// The records of one table file, read one at a time.
+class Records {
+public:
+    Records(const SearchDatabase& db, std::string_view name, std::size_t size)
+        : file_(db.openTable(name)), size_(size), buf_(size)
+    {
+    }
+    bool isOpen() const { return file_.isOpen(); }
+    std::size_t byteSize() const { return file_.size(); }
+    std::size_t count() const { return file_.records(size_); }
+    // Record i in a buffer that the next call overwrites; null past the end.
+    const char* at(std::size_t i)
+    {
+        return i < count() && file_.read(i * size_, buf_.data(), size_) ? buf_.data() : nullptr;
+    }
 
-// Binary search over fixed records for one whose key equals `want`; then the
-// first of the equal run. `key` reads a record's key as a comparable value.
+private:
+    TableFile file_;
+    std::size_t size_;
+    std::vector<char> buf_;
+};
+
+// The first record whose key equals `want` (records sorted by key).
 template <class Key, class KeyOf>
-std::optional<std::size_t> firstWithKey(std::string_view image, std::size_t size, const Key& want, KeyOf keyOf)
+std::optional<std::size_t> firstWithKey(Records& records, const Key& want, KeyOf keyOf)
 {
-    std::size_t lo = 0, hi = image.size() / size;
+    std::size_t lo = 0, hi = records.count();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (keyOf(image.data() + mid * size) < want)
+        const char* r = records.at(mid);
+        if (!r)
+            return std::nullopt;
+        if (keyOf(r) < want)
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo < image.size() / size && !(want < keyOf(image.data() + lo * size)))
+    const char* r = records.at(lo);
+    if (r && !(want < keyOf(r)))
         return lo;
     return std::nullopt;
 }
@@ -146,6 +259,27 @@ bool addSortedWord(const SearchDatabase& db, WordList& list, std::int32_t wordNu
     return true;
 }
 
+// Calls f(record) for every record whose int32 at `keyAt` equals `key`.
+template <class F>
+bool forEachWithKey(const SearchDatabase& db, std::string_view name, std::size_t size, std::size_t keyAt,
+                    std::int32_t key, F f)
+{
+    Records records(db, name, size);
+    if (!records.isOpen())
+        return false;
+    const auto& m = db.byteOrder();
+    const auto first = firstWithKey(records, key, [&](const char* r) { return m.int32At(r + keyAt); });
+    if (!first)
+        return true;
+    for (std::size_t i = *first;; ++i) {
+        const char* r = records.at(i);
+        if (!r || m.int32At(r + keyAt) != key)
+            break;
+        f(r);
+    }
+    return true;
+}
+
 }  // namespace
 
 void LookupWord(const SearchDatabase& db, WordNode& node)
@@ -155,13 +289,21 @@ void LookupWord(const SearchDatabase& db, WordNode& node)
         node.WordNum = -1;
         return;
     }
-    const auto& kw = db.keywords();
-    node.WordNum = kw.wordNum(*hit);
-    node.Flags = kw.flags(*hit);
-    for (std::size_t i = *hit; i > 0 && sameSpelling(db, i - 1, *hit); --i)
-        node.Flags |= kw.flags(i - 1);
-    for (std::size_t i = *hit + 1; i < kw.size() && sameSpelling(db, i, *hit); ++i)
-        node.Flags |= kw.flags(i);
+    const KeywordAt h = readKeyword(db, *hit);
+    node.WordNum = h.wordNum;
+    node.Flags = h.flags;
+    for (std::size_t i = *hit; i > 0; --i) {
+        const KeywordAt k = readKeyword(db, i - 1);
+        if (!k.ok || CompareKeywordText(db, k.spelling, h.spelling) != 0)
+            break;
+        node.Flags |= k.flags;
+    }
+    for (std::size_t i = *hit + 1;; ++i) {
+        const KeywordAt k = readKeyword(db, i);
+        if (!k.ok || CompareKeywordText(db, k.spelling, h.spelling) != 0)
+            break;
+        node.Flags |= k.flags;
+    }
 }
 
 void LookupWordForClass(const SearchDatabase& db, WordNode& node)
@@ -171,22 +313,30 @@ void LookupWordForClass(const SearchDatabase& db, WordNode& node)
         node.WordNum = -1;
         return;
     }
-    const auto& kw = db.keywords();
-    if ((kw.flags(*hit) & node.Flags) == node.Flags) {
-        node.WordNum = kw.wordNum(*hit);
+    const KeywordAt h = readKeyword(db, *hit);
+    if ((h.flags & node.Flags) == node.Flags) {
+        node.WordNum = h.wordNum;
         return;
     }
     std::optional<std::int32_t> found;
-    for (std::size_t i = *hit; i > 0 && sameSpelling(db, i - 1, *hit); --i)
-        if ((kw.flags(i - 1) & node.Flags) == node.Flags) {
-            found = kw.wordNum(i - 1);
+    for (std::size_t i = *hit; i > 0; --i) {
+        const KeywordAt k = readKeyword(db, i - 1);
+        if (!k.ok || CompareKeywordText(db, k.spelling, h.spelling) != 0)
+            break;
+        if ((k.flags & node.Flags) == node.Flags) {
+            found = k.wordNum;
             break;
         }
-    for (std::size_t i = *hit + 1; i < kw.size() && sameSpelling(db, i, *hit); ++i)
-        if (kw.flags(i) == node.Flags) {
-            found = kw.wordNum(i);
+    }
+    for (std::size_t i = *hit + 1;; ++i) {
+        const KeywordAt k = readKeyword(db, i);
+        if (!k.ok || CompareKeywordText(db, k.spelling, h.spelling) != 0)
+            break;
+        if (k.flags == node.Flags) {
+            found = k.wordNum;
             break;
         }
+    }
     if (found)
         node.WordNum = *found;
 }
@@ -196,41 +346,47 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node)
     node.Flags = -1;
     if (!db.wordNumIndexTried_) {
         db.wordNumIndexTried_ = true;
-        db.wordNumIndex_ = db.readTable(sdb::WordNumIndexFile.name);
+        db.wordNumIndex_ = db.openTable(sdb::WordNumIndexFile.name);
     }
-    if (!db.wordNumIndex_)
+    const TableFile& index = db.wordNumIndex_;
+    if (!index.isOpen())
         return;
-    const std::string_view image = *db.wordNumIndex_;
-    const auto at = firstWithKey(image, sdb::WordNumIndexRecord::Size, node.WordNum,
-                                 [&](const char* r) { return db.byteOrder().int32At(r); });
-    if (!at)
-        return;
-    const std::int32_t index =
-        db.byteOrder().int32At(image.data() + *at * sdb::WordNumIndexRecord::Size + sdb::WordNumIndexRecord::RecordNumberAt);
-    sdb::KeywordRecord rec;
-    if (index < 0 || !ReadKeywordRecord(db, std::size_t(index), rec))
-        return;
-    node.WordNum = rec.WordNum;
-    node.Flags = rec.Flags;
-    node.Text = db.keywords().spelling(std::size_t(index));
+    const auto& m = db.byteOrder();
+    std::int64_t lo = 0, hi = std::int64_t(index.records(sdb::WordNumIndexRecord::Size)) - 1;
+    char r[sdb::WordNumIndexRecord::Size];
+    while (lo <= hi) {
+        const std::int64_t probe = lo + (hi - lo) / 2;
+        if (!index.read(std::size_t(probe) * sizeof r, r, sizeof r))
+            return;
+        const std::int32_t num = m.int32At(r);
+        if (num == node.WordNum) {
+            const std::int32_t at = m.int32At(r + sdb::WordNumIndexRecord::RecordNumberAt);
+            const KeywordAt k = at >= 0 ? readKeyword(db, std::size_t(at)) : KeywordAt{};
+            if (!k.ok)
+                return;
+            node.WordNum = k.wordNum;
+            node.Flags = k.flags;
+            node.Text = k.spelling;
+            return;
+        }
+        if (node.WordNum < num)
+            hi = probe - 1;
+        else
+            lo = probe + 1;
+    }
 }
 
 int CollectPairedWords(const SearchDatabase& db, WordList& list, std::int32_t word, bool byItem)
 {
-    const auto image = db.readTable(byItem ? sdb::ProductXAreaFile.name : sdb::AreaXProductFile.name);
-    if (!image)
-        return -1;
     const std::size_t keyAt = byItem ? 4 : 0;
     const std::size_t otherAt = byItem ? 0 : 4;
-    const auto& m = db.byteOrder();
-    auto first = firstWithKey(*image, 8, word, [&](const char* r) { return m.int32At(r + keyAt); });
     int added = 0;
-    for (std::size_t i = first.value_or(image->size() / 8); i < image->size() / 8; ++i) {
-        const char* r = image->data() + i * 8;
-        if (m.int32At(r + keyAt) != word)
-            break;
-        added += addSortedWord(db, list, m.int32At(r + otherAt)) ? 1 : 0;
-    }
+    std::vector<std::int32_t> found;
+    if (!forEachWithKey(db, byItem ? sdb::ProductXAreaFile.name : sdb::AreaXProductFile.name, 8, keyAt, word,
+                        [&](const char* r) { found.push_back(db.byteOrder().int32At(r + otherAt)); }))
+        return -1;
+    for (std::int32_t w : found)
+        added += addSortedWord(db, list, w) ? 1 : 0;
     return added;
 }
 
@@ -238,20 +394,14 @@ namespace {
 template <class F>
 int forWordToTable(const SearchDatabase& db, std::int32_t word, F f)
 {
-    const auto image = db.readTable(sdb::WordToTableFile.name);
-    if (!image)
-        return -1;
-    constexpr std::size_t size = sdb::WordToTableRecord::Size;
     const auto& m = db.byteOrder();
-    auto first = firstWithKey(*image, size, word, [&](const char* r) { return m.int32At(r); });
-    for (std::size_t i = first.value_or(image->size() / size); i < image->size() / size; ++i) {
-        const char* r = image->data() + i * size;
-        if (m.int32At(r) != word)
-            break;
-        f(m.int32At(r + sdb::WordToTableRecord::TableKeyAt),
-          static_cast<std::uint8_t>(r[sdb::WordToTableRecord::FlagAt]));
-    }
-    return 0;
+    return forEachWithKey(db, sdb::WordToTableFile.name, sdb::WordToTableRecord::Size, 0, word,
+                          [&](const char* r) {
+                              f(m.int32At(r + sdb::WordToTableRecord::TableKeyAt),
+                                static_cast<std::uint8_t>(r[sdb::WordToTableRecord::FlagAt]));
+                          })
+               ? 0
+               : -1;
 }
 }  // namespace
 
@@ -283,22 +433,19 @@ int AddAreaWordToTables(const SearchDatabase& db, TableList& tables, std::int32_
 
 int ResolveTableNames(const SearchDatabase& db, TableList& tables)
 {
-    const auto image = db.readTable(sdb::TablesFile.name);
-    if (!image)
+    Records records(db, sdb::TablesFile.name, sdb::SearchTableEntry::Size);
+    if (!records.isOpen())
         return -1;
-    constexpr std::size_t size = sdb::SearchTableEntry::Size;
     const auto& m = db.byteOrder();
     for (auto it = tables.begin(); it != tables.end();) {
-        auto at = firstWithKey(*image, size, it->tableKey, [&](const char* r) { return m.int32At(r); });
-        if (!at) {
-            it = tables.erase(it);
-            continue;
+        auto at = firstWithKey(records, it->tableKey, [&](const char* r) { return m.int32At(r); });
+        const char* r = at ? records.at(*at) : nullptr;
+        if (r) {
+            it->fileName = std::string(
+                sdb::textfield::getRaw(r + sdb::SearchTableEntry::FileNameAt, sdb::SearchTableEntry::FileNameWidth));
+            it->tableFlag = static_cast<std::uint8_t>(r[sdb::SearchTableEntry::FlagByteAt]);
         }
-        const char* r = image->data() + *at * size;
-        it->fileName = std::string(
-            sdb::textfield::getRaw(r + sdb::SearchTableEntry::FileNameAt, sdb::SearchTableEntry::FileNameWidth));
-        it->tableFlag = static_cast<std::uint8_t>(r[sdb::SearchTableEntry::FlagByteAt]);
-        if (it->fileName.empty()) {
+        if (!r || it->fileName.empty()) {
             it = tables.erase(it);
             continue;
         }
@@ -309,18 +456,12 @@ int ResolveTableNames(const SearchDatabase& db, TableList& tables)
 
 int CollectStyleWordsOfTable(const SearchDatabase& db, WordList& list, std::int32_t tableKey)
 {
-    const auto image = db.readTable(sdb::StyleInTableFile.name);
-    if (!image)
-        return 0;
-    const auto& m = db.byteOrder();
-    auto first = firstWithKey(*image, 8, tableKey, [&](const char* r) { return m.int32At(r); });
+    std::vector<std::int32_t> found;
+    forEachWithKey(db, sdb::StyleInTableFile.name, 8, 0, tableKey,
+                   [&](const char* r) { found.push_back(db.byteOrder().int32At(r + 4)); });
     int added = 0;
-    for (std::size_t i = first.value_or(image->size() / 8); i < image->size() / 8; ++i) {
-        const char* r = image->data() + i * 8;
-        if (m.int32At(r) != tableKey)
-            break;
-        added += addSortedWord(db, list, m.int32At(r + 4)) ? 1 : 0;
-    }
+    for (std::int32_t w : found)
+        added += addSortedWord(db, list, w) ? 1 : 0;
     return added;
 }
 
@@ -413,20 +554,20 @@ std::string crossName(std::string_view prefix, std::string_view tableFileName)
 std::int32_t FollowWordChain(const SearchDatabase& db, const std::vector<std::int32_t>& words,
                              std::string_view tableFileName, bool style)
 {
-    const auto image = db.readTable(crossName(style ? "tblxandstyle" : "tblxandarea", tableFileName));
-    if (!image)
+    Records records(db, crossName(style ? "tblxandstyle" : "tblxandarea", tableFileName), 12);
+    if (!records.isOpen())
         return -2;
-    if (image->size() < 3)
+    if (records.byteSize() < 3)
         return -1;
     const auto& m = db.byteOrder();
     std::int32_t chain = 0;
     using Pair = std::pair<std::int32_t, std::int32_t>;
     for (std::int32_t w : words) {
-        auto at = firstWithKey(*image, 12, Pair{chain, w},
-                               [&](const char* r) { return Pair{m.int32At(r), m.int32At(r + 4)}; });
-        if (!at)
+        auto at = firstWithKey(records, Pair{chain, w}, [&](const char* r) { return Pair{m.int32At(r), m.int32At(r + 4)}; });
+        const char* r = at ? records.at(*at) : nullptr;
+        if (!r)
             return -1;
-        chain = m.int32At(image->data() + *at * 12 + 8);
+        chain = m.int32At(r + 8);
         if (chain == -1)
             return -1;
     }
@@ -436,19 +577,18 @@ std::int32_t FollowWordChain(const SearchDatabase& db, const std::vector<std::in
 int CollectCrossWords(const SearchDatabase& db, std::int32_t first, std::int32_t second, WordList& list,
                       std::string_view tableFileName, bool styleFirst)
 {
-    const auto image = db.readTable(crossName(styleFirst ? "tblxstylearea" : "tblxareastyle", tableFileName));
-    if (!image)
+    Records records(db, crossName(styleFirst ? "tblxstylearea" : "tblxareastyle", tableFileName), 12);
+    if (!records.isOpen())
         return -2;
-    if (image->size() < 3)
+    if (records.byteSize() < 3)
         return 0;
     const auto& m = db.byteOrder();
     using Pair = std::pair<std::int32_t, std::int32_t>;
-    auto at = firstWithKey(*image, 12, Pair{first, second},
-                           [&](const char* r) { return Pair{m.int32At(r), m.int32At(r + 4)}; });
+    auto at = firstWithKey(records, Pair{first, second}, [&](const char* r) { return Pair{m.int32At(r), m.int32At(r + 4)}; });
     int n = 0;
-    for (std::size_t i = at.value_or(image->size() / 12); i < image->size() / 12; ++i) {
-        const char* r = image->data() + i * 12;
-        if (m.int32At(r) != first || m.int32At(r + 4) != second)
+    for (std::size_t i = at.value_or(records.count());; ++i) {
+        const char* r = records.at(i);
+        if (!r || m.int32At(r) != first || m.int32At(r + 4) != second)
             break;
         WordNode node;
         node.WordNum = m.int32At(r + 8);

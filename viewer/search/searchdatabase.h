@@ -15,6 +15,7 @@
 //      record at the end is never read.
 //  (5) Nothing has a fixed length limit: texts, word arrays and paths grow.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -94,14 +95,44 @@ struct SearchOutcome {
     std::vector<ItemHit> Items;
 };
 
-// One open search database: the keyword file's image and the sort order.
+// A table file opened for reads at given offsets (record index times
+// record size); records beyond the end are never read.
+class TableFile {
+public:
+    TableFile() = default;
+    explicit TableFile(const std::filesystem::path& path);
+    ~TableFile();
+    TableFile(TableFile&& other) noexcept;
+    TableFile& operator=(TableFile&& other) noexcept;
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    std::size_t size() const { return size_; }
+    std::size_t records(std::size_t recordSize) const { return size_ / recordSize; }
+    // False when the bytes cannot all be read.
+    bool read(std::size_t offset, char* out, std::size_t n) const;
+
+private:
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
+// One open search database: the keyword file and the sort order.
 class SearchDatabase {
 public:
     // The directory holding the tables ("flatfiledb" below the root).
     const std::filesystem::path& directory() const { return directory_; }
     const searchdb::ByteOrderMap& byteOrder() const { return map_; }
     const searchdb::CharOrder& charOrder() const { return order_; }
-    const searchdb::KeywordTable& keywords() const { return keywords_; }
+    // Number of whole records of "tblkeyword.tbl".
+    std::size_t keywordCount() const { return keywordFile_.records(searchdb::KeywordRecord::Size); }
+    // Keyword record `index` (below keywordCount()) as a one-record table.
+    bool keywordAt(std::size_t index, std::array<char, searchdb::KeywordRecord::Size>& buffer) const;
+
+    // A table of the directory by its name in any letter case (closed when
+    // it does not exist).
+    TableFile openTable(std::string_view name) const;
 
     // The whole content of a table of the directory, by its name in any
     // letter case; nothing when it does not exist or cannot be read.
@@ -112,9 +143,8 @@ private:
     std::filesystem::path directory_;
     searchdb::ByteOrderMap map_;
     searchdb::CharOrder order_;
-    std::string keywordImage_;
-    searchdb::KeywordTable keywords_;
-    mutable std::optional<std::string> wordNumIndex_;
+    TableFile keywordFile_;
+    mutable TableFile wordNumIndex_;
     mutable bool wordNumIndexTried_ = false;
     friend void LookupWordNumber(const SearchDatabase&, WordNode&);
 };
