@@ -38,18 +38,6 @@ int CollectMarkedWordNumbers(std::vector<std::int32_t>& out, std::int32_t classB
 }
 
 namespace {
-int compareLowerCase(const std::string& a, const std::string& b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca - cb;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool isSeparator(const WordNode& n)
 {
     return n.Text == SeparatorText && n.WordNum == 0;
@@ -65,7 +53,7 @@ void SortRefineList(WordList& list)
             auto next = std::next(it);
             const bool fixed = it->WordNum == words::All || it->WordNum == words::Every;
             if (!fixed && next->WordNum != words::All && next->WordNum != words::Every &&
-                compareLowerCase(it->Text, next->Text) > 0) {
+                CompareTextNoCase(it->Text, next->Text) > 0) {
                 std::swap(*it, *next);
                 exchanged = true;
             }

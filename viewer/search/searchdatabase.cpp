@@ -142,6 +142,18 @@ int CompareKeywordText(const SearchDatabase& db, std::string_view a, std::string
     return db.charOrder().compare(a, b);
 }
 
+int CompareTextNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca - cb;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 namespace {
 
 struct KeywordAt {
@@ -232,18 +244,6 @@ std::optional<std::size_t> firstWithKey(Records& records, const Key& want, KeyOf
     return std::nullopt;
 }
 
-int compareTextNoCase(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca - cb;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // Adds a word by number to a list sorted by text; false when already there.
 bool addSortedWord(const SearchDatabase& db, WordList& list, std::int32_t wordNum)
 {
@@ -254,7 +254,7 @@ bool addSortedWord(const SearchDatabase& db, WordList& list, std::int32_t wordNu
     node.WordNum = wordNum;
     LookupWordNumber(db, node);
     auto it = std::find_if(list.begin(), list.end(),
-                           [&](const WordNode& n) { return compareTextNoCase(n.Text, node.Text) > 0; });
+                           [&](const WordNode& n) { return CompareTextNoCase(n.Text, node.Text) > 0; });
     list.insert(it, std::move(node));
     return true;
 }

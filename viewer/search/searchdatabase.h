@@ -161,6 +161,10 @@ bool ReadKeywordRecord(const SearchDatabase& db, std::size_t index, searchdb::Ke
 // The order of "tblkeyword.tbl" (searchdb::CharOrder::compare).
 int CompareKeywordText(const SearchDatabase& db, std::string_view a, std::string_view b);
 
+// Lower-case codes compared; on a common start the shorter text first. The
+// order of word lists shown to the user.
+int CompareTextNoCase(std::string_view a, std::string_view b);
+
 void LookupWord(const SearchDatabase& db, WordNode& node);
 void LookupWordForClass(const SearchDatabase& db, WordNode& node);
 void LookupWordNumber(const SearchDatabase& db, WordNode& node);
