@@ -577,7 +577,7 @@ int BuildNumericCriteria(WordList& l, TokenIt& it, SearchCriteria& c)
         if (isMeasureClass(*it) && it->WordNum >= words::Width && it->WordNum <= words::Price) {
             auto op = std::next(it);
             auto v1 = op == l.end() ? op : std::next(op);
-            if (v1 == l.end() || !isOp(*op) && !isBT(*op))
+            if (v1 == l.end() || (!isOp(*op) && !isBT(*op)))
                 return 7;
             auto v2 = isBT(*op) ? std::next(v1) : v1;
             if (v2 == l.end())
