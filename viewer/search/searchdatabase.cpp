@@ -92,8 +92,10 @@ std::optional<std::string> SearchDatabase::readTable(std::string_view name) cons
 
 bool SearchDatabase::keywordAt(std::size_t index, std::array<char, sdb::KeywordRecord::Size>& buffer) const
 {
-    return index < keywordCount() &&
-           keywordFile_.read(index * sdb::KeywordRecord::Size, buffer.data(), buffer.size());
+    if (index >= keywordCount())
+        return false;
+    std::memcpy(buffer.data(), keywordImage_.data() + index * sdb::KeywordRecord::Size, buffer.size());
+    return true;
 }
 
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
@@ -104,9 +106,10 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
         return nullptr;
     auto db = std::make_unique<SearchDatabase>();
     db->directory_ = std::filesystem::path(*dir);
-    db->keywordFile_ = db->openTable(sdb::KeywordFile.name);
-    if (!db->keywordFile_.isOpen())
+    auto keywords = db->readTable(sdb::KeywordFile.name);
+    if (!keywords)
         return nullptr;
+    db->keywordImage_ = std::move(*keywords);
     auto sortPath = sdb::findFile(db->directory_, sdb::CharSortTableFile.name);
     if (!sortPath)
         return nullptr;
@@ -346,18 +349,16 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node)
     node.Flags = -1;
     if (!db.wordNumIndexTried_) {
         db.wordNumIndexTried_ = true;
-        db.wordNumIndex_ = db.openTable(sdb::WordNumIndexFile.name);
+        db.wordNumIndex_ = db.readTable(sdb::WordNumIndexFile.name);
     }
-    const TableFile& index = db.wordNumIndex_;
-    if (!index.isOpen())
+    if (!db.wordNumIndex_)
         return;
+    const std::string& index = *db.wordNumIndex_;
     const auto& m = db.byteOrder();
-    std::int64_t lo = 0, hi = std::int64_t(index.records(sdb::WordNumIndexRecord::Size)) - 1;
-    char r[sdb::WordNumIndexRecord::Size];
+    std::int64_t lo = 0, hi = std::int64_t(index.size() / sdb::WordNumIndexRecord::Size) - 1;
     while (lo <= hi) {
         const std::int64_t probe = lo + (hi - lo) / 2;
-        if (!index.read(std::size_t(probe) * sizeof r, r, sizeof r))
-            return;
+        const char* r = index.data() + std::size_t(probe) * sdb::WordNumIndexRecord::Size;
         const std::int32_t num = m.int32At(r);
         if (num == node.WordNum) {
             const std::int32_t at = m.int32At(r + sdb::WordNumIndexRecord::RecordNumberAt);

@@ -126,7 +126,7 @@ public:
     const searchdb::ByteOrderMap& byteOrder() const { return map_; }
     const searchdb::CharOrder& charOrder() const { return order_; }
     // Number of whole records of "tblkeyword.tbl".
-    std::size_t keywordCount() const { return keywordFile_.records(searchdb::KeywordRecord::Size); }
+    std::size_t keywordCount() const { return keywordImage_.size() / searchdb::KeywordRecord::Size; }
     // Keyword record `index` (below keywordCount()) as a one-record table.
     bool keywordAt(std::size_t index, std::array<char, searchdb::KeywordRecord::Size>& buffer) const;
 
@@ -143,8 +143,10 @@ private:
     std::filesystem::path directory_;
     searchdb::ByteOrderMap map_;
     searchdb::CharOrder order_;
-    TableFile keywordFile_;
-    mutable TableFile wordNumIndex_;
+    // The keyword file and the word-number index are held in memory for the
+    // search: every word of a refine list is looked up through both.
+    std::string keywordImage_;
+    mutable std::optional<std::string> wordNumIndex_;
     mutable bool wordNumIndexTried_ = false;
     friend void LookupWordNumber(const SearchDatabase&, WordNode&);
 };
