@@ -204,26 +204,42 @@ std::optional<std::size_t> findSpelling(const SearchDatabase& db, std::string_vi
     return std::nullopt;
 }
 
-// The records of one table file, read one at a time.
+// The records of one table file, read a block at a time (a forward scan
+// reads each block once).
 class Records {
 public:
+    static constexpr std::size_t Block = 64;
+
     Records(const SearchDatabase& db, std::string_view name, std::size_t size)
-        : file_(db.openTable(name)), size_(size), buf_(size)
+        : file_(db.openTable(name)), size_(size), buf_(size * Block)
     {
     }
     bool isOpen() const { return file_.isOpen(); }
     std::size_t byteSize() const { return file_.size(); }
     std::size_t count() const { return file_.records(size_); }
-    // Record i in a buffer that the next call overwrites; null past the end.
+    // Record i in a buffer that a later call may overwrite; null past the end.
     const char* at(std::size_t i)
     {
-        return i < count() && file_.read(i * size_, buf_.data(), size_) ? buf_.data() : nullptr;
+        if (i >= count())
+            return nullptr;
+        if (i < first_ || i >= first_ + held_) {
+            const std::size_t n = std::min(Block, count() - i);
+            if (!file_.read(i * size_, buf_.data(), n * size_)) {
+                held_ = 0;
+                return nullptr;
+            }
+            first_ = i;
+            held_ = n;
+        }
+        return buf_.data() + (i - first_) * size_;
     }
 
 private:
     TableFile file_;
     std::size_t size_;
     std::vector<char> buf_;
+    std::size_t first_ = 0;
+    std::size_t held_ = 0;
 };
 
 // The first record whose key equals `want` (records sorted by key).
