@@ -13,6 +13,14 @@
 // with a message otherwise. The generated catalogue has no prices, sizes,
 // dates or component style words, so those classes are not in the mix.
 // At the end the program prints the index sizes.
+//
+// 100,000 items on the shared 8-core machine under load (load average about
+// 20), per search: item 5.9 ms against FTS5 0.65 ms (ratio 9.0), area + item
+// 6.9 ms against 0.093 ms (74), item + style 6.0 ms against 0.029 ms (207);
+// refine 11.4 ms. Index sizes: the search database 114.8 MB (files on disk,
+// cross references included), FTS5 8.4 MB (in memory). The viewer's search
+// is slower in every class: each search reads its candidate table whole and
+// looks up the text of every paired word, as the engine is laid out to.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
