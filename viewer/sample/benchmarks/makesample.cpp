@@ -1,0 +1,33 @@
+// orv_make_sample <folder> [items] [seed]: writes a sample catalogue that
+// the viewer reads into <folder>.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "viewer/sample/benchmarks/samplecatalogue.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s <folder> [items] [seed]\n", argv[0]);
+        return 2;
+    }
+    orv::viewer::sample::SampleShape shape;
+    if (argc > 2)
+        shape.items = std::atoi(argv[2]);
+    if (argc > 3)
+        shape.seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+    if (shape.items < 1) {
+        std::fprintf(stderr, "%s: the item count must be 1 or more\n", argv[0]);
+        return 2;
+    }
+    try {
+        const auto made = orv::viewer::sample::makeSampleCatalogue(argv[1], shape);
+        std::printf("%s\n", made.folder.string().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,413 @@
+#include "viewer/search/evaluation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <tuple>
+
+#include "shared/searchdb/files.h"
+#include "viewer/search/tokens.h"
+
+namespace orv::viewer::search {
+
+namespace sdb = orv::searchdb;
+
+void PushWordNumberNode(WordList& list, std::int32_t wordNum)
+{
+    WordNode node;
+    node.WordNum = wordNum;
+    list.push_front(std::move(node));
+}
+
+void AppendSeparatorNode(WordList& list)
+{
+    WordNode node;
+    node.Text = std::string(SeparatorText);
+    list.push_back(std::move(node));
+}
+
+int CollectMarkedWordNumbers(std::vector<std::int32_t>& out, std::int32_t classBits, const WordList& tokens)
+{
+    const std::size_t before = out.size();
+    for (const WordNode& t : tokens)
+        if (t.Mark == 1 && (t.Flags & classBits))
+            out.push_back(t.WordNum);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return int(out.size() - before);
+}
+
+namespace {
+bool isSeparator(const WordNode& n)
+{
+    return n.Text == SeparatorText && n.WordNum == 0;
+}
+}  // namespace
+
+void SortRefineList(WordList& list)
+{
+    auto end = std::find_if(list.begin(), list.end(), isSeparator);
+    for (bool exchanged = true; exchanged;) {
+        exchanged = false;
+        for (auto it = list.begin(); it != end && std::next(it) != end; ++it) {
+            auto next = std::next(it);
+            const bool fixed = it->WordNum == words::All || it->WordNum == words::Every;
+            if (!fixed && next->WordNum != words::All && next->WordNum != words::Every &&
+                CompareTextNoCase(it->Text, next->Text) > 0) {
+                std::swap(*it, *next);
+                exchanged = true;
+            }
+        }
+    }
+}
+
+int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCriteria& criteria,
+                     SearchOutcome& outcome)
+{
+    const PriceSizeCriteria& ps = criteria.priceSize;
+    std::optional<std::string> price, size, date;
+    if (criteria.hasPriceSize && ps.priceOp != 0 && !(price = db.readTable(sdb::PriceFile.name)))
+        return -15;
+    if (criteria.hasPriceSize && (ps.widthOp || ps.depthOp || ps.heightOp) &&
+        !(size = db.readTable(sdb::SizeFile.name)))
+        return -16;
+    if (criteria.hasDate && !(date = db.readTable(sdb::DateFile.name)))
+        return -14;
+
+    auto passes = [&](const ItemHit& h) {
+        bool ok = true;
+        if (price) {
+            sdb::PriceRecord p;
+            ok = FindPriceRecord(db, *price, h.catalogueId, h.RangeID, h.ProductID, p) == 0 &&
+                 MatchPrice(ps, p.Price);
+        }
+        if (size && ok) {
+            sdb::SizeRecord s;
+            ok = FindSizeRecord(db, *size, h.catalogueId, h.RangeID, h.ProductID, s) == 0 &&
+                 MatchSize(ps, s.X, s.Y, s.Z) == 3;
+        }
+        if (date && ok) {
+            DateRange d;
+            ok = FindDateRecord(db, *date, h.catalogueId, h.RangeID, h.ProductID, d) == 0 &&
+                 MatchDate(criteria.date, d);
+        }
+        return ok;
+    };
+
+    const bool withWords = !criteria.constraints.empty();
+    const auto& m = db.byteOrder();
+    std::optional<ItemHit> previous;
+    int result = 0;
+    for (const SearchTableNode& t : tables) {
+        const auto image = db.readTable(t.fileName);
+        if (!image) {
+            result = -17;
+            break;
+        }
+        std::optional<ItemHit> collected;
+        auto decide = [&] {
+            if (collected && ConstraintsSatisfied(criteria.constraints) && passes(*collected))
+                outcome.Items.push_back(*collected);
+            ClearConstraintMarks(criteria.constraints);
+        };
+        for (std::size_t i = 0; i < image->size() / sdb::SearchTableRecord::Size; ++i) {
+            const char* r = image->data() + i * sdb::SearchTableRecord::Size;
+            const ItemHit key{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)};
+            if (!withWords) {
+                if (previous && *previous == key)
+                    continue;
+                previous = key;
+                if (passes(key))
+                    outcome.Items.push_back(key);
+                continue;
+            }
+            if (key.ProductID == -1)
+                break;
+            if (collected && !(*collected == key)) {
+                decide();
+                collected.reset();
+            }
+            collected = key;
+            MarkConstraints(criteria.constraints, m.int32At(r), m.int32At(r + 16));
+        }
+        if (withWords)
+            decide();
+    }
+    outcome.Count = std::int32_t(outcome.Items.size());
+    return result;
+}
+
+namespace {
+
+struct Search {
+    Search(const SearchDatabase& d, SearchOutcome& o) : db(d), out(o) {}
+    const SearchDatabase& db;
+    SearchOutcome& out;
+    WordList tokens;
+    WordList itemAreas;
+    WordList areaItems;
+    TableList tables;
+    SearchCriteria criteria;
+    int queryMarks = 0;
+    int items = 0, areas = 0, components = 0, appearances = 0, styles = 0;
+
+    void finish(int code, WordList words = {})
+    {
+        out.Code = code;
+        if (code == 2 || code == 3 || code == 1) {
+            for (WordNode& n : words)
+                if (!isSeparator(n))
+                    LookupWordNumber(db, n);
+            if (code != 1)
+                SortRefineList(words);
+            out.Count = std::int32_t(words.size());
+        } else if (code == -2) {
+            out.Count = std::int32_t(words.size());
+        }
+        out.Words = std::move(words);
+    }
+
+    bool resolved()
+    {
+        return ResolveTableNames(db, tables) == 0;
+    }
+
+    void run(std::string_view query);
+    // True when the search widens.
+    bool refineBranch();
+    bool fullBranch();
+};
+
+void Search::run(std::string_view query)
+{
+    if (TokeniseQuery(db, tokens, query) != 0)
+        return finish(-1);
+    WordList unknown;
+    queryMarks = SeparateUnknownWords(tokens, unknown, db);
+    if (!unknown.empty())
+        return finish(-2, std::move(unknown));
+    if (ClassifyWords(db, tokens) != 0)
+        return finish(-3);
+    for (const WordNode& t : tokens) {
+        switch (t.Flags) {
+        case flags::Item:
+            if (++items == 1)
+                CollectTablesOfItemWord(db, tables, t.WordNum);
+            CollectPairedWords(db, itemAreas, t.WordNum, true);
+            break;
+        case flags::Area:
+            ++areas;
+            if (items == 1)
+                AddAreaWordToTables(db, tables, t.WordNum);
+            CollectPairedWords(db, areaItems, t.WordNum, false);
+            break;
+        case flags::Component: ++components; break;
+        case flags::Appearance: ++appearances; break;
+        case flags::Style: ++styles; break;
+        default: break;
+        }
+    }
+    if (items > 1)
+        return finish(-4);
+    if (items == 0) {
+        if (areas > 0 && !areaItems.empty())
+            return finish(1, std::move(areaItems));
+        return finish(-10);
+    }
+    for (int round = 0; round < 2; ++round) {
+        if (components == 0)
+            for (WordNode& t : tokens)
+                t.Mark = 1;
+        else
+            GroupAreaAndItemWords(tokens);
+        const bool refine = (areas == 0 && !(queryMarks & marks::All)) || (queryMarks & marks::RefineList);
+        const bool widen = refine ? refineBranch() : fullBranch();
+        if (!widen)
+            return;
+        queryMarks = (queryMarks | marks::All | marks::Every) & ~marks::RefineList;
+        FreeSearchCriteria(criteria);
+    }
+    finish(4);
+}
+
+bool Search::refineBranch()
+{
+    if (itemAreas.empty()) {
+        finish(-10);
+        return false;
+    }
+    if (styles == 0 && appearances == 0 && areas == 0 && !(queryMarks & marks::Every)) {
+        WordList words = std::move(itemAreas);
+        PushWordNumberNode(words, words::All);
+        AppendSeparatorNode(words);
+        WordList styleWords;
+        if (!tables.empty())
+            CollectStyleWordsOfTable(db, styleWords, tables.front().tableKey);
+        PushWordNumberNode(styleWords, words::Every);
+        words.splice(words.end(), styleWords);
+        finish(2, std::move(words));
+        return false;
+    }
+    if (!resolved()) {
+        finish(-12);
+        return false;
+    }
+    const std::string& table = tables.front().fileName;
+    std::vector<std::int32_t> styleNums, areaNums;
+    CollectMarkedWordNumbers(styleNums, flags::Style | flags::Appearance, tokens);
+    CollectMarkedWordNumbers(areaNums, flags::Area, tokens);
+    const std::int32_t styleChain = FollowWordChain(db, styleNums, table, true);
+    if (styleChain == -2 && areas == 0) {
+        WordList words = std::move(itemAreas);
+        PushWordNumberNode(words, words::All);
+        finish(2, std::move(words));
+        return false;
+    }
+    if (styleChain == -1) {
+        finish(4);
+        return false;
+    }
+    const std::int32_t areaChain = areaNums.empty() ? 0 : FollowWordChain(db, areaNums, table, false);
+    if (areaChain == -1) {
+        finish(4);
+        return false;
+    }
+    itemAreas.clear();
+    CollectCrossWords(db, std::max(styleChain, 0), std::max(areaChain, 0), itemAreas, table, true);
+    if (!(queryMarks & marks::RefineList) && !itemAreas.empty()) {
+        if (itemAreas.size() >= 2) {
+            PushWordNumberNode(itemAreas, words::All);
+            finish(2, std::move(itemAreas));
+            return false;
+        }
+        return true;
+    }
+    WordList styleList;
+    CollectCrossWords(db, std::max(areaChain, 0), std::max(styleChain, 0), styleList, table, false);
+    if (itemAreas.empty()) {
+        if (!styleList.empty()) {
+            finish(3, std::move(styleList));
+            return false;
+        }
+        return true;
+    }
+    if (!styleList.empty() || itemAreas.size() >= 2) {
+        WordList words = std::move(itemAreas);
+        if (areas == 0 && !(queryMarks & marks::All))
+            PushWordNumberNode(words, words::All);
+        if (!styleList.empty()) {
+            AppendSeparatorNode(words);
+            words.splice(words.end(), styleList);
+        }
+        finish(2, std::move(words));
+        return false;
+    }
+    return true;
+}
+
+bool Search::fullBranch()
+{
+    auto fail = [&](int code, int detail = 0) {
+        out.Detail = detail;
+        finish(code);
+        return false;
+    };
+    if (CheckBrackets(tokens) != 0)
+        return fail(-5);
+    ResolveSeparatorWord(tokens);
+    if (CheckAndOr(tokens) != 0)
+        return fail(-11, 1);
+    GroupAreaAndItemWords(tokens);
+    if (int e = CheckPricePhrases(tokens))
+        return fail(-6, e);
+    if (int e = CheckRangePhrases(tokens))
+        return fail(-7, e);
+    if (int e = CheckNumericPhrases(tokens))
+        return fail(-8, e);
+    if (int e = CheckComponentPhrases(tokens))
+        return fail(-9, e);
+    if (CheckAndOr(tokens) != 0)
+        return fail(-11, 2);
+    PairDimensionComparisons(tokens);
+    RewritePriceBelow(tokens);
+    DistributeComponentWords(tokens);
+    BracketComponentAlternatives(tokens);
+    DropRedundantBrackets(tokens);
+    MoveStrayDescriptiveWords(tokens);
+    FreeSearchCriteria(criteria);
+    if (int e = BuildSearchCriteria(tokens, criteria))
+        return fail(-8, e);
+
+    auto filtered = [&] {
+        const int r = FilterTableItems(db, tables, criteria, out);
+        return fail(r == 0 ? 4 : r);
+    };
+    if (criteria.hasPriceSize || styles > 0 || appearances > 0 || criteria.hasDate) {
+        if (!resolved())
+            return fail(-12);
+        return filtered();
+    }
+    if (queryMarks & marks::Every) {
+        if (!resolved())
+            return fail(-12);
+        if (areas == 0) {
+            const int r = ListTableItems(db, tables.front().fileName, out);
+            return fail(r == 0 ? 4 : r);
+        }
+        return filtered();
+    }
+    if (!resolved())
+        return fail(-12);
+    WordList styleList;
+    CollectStyleWordsOfTable(db, styleList, tables.front().tableKey);
+    if (styleList.empty() || components > 0) {
+        if (areas == 0 && components == 0) {
+            const int r = ListTableItems(db, tables.front().fileName, out);
+            return r == 0 ? fail(4) : fail(-8, r);
+        }
+        return filtered();
+    }
+    std::vector<std::int32_t> areaNums;
+    CollectMarkedWordNumbers(areaNums, flags::Area, tokens);
+    const std::string& table = tables.front().fileName;
+    const std::int32_t areaChain = areaNums.empty() ? 0 : FollowWordChain(db, areaNums, table, false);
+    if (areaChain == -2) {
+        PushWordNumberNode(styleList, words::Every);
+        finish(3, std::move(styleList));
+        return false;
+    }
+    if (areaChain == -1)
+        return fail(4);
+    styleList.clear();
+    CollectCrossWords(db, areaChain, 0, styleList, table, false);
+    if (styleList.empty())
+        return true;
+    PushWordNumberNode(styleList, words::Every);
+    WordList areaList;
+    CollectCrossWords(db, 0, areaChain, areaList, table, true);
+    if (areaList.empty()) {
+        finish(3, std::move(styleList));
+        return false;
+    }
+    AppendSeparatorNode(areaList);
+    areaList.splice(areaList.end(), styleList);
+    finish(2, std::move(areaList));
+    return false;
+}
+
+}  // namespace
+
+void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOutcome& outcome)
+{
+    outcome.Code = 0;
+    outcome.Detail = 0;
+    outcome.Count = 0;
+    outcome.Words.clear();
+    outcome.Items.clear();
+    Search search{db, outcome};
+    search.run(query);
+    if (outcome.Code == 4)
+        outcome.Count = std::int32_t(outcome.Items.size());
+}
+
+}  // namespace orv::viewer::search

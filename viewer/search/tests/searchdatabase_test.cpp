@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "viewer/search/searchdatabase.h"
+#include "viewer/search/tests/vocabulary.h"
+
+using namespace orv::viewer::search;
+using namespace orv::viewer::search::testing;
+namespace sdb = orv::searchdb;
+
+namespace {
+
+constexpr auto Other = sdb::NativeByteOrder == sdb::ByteOrder::Little ? sdb::ByteOrder::Big : sdb::ByteOrder::Little;
+
+TestDatabase withTables()
+{
+    TestDatabase t = vocabulary();
+    t.areaItem = {{w::kitchen, w::chair}, {w::office, w::chair}, {w::kitchen, w::clock}};
+    t.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}, {w::chair, 2, 1}};
+    t.tables = {{1, w::chair, "tblsearchchair.tbl"}, {3, w::clock, "tblsearchclock.tbl"}};
+    t.prices = {{0, 10, 1, 25.5f, 0}, {0, 10, 2, 80.0f, 0}, {0, 11, 1, 0.0f, 0}};
+    t.dates = {{0, 10, 1, 1985, 0, 0, 1992, 0, 0, 1}};
+    return t;
+}
+
+// Every lookup reads the same in the machine's byte order and the other.
+class EitherOrder : public ::testing::TestWithParam<sdb::ByteOrder> {};
+
+TEST_P(EitherOrder, LookupsAndItemRecordsReadTheSame)
+{
+    TempRoot root;
+    withTables().write(root.dir(), GetParam());
+    auto db = OpenSearchDatabase(root.root());
+    ASSERT_TRUE(db);
+
+    WordNode node;
+    node.Text = "ANTIQUE";  // letter case aside; two types, both bits
+    LookupWord(*db, node);
+    EXPECT_EQ(node.Flags, 8 | 16);
+    EXPECT_TRUE(node.WordNum == w::antiqueStyle || node.WordNum == w::antiqueLook);
+    node.Flags = 16;
+    LookupWordForClass(*db, node);
+    EXPECT_EQ(node.WordNum, w::antiqueLook);
+
+    WordNode byNumber;
+    byNumber.WordNum = w::kitchen;
+    LookupWordNumber(*db, byNumber);
+    EXPECT_EQ(byNumber.Text, "kitchen");
+    EXPECT_EQ(byNumber.Flags, 1);
+
+    WordList areas;
+    EXPECT_EQ(CollectPairedWords(*db, areas, w::chair, true), 2);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas.front().Text, "kitchen");
+    EXPECT_EQ(areas.back().Text, "office");
+
+    const auto price = db->readTable("tblproductprice.tbl");
+    ASSERT_TRUE(price);
+    sdb::PriceRecord p;
+    EXPECT_EQ(FindPriceRecord(*db, *price, 0, 10, 2, p), 0);
+    EXPECT_EQ(p.Price, 80.0f);
+    EXPECT_NE(FindPriceRecord(*db, *price, 0, 10, 3, p), 0);
+    DateRange d;
+    const auto dates = db->readTable("tblproductdate.tbl");
+    ASSERT_TRUE(dates);
+    EXPECT_EQ(FindDateRecord(*db, *dates, 0, 10, 1, d), 0);
+    EXPECT_EQ(d.S_Year, 1985);
+    EXPECT_EQ(d.E_Year, 1992);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, EitherOrder, ::testing::Values(sdb::NativeByteOrder, Other));
+
+TEST(SearchDatabase, MissingFilesAndDamagedKeywordFile)
+{
+    TempRoot root;
+    EXPECT_FALSE(OpenSearchDatabase(root.root()));  // no keyword file
+    withTables().write(root.dir());
+    std::filesystem::remove(root.dir() / "tblCharSortTable.tbl");
+    EXPECT_FALSE(OpenSearchDatabase(root.root()));
+
+    withTables().write(root.dir());
+    {
+        // A keyword file whose size is no multiple of 58: the partial record is never read.
+        std::ofstream out(root.dir() / "tblkeyword.tbl", std::ios::binary | std::ios::app);
+        out << "xyzzy";
+    }
+    auto db = OpenSearchDatabase(root.root());
+    ASSERT_TRUE(db);
+    WordNode node;
+    node.Text = "zzzz";
+    LookupWord(*db, node);
+    EXPECT_EQ(node.WordNum, -1);
+
+    std::filesystem::remove(root.dir() / "tblWordNumIndex.tbl");
+    db = OpenSearchDatabase(root.root());
+    WordList list;
+    EXPECT_EQ(CollectPairedWords(*db, list, w::chair, true), 2);
+    for (const WordNode& n : list) {
+        EXPECT_EQ(n.Flags, -1);
+        EXPECT_TRUE(n.Text.empty());
+    }
+}
+
+TEST(SearchDatabase, ResolveTableNamesDropsUnlistedTables)
+{
+    TempRoot root;
+    withTables().write(root.dir());
+    auto db = OpenSearchDatabase(root.root());
+    ASSERT_TRUE(db);
+    TableList tables;
+    EXPECT_EQ(CollectTablesOfItemWord(*db, tables, w::chair), 2);
+    EXPECT_EQ(AddAreaWordToTables(*db, tables, w::kitchen), 0);
+    EXPECT_TRUE(tables.front().matched);
+    EXPECT_EQ(tables.front().words, (std::vector<std::int32_t>{w::chair, w::kitchen}));
+    EXPECT_EQ(ResolveTableNames(*db, tables), 0);  // table 2 is not listed
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables.front().fileName, "tblsearchchair.tbl");
+
+    TableList none;
+    none.push_back(SearchTableNode{});
+    none.back().tableKey = 2;
+    EXPECT_EQ(ResolveTableNames(*db, none), -12);
+}
+
+TEST(SearchDatabase, EmptyKeywordFileKnowsNoWord)
+{
+    TempRoot root;
+    TestDatabase t;
+    t.keywords.clear();
+    t.write(root.dir());
+    auto db = OpenSearchDatabase(root.root());
+    ASSERT_TRUE(db);
+    WordNode node;
+    node.Text = "and";
+    LookupWord(*db, node);
+    EXPECT_EQ(node.WordNum, -1);
+}
+
+}  // namespace
