@@ -21,10 +21,12 @@
 #include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmproductaddedit.h"
+#include "authoring/items/renumberdbnames.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/mainwindow/wordusewindows.h"
 #include "authoring/organiser/frmmoveitems.h"
+#include "authoring/settings/frmutilities.h"
 #include "platform/image/photrimview.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
@@ -74,6 +76,8 @@ int main(int argc, char** argv)
     orv::organiser::FrmMoveItems::Install();
     // The windows the dictionary's word-use walk shows.
     orv::mainwindow::InstallWordUseWindows();
+    // The in-house repair of items that share a file name.
+    orv::utilities::FrmUtilities::InstallDuplicateNameRepair(orv::items::RenumberDuplicateDbNames);
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {
