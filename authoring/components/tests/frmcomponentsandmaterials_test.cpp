@@ -1389,6 +1389,24 @@ TEST_F(ChecksWindow, ComponentCheckStopsAtEachFailingComponent)
     expectAllScripted();
 }
 
+TEST_F(ChecksWindow, CancellingAComponentCheckOfTheWalkCancelsTheWalk)
+{
+    component(top, 1, "Door");
+    open();
+    w->DictShowProblems();
+    EXPECT_EQ(errors(), "No Component Keyword\r\nNo Materials for Component");
+    press("cmdCancelKwdChecksComp");
+    EXPECT_EQ(main->cancels, 1);
+    EXPECT_EQ(w->height(), ui::windowPixels(8610));
+    EXPECT_EQ(errors(), "");
+    EXPECT_TRUE(c<QWidget>("cmdNextComp")->isHidden());
+    EXPECT_FALSE(c<QWidget>("cmdCheckComps")->isHidden());
+    EXPECT_TRUE(enabled("cmdexit"));
+    EXPECT_TRUE(enabled("cmdChkMatKwding"));
+    EXPECT_TRUE(main->isHidden());  // the author leaves with Back
+    expectAllScripted();
+}
+
 TEST_F(ChecksWindow, EmptyCategoryPassesAndLocalChecksEndWithTheirMessage)
 {
     open();
