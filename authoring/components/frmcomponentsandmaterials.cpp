@@ -1015,8 +1015,7 @@ void frmComponentsAndMaterials::cmdCancelKwdChecksComp_Click()
         core::Form<utilities::FrmUtilities>().DoCancelChecks();
     } else if (!LocalCheck && !cmdNextComp->isHidden()) {
         setHeightTwips(ModeEndHeightTwips);
-        if (core::MainWindowLink* main = core::LoadedMainWindow())
-            main->DoCancelChecks();
+        core::CancelMainWindowChecks();
     }
     for (QWidget* b : {static_cast<QWidget*>(cmdCancelKwdChecksComp), static_cast<QWidget*>(cmdNextCompWord),
                        static_cast<QWidget*>(cmdNextComp)})
@@ -1034,8 +1033,7 @@ void frmComponentsAndMaterials::cmdCancelKwdChecksMat_Click()
         core::Form<utilities::FrmUtilities>().DoCancelChecks();
     } else if ((!cmdNextMissing->isHidden() || !cmdNextImageProb->isHidden()) && !LocalCheck) {
         setHeightTwips(ModeEndHeightTwips);
-        if (core::MainWindowLink* main = core::LoadedMainWindow())
-            main->DoCancelChecks();
+        core::CancelMainWindowChecks();
     }
     for (QWidget* b : {static_cast<QWidget*>(cmdCancelKwdChecksMat), static_cast<QWidget*>(cmdNextMatKwd),
                        static_cast<QWidget*>(cmdNextMissing), static_cast<QWidget*>(cmdNextImageProb)})
@@ -1062,18 +1060,6 @@ void checkTotal(int Total)
 {
     if (core::MainWindowLink* main = core::LoadedMainWindow())
         main->DictCheckTotal(Total);
-}
-
-void hideMainWindow()
-{
-    if (core::MainWindowLink* main = core::LoadedMainWindow())
-        main->window().hide();
-}
-
-void showMainWindow()
-{
-    if (core::MainWindowLink* main = core::LoadedMainWindow())
-        main->ShowWindow();
 }
 
 // Only words of the Component type count, entered alone or as a part phrase.
@@ -1175,7 +1161,7 @@ void frmComponentsAndMaterials::checkPassed(const char* localMessage)
     }
     setHeightTwips(ModeEndHeightTwips);
     hide();
-    showMainWindow();
+    core::ShowLoadedMainWindow();
 }
 
 void frmComponentsAndMaterials::cmdCheckComps_Click()
@@ -1264,7 +1250,7 @@ bool frmComponentsAndMaterials::DictCheckMaterialKeywords()
 
 void frmComponentsAndMaterials::DictShowMatProblems()
 {
-    hideMainWindow();
+    core::HideLoadedMainWindow();
     setHeightTwips(WalkHeightTwips);
     Show();
     QApplication::processEvents();
@@ -1285,7 +1271,7 @@ bool frmComponentsAndMaterials::DictCheckComponents()
 
 void frmComponentsAndMaterials::DictShowProblems()
 {
-    hideMainWindow();
+    core::HideLoadedMainWindow();
     setHeightTwips(WalkHeightTwips);
     Show();
     QApplication::processEvents();
@@ -1307,7 +1293,7 @@ void frmComponentsAndMaterials::chkShowMatImageProblems()
 {
     setHeightTwips(WalkHeightTwips);
     LocalCheck = false;
-    hideMainWindow();
+    core::HideLoadedMainWindow();
     Show();
     QApplication::processEvents();
     EnterMode(Mode::ImageCheck, true);

@@ -103,4 +103,10 @@ MainWindowLink* LoadedMainWindow();
 // Destroys the main window (the next use creates and loads it again).
 void UnloadMainWindow();
 
+// What the windows a check walk shows ask of the main window when it is
+// loaded; nothing when it is not: hide it, show it again, cancel its walk.
+void HideLoadedMainWindow();
+void ShowLoadedMainWindow();
+void CancelMainWindowChecks();
+
 }  // namespace orv::core
