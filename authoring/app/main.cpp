@@ -24,10 +24,12 @@
 #include "authoring/components/listfillersui.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmproductaddedit.h"
+#include "authoring/items/renumberdbnames.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/mainwindow/wordusewindows.h"
 #include "authoring/organiser/frmmoveitems.h"
+#include "authoring/settings/frmutilities.h"
 #include "authoring/upload/frmfiletransfer.h"
 #include "platform/image/photrimview.h"
 #include "platform/ui/housestyle.h"
@@ -100,6 +102,8 @@ int main(int argc, char** argv)
     orv::mainwindow::InstallWordUseWindows();
     // The upload window behind the Publish tab's hand-over.
     orv::upload::frmFileTransfer::Install();
+    // The in-house repair of items that share a file name.
+    orv::utilities::FrmUtilities::InstallDuplicateNameRepair(orv::items::RenumberDuplicateDbNames);
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {

@@ -431,7 +431,8 @@ void frmComponentsAndMaterials::buildComponentSide()
     cmdNextCompWord = at(button(grp0CheckCompDet, "cmdNextCompWord", "Next Use of Word"), 60, 45, 2820, 405);
     cmdCancelKwdChecksComp =
         at(button(grp0CheckCompDet, "cmdCancelKwdChecksComp", "Cancel", "cancel checks"), 2940, 45, 900, 405);
-    grpErrors = at(group(grp0CheckCompDet, "grpErrors"), 60, 480, 4365, 405);
+    grpErrors = at(label(grp0CheckCompDet, "grpErrors"), 60, 480, 4365, 405);
+    grpErrors->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QWidget* w : {static_cast<QWidget*>(cmdNextComp), static_cast<QWidget*>(cmdNextCompWord)})
         ui::markStacked(*w);
 }
@@ -610,6 +611,12 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmdNextMatKwd, &frmComponentsAndMaterials::cmdNextMatKwd_Click);
     click(cmdCancelKwdChecksComp, &frmComponentsAndMaterials::cmdCancelKwdChecksComp_Click);
     click(cmdCancelKwdChecksMat, &frmComponentsAndMaterials::cmdCancelKwdChecksMat_Click);
+    click(cmdCheckComps, &frmComponentsAndMaterials::cmdCheckComps_Click);
+    click(cmdNextComp, &frmComponentsAndMaterials::cmdNextComp_Click);
+    click(cmdChkMatKwding, &frmComponentsAndMaterials::cmdChkMatKwding_Click);
+    click(cmdNextMissing, &frmComponentsAndMaterials::cmdNextMissing_Click);
+    click(cmdCheckMatImages, &frmComponentsAndMaterials::cmdCheckMatImages_Click);
+    click(cmdNextImageProb, &frmComponentsAndMaterials::cmdNextImageProb_Click);
     click(cmdAddComponent, &frmComponentsAndMaterials::BeginAddComponent);
     click(cmdEditName, &frmComponentsAndMaterials::BeginRenameComponent);
     connect(cmdCompNameUpdate, &QAbstractButton::clicked, this, [this] {
@@ -1003,19 +1010,294 @@ void frmComponentsAndMaterials::cmdNextMatKwd_Click()
 
 void frmComponentsAndMaterials::cmdCancelKwdChecksComp_Click()
 {
-    // The walk's cancel; the check walk's buttons have their own way out.
-    if (cmdNextCompWord->isHidden())
-        return;
-    core::Form<utilities::FrmUtilities>().DoCancelChecks();
-    EndMode(Mode::ComponentWordUse, true);
+    if (!cmdNextCompWord->isHidden()) {
+        setHeightTwips(ModeEndHeightTwips);
+        core::Form<utilities::FrmUtilities>().DoCancelChecks();
+    } else if (!LocalCheck && !cmdNextComp->isHidden()) {
+        setHeightTwips(ModeEndHeightTwips);
+        core::CancelMainWindowChecks();
+    }
+    for (QWidget* b : {static_cast<QWidget*>(cmdCancelKwdChecksComp), static_cast<QWidget*>(cmdNextCompWord),
+                       static_cast<QWidget*>(cmdNextComp)})
+        b->hide();
+    cmdexit->setEnabled(true);
+    cmdCheckComps->show();
+    enable({cmdCheckMatImages, cmdChkMatKwding}, true);
+    grpErrors->clear();
 }
 
 void frmComponentsAndMaterials::cmdCancelKwdChecksMat_Click()
 {
-    if (cmdNextMatKwd->isHidden())
+    if (!cmdNextMatKwd->isHidden()) {
+        setHeightTwips(ModeEndHeightTwips);
+        core::Form<utilities::FrmUtilities>().DoCancelChecks();
+    } else if ((!cmdNextMissing->isHidden() || !cmdNextImageProb->isHidden()) && !LocalCheck) {
+        setHeightTwips(ModeEndHeightTwips);
+        core::CancelMainWindowChecks();
+    }
+    for (QWidget* b : {static_cast<QWidget*>(cmdCancelKwdChecksMat), static_cast<QWidget*>(cmdNextMatKwd),
+                       static_cast<QWidget*>(cmdNextMissing), static_cast<QWidget*>(cmdNextImageProb)})
+        b->hide();
+    cmdexit->setEnabled(true);
+    for (QWidget* b : {static_cast<QWidget*>(cmdChkMatKwding), static_cast<QWidget*>(cmdCheckMatImages)}) {
+        b->show();
+        b->setEnabled(true);
+    }
+    cmdCheckComps->setEnabled(true);
+}
+
+// ---- the checks before publishing ----------------------------------------------------
+
+namespace {
+
+void checkProgress()
+{
+    if (core::MainWindowLink* main = core::LoadedMainWindow())
+        main->DictCheckProgress();
+}
+
+void checkTotal(int Total)
+{
+    if (core::MainWindowLink* main = core::LoadedMainWindow())
+        main->DictCheckTotal(Total);
+}
+
+// Only words of the Component type count, entered alone or as a part phrase.
+constexpr std::int16_t ComponentWord = 4;
+constexpr std::int16_t ComponentPartPhrase = 4100;
+constexpr std::int16_t MaterialChoice = 1;
+
+}  // namespace
+
+bool frmComponentsAndMaterials::CheckMaterialKeywordsFromPos()
+{
+    dao::Database& db = core::catDb();
+    while (MatCheckPos < lstDescription->count()) {
+        if (!LocalCheck)
+            checkProgress();
+        const QListWidgetItem* row = lstMaterials->item(MatCheckPos);
+        const std::int32_t MaterialID = row ? dataOf(row) : -1;
+        const bool hasKeyword = !db.openRecordset("SELECT * FROM tblMaterialKwds t1 WHERE t1.EntityID = ?",
+                                                  {dao::Value(MaterialID)}, dao::RecordsetType::Dynaset)
+                                     .eof();
+        ++MatCheckPos;
+        if (!hasKeyword)
+            return false;
+        QApplication::processEvents();
+    }
+    return true;
+}
+
+bool frmComponentsAndMaterials::CheckComponentsFromPos()
+{
+    dao::Database& db = core::catDb();
+    const std::int32_t TopRangeID = categories::CurrentRange().TopRangeID;
+    CompProblems.clear();
+    auto addProblem = [this](const char* line) {
+        if (!CompProblems.empty())
+            CompProblems += "\r\n";
+        CompProblems += line;
+    };
+    bool result = true;
+    while (result && CompCheckPos < lst_Available_Components->count()) {
+        const std::int32_t c = dataOf(lst_Available_Components->item(CompCheckPos));
+        if (!LocalCheck)
+            checkProgress();
+        const std::int32_t owner = c > LastCategoryComponent ? 0 : TopRangeID;
+        if (db.openRecordset("SELECT tblKeyword.KeyWord, tblKeyWord.WordID,tblKeyWord.Flags FROM tblComponentKeywords "
+                             "INNER JOIN tblKeyword ON tblComponentKeywords.WordID = tblKeyword.WordID "
+                             "WHERE EntityID = ? AND ( Flags = ? OR Flags = ?) AND ComponentID = ?",
+                             {dao::Value(owner), dao::Value(ComponentWord), dao::Value(ComponentPartPhrase),
+                              dao::Value(c)},
+                             dao::RecordsetType::Dynaset)
+                .eof()) {
+            CompProblems = "No Component Keyword";
+            result = false;
+        }
+        const bool hasMaterials =
+            !db.openRecordset("SELECT * FROM tblMaterialForRange INNER JOIN (tblMaterial INNER JOIN tblChoices "
+                              "ON tblMaterial.Materialid = tblChoices.ChoiceID) "
+                              "ON tblMaterialForRange.ChoiceID = tblChoices.ChoiceID "
+                              "WHERE (tblMaterialForRange.RangeID = 0 OR tblMaterialForRange.RangeID = ?) "
+                              "AND ComponentID = ?",
+                              {dao::Value(TopRangeID), dao::Value(c)}, dao::RecordsetType::Dynaset)
+                 .eof();
+        if (hasMaterials) {
+            const QListWidgetItem* fallback = lst_DefaultMaterials->item(CompCheckPos);
+            if (fallback && fallback->text() == QStringLiteral("(None)")) {
+                addProblem("No Default Material Set");
+                result = false;
+            }
+        } else if (db.openRecordset("SELECT * FROM tblMaterialForRange INNER JOIN tblChoices "
+                                    "ON tblMaterialForRange.ChoiceID = tblChoices.ChoiceID "
+                                    "WHERE (tblMaterialForRange.RangeID = 0 OR tblMaterialForRange.RangeID = ?) "
+                                    "AND ChoiceFlag <> ? AND ComponentID = ?",
+                                    {dao::Value(TopRangeID), dao::Value(MaterialChoice), dao::Value(c)},
+                                    dao::RecordsetType::Dynaset)
+                       .eof()) {
+            addProblem("No Materials for Component");
+            result = false;
+        }
+        ++CompCheckPos;
+    }
+    return result;
+}
+
+bool frmComponentsAndMaterials::DoImageChecks()
+{
+    bool result = true;
+    while (result && MatCheckPos < lstDescription->count()) {
+        result = CheckMaterialImages(core::catDb(), MatCheckPos);
+        ++MatCheckPos;
+    }
+    return result;
+}
+
+void frmComponentsAndMaterials::checkPassed(const char* localMessage)
+{
+    if (LocalCheck) {
+        ui::msgBox(localMessage);
         return;
-    core::Form<utilities::FrmUtilities>().DoCancelChecks();
-    EndMode(Mode::MaterialWordUse, true);
+    }
+    setHeightTwips(ModeEndHeightTwips);
+    hide();
+    core::ShowLoadedMainWindow();
+}
+
+void frmComponentsAndMaterials::cmdCheckComps_Click()
+{
+    CompCheckPos = 0;
+    EnterMode(Mode::ComponentCheck, false);
+    LocalCheck = true;
+    cmdNextComp_Click();
+}
+
+void frmComponentsAndMaterials::cmdNextComp_Click()
+{
+    if (!CheckComponentsFromPos()) {
+        for (int k = 0; k < lst_Available_Components->count(); ++k)
+            lst_Available_Components->item(k)->setCheckState(Qt::Unchecked);
+        const int row = CompCheckPos - 1;
+        lst_Available_Components->item(row)->setCheckState(Qt::Checked);
+        // The selection's Click shows the component's choices, also when
+        // the row was selected already.
+        lst_Available_Components->setCurrentRow(-1);
+        lst_Available_Components->setCurrentRow(row);
+        grpErrors->setText(qs(CompProblems));
+        // Two problems take two lines in the strip's height.
+        QFont face = font();
+        grpErrors->setFont(face);
+        while (grpErrors->sizeHint().height() > grpErrors->height() && face.pointSizeF() > 5) {
+            face.setPointSizeF(face.pointSizeF() - 0.5);
+            grpErrors->setFont(face);
+        }
+        grpErrors->show();
+        return;
+    }
+    EndMode(Mode::ComponentCheck, false);
+    checkPassed("Check of Components Complete");
+}
+
+void frmComponentsAndMaterials::cmdChkMatKwding_Click()
+{
+    MatCheckPos = 0;
+    EnterMode(Mode::MaterialKeywordCheck, false);
+    LocalCheck = true;
+    cmdNextMissing_Click();
+}
+
+void frmComponentsAndMaterials::cmdNextMissing_Click()
+{
+    if (!CheckMaterialKeywordsFromPos()) {
+        lstMaterials->setCurrentRow(MatCheckPos - 1);
+        return;
+    }
+    EndMode(Mode::MaterialKeywordCheck, false);
+    checkPassed("Check For Keywords Complete");
+}
+
+void frmComponentsAndMaterials::cmdCheckMatImages_Click()
+{
+    MatCheckPos = 0;
+    LocalCheck = true;
+    if (DoImageChecks()) {
+        ui::msgBox("Checks Complete");
+        return;
+    }
+    EnterMode(Mode::ImageCheck, false);
+    lstDescription->setCurrentRow(MatCheckPos - 1);
+}
+
+void frmComponentsAndMaterials::cmdNextImageProb_Click()
+{
+    if (!DoImageChecks()) {
+        lstDescription->setCurrentRow(MatCheckPos - 1);
+        return;
+    }
+    EndMode(Mode::ImageCheck, false);
+    checkPassed("Checks Complete");
+}
+
+bool frmComponentsAndMaterials::DictCheckMaterialKeywords()
+{
+    lst_Available_Components->setCurrentRow(-1);
+    QApplication::processEvents();
+    Form_Activate();
+    LocalCheck = false;
+    MatCheckPos = 0;
+    return CheckMaterialKeywordsFromPos();
+}
+
+void frmComponentsAndMaterials::DictShowMatProblems()
+{
+    core::HideLoadedMainWindow();
+    setHeightTwips(WalkHeightTwips);
+    Show();
+    QApplication::processEvents();
+    EnterMode(Mode::MaterialKeywordCheck, true);
+    MatCheckPos = 0;
+    checkTotal(lstDescription->count());
+    cmdNextMissing_Click();
+}
+
+bool frmComponentsAndMaterials::DictCheckComponents()
+{
+    QApplication::processEvents();
+    Form_Activate();
+    CompCheckPos = 0;
+    checkTotal(lst_Available_Components->count());
+    return CheckComponentsFromPos();
+}
+
+void frmComponentsAndMaterials::DictShowProblems()
+{
+    core::HideLoadedMainWindow();
+    setHeightTwips(WalkHeightTwips);
+    Show();
+    QApplication::processEvents();
+    CompCheckPos = 0;
+    EnterMode(Mode::ComponentCheck, true);
+    LocalCheck = false;
+    cmdNextComp_Click();
+}
+
+bool frmComponentsAndMaterials::chkDoImageChecks(int /*ChkVal*/)
+{
+    MatCheckPos = 0;
+    QApplication::processEvents();
+    SetUpWindow(core::catDb());
+    return DoImageChecks();
+}
+
+void frmComponentsAndMaterials::chkShowMatImageProblems()
+{
+    setHeightTwips(WalkHeightTwips);
+    LocalCheck = false;
+    core::HideLoadedMainWindow();
+    Show();
+    QApplication::processEvents();
+    EnterMode(Mode::ImageCheck, true);
+    lstDescription->setCurrentRow(MatCheckPos - 1);
 }
 
 // ---- leaving -------------------------------------------------------------------------
@@ -1235,8 +1517,14 @@ void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t 
 
 void frmComponentsAndMaterials::DeleteComponent(dao::Database& db)
 {
-    if (cmbMatList->currentIndex() >= 0)
+    // A check that has passed the deleted row keeps its place (the name box
+    // and the component list hold the same rows).
+    const int deletedRow = cmbMatList->currentIndex();
+    if (deletedRow >= 0) {
         DeleteComponentRecords(db, cmbMatList->currentData().toInt(), categories::CurrentRange().TopRangeID);
+        if (!cmdNextComp->isHidden() && CompCheckPos >= deletedRow + 1)
+            --CompCheckPos;
+    }
     txt_Add_a_New_Component->clear();
     CancelComponentEdit();
     lstCmpntStyleKwds->clear();
@@ -2451,13 +2739,17 @@ void frmComponentsAndMaterials::DeleteMaterial(dao::Database& db)
 
 void frmComponentsAndMaterials::cmdDeleteMaterial_Click()
 {
-    if (lstDescription->currentRow() < 0)
+    const int deletedRow = lstDescription->currentRow();
+    if (deletedRow < 0)
         return;
     try {
         DeleteMaterial(core::catDb());
     } catch (const std::exception& e) {
         core::reportError(e);
     }
+    // A material check that has passed the deleted row keeps its place.
+    if ((cmdChkMatKwding->isHidden() || cmdCheckMatImages->isHidden()) && MatCheckPos >= deletedRow + 1)
+        --MatCheckPos;
     lstMaterialApperance->clear();
     Xdim->clear();
     Ydim->clear();

@@ -131,6 +131,26 @@ public:
     void cmdCancelKwdChecksComp_Click();
     void cmdCancelKwdChecksMat_Click();
 
+    // The checks before publishing. Each walks one of the window's lists
+    // from its check position, stops at the first component or material
+    // with a problem (the position then one past it) and leaves the next
+    // one to the mode's Next button. The Dict and chk members serve the
+    // main window's check walk; the cmdCheck buttons start local checks.
+    bool DictCheckMaterialKeywords();
+    void DictShowMatProblems();
+    bool DictCheckComponents();
+    void DictShowProblems();
+    bool chkDoImageChecks(int ChkVal);
+    void chkShowMatImageProblems();
+    // The image step: CheckMaterialImages from MatCheckPos on.
+    bool DoImageChecks();
+    void cmdCheckComps_Click();
+    void cmdNextComp_Click();
+    void cmdChkMatKwding_Click();
+    void cmdNextMissing_Click();
+    void cmdCheckMatImages_Click();
+    void cmdNextImageProb_Click();
+
     // Component names.
     void FillComponentLists(dao::Database& db);
     void ShowComponentKeywords();
@@ -226,6 +246,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool CheckMaterialKeywordsFromPos();
+    bool CheckComponentsFromPos();
+    // The end of a check that passed: the message of a local check, else
+    // the window back to the main window.
+    void checkPassed(const char* localMessage);
+
+    // Check state; it lives on between showings.
+    int MatCheckPos = 0;
+    int CompCheckPos = 0;
+    std::string CompProblems;
+    bool LocalCheck = false;
+
     void buildControls();
     void buildComponentSide();
     void buildMaterialSide();
@@ -290,7 +322,8 @@ private:
     QPushButton* cmdNextComp = nullptr;
     QPushButton* cmdNextCompWord = nullptr;
     QPushButton* cmdCancelKwdChecksComp = nullptr;
-    QGroupBox* grpErrors = nullptr;
+    // The problems of the component a check stopped at, one a line.
+    QLabel* grpErrors = nullptr;
 
     // Material side.
     QFrame* grp0CompMatAddDelOpt = nullptr;

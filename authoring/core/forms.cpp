@@ -58,4 +58,22 @@ void UnloadMainWindow()
     s.widget = nullptr;
 }
 
+void HideLoadedMainWindow()
+{
+    if (MainWindowLink* main = LoadedMainWindow())
+        main->window().hide();
+}
+
+void ShowLoadedMainWindow()
+{
+    if (MainWindowLink* main = LoadedMainWindow())
+        main->ShowWindow();
+}
+
+void CancelMainWindowChecks()
+{
+    if (MainWindowLink* main = LoadedMainWindow())
+        main->DoCancelChecks();
+}
+
 }  // namespace orv::core

@@ -76,6 +76,12 @@ public:
     // Cancels the window's check walk: the item editor's cancel of an image
     // or keyword check that the walk showed ends the whole walk.
     virtual void DoCancelChecks() = 0;
+    // The publishing check walk's counters: one more item looked at, and the
+    // number of items of the stage starting now (the counter back to 0).
+    virtual void DictCheckProgress() {}
+    virtual void DictCheckTotal(int Total) { (void)Total; }
+    // Resumes the document and download check walk after a repair.
+    virtual void DoChecksOfDocs() {}
 };
 
 // Creates the main window without loading it. The window is a top-level
@@ -96,5 +102,11 @@ MainWindowLink* LoadedMainWindow();
 
 // Destroys the main window (the next use creates and loads it again).
 void UnloadMainWindow();
+
+// What the windows a check walk shows ask of the main window when it is
+// loaded; nothing when it is not: hide it, show it again, cancel its walk.
+void HideLoadedMainWindow();
+void ShowLoadedMainWindow();
+void CancelMainWindowChecks();
 
 }  // namespace orv::core

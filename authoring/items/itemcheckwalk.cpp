@@ -23,28 +23,6 @@
 
 namespace orv::items {
 
-namespace {
-
-void hideMainWindow()
-{
-    if (core::MainWindowLink* main = core::LoadedMainWindow())
-        main->window().hide();
-}
-
-void showMainWindow()
-{
-    if (core::MainWindowLink* main = core::LoadedMainWindow())
-        main->ShowWindow();
-}
-
-void cancelMainWalk()
-{
-    if (core::MainWindowLink* main = core::LoadedMainWindow())
-        main->DoCancelChecks();
-}
-
-}  // namespace
-
 void frmProductAddEdit::connectChecks()
 {
     const std::pair<QPushButton*, const char*> tips[] = {
@@ -139,7 +117,7 @@ bool frmProductAddEdit::FindNextMissingImage()
     cmdCheckProductKwds->setEnabled(true);
     NormalWidth();
     hide();
-    showMainWindow();
+    core::ShowLoadedMainWindow();
     return true;
 }
 
@@ -153,7 +131,7 @@ void frmProductAddEdit::ShowImageCheckButtons()
 void frmProductAddEdit::UtilShowImageProb()
 {
     Show();
-    hideMainWindow();
+    core::HideLoadedMainWindow();
     CheckWidth();
     grpImageChecks->show();
     CmdExit->setEnabled(false);
@@ -172,7 +150,7 @@ void frmProductAddEdit::cmdNextMissingImage_Click()
 void frmProductAddEdit::cmdImageCheckCancel_Click()
 {
     if (!cmdNextMissingImage->isHidden())
-        cancelMainWalk();
+        core::CancelMainWindowChecks();
     cmdNextMissingImage->hide();
     cmdImageCheckCancel->hide();
     cmdCheckProductKwds->setEnabled(true);
@@ -234,7 +212,7 @@ bool frmProductAddEdit::UtilCheckKeywordCounts()
 void frmProductAddEdit::UtilShowKeyWordProblem()
 {
     Show();
-    hideMainWindow();
+    core::HideLoadedMainWindow();
     CheckWidth();
     grpKwdChecks->show();
     QCoreApplication::processEvents();
@@ -268,7 +246,7 @@ void frmProductAddEdit::cmdNextProdCheck_Click()
         return;
     }
     hide();
-    showMainWindow();
+    core::ShowLoadedMainWindow();
     KeywordCheckFromMain = false;
 }
 
@@ -277,7 +255,7 @@ void frmProductAddEdit::cmdCancelKwdChecks_Click()
     if (!cmdNextWdUse->isHidden())
         core::Form<utilities::FrmUtilities>().DoCancelChecks();
     if (!KeywordCheckFromEditor && !cmdNextProdCheck->isHidden())
-        cancelMainWalk();
+        core::CancelMainWindowChecks();
     cmdNextWdUse->hide();
     cmdNextProdCheck->hide();
     cmdCancelKwdChecks->hide();

@@ -69,6 +69,13 @@ public:
     // walk idle, "Checks Cancelled" in Text1, the tab strip back in place of
     // the walk's cancel button, the Categories tab selected.
     void DoCancelChecks() override;
+    // The check walk's counter: one more item (Text2 shows it every fifth),
+    // and a stage's total in Text3 with the counter back to 0.
+    void DictCheckProgress() override;
+    void DictCheckTotal(int Total) override;
+    // Resumes the document and download check walk; the walk itself is not
+    // built yet, so there is nothing to resume.
+    void DoChecksOfDocs() override {}
 
     // ---- public variables (0, False or empty when the window is created)
     bool cmbVis = false;
@@ -360,6 +367,7 @@ public:
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     QLineEdit* Text3 = nullptr;
+    int DictCheckCount = 0;
     // the bottom of the window: the panels' tab strip, and in its place
     // while a check walk runs its cancel
     QFrame* grpMainOptions = nullptr;

@@ -355,6 +355,24 @@ void Frm_Select_a_Range::DoCancelChecks()
     TabStrip2->selectTab(CategoriesTab);
 }
 
+void Frm_Select_a_Range::DictCheckProgress()
+{
+    ++DictCheckCount;
+    if (DictCheckCount % 5 != 0)
+        return;
+    Text2->setText(QString::number(DictCheckCount));
+    if (isVisible())
+        Text2->repaint();
+}
+
+void Frm_Select_a_Range::DictCheckTotal(int Total)
+{
+    Text3->setText(QString::number(Total));
+    if (isVisible())
+        Text3->repaint();
+    DictCheckCount = 0;
+}
+
 // The running document or download check stops after its current step.
 void Frm_Select_a_Range::cmdCanDocsAndDownloads_Click()
 {

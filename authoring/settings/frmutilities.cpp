@@ -181,9 +181,13 @@ FrmUtilities::FrmUtilities(QWidget* parent) : QWidget(parent)
     cmdDelProdStyles = at(core::button(grpInHouse, "cmdDelProdStyles",
                                        "Delete Product Style Words not linked to a product"),
                           120, 1560, 4800, 495);
+    cmdRenumCheck = at(core::button(grpInHouse, "cmdRenumCheck", "Do Check and Renumber",
+                                    "Recover from duplicate item dbnames"),
+                       120, 2160, 3060, 495);
 
     connect(cmdDbUpdate, &QPushButton::clicked, this, [this] { cmdDbUpdate_Click(); });
     connect(cmdDelProdStyles, &QPushButton::clicked, this, [this] { cmdDelProdStyles_Click(); });
+    connect(cmdRenumCheck, &QPushButton::clicked, this, [this] { cmdRenumCheck_Click(); });
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     connect(tabDictTypes, &QTabBar::currentChanged, this, [this] { tabDictTypes_Click(); });
 
@@ -762,6 +766,29 @@ void FrmUtilities::cmdLinkForce_Click()
 void FrmUtilities::cmdDelProdStyles_Click()
 {
     guarded([] { keywords::DeleteUnlinkedProductStyles(catDb()); });
+}
+
+namespace {
+
+FrmUtilities::DuplicateNameRepair& duplicateNameRepair()
+{
+    static FrmUtilities::DuplicateNameRepair repair;
+    return repair;
+}
+
+}  // namespace
+
+void FrmUtilities::InstallDuplicateNameRepair(DuplicateNameRepair repair)
+{
+    duplicateNameRepair() = std::move(repair);
+}
+
+void FrmUtilities::cmdRenumCheck_Click()
+{
+    if (!duplicateNameRepair())
+        return;
+    const auto& catalogue = core::appState().CurrentCatalogue;
+    guarded([&catalogue] { duplicateNameRepair()(catDb(), catalogue.CatDrive + ":\\" + catalogue.CatDir); });
 }
 
 // ---------------------------------------------------------------------------

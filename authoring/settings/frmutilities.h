@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
 #include "authoring/keywords/wordusewalk.h"
+#include "platform/dao/database.h"
 
 class QCheckBox;
 class QComboBox;
@@ -64,6 +66,11 @@ public:
     // The windows of the word-use walk (they live in libraries above this
     // one). Without them the walk shows and hides only this window.
     static void InstallWordUseWindows(std::unique_ptr<keywords::WordUseWindows> windows);
+    // The repair of items that share a file name (it lives in a library
+    // above this one): the database and the catalogue directory. The
+    // program installs it; without it "Do Check and Renumber" does nothing.
+    using DuplicateNameRepair = std::function<void(dao::Database& db, const std::string& Directory)>;
+    static void InstallDuplicateNameRepair(DuplicateNameRepair repair);
 
     QTabBar* TabStrip1 = nullptr;
     QGroupBox* grpInHouse = nullptr;
@@ -71,6 +78,7 @@ public:
     QPushButton* cmdDbUpdate = nullptr;
     QLabel* lblDbUpName = nullptr;
     QPushButton* cmdDelProdStyles = nullptr;
+    QPushButton* cmdRenumCheck = nullptr;
 
     // ---- Dictionary tab -----------------------------------------------------
     QGroupBox* grpDictionary = nullptr;
@@ -178,6 +186,7 @@ public:
     void cmdSwitchGroup_Click(int index);
     void cmdLinkForce_Click();
     void cmdDelProdStyles_Click();
+    void cmdRenumCheck_Click();
     void cmdAddExtras_Click();
     void cmdDeleteExtra_Click();
     void optGroupType_Click();

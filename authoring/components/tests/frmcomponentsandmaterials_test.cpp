@@ -1249,3 +1249,249 @@ TEST_F(AlternativesWindow, CatalogueBoxOpensOnlyPlainNamesAndHidesThePassword)
 
 }  // namespace
 }  // namespace orv::components
+
+namespace orv::components {
+namespace {
+
+// ---- checks before publishing -------------------------------------------------------------
+
+// What the check walk's main window is told.
+class CheckWalkMainWindow : public QWidget, public core::MainWindowLink {
+public:
+    QWidget& window() override { return *this; }
+    void ShowWindow() override { show(); }
+    void Form_Load() override {}
+    bool DbOpen() const override { return true; }
+    void SetUpCatlogueTitle(const std::string&) override {}
+    void SetUpManuList() override {}
+    void ShowStartUpCatalogue() override {}
+    void SetKwdCheck() override {}
+    void DoCancelChecks() override { ++cancels; }
+    void DictCheckProgress() override { ++progress; }
+    void DictCheckTotal(int Total) override
+    {
+        totals.push_back(Total);
+        progress = 0;
+    }
+
+    int cancels = 0;
+    int progress = 0;
+    std::vector<int> totals;
+};
+
+class ChecksWindow : public ComponentChoicesWindow {
+protected:
+    ChecksWindow()
+    {
+        clearDictionary();
+        core::setMainWindowFactory([this] {
+            main = new CheckWalkMainWindow;
+            return main;
+        });
+        core::MainWindow();
+        main->show();
+    }
+    ~ChecksWindow() override
+    {
+        core::UnloadMainWindow();
+        core::setMainWindowFactory({});
+    }
+    void componentWord(std::int32_t owner, int component, std::int32_t wordId)
+    {
+        addRow("tblComponentKeywords", {{"EntityID", owner}, {"ComponentID", component}, {"WordID", wordId}});
+    }
+    // The ticked rows of the component list, and the selected one.
+    Texts ticked()
+    {
+        Texts out;
+        QListWidget* l = list("lst_Available_Components");
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->checkState() == Qt::Checked)
+                out.push_back(l->item(i)->text().toStdString());
+        return out;
+    }
+    std::string selected(const char* name)
+    {
+        QListWidgetItem* item = list(name)->currentItem();
+        return item ? item->text().toStdString() : std::string();
+    }
+    std::string errors() { return c<QLabel>("grpErrors")->text().toStdString(); }
+
+    CheckWalkMainWindow* main = nullptr;
+};
+
+// One component for each way of passing or failing the check; the walk
+// stops at each failing one in list order and resumes after it.
+TEST_F(ChecksWindow, ComponentCheckStopsAtEachFailingComponent)
+{
+    word(10, "door", 4);
+    word(11, "side panel", 4100);
+    word(12, "modern", 8);
+    material(40, "00_0001", "Ash");
+    addRow("tblChoices", {{"ChoiceID", 900}, {"ChoiceFlag", 4}, {"ProductID", 0}});
+    struct Row {
+        const char* name;
+        int id;
+        std::vector<std::pair<std::int32_t, std::int32_t>> words;  // owner, word
+        std::int32_t choice;                                      // 0 none
+        int defaultFlag;
+    };
+    const std::vector<Row> table = {
+        {"Bare", 1, {}, 0, 0},
+        {"Styled only", 2, {{top, 12}}, 40, 1},
+        {"Part phrase", 3, {{top, 11}}, 40, 1},
+        {"No default", 4, {{top, 10}}, 40, 0},
+        {"Alternative only", 5, {{top, 10}}, 900, 0},
+        {"Wide", 256, {{0, 10}}, 40, 1},
+        {"Wide word of the category", 257, {{top, 10}}, 40, 1},
+    };
+    for (const Row& r : table) {
+        component(r.id > 255 ? 0 : top, r.id, r.name);
+        for (const auto& [owner, wordId] : r.words)
+            componentWord(owner, r.id, wordId);
+        if (r.choice)
+            offer(r.id > 255 ? 0 : top, r.id, r.choice, r.defaultFlag);
+    }
+    open();
+
+    // The walk's silent check reports the total and fails.
+    EXPECT_FALSE(w->DictCheckComponents());
+    EXPECT_EQ(main->totals, std::vector<int>{7});
+    EXPECT_GE(main->progress, 1);
+
+    // The walk shows the first failing one, then Next goes on after it.
+    w->DictShowProblems();
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_EQ(w->height(), ui::windowPixels(9525));
+    EXPECT_EQ(ticked(), Texts{"Bare"});
+    EXPECT_EQ(selected("lst_Available_Components"), "Bare");
+    EXPECT_EQ(errors(), "No Component Keyword\r\nNo Materials for Component");
+    orv::testing::expectReadable(*w, "component check of the walk");
+    w->grab().save("/tmp/comp_check_errors.png");
+
+    const std::vector<std::pair<std::string, std::string>> stops = {
+        {"No default", "No Default Material Set"},
+        {"Styled only", "No Component Keyword"},
+        {"Wide word of the category **", "No Component Keyword"},
+    };
+    for (const auto& [name, problems] : stops) {
+        SCOPED_TRACE(name);
+        press("cmdNextComp");
+        EXPECT_EQ(ticked(), Texts{name});
+        EXPECT_EQ(errors(), problems);
+    }
+    press("cmdNextComp");
+    EXPECT_EQ(w->height(), ui::windowPixels(8610));
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_FALSE(main->isHidden());
+    EXPECT_EQ(main->cancels, 0);
+    expectAllScripted();
+}
+
+TEST_F(ChecksWindow, CancellingAComponentCheckOfTheWalkCancelsTheWalk)
+{
+    component(top, 1, "Door");
+    open();
+    w->DictShowProblems();
+    EXPECT_EQ(errors(), "No Component Keyword\r\nNo Materials for Component");
+    press("cmdCancelKwdChecksComp");
+    EXPECT_EQ(main->cancels, 1);
+    EXPECT_EQ(w->height(), ui::windowPixels(8610));
+    EXPECT_EQ(errors(), "");
+    EXPECT_TRUE(c<QWidget>("cmdNextComp")->isHidden());
+    EXPECT_FALSE(c<QWidget>("cmdCheckComps")->isHidden());
+    EXPECT_TRUE(enabled("cmdexit"));
+    EXPECT_TRUE(enabled("cmdChkMatKwding"));
+    EXPECT_TRUE(main->isHidden());  // the author leaves with Back
+    expectAllScripted();
+}
+
+TEST_F(ChecksWindow, EmptyCategoryPassesAndLocalChecksEndWithTheirMessage)
+{
+    open();
+    EXPECT_TRUE(w->DictCheckComponents());
+    EXPECT_EQ(main->totals, std::vector<int>{0});
+
+    prompter.answerMessage(Answer::OK);
+    press("cmdCheckComps");
+    prompter.answerMessage(Answer::OK);
+    press("cmdChkMatKwding");
+    prompter.answerMessage(Answer::OK);
+    press("cmdCheckMatImages");
+    EXPECT_EQ(prompter.messageTexts(),
+              (Texts{"Check of Components Complete", "Check For Keywords Complete", "Checks Complete"}));
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_FALSE(c<QWidget>("cmdCheckComps")->isHidden());
+    EXPECT_TRUE(c<QWidget>("cmdNextComp")->isHidden());
+    EXPECT_EQ(main->progress, 0);  // local checks report no progress
+    expectAllScripted();
+}
+
+TEST_F(ChecksWindow, DeletingAMaterialAboveThePositionSkipsNone)
+{
+    word(20, "oiled", 16);
+    material(40, "00_0001", "Ash");
+    material(41, "00_0002", "Birch");
+    material(42, "00_0003", "Cherry");
+    link("tblMaterialKwds", 42, 20);
+    open();
+    press("cmdChkMatKwding");
+    EXPECT_EQ(selected("lstDescription"), "Ash");
+    orv::testing::expectReadable(*w, "material keyword check");
+
+    // Ash goes; Birch, now first, is the next one without keywords.
+    press("cmdEdit");
+    press("cmdDeleteMaterial");
+    EXPECT_EQ(rowsOf("lstDescription"), (Texts{"Birch", "Cherry"}));
+    press("cmdNextMissing");
+    EXPECT_EQ(selected("lstDescription"), "Birch");
+    prompter.answerMessage(Answer::OK);
+    press("cmdNextMissing");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Check For Keywords Complete"});
+    EXPECT_FALSE(c<QWidget>("cmdChkMatKwding")->isHidden());
+    expectAllScripted();
+}
+
+TEST_F(ChecksWindow, WalkMaterialChecksShowTheFailingMaterialAndCancelTheWalk)
+{
+    word(20, "oiled", 16);
+    bitmapMaterial(40, "00_0001");
+    bitmapMaterial(41, "00_0002");
+    link("tblMaterialKwds", 40, 20);
+    temp.write("Cat/maps/00_0001.jpg", image::testing::quartersJpeg(20, 20));
+    temp.write("Cat/maps/small/00_0001.jpg", image::testing::quartersJpeg(20, 20));
+    open();
+
+    // Keywords: the second material has none.
+    EXPECT_FALSE(w->DictCheckMaterialKeywords());
+    EXPECT_EQ(main->progress, 2);
+    w->DictShowMatProblems();
+    EXPECT_EQ(main->totals, std::vector<int>{2});
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_EQ(w->height(), ui::windowPixels(9525));
+    EXPECT_EQ(list("lstMaterials")->currentRow(), 1);
+    press("cmdCancelKwdChecksMat");
+    EXPECT_EQ(main->cancels, 1);
+    EXPECT_EQ(w->height(), ui::windowPixels(8610));
+    EXPECT_FALSE(w->isHidden());  // the author leaves with Back
+    EXPECT_FALSE(c<QWidget>("cmdChkMatKwding")->isHidden());
+    EXPECT_TRUE(enabled("cmdexit"));
+
+    // Images: the second material's files are missing.
+    EXPECT_FALSE(w->chkDoImageChecks(1));
+    w->chkShowMatImageProblems();
+    EXPECT_EQ(list("lstDescription")->currentRow(), 1);
+    EXPECT_FALSE(c<QWidget>("cmdNextImageProb")->isHidden());
+    orv::testing::expectReadable(*w, "image check of the walk");
+    temp.write("Cat/maps/00_0002.jpg", image::testing::quartersJpeg(20, 20));
+    temp.write("Cat/maps/small/00_0002.jpg", image::testing::quartersJpeg(20, 20));
+    press("cmdNextImageProb");  // nothing after it: back to the main window
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_FALSE(main->isHidden());
+    EXPECT_EQ(main->cancels, 1);
+    expectAllScripted();
+}
+
+}  // namespace
+}  // namespace orv::components

@@ -386,6 +386,26 @@ TEST_F(NavigationTest, CancellingTheCheckWalk)
     EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
 }
 
+// The check walk's counters: a stage's total, then every fifth item.
+TEST_F(NavigationTest, CheckCountersShowTheTotalAndEveryFifthItem)
+{
+    Frm_Select_a_Range& w = shown();
+    w.DictCheckTotal(12);
+    EXPECT_EQ(w.Text3->text(), "12");
+    for (int i = 0; i < 4; ++i)
+        w.DictCheckProgress();
+    EXPECT_EQ(w.Text2->text(), "");
+    w.DictCheckProgress();
+    EXPECT_EQ(w.Text2->text(), "5");
+    for (int i = 0; i < 6; ++i)
+        w.DictCheckProgress();
+    EXPECT_EQ(w.Text2->text(), "10");
+    w.DictCheckTotal(3);  // the counter starts again
+    for (int i = 0; i < 5; ++i)
+        w.DictCheckProgress();
+    EXPECT_EQ(w.Text2->text(), "5");
+}
+
 TEST_F(NavigationTest, UnlockingRestoresExactlyTheVisibleButtons)
 {
     const Added kitchens = add("Kitchens");

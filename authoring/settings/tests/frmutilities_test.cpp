@@ -103,6 +103,28 @@ TEST_F(DictionaryTab, OffersItsTabsAndTellsAnEmptyDictionary)
     orv::testing::expectReadable(w, "other words");
 }
 
+// The in-house repair of duplicate file names gets the catalogue and its
+// directory without a closing backslash.
+TEST_F(DictionaryTab, RenumberButtonRunsTheInstalledRepair)
+{
+    core::appState().CurrentCatalogue.CatDrive = "C";
+    core::appState().CurrentCatalogue.CatDir = "Cat";
+    std::vector<std::string> directories;
+    FrmUtilities::InstallDuplicateNameRepair(
+        [&directories](dao::Database&, const std::string& Directory) { directories.push_back(Directory); });
+    FrmUtilities& w = shown();
+    prompter.clear();
+    EXPECT_EQ(w.cmdRenumCheck->text(), "Do Check and Renumber");
+    EXPECT_EQ(w.cmdRenumCheck->toolTip(), "Recover from duplicate item dbnames");
+    w.grpInHouse->show();
+    orv::testing::expectReadable(*w.grpInHouse, "in-house panel");
+    w.cmdRenumCheck->click();
+    FrmUtilities::InstallDuplicateNameRepair({});
+    w.cmdRenumCheck->click();
+    EXPECT_EQ(directories, Texts{"C:\\Cat"});
+    noUnscripted();
+}
+
 TEST_F(DictionaryTab, ListsAWordTypeWithSynonymsAndSearch)
 {
     word(1, "table", 4098, 300);
