@@ -158,7 +158,7 @@ TEST_F(ItemEditor, DownloadsStepThePublishingState)
     addRow("tblDocument", {{"DocID", 2}, {"FileName", "lamp.htm"}});
     addRow("tblDocumentRef", {{"DocID", 2}, {"ProductID", lamp}, {"DocType", 1}});
     paths::createDirectory("C:\\Cat\\DownLoad");
-    paths::writeFileAtomically("C:\\Cat\\DownLoad\\spec.zip", "spec");
+    paths::writeFileAtomically("C:\\Cat\\DownLoad\\sheet.zip", "sheet");
     addRow("tblParams", {{"Parameter", "SeekmillState"}, {"IntVal", 2}});
     frmProductAddEdit& w = editor();
     w.Form_Activate();
@@ -182,7 +182,7 @@ TEST_F(ItemEditor, DownloadsStepThePublishingState)
     EXPECT_EQ(rows("SELECT * FROM tblProductDownloads WHERE ProductID = ?", {dao::Value(lamp)}), 0);
 
     built();
-    prompter.answerFile("C:\\Cat\\DownLoad\\spec.zip");
+    prompter.answerFile("C:\\Cat\\DownLoad\\sheet.zip");
     w.cmdAddDownload_Click();
     EXPECT_EQ(rows("SELECT * FROM tblProductDownloads WHERE ProductID = ?", {dao::Value(lamp)}), 1);
     EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
