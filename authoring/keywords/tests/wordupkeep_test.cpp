@@ -1,8 +1,12 @@
 #include "authoring/keywords/wordupkeep.h"
 
+#include <filesystem>
+#include <string_view>
+
 #include "authoring/base/textchecks.h"
 #include "authoring/keywords/keywordlists.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "seekmill/seekmillbuild.h"
 
 namespace orv::keywords {
 namespace {
@@ -68,6 +72,39 @@ TEST_F(DictionaryUpkeep, DeletingAWordTakesItsStyleLinksAndLastMembership)
     DeleteWordByID(db, 99);  // none: nothing
     EXPECT_EQ(row(1), "2/300");
     EXPECT_EQ(prompter.calls().size(), 0u) << prompter.transcript();
+}
+
+// A style word used only as the adjective of an item's noun leaves no link
+// behind once deleted: the search build that follows reads the catalogue
+// through to the end.
+TEST_F(DictionaryUpkeep, SearchBuildRunsAfterDeletingAWordLinkedOnlyAsAnAdjective)
+{
+    const std::int32_t lamps = category("Lamps", "0A");
+    const std::int32_t lamp = product(lamps, "L1", 0);
+    word(1, "lamp", 2, 300);
+    word(2, "brass", 8, 301);
+    link("tblKeywordRange", lamps, 1);
+    link("tblKeywordDescribes", lamp, 1);
+    addRow("tblProductStyleLink", {{"ProductID", lamp}, {"ProdKwd", 1}, {"StyleKwd", 2}});
+
+    DeleteWordByID(db, 2);
+    ASSERT_EQ(row(2), "<gone>");
+    ASSERT_EQ(rows("SELECT * FROM tblProductStyleLink"), 0);
+
+    // The build holds the catalogue exclusively: close it first, as a host does.
+    db.close();
+    const auto searchDirectory = temp.path() / "FlatFileDb";
+    std::filesystem::create_directory(searchDirectory);
+    std::vector<std::string> stages;
+    std::vector<std::string> errors;
+    seekmill::BuildReport report;
+    report.stringOne = [&](std::string_view t) { stages.emplace_back(t); };
+    report.error = [&](std::string_view t) { errors.emplace_back(t); };
+    seekmill::DoSeekmill({"C:\\Cat\\cat.mdb", searchDirectory.string(), -1}, report);
+
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.back(), "Finished Building Searches");
 }
 
 TEST_F(DictionaryUpkeep, InUseLooksAtTheSixTablesOnly)
