@@ -21,6 +21,7 @@
 #include "seekmill/buildwork.h"
 #include "seekmill/recordsets.h"
 #include "shared/searchdb/fileio.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::seekmill::buildtest {
 
@@ -52,11 +53,7 @@ public:
     // A row of any table, with the fields given.
     void addRow(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
     {
-        auto rs = db.openRecordset(table);
-        rs.addNew();
-        for (const auto& [name, value] : fields)
-            rs.setField(name, value);
-        rs.update();
+        ::orv::testing::addRow(db, table, fields);
     }
     void word(std::int32_t wordId, const std::string& text, std::int32_t flags, std::int32_t wordNum)
     {

@@ -8,6 +8,7 @@
 
 #include "authoring/attachments/tests/fixture.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::attachments::testing {
 namespace {
@@ -29,11 +30,7 @@ protected:
 
     void addRow(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
     {
-        auto rs = db.openRecordset(table);
-        rs.addNew();
-        for (const auto& [name, value] : fields)
-            rs.setField(name, value);
-        rs.update();
+        ::orv::testing::addRow(db, table, fields);
     }
     // The walk's recordset over every row of a table, on the row whose
     // FileName is `at`.

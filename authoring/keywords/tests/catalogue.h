@@ -19,6 +19,7 @@
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::testing {
 
@@ -102,11 +103,7 @@ protected:
     // A row of any table, with the fields given.
     void addRow(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
     {
-        auto rs = db.openRecordset(table);
-        rs.addNew();
-        for (const auto& [name, value] : fields)
-            rs.setField(name, value);
-        rs.update();
+        ::orv::testing::addRow(db, table, fields);
     }
     // Leaves the dictionary to the test's own words (a new catalogue comes
     // with the system words).

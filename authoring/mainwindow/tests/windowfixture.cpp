@@ -13,6 +13,7 @@
 #include "authoring/schema/blank.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::mainwindow::testing {
 
@@ -70,11 +71,7 @@ std::int32_t WindowTest::addItem(std::int32_t rangeId)
 
 void WindowTest::addRow(const std::string& table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
 {
-    auto rs = db.openRecordset(table);
-    rs.addNew();
-    for (const auto& [name, value] : fields)
-        rs.setField(name, value);
-    rs.update();
+    ::orv::testing::addRow(db, table, fields);
 }
 
 Frm_Select_a_Range& WindowTest::window()
