@@ -822,8 +822,13 @@ void CViewerApp::PlaySound(const std::string& name)
         ViewerMessage(LoadViewerString(sid::NoMediaPlayer));
         return;
     }
-    if (const std::optional<std::string> sound = fileInFolder(GetCatalogueRoot() + "documents", name))
+    if (const std::optional<std::string> sound = DocumentFile(name))
         panes().playFile(*sound);
+}
+
+std::optional<std::string> CViewerApp::DocumentFile(const std::string& name) const
+{
+    return fileInFolder(GetCatalogueRoot() + "documents", name);
 }
 
 void CViewerApp::LoadComponentList(CItemRecord& item)

@@ -171,6 +171,10 @@ public:
     void ShowItemDocuments();
     void PlayItemSounds();
     void PlaySound(const std::string& name);
+    // The native path of a document (root + "documents\\" + name) for the
+    // document viewer; nothing, after "Couldn't Open", for a name that
+    // would leave the documents folder.
+    std::optional<std::string> DocumentFile(const std::string& name) const;
     void LoadComponentList(CItemRecord& item);
     void SelectComponent(int index);
     void LoadChoiceList(CComponentEntry& component);

@@ -148,6 +148,138 @@ TEST_F(Catalogue, ViewAllOnACategoryWithoutSubCategoriesIsItsItemsButton)
     EXPECT_EQ(panes.tileCaptions[2], "Desk 1");
 }
 
+TEST_F(Catalogue, CategoryDocumentsAndDownloads)
+{
+    cat.page("Searches/Ranges/R1.htm",
+             {categoryRecord("Desk", "", 11, "p11", "dd", "dl"), categoryRecord("Floor", "", 12, "p12")});
+    cat.page("Searches/RangeDocs/DD.htm", {"manual.pdf"});
+    cat.page("Searches/RangeDocs/DL.htm", {"\"spec/desk.dwg\",\"Drawing\""});
+    start();
+    app->OnSelectLevel(0, 0);
+    app->OnSelectLevel(1, 1);
+    EXPECT_FALSE(panes.levelButton(1, LevelButton::Documents));
+    EXPECT_FALSE(panes.levelButton(1, LevelButton::Downloads));
+    app->OnSelectLevel(1, 0);
+    EXPECT_TRUE(panes.levelButton(1, LevelButton::Documents));
+    EXPECT_TRUE(panes.levelButton(1, LevelButton::Downloads));
+    EXPECT_FALSE(panes.levelButton(1, LevelButton::Items)) << "no sub-categories: its items show at once";
+
+    app->ShowCategoryDocuments(1);
+    ASSERT_EQ(panes.documentViewer.size(), 1u);
+    EXPECT_EQ(panes.documentViewer[0], std::vector<std::string>{"manual.pdf"});
+    EXPECT_EQ(app->Navigation().categoryPathText, "Lamps\\Desk\\");
+    EXPECT_EQ(app->Navigation().documentKind, 3);
+
+    app->ShowCategoryDownloads(1);
+    EXPECT_EQ(panes.downloadNames, std::vector<std::string>{"spec/desk.dwg"});
+    EXPECT_EQ(panes.downloadTexts, std::vector<std::string>{"Drawing"});
+    EXPECT_TRUE(panes.downloadListShown);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+TEST_F(Catalogue, ItemSummaryAndNote)
+{
+    namespace rs = orv::recordset;
+    cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Lamps", "r1", 10, "p10") + "," + rs::quotedText("\xC2\xA3"),
+                                               categoryRecord("Chairs", "", 20, "p20")});
+    std::vector<ItemLine> lamps = itemLines("Lamp", 2, "lamps");
+    lamps[0].price = "19.99";
+    lamps[0].units = "each";
+    lamps[0].dates = "1990";
+    lamps[0].longDescription = "Brass lamp";
+    lamps[0].memo = "notes.txt";
+    lamps[0].memoEnd = 5;
+    cat.items("Searches/Products/P10.htm", lamps);
+    cat.file("Searches/MemoFiles/notes.txt", "Hello world");
+    jpeg("lamps/ExtraLge/00_Lamp1.jpg");
+    start();
+    app->OnSelectLevel(0, 0);
+
+    app->SelectTile(0);
+    EXPECT_EQ(panes.summary[SummaryText::Price], "\xC2\xA3" "19.99");
+    EXPECT_EQ(panes.summary[SummaryText::Units], "each");
+    EXPECT_EQ(panes.summary[SummaryText::Dates], "1990");
+    EXPECT_EQ(panes.summary[SummaryText::Description], "Brass lamp");
+    EXPECT_TRUE(panes.isEnabled(Button::ExtraLarge));
+
+    app->SelectTile(1);
+    EXPECT_EQ(panes.summary[SummaryText::Price], "");
+    EXPECT_FALSE(panes.isEnabled(Button::ExtraLarge));
+
+    app->SelectTile(5);
+    EXPECT_EQ(panes.highlightedTile, -1) << "an empty tile";
+    EXPECT_EQ(panes.summary[SummaryText::PartNo], "");
+    EXPECT_FALSE(panes.isEnabled(Button::OpenItem));
+
+    app->SelectTile(0);
+    app->OpenItem();
+    EXPECT_TRUE(panes.memoShown);
+    EXPECT_EQ(panes.memoText, "Hello");
+    app->ReturnToSelection();
+    EXPECT_FALSE(panes.memoShown);
+    EXPECT_EQ(panes.right, RightPane::ItemGrid);
+    EXPECT_FALSE(app->Navigation().itemPageOpen);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+TEST_F(Catalogue, ContactsAndLogos)
+{
+    namespace rs = orv::recordset;
+    const auto record = [](const std::vector<std::string>& fields) {
+        std::vector<std::string> quoted;
+        for (const std::string& f : fields)
+            quoted.push_back(rs::quotedText(f));
+        return rs::joinFields(quoted);
+    };
+    cat.page("Contacts.htm",
+             {record({"Sales", "Ann", "1 High St"}), record({"Support", "Bob", "2 Low Rd", "*Mail", "Mail  bob@y.org"})},
+             "Lamps & Co");
+    jpeg("logo1.jpg");
+    start();
+    EXPECT_EQ(panes.catalogueName, "Lamps & Co");
+    EXPECT_TRUE(panes.logoLeft);
+    EXPECT_FALSE(panes.logoRight) << "no logo2.jpg";
+    EXPECT_TRUE(panes.isEnabled(Button::ContactsChoice));
+
+    app->ShowContacts();
+    EXPECT_EQ(panes.left, LeftPane::Contacts);
+    EXPECT_EQ(app->Navigation().leftMode, 3);
+
+    const ContactChoices all = app->FillContactList(false);
+    EXPECT_EQ(all.entries, (std::vector<std::pair<std::string, int>>{{"Ann", 0}, {"Bob", 1}}));
+    EXPECT_EQ(all.selected, 0);
+    const ContactChoices mail = app->FillContactList(true);
+    EXPECT_EQ(mail.entries, (std::vector<std::pair<std::string, int>>{{"Bob", 1}}));
+    EXPECT_EQ(mail.selected, 0) << "the default recipient";
+
+    const CViewerApp::ContactText bob = app->GetContactText(1);
+    EXPECT_EQ(bob.relationship, "Support");
+    EXPECT_EQ(bob.text, "Bob\r\n2 Low Rd\r\nMail  bob@y.org");
+    EXPECT_EQ(app->GetContactText(0).text, "Ann\r\n1 High St");
+}
+
+TEST_F(Browse, WarningsWhileNavigating)
+{
+    start();
+    EXPECT_EQ(messages(), std::vector<std::string>{"Couldn't open catalogue database"});
+    EXPECT_FALSE(panes.isEnabled(Button::ViewAll));
+    EXPECT_FALSE(panes.isEnabled(Button::SearchChoice));
+    EXPECT_FALSE(panes.levelShown[0]);
+
+    app->SelectCategory(0, 0);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "SelRange No RangeList set up");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
+    prompter.clear();
+
+    cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Lamps", "", 10, "p10")});
+    app->OpenCatalogue();
+    app->SelectCategory(0, 3);
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "SelRange Invalid Range Index");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
+}
+
 // A chain of seven levels, each with one sub-category and two items.
 TEST_F(Browse, TheSeventhLevelHasNoItemsButton)
 {
@@ -191,7 +323,7 @@ protected:
     void SetUp() override
     {
         cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Mixed", "", 30, "p30")});
-        std::vector<ItemLine> l = itemLines("Thing", 6, "mixed");
+        std::vector<ItemLine> l = itemLines("Thing", 7, "mixed");
         l[0].kind = 100;  // a colour sample
         l[0].directory = "FF8000";
         l[0].special = "C";
@@ -202,8 +334,13 @@ protected:
         l[4].kind = 3000;
         l[4].special = "../../x";
         l[5].documents = "d6";
+        l[6].kind = 100;  // an image sample, its picture in "small", shown as a row
+        l[6].directory = "samples";
+        l[6].special = "M";
+        l[6].fit = "2";
         cat.items("Searches/Products/P30.htm", l);
         cat.page("Searches/ProdDocs/D6.htm", {"guide.pdf", "bell.wav"});
+        jpeg("samples/small/00_Thing7.jpg");
         start();
         app->OnSelectLevel(0, 0);
     }
@@ -219,6 +356,9 @@ TEST_F(Kinds, SamplesMoviesAndUnknownKinds)
     EXPECT_EQ(panes.tile(0), "colour 0x0080FF") << "red FF, green 80, blue 00";
     open(0);
     EXPECT_EQ(panes.picture(PictureSlot::ItemPage), "colour 0x0080FF");
+    EXPECT_EQ(panes.tile(6), "picture 8x6 fit 1");
+    open(6);
+    EXPECT_EQ(panes.picture(PictureSlot::ItemPage), "picture 8x6 fit 2");
 
     open(1);
     ASSERT_EQ(prompter.messages().size(), 1u);
@@ -267,7 +407,10 @@ TEST_F(Kinds, DocumentsAndSounds)
 
     app->PlaySound("../../x");
     EXPECT_EQ(panes.played.size(), 1u);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Couldn't Open \r\n" + cat.root() + "documents\\../../x"});
+    EXPECT_EQ(app->DocumentFile("sub\\guide.pdf"), cat.root() + "documents/sub/guide.pdf");
+    EXPECT_EQ(app->DocumentFile("..\\contacts.htm"), std::nullopt);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Couldn't Open \r\n" + cat.root() + "documents\\../../x",
+                                                    "Couldn't Open \r\n" + cat.root() + "documents\\..\\contacts.htm"}));
 }
 
 // Two items with components; the first one's Frame has an image choice and

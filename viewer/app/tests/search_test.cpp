@@ -178,7 +178,7 @@ TEST_F(Dispatch, NoSearchDatabase)
 
 // Home > Lighting > Desk (20 items) and Small (5 items), with the search
 // database, the category tables and the category link table; chairs 17 and
-// 18 of Desk are found by "all chair".
+// 18 of Desk are found by "all chair", and a chair 99 that its page lacks.
 class GotoRange : public Browse {
 protected:
     void SetUp() override
@@ -196,7 +196,9 @@ protected:
         db.areaItem = {{w::kitchen, w::chair}};
         db.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}};
         db.tables = {{1, w::chair, "tblsearchchair.tbl"}};
-        db.searchTables = {{"tblsearchchair.tbl", {{w::chair, 0, 30, 17, w::kitchen}, {w::chair, 0, 30, 18, w::kitchen}}}};
+        db.searchTables = {{"tblsearchchair.tbl",
+                            {{w::chair, 0, 30, 17, w::kitchen}, {w::chair, 0, 30, 18, w::kitchen},
+                             {w::chair, 0, 30, 99, w::kitchen}}}};
         std::filesystem::create_directories(cat.dir.path() / "flatfiledb");
         db.write(cat.dir.path() / "flatfiledb");
         sdb::writeRecordFile(cat.dir.path() / "flatfiledb/tblRangeTableForKwdSearch.tbl",
@@ -212,10 +214,12 @@ TEST_F(GotoRange, FromASearchHitToItsPage)
 {
     app->ReturnToSearchResults();
     app->RunSearch("all chair");
-    ASSERT_EQ(panes.countText, "2") << panes.searchLabel << " " << panes.searchHelp;
+    ASSERT_EQ(panes.countText, "3") << panes.searchLabel << " " << panes.searchHelp;
     EXPECT_EQ(panes.tileCaptions[0], "Desk 17");
     EXPECT_EQ(panes.tileCaptions[1], "Desk 18");
-    EXPECT_EQ(panes.occupiedTiles(), 2);
+    EXPECT_EQ(panes.tile(2), "words lost item information");
+    EXPECT_EQ(panes.tile(3), "");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Product Not Found"});
 
     app->SelectTile(1);
     EXPECT_TRUE(panes.isEnabled(Button::GotoRange));
