@@ -366,7 +366,7 @@ void CViewerApp::OnSelectLevel(int level, int index)
     panes().clearGotoRange();
     SelectCategory(level, index);
     if (level < LastLevel && FillCategoryCombo(level + 1)) {
-        panes().hideLevelsFrom(level + 2);
+        panes().hideLevelsFrom(level + 1);
         panes().showLevelBox(level + 1);
         if (nav_.navigationIdle) {
             panes().openLevelList(level + 1);
@@ -618,6 +618,8 @@ void CViewerApp::ClearTiles(int from)
     panes().enableButton(Button::OpenItem, false);
     panes().highlightTile(-1);
     nav_.selectedTile = -1;
+    // The item may belong to hits about to be replaced.
+    nav_.selectedItem = nullptr;
     for (int t = std::max(from, 0); t < TilesPerPage; ++t) {
         panes().setTileCaption(t, "");
         panes().clearPicture(tileTarget(t));

@@ -174,6 +174,13 @@ TEST_F(Catalogue, CategoryDocumentsAndDownloads)
     EXPECT_EQ(panes.downloadNames, std::vector<std::string>{"spec/desk.dwg"});
     EXPECT_EQ(panes.downloadTexts, std::vector<std::string>{"Drawing"});
     EXPECT_TRUE(panes.downloadListShown);
+
+    // Choosing at the level above again: the deeper level's buttons go with
+    // its choice.
+    app->OnSelectLevel(0, 0);
+    EXPECT_TRUE(panes.levelShown[1]);
+    EXPECT_FALSE(panes.levelButton(1, LevelButton::Documents));
+    EXPECT_FALSE(panes.levelButton(1, LevelButton::Downloads));
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 

@@ -238,6 +238,17 @@ TEST_F(GotoRange, FromASearchHitToItsPage)
     EXPECT_TRUE(app->Navigation().navigationIdle);
     EXPECT_EQ(app->Navigation().listSource, ListSource::CategoryItems);
     EXPECT_EQ(messages(), std::vector<std::string>{});
+
+    // A new search replaces the hits: the item selected among the old ones
+    // is gone with them.
+    app->ReturnToSearchResults();
+    app->SelectTile(1);
+    ASSERT_NE(app->Navigation().selectedItem, nullptr);
+    app->RunSearch("all chair");
+    EXPECT_EQ(app->Navigation().selectedItem, nullptr);
+    panes.levelSelection.fill(-1);
+    app->GotoSelectedItemCategory();
+    EXPECT_EQ(panes.levelSelection[0], -1);
 }
 
 TEST_F(GotoRange, PagePositions)
