@@ -189,13 +189,18 @@ void CViewerApp::restoreCategoryListing()
         return;
     }
     nav_.listSource = ListSource::ViewAll;
-    if (nav_.pageStart < 0) {
+    showListPage(nav_.viewAllTotal, nav_.pageStart);
+}
+
+void CViewerApp::showListPage(int count, int start)
+{
+    if (start < 0) {
         ClearTiles(0);
         return;
     }
-    panes().setCountText(number(nav_.viewAllTotal));
-    panes().setScrollRange(ScrollBar::ItemGrid, nav_.viewAllTotal - 1, nav_.pageStart);
-    ShowItemPage(nav_.pageStart);
+    panes().setCountText(number(count));
+    panes().setScrollRange(ScrollBar::ItemGrid, count - 1, start);
+    ShowItemPage(start);
 }
 
 void CViewerApp::LoadLogos()
@@ -456,9 +461,7 @@ void CViewerApp::ViewAll()
         }
     }
     nav_.currentCategory = current;
-    panes().setCountText(number(nav_.viewAllTotal));
-    panes().setScrollRange(ScrollBar::ItemGrid, nav_.viewAllTotal - 1, 0);
-    ShowItemPage(0);
+    showListPage(nav_.viewAllTotal, 0);
 }
 
 void CViewerApp::CountItemsBelow(int depth, CCategory* category)
@@ -514,13 +517,7 @@ void CViewerApp::ReturnToSearchResults()
     panes().enableButton(Button::ViewAll, false);
     panes().showLeftPane(LeftPane::Search);
     nav_.leftMode = 2;
-    if (nav_.searchPageStart < 0) {
-        ClearTiles(0);
-        return;
-    }
-    panes().setCountText(number(nav_.searchHitCount));
-    panes().setScrollRange(ScrollBar::ItemGrid, nav_.searchHitCount - 1, nav_.searchPageStart);
-    ShowItemPage(nav_.searchPageStart);
+    showListPage(nav_.searchHitCount, nav_.searchPageStart);
 }
 
 void CViewerApp::ReturnToSelection()
@@ -545,6 +542,15 @@ void CViewerApp::ShowItemPage(int start)
 
     const std::array<std::string, 3> lost = {tileWords_[3], tileWords_[4], tileWords_[5]};
     int shown = 0;
+    // Tile t shows position start + t while the list lasts.
+    const auto fill = [&](int count, const auto& itemAt) {
+        for (; shown < TilesPerPage && start + shown < count; ++shown) {
+            if (CItemRecord* item = itemAt(start + shown))
+                ShowTile(*item, shown);
+            else
+                ShowTileMessage(shown, lost);
+        }
+    };
     switch (nav_.listSource) {
     case ListSource::CategoryItems: {
         CCategory* category = nav_.currentCategory;
@@ -552,23 +558,13 @@ void CViewerApp::ShowItemPage(int start)
             ClearTiles(0);
             return;
         }
-        for (; shown < TilesPerPage && start + shown < category->itemCount; ++shown) {
-            if (CItemRecord* item = category->items.GetAt(start + shown))
-                ShowTile(*item, shown);
-            else
-                ShowTileMessage(shown, lost);
-        }
+        fill(category->itemCount, [&](int position) { return category->items.GetAt(position); });
         break;
     }
     case ListSource::ViewAll:
         nav_.pageStart = start;
         walker_.SeekTo(start);
-        for (; shown < TilesPerPage && start + shown < nav_.viewAllTotal; ++shown) {
-            if (CItemRecord* item = walker_.Next())
-                ShowTile(*item, shown);
-            else
-                ShowTileMessage(shown, lost);
-        }
+        fill(nav_.viewAllTotal, [&](int) { return walker_.Next(); });
         break;
     case ListSource::SearchHits:
         nav_.searchPageStart = start;
@@ -576,12 +572,7 @@ void CViewerApp::ShowItemPage(int start)
             ClearTiles(0);
             return;
         }
-        for (; shown < TilesPerPage && start + shown < nav_.searchHitCount; ++shown) {
-            if (CItemRecord* item = searchResults_.GetItem(start + shown))
-                ShowTile(*item, shown);
-            else
-                ShowTileMessage(shown, lost);
-        }
+        fill(nav_.searchHitCount, [&](int position) { return searchResults_.GetItem(position); });
         break;
     }
     if (shown < TilesPerPage)

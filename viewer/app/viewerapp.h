@@ -232,6 +232,9 @@ private:
     // nothing (and "Couldn't Open" with the path) when it would leave it.
     std::optional<std::string> fileInFolder(const std::string& folder, const std::string& name) const;
     void restoreCategoryListing();
+    // The count text and the page scroll bar for a list of `count`, and its
+    // page at `start`; empty tiles for a negative start.
+    void showListPage(int count, int start);
 
     std::string modulePath_;
     std::string root_;
