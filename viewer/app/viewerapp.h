@@ -171,7 +171,7 @@ public:
     void ShowItemDocuments();
     void PlayItemSounds();
     void PlaySound(const std::string& name);
-    // The native path of a document (root + "documents\\" + name) for the
+    // The native path of a document (root + "documents\" + name) for the
     // document viewer; nothing, after "Couldn't Open", for a name that
     // would leave the documents folder.
     std::optional<std::string> DocumentFile(const std::string& name) const;
@@ -184,8 +184,8 @@ public:
     // ---- Search ---------------------------------------------------------------
     // `query` as the search pane hands it (searchtext.h).
     void RunSearch(const std::string& query);
-    // Steps 6 on of a search: the outcome into the search pane, the hits
-    // into the search results and the tiles. The database is closed.
+    // The rest of a search once the database is closed again: the outcome
+    // into the search pane, the hits into the search results and the tiles.
     void ShowSearchOutcome(search::SearchOutcome& outcome);
     // The Goto Range button: the selected item's category in category mode.
     void GotoSelectedItemCategory();
