@@ -6,8 +6,10 @@
 // the panes drive. Everything the viewer reads lies under its root directory,
 // the directory of its program file (never the current directory).
 //
-// This is the start-up state and logic; the program, its splash and its
-// windows build on it.
+// The browse operations (navigation.cpp) and the search dispatch
+// (searchdispatch.cpp) read what they need through the catalogue model and
+// drive the panes through ViewerPanes (viewerpanes.h); the program, its
+// splash and its windows build on it.
 //
 // Invariants:
 //  (1) The root ends in its separator; every file is root + relative name,
@@ -16,16 +18,30 @@
 //      the search results use it as their current catalogue.
 //  (3) The first category list attached is the top-level list; later ones
 //      become the current category's children.
+//  (4) The category tree is walked at most seven levels deep (levels 0-6),
+//      whatever the pages and tblRangeLinkById.tbl say, so a page that lists
+//      itself or a parent cycle ends instead of looping.
+//  (5) Names of download, document, sound and movie files from list pages
+//      are resolved below their folder (DownLoad, documents, the category
+//      directory); a name that would leave it is neither copied nor played
+//      and is reported as a file that cannot be opened.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "viewer/app/componentlist.h"
+#include "viewer/app/viewerpanes.h"
+#include "viewer/imaging/jpegloader.h"
 #include "viewer/model/catalogue.h"
 #include "viewer/model/searchresults.h"
 #include "viewer/model/walker.h"
+#include "viewer/search/searchdatabase.h"
 
 namespace orv::viewer {
 
@@ -57,6 +73,13 @@ struct NavigationState {
     std::string categoryPathText;
     int choicePageStart = 0;
     int selectedChoiceTile = -1;
+    bool windowPainted = false;   // the main window's first paint is done
+};
+
+// One entry of the contacts pane's box: the name and the contact's index.
+struct ContactChoices {
+    std::vector<std::pair<std::string, int>> entries;
+    int selected = -1;            // index into entries; -1 none
 };
 
 class CViewerApp {
@@ -90,6 +113,85 @@ public:
     bool LoadCategoryList(int which);
     void AttachCategoryList(std::unique_ptr<CCategoryArray> list);
 
+    // ---- Panes ------------------------------------------------------------
+    // The panes the operations drive (not owned). Every operation below
+    // needs them.
+    void SetPanes(ViewerPanes* panes) { panes_ = panes; }
+    void MainWindowPainted() { nav_.windowPainted = true; }
+
+    // ---- Catalogue and contacts --------------------------------------------
+    void OpenCatalogue();
+    // -1: none.
+    void SelectCatalogue(int index);
+    void LoadLogos();
+    void EnsureContacts();
+    void ShowContacts();
+    ContactChoices FillContactList(bool emailOnly) const;
+    struct ContactText {
+        std::string relationship;
+        std::string text;   // the name, then on a new line the address
+    };
+    ContactText GetContactText(int index) const;
+    void ShowCatalogueDocuments();
+    void ShowCatalogueDownloads();
+    // Offers a save-as dialog and copies root + "DownLoad\" + name there.
+    void SaveDownload(const std::string& name);
+
+    // ---- Categories and item lists -------------------------------------------
+    // Fills level box `level` with the current category's children (the
+    // top-level list without one); false when there are none to show.
+    bool FillCategoryCombo(int level);
+    void SelectCategory(int level, int index);
+    void UpdateLevelButtons(int level, const CCategory* category);
+    // The category pane's start: opens the catalogue, shows the top level.
+    void StartNavigation();
+    // The category pane's handling of a choice in level box `level`: the
+    // next level's box, and the category's items where the pane shows them.
+    // Goto Range drives the boxes through it too.
+    void OnSelectLevel(int level, int index);
+    void ShowCategoryItems(int level);
+    void ShowCategoryDocuments(int level);
+    void ShowCategoryDownloads(int level);
+    void ViewAll();
+    void CountItemsBelow(int depth, CCategory* category);
+    void SetItemCountDisplay(int position);
+    void ReturnToSearchResults();
+    void ReturnToSelection();
+
+    // ---- Tiles and items ------------------------------------------------------
+    void ShowItemPage(int start);
+    void ShowTile(CItemRecord& item, int tile);
+    void ShowSampleTile(CItemRecord& item, int tile);
+    void ShowTileMessage(int tile, const std::array<std::string, 3>& words);
+    void ClearTiles(int from);
+    bool IsTileOccupied(int tile) const;
+    void SelectTile(int tile);
+    void ShowItemSummary(int tile);
+    void OpenItem();
+    void ShowItemDocuments();
+    void PlayItemSounds();
+    void PlaySound(const std::string& name);
+    // The native path of a document (root + "documents\" + name) for the
+    // document viewer; nothing, after "Couldn't Open", for a name that
+    // would leave the documents folder.
+    std::optional<std::string> DocumentFile(const std::string& name) const;
+    void LoadComponentList(CItemRecord& item);
+    void SelectComponent(int index);
+    void LoadChoiceList(CComponentEntry& component);
+    void ShowChoicePage(int start);
+    void SelectChoice(int tile);
+
+    // ---- Search ---------------------------------------------------------------
+    // `query` as the search pane hands it (searchtext.h).
+    void RunSearch(const std::string& query);
+    // The rest of a search once the database is closed again: the outcome
+    // into the search pane, the hits into the search results and the tiles.
+    void ShowSearchOutcome(search::SearchOutcome& outcome);
+    // The Goto Range button: the selected item's category in category mode.
+    void GotoSelectedItemCategory();
+    void GotoItemCategory(std::int32_t rangeId, std::int32_t parentId, std::int32_t productId);
+    void EnterCategoryMode();
+
     const std::string& RootDirectory() const { return root_; }
     const std::string& HelpFilePath() const { return helpFilePath_; }
     const std::string& ApplicationTitle() const { return appTitle_; }
@@ -105,8 +207,35 @@ public:
     CSearchResults& SearchResults() { return searchResults_; }
     CCategoryWalker& Walker() { return walker_; }
     NavigationState& Navigation() { return nav_; }
+    CComponentList* ComponentList() const { return componentList_.get(); }
+    CComponentEntry* SelectedComponent() const { return selectedComponent_; }
 
 private:
+    // The wait cursor for a scope.
+    class WaitCursor {
+    public:
+        explicit WaitCursor(ViewerPanes& panes) : panes_(panes) { panes_.beginWaitCursor(); }
+        ~WaitCursor() { panes_.endWaitCursor(); }
+        WaitCursor(const WaitCursor&) = delete;
+        WaitCursor& operator=(const WaitCursor&) = delete;
+
+    private:
+        ViewerPanes& panes_;
+    };
+    ViewerPanes& panes() const;
+    CCategory* chosenCategory(int level) const;
+    void closeItemPage();
+    // A picture file (root + relative) decoded; nothing when it does not.
+    PictureBlocks decode(const std::string& path);
+    void showPictureOrWords(PictureTarget target, const std::string& path, int fitMode);
+    // root + folder + "\" + name, with the name kept inside the folder;
+    // nothing (and "Couldn't Open" with the path) when it would leave it.
+    std::optional<std::string> fileInFolder(const std::string& folder, const std::string& name) const;
+    void restoreCategoryListing();
+    // The count text and the page scroll bar for a list of `count`, and its
+    // page at `start`; empty tiles for a negative start.
+    void showListPage(int count, int start);
+
     std::string modulePath_;
     std::string root_;
     std::string helpFilePath_;
@@ -122,6 +251,13 @@ private:
     NavigationState nav_;
     CCategoryWalker walker_;
     CSearchResults searchResults_;
+
+    ViewerPanes* panes_ = nullptr;
+    CJpegLoader loader_;
+    PictureBlocks logos_[2];
+    std::array<bool, NavigationState::Levels> itemsButtonShown_{};
+    std::unique_ptr<CComponentList> componentList_;
+    CComponentEntry* selectedComponent_ = nullptr;
 };
 
 }  // namespace orv::viewer

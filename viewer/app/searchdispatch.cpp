@@ -1,0 +1,181 @@
+// CViewerApp's search dispatch: one query against the root's search
+// database, its outcome into the search pane and the item tiles, and Goto
+// Range, which takes a found item back to its place in the category tree.
+
+#include <vector>
+
+#include "platform/text/codepage.h"
+#include "viewer/app/searchtext.h"
+#include "viewer/app/viewerapp.h"
+#include "viewer/model/strings.h"
+#include "viewer/search/evaluation.h"
+
+namespace orv::viewer {
+
+namespace {
+
+constexpr int TilesPerPage = 16;
+
+}  // namespace
+
+void CViewerApp::RunSearch(const std::string& query)
+{
+    WaitCursor wait(panes());
+    closeItemPage();
+    ClearTiles(0);
+    panes().setCountText(" ");
+    nav_.searchPageStart = -1;
+    nav_.searchHitCount = 0;
+    // The hits are what the tiles page through from here on.
+    nav_.listSource = ListSource::SearchHits;
+    nav_.catalogueSearched = currentCatalogue_;
+
+    std::unique_ptr<search::SearchDatabase> db = search::OpenSearchDatabase(root_);
+    if (!db) {
+        ViewerMessage(LoadViewerString(sid::FailedToOpenSearch));
+        return;
+    }
+    search::SearchOutcome outcome;
+    search::RunKeywordSearch(*db, text::toCp1252(query), outcome);
+    search::CloseSearchDatabase(db);
+    ShowSearchOutcome(outcome);
+}
+
+void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
+{
+    const OutcomeDisplay shown = DescribeOutcome(outcome.Code, outcome.Detail, outcome.Count);
+    int mode = shown.resultMode;
+
+    if (outcome.Code == 4 && outcome.Count > 0) {
+        panes().setCountText(std::to_string(outcome.Count));
+        panes().setScrollRange(ScrollBar::ItemGrid, outcome.Count - 1, 0);
+        nav_.searchHitCount = outcome.Count;
+        // A hit list that cannot be stored still shows the count; its tiles
+        // then show as lost items.
+        if (searchResults_.SetSize(outcome.Count)) {
+            int index = 0;
+            for (const search::ItemHit& hit : outcome.Items) {
+                if (index >= outcome.Count)
+                    break;
+                searchResults_.SetHit(index++, hit.catalogueId, hit.RangeID, hit.ProductID);
+            }
+        }
+        outcome.Items.clear();
+        ShowItemPage(0);
+    }
+
+    if (shown.fillWordLists) {
+        std::vector<std::string> area;
+        std::vector<std::string> style;
+        bool toStyle = false;
+        for (const search::WordNode& word : outcome.Words) {
+            if (word.Text == search::SeparatorText) {
+                style.clear();
+                toStyle = true;
+                mode = BothChoicesMode;
+                continue;
+            }
+            (toStyle ? style : area).push_back(text::fromCp1252(word.Text));
+        }
+        panes().fillWordList(WordListId::Area, area);
+        if (toStyle)
+            panes().fillWordList(WordListId::Style, style);
+    }
+    outcome.Words.clear();
+
+    if (shown.isError) {
+        panes().showSearchResult(shown.label, mode);
+        if (shown.fillWordLists)
+            panes().showWordList(WordListId::Area);
+        else
+            panes().showSearchHelp(shown.help);
+    } else {
+        if (shown.fillWordLists)
+            panes().showWordList(WordListId::Area);
+        panes().showSearchResult(shown.label, mode);
+    }
+}
+
+void CViewerApp::EnterCategoryMode()
+{
+    SelectCatalogue(chosenCatalogue_);
+    panes().checkViewChoice(ViewChoice::Categories);
+}
+
+void CViewerApp::GotoSelectedItemCategory()
+{
+    nav_.navigationIdle = false;
+    EnterCategoryMode();
+    if (const CItemRecord* item = nav_.selectedItem; item && item->category)
+        GotoItemCategory(item->category->RangeID, item->category->ParentID, item->ProductID);
+    nav_.navigationIdle = true;
+}
+
+void CViewerApp::GotoItemCategory(std::int32_t rangeId, std::int32_t parentId, std::int32_t productId)
+{
+    nav_.listSource = ListSource::CategoryItems;
+    nav_.pageStart = -1;
+
+    CCategoryLinks links;
+    links.Load(GetCatalogueRoot());
+
+    // The ancestors, deepest first; a chain longer than the deepest level
+    // (a cycle in the table) is a category that cannot be found.
+    std::vector<std::int32_t> path{rangeId};
+    for (std::int32_t parent = parentId; parent != 0; parent = links.GetParent(parent)) {
+        if (static_cast<int>(path.size()) >= NavigationState::Levels)
+            return;
+        path.push_back(parent);
+    }
+
+    CCategoryArray* list = topLevel_.get();
+    CCategory* deepest = nullptr;
+    for (int level = 0; level < static_cast<int>(path.size()); ++level) {
+        const std::int32_t wanted = path[path.size() - 1 - static_cast<std::size_t>(level)];
+        int found = -1;
+        for (int i = 0; list && i < list->GetSize(); ++i) {
+            const CCategory* c = list->GetAt(i);
+            if (!c)
+                break;
+            if (c->RangeID == wanted) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0)
+            return;
+        panes().selectInLevelBox(level, found);
+        OnSelectLevel(level, found);
+        deepest = list->GetAt(found);
+        list = deepest->Children();
+    }
+    if (!deepest)
+        return;
+
+    if (deepest->itemCount == -1 && currentCatalogue_)
+        LoadItemList(*currentCatalogue_, *deepest);
+    const int n = deepest->itemCount;
+    int k = -1;
+    for (int i = 0; i < n; ++i) {
+        const CItemRecord* item = deepest->items.GetAt(i);
+        if (!item)
+            break;
+        if (item->ProductID == productId) {
+            k = i;
+            break;
+        }
+    }
+    nav_.currentCategory = deepest;
+    if (k < 0)
+        return;
+    int pageStart = TilesPerPage * (k / TilesPerPage);
+    if (pageStart > n - TilesPerPage)
+        pageStart = n - TilesPerPage;
+    if (pageStart < 0)
+        pageStart = 0;
+    SetItemCountDisplay(pageStart);
+    ShowItemPage(pageStart);
+    SelectTile(k - pageStart);
+}
+
+}  // namespace orv::viewer
