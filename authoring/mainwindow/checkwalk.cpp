@@ -350,8 +350,13 @@ void Frm_Select_a_Range::endKeywordCheck(const char* status)
     EnablePublishPanel();
     ActivateAction = Idle;
     ResumeParked = false;
-    if (g.PublishExclusive != 0 && TabStrip2->selectedTab() != PublishTab)
+    if (g.PublishExclusive == 0 || TabStrip2->selectedTab() == PublishTab)
+        return;
+    try {
         ShowSelectedMainTab(core::catDb(), *this);
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
 }
 
 void Frm_Select_a_Range::walkFailed(const std::exception& e)

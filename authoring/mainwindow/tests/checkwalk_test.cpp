@@ -178,6 +178,14 @@ protected:
         EXPECT_FALSE(w.isHidden());
     }
     static bool publishExclusive() { return core::globals().PublishExclusive != 0; }
+    // A keyword walk stopped at a problem in A1: the item editor shows it.
+    void stopAtA1(Frm_Select_a_Range& w)
+    {
+        editor.failing = {"A1"};
+        w.cmdCheckKeywordSetups->click();
+        ASSERT_EQ(editor.checked, (Names{"A", "A1"}));
+        editor.failing.clear();
+    }
 
     ScriptedEditor editor;
     ScriptedComponents components;
@@ -341,9 +349,7 @@ TEST_F(CheckWalkTest, LeavingTheEditorParksTheWalkAndTheItemButtonResumesIt)
     without3D();
     smallTree();
     Frm_Select_a_Range& w = onPublishTab();
-    editor.failing = {"A1"};
-    w.cmdCheckKeywordSetups->click();
-    ASSERT_EQ(editor.checked, (Names{"A", "A1"}));
+    stopAtA1(w);
 
     // Exit in the item editor.
     w.SetKwdCheck();
@@ -357,7 +363,6 @@ TEST_F(CheckWalkTest, LeavingTheEditorParksTheWalkAndTheItemButtonResumesIt)
     orv::testing::expectReadable(w, "walk parked");
     w.grab().save("/tmp/walks35_parked.png");
 
-    editor.failing.clear();
     ASSERT_TRUE(w.cmdNewAddEditGo->isEnabled());
     w.cmdNewAddEditGo->click();
     settle();
@@ -371,8 +376,7 @@ TEST_F(CheckWalkTest, CancellingAParkedWalk)
     without3D();
     smallTree();
     Frm_Select_a_Range& w = onPublishTab();
-    editor.failing = {"A1"};
-    w.cmdCheckKeywordSetups->click();
+    stopAtA1(w);
     w.SetKwdCheck();
     comeBack(w);
 
@@ -396,8 +400,7 @@ TEST_F(CheckWalkTest, TheEditorsCancelEndsTheWalk)
     without3D();
     smallTree();
     Frm_Select_a_Range& w = onPublishTab();
-    editor.failing = {"A1"};
-    w.cmdCheckKeywordSetups->click();
+    stopAtA1(w);
     w.DoCancelChecks();
     comeBack(w);
     expectEnded(w, "Checks Cancelled");

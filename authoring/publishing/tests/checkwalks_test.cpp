@@ -93,13 +93,11 @@ public:
     Names checked;
     std::set<std::string> failing;
     std::string cancelAt;
-    std::string statusSeen;
 
 private:
     bool run()
     {
         checked.push_back(w_.current);
-        statusSeen = w_.status;
         if (w_.current == cancelAt)
             w_.cancel = true;
         return failing.count(w_.current) != 0;
@@ -135,29 +133,33 @@ TEST(CheckWalks, EachLoopVisitsTheTreeDepthFirstAndEnds)
     }
 }
 
+// A problem at A1: the loop returns true with the boxes on A1, and the
+// next call starts with A1x. The image loop shows "Checks Complete" while
+// the editor shows the problem.
 TEST(CheckWalks, AProblemStopsTheWalkThereAndTheNextCallGoesOn)
 {
-    BoxWindow w(SmallTree, 7);
-    ScriptedChecks checks(w);
-    checks.failing = {"A1"};
-    EXPECT_TRUE(WalkKeywordChecks(w, checks));
-    EXPECT_EQ(w.current, "A1");
-    EXPECT_EQ(w.walkLevel(), 1);
-    EXPECT_EQ(checks.statusSeen, "Checking Keywords for Range A1");
-    EXPECT_FALSE(WalkKeywordChecks(w, checks));
-    EXPECT_EQ(checks.checked, (Names{"A", "A1", "A1x", "A2", "B"}));
-}
-
-TEST(CheckWalks, AnImageProblemShowsChecksComplete)
-{
-    BoxWindow w(SmallTree, 7);
-    ScriptedChecks checks(w);
-    checks.failing = {"A1"};
-    EXPECT_TRUE(WalkImageChecks(w, checks));
-    EXPECT_EQ(w.current, "A1");
-    EXPECT_EQ(w.status, "Checks Complete");
-    EXPECT_FALSE(WalkImageChecks(w, checks));
-    EXPECT_EQ(checks.checked, (Names{"A", "A1", "A1x", "A2", "B"}));
+    using Loop = bool (*)(CheckWalkWindow&, ItemChecks&);
+    struct Row {
+        const char* what;
+        Loop loop;
+        const char* statusAtProblem;
+    };
+    const Row rows[] = {
+        {"keywords", WalkKeywordChecks, "Checking Keywords for Range A1"},
+        {"images", WalkImageChecks, "Checks Complete"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        BoxWindow w(SmallTree, 7);
+        ScriptedChecks checks(w);
+        checks.failing = {"A1"};
+        EXPECT_TRUE(r.loop(w, checks));
+        EXPECT_EQ(w.current, "A1");
+        EXPECT_EQ(w.walkLevel(), 1);
+        EXPECT_EQ(w.status, r.statusAtProblem);
+        EXPECT_FALSE(r.loop(w, checks));
+        EXPECT_EQ(checks.checked, (Names{"A", "A1", "A1x", "A2", "B"}));
+    }
 }
 
 TEST(CheckWalks, NoCategories)
