@@ -178,6 +178,15 @@ protected:
         EXPECT_FALSE(w.isHidden());
     }
     static bool publishExclusive() { return core::globals().PublishExclusive != 0; }
+    enum Kinds { With3D, No3D };
+    // The small tree on the Publish tab.
+    Frm_Select_a_Range& treeOnPublishTab(Kinds kinds)
+    {
+        if (kinds == No3D)
+            without3D();
+        smallTree();
+        return onPublishTab();
+    }
     // A keyword walk stopped at a problem in A1: the item editor shows it.
     void stopAtA1(Frm_Select_a_Range& w)
     {
@@ -193,9 +202,7 @@ protected:
 
 TEST_F(CheckWalkTest, KeywordWalkStopsAtAProblemAndGoesOnWhenTheEditorReturns)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     editor.failing = {"A1"};
     editor.during["A"] = [&] {
         EXPECT_TRUE(locked(w));
@@ -223,9 +230,7 @@ TEST_F(CheckWalkTest, KeywordWalkStopsAtAProblemAndGoesOnWhenTheEditorReturns)
 
 TEST_F(CheckWalkTest, CountWalkAndImageWalk)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     w.CmdCheckKeyWordCounts->click();
     EXPECT_EQ(editor.checked, WholeTree);
     expectEnded(w, "Keyword checks complete");
@@ -252,9 +257,7 @@ TEST_F(CheckWalkTest, CountWalkAndImageWalk)
 
 TEST_F(CheckWalkTest, TheImageCancelStopsTheWalk)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     editor.during["A1"] = [&] { w.cmdCancelImageChecks->click(); };
     w.cmdCheckAllImages->click();
     EXPECT_EQ(editor.checked, (Names{"A", "A1"}));
@@ -276,8 +279,7 @@ TEST_F(CheckWalkTest, NoCategories)
 
 TEST_F(CheckWalkTest, ComponentCountsAndTheResumeAfterAComponentProblem)
 {
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(With3D);
     components.componentsEach = 7;
     components.failingTops = {"A"};
     w.cmdCheckKeywordSetups->click();
@@ -298,8 +300,7 @@ TEST_F(CheckWalkTest, ComponentCountsAndTheResumeAfterAComponentProblem)
 
 TEST_F(CheckWalkTest, OneClickRunsEverythingAlsoAfterACancelledWalk)
 {
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(With3D);
     editor.during["A1"] = [&] { w.cmdCancelKeyWordChecks->click(); };
     w.cmdCheckKeywordSetups->click();
     EXPECT_EQ(editor.checked, (Names{"A", "A1"}));
@@ -317,8 +318,7 @@ TEST_F(CheckWalkTest, OneClickRunsEverythingAlsoAfterACancelledWalk)
 
 TEST_F(CheckWalkTest, AMaterialKeywordProblemOpensTheComponentsWindowAndTheWalkGoesOnFromThere)
 {
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(With3D);
     components.materialsPass = false;
     w.cmdCheckKeywordSetups->click();
     EXPECT_EQ(components.calls, (Names{"materials", "DictShowMatProblems"}));
@@ -330,8 +330,7 @@ TEST_F(CheckWalkTest, AMaterialKeywordProblemOpensTheComponentsWindowAndTheWalkG
 
 TEST_F(CheckWalkTest, TheMaterialImageCheck)
 {
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(With3D);
     for (bool pass : {true, false}) {
         SCOPED_TRACE(pass);
         components.calls.clear();
@@ -346,9 +345,7 @@ TEST_F(CheckWalkTest, TheMaterialImageCheck)
 
 TEST_F(CheckWalkTest, LeavingTheEditorParksTheWalkAndTheItemButtonResumesIt)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     stopAtA1(w);
 
     // Exit in the item editor.
@@ -373,9 +370,7 @@ TEST_F(CheckWalkTest, LeavingTheEditorParksTheWalkAndTheItemButtonResumesIt)
 
 TEST_F(CheckWalkTest, CancellingAParkedWalk)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     stopAtA1(w);
     w.SetKwdCheck();
     comeBack(w);
@@ -397,9 +392,7 @@ TEST_F(CheckWalkTest, CancellingAParkedWalk)
 // The cancel buttons of the item editor and the components window.
 TEST_F(CheckWalkTest, TheEditorsCancelEndsTheWalk)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     stopAtA1(w);
     w.DoCancelChecks();
     comeBack(w);
@@ -411,9 +404,7 @@ TEST_F(CheckWalkTest, TheEditorsCancelEndsTheWalk)
 
 TEST_F(CheckWalkTest, EscapeAsksBeforeCancellingAKeywordCheck)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     // Escape pressed while A, then A1 are checked; seen in the next yield.
     auto escape = [&w] { QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {})); };
     editor.during["A"] = escape;
@@ -432,9 +423,7 @@ TEST_F(CheckWalkTest, EscapeAsksBeforeCancellingAKeywordCheck)
 
 TEST_F(CheckWalkTest, ADatabaseErrorInACheckEndsTheWalk)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     editor.during["A1"] = [] { throw dao::Error(3021, "No current record."); };
     w.cmdCheckKeywordSetups->click();
     expectEnded(w, "3021 No current record.");
@@ -450,9 +439,7 @@ TEST_F(CheckWalkTest, ADatabaseErrorInACheckEndsTheWalk)
 // An activation or a check button during a step's yield runs nothing.
 TEST_F(CheckWalkTest, AStepIsNotEnteredAgainWhileItYields)
 {
-    without3D();
-    smallTree();
-    Frm_Select_a_Range& w = onPublishTab();
+    Frm_Select_a_Range& w = treeOnPublishTab(No3D);
     editor.during["A"] = [&w] {
         w.Form_Activate();
         w.cmdCheckKeywordSetups_Click();
