@@ -464,7 +464,7 @@ void DefaultsPanel::cmdEditDate_Click()
 
 void DefaultsPanel::cmdCopyRight_Click()
 {
-    w_.CheckWalkState = WalkStateLeaveAlone;
+    w_.ActivateAction = WalkStateLeaveAlone;
     categories::FrmCopyRight& copyright = core::Form<categories::FrmCopyRight>();
     copyright.RangeID = currentRangeId();
     copyright.ForRange = true;

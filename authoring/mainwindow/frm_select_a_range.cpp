@@ -401,6 +401,7 @@ void Frm_Select_a_Range::buildControls()
     utildir = named<QLineEdit>(grpSearchTables, "utildir");
     cmdCancelImageChecks = button(grpMatsForCompsCheck, "cmdCancelImageChecks", "Cancel");
     buildPublishControls();
+    buildDocCheckPanel();
     auto* publishHeader = new QHBoxLayout;
     publishHeader->addStretch(1);
     publishHeader->addWidget(cmdHelpPublish);
@@ -410,8 +411,7 @@ void Frm_Select_a_Range::buildControls()
     for (QWidget* w : std::initializer_list<QWidget*>{
              cmbPublishSet, grpProgress, cmdIcontact, cmdIbuild, cmdBuild, cmdMasterCopy, CmdDelCatFromKwds,
              cmdDeleteMasterKwdSearches, cmdUtilSetMast, chkTabledeletes, cmdCheckKeywordSetups, CmdCheckKeyWordCounts,
-             cmdCheckAllImages, grpMatsForCompsCheck, cmdCheckDocuments, cmdCheckDownloads, cmdFindFile,
-             cmdDeleteReferences, cmdCanDocsAndDownloads, lblDocAndDownloadError, utilDrive, utildir, cmdUtilNewDir,
+             cmdCheckAllImages, grpMatsForCompsCheck, grpDocChecks, utilDrive, utildir, cmdUtilNewDir,
              OptSingleCatCd, OptMultiCatCD, cmdUtilRelease, cmdBuildHtml, cmdFtpCopy})
         publish->addWidget(w);
     publish->addStretch(1);
@@ -450,6 +450,7 @@ void Frm_Select_a_Range::buildControls()
     connectAttachments();
     connectDocumentsPanel();
     connectKeywordPanels();
+    connectChecks();
 }
 
 // ---------------------------------------------------------------------------
@@ -475,7 +476,7 @@ void Frm_Select_a_Range::Form_Load()
     cmdEditDir->setEnabled(false);
     EscapeBehind = 0;
 
-    CheckWalkState = -1;
+    ActivateAction = -1;
 
     for (QWidget* w : std::initializer_list<QWidget*>{cmbCompany, cmdNewCompany, cmdMasterCopy, CmdDelCatFromKwds,
                                                       cmdDeleteMasterKwdSearches, cmdUtilSetMast, chkTabledeletes,
@@ -552,7 +553,7 @@ void Frm_Select_a_Range::Form_Load()
     txtZ->clear();
     setDocumentsBackground(CatalogueLevelColour);
 
-    CheckWalkState = 0;
+    ActivateAction = 0;
 
     // The CD release directory starts at the root of its drive.
     const QString drive = utilDrive->text();
@@ -875,61 +876,6 @@ void Frm_Select_a_Range::showEvent(QShowEvent* event)
             if (isVisible())
                 Form_Activate();
         });
-    }
-}
-
-void Frm_Select_a_Range::Form_Activate()
-{
-    core::Globals& g = core::globals();
-    switch (CheckWalkState) {
-    case 0:
-        if (g.CatalogueOpen) {
-            SetUpForManufacturer();
-            CheckDatabaseVersion();
-        }
-        CheckWalkParked = false;
-        ContactsEdit = false;
-        ExitAllowed = true;
-        CheckWalkState = 1;
-        break;
-    case 1:
-        grpCancelKeyWords->hide();
-        grpMainOptions->show();
-        g.KeywordCheckRunning = 0;
-        break;
-    case 2:
-        // Back from the keyword assignment window. With the Publish panel
-        // showing, 2 is a step of the check walk, which acts on it there.
-        if (grpSearchTables->isHidden()) {
-            RefreshRangeKeywordLists();
-            CheckWalkState = 1;
-        }
-        break;
-    case 12:
-        // Back from the components window.
-        ShowTopRangeComponents();
-        CheckWalkState = 1;
-        break;
-    case 13:
-        // Back from the Utilities window.
-        SetUpPricingUnits();
-        frmProductAddEdit::SetUpKinds();
-        RefreshRangeKeywordLists();
-        CheckWalkState = 1;
-        break;
-    case 50:
-        // Back from the organiser, which had the database exclusively.
-        try {
-            ReopenDatabaseShared();
-        } catch (const dao::Error& e) {
-            reportError(e);
-        }
-        CheckWalkState = 1;
-        break;
-    default:
-        // -1 (loading) and the check walk's own states, which the Publish
-        // tab's checks act on.
-        break;
     }
 }
 

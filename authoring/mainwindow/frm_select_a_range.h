@@ -9,8 +9,10 @@
 
 #include "authoring/categories/levels.h"
 #include "authoring/core/forms.h"
+#include "authoring/mainwindow/checkwalk.h"
 #include "authoring/mainwindow/directorycheck.h"
 #include "authoring/mainwindow/otherwindows.h"
+#include "platform/dao/recordset.h"
 
 class QCheckBox;
 class QComboBox;
@@ -63,19 +65,23 @@ public:
     void SetUpManuList() override;
     void ShowStartUpCatalogue() override;
     // Parks the Publish tab's check walk when the item editor is left during
-    // a keyword check; the item button resumes it.
+    // a keyword check: the Categories tab shown, the Publish tab still
+    // locked; the add/edit items button resumes it.
     void SetKwdCheck() override;
-    // Cancels the Publish tab's check walk: the panel enabled again, the
-    // walk idle, "Checks Cancelled" in Text1, the tab strip back in place of
-    // the walk's cancel button, the Categories tab selected.
+    // Cancels the Publish tab's check walk: the panel unlocked, the walk
+    // idle, "Checks Cancelled" in Text1, the tab strip back in place of the
+    // walk's cancel button, the Categories tab selected.
     void DoCancelChecks() override;
-    // The check walk's counter: one more item (Text2 shows it every fifth),
+    // The check walk's counter: one more entry (Text2 shows it every fifth),
     // and a stage's total in Text3 with the counter back to 0.
     void DictCheckProgress() override;
     void DictCheckTotal(int Total) override;
-    // Resumes the document and download check walk; the walk itself is not
-    // built yet, so there is nothing to resume.
-    void DoChecksOfDocs() override {}
+    // Scans the document or download check's recordset from its current
+    // row: the end ("Document Checks Complete" or "Download Checks
+    // Complete", the panel unlocked) or the first missing file, where the
+    // scan stops with the two repair buttons enabled. The repairs call it to
+    // go on.
+    void DoChecksOfDocs() override;
 
     // ---- public variables (0, False or empty when the window is created)
     bool cmbVis = false;
@@ -95,7 +101,8 @@ public:
     std::int16_t RangeIndex = 0;
     bool CancelChecks = false;
     bool ShowingKwdProblem = false;
-    std::int16_t ChkCnt = 0;
+    // Entries counted since the last total (DictCheckTotal).
+    int ChkCnt = 0;
     std::int16_t IterRangeIndex = 0;
     std::int16_t PriceCheckBr = 0;
     std::int16_t SizeCheckBr = 0;
@@ -159,6 +166,8 @@ public:
     // Shows sub-panel Index of the Categories panel: 1 the category keywords,
     // 2 the defaults, 3 the component words; any other value does nothing.
     void doTab1(int Index);
+    // The cancel of the document and download checks: "Checks Cancelled",
+    // the recordset closed, the panel unlocked.
     void cmdCanDocsAndDownloads_Click();
 
     // ---- the attachment panel: documents and download files of the
@@ -186,6 +195,9 @@ public:
     // document is added, giving it its caption; it throws when the window
     // cannot be made. A test may give its own.
     std::function<void(const QString& caption)> LoadDocumentWindow;
+    // "cancel keyword checks": the walk stops at its next step; a walk that
+    // shows a problem or is parked ends at once with "Keyword checks
+    // cancelled".
     void cmdCancelKeyWordChecks_Click();
 
     // ---- adding and renaming categories
@@ -367,7 +379,6 @@ public:
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     QLineEdit* Text3 = nullptr;
-    int DictCheckCount = 0;
     // the bottom of the window: the panels' tab strip, and in its place
     // while a check walk runs its cancel
     QFrame* grpMainOptions = nullptr;
@@ -424,6 +435,24 @@ public:
     void cmdIbuild_Click();
     // "Build Contacts Recordset": the contacts page alone.
     void cmdIcontact_Click();
+
+    // ---- the Publish tab's checks (checkwalk.cpp, doccheck.cpp)
+    // The windows the walk opens at a problem; a test may give its own.
+    WalkItemEditor* ItemEditor = &programItemEditor();
+    WalkComponentsWindow* ComponentsWindow = &programComponentsWindow();
+    void cmdCheckKeywordSetups_Click();
+    void CmdCheckKeyWordCounts_Click();
+    void cmdCheckAllImages_Click();
+    void cmdMatsForCompChk_Click();
+    void cmdCancelImageChecks_Click();
+    void cmdCheckDocuments_Click();
+    void cmdCheckDownloads_Click();
+    void cmdFindFile_Click();
+    void cmdDeleteReferences_Click();
+    // What the next activation does (checkwalk.h).
+    std::int16_t activateAction() const { return ActivateAction; }
+    // The panel of the document and download checks.
+    QFrame* grpDocChecks = nullptr;
 
     // ---- categories::CategoryWindow
     void clearBox(int level) override;
@@ -508,14 +537,38 @@ private:
     bool shownBefore_ = false;
     bool activationPending_ = false;
     bool checkingDirectory_ = false;
-    // The state of the check walk the activation acts on (-1 nothing, 0 the
-    // first activation, 1 idle).
-    std::int16_t CheckWalkState = 0;
-    // The copyright button leaves the walk state alone while its window is up.
+    // What the next activation does (checkwalk.h).
+    std::int16_t ActivateAction = 0;
+    // The copyright button leaves ActivateAction alone while its window is up.
     friend class DefaultsPanel;
-    // The walk state kept while the walk is parked (SetKwdCheck).
-    std::int16_t ParkedWalkState = 0;
-    bool CheckWalkParked = false;
+    // The ActivateAction kept while the walk is parked (SetKwdCheck), and
+    // whether a parked walk waits for the add/edit items button.
+    std::int16_t ParkedAction = 0;
+    bool ResumeParked = false;
+    // ---- the check walk (checkwalk.cpp)
+    // True while an activation step or a check button runs.
+    bool walkStepRunning_ = false;
+    // One activation step by ActivateAction, unguarded.
+    void activationStep();
+    // The steps of the walk states, and the ends they share.
+    void componentCheckStep();
+    void itemKeywordStep();
+    void itemImageStep();
+    bool WalkComponentChecks();
+    void startKeywordCheck();
+    void endKeywordCheck(const char* status);
+    // A database or file error inside a step: ended as a cancel.
+    void walkFailed(const std::exception& e);
+    // ---- the document and download checks (doccheck.cpp)
+    void buildDocCheckPanel();
+    // The check buttons and cancels of the Publish panel.
+    void connectChecks();
+    void startDocCheck(bool documents);
+    bool FindNextMissingFile();
+    void docCheckFailed(const std::exception& e);
+    dao::Recordset DocCheckRs;
+    std::string DocCheckDir;
+    bool DocCheckIsDocument = false;
     // The level box SetRangesForRangeID searches next.
     std::int16_t FindLevel = 0;
     KeyPreviewFilter* keyPreview_ = nullptr;

@@ -116,7 +116,7 @@ void DoEscapeAction(Frm_Select_a_Range& w)
         return;
     case 16:
         if (confirmed("Cancel Checks", "Checks")) {
-            w.CancelChecks = true;
+            w.cmdCancelImageChecks_Click();
             w.KeyPreview = false;
         }
         return;

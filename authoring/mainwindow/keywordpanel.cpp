@@ -129,7 +129,7 @@ void Frm_Select_a_Range::RefreshRangeKeywordLists()
 void Frm_Select_a_Range::cmdEditKeyWords_Click()
 {
     // The three lists are refreshed when the author comes back.
-    CheckWalkState = 2;
+    ActivateAction = 2;
     const categories::CurrentRangeState& range = categories::CurrentRange();
     std::int32_t owner = 0;
     if (SelectedRangeLevel == 1) {
@@ -229,7 +229,7 @@ Frm_Select_a_Range::CompWordMove Frm_Select_a_Range::CheckCompStyleUseBelow(std:
     const keywords::CompStyleBelow below = keywords::FindCompStyleBelow(core::catDb(), WordID, RangeID, ComponentID);
     if (!below.any())
         return CompWordMove::AttachHere;
-    CheckWalkState = 1;
+    ActivateAction = 1;
     if (!keywords::frmKwdReplace::ask(this, Word, below.msg()))
         return CompWordMove::Declined;
     return CompWordMove::MoveUp;

@@ -153,7 +153,7 @@ void Frm_Select_a_Range::SetUpRangeFromMove(std::int32_t RangeID)
 void Frm_Select_a_Range::SwitchToProductAddEdit(std::int32_t ProductID)
 {
     ReopenDatabaseShared();
-    CheckWalkState = 1;
+    ActivateAction = 1;
     frmProductAddEdit::SelItem() = ProductID;
     frmProductAddEdit::Show();
 }

@@ -333,58 +333,6 @@ void Frm_Select_a_Range::DisableCategoryButtons()
         b->setEnabled(false);
 }
 
-void Frm_Select_a_Range::SetKwdCheck()
-{
-    ParkedWalkState = CheckWalkState;
-    CheckWalkState = 6;
-    CheckWalkParked = true;
-    TabStrip2->selectTab(CategoriesTab);
-    TabStrip1->selectTab(1);
-    TabStrip3->selectTab(1);
-    unsetCursor();
-}
-
-void Frm_Select_a_Range::DoCancelChecks()
-{
-    grpSearchTables->setEnabled(true);
-    CheckWalkState = 1;
-    Text1->setText(QStringLiteral("Checks Cancelled"));
-    grpCancelKeyWords->hide();
-    grpMainOptions->show();
-    core::globals().KeywordCheckRunning = 0;
-    TabStrip2->selectTab(CategoriesTab);
-}
-
-void Frm_Select_a_Range::DictCheckProgress()
-{
-    ++DictCheckCount;
-    if (DictCheckCount % 5 != 0)
-        return;
-    Text2->setText(QString::number(DictCheckCount));
-    if (isVisible())
-        Text2->repaint();
-}
-
-void Frm_Select_a_Range::DictCheckTotal(int Total)
-{
-    Text3->setText(QString::number(Total));
-    if (isVisible())
-        Text3->repaint();
-    DictCheckCount = 0;
-}
-
-// The running document or download check stops after its current step.
-void Frm_Select_a_Range::cmdCanDocsAndDownloads_Click()
-{
-    CancelChecks = true;
-}
-
-// The running keyword check stops after its current step.
-void Frm_Select_a_Range::cmdCancelKeyWordChecks_Click()
-{
-    CancelChecks = true;
-}
-
 void Frm_Select_a_Range::cmdHelp_Click()
 {
     const std::string& file = core::globals().HelpFile;
@@ -393,7 +341,7 @@ void Frm_Select_a_Range::cmdHelp_Click()
 
 void Frm_Select_a_Range::cmdUtilities_Click()
 {
-    CheckWalkState = 13;
+    ActivateAction = 13;
     hide();
     auto& utilities = core::Form<utilities::FrmUtilities>();
     if (utilities.findChild<QObject*>(ReturnOnHide::Name, Qt::FindDirectChildrenOnly) == nullptr)
@@ -404,7 +352,7 @@ void Frm_Select_a_Range::cmdUtilities_Click()
 
 void Frm_Select_a_Range::cmd_Go_to_frm_Add_Component_to_Range_Click()
 {
-    CheckWalkState = 12;
+    ActivateAction = 12;
     frmComponentsAndMaterials::CallingForm() = this;
     hide();
     frmComponentsAndMaterials::Show();
@@ -414,7 +362,7 @@ void Frm_Select_a_Range::cmdMoveItems_Click()
 {
     if (!ReopenDatabaseExclusive())
         return;
-    CheckWalkState = 50;
+    ActivateAction = 50;
     FrmMoveItems::Db() = catDb();
     hide();
     FrmMoveItems::Show();
@@ -422,9 +370,9 @@ void Frm_Select_a_Range::cmdMoveItems_Click()
 
 void Frm_Select_a_Range::cmdNewAddEditGo_Click()
 {
-    if (CheckWalkParked) {
-        CheckWalkState = ParkedWalkState;
-        CheckWalkParked = false;
+    if (ResumeParked) {
+        ActivateAction = ParkedAction;
+        ResumeParked = false;
         TabStrip2->selectTab(PublishTab);
     }
     try {

@@ -371,12 +371,13 @@ TEST_F(NavigationTest, CancellingTheCheckWalk)
     core::globals().KeywordCheckRunning = 1;
     w.TabStrip2->selectTab(3);
     ASSERT_TRUE(publishExclusive());
-    w.grpSearchTables->setEnabled(false);
+    w.DisablePublishPanel();
     w.grpMainOptions->hide();
     w.grpCancelKeyWords->show();
 
     w.DoCancelChecks();
-    EXPECT_TRUE(w.grpSearchTables->isEnabled());
+    EXPECT_TRUE(w.cmdCheckKeywordSetups->isEnabled());
+    EXPECT_TRUE(w.ExitAllowed);
     EXPECT_EQ(w.Text1->text(), "Checks Cancelled");
     EXPECT_TRUE(w.grpCancelKeyWords->isHidden());
     EXPECT_FALSE(w.grpMainOptions->isHidden());
