@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "authoring/core/appstate.h"
+#include "authoring/items/directorylist.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/mainwindow/tests/windowfixture.h"
