@@ -114,6 +114,9 @@ void Frm_Select_a_Range::connectPublishActions()
     connect(cmdDeleteMasterKwdSearches, &QPushButton::clicked, this,
             &Frm_Select_a_Range::cmdDeleteMasterKwdSearches_Click);
     connect(utilDrive, &QComboBox::currentIndexChanged, this, [this](int) { utilDrive_Change(); });
+    // The list shows a folder's sub-folders; its own path is its tip.
+    connect(utildir, &items::DirectoryList::changed, this,
+            [this] { utildir->setToolTip(core::qs(utildir->Path())); });
     connect(cmdUtilNewDir, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdUtilNewDir_Click);
     connect(cmdUtilRelease, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdUtilRelease_Click);
     connect(cmdUtilSetMast, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdUtilSetMast_Click);
@@ -451,6 +454,7 @@ void Frm_Select_a_Range::cmdUtilRelease_Click()
         reportError(e);
         progress.setText(core::errorInfoOf(e).description);
     }
+    utildir->setPath(release);  // lists what the copy made
     EnablePublishPanel();
 }
 

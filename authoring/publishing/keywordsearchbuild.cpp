@@ -6,6 +6,7 @@
 
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
+#include "authoring/publishing/folderswap.h"
 #include "authoring/publishing/kwdsearchtables.h"
 #include "authoring/schema/params.h"
 #include "platform/dao/error.h"
@@ -33,31 +34,6 @@ void call(seekmill::ISeekmill& control, int dispid, std::initializer_list<seekmi
 {
     const std::vector<seekmill::DispatchValue> values(args);
     seekmill::invoke(control, dispid, values);
-}
-
-// Folders of the previous search database that the build does not write
-// (the control writes files only) move into the new one.
-void carryOverFolders(const std::string& old, const std::string& current)
-{
-    for (const std::string& name : paths::listDirectory(old, "*", paths::Directories))
-        if (!paths::exists(current + "\\" + name))
-            paths::renamePath(old + "\\" + name, current + "\\" + name);
-}
-
-// Makes the finished folder the search database in one step (1).
-void swapIn(const std::string& building, const std::string& target)
-{
-    if (!paths::isDirectory(target)) {
-        paths::renamePath(building, target);
-        return;
-    }
-    paths::exchangePaths(building, target);
-    try {
-        carryOverFolders(building, target);
-        paths::removeTree(building);
-    } catch (const std::exception&) {
-        // The new search database is in place; the next build removes the rest.
-    }
 }
 
 // SeekmillState once the search database is in place.
@@ -163,7 +139,7 @@ KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBu
             discard();
             return {KeywordBuildEnd::Stopped, 0, {}};
         }
-        swapIn(building, target);
+        SwapInBuiltFolder(building, target, [](std::string_view) { return true; });  // (1)
         stepState(db, pubSetId);
         host.status().setText(BuildCompleteText);
         host.status().refresh();

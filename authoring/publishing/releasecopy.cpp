@@ -7,6 +7,8 @@
 #include "authoring/core/nulltoempty.h"
 #include "authoring/core/opencatalogue.h"
 #include "authoring/core/storedpaths.h"
+#include "authoring/components/cadmaterial.h"
+#include "authoring/items/itemfiles.h"
 #include "authoring/publishing/mastersearchupkeep.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -54,41 +56,24 @@ std::optional<std::string> below(const std::string& root, const std::string& nam
     }
 }
 
-std::string mapExtension(const dao::Value& fileType)
-{
-    switch (fileType.isNull() ? 0 : fileType.toInt()) {
-    case 1:
-        return ".bmp";
-    case 2:
-        return ".gif";
-    case 3:
-        return ".jpg";
-    default:
-        return "";
-    }
-}
-
 // The map name of a tblMaterialPart row: FileName and the extension of its
 // FileType.
 std::string mapName(const dao::Recordset& part)
 {
-    return core::NullToEmpty(part.field("FileName")).toText() + mapExtension(part.field("FileType"));
+    return core::NullToEmpty(part.field("FileName")).toText() + components::MapFileExtension(part.field("FileType"));
 }
 
 // Copies the first of stem + extensions that exists in `from` to `to`;
 // `to` is prepared only when a file goes into it when `prepareOnCopy`.
 void copyFirstOf(const std::string& from, const std::string& to, const std::string& stem,
-                 std::initializer_list<const char*> extensions, bool prepareOnCopy)
+                 std::initializer_list<std::string_view> extensions, bool prepareOnCopy)
 {
-    for (const char* extension : extensions) {
-        const std::string name = stem + extension;
-        if (paths::isFile(from + "\\" + name)) {
-            if (prepareOnCopy)
-                prepare(to);
-            copyLowered(from + "\\" + name, to + "\\" + name);
-            return;
-        }
-    }
+    const auto found = items::FindFirstFile(from, stem, extensions);
+    if (!found)
+        return;
+    if (prepareOnCopy)
+        prepare(to);
+    copyLowered(*found, to + "\\" + paths::fileName(*found));
 }
 
 struct Release {
@@ -141,7 +126,7 @@ struct Release {
         }
         const std::int32_t kind = item.field("Kind").isNull() ? 0 : item.field("Kind").toInt();
         const std::int32_t productId = item.field("ProductID").toInt();
-        const auto images = {".jpg", ".gif", ".bmp"};
+        const std::initializer_list<std::string_view> images = {".jpg", ".gif", ".bmp"};
         switch (kind) {
         case 1:
         case 2: {

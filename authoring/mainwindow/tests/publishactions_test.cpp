@@ -78,14 +78,6 @@ protected:
         addRow("tblKeywordDescribes", {{"EntityID", item}, {"WordID", 9002}});
     }
 
-    Frm_Select_a_Range& onPublishTab()
-    {
-        Frm_Select_a_Range& w = shown();
-        w.TabStrip2->selectTab(3);
-        settle();
-        EXPECT_EQ(w.TabStrip2->selectedTab(), 3) << prompter.transcript();
-        return w;
-    }
     Frm_Select_a_Range& withRecordset()
     {
         Frm_Select_a_Range& w = onPublishTab();
@@ -341,6 +333,146 @@ TEST_F(MasterSearchesTest, CopyTestAndDeleteThroughTheControl)
     // The lock was given back every time.
     EXPECT_TRUE(core::LockMasterKeywordUpdate());
     core::UnlockMasterKeywordUpdate();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The CD release panel, on a catalogue whose list pages and search database
+// are built; the release folder C:\Rel.
+class ReleasePanelTest : public PublishActionsTest {
+protected:
+    Frm_Select_a_Range& ready()
+    {
+        Frm_Select_a_Range& w = withRecordset();
+        build(w);
+        EXPECT_EQ(text1(), "Build Keyword searches complete");
+        paths::createDirectory("C:\\Rel");
+        w.utildir->setPath("C:\\Rel");
+        return w;
+    }
+    void webPage()
+    {
+        paths::createDirectories("C:\\Cat\\_Release_\\CD");
+        paths::writeFileAtomically("C:\\Cat\\_Release_\\CD\\cat.htm", "page");
+    }
+};
+
+TEST_F(ReleasePanelTest, ReleaseChecksTheStateAsksAndCopies)
+{
+    Frm_Select_a_Range& w = ready();
+    struct Refusal {
+        const char* what;
+        void (*before)();
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {"keyword searches missing", [] { paths::removeTree("C:\\Cat\\FlatFileDb"); },
+         "Keyword Searches out of date, build before copying for CD release"},
+        {"list pages missing", [] { paths::removeTree("C:\\Cat\\Searches"); },
+         "Publishing recordset out of date, build before copying for CD release"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        r.before();
+        prompter.answerMessage(ui::Answer::OK);
+        w.cmdUtilRelease->click();
+        EXPECT_EQ(prompter.lastMessage().text, r.text);
+        EXPECT_EQ(prompter.lastMessage().title, "Copy to CD");
+        EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
+    }
+    EXPECT_EQ(seekmillState(), 0);
+    w.cmdIbuild->click();
+    build(w);
+    ASSERT_EQ(seekmillState(), 2);
+
+    // No: nothing happens. Yes without the web page: refused, nothing made.
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdUtilRelease->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Copy Catalogue to C:\\Rel");
+    EXPECT_EQ(prompter.lastMessage().title, "Copy for CD release");
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    prompter.answerMessage(ui::Answer::Yes);
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdUtilRelease->click();
+    EXPECT_EQ(prompter.lastMessage().title, "Copy for CD");
+    EXPECT_TRUE(paths::listDirectory("C:\\Rel", "*", paths::FilesAndDirectories).empty());
+
+    webPage();
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdUtilRelease->click();
+    EXPECT_EQ(text1(), "Finished Copying for CD");
+    EXPECT_TRUE(paths::isFile("C:\\Rel\\flatfiledb\\tblkeyword.tbl"));
+    EXPECT_TRUE(paths::isFile("C:\\Rel\\cat.htm"));
+    expectUsable(w);
+    orv::testing::expectReadable(w, "release finished");
+    w.grab().save("/tmp/pub34_release.png");
+
+    // Again into the same folder: it is no longer clean.
+    prompter.answerMessage(ui::Answer::Yes);
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdUtilRelease->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Copy To Clean Directory Only ");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ReleasePanelTest, ASetsReleaseDirectoryIsKeptAndReselected)
+{
+    Frm_Select_a_Range& w = ready();
+    webPage();
+    ::orv::testing::addRow(catDb(), "tblPublishingSets", {{"PubSetId", 3}, {"SetName", "Trade"}, {"SeekmillState", 2}});
+    paths::createDirectories("C:\\Cat\\Searches3\\Ranges");
+    paths::writeFileAtomically("C:\\Cat\\Searches3\\Ranges\\TopRanges.htm", "pages");
+    w.TabStrip2->selectTab(1);
+    w.TabStrip2->selectTab(3);
+    w.cmbPublishSet->setCurrentIndex(1);
+    w.utildir->setPath("C:\\Rel");
+    w.OptMultiCatCD->setChecked(true);
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdUtilRelease->click();
+    EXPECT_EQ(text1(), "Finished Copying for CD");
+    EXPECT_EQ(field("SELECT * FROM tblPublishingSets WHERE PubSetId = 3", {}, "DbBuildPath"), "C:\\Rel\\");
+    EXPECT_TRUE(paths::isDirectory("C:\\Rel\\searches"));
+
+    // Chosen again, the set points the lists at its release directory, from
+    // which its upload starts.
+    w.cmbPublishSet->setCurrentIndex(0);
+    w.utildir->setPath("C:\\");
+    w.cmbPublishSet->setCurrentIndex(1);
+    EXPECT_EQ(w.utildir->Path(), "C:\\Rel");  // the list keeps no trailing separator
+    EXPECT_EQ(w.utilDrive->currentText(), "c:");
+    int shown = 0;
+    frmFileTransfer::Install([&] { ++shown; });
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdFtpCopy->click();
+    frmFileTransfer::Install({});
+    EXPECT_EQ(prompter.lastMessage().text, "Publish data in C:\\Rel");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(frmFileTransfer::PubSetId(), 3);
+    EXPECT_EQ(frmFileTransfer::SelectionSetName(), "Trade");
+    EXPECT_EQ(frmFileTransfer::CatDataSourceDir(), "C:\\Rel\\");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(ReleasePanelTest, AddDirectoryAndCreateNewMaster)
+{
+    Frm_Select_a_Range& w = ready();
+    prompter.answerMessage(ui::Answer::OK);
+    w.txtNewDir->setText("Disc 1");
+    w.cmdUtilNewDir->click();
+    EXPECT_NE(prompter.lastMessage().text.find("File and directory names should only contain"), std::string::npos);
+    w.txtNewDir->setText("Disc1");
+    w.cmdUtilNewDir->click();
+    EXPECT_EQ(paths::listDirectory("C:\\Rel", "*", paths::Directories), Names{"disc1"});
+    EXPECT_EQ(w.utildir->Path(), "C:\\Rel\\Disc1");
+    EXPECT_TRUE(w.txtNewDir->text().isEmpty());
+
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdUtilSetMast->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Lost Blankmanufact.mdb");
+    EXPECT_EQ(text1(), "Copy ManuFact.mdb Done");
+    paths::writeFileAtomically("C:\\Cat\\Blankmanufact.mdb", "blank");
+    w.cmdUtilSetMast->click();
+    EXPECT_EQ(paths::readFile("C:\\Rel\\disc1\\manufact.mdb"), "blank");
+    EXPECT_EQ(text1(), "Copy ManuFact.mdb Done");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
