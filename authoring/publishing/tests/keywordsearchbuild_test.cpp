@@ -111,6 +111,29 @@ TEST_F(KeywordSearchBuild, CleanBuildExchangesTheSearchDatabaseAndStepsTheState)
     EXPECT_TRUE(core::catDb().exclusive());
 }
 
+TEST_F(KeywordSearchBuild, AFailedCategoryFolderTableStopsTheStateStep)
+{
+    {
+        Host first;
+        ASSERT_EQ(build(first).end, KeywordBuildEnd::Complete) << first.line.text;
+    }
+    const auto previous = searchDatabase();
+    core::globals().CurSeekmillState = 1;
+    schema::Params(core::catDb()).write(schema::params::SeekmillState, 1);
+    // A category without a folder row: rangedirmap.tbl cannot be written.
+    db = core::catDb();
+    category("Shades", "02");
+
+    Host host;
+    EXPECT_EQ(build(host).end, KeywordBuildEnd::Stopped);
+    EXPECT_EQ(host.line.backColour, ErrorStateColour);
+    EXPECT_NE(host.line.text, "Build Keyword searches complete");
+    EXPECT_EQ(searchDatabase(), previous);
+    EXPECT_FALSE(paths::exists("C:\\Cat\\FlatFileDb.building"));
+    EXPECT_EQ(core::globals().CurSeekmillState, 1);
+    EXPECT_EQ(schema::Params(core::catDb()).read(schema::params::SeekmillState), 1);
+}
+
 TEST_F(KeywordSearchBuild, AKilledBuildLeavesThePreviousSearchDatabase)
 {
     {

@@ -135,6 +135,13 @@ TEST_F(ReleaseCopy, SetReleaseTakesItsOwnSearchesAndDownloads)
     EXPECT_EQ(listed("\\Download", paths::Files | paths::Directories), Names{"manuals"});
     EXPECT_EQ(listed("\\Download\\manuals"), Names{"kit.pdf"});
     EXPECT_FALSE(paths::exists("C:\\x"));
+
+    // A listed file that is missing ends the release with its failure.
+    addRow("tblDownloadFiles", {{"FileNo", 3}, {"FileName", "Gone.pdf"}});
+    addRow("tblRangeDownloads", {{"RangeID", lamps}, {"FileNo", 3}});
+    paths::createDirectory("C:\\Rel2");
+    EXPECT_THROW(release(3, "C:\\Rel2"), paths::PathError);
+    EXPECT_NE(status.text, "Finished Copying for CD");
 }
 
 TEST_F(ReleaseCopy, NamesThatLeaveTheirRootsAreNotCopied)
