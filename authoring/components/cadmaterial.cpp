@@ -43,7 +43,9 @@ std::optional<Pick> pickDefault(dao::Recordset& rs, const char* idField, const c
     return first;
 }
 
-const char* mapExtension(const dao::Value& fileType)
+}  // namespace
+
+const char* MapFileExtension(const dao::Value& fileType)
 {
     switch (fileType.isNull() ? 0 : fileType.toInt()) {
     case 1:
@@ -56,8 +58,6 @@ const char* mapExtension(const dao::Value& fileType)
         return "";
     }
 }
-
-}  // namespace
 
 bool SelectDefaultProductChoice(dao::Database& db, std::int32_t ProductID, std::int16_t ComponentID)
 {
@@ -120,7 +120,7 @@ void LoadMaterialForCad(std::int32_t MaterialID)
                 m.CadMatMapY = parts.field("ImgY").toDouble();
             }
             const std::string file = (parts.isNull("FileName") ? std::string() : parts.field("FileName").toText()) +
-                                     mapExtension(parts.field("FileType"));
+                                     MapFileExtension(parts.field("FileType"));
             target = paths::join(core::globals().CadMapDir, file);
             fallback = rangePath + "\\" + file;
             if (!paths::isSafeComponent(file))

@@ -49,6 +49,10 @@ bool SelectDefaultProductChoice(dao::Database& db, std::int32_t ProductID, std::
 // caller.
 bool SelectDefaultMaterial(dao::Database& db, std::int32_t ProductID, std::int16_t ComponentID);
 
+// The extension of a material map file by its tblMaterialPart.FileType: 1
+// ".bmp", 2 ".gif", 3 ".jpg"; none for other values and Null.
+const char* MapFileExtension(const dao::Value& fileType);
+
 // Prepares a material of the current catalogue for the CAD side.
 //  - Each map part (tblMaterialPart, in the order read) makes the kind 1
 //    (bitmap); the main map (MapType 1) gives the size (ImgX, ImgY). Its map

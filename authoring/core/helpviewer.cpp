@@ -24,7 +24,8 @@ void ShowHelpTopic(std::int32_t ContextId)
 void LaunchViewer()
 {
     const CatalogueState& c = appState().CurrentCatalogue;
-    const std::string viewer = c.CatDrive + ":/" + c.CatDir + "/OvView_Pm.Exe";
+    // The viewer program ovview, found in any letter case.
+    const std::string viewer = c.CatDrive + ":/" + c.CatDir + "/ovview";
     if (paths::isFile(viewer)) {
         ui::launchProgram(viewer, {});
         return;

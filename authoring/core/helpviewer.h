@@ -16,7 +16,7 @@ std::string DefaultHelpFile();
 // (DefaultHelpFile() while it has not loaded), through the Prompter.
 void ShowHelpTopic(std::int32_t ContextId);
 
-// Starts the catalogue viewer OvView_Pm.Exe of the current catalogue's
+// Starts the catalogue viewer ovview of the current catalogue's
 // folder (found in any letter case), with no arguments. When the file is not
 // there (or the folder is missing), tells the author "Couldn't find Viewer
 // Application" and starts nothing.

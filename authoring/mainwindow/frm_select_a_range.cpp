@@ -40,6 +40,7 @@
 #include "authoring/core/windowkit.h"
 #include "authoring/items/attachmentcontrols.h"
 #include "authoring/items/attachmentdialogs.h"
+#include "authoring/items/directorylist.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/core/forms.h"
 #include "authoring/mainwindow/backcolour.h"
@@ -48,6 +49,7 @@
 #include "authoring/mainwindow/keypreview.h"
 #include "authoring/mainwindow/catalogueaccess.h"
 #include "authoring/mainwindow/levelbox.h"
+#include "authoring/mainwindow/seekmillhost.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/core/frmmodifydatabase.h"
 #include "authoring/keywords/keywordlistsui.h"
@@ -397,8 +399,6 @@ void Frm_Select_a_Range::buildControls()
     cmdFindFile = button(grpSearchTables, "cmdFindFile", "Find file");
     cmdDeleteReferences = button(grpSearchTables, "cmdDeleteReferences", "Delete references");
     cmdCanDocsAndDownloads = button(grpSearchTables, "cmdCanDocsAndDownloads", "Cancel");
-    utilDrive = named<QLineEdit>(grpSearchTables, "utilDrive");
-    utildir = named<QLineEdit>(grpSearchTables, "utildir");
     cmdCancelImageChecks = button(grpMatsForCompsCheck, "cmdCancelImageChecks", "Cancel");
     buildPublishControls();
     buildDocCheckPanel();
@@ -411,7 +411,7 @@ void Frm_Select_a_Range::buildControls()
     for (QWidget* w : std::initializer_list<QWidget*>{
              cmbPublishSet, grpProgress, cmdIcontact, cmdIbuild, cmdBuild, cmdMasterCopy, CmdDelCatFromKwds,
              cmdDeleteMasterKwdSearches, cmdUtilSetMast, chkTabledeletes, cmdCheckKeywordSetups, CmdCheckKeyWordCounts,
-             cmdCheckAllImages, grpMatsForCompsCheck, grpDocChecks, utilDrive, utildir, cmdUtilNewDir,
+             cmdCheckAllImages, grpMatsForCompsCheck, grpDocChecks, utilDrive, utildir, txtNewDir, cmdUtilNewDir,
              OptSingleCatCd, OptMultiCatCD, cmdUtilRelease, cmdBuildHtml, cmdFtpCopy})
         publish->addWidget(w);
     publish->addStretch(1);
@@ -556,9 +556,9 @@ void Frm_Select_a_Range::Form_Load()
     ActivateAction = 0;
 
     // The CD release directory starts at the root of its drive.
-    const QString drive = utilDrive->text();
+    const QString drive = utilDrive->currentText();
     if (drive.size() >= 2)
-        utildir->setText(drive.left(2) + QStringLiteral("\\"));
+        utildir->setPath(drive.left(2).toStdString() + "\\");
 }
 
 void Frm_Select_a_Range::SetUpSingleManu()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QWidget>
@@ -25,12 +26,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace orv::items {
+class DirectoryList;
+}
+
 namespace orv::mainwindow {
 
 class ContactsPanel;
 class DefaultsPanel;
 class KeyPreviewFilter;
 class LevelBox;
+class SeekmillHost;
 class TabStrip;
 
 // The main window of ovmaker, the hub from which the author reaches every
@@ -403,8 +409,11 @@ public:
     QPushButton* cmdFindFile = nullptr;
     QPushButton* cmdDeleteReferences = nullptr;
     QPushButton* cmdCanDocsAndDownloads = nullptr;
-    QLineEdit* utilDrive = nullptr;
-    QLineEdit* utildir = nullptr;
+    // The CD release panel: the drive table's letters, and the release
+    // directory (its Path).
+    QComboBox* utilDrive = nullptr;
+    items::DirectoryList* utildir = nullptr;
+    QLineEdit* txtNewDir = nullptr;
     // The Publish panel's buttons and its progress group (publishpanel.cpp).
     // Text1 is the status line of the publishing builds: progress texts, and
     // their failures on red.
@@ -453,6 +462,36 @@ public:
     std::int16_t activateAction() const { return ActivateAction; }
     // The panel of the document and download checks.
     QFrame* grpDocChecks = nullptr;
+
+    // ---- the Publish tab's actions (publishactions.cpp)
+    // The hosted search-index builder control (seekmillhost.h).
+    SeekmillHost& Seekmill1() { return *seekmill1_; }
+    // A publication chosen in cmbPublishSet: CurSeekmillState reloaded; for
+    // a set, the release lists pointed at its last release directory.
+    void cmbPublishSet_Click();
+    // "Build Keyword Tables": the keyword search database of the chosen
+    // publication through Seekmill1, with its checks and questions.
+    void cmdBuild_Click();
+    bool HasKeywordsApplied();
+    void cmdBuildHtml_Click();
+    void cmdFtpCopy_Click();
+    // The master searches: copy, delete this catalogue, delete all; and
+    // whether a catalogue is in them (asked of Seekmill1).
+    void cmdMasterCopy_Click();
+    void CmdDelCatFromKwds_Click();
+    void cmdDeleteMasterKwdSearches_Click();
+    bool TestManuInSearches(std::int32_t ManuID);
+    // Writes manulist.htm from the master catalogue's list of catalogues.
+    void WriteManuList();
+    // The CD release panel.
+    void utilDrive_Change();
+    void cmdUtilNewDir_Click();
+    void cmdUtilRelease_Click();
+    void cmdUtilSetMast_Click();
+    // Run by the keyword search build after the control has closed the
+    // catalogue and before the window opens it again (a test may give its
+    // own, to open the catalogue from another process in that moment).
+    std::function<void()> BeforeCatalogueReopen;
 
     // ---- categories::CategoryWindow
     void clearBox(int level) override;
@@ -532,6 +571,11 @@ private:
     // Selects a category by its id in the boxes from FindLevel down.
     void SetRangesForRangeID(std::int32_t RangeID);
 
+    // Connects the Publish tab's action buttons (publishactions.cpp).
+    void connectPublishActions();
+    // The publication chosen in cmbPublishSet: 0 the whole catalogue.
+    std::int32_t chosenPubSetId() const;
+    std::unique_ptr<SeekmillHost> seekmill1_;
     categories::CategoryLevels levels_{*this};
     bool dbOpen_ = false;
     bool shownBefore_ = false;

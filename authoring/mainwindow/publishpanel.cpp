@@ -1,6 +1,8 @@
 // The Publish panel of the main window: its buttons, the progress group, the
 // lock that long Publish operations hold, and the two recordset builds.
 
+#include <memory>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,11 +17,14 @@
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/mainwindow/backcolour.h"
+#include "authoring/items/directorylist.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/publishstatus.h"
+#include "authoring/mainwindow/seekmillhost.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/publishing/contacts.h"
 #include "authoring/publishing/recordsetbuild.h"
+#include "platform/paths/paths.h"
 
 namespace orv::mainwindow {
 
@@ -56,7 +61,8 @@ void PublishStatus::refresh()
 void Frm_Select_a_Range::buildPublishControls()
 {
     QWidget* panel = grpSearchTables;
-    cmdBuild = core::button(panel, "cmdBuild", "Build Keyword Tables");
+    seekmill1_ = std::make_unique<SeekmillHost>(*this);
+    cmdBuild = core::button(panel, "cmdBuild", "Build Keyword Tables", "build keyword search tables for this catalogue");
     cmdIbuild = core::button(panel, "cmdIbuild", "Build Publishing Recordset", "build category and item tables");
     cmdIcontact = core::button(panel, "cmdIcontact", "Build Contacts Recordset", "build contacts tables");
     CmdCheckKeyWordCounts = core::button(panel, "CmdCheckKeyWordCounts", "Check Keyword Counts");
@@ -76,9 +82,21 @@ void Frm_Select_a_Range::buildPublishControls()
         pictureButton(panel, "cmdUtilRelease", QStyle::SP_MediaPlay, "Go! Copy to selected drive/directory");
     cmdBuildHtml = core::button(panel, "cmdBuildHtml", "Set Params for o|v Java Viewer on CD");
     cmdFtpCopy = pictureButton(panel, "cmdFtpCopy", QStyle::SP_ArrowUp, "go to upload form");
+    // The release panel's drive list holds the letters of the drive table.
+    utilDrive = new QComboBox(panel);
+    core::nameControl(*utilDrive, "utilDrive", nullptr);
+    for (const char letter : paths::mappedDrives())
+        utilDrive->addItem(QString(QChar(letter).toLower()) + QStringLiteral(":"));
+    utildir = new items::DirectoryList(panel);
+    core::nameControl(*utildir, "utildir", nullptr);
+    txtNewDir = new QLineEdit(panel);
+    core::nameControl(*txtNewDir, "txtNewDir", "enter directory name for catalogue");
 
     // The controls the panel had before take their captions and tips.
     cmdMasterCopy->setText("Copy Keywords to Master Database");
+    cmdMasterCopy->setToolTip("add search tables to multi-catalogue search");
+    cmdUtilSetMast->setText("Create New Master");
+    cmdUtilSetMast->setToolTip("Set up an empty ");
     CmdDelCatFromKwds->setText("Delete Catalogue from searches");
     cmdCheckKeywordSetups->setText("Check Keyword assignment");
     cmdFindFile->setText("Find Original File");
@@ -107,6 +125,7 @@ void Frm_Select_a_Range::buildPublishControls()
 
     connect(cmdIbuild, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdIbuild_Click);
     connect(cmdIcontact, &QPushButton::clicked, this, &Frm_Select_a_Range::cmdIcontact_Click);
+    connectPublishActions();
 }
 
 void Frm_Select_a_Range::DisablePublishPanel()

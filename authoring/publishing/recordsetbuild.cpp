@@ -12,6 +12,7 @@
 #include "authoring/items/defaulttext.h"
 #include "authoring/publishing/attachmentlists.h"
 #include "authoring/publishing/componentlists.h"
+#include "authoring/publishing/folderswap.h"
 #include "authoring/publishing/memofiles.h"
 #include "authoring/publishing/rangetables.h"
 #include "authoring/schema/params.h"
@@ -404,32 +405,12 @@ void carryOverFiles(const std::string& previous, const std::string& building)
 
 // Folders of the previous tree that the build does not write (after the
 // exchange they lie in the old tree) are moved into the new one.
-void carryOverFolders(const std::string& old, const std::string& current)
+bool carriedOver(std::string_view name)
 {
-    for (const std::string& name : paths::listDirectory(old, "*", paths::Directories)) {
-        bool own = false;
-        for (const std::string_view folder : recordset::tree::Folders)
-            own = own || text::toLower(name) == text::toLower(folder);
-        if (!own && !paths::exists(current + "\\" + name))
-            paths::renamePath(old + "\\" + name, current + "\\" + name);
-    }
-}
-
-// Makes the finished tree the publication folder in one step and removes the
-// previous one.
-void swapIn(const std::string& building, const std::string& publication)
-{
-    if (!paths::isDirectory(publication)) {
-        paths::renamePath(building, publication);
-        return;
-    }
-    paths::exchangePaths(building, publication);
-    try {
-        carryOverFolders(building, publication);
-        paths::removeTree(building);
-    } catch (const std::exception&) {
-        // The new tree is in place; the next build removes what is left.
-    }
+    for (const std::string_view folder : recordset::tree::Folders)
+        if (text::toLower(name) == text::toLower(folder))
+            return false;
+    return true;
 }
 
 // SeekmillState after a complete build.
@@ -659,7 +640,7 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         if (!b.BuildFailed) {
             carryOverFiles(publication, building);
             b.PublicationDir = publication;
-            swapIn(building, publication);
+            SwapInBuiltFolder(building, publication, carriedOver);
             stepState(b, pubSetId);
             schema::Params(b.BuildDb).setInt(RangeTableSetParameter, pubSetId);
             status.setText(FinishedText);

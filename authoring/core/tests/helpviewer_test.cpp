@@ -104,10 +104,10 @@ TEST_F(LaunchViewerTest, StartsTheViewerOfTheCatalogueFolderInAnyLetterCase)
     EXPECT_EQ(prompter.lastMessage().title, "");
     EXPECT_TRUE(prompter.launches().empty());
 
-    temp.write("Lamps/ovview_pm.EXE", "");
+    temp.write("Lamps/Ovview", "");
     LaunchViewer();
     ASSERT_EQ(prompter.launches().size(), 1u);
-    EXPECT_EQ(prompter.lastLaunch().program, "Z:/" + c.CatDir + "/OvView_Pm.Exe");
+    EXPECT_EQ(prompter.lastLaunch().program, "Z:/" + c.CatDir + "/ovview");
     EXPECT_TRUE(prompter.lastLaunch().arguments.empty());
     EXPECT_EQ(prompter.messages().size(), 2u);
 }

@@ -335,7 +335,7 @@ TEST_F(NavigationTest, ButtonBarOpensTheOtherWindows)
         topics.push_back(help[i].context);
     EXPECT_EQ(topics, (std::vector<std::int32_t>{103030200, 103030300, 104000000, 105000000}));
 
-    paths::writeFileAtomically("C:\\Cat\\OvView_Pm.Exe", "viewer");
+    paths::writeFileAtomically("C:\\Cat\\ovview", "viewer");
     w.cmdRunViewer->click();
     ASSERT_EQ(prompter.launches().size(), 1u);
     EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "authoring/core/appstate.h"
+#include "authoring/items/directorylist.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/mainwindow/tests/windowfixture.h"
@@ -23,15 +24,6 @@ namespace {
 
 class PublishPanelTest : public WindowTest {
 protected:
-    // The window on its Publish tab (the catalogue needs an item for it).
-    Frm_Select_a_Range& onPublishTab()
-    {
-        Frm_Select_a_Range& w = shown();
-        w.TabStrip2->setCurrentIndex(2);
-        settle();
-        EXPECT_EQ(w.TabStrip2->selectedTab(), 3) << prompter.transcript();
-        return w;
-    }
     // Every control the lock disables.
     std::vector<QWidget*> locked(Frm_Select_a_Range& w)
     {

@@ -87,6 +87,15 @@ Frm_Select_a_Range& WindowTest::shown()
     return w;
 }
 
+Frm_Select_a_Range& WindowTest::onPublishTab()
+{
+    Frm_Select_a_Range& w = shown();
+    w.TabStrip2->setCurrentIndex(2);
+    settle();
+    EXPECT_EQ(w.TabStrip2->selectedTab(), 3) << prompter.transcript();
+    return w;
+}
+
 void WindowTest::settle()
 {
     for (int i = 0; i < 5; ++i)

@@ -47,6 +47,8 @@ protected:
     // The window, loaded and shown, its first activation done.
     Frm_Select_a_Range& shown();
     Frm_Select_a_Range& window();
+    // The window shown on its Publish tab (the catalogue needs an item for it).
+    Frm_Select_a_Range& onPublishTab();
     // Runs the window's deferred work.
     static void settle();
 

@@ -1,0 +1,27 @@
+#include "authoring/publishing/folderswap.h"
+
+#include <exception>
+
+#include "platform/paths/paths.h"
+
+namespace orv::publishing {
+
+void SwapInBuiltFolder(const std::string& building, const std::string& target,
+                       const std::function<bool(std::string_view name)>& carryOver)
+{
+    if (!paths::isDirectory(target)) {
+        paths::renamePath(building, target);
+        return;
+    }
+    paths::exchangePaths(building, target);
+    try {
+        for (const std::string& name : paths::listDirectory(building, "*", paths::Directories))
+            if (carryOver(name) && !paths::exists(target + "\\" + name))
+                paths::renamePath(building + "\\" + name, target + "\\" + name);
+        paths::removeTree(building);
+    } catch (const std::exception&) {
+        // The new folder is in place; the next build removes what is left.
+    }
+}
+
+}  // namespace orv::publishing

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace orv::publishing {
+
+// Makes a folder that a build wrote beside its target the target, in one
+// atomic step (an exchange of the two names; a rename when there is no
+// target yet), then removes the previous folder. Sub-folders of the previous
+// folder that the new one lacks move into it first when `carryOver` accepts
+// their name. Once the exchange is made, a failure to move or remove leaves
+// the rest beside the target for the next build to remove. Throws
+// paths::PathError when the exchange fails (the previous folder then stays
+// in place).
+void SwapInBuiltFolder(const std::string& building, const std::string& target,
+                       const std::function<bool(std::string_view name)>& carryOver);
+
+}  // namespace orv::publishing

@@ -1,0 +1,153 @@
+#include "authoring/publishing/keywordsearchbuild.h"
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "authoring/core/appstate.h"
+#include "authoring/core/errorinfo.h"
+#include "authoring/publishing/folderswap.h"
+#include "authoring/publishing/kwdsearchtables.h"
+#include "authoring/schema/params.h"
+#include "platform/dao/error.h"
+#include "platform/paths/paths.h"
+#include "seekmill/dispatch.h"
+
+namespace orv::publishing {
+
+namespace {
+
+constexpr std::string_view BuildingSuffix = ".building";
+
+std::string catalogueFolder(std::string_view sub, std::int32_t pubSetId)
+{
+    std::string path = core::catalogueDirectory();
+    if (path.back() != '\\')
+        path += '\\';
+    path += sub;
+    if (pubSetId > 0)
+        path += std::to_string(pubSetId);
+    return path;
+}
+
+void call(seekmill::ISeekmill& control, int dispid, std::initializer_list<seekmill::DispatchValue> args)
+{
+    const std::vector<seekmill::DispatchValue> values(args);
+    seekmill::invoke(control, dispid, values);
+}
+
+// SeekmillState once the search database is in place.
+void stepState(dao::Database& db, std::int32_t pubSetId)
+{
+    core::Globals& g = core::globals();
+    if (pubSetId == 0) {
+        if (g.CurSeekmillState == 1) {
+            schema::Params(db).write(schema::params::SeekmillState, 2);
+            g.CurSeekmillState = 2;
+        }
+        return;
+    }
+    dao::Recordset set =
+        db.openRecordset("SELECT * FROM tblPublishingSets WHERE PubSetId = ?", {dao::Value(pubSetId)});
+    if (set.eof())
+        return;
+    const dao::Value stored = set.field("SeekmillState");
+    if (!stored.isNull() && stored.toInt() == 1) {
+        set.edit();
+        set.setField("SeekmillState", 2);
+        set.update();
+        g.CurSeekmillState = 2;
+    }
+}
+
+KeywordBuildResult failedWith(const std::exception& e)
+{
+    const core::ErrorInfo info = core::errorInfoOf(e);
+    return {KeywordBuildEnd::Failed, info.number, info.description};
+}
+
+}  // namespace
+
+bool HasKeywordsApplied(dao::Database& db)
+{
+    for (const char* table : {"SELECT * FROM tblKeywordRange", "SELECT * FROM tblKeywordDescribes"}) {
+        if (!db.openRecordset(table, dao::RecordsetType::Snapshot).eof())
+            return true;
+    }
+    return false;
+}
+
+std::string SearchDatabaseDirectory(std::int32_t pubSetId)
+{
+    return catalogueFolder("FlatFileDb", pubSetId);
+}
+
+std::string RecordsetMarkPath(std::int32_t pubSetId)
+{
+    return catalogueFolder("Searches", pubSetId) + "\\Ranges\\TopRanges.htm";
+}
+
+KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBuildHost& host, std::int32_t pubSetId)
+{
+    const std::string target = SearchDatabaseDirectory(pubSetId);
+    const std::string building = target + std::string(BuildingSuffix);
+
+    std::optional<KeywordBuildResult> controlFailure;
+    bool closed = false;
+    try {
+        BuildCharSortOrder(core::catDb());
+        paths::removeTree(building);
+        call(control, seekmill::dispid::SetDbNameAndPath, {core::appState().CurrentCatalogue.CatDbFullPath});
+        call(control, seekmill::dispid::SetFlatFileDir, {building});
+        call(control, seekmill::dispid::DoSetPubSetId, {pubSetId > 0 ? pubSetId : std::int32_t{-1}});
+        host.closeCatalogue();
+        closed = true;
+        call(control, seekmill::dispid::DoSeekmill, {});
+    } catch (const std::exception& e) {
+        controlFailure = failedWith(e);
+    }
+
+    const auto discard = [&building] {
+        try {
+            if (paths::isDirectory(building))
+                paths::removeTree(building);
+        } catch (const std::exception&) {
+            // Left for the next build, which removes it first.
+        }
+    };
+    try {
+        if (closed || !core::catDb().isOpen())
+            host.reopenCatalogue();
+    } catch (const dao::Error& e) {
+        discard();
+        if (e.number() == dao::errc::ExclusiveOpenRefused)
+            return {KeywordBuildEnd::ReopenRefused, e.number(), e.description()};
+        return failedWith(e);
+    }
+    if (controlFailure) {
+        discard();
+        return *controlFailure;
+    }
+
+    try {
+        dao::Database& db = core::catDb();
+        if (!host.inErrorState())
+            WriteRangeTableForKwdSearch(db, host.status(), pubSetId, building);
+        if (!host.inErrorState())
+            WriteRangeDirMap(db, host.status(), pubSetId, building);
+        if (host.inErrorState()) {
+            discard();
+            return {KeywordBuildEnd::Stopped, 0, {}};
+        }
+        SwapInBuiltFolder(building, target, [](std::string_view) { return true; });  // (1)
+        stepState(db, pubSetId);
+        host.status().setText(BuildCompleteText);
+        host.status().refresh();
+        return {KeywordBuildEnd::Complete, 0, {}};
+    } catch (const std::exception& e) {
+        discard();
+        return failedWith(e);
+    }
+}
+
+}  // namespace orv::publishing
