@@ -172,7 +172,7 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
                 decide();
             collected = r;
             const std::int32_t word = m.int32At(r + 16);
-            if (std::binary_search(marking.begin(), marking.end(), word)) {
+            if (std::find(marking.begin(), marking.end(), word) != marking.end()) {
                 MarkConstraints(criteria.constraints, m.int32At(r), word);
                 marked = true;
             }

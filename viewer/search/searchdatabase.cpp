@@ -96,6 +96,10 @@ const char* TableFile::record(std::size_t i, std::size_t recordSize) const
     if (recordSize == 0 || recordSize > MaxRecordSize || i >= records(recordSize))
         return nullptr;
     const std::size_t offset = i * recordSize;
+    // A table of which a quarter has been read block by block (the price
+    // file under a long item list) is cheaper read whole in one go.
+    if (!whole_ && blocks_.size() * BlockSize * 4 > size_)
+        whole();
     if (whole_)
         return whole_->size() == size_ ? whole_->data() + offset : nullptr;
     const char* b = block(offset / BlockSize);

@@ -105,11 +105,12 @@ struct SearchOutcome {
 // A table file open for reads. Records are read in place in blocks of
 // BlockSize bytes (a block holds the first bytes of the next one too, so a
 // record that starts in it lies in it whole); a block is read once and kept
-// while the file is open. A table that is scanned is read whole once.
+// while the file is open. A table that is scanned, or of which a quarter has
+// been read in blocks, is read whole once.
 // Records beyond the end are never read.
 class TableFile {
 public:
-    static constexpr std::size_t BlockSize = 4096;
+    static constexpr std::size_t BlockSize = 65536;
     static constexpr std::size_t MaxRecordSize = 64;
 
     TableFile() = default;
