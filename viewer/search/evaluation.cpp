@@ -88,12 +88,17 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
     std::optional<ItemKeyedTable<sdb::PriceRecord>> price;
     std::optional<ItemKeyedTable<sdb::SizeRecord>> size;
     std::optional<ItemKeyedTable<sdb::DateRecord>> date;
-    if (criteria.hasPriceSize && ps.priceOp != 0 && !price.emplace(db, sdb::PriceFile.name).isOpen())
+    // At most one lookup per record of the candidate tables.
+    std::size_t lookups = 0;
+    for (const SearchTableNode& t : tables)
+        if (const TableFile* file = db.openTable(t.fileName))
+            lookups += file->records(sdb::SearchTableRecord::Size);
+    if (criteria.hasPriceSize && ps.priceOp != 0 && !price.emplace(db, sdb::PriceFile.name, lookups).isOpen())
         return -15;
     if (criteria.hasPriceSize && (ps.widthOp || ps.depthOp || ps.heightOp) &&
-        !size.emplace(db, sdb::SizeFile.name).isOpen())
+        !size.emplace(db, sdb::SizeFile.name, lookups).isOpen())
         return -16;
-    if (criteria.hasDate && !date.emplace(db, sdb::DateFile.name).isOpen())
+    if (criteria.hasDate && !date.emplace(db, sdb::DateFile.name, lookups).isOpen())
         return -14;
 
     auto passes = [&](const ItemHit& h) {

@@ -39,7 +39,11 @@ TableFile::~TableFile()
 }
 
 TableFile::TableFile(TableFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), blocks_(std::move(other.blocks_)), whole_(std::move(other.whole_))
+    : fd_(other.fd_),
+      size_(other.size_),
+      blocks_(std::move(other.blocks_)),
+      whole_(std::move(other.whole_)),
+      wholeRead_(other.wholeRead_)
 {
     other.fd_ = -1;
     other.size_ = 0;
@@ -54,6 +58,7 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept
         size_ = other.size_;
         blocks_ = std::move(other.blocks_);
         whole_ = std::move(other.whole_);
+        wholeRead_ = other.wholeRead_;
         other.fd_ = -1;
         other.size_ = 0;
     }
@@ -101,7 +106,7 @@ const char* TableFile::record(std::size_t i, std::size_t recordSize) const
     if (!whole_ && blocks_.size() * BlockSize * 4 > size_)
         whole();
     if (whole_)
-        return whole_->size() == size_ ? whole_->data() + offset : nullptr;
+        return wholeRead_ ? whole_.get() + offset : nullptr;
     const char* b = block(offset / BlockSize);
     return b ? b + offset % BlockSize : nullptr;
 }
@@ -109,12 +114,11 @@ const char* TableFile::record(std::size_t i, std::size_t recordSize) const
 std::string_view TableFile::whole() const
 {
     if (!whole_) {
-        whole_.emplace(size_, '\0');
-        if (fd_ < 0 || !readFully(fd_, whole_->data(), size_, 0))
-            whole_->clear();
+        whole_ = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(size_, 1));
+        wholeRead_ = fd_ >= 0 && readFully(fd_, whole_.get(), size_, 0);
         blocks_.clear();
     }
-    return *whole_;
+    return wholeRead_ ? std::string_view(whole_.get(), size_) : std::string_view();
 }
 
 bool TableFile::read(std::size_t offset, char* out, std::size_t n) const
@@ -446,6 +450,12 @@ void LookupWordForClass(const SearchDatabase& db, WordNode& node)
 void LookupWordNumber(const SearchDatabase& db, WordNode& node)
 {
     node.Flags = -1;
+    if (const auto known = db.byNumber_.find(node.WordNum); known != db.byNumber_.end()) {
+        node.WordNum = known->second.wordNum;
+        node.Flags = known->second.flags;
+        node.Text = known->second.text;
+        return;
+    }
     const TableFile* index = db.openTable(sdb::WordNumIndexFile.name);
     if (!index)
         return;
@@ -462,6 +472,7 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node)
             const KeywordAt k = at >= 0 ? readKeyword(db, std::size_t(at)) : KeywordAt{};
             if (!k.ok)
                 return;
+            db.byNumber_.emplace(node.WordNum, SearchDatabase::KnownWord{k.wordNum, k.flags, k.spelling});
             node.WordNum = k.wordNum;
             node.Flags = k.flags;
             node.Text = k.spelling;

@@ -141,7 +141,8 @@ private:
     int fd_ = -1;
     std::size_t size_ = 0;
     mutable std::unordered_map<std::size_t, std::unique_ptr<char[]>> blocks_;
-    mutable std::optional<std::string> whole_;
+    mutable std::unique_ptr<char[]> whole_;  // the file read whole, once
+    mutable bool wholeRead_ = false;         // whole_ holds all size_ bytes
 };
 
 // One open search database: the directory, the byte order, the sort order
@@ -179,6 +180,15 @@ private:
     searchdb::CharOrder order_;
     const TableFile* keywords_ = nullptr;
     mutable std::map<std::string, std::unique_ptr<TableFile>, std::less<>> tables_;
+    // The words found by number so far: a refine list looks each of its
+    // words up twice.
+    struct KnownWord {
+        std::int32_t wordNum;
+        std::int32_t flags;
+        std::string text;
+    };
+    mutable std::unordered_map<std::int32_t, KnownWord> byNumber_;
+    friend void LookupWordNumber(const SearchDatabase& db, WordNode& node);
 };
 
 // Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, or
@@ -228,7 +238,14 @@ int FindDateRecord(const SearchDatabase& db, std::string_view image, std::int32_
 template <class R>
 class ItemKeyedTable {
 public:
-    ItemKeyedTable(const SearchDatabase& db, std::string_view name) : file_(db.openTable(name)), map_(db.byteOrder()) {}
+    // `lookups`: how many lookups may come at most; when they could touch
+    // every block the table is read whole at once.
+    ItemKeyedTable(const SearchDatabase& db, std::string_view name, std::size_t lookups)
+        : file_(db.openTable(name)), map_(db.byteOrder())
+    {
+        if (file_ && lookups * TableFile::BlockSize >= file_->size())
+            file_->whole();
+    }
     bool isOpen() const { return file_ != nullptr; }
     // The record with the key, or nothing.
     std::optional<R> find(std::int32_t catalogueId, std::int32_t rangeId, std::int32_t productId);
