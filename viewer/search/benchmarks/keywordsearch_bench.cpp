@@ -18,12 +18,27 @@
 // each shared class; the program stops with a message otherwise. At the end
 // the program prints the index sizes.
 //
-// One run at 100,000 items on the shared 8-core machine under load (load
-// average about 6; a system call costs about 2 us here, and a viewer search
-// makes some twenty of them, a dozen of which open the database), per
-// search, viewer against FTS5:
-//   RESULTS
-// Index sizes: INDEXSIZES.
+// One run at 100,000 items on the shared 8-core machine under heavy load
+// (load average 12 to 16; a system call costs about 2 us here, and a viewer
+// search makes some twenty, half of them to open the database), real time
+// per search, viewer against FTS5 (ratio viewer / FTS5):
+//   item          452 us against  981 us (0.46)
+//   area + item   372 us against  339 us (1.10)
+//   item + style  309 us against  120 us (2.6)
+//   component     315 us against  137 us (2.3)
+//   price        1158 us against  323 us (3.6)
+//   size          931 us against  492 us (1.9)
+//   date          750 us against  552 us (1.4)
+//   refine       5012 us (the viewer alone; 1,637 words offered)
+// Index sizes: the search database 118.4 MB (files on disk, cross references
+// included), FTS5 with its attribute table and indexes 13.6 MB. The viewer
+// is faster where many items are listed and slower where few are: every
+// search opens the database afresh and reads its candidate search table
+// whole (the table is ordered by item, so a word constraint has no other
+// way in), and a price, size or date range reads the item-ordered price,
+// size or date file whole because a table's items lie all over it, while
+// FTS5 keeps its pages cached in the open connection. Before this layout
+// reading each search took 6 to 14 ms (ratios 9 to 207).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
