@@ -121,13 +121,6 @@ std::string_view TableFile::whole() const
     return wholeRead_ ? std::string_view(whole_.get(), size_) : std::string_view();
 }
 
-bool TableFile::read(std::size_t offset, char* out, std::size_t n) const
-{
-    if (fd_ < 0 || offset > size_ || n > size_ - offset)
-        return false;
-    return readFully(fd_, out, n, offset);
-}
-
 SearchDatabase::~SearchDatabase()
 {
     tables_.clear();

@@ -133,8 +133,6 @@ public:
     const char* record(std::size_t i, std::size_t recordSize) const;
     // The whole file; empty when it cannot be read.
     std::string_view whole() const;
-    // False when the bytes lie beyond the end or cannot be read.
-    bool read(std::size_t offset, char* out, std::size_t n) const;
 
 private:
     const char* block(std::size_t index) const;
