@@ -28,10 +28,9 @@ public:
 
     std::uint32_t uint32At(const char* stored) const
     {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= std::uint32_t(static_cast<unsigned char>(stored[i])) << shift_[i];
-        return v;
+        // Written out: the search engine decodes every record of a table scan.
+        const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(stored[i])) << shift_[i]; };
+        return byte(0) | byte(1) | byte(2) | byte(3);
     }
     std::int32_t int32At(const char* stored) const { return static_cast<std::int32_t>(uint32At(stored)); }
     float floatAt(const char* stored) const { return std::bit_cast<float>(uint32At(stored)); }

@@ -82,16 +82,23 @@ bool writeCharSortTable(const std::filesystem::path& path, std::string_view orde
     return out.close() && ok;
 }
 
-std::optional<CharSortTable> readCharSortTable(const std::filesystem::path& path)
+std::optional<CharSortTable> parseCharSortTable(std::string_view bytes)
 {
-    std::string bytes;
-    if (readWholeFile(path, bytes) != ReadStatus::Ok || bytes.size() < ByteOrderMarker::Size)
+    if (bytes.size() < ByteOrderMarker::Size)
         return std::nullopt;
     const auto map =
         ByteOrderMarker::decode(std::span<const char, ByteOrderMarker::Size>(bytes.data(), ByteOrderMarker::Size));
     if (!map)
         return std::nullopt;
-    return CharSortTable{*map, bytes.substr(ByteOrderMarker::Size)};
+    return CharSortTable{*map, std::string(bytes.substr(ByteOrderMarker::Size))};
+}
+
+std::optional<CharSortTable> readCharSortTable(const std::filesystem::path& path)
+{
+    std::string bytes;
+    if (readWholeFile(path, bytes) != ReadStatus::Ok)
+        return std::nullopt;
+    return parseCharSortTable(bytes);
 }
 
 }  // namespace orv::searchdb

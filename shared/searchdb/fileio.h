@@ -110,5 +110,7 @@ bool writeCharSortTable(const std::filesystem::path& path, std::string_view orde
                         ByteOrder byteOrder = NativeByteOrder);
 // Nothing when the file cannot be read or does not start with a marker.
 std::optional<CharSortTable> readCharSortTable(const std::filesystem::path& path);
+// The same from the file's bytes.
+std::optional<CharSortTable> parseCharSortTable(std::string_view bytes);
 
 }  // namespace orv::searchdb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 #include <tuple>
 
@@ -61,77 +62,127 @@ void SortRefineList(WordList& list)
     }
 }
 
+namespace {
+
+// Every word that can mark a constraint of the chain: a record whose word is
+// not among them leaves every mark as it is.
+void collectMarkingWords(const ConstraintChain& chain, std::vector<std::int32_t>& out)
+{
+    for (const Constraint& c : chain) {
+        if (c.isGroup) {
+            for (const ConstraintChain& sub : c.chains)
+                collectMarkingWords(sub, out);
+            continue;
+        }
+        out.push_back(c.word);
+        out.insert(out.end(), c.alternatives.begin(), c.alternatives.end());
+    }
+}
+
+}  // namespace
+
 int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCriteria& criteria,
                      SearchOutcome& outcome)
 {
     const PriceSizeCriteria& ps = criteria.priceSize;
-    std::optional<std::string> price, size, date;
-    if (criteria.hasPriceSize && ps.priceOp != 0 && !(price = db.readTable(sdb::PriceFile.name)))
+    std::optional<ItemKeyedTable<sdb::PriceRecord>> price;
+    std::optional<ItemKeyedTable<sdb::SizeRecord>> size;
+    std::optional<ItemKeyedTable<sdb::DateRecord>> date;
+    // At most one lookup per record of the candidate tables.
+    std::size_t lookups = 0;
+    for (const SearchTableNode& t : tables)
+        if (const TableFile* file = db.openTable(t.fileName))
+            lookups += file->records(sdb::SearchTableRecord::Size);
+    if (criteria.hasPriceSize && ps.priceOp != 0 && !price.emplace(db, sdb::PriceFile.name, lookups).isOpen())
         return -15;
     if (criteria.hasPriceSize && (ps.widthOp || ps.depthOp || ps.heightOp) &&
-        !(size = db.readTable(sdb::SizeFile.name)))
+        !size.emplace(db, sdb::SizeFile.name, lookups).isOpen())
         return -16;
-    if (criteria.hasDate && !(date = db.readTable(sdb::DateFile.name)))
+    if (criteria.hasDate && !date.emplace(db, sdb::DateFile.name, lookups).isOpen())
         return -14;
 
     auto passes = [&](const ItemHit& h) {
         bool ok = true;
         if (price) {
-            sdb::PriceRecord p;
-            ok = FindPriceRecord(db, *price, h.catalogueId, h.RangeID, h.ProductID, p) == 0 &&
-                 MatchPrice(ps, p.Price);
+            const auto p = price->find(h.catalogueId, h.RangeID, h.ProductID);
+            ok = p && MatchPrice(ps, p->Price);
         }
         if (size && ok) {
-            sdb::SizeRecord s;
-            ok = FindSizeRecord(db, *size, h.catalogueId, h.RangeID, h.ProductID, s) == 0 &&
-                 MatchSize(ps, s.X, s.Y, s.Z) == 3;
+            const auto s = size->find(h.catalogueId, h.RangeID, h.ProductID);
+            ok = s && MatchSize(ps, s->X, s->Y, s->Z) == 3;
         }
         if (date && ok) {
-            DateRange d;
-            ok = FindDateRecord(db, *date, h.catalogueId, h.RangeID, h.ProductID, d) == 0 &&
-                 MatchDate(criteria.date, d);
+            const auto d = date->find(h.catalogueId, h.RangeID, h.ProductID);
+            ok = d && MatchDate(criteria.date,
+                                DateRange{d->S_Year, d->S_Month, d->S_Day, d->E_Year, d->E_Month, d->E_Day, d->Resolution});
         }
         return ok;
     };
 
     const bool withWords = !criteria.constraints.empty();
+    std::vector<std::int32_t> marking;
+    collectMarkingWords(criteria.constraints, marking);
+    std::sort(marking.begin(), marking.end());
+    marking.erase(std::unique(marking.begin(), marking.end()), marking.end());
+    ClearConstraintMarks(criteria.constraints);
+    // What an item none of whose records marks anything gives.
+    const bool unmarkedHolds = ConstraintsSatisfied(criteria.constraints) == 1;
+
     const auto& m = db.byteOrder();
+    const auto keyOf = [&](const char* r) { return ItemHit{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)}; };
     std::optional<ItemHit> previous;
     int result = 0;
     for (const SearchTableNode& t : tables) {
-        const auto image = db.readTable(t.fileName);
-        if (!image) {
+        const TableFile* file = db.openTable(t.fileName);
+        const std::string_view table = file ? file->whole() : std::string_view();
+        if (!file || table.size() != file->size()) {
             result = -17;
             break;
         }
-        std::optional<ItemHit> collected;
-        auto decide = [&] {
-            if (collected && ConstraintsSatisfied(criteria.constraints) && passes(*collected))
-                outcome.Items.push_back(*collected);
-            ClearConstraintMarks(criteria.constraints);
-        };
-        for (std::size_t i = 0; i < image->size() / sdb::SearchTableRecord::Size; ++i) {
-            const char* r = image->data() + i * sdb::SearchTableRecord::Size;
-            const ItemHit key{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)};
-            if (!withWords) {
+        const std::size_t n = table.size() / sdb::SearchTableRecord::Size;
+        const auto record = [&](std::size_t i) { return table.data() + i * sdb::SearchTableRecord::Size; };
+        if (!withWords) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const ItemHit key = keyOf(record(i));
                 if (previous && *previous == key)
                     continue;
                 previous = key;
                 if (passes(key))
                     outcome.Items.push_back(key);
-                continue;
             }
-            if (key.ProductID == -1)
-                break;
-            if (collected && !(*collected == key)) {
-                decide();
-                collected.reset();
-            }
-            collected = key;
-            MarkConstraints(criteria.constraints, m.int32At(r), m.int32At(r + 16));
+            continue;
         }
-        if (withWords)
-            decide();
+        // Records of one item follow each other; the item is decided when
+        // its key ends. Equal keys are equal bytes.
+        const char* collected = nullptr;
+        bool marked = false;
+        auto decide = [&] {
+            if (!collected)
+                return;
+            const bool holds = marked ? ConstraintsSatisfied(criteria.constraints) == 1 : unmarkedHolds;
+            if (holds) {
+                const ItemHit key = keyOf(collected);
+                if (passes(key))
+                    outcome.Items.push_back(key);
+            }
+            if (marked)
+                ClearConstraintMarks(criteria.constraints);
+            marked = false;
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            const char* r = record(i);
+            if (m.int32At(r + 12) == -1)
+                break;
+            if (collected && std::memcmp(collected + 4, r + 4, 12) != 0)
+                decide();
+            collected = r;
+            const std::int32_t word = m.int32At(r + 16);
+            if (std::find(marking.begin(), marking.end(), word) != marking.end()) {
+                MarkConstraints(criteria.constraints, m.int32At(r), word);
+                marked = true;
+            }
+        }
+        decide();
     }
     outcome.Count = std::int32_t(outcome.Items.size());
     return result;
@@ -149,6 +200,7 @@ struct Search {
     TableList tables;
     SearchCriteria criteria;
     int queryMarks = 0;
+    std::int32_t itemWord = 0;
     int items = 0, areas = 0, components = 0, appearances = 0, styles = 0;
 
     void finish(int code, WordList words = {})
@@ -191,15 +243,15 @@ void Search::run(std::string_view query)
     for (const WordNode& t : tokens) {
         switch (t.Flags) {
         case flags::Item:
-            if (++items == 1)
+            if (++items == 1) {
                 CollectTablesOfItemWord(db, tables, t.WordNum);
-            CollectPairedWords(db, itemAreas, t.WordNum, true);
+                itemWord = t.WordNum;
+            }
             break;
         case flags::Area:
             ++areas;
             if (items == 1)
                 AddAreaWordToTables(db, tables, t.WordNum);
-            CollectPairedWords(db, areaItems, t.WordNum, false);
             break;
         case flags::Component: ++components; break;
         case flags::Appearance: ++appearances; break;
@@ -209,7 +261,13 @@ void Search::run(std::string_view query)
     }
     if (items > 1)
         return finish(-4);
+    // The paired words are collected only where a list is offered: the
+    // area items when there is no item word, the item's areas in the
+    // refine branch.
     if (items == 0) {
+        for (const WordNode& t : tokens)
+            if (t.Flags == flags::Area)
+                CollectPairedWords(db, areaItems, t.WordNum, false);
         if (areas > 0 && !areaItems.empty())
             return finish(1, std::move(areaItems));
         return finish(-10);
@@ -232,6 +290,7 @@ void Search::run(std::string_view query)
 
 bool Search::refineBranch()
 {
+    CollectPairedWords(db, itemAreas, itemWord, true);
     if (itemAreas.empty()) {
         finish(-10);
         return false;

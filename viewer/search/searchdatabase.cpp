@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,16 +17,19 @@ namespace orv::viewer::search {
 
 namespace sdb = orv::searchdb;
 
-TableFile::TableFile(const std::filesystem::path& path)
+TableFile::TableFile(const std::filesystem::path& path) : TableFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+TableFile::TableFile(int fd)
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
     struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-        size_ = std::size_t(st.st_size);
-    } else if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
     }
+    fd_ = fd;
+    size_ = std::size_t(st.st_size);
 }
 
 TableFile::~TableFile()
@@ -34,9 +38,15 @@ TableFile::~TableFile()
         ::close(fd_);
 }
 
-TableFile::TableFile(TableFile&& other) noexcept : fd_(other.fd_), size_(other.size_)
+TableFile::TableFile(TableFile&& other) noexcept
+    : fd_(other.fd_),
+      size_(other.size_),
+      blocks_(std::move(other.blocks_)),
+      whole_(std::move(other.whole_)),
+      wholeRead_(other.wholeRead_)
 {
     other.fd_ = -1;
+    other.size_ = 0;
 }
 
 TableFile& TableFile::operator=(TableFile&& other) noexcept
@@ -46,17 +56,20 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept
             ::close(fd_);
         fd_ = other.fd_;
         size_ = other.size_;
+        blocks_ = std::move(other.blocks_);
+        whole_ = std::move(other.whole_);
+        wholeRead_ = other.wholeRead_;
         other.fd_ = -1;
+        other.size_ = 0;
     }
     return *this;
 }
 
-bool TableFile::read(std::size_t offset, char* out, std::size_t n) const
+namespace {
+bool readFully(int fd, char* out, std::size_t n, std::size_t offset)
 {
-    if (fd_ < 0 || offset > size_ || n > size_ - offset)
-        return false;
     while (n > 0) {
-        const ssize_t got = ::pread(fd_, out, n, off_t(offset));
+        const ssize_t got = ::pread(fd, out, n, off_t(offset));
         if (got <= 0)
             return false;
         out += got;
@@ -65,36 +78,96 @@ bool TableFile::read(std::size_t offset, char* out, std::size_t n) const
     }
     return true;
 }
+}  // namespace
 
-TableFile SearchDatabase::openTable(std::string_view name) const
+const char* TableFile::block(std::size_t index) const
 {
-    // The writer's own spelling is the usual case; other letter cases are
-    // looked up.
-    if (paths::isSafeComponent(name)) {
-        TableFile exact(directory_ / std::string(name));
-        if (exact.isOpen())
-            return exact;
+    auto& held = blocks_[index];
+    if (!held) {
+        const std::size_t start = index * BlockSize;
+        const std::size_t n = std::min(BlockSize + MaxRecordSize, size_ - start);
+        auto bytes = std::make_unique<char[]>(n);
+        if (!readFully(fd_, bytes.get(), n, start)) {
+            blocks_.erase(index);
+            return nullptr;
+        }
+        held = std::move(bytes);
     }
-    const auto path = sdb::findFile(directory_, name);
-    return path ? TableFile(*path) : TableFile();
+    return held.get();
+}
+
+const char* TableFile::record(std::size_t i, std::size_t recordSize) const
+{
+    if (recordSize == 0 || recordSize > MaxRecordSize || i >= records(recordSize))
+        return nullptr;
+    const std::size_t offset = i * recordSize;
+    // A table of which a quarter has been read block by block (the price
+    // file under a long item list) is cheaper read whole in one go.
+    if (!whole_ && blocks_.size() * BlockSize * 4 > size_)
+        whole();
+    if (whole_)
+        return wholeRead_ ? whole_.get() + offset : nullptr;
+    const char* b = block(offset / BlockSize);
+    return b ? b + offset % BlockSize : nullptr;
+}
+
+std::string_view TableFile::whole() const
+{
+    if (!whole_) {
+        whole_ = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(size_, 1));
+        wholeRead_ = fd_ >= 0 && readFully(fd_, whole_.get(), size_, 0);
+        blocks_.clear();
+    }
+    return wholeRead_ ? std::string_view(whole_.get(), size_) : std::string_view();
+}
+
+SearchDatabase::~SearchDatabase()
+{
+    tables_.clear();
+    if (directoryFd_ >= 0)
+        ::close(directoryFd_);
+}
+
+const TableFile* SearchDatabase::openTable(std::string_view name) const
+{
+    auto it = tables_.find(name);
+    if (it == tables_.end()) {
+        std::unique_ptr<TableFile> file;
+        // The writer's own spelling is the usual case; other letter cases are
+        // looked up.
+        if (directoryFd_ >= 0 && paths::isSafeComponent(name)) {
+            file = std::make_unique<TableFile>(::openat(directoryFd_, std::string(name).c_str(), O_RDONLY | O_CLOEXEC));
+            if (!file->isOpen())
+                file.reset();
+        }
+        if (!file)
+            if (const auto path = sdb::findFile(directory_, name)) {
+                file = std::make_unique<TableFile>(*path);
+                if (!file->isOpen())
+                    file.reset();
+            }
+        it = tables_.emplace(std::string(name), std::move(file)).first;
+    }
+    return it->second.get();
 }
 
 std::optional<std::string> SearchDatabase::readTable(std::string_view name) const
 {
-    const TableFile file = openTable(name);
-    if (!file.isOpen())
+    const TableFile* file = openTable(name);
+    if (!file)
         return std::nullopt;
-    std::string bytes(file.size(), '\0');
-    if (!file.read(0, bytes.data(), bytes.size()))
+    const std::string_view bytes = file->whole();
+    if (bytes.size() != file->size())
         return std::nullopt;
-    return bytes;
+    return std::string(bytes);
 }
 
 bool SearchDatabase::keywordAt(std::size_t index, std::array<char, sdb::KeywordRecord::Size>& buffer) const
 {
-    if (index >= keywordCount())
+    const char* r = keywords_->record(index, sdb::KeywordRecord::Size);
+    if (!r)
         return false;
-    std::memcpy(buffer.data(), keywordImage_.data() + index * sdb::KeywordRecord::Size, buffer.size());
+    std::memcpy(buffer.data(), r, buffer.size());
     return true;
 }
 
@@ -106,14 +179,14 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
         return nullptr;
     auto db = std::make_unique<SearchDatabase>();
     db->directory_ = std::filesystem::path(*dir);
-    auto keywords = db->readTable(sdb::KeywordFile.name);
-    if (!keywords)
+    db->directoryFd_ = ::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    db->keywords_ = db->openTable(sdb::KeywordFile.name);
+    if (!db->keywords_)
         return nullptr;
-    db->keywordImage_ = std::move(*keywords);
-    auto sortPath = sdb::findFile(db->directory_, sdb::CharSortTableFile.name);
-    if (!sortPath)
+    const auto sortImage = db->readTable(sdb::CharSortTableFile.name);
+    if (!sortImage)
         return nullptr;
-    auto sort = sdb::readCharSortTable(*sortPath);
+    auto sort = sdb::parseCharSortTable(*sortImage);
     if (!sort)
         return nullptr;
     db->map_ = sort->byteOrder;
@@ -180,20 +253,23 @@ KeywordAt readKeyword(const SearchDatabase& db, std::size_t index)
     return out;
 }
 
-// Index of a keyword record whose spelling equals `text`, by binary search.
+// Index of a keyword record whose spelling equals `text`, by binary search
+// in place.
 std::optional<std::size_t> findSpelling(const SearchDatabase& db, std::string_view text)
 {
     if (db.keywordCount() == 0)
         return std::nullopt;
     const std::string wanted = sdb::normaliseSpelling(text);
+    sdb::KeywordTable::SpellingBuffer buffer;
+    std::array<char, sdb::KeywordRecord::Size> record;
     std::int64_t lo = 0;
     std::int64_t hi = std::int64_t(db.keywordCount()) - 1;
     while (lo <= hi) {
         const std::int64_t probe = lo + (hi - lo) / 2;
-        const KeywordAt k = readKeyword(db, std::size_t(probe));
-        if (!k.ok)
+        if (!db.keywordAt(std::size_t(probe), record))
             return std::nullopt;
-        const int c = CompareKeywordText(db, wanted, k.spelling);
+        const sdb::KeywordTable one(std::string_view(record.data(), record.size()), db.byteOrder());
+        const int c = CompareKeywordText(db, wanted, one.spelling(0, buffer));
         if (c == 0)
             return std::size_t(probe);
         if (c < 0)
@@ -204,42 +280,22 @@ std::optional<std::size_t> findSpelling(const SearchDatabase& db, std::string_vi
     return std::nullopt;
 }
 
-// The records of one table file, read a block at a time (a forward scan
-// reads each block once).
+// The records of one table file.
 class Records {
 public:
-    static constexpr std::size_t Block = 64;
-
     Records(const SearchDatabase& db, std::string_view name, std::size_t size)
-        : file_(db.openTable(name)), size_(size), buf_(size * Block)
+        : file_(db.openTable(name)), size_(size)
     {
     }
-    bool isOpen() const { return file_.isOpen(); }
-    std::size_t byteSize() const { return file_.size(); }
-    std::size_t count() const { return file_.records(size_); }
-    // Record i in a buffer that a later call may overwrite; null past the end.
-    const char* at(std::size_t i)
-    {
-        if (i >= count())
-            return nullptr;
-        if (i < first_ || i >= first_ + held_) {
-            const std::size_t n = std::min(Block, count() - i);
-            if (!file_.read(i * size_, buf_.data(), n * size_)) {
-                held_ = 0;
-                return nullptr;
-            }
-            first_ = i;
-            held_ = n;
-        }
-        return buf_.data() + (i - first_) * size_;
-    }
+    bool isOpen() const { return file_ != nullptr; }
+    std::size_t byteSize() const { return file_ ? file_->size() : 0; }
+    std::size_t count() const { return file_ ? file_->records(size_) : 0; }
+    // Record i in place; null past the end.
+    const char* at(std::size_t i) const { return file_ ? file_->record(i, size_) : nullptr; }
 
 private:
-    TableFile file_;
+    const TableFile* file_;
     std::size_t size_;
-    std::vector<char> buf_;
-    std::size_t first_ = 0;
-    std::size_t held_ = 0;
 };
 
 // The first record whose key equals `want` (records sorted by key).
@@ -263,19 +319,43 @@ std::optional<std::size_t> firstWithKey(Records& records, const Key& want, KeyOf
     return std::nullopt;
 }
 
-// Adds a word by number to a list sorted by text; false when already there.
-bool addSortedWord(const SearchDatabase& db, WordList& list, std::int32_t wordNum)
+// Adds the words by number that the list does not hold yet (by WordNum),
+// each before the first node whose text is greater. A list that is sorted
+// already (as every collected list is) takes them in one merge; the words
+// then stand exactly where one insertion after the other would put them.
+int addSortedWords(const SearchDatabase& db, WordList& list, const std::vector<std::int32_t>& wordNums)
 {
+    std::unordered_set<std::int32_t> held;
     for (const WordNode& n : list)
-        if (n.WordNum == wordNum)
-            return false;
-    WordNode node;
-    node.WordNum = wordNum;
-    LookupWordNumber(db, node);
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const WordNode& n) { return CompareTextNoCase(n.Text, node.Text) > 0; });
-    list.insert(it, std::move(node));
-    return true;
+        held.insert(n.WordNum);
+    std::vector<WordNode> fresh;
+    for (std::int32_t w : wordNums) {
+        if (!held.insert(w).second)
+            continue;
+        WordNode node;
+        node.WordNum = w;
+        LookupWordNumber(db, node);
+        fresh.push_back(std::move(node));
+    }
+    const auto greater = [](const WordNode& a, const WordNode& b) { return CompareTextNoCase(a.Text, b.Text) > 0; };
+    const bool sorted = std::adjacent_find(list.begin(), list.end(), greater) == list.end();
+    if (sorted) {
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](const WordNode& a, const WordNode& b) { return CompareTextNoCase(a.Text, b.Text) < 0; });
+        auto cursor = list.begin();
+        for (WordNode& node : fresh) {
+            while (cursor != list.end() && CompareTextNoCase(cursor->Text, node.Text) <= 0)
+                ++cursor;
+            list.insert(cursor, std::move(node));
+        }
+    } else {
+        for (WordNode& node : fresh) {
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const WordNode& n) { return CompareTextNoCase(n.Text, node.Text) > 0; });
+            list.insert(it, std::move(node));
+        }
+    }
+    return int(fresh.size());
 }
 
 // Calls f(record) for every record whose int32 at `keyAt` equals `key`.
@@ -363,24 +443,29 @@ void LookupWordForClass(const SearchDatabase& db, WordNode& node)
 void LookupWordNumber(const SearchDatabase& db, WordNode& node)
 {
     node.Flags = -1;
-    if (!db.wordNumIndexTried_) {
-        db.wordNumIndexTried_ = true;
-        db.wordNumIndex_ = db.readTable(sdb::WordNumIndexFile.name);
-    }
-    if (!db.wordNumIndex_)
+    if (const auto known = db.byNumber_.find(node.WordNum); known != db.byNumber_.end()) {
+        node.WordNum = known->second.wordNum;
+        node.Flags = known->second.flags;
+        node.Text = known->second.text;
         return;
-    const std::string& index = *db.wordNumIndex_;
+    }
+    const TableFile* index = db.openTable(sdb::WordNumIndexFile.name);
+    if (!index)
+        return;
     const auto& m = db.byteOrder();
-    std::int64_t lo = 0, hi = std::int64_t(index.size() / sdb::WordNumIndexRecord::Size) - 1;
+    std::int64_t lo = 0, hi = std::int64_t(index->records(sdb::WordNumIndexRecord::Size)) - 1;
     while (lo <= hi) {
         const std::int64_t probe = lo + (hi - lo) / 2;
-        const char* r = index.data() + std::size_t(probe) * sdb::WordNumIndexRecord::Size;
+        const char* r = index->record(std::size_t(probe), sdb::WordNumIndexRecord::Size);
+        if (!r)
+            return;
         const std::int32_t num = m.int32At(r);
         if (num == node.WordNum) {
             const std::int32_t at = m.int32At(r + sdb::WordNumIndexRecord::RecordNumberAt);
             const KeywordAt k = at >= 0 ? readKeyword(db, std::size_t(at)) : KeywordAt{};
             if (!k.ok)
                 return;
+            db.byNumber_.emplace(node.WordNum, SearchDatabase::KnownWord{k.wordNum, k.flags, k.spelling});
             node.WordNum = k.wordNum;
             node.Flags = k.flags;
             node.Text = k.spelling;
@@ -397,14 +482,11 @@ int CollectPairedWords(const SearchDatabase& db, WordList& list, std::int32_t wo
 {
     const std::size_t keyAt = byItem ? 4 : 0;
     const std::size_t otherAt = byItem ? 0 : 4;
-    int added = 0;
     std::vector<std::int32_t> found;
     if (!forEachWithKey(db, byItem ? sdb::ProductXAreaFile.name : sdb::AreaXProductFile.name, 8, keyAt, word,
                         [&](const char* r) { found.push_back(db.byteOrder().int32At(r + otherAt)); }))
         return -1;
-    for (std::int32_t w : found)
-        added += addSortedWord(db, list, w) ? 1 : 0;
-    return added;
+    return addSortedWords(db, list, found);
 }
 
 namespace {
@@ -476,10 +558,7 @@ int CollectStyleWordsOfTable(const SearchDatabase& db, WordList& list, std::int3
     std::vector<std::int32_t> found;
     forEachWithKey(db, sdb::StyleInTableFile.name, 8, 0, tableKey,
                    [&](const char* r) { found.push_back(db.byteOrder().int32At(r + 4)); });
-    int added = 0;
-    for (std::int32_t w : found)
-        added += addSortedWord(db, list, w) ? 1 : 0;
-    return added;
+    return addSortedWords(db, list, found);
 }
 
 namespace {
@@ -542,20 +621,62 @@ int FindDateRecord(const SearchDatabase& db, std::string_view image, std::int32_
     return res;
 }
 
+template <class R>
+int ItemKeyedTable<R>::compareAt(std::size_t i, std::int32_t c, std::int32_t r, std::int32_t p) const
+{
+    const char* at = file_->record(i, R::Size);
+    if (!at)
+        return 1;  // an unreadable record counts as above every key
+    return compareKey(Key3{map_.int32At(at), map_.int32At(at + 4), map_.int32At(at + 8)}, Key3{c, r, p});
+}
+
+template <class R>
+std::optional<R> ItemKeyedTable<R>::find(std::int32_t c, std::int32_t r, std::int32_t p)
+{
+    const std::size_t n = file_->records(R::Size);
+    std::size_t lo = 0, hi = n;
+    if (last_ < n && compareAt(last_, c, r, p) <= 0) {
+        lo = last_;
+        std::size_t step = 1;
+        while (lo + step < n && compareAt(lo + step, c, r, p) <= 0) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(n, lo + step);
+    }
+    // The first record in [lo, hi) whose key is not below the wanted one.
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (compareAt(mid, c, r, p) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    last_ = lo;
+    if (lo < n && compareAt(lo, c, r, p) == 0)
+        return R::decode(std::span<const char, R::Size>(file_->record(lo, R::Size), R::Size), map_);
+    return std::nullopt;
+}
+
+template class ItemKeyedTable<sdb::PriceRecord>;
+template class ItemKeyedTable<sdb::SizeRecord>;
+template class ItemKeyedTable<sdb::DateRecord>;
+
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome)
 {
-    const auto image = db.readTable(tableFileName);
-    if (!image)
+    const TableFile* table = db.openTable(tableFileName);
+    const std::string_view records = table ? table->whole() : std::string_view();
+    if (!table || records.size() != table->size())
         return -17;
     const auto& m = db.byteOrder();
-    std::optional<Key3> previous;
-    for (std::size_t i = 0; i < image->size() / sdb::SearchTableRecord::Size; ++i) {
-        const char* r = image->data() + i * sdb::SearchTableRecord::Size;
-        const Key3 key{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)};
-        if (previous && *previous == key)
+    const char* previous = nullptr;
+    for (std::size_t i = 0; i < records.size() / sdb::SearchTableRecord::Size; ++i) {
+        const char* r = records.data() + i * sdb::SearchTableRecord::Size;
+        // Equal keys are equal bytes.
+        if (previous && std::memcmp(previous + 4, r + 4, 12) == 0)
             continue;
-        previous = key;
-        outcome.Items.push_back(ItemHit{std::get<0>(key), std::get<1>(key), std::get<2>(key)});
+        previous = r;
+        outcome.Items.push_back(ItemHit{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)});
     }
     outcome.Count = std::int32_t(outcome.Items.size());
     return 0;

@@ -14,15 +14,22 @@
 //  (4) Record counts are the file size divided by the record size; a partial
 //      record at the end is never read.
 //  (5) Nothing has a fixed length limit: texts, word arrays and paths grow.
+//  (6) A search reads only what it needs: sorted tables are binary-searched
+//      a block at a time, each table is opened once per open database and
+//      each block read once; only a search table that is scanned is read
+//      whole. A search therefore costs a few block reads per looked-up word
+//      plus one read of each candidate search table.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/searchdb/byteorder.h"
@@ -95,12 +102,22 @@ struct SearchOutcome {
     std::vector<ItemHit> Items;
 };
 
-// A table file opened for reads at given offsets (record index times
-// record size); records beyond the end are never read.
+// A table file open for reads. Records are read in place in blocks of
+// BlockSize bytes (a block holds the first bytes of the next one too, so a
+// record that starts in it lies in it whole); a block is read once and kept
+// while the file is open. A table that is scanned, or of which a quarter has
+// been read in blocks, is read whole once.
+// Records beyond the end are never read.
 class TableFile {
 public:
+    static constexpr std::size_t BlockSize = 65536;
+    static constexpr std::size_t MaxRecordSize = 64;
+
     TableFile() = default;
     explicit TableFile(const std::filesystem::path& path);
+    // Takes over an open descriptor (closed at once when it names no
+    // regular file).
+    explicit TableFile(int fd);
     ~TableFile();
     TableFile(TableFile&& other) noexcept;
     TableFile& operator=(TableFile&& other) noexcept;
@@ -110,29 +127,44 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     std::size_t size() const { return size_; }
     std::size_t records(std::size_t recordSize) const { return size_ / recordSize; }
-    // False when the bytes cannot all be read.
-    bool read(std::size_t offset, char* out, std::size_t n) const;
+    // Record `i` of `recordSize` bytes (at most MaxRecordSize); null past the
+    // last whole record or when it cannot be read. The bytes stay valid
+    // while the file is open.
+    const char* record(std::size_t i, std::size_t recordSize) const;
+    // The whole file; empty when it cannot be read.
+    std::string_view whole() const;
 
 private:
+    const char* block(std::size_t index) const;
     int fd_ = -1;
     std::size_t size_ = 0;
+    mutable std::unordered_map<std::size_t, std::unique_ptr<char[]>> blocks_;
+    mutable std::unique_ptr<char[]> whole_;  // the file read whole, once
+    mutable bool wholeRead_ = false;         // whole_ holds all size_ bytes
 };
 
-// One open search database: the keyword file and the sort order.
+// One open search database: the directory, the byte order, the sort order
+// and the tables read so far (each opened once and kept open until the
+// database closes, with the blocks read from it).
 class SearchDatabase {
 public:
+    SearchDatabase() = default;
+    ~SearchDatabase();
+    SearchDatabase(const SearchDatabase&) = delete;
+    SearchDatabase& operator=(const SearchDatabase&) = delete;
+
     // The directory holding the tables ("flatfiledb" below the root).
     const std::filesystem::path& directory() const { return directory_; }
     const searchdb::ByteOrderMap& byteOrder() const { return map_; }
     const searchdb::CharOrder& charOrder() const { return order_; }
     // Number of whole records of "tblkeyword.tbl".
-    std::size_t keywordCount() const { return keywordImage_.size() / searchdb::KeywordRecord::Size; }
+    std::size_t keywordCount() const { return keywords_->records(searchdb::KeywordRecord::Size); }
     // Keyword record `index` (below keywordCount()) as a one-record table.
     bool keywordAt(std::size_t index, std::array<char, searchdb::KeywordRecord::Size>& buffer) const;
 
-    // A table of the directory by its name in any letter case (closed when
-    // it does not exist).
-    TableFile openTable(std::string_view name) const;
+    // A table of the directory by its name in any letter case; null when it
+    // does not exist. The writer's own spelling is tried first.
+    const TableFile* openTable(std::string_view name) const;
 
     // The whole content of a table of the directory, by its name in any
     // letter case; nothing when it does not exist or cannot be read.
@@ -141,14 +173,20 @@ public:
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
     std::filesystem::path directory_;
+    int directoryFd_ = -1;
     searchdb::ByteOrderMap map_;
     searchdb::CharOrder order_;
-    // The keyword file and the word-number index are held in memory for the
-    // search: every word of a refine list is looked up through both.
-    std::string keywordImage_;
-    mutable std::optional<std::string> wordNumIndex_;
-    mutable bool wordNumIndexTried_ = false;
-    friend void LookupWordNumber(const SearchDatabase&, WordNode&);
+    const TableFile* keywords_ = nullptr;
+    mutable std::map<std::string, std::unique_ptr<TableFile>, std::less<>> tables_;
+    // The words found by number so far: a refine list looks each of its
+    // words up twice.
+    struct KnownWord {
+        std::int32_t wordNum;
+        std::int32_t flags;
+        std::string text;
+    };
+    mutable std::unordered_map<std::int32_t, KnownWord> byNumber_;
+    friend void LookupWordNumber(const SearchDatabase& db, WordNode& node);
 };
 
 // Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, or
@@ -190,6 +228,33 @@ int FindSizeRecord(const SearchDatabase& db, std::string_view image, std::int32_
                    std::int32_t rangeId, std::int32_t productId, searchdb::SizeRecord& out);
 int FindDateRecord(const SearchDatabase& db, std::string_view image, std::int32_t catalogueId,
                    std::int32_t rangeId, std::int32_t productId, DateRange& out);
+
+// A price, size or date table, looked up by item key. The lookups
+// of one scan come in ascending key order (a search table's items do), so
+// each starts where the one before ended and gallops forward; a key below
+// the last one is searched from the start.
+template <class R>
+class ItemKeyedTable {
+public:
+    // `lookups`: how many lookups may come at most; when they could touch
+    // every block the table is read whole at once.
+    ItemKeyedTable(const SearchDatabase& db, std::string_view name, std::size_t lookups)
+        : file_(db.openTable(name)), map_(db.byteOrder())
+    {
+        if (file_ && lookups * TableFile::BlockSize >= file_->size())
+            file_->whole();
+    }
+    bool isOpen() const { return file_ != nullptr; }
+    // The record with the key, or nothing.
+    std::optional<R> find(std::int32_t catalogueId, std::int32_t rangeId, std::int32_t productId);
+
+private:
+    // Negative, zero or positive as record i's key is below, at or above.
+    int compareAt(std::size_t i, std::int32_t c, std::int32_t r, std::int32_t p) const;
+    const TableFile* file_;
+    searchdb::ByteOrderMap map_;
+    std::size_t last_ = 0;
+};
 
 // 0, -17 when the table cannot be read.
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome);

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "authoring/publishing/kwdsearchtables.h"
 #include "authoring/schema/keywordseed.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -18,6 +20,50 @@
 namespace orv::viewer::sample {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Every item gets a price and a size (width, depth, height in whole
+// centimetres); about two items in three get a span of years.
+void addItemDetails(const std::string& dbPath, std::uint32_t seed)
+{
+    dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+    std::mt19937 rng(seed ^ 0x5eed);
+    std::uniform_int_distribution<int> price(1, 2000), size(20, 240), year(1700, 2020), span(0, 40), dated(0, 2);
+    dao::Transaction transaction(db);
+    auto items = db.openRecordset("SELECT ProductID, X, Y, Z FROM tblProduct ORDER BY ProductID");
+    auto prices = db.openRecordset("tblPoductPrice");
+    auto dates = db.openRecordset("tblProductDates");
+    for (; !items.eof(); items.moveNext()) {
+        const int id = items.field("ProductID").toInt();
+        items.edit();
+        items.setField("X", double(size(rng)));
+        items.setField("Y", double(size(rng)));
+        items.setField("Z", double(size(rng)));
+        items.update();
+        prices.addNew();
+        prices.setField("ProductID", id);
+        prices.setField("UnitsID", 1);
+        prices.setField("Price", double(price(rng)));
+        prices.update();
+        if (dated(rng) == 0)
+            continue;
+        const int start = year(rng);
+        dates.addNew();
+        dates.setField("ProductID", id);
+        dates.setField("S_Year", start);
+        dates.setField("S_Month", 0);
+        dates.setField("S_Day", 0);
+        dates.setField("E_Year", start + span(rng));
+        dates.setField("E_Month", 0);
+        dates.setField("E_Day", 0);
+        dates.setField("Resolution", 1);
+        dates.update();
+    }
+    transaction.commit();
+}
+
+}  // namespace
 
 SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& shape)
 {
@@ -34,6 +80,13 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
     s.nouns = std::max(10, std::min(100, shape.items / 20));
     const std::string dbPath = paths::fromNative(out.database.string());
     seekmill::bench::generateCatalogue(dbPath, s);
+    addItemDetails(dbPath, shape.seed);
+    {
+        dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+        // The character order the publishing side completes before every
+        // search build (the generator lists only the printable ASCII ones).
+        publishing::BuildCharSortOrder(db);
+    }
     {
         // The system words that every real dictionary is seeded with.
         dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "shared/searchdb/records.h"
 #include "viewer/search/evaluation.h"
 
 using namespace orv::viewer::search;
@@ -44,8 +45,38 @@ TEST(GeneratedCatalogue, SearchesReadTheBuildAndTheOtherByteOrder)
     LookupWordNumber(*db, noun);
     ASSERT_GT(noun.Flags, 0);
 
-    std::vector<std::string> mix = {noun.Text, "all " + noun.Text, "every " + noun.Text,
-                                    "refinelist " + noun.Text, noun.Text + " zzzq"};
+    // Every class of the benchmark's mix: words, ranges of price, width and
+    // years (each item has a price and a size, most a span of years).
+    const std::string item = noun.Text;
+    std::vector<std::string> mix = {item, "all " + item, "every " + item, "refinelist " + item, item + " zzzq",
+                                    "all " + item + " \xA3" "100 to \xA3" "1500",
+                                    "all " + item + " width > 30 width < 200", "all " + item + " 1700-2020",
+                                    "all " + item + " price < 1000"};
+    // A component phrase: a component word of some table with a word of its own.
+    const auto& order = db->byteOrder();
+    for (std::size_t t = 0; mix.size() < 10 && t < tables->size() / orv::searchdb::SearchTableEntry::Size; ++t) {
+        const auto entry = orv::searchdb::decodeAt<orv::searchdb::SearchTableEntry>(*tables, t, order);
+        const auto records = db->readTable(entry.fileName);
+        ASSERT_TRUE(records);
+        for (const auto& r : orv::searchdb::decodeAll<orv::searchdb::SearchTableRecord>(*records, order))
+            if (r.headWord != entry.nounWordNum && r.word != r.headWord) {
+                WordNode table, part, own;
+                table.WordNum = entry.nounWordNum;
+                part.WordNum = r.headWord;
+                own.WordNum = r.word;
+                for (WordNode* w : {&table, &part, &own})
+                    LookupWordNumber(*db, *w);
+                mix.push_back("all " + table.Text + " with " + part.Text + " " + own.Text);
+                break;
+            }
+    }
+    ASSERT_EQ(mix.size(), 10u);
+    for (std::size_t i = 5; i < 10; ++i) {
+        SearchOutcome ranged;
+        RunKeywordSearch(*db, mix[i], ranged);
+        EXPECT_EQ(ranged.Code, 4) << mix[i];
+        EXPECT_GT(ranged.Count, 0) << mix[i];
+    }
     SearchOutcome first;
     RunKeywordSearch(*db, mix[0], first);
     EXPECT_EQ(first.Code, 2) << describe(first);

@@ -1,26 +1,44 @@
 // The viewer's keyword search against SQLite FTS5 over one generated
-// catalogue (ORV_BENCH_ITEMS items, 100,000 unless set).
+// catalogue (ORV_BENCH_ITEMS items, 100,000 unless set; the sample catalogue
+// with prices, sizes and dates).
 //
 //   BM_Viewer/<class>  one search: open the search database, run the query,
 //                      close it;
 //   BM_Fts5/<class>    the same item set from an FTS5 table holding every
-//                      item's words (one row per item).
+//                      item's words (one row per item) and a table of its
+//                      price, width and years with a B-tree index on each,
+//                      joined by rowid; the connection stays open.
 //
 // Classes both answer: one item word ("all every noun"), area + item
-// ("all every place noun"), item + style ("all noun style"). The refine query
-// ("noun") is timed for the viewer alone. Before any timing both engines
-// must return the same item set for each shared class; the program stops
-// with a message otherwise. The generated catalogue has no prices, sizes,
-// dates or component style words, so those classes are not in the mix.
-// At the end the program prints the index sizes.
+// ("all every place noun"), item + style ("all noun style"), a component
+// phrase ("all noun with part style"), a price range ("all noun £100 to
+// £300"), a size range ("all noun width > 120 width < 160") and a date range
+// ("all noun 1800-1900"). The refine query ("noun") is timed for the viewer
+// alone. Before any timing both engines must return the same item set for
+// each shared class; the program stops with a message otherwise. At the end
+// the program prints the index sizes.
 //
-// 100,000 items on the shared 8-core machine under load (load average about
-// 20), per search: item 5.9 ms against FTS5 0.65 ms (ratio 9.0), area + item
-// 6.9 ms against 0.093 ms (74), item + style 6.0 ms against 0.029 ms (207);
-// refine 11.4 ms. Index sizes: the search database 114.8 MB (files on disk,
-// cross references included), FTS5 8.4 MB (in memory). The viewer's search
-// is slower in every class: each search reads its candidate table whole and
-// looks up the text of every paired word, as the engine is laid out to.
+// One run at 100,000 items on the shared 8-core machine under heavy load
+// (load average 12 to 16; a system call costs about 2 us here, and a viewer
+// search makes some twenty, half of them to open the database), real time
+// per search, viewer against FTS5 (ratio viewer / FTS5):
+//   item          452 us against  981 us (0.46)
+//   area + item   372 us against  339 us (1.10)
+//   item + style  309 us against  120 us (2.6)
+//   component     315 us against  137 us (2.3)
+//   price        1158 us against  323 us (3.6)
+//   size          931 us against  492 us (1.9)
+//   date          750 us against  552 us (1.4)
+//   refine       5012 us (the viewer alone; 1,637 words offered)
+// Index sizes: the search database 118.4 MB (files on disk, cross references
+// included), FTS5 with its attribute table and indexes 13.6 MB. The viewer
+// is faster where many items are listed and slower where few are: every
+// search opens the database afresh and reads its candidate search table
+// whole (the table is ordered by item, so a word constraint has no other
+// way in), and a price, size or date range reads the item-ordered price,
+// size or date file whole because a table's items lie all over it, while
+// FTS5 keeps its pages cached in the open connection. Before this layout
+// reading each search took 6 to 14 ms (ratios 9 to 207).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -33,8 +51,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "shared/searchdb/files.h"
 #include "shared/searchdb/records.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
 #include "viewer/search/evaluation.h"
@@ -55,8 +75,9 @@ using ItemSet = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 struct Query {
     std::string name;
-    std::string viewer;
-    std::string fts;  // empty: the viewer alone
+    std::string viewer;  // Windows-1252
+    std::string match;   // the FTS5 MATCH; empty: the viewer alone
+    std::string where;   // a condition on the attribute table, or empty
 };
 
 struct Fixture {
@@ -107,61 +128,105 @@ struct Fixture {
     }
 
     // One FTS5 row per item: "n<noun>" for its table's noun, "w<word>" for
-    // its own words, "c<component>x<word>" for its components' words.
+    // its own words, "c<component>x<word>" for its components' words; its
+    // price, size and years (from the viewer's own files) in a table beside
+    // it under the same rowid.
     std::int32_t noun = 0;
     std::map<std::int32_t, int> areaCount, styleCount;
+    std::map<std::pair<std::int32_t, std::int32_t>, int> componentCount;
     void buildFts(const SearchDatabase& db)
     {
-        sqlite3_open(":memory:", &fts);
+        const std::string path = (folder / "fts5.db").string();
+        sqlite3_open(path.c_str(), &fts);
         exec("CREATE VIRTUAL TABLE items USING fts5(words, rangeid UNINDEXED, productid UNINDEXED)");
+        exec("CREATE TABLE attrs(id INTEGER PRIMARY KEY, price REAL, width INTEGER, syear INTEGER, eyear INTEGER)");
         exec("BEGIN");
         sqlite3_stmt* insert = nullptr;
+        sqlite3_stmt* attrs = nullptr;
         sqlite3_prepare_v2(fts, "INSERT INTO items VALUES (?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_prepare_v2(fts, "INSERT INTO attrs VALUES (?, ?, ?, ?, ?)", -1, &attrs, nullptr);
+        const auto& m = db.byteOrder();
+        using Key = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+        std::map<Key, sdb::PriceRecord> prices;
+        std::map<Key, sdb::SizeRecord> sizes;
+        std::map<Key, sdb::DateRecord> dates;
+        if (const auto image = db.readTable(sdb::PriceFile.name))
+            for (const auto& r : sdb::decodeAll<sdb::PriceRecord>(*image, m))
+                prices[{r.catalogueId, r.RangeID, r.ProductID}] = r;
+        if (const auto image = db.readTable(sdb::SizeFile.name))
+            for (const auto& r : sdb::decodeAll<sdb::SizeRecord>(*image, m))
+                sizes[{r.catalogueId, r.RangeID, r.ProductID}] = r;
+        if (const auto image = db.readTable(sdb::DateFile.name))
+            for (const auto& r : sdb::decodeAll<sdb::DateRecord>(*image, m))
+                dates[{r.catalogueId, r.RangeID, r.ProductID}] = r;
         const auto tables = db.readTable("tbltables.tbl");
         if (!tables)
             stop("no tbltables.tbl");
         for (std::size_t t = 0; t < tables->size() / sdb::SearchTableEntry::Size; ++t) {
-            const auto entry = sdb::decodeAt<sdb::SearchTableEntry>(*tables, t, db.byteOrder());
+            const auto entry = sdb::decodeAt<sdb::SearchTableEntry>(*tables, t, m);
             if (t == 0)
                 noun = entry.nounWordNum;
             const auto image = db.readTable(entry.fileName);
             if (!image)
                 continue;
             std::string text;
-            std::pair<std::int32_t, std::int32_t> key{-1, -1};
+            Key key{-1, -1, -1};
             auto flush = [&] {
-                if (key.first < 0)
+                if (std::get<0>(key) < 0)
                     return;
                 sqlite3_bind_text(insert, 1, text.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_int(insert, 2, key.first);
-                sqlite3_bind_int(insert, 3, key.second);
+                sqlite3_bind_int(insert, 2, std::get<1>(key));
+                sqlite3_bind_int(insert, 3, std::get<2>(key));
                 sqlite3_step(insert);
                 sqlite3_reset(insert);
+                sqlite3_bind_int64(attrs, 1, sqlite3_last_insert_rowid(fts));
+                for (int c = 2; c <= 5; ++c)
+                    sqlite3_bind_null(attrs, c);
+                if (auto p = prices.find(key); p != prices.end())
+                    sqlite3_bind_double(attrs, 2, p->second.Price);
+                if (auto z = sizes.find(key); z != sizes.end())
+                    sqlite3_bind_int(attrs, 3, z->second.X);
+                if (auto d = dates.find(key); d != dates.end()) {
+                    sqlite3_bind_int(attrs, 4, d->second.S_Year);
+                    sqlite3_bind_int(attrs, 5, d->second.E_Year ? d->second.E_Year : d->second.S_Year);
+                }
+                sqlite3_step(attrs);
+                sqlite3_reset(attrs);
             };
-            for (const auto& r : sdb::decodeAll<sdb::SearchTableRecord>(*image, db.byteOrder())) {
-                if (std::pair(r.RangeID, r.ProductID) != key) {
+            for (const auto& r : sdb::decodeAll<sdb::SearchTableRecord>(*image, m)) {
+                const Key k{r.catalogueId, r.RangeID, r.ProductID};
+                if (k != key) {
                     flush();
-                    key = {r.RangeID, r.ProductID};
+                    key = k;
                     text = "n" + std::to_string(entry.nounWordNum);
                 }
                 if (r.headWord == entry.nounWordNum)
                     text += " w" + std::to_string(r.word);
                 else
                     text += " c" + std::to_string(r.headWord) + "x" + std::to_string(r.word);
-                if (t == 0 && r.headWord == entry.nounWordNum) {
-                    WordNode n;
-                    n.WordNum = r.word;
-                    LookupWordNumber(db, n);
-                    if (n.Flags == flags::Area)
-                        ++areaCount[r.word];
-                    else if (n.Flags == flags::Style)
-                        ++styleCount[r.word];
+                if (t != 0)
+                    continue;
+                if (r.headWord != entry.nounWordNum) {
+                    ++componentCount[{r.headWord, r.word}];
+                    continue;
                 }
+                WordNode n;
+                n.WordNum = r.word;
+                LookupWordNumber(db, n);
+                if (n.Flags == flags::Area)
+                    ++areaCount[r.word];
+                else if (n.Flags == flags::Style)
+                    ++styleCount[r.word];
             }
             flush();
         }
         sqlite3_finalize(insert);
+        sqlite3_finalize(attrs);
+        exec("CREATE INDEX attrs_price ON attrs(price)");
+        exec("CREATE INDEX attrs_width ON attrs(width)");
+        exec("CREATE INDEX attrs_years ON attrs(syear, eyear)");
         exec("COMMIT");
+        exec("ANALYZE");
         sqlite3_stmt* size = nullptr;
         sqlite3_prepare_v2(fts, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size", -1,
                            &size, nullptr);
@@ -172,27 +237,44 @@ struct Fixture {
 
     void pickQueries(const SearchDatabase& db)
     {
-        if (areaCount.empty() || styleCount.empty())
-            stop("the first table has no area or no style words");
-        const auto most = [](const std::map<std::int32_t, int>& m) {
+        if (areaCount.empty() || styleCount.empty() || componentCount.empty())
+            stop("the first table has no area, style or component words");
+        const auto most = [](const auto& m) {
             return std::max_element(m.begin(), m.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
         };
         const std::int32_t area = most(areaCount), style = most(styleCount);
+        // A component word with a style word of its own.
+        std::map<std::pair<std::int32_t, std::int32_t>, int> componentStyles;
+        for (const auto& [pair, count] : componentCount)
+            if (pair.first != pair.second)
+                componentStyles[pair] = count;
+        if (componentStyles.empty())
+            stop("no component of the first table has a word of its own");
+        const auto component = most(componentStyles);
         const std::string n = word(db, noun), a = word(db, area), s = word(db, style);
         const std::string nt = "n" + std::to_string(noun);
+        // Between 1800 and 1900: overlapping the span, within the span widened
+        // by its length and one year on either side.
+        const std::string years = "((syear < 1800 AND eyear >= 1800) OR (syear BETWEEN 1800 AND 1900)) "
+                                  "AND syear >= 1699 AND eyear <= 2001";
         queries = {
-            {"item", "all every " + n, nt},
-            {"area+item", "all every " + a + " " + n, nt + " AND w" + std::to_string(area)},
-            {"item+style", "all " + n + " " + s, nt + " AND w" + std::to_string(style)},
-            {"refine", n, ""},
+            {"item", "all every " + n, nt, ""},
+            {"area+item", "all every " + a + " " + n, nt + " AND w" + std::to_string(area), ""},
+            {"item+style", "all " + n + " " + s, nt + " AND w" + std::to_string(style), ""},
+            {"component", "all " + n + " with " + word(db, component.first) + " " + word(db, component.second),
+             nt + " AND c" + std::to_string(component.first) + "x" + std::to_string(component.second), ""},
+            {"price", "all " + n + " \xA3" "100 to \xA3" "300", nt, "price BETWEEN 100 AND 300"},
+            {"size", "all " + n + " width > 120 width < 160", nt, "width BETWEEN 120 AND 160"},
+            {"date", "all " + n + " 1800-1900", nt, years},
+            {"refine", n, "", ""},
         };
         for (const Query& q : queries) {
-            if (q.fts.empty())
+            if (q.match.empty())
                 continue;
-            ItemSet v = viewer(q.viewer), f = fts5(q.fts);
+            ItemSet v = viewer(q.viewer), f = fts5(q);
             std::sort(v.begin(), v.end());
             std::sort(f.begin(), f.end());
-            if (v != f)
+            if (v.empty() || v != f)
                 stop("class " + q.name + ": the viewer found " + std::to_string(v.size()) + " items, FTS5 " +
                      std::to_string(f.size()) + " (" + q.viewer + ")");
         }
@@ -210,11 +292,15 @@ struct Fixture {
         return out;
     }
 
-    ItemSet fts5(const std::string& match) const
+    ItemSet fts5(const Query& query) const
     {
+        std::string sql = "SELECT rangeid, productid FROM items WHERE items MATCH ?";
+        if (!query.where.empty())
+            sql = "SELECT rangeid, productid FROM items JOIN attrs ON attrs.id = items.rowid WHERE items MATCH ? AND " +
+                  query.where;
         sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(fts, "SELECT rangeid, productid FROM items WHERE items MATCH ?", -1, &q, nullptr);
-        sqlite3_bind_text(q, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_prepare_v2(fts, sql.c_str(), -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, query.match.c_str(), -1, SQLITE_TRANSIENT);
         ItemSet out;
         while (sqlite3_step(q) == SQLITE_ROW)
             out.emplace_back(sqlite3_column_int(q, 0), sqlite3_column_int(q, 1));
@@ -245,11 +331,11 @@ void BM_Fts5(benchmark::State& state)
     const Query& q = fixture().queries[std::size_t(state.range(0))];
     state.SetLabel(q.name);
     for (auto _ : state)
-        benchmark::DoNotOptimize(fixture().fts5(q.fts));
+        benchmark::DoNotOptimize(fixture().fts5(q));
 }
 
-BENCHMARK(BM_Viewer)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Fts5)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Viewer)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fts5)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 struct SizeReport {
     ~SizeReport()

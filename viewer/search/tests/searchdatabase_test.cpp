@@ -123,6 +123,66 @@ TEST(SearchDatabase, ResolveTableNamesDropsUnlistedTables)
     EXPECT_EQ(ResolveTableNames(*db, none), -12);
 }
 
+// Paired words join a list that holds words already: each where one
+// insertion after the other would put it, none twice.
+TEST(SearchDatabase, PairedWordsJoinAList)
+{
+    TempRoot root;
+    withTables().write(root.dir());
+    auto db = OpenSearchDatabase(root.root());
+    ASSERT_TRUE(db);
+    struct Row {
+        const char* what;
+        std::vector<std::string> held;
+        int added;
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"empty", {}, 2, {"kitchen", "office"}},
+        {"sorted, before and after", {"garden", "zoo"}, 2, {"garden", "kitchen", "office", "zoo"}},
+        {"one held already", {"office"}, 1, {"kitchen", "office"}},
+        {"unsorted", {"office", "garden"}, 1, {"kitchen", "office", "garden"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        WordList list;
+        for (const std::string& text : r.held) {
+            WordNode n;
+            n.Text = text;
+            n.WordNum = text == "office" ? w::office : text == "garden" ? w::garden : 999;
+            list.push_back(n);
+        }
+        EXPECT_EQ(CollectPairedWords(*db, list, w::chair, true), r.added);
+        std::vector<std::string> texts;
+        for (const WordNode& n : list)
+            texts.push_back(n.Text);
+        EXPECT_EQ(texts, r.want);
+    }
+}
+
+// Records read a block at a time equal the file's bytes, those that cross a
+// block's end too, in any order of reads; nothing past the last whole record.
+TEST(SearchDatabase, TableRecordsAcrossBlocks)
+{
+    TempRoot root;
+    const std::size_t size = 25, count = 3 * TableFile::BlockSize / size + 7;
+    std::string bytes;
+    for (std::size_t i = 0; i < count * size + 3; ++i)
+        bytes += char(i * 7 % 251);
+    std::ofstream(root.dir() / "t.tbl", std::ios::binary) << bytes;
+    TableFile file(root.dir() / "t.tbl");
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.records(size), count);
+    for (std::size_t i : {count - 1, std::size_t(0), TableFile::BlockSize / size, std::size_t(1), count / 2}) {
+        const char* r = file.record(i, size);
+        ASSERT_NE(r, nullptr) << i;
+        EXPECT_EQ(std::string(r, size), bytes.substr(i * size, size)) << i;
+    }
+    EXPECT_EQ(file.record(count, size), nullptr);
+    EXPECT_EQ(file.whole(), bytes);
+    EXPECT_EQ(std::string(file.record(count - 1, size), size), bytes.substr((count - 1) * size, size));
+}
+
 TEST(SearchDatabase, EmptyKeywordFileKnowsNoWord)
 {
     TempRoot root;
