@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "authoring/cad/snapnames.h"
 #include "platform/dao/database.h"
 
 class QLabel;
@@ -99,11 +100,12 @@ public:
     // The activation's set-up (also run by each step of the Lists tab).
     void Activate();
 
-    // Named members the Snaps and Lists tabs fill.
-    void setupPointLists() {}
-    void setupLineLists() {}
-    void SetUpOrientLists() {}
-    void SetUpMirrorLists() {}
+    // The Snaps tab's lists: point names, line names (with the destination
+    // lists of the snap rules), orientation names, mirror candidates.
+    void setupPointLists();
+    void setupLineLists();
+    void SetUpOrientLists();
+    void SetUpMirrorLists();
     void SetDelSnaps(dao::Recordset& Rst, std::int16_t BoxNum);
 
     // The tab strip's click, by tab index from 1.
@@ -140,6 +142,53 @@ private:
     void resetMapped(const char* mark);
 
     std::string selectedText() const;
+
+    // The Snaps tab (frm_apply_snaps.cpp).
+    void buildSnaps(QWidget* panel);
+    void connectSnaps();
+    void loadSnaps();
+    void activateSnaps();
+    void resetExtension();
+    void kindChosen(bool point);
+    void pointChosen();
+    void lineChosen();
+    void openEntry(bool edit);
+    void closeEntry();
+    void cmdDoAddClick();
+    void cmdPupdateClick();
+    void cmdPcancelClick();
+    void abbrevLeft();
+    void intervalLeft();
+    void offsetLeft();
+    void selectSnapClick(bool point);
+    void HideSnapPanels();
+    void SetUpSnapToPanel(const std::string& abbrev, const std::string& kind);
+    void destKindChosen(bool point);
+    void destChosen(bool point);
+    void snapRuleClick(std::int32_t flags);
+    void cmdDelSnapClick();
+    bool GetSnapOrientation();
+    void orientSetUp(const std::string& abbrev, const std::string& kind);
+    void orientChosen();
+    void orientEntry(bool edit);
+    void orientEntryEnd();
+    void cmdOrientAddClick();
+    void cmdOrientUpdateClick();
+    void cmdOrientSetClick();
+    void cmdOrientDelClick();
+    void cmdOrientKillClick();
+    void orientAbbrevLeft();
+    void ShowMirrorPartner();
+    void mirrorChosen();
+    void cmdMirrorSetClick();
+    void cmdMirrorDelClick();
+    bool entryRefused(int problem, QLineEdit* abbrev, QLineEdit* description, QLineEdit* interval);
+    bool ConfirmAbbrevChange();
+    std::optional<SnapRef> chosenSource() const;
+    std::optional<SnapRef> chosenDest() const;
+    std::optional<SnapRef> chosenAlternative() const;
+    template <class W>
+    W* ctl(const char* name) const;
 
     WorkbenchComponents::Material currentMaterial_;
     WorkbenchComponents::ProductChoice choice_;

@@ -176,6 +176,10 @@ struct CadLinkState {
     std::string CadProdCompDbName;
     std::int32_t CadProdCompChoiceID = 0;
     std::int16_t CadSnapOption = 0;
+    // The snap point or line name sent by the Snaps tab (with its number
+    // extension), and the orientation name last found for one.
+    std::string CadSnapName;
+    std::string CadPointOrient;
 };
 
 CadLinkState& cadLink();
