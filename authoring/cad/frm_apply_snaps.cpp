@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -48,6 +50,22 @@ std::string textOf(const QComboBox* list)
 int indexOf(const QComboBox* list, const std::string& text)
 {
     return list->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+// Lists change their rows without raising their choice handlers (as a
+// list's refill chooses nothing); the row chosen before stays chosen.
+void addQuietly(QComboBox* list, const QString& text)
+{
+    const QSignalBlocker quiet(list);
+    const int keep = list->currentIndex();
+    list->addItem(text);
+    list->setCurrentIndex(keep);
+}
+
+void clearQuietly(QComboBox* list)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
 }
 
 // Every handler of the tab: a failure is shown with its description and
@@ -115,7 +133,11 @@ W* Frm_Apply_Records_to_Drawing::ctl(const char* name) const
 
 void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
 {
-    auto* outer = new QGridLayout(panel);
+    auto* outer = new QHBoxLayout(panel);
+    auto* leftColumn = new QVBoxLayout();
+    auto* rightColumn = new QVBoxLayout();
+    outer->addLayout(leftColumn);
+    outer->addLayout(rightColumn);
 
     // The kind buttons and the name panel.
     auto* names = new QFrame(panel);
@@ -138,7 +160,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     n.add<QPushButton>("cmdDelSnapLorP", "Delete Point", 4, 0);
     n.stacked<QPushButton>("cmdSelSnapCircle", "Select Point", 4, 1);
     n.stacked<QPushButton>("cmdLineStart", "Select Start Of Line", 4, 1);
-    outer->addWidget(names, 0, 0);
+    leftColumn->addWidget(names);
 
     auto* line = group(panel, "grpLineOptions", "");
     Builder l(line);
@@ -151,7 +173,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     l.stacked<QPushButton>("cmdPedit", "Edit", 4, 0)->setToolTip(QStringLiteral("Edit the line options"));
     l.stacked<QPushButton>("cmdPcancel", "Cancel", 4, 0)->setToolTip(QStringLiteral("Cancel the change"));
     l.add<QPushButton>("cmdPupdate", "Store", 4, 1)->setToolTip(QStringLiteral("Store the line options"));
-    outer->addWidget(line, 1, 0);
+    leftColumn->addWidget(line);
 
     auto* extension = group(panel, "grpExtension", "");
     Builder e(extension);
@@ -168,7 +190,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     }
     e.grid()->addWidget(arrows, 0, 1);
     e.add<QLabel>("lblExtension", "0", 0, 2);
-    outer->addWidget(extension, 2, 0);
+    leftColumn->addWidget(extension);
 
     // The snap rules.
     auto* ruleButtons = new QWidget(panel);
@@ -179,7 +201,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
         b->setObjectName(QString::fromLatin1(name));
         rb->addWidget(b);
     }
-    outer->addWidget(ruleButtons, 3, 0);
+    leftColumn->addStretch();
     auto* rules = group(panel, "grpSnapToPoints", "");
     Builder r(rules);
     r.add<QRadioButton>("optDestPoint", "Snap Point", 0, 0);
@@ -193,7 +215,8 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     r.stacked<QComboBox>("lstAlternatives", "", 2, 1);
     r.stacked<QComboBox>("lstLineAlternatives", "", 2, 1);
     r.add<QPushButton>("cmdDelSnap", "Delete Snap", 3, 0);
-    outer->addWidget(rules, 0, 1);
+    rightColumn->addWidget(ruleButtons);
+    rightColumn->addWidget(rules);
 
     // The orientation points.
     auto* orient = group(panel, "grpOrientPoint", "  Orientation Point - Line && Point Snaps");
@@ -210,7 +233,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     o.add<QPushButton>("cmdOrientSet", "Set", 2, 0);
     o.add<QPushButton>("cmdOrientDel", "Remove", 2, 1);
     o.add<QPushButton>("cmdOrientKill", "Delete Orientation", 2, 2);
-    outer->addWidget(orient, 1, 1, 2, 1);
+    rightColumn->addWidget(orient);
 
     // The mirror pairs.
     auto* mirrors = group(panel, "grpPointMirrors", "");
@@ -219,7 +242,8 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     m.add<QComboBox>("lstRHNames", "", 0, 1);
     m.add<QPushButton>("cmdMirrorSet", "SetMirror", 1, 0);
     m.add<QPushButton>("cmdMirrorDel", "DeleteMirror", 1, 1);
-    outer->addWidget(mirrors, 3, 1);
+    rightColumn->addWidget(mirrors);
+    rightColumn->addStretch();
 
     for (const char* name : {"lstAbbrievs", "lstPointNames", "lstLineAbbrevs", "lstLineNames", "lstDestAbbrev",
                              "lstDestNames", "lstLineDestAbbrev", "lstLineDestNames", "lstAltAbbrevs",
@@ -390,9 +414,9 @@ void Frm_Apply_Records_to_Drawing::setupPointLists()
     QComboBox* lists[] = {ctl<QComboBox>("lstPointNames"), ctl<QComboBox>("lstAbbrievs"),
                           ctl<QComboBox>("lstDestNames"), ctl<QComboBox>("lstDestAbbrev")};
     for (QComboBox* l : lists)
-        l->clear();
+        clearQuietly(l);
     for (const char* name : {"lstAltAbbrevs", "lstAlternatives"}) {
-        ctl<QComboBox>(name)->clear();
+        clearQuietly(ctl<QComboBox>(name));
         ctl<QWidget>(name)->hide();
     }
     for (const char* name : {"cmdSelSnapCircle", "cmdSnapTo", "cmdSnapOption", "lstDestNames", "lstDestAbbrev",
@@ -404,10 +428,10 @@ void Frm_Apply_Records_to_Drawing::setupPointLists()
         for (; !rs.eof(); rs.moveNext()) {
             const QString description = core::qs(rs.field("PointDescription").toText());
             const QString abbrev = core::qs(rs.field("PointAbbrev").toText());
-            lists[0]->addItem(description);
-            lists[2]->addItem(description);
-            lists[1]->addItem(abbrev);
-            lists[3]->addItem(abbrev);
+            addQuietly(lists[0], description);
+            addQuietly(lists[2], description);
+            addQuietly(lists[1], abbrev);
+            addQuietly(lists[3], abbrev);
         }
     }
     for (QComboBox* l : lists)
@@ -422,9 +446,9 @@ void Frm_Apply_Records_to_Drawing::setupLineLists()
     QComboBox* lists[] = {ctl<QComboBox>("lstLineNames"), ctl<QComboBox>("lstLineAbbrevs"),
                           ctl<QComboBox>("lstLineDestNames"), ctl<QComboBox>("lstLineDestAbbrev")};
     for (QComboBox* l : lists)
-        l->clear();
+        clearQuietly(l);
     for (const char* name : {"lstAltLineAbbrevs", "lstLineAlternatives"}) {
-        ctl<QComboBox>(name)->clear();
+        clearQuietly(ctl<QComboBox>(name));
         ctl<QWidget>(name)->hide();
     }
     for (const char* name : {"cmdLineStart", "cmdSnapTo", "cmdSnapOption", "lstLineDestNames", "lstLineDestAbbrev",
@@ -436,10 +460,10 @@ void Frm_Apply_Records_to_Drawing::setupLineLists()
         for (; !rs.eof(); rs.moveNext()) {
             const QString description = core::qs(rs.field("LineDescription").toText());
             const QString abbrev = core::qs(rs.field("LineAbbrev").toText());
-            lists[0]->addItem(description);
-            lists[2]->addItem(description);
-            lists[1]->addItem(abbrev);
-            lists[3]->addItem(abbrev);
+            addQuietly(lists[0], description);
+            addQuietly(lists[2], description);
+            addQuietly(lists[1], abbrev);
+            addQuietly(lists[3], abbrev);
         }
     }
     for (QComboBox* l : lists)
@@ -452,14 +476,14 @@ void Frm_Apply_Records_to_Drawing::SetUpOrientLists()
         return;
     QComboBox* abbrevs = ctl<QComboBox>("lstOrientAbbriev");
     QComboBox* names = ctl<QComboBox>("lstOrientName");
-    abbrevs->clear();
-    names->clear();
+    clearQuietly(abbrevs);
+    clearQuietly(names);
     ctl<QWidget>("cmdOrientEdit")->setEnabled(false);
     dao::Recordset rs = core::catDb().openRecordset("SELECT * FROM tblOrientNames ORDER BY PointAbbrev",
                                                     dao::RecordsetType::Snapshot);
     for (; !rs.eof(); rs.moveNext()) {
-        abbrevs->addItem(core::qs(rs.field("PointAbbrev").toText()));
-        names->addItem(core::qs(rs.field("PointDescription").toText()));
+        addQuietly(abbrevs, core::qs(rs.field("PointAbbrev").toText()));
+        addQuietly(names, core::qs(rs.field("PointDescription").toText()));
     }
     abbrevs->setCurrentIndex(-1);
     names->setCurrentIndex(-1);
@@ -473,15 +497,15 @@ void Frm_Apply_Records_to_Drawing::SetUpMirrorLists()
     QComboBox* names = ctl<QComboBox>("lstRHNames");
     const bool shown = MirrorPairShown;
     MirrorPairShown = true;  // the refill's selection changes leave the buttons
-    abbrevs->clear();
-    names->clear();
+    clearQuietly(abbrevs);
+    clearQuietly(names);
     const bool point = ctl<QRadioButton>("optPointEntry")->isChecked();
     dao::Recordset rs = core::catDb().openRecordset(
         point ? "SELECT * FROM tblPointNames ORDER BY PointAbbrev" : "SELECT * FROM tblLineNames ORDER BY LineAbbrev",
         dao::RecordsetType::Snapshot);
     for (; !rs.eof(); rs.moveNext()) {
-        abbrevs->addItem(core::qs(rs.field(point ? "PointAbbrev" : "LineAbbrev").toText()));
-        names->addItem(core::qs(rs.field(point ? "PointDescription" : "LineDescription").toText()));
+        addQuietly(abbrevs, core::qs(rs.field(point ? "PointAbbrev" : "LineAbbrev").toText()));
+        addQuietly(names, core::qs(rs.field(point ? "PointDescription" : "LineDescription").toText()));
     }
     abbrevs->setCurrentIndex(-1);
     names->setCurrentIndex(-1);
@@ -550,8 +574,8 @@ void Frm_Apply_Records_to_Drawing::pointChosen()
     QComboBox* abbrevs = ctl<QComboBox>("lstAbbrievs");
     ctl<QComboBox>("lstDestAbbrev")->setCurrentIndex(-1);
     ctl<QComboBox>("lstPointNames")->setCurrentIndex(abbrevs->currentIndex());
-    ctl<QComboBox>("lstAltAbbrevs")->clear();
-    ctl<QComboBox>("lstAlternatives")->clear();
+    clearQuietly(ctl<QComboBox>("lstAltAbbrevs"));
+    clearQuietly(ctl<QComboBox>("lstAlternatives"));
     for (const char* name : {"lstDestNames", "lstDestAbbrev", "lstLineDestNames", "lstLineDestAbbrev"})
         ctl<QWidget>(name)->setEnabled(true);
     if (abbrevs->currentIndex() < 0)
@@ -570,8 +594,8 @@ void Frm_Apply_Records_to_Drawing::lineChosen()
     QComboBox* abbrevs = ctl<QComboBox>("lstLineAbbrevs");
     ctl<QComboBox>("lstLineDestAbbrev")->setCurrentIndex(-1);
     ctl<QComboBox>("lstLineNames")->setCurrentIndex(abbrevs->currentIndex());
-    ctl<QComboBox>("lstAltLineAbbrevs")->clear();
-    ctl<QComboBox>("lstLineAlternatives")->clear();
+    clearQuietly(ctl<QComboBox>("lstAltLineAbbrevs"));
+    clearQuietly(ctl<QComboBox>("lstLineAlternatives"));
     for (const char* name : {"lstDestNames", "lstDestAbbrev", "lstLineDestNames", "lstLineDestAbbrev"})
         ctl<QWidget>(name)->setEnabled(true);
     if (abbrevs->currentIndex() < 0)
@@ -797,7 +821,7 @@ void Frm_Apply_Records_to_Drawing::SetUpSnapToPanel(const std::string& abbrev, c
 {
     const char* alternatives[] = {"lstAltAbbrevs", "lstAlternatives", "lstAltLineAbbrevs", "lstLineAlternatives"};
     for (const char* name : alternatives)
-        ctl<QComboBox>(name)->clear();
+        clearQuietly(ctl<QComboBox>(name));
     const SnapRef source{abbrev, kind == "P" ? SnapKind::Point : SnapKind::Line};
     const std::vector<SnapRule> rules = snapRules(core::catDb(), source);
     if (rules.empty()) {
@@ -830,10 +854,10 @@ void Frm_Apply_Records_to_Drawing::SetUpSnapToPanel(const std::string& abbrev, c
                 const QComboBox* dest = ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev");
                 const QComboBox* destNames = ctl<QComboBox>(point ? "lstDestNames" : "lstLineDestNames");
                 const int at = indexOf(dest, rule.dest.abbrev);
-                abbrevs->addItem(core::qs(rule.dest.abbrev));
+                addQuietly(abbrevs, core::qs(rule.dest.abbrev));
                 // A destination name that is gone keeps its abbreviation as
                 // its description, so the pair stays in step.
-                names->addItem(at >= 0 ? destNames->itemText(at) : core::qs(rule.dest.abbrev));
+                addQuietly(names, at >= 0 ? destNames->itemText(at) : core::qs(rule.dest.abbrev));
             }
             QComboBox* points = ctl<QComboBox>("lstAltAbbrevs");
             QComboBox* lines = ctl<QComboBox>("lstAltLineAbbrevs");
@@ -909,8 +933,8 @@ void Frm_Apply_Records_to_Drawing::snapRuleClick(std::int32_t flags)
         QComboBox* names = ctl<QComboBox>(point ? "lstAlternatives" : "lstLineAlternatives");
         abbrevs->show();
         names->show();
-        abbrevs->addItem(core::qs(dest->abbrev));
-        names->addItem(ctl<QComboBox>(point ? "lstDestNames" : "lstLineDestNames")->currentText());
+        addQuietly(abbrevs, core::qs(dest->abbrev));
+        addQuietly(names, ctl<QComboBox>(point ? "lstDestNames" : "lstLineDestNames")->currentText());
         names->setCurrentIndex(names->count() - 1);
         ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev")->setCurrentIndex(-1);
         ctl<QWidget>("cmdSnapOption")->setEnabled(false);
@@ -943,8 +967,13 @@ void Frm_Apply_Records_to_Drawing::cmdDelSnapClick()
     QComboBox* abbrevs = ctl<QComboBox>(point ? "lstAltAbbrevs" : "lstAltLineAbbrevs");
     QComboBox* names = ctl<QComboBox>(point ? "lstAlternatives" : "lstLineAlternatives");
     const int row = abbrevs->currentIndex();
-    abbrevs->removeItem(row);
-    names->removeItem(row);
+    {
+        const QSignalBlocker quietAbbrevs(abbrevs), quietNames(names);
+        abbrevs->removeItem(row);
+        names->removeItem(row);
+        abbrevs->setCurrentIndex(-1);
+        names->setCurrentIndex(-1);
+    }
     if (abbrevs->count() == 0) {
         abbrevs->hide();
         names->hide();

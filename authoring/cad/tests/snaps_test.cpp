@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/cad/snapnames.h"
+#include "authoring/cad/tests/cadclienttest.h"
+#include "authoring/core/forms.h"
+#include "platform/testsupport/readable.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace orv::cad {
+namespace {
+
+using testing::Call;
+using testing::answered;
+using testing::spinUntil;
+
+class SnapsTab : public testing::CadClientTest {
+protected:
+    SnapsTab() { core::globals().CatalogueOpen = true; }
+    ~SnapsTab() override
+    {
+        core::UnloadForm<Frm_InsertComponent>();
+        core::UnloadForm<Frm_Apply_Records_to_Drawing>();
+        core::UnloadForm<frmBatchRender>();
+    }
+
+    // The window opened on the Snaps tab.
+    Frm_Apply_Records_to_Drawing& opened()
+    {
+        auto& w = core::Form<Frm_Apply_Records_to_Drawing>();
+        w.show();
+        w.Activate();
+        w.TabAcadClick(3);
+        return w;
+    }
+    template <class W = QWidget>
+    W& in(QWidget& w, const char* name)
+    {
+        W* c = w.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return *c;
+    }
+    void click(QWidget& w, const char* name) { in<QAbstractButton>(w, name).click(); }
+    void pick(QWidget& w, const char* list, const char* text)
+    {
+        auto& l = in<QComboBox>(w, list);
+        const int at = l.findText(QString::fromLatin1(text));
+        ASSERT_GE(at, 0) << list << " " << text;
+        l.setCurrentIndex(at);
+    }
+    void type(QWidget& w, const char* box, const std::string& text)
+    {
+        in<QLineEdit>(w, box).setText(QString::fromStdString(text));
+    }
+    void leave(QWidget& w, const char* box, const std::string& text)
+    {
+        type(w, box, text);
+        emit in<QLineEdit>(w, box).editingFinished();
+    }
+    bool enabled(QWidget& w, const char* name) { return in(w, name).isEnabled(); }
+    bool shown(QWidget& w, const char* name) { return in(w, name).isVisibleTo(&w); }
+    int rows(const std::string& table)
+    {
+        return db.openRecordset("SELECT * FROM " + table, dao::RecordsetType::Snapshot).recordCount();
+    }
+    void point(const std::string& abbrev)
+    {
+        addRow("tblPointNames", {{"PointAbbrev", abbrev}, {"PointDescription", abbrev + " point"}});
+    }
+    void line(const std::string& abbrev, int type)
+    {
+        addRow("tblLineNames", {{"LineAbbrev", abbrev}, {"LineDescription", abbrev + " line"}, {"LineType", type},
+                                {"FirsOffset", 0.0}, {"Interval", 2.0}});
+    }
+    std::unique_ptr<Call> waitingGetInsert()
+    {
+        auto call = std::make_unique<Call>(bus->address(), QStringLiteral("GetInsert"));
+        EXPECT_TRUE(spinUntil([&] { return service->waiting() || call->done(); }));
+        return call;
+    }
+    std::string lastText() { return prompter.messageTexts().empty() ? "" : prompter.messageTexts().back(); }
+
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter usePrompter{prompter};
+};
+
+TEST_F(SnapsTab, NameEntryChecksTheAbbreviation)
+{
+    auto& w = opened();
+    orv::testing::expectReadable(w, "snaps tab, point kind");
+    w.grab().save("/tmp/snaps_browse.png");
+    EXPECT_FALSE(enabled(w, "cmdEdit"));
+    EXPECT_FALSE(shown(w, "grpLineOptions"));
+
+    click(w, "cmdAddName");
+    EXPECT_TRUE(shown(w, "txtAbriev"));
+    EXPECT_FALSE(shown(w, "lstAbbrievs"));
+    EXPECT_FALSE(shown(w, "grpSnapToPoints"));
+    EXPECT_FALSE(enabled(w, "btnExit"));
+    EXPECT_FALSE(enabled(w, "TabAcad"));
+    orv::testing::expectReadable(w, "new-name entry");
+    w.grab().save("/tmp/snaps_entry.png");
+
+    leave(w, "txtAbriev", std::string(10, 'A'));
+    EXPECT_TRUE(prompter.messages().empty());
+    leave(w, "txtAbriev", std::string(11, 'A'));
+    EXPECT_EQ(lastText(), "Entry Too Long at 11 ; Max Length = 10 chars");
+    type(w, "txtNewPointName", "A point");
+    click(w, "cmdDoAdd");
+    EXPECT_EQ(lastText(), "Maximum 10 characters for the Abbrievation");
+    leave(w, "txtAbriev", "error");
+    EXPECT_EQ(lastText(), "'ERROR' is Reserved for Special Purposes\r\nUse a different Abbrievation");
+    EXPECT_EQ(in<QLineEdit>(w, "txtAbriev").text(), "");
+    EXPECT_EQ(rows("tblPointNames"), 0);
+
+    leave(w, "txtAbriev", "AB");
+    click(w, "cmdDoAdd");
+    EXPECT_EQ(rows("tblPointNames"), 1);
+    // The new name is chosen, the entry closed.
+    EXPECT_EQ(in<QComboBox>(w, "lstAbbrievs").currentText(), "AB");
+    EXPECT_EQ(in<QComboBox>(w, "lstPointNames").currentText(), "A point");
+    EXPECT_TRUE(enabled(w, "cmdEdit"));
+    EXPECT_TRUE(enabled(w, "cmdDelSnapLorP"));
+    EXPECT_TRUE(shown(w, "grpSnapToPoints"));
+    EXPECT_TRUE(enabled(w, "btnExit"));
+
+    click(w, "cmdAddName");
+    leave(w, "txtAbriev", "ab");
+    type(w, "txtNewPointName", "again");
+    click(w, "cmdDoAdd");
+    EXPECT_EQ(lastText(), "Duplicate Abbreviation in Points");
+    EXPECT_TRUE(shown(w, "txtAbriev"));
+    click(w, "cmdDoCan");
+
+    in<QRadioButton>(w, "optLineEntry").setChecked(true);
+    EXPECT_EQ(in<QPushButton>(w, "cmdDelSnapLorP").text(), "Delete Line");
+    EXPECT_TRUE(shown(w, "grpLineOptions"));
+    click(w, "cmdAddName");
+    in<QRadioButton>(w, "optAnyPoint").setChecked(true);
+    leave(w, "txtAbriev", "AB");
+    type(w, "txtNewPointName", "A line");
+    const std::size_t before = prompter.messages().size();
+    click(w, "cmdDoAdd");
+    EXPECT_EQ(prompter.messages().size(), before);
+    EXPECT_EQ(rows("tblLineNames"), 1);
+    EXPECT_EQ(in<QComboBox>(w, "lstLineAbbrevs").currentText(), "AB");
+    orv::testing::expectReadable(w, "snaps tab, line kind");
+    w.grab().save("/tmp/snaps_line.png");
+}
+
+TEST_F(SnapsTab, LineIntervalMustBeANumber)
+{
+    line("L1", 1);
+    auto& w = opened();
+    in<QRadioButton>(w, "optLineEntry").setChecked(true);
+    click(w, "cmdAddName");
+    in<QRadioButton>(w, "optInterval").setChecked(true);
+    EXPECT_TRUE(enabled(w, "txtInterval"));
+    leave(w, "txtInterval", "abc");
+    EXPECT_EQ(prompter.lastMessage().text, "Must Be A Numeric Value");
+    EXPECT_EQ(prompter.lastMessage().title, "Line Interval Value");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Exclamation);
+    EXPECT_EQ(in<QLineEdit>(w, "txtInterval").text(), "");
+    leave(w, "txtAbriev", "L2");
+    type(w, "txtNewPointName", "second");
+    click(w, "cmdDoAdd");
+    EXPECT_EQ(prompter.lastMessage().title, "Line Interval Value");
+    leave(w, "txtOffset", "x");
+    EXPECT_EQ(prompter.lastMessage().title, "Line start offset Value");
+    EXPECT_EQ(rows("tblLineNames"), 1);
+    click(w, "cmdDoCan");
+
+    // The options of an existing line: an interval of 0 is refused too.
+    pick(w, "lstLineAbbrevs", "L1");
+    EXPECT_TRUE(in<QRadioButton>(w, "optAnyPoint").isChecked());
+    EXPECT_FALSE(enabled(w, "optInterval"));
+    click(w, "cmdPedit");
+    EXPECT_FALSE(enabled(w, "TabAcad"));
+    in<QRadioButton>(w, "optInterval").setChecked(true);
+    type(w, "txtInterval", "0");
+    click(w, "cmdPupdate");
+    EXPECT_EQ(lastText(), "Interval Value must be non ZERO");
+    EXPECT_TRUE(shown(w, "cmdPupdate"));
+    type(w, "txtInterval", "2.5");
+    click(w, "cmdPupdate");
+    EXPECT_FALSE(shown(w, "cmdPupdate"));
+    EXPECT_EQ(lineOptions(db, "L1")->type, 2);
+    EXPECT_EQ(in<QLineEdit>(w, "txtInterval").text(), "2.5");
+    EXPECT_FALSE(enabled(w, "txtInterval"));
+}
+
+TEST_F(SnapsTab, SelectHandsTheNameAndItsCodeToTheClient)
+{
+    point("AB");
+    point("CD");
+    line("LA", 2);
+    line("LB", 2);
+    addRow("tblOrientNames", {{"PointAbbrev", "UP"}, {"PointDescription", "up"}});
+    addRow("tblOrientNames", {{"PointAbbrev", "FW"}, {"PointDescription", "forward"}});
+    addRow("tblPorLToOrient", {{"PointRefTo", "AB"}, {"RefType", "P"}, {"PointOrient", "UP"}});
+    addRow("tblPorLToOrient", {{"PointRefTo", "LA"}, {"RefType", "L"}, {"PointOrient", "FW"}});
+    auto& w = opened();
+
+    EXPECT_FALSE(enabled(w, "cmdSelSnapCircle"));
+
+    struct Row { const char* what; bool point; const char* name; bool numbered; int want; const char* snap; const char* orient; };
+    const Row rows[] = {
+        {"point with orientation, numbered", true, "AB", true, 33, "AB.3", "UP"},
+        {"point without", true, "CD", false, 31, "CD", "UP"},
+        {"line with orientation", false, "LA", false, 34, "LA", "FW"},
+        {"line without", false, "LB", true, 32, "LB.3", "FW"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::unique_ptr<Call> getInsert = waitingGetInsert();
+        in<QRadioButton>(w, r.point ? "optPointEntry" : "optLineEntry").setChecked(true);
+        pick(w, r.point ? "lstAbbrievs" : "lstLineAbbrevs", r.name);
+        in<QCheckBox>(w, "chkExtension").setChecked(r.numbered);
+        while (in<QLabel>(w, "lblExtension").text() != "3")
+            click(w, "ExtensionUp");
+        click(w, r.point ? "cmdSelSnapCircle" : "cmdLineStart");
+        EXPECT_EQ(answered(*getInsert), r.want);
+        EXPECT_EQ(call("GetSnapName"), QVariantList{QString::fromLatin1(r.snap)});
+        EXPECT_EQ(call("GetOrientFor"), QVariantList{QString::fromLatin1(r.orient)});
+    }
+    // The number never goes below 0; each activation resets it.
+    for (int i = 0; i < 5; ++i)
+        click(w, "ExtensionDown");
+    EXPECT_EQ(in<QLabel>(w, "lblExtension").text(), "0");
+    click(w, "ExtensionUp");
+    w.Activate();
+    EXPECT_EQ(in<QLabel>(w, "lblExtension").text(), "0");
+    EXPECT_FALSE(in<QCheckBox>(w, "chkExtension").isChecked());
+}
+
+TEST_F(SnapsTab, SnapRulesFollowTheirStates)
+{
+    point("A");
+    point("B");
+    point("C");
+    line("ANY", 1);
+    line("ANY2", 1);
+    auto& w = opened();
+
+    pick(w, "lstAbbrievs", "A");
+    EXPECT_FALSE(enabled(w, "cmdSnapTo"));
+    pick(w, "lstDestAbbrev", "A");
+    EXPECT_EQ(in<QComboBox>(w, "lstDestNames").currentText(), "A point");
+    click(w, "cmdSnapTo");
+    EXPECT_EQ(lastText(), "Can't Snap A Point To Itself");
+    EXPECT_EQ(rows("tblPointToPoint"), 0);
+
+    pick(w, "lstDestAbbrev", "B");
+    click(w, "cmdSnapTo");
+    EXPECT_EQ(rows("tblPointToPoint"), 1);
+    // Choosing the source again shows the fixed state.
+    pick(w, "lstAbbrievs", "C");
+    pick(w, "lstAbbrievs", "A");
+    EXPECT_EQ(in<QComboBox>(w, "lstDestAbbrev").currentText(), "B");
+    for (const char* locked : {"lstDestAbbrev", "lstDestNames", "optDestPoint", "optDestLine", "cmdSnapTo",
+                               "cmdSnapOption"})
+        EXPECT_FALSE(enabled(w, locked)) << locked;
+    EXPECT_TRUE(enabled(w, "cmdDelSnap"));
+    orv::testing::expectReadable(w, "fixed rule");
+    w.grab().save("/tmp/snaps_fixed.png");
+    click(w, "cmdDelSnap");
+    EXPECT_EQ(rows("tblPointToPoint"), 0);
+    EXPECT_TRUE(enabled(w, "lstDestAbbrev"));
+    EXPECT_TRUE(enabled(w, "optDestLine"));
+    EXPECT_FALSE(enabled(w, "cmdDelSnap"));
+
+    // Alternatives: "Snaps Always" is never offered for the source again.
+    pick(w, "lstAbbrievs", "C");
+    pick(w, "lstDestAbbrev", "A");
+    click(w, "cmdSnapOption");
+    EXPECT_EQ(in<QComboBox>(w, "lstAltAbbrevs").currentText(), "A");
+    EXPECT_EQ(in<QComboBox>(w, "lstAlternatives").currentText(), "A point");
+    pick(w, "lstDestAbbrev", "B");
+    EXPECT_FALSE(enabled(w, "cmdSnapTo"));
+    EXPECT_TRUE(enabled(w, "cmdSnapOption"));
+    click(w, "cmdSnapOption");
+    EXPECT_EQ(rows("tblPointToPoint"), 2);
+    orv::testing::expectReadable(w, "alternatives");
+    w.grab().save("/tmp/snaps_alternatives.png");
+
+    // A destination whose name is gone keeps the two lists in step.
+    db.openRecordset("SELECT * FROM tblPointNames WHERE PointAbbrev = 'A'").deleteRecord();
+    w.setupPointLists();
+    pick(w, "lstAbbrievs", "C");
+    EXPECT_EQ(in<QComboBox>(w, "lstAltAbbrevs").count(), 2);
+    EXPECT_EQ(in<QComboBox>(w, "lstAlternatives").count(), 2);
+    in<QComboBox>(w, "lstAlternatives").setCurrentIndex(1);
+    EXPECT_EQ(in<QComboBox>(w, "lstAltAbbrevs").currentIndex(), 1);
+    click(w, "cmdDelSnap");
+    EXPECT_EQ(in<QComboBox>(w, "lstAltAbbrevs").count(), 1);
+    EXPECT_EQ(snapRules(db, {"C", SnapKind::Point}).size(), 1u);
+
+    // Two lines of type 1.
+    in<QRadioButton>(w, "optLineEntry").setChecked(true);
+    pick(w, "lstLineAbbrevs", "ANY");
+    in<QRadioButton>(w, "optDestLine").setChecked(true);
+    pick(w, "lstLineDestAbbrev", "ANY2");
+    click(w, "cmdSnapOption");
+    EXPECT_EQ(lastText(), "Can't Snap Two Line Of the same type together");
+    EXPECT_EQ(rows("tblPointToPoint"), 1);
+}
+
+TEST_F(SnapsTab, MirrorPairsAreSetTogether)
+{
+    for (const char* p : {"A", "B", "C"})
+        point(p);
+    auto& w = opened();
+    pick(w, "lstAbbrievs", "A");
+    EXPECT_FALSE(enabled(w, "cmdMirrorSet"));
+    pick(w, "lstMirrorRHAbrvs", "B");
+    EXPECT_EQ(in<QComboBox>(w, "lstRHNames").currentText(), "B point");
+    click(w, "cmdMirrorSet");
+    EXPECT_EQ(rows("tblPointMirror"), 2);
+    EXPECT_EQ(mirrorPartner(db, SnapKind::Point, "A"), "B");
+    EXPECT_EQ(mirrorPartner(db, SnapKind::Point, "B"), "A");
+    EXPECT_TRUE(enabled(w, "cmdMirrorDel"));
+    EXPECT_FALSE(enabled(w, "lstMirrorRHAbrvs"));
+
+    // Choosing B shows its partner.
+    pick(w, "lstAbbrievs", "B");
+    EXPECT_EQ(in<QComboBox>(w, "lstMirrorRHAbrvs").currentText(), "A");
+    EXPECT_TRUE(enabled(w, "cmdMirrorDel"));
+
+    // B is paired already; C with itself: nothing stored, nothing said.
+    for (const char* partner : {"B", "C"}) {
+        SCOPED_TRACE(partner);
+        pick(w, "lstAbbrievs", "C");
+        pick(w, "lstMirrorRHAbrvs", partner);
+        click(w, "cmdMirrorSet");
+        EXPECT_EQ(rows("tblPointMirror"), 2);
+    }
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+
+    pick(w, "lstAbbrievs", "A");
+    click(w, "cmdMirrorDel");
+    EXPECT_EQ(rows("tblPointMirror"), 0);
+    EXPECT_TRUE(enabled(w, "lstMirrorRHAbrvs"));
+    EXPECT_EQ(in<QComboBox>(w, "lstMirrorRHAbrvs").currentIndex(), -1);
+}
+
+TEST_F(SnapsTab, OrientationPoints)
+{
+    point("AB");
+    point("CD");
+    addRow("tblOrientNames", {{"PointAbbrev", "UP"}, {"PointDescription", "up"}});
+    addRow("tblOrientNames", {{"PointAbbrev", "FW"}, {"PointDescription", "forward"}});
+    addRow("tblPorLToOrient", {{"PointRefTo", "AB"}, {"RefType", "P"}, {"PointOrient", "FW"}});
+    addRow("tblModelOrient", {{"ProductID", itemId}, {"PointAbbrev", "UP"}});
+    auto& w = opened();
+    EXPECT_EQ(in<QTabBar>(w, "TabAcad").count(), 3);
+
+    // A linked name shows its orientation, locked.
+    pick(w, "lstAbbrievs", "AB");
+    EXPECT_EQ(in<QComboBox>(w, "lstOrientAbbriev").currentText(), "FW");
+    EXPECT_FALSE(enabled(w, "lstOrientAbbriev"));
+    EXPECT_TRUE(enabled(w, "cmdOrientDel"));
+
+    // "Set" of an orientation another name uses.
+    pick(w, "lstAbbrievs", "CD");
+    pick(w, "lstOrientAbbriev", "FW");
+    EXPECT_TRUE(enabled(w, "cmdOrientSet"));
+    click(w, "cmdOrientSet");
+    EXPECT_EQ(lastText(), "Can't use the same reference point twice");
+    EXPECT_EQ(rows("tblPorLToOrient"), 1);
+
+    // A name a model carries stays, and its users are listed.
+    pick(w, "lstOrientAbbriev", "UP");
+    click(w, "cmdOrientKill");
+    EXPECT_EQ(prompter.lastMessage().text, "Orientation Point Used In Drawings\r\nCan't Delete");
+    EXPECT_EQ(prompter.lastMessage().title, "Delete Of Orientation Point");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
+    EXPECT_EQ(rows("tblOrientNames"), 2);
+    EXPECT_EQ(in<QTabBar>(w, "TabAcad").count(), 4);
+
+    // One only linked to names goes with its links.
+    pick(w, "lstOrientAbbriev", "FW");
+    click(w, "cmdOrientKill");
+    EXPECT_EQ(rows("tblOrientNames"), 1);
+    EXPECT_EQ(rows("tblPorLToOrient"), 0);
+
+    // A new name, then "Set" links it.
+    click(w, "cmdNewOrient");
+    orv::testing::expectReadable(w, "orientation entry");
+    leave(w, "txtOrientAbbriev", "ERROR");
+    EXPECT_EQ(in<QLineEdit>(w, "txtOrientAbbriev").text(), "");
+    leave(w, "txtOrientAbbriev", "TOP");
+    type(w, "txtOrientName", "top");
+    click(w, "cmdOrientAdd");
+    EXPECT_EQ(in<QComboBox>(w, "lstOrientAbbriev").currentText(), "TOP");
+    click(w, "cmdOrientSet");
+    EXPECT_EQ(snapOrientation(db, {"CD", SnapKind::Point}), "TOP");
+    EXPECT_FALSE(enabled(w, "cmdOrientSet"));
+
+    // A rename, answered Yes, moves the link.
+    click(w, "cmdOrientEdit");
+    type(w, "txtOrientAbbriev", "TOP2");
+    prompter.answerMessage(ui::Answer::Yes);
+    click(w, "cmdOrientUpdate");
+    EXPECT_EQ(prompter.lastMessage().title, "Changes to point or line abbrievations");
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    EXPECT_EQ(snapOrientation(db, {"CD", SnapKind::Point}), "TOP2");
+    EXPECT_FALSE(shown(w, "txtOrientAbbriev"));
+}
+
+}  // namespace
+}  // namespace orv::cad
