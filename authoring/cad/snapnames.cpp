@@ -412,4 +412,104 @@ void deleteMirror(dao::Database& db, SnapKind kind, const std::string& current, 
     trans.commit();
 }
 
+// --- Renames and deletions of snap names.
+
+namespace {
+
+// Sets `field` of every row the statement selects.
+void renameRows(dao::Database& db, const std::string& sql, const std::vector<Value>& params, const char* field,
+                const std::string& NewName)
+{
+    dao::Recordset rs = db.openRecordset(sql, params);
+    for (; !rs.eof(); rs.moveNext()) {
+        rs.edit();
+        rs.setField(field, NewName);
+        rs.update();
+    }
+}
+
+// A LIKE pattern that matches the text as written followed by anything:
+// the dialect's wildcard characters are each put in brackets.
+std::string prefixPattern(const std::string& text)
+{
+    std::string pattern;
+    for (char c : text) {
+        if (c == '*' || c == '?' || c == '#' || c == '[')
+            pattern += std::string("[") + c + "]";
+        else
+            pattern += c;
+    }
+    return pattern + "*";
+}
+
+}  // namespace
+
+void RenameSnapAbbrev(dao::Database& db, const std::string& OldName, const std::string& NewName, SnapKind Kind)
+{
+    const Value old(OldName), kind(kindLetter(Kind));
+    renameRows(db, "SELECT * FROM tblPointToPoint WHERE PointConTo = ? AND SourceType = ?", {old, kind}, "PointConTo",
+               NewName);
+    renameRows(db, "SELECT * FROM tblPorLToOrient WHERE PointRefTo = ? AND RefType = ?", {old, kind}, "PointRefTo",
+               NewName);
+    renameRows(db, "SELECT * FROM tblPointToPoint WHERE PointDest = ? AND DestType = ?", {old, kind}, "PointDest",
+               NewName);
+    const std::string mirrors = mirrorTable(Kind);
+    renameRows(db, "SELECT * FROM " + mirrors + " WHERE RHName = ?", {old}, "RHName", NewName);
+    renameRows(db, "SELECT * FROM " + mirrors + " WHERE LHName = ?", {old}, "LHName", NewName);
+    if (Kind == SnapKind::Point)
+        renameRows(db, "SELECT * FROM tblModelPoints WHERE PointAbbrev = ?", {old}, "PointAbbrev", NewName);
+    else
+        renameRows(db, "SELECT * FROM tblModelLines WHERE LineAbbrev = ?", {old}, "LineAbbrev", NewName);
+}
+
+SnapNameProblem renameSnapName(dao::Database& db, const std::string& old, const SnapNameEntry& entry)
+{
+    dao::Transaction trans(db);
+    if (const SnapNameProblem p = addSnapName(db, entry); p != SnapNameProblem::None)
+        return p;
+    RenameSnapAbbrev(db, old, entry.abbrev, entry.kind);
+    const NameTable t = namesOf(entry.kind);
+    deleteWhere(db, std::string("SELECT * FROM ") + t.table + " WHERE " + t.abbrev + " = ?", {Value(old)});
+    trans.commit();
+    return SnapNameProblem::None;
+}
+
+bool setSnapDescription(dao::Database& db, const SnapRef& name, const std::string& description)
+{
+    const NameTable t = namesOf(name.kind);
+    dao::Recordset rs =
+        db.openRecordset(std::string("SELECT * FROM ") + t.table + " WHERE " + t.abbrev + " = ?", {Value(name.abbrev)});
+    if (rs.eof())
+        return false;
+    rs.edit();
+    rs.setField(t.description, description);
+    rs.update();
+    return true;
+}
+
+dao::Recordset snapUses(dao::Database& db, const SnapRef& name)
+{
+    const bool point = name.kind == SnapKind::Point;
+    const std::string table = point ? "tblModelPoints" : "tblModelLines";
+    const std::string field = table + (point ? ".PointAbbrev" : ".LineAbbrev");
+    return db.openRecordset("SELECT tblProduct.DbName, tblProduct.ProductID FROM " + table +
+                                " INNER JOIN tblProduct ON " + table + ".ProductID = tblProduct.ProductID WHERE " +
+                                field + " LIKE ?",
+                            {Value(prefixPattern(name.abbrev))}, dao::RecordsetType::Snapshot);
+}
+
+void deleteSnapName(dao::Database& db, const SnapRef& name)
+{
+    const Value abbrev(name.abbrev), kind(kindLetter(name.kind));
+    const std::string mirrors = mirrorTable(name.kind);
+    const NameTable t = namesOf(name.kind);
+    dao::Transaction trans(db);
+    deleteWhere(db, "SELECT * FROM tblPointToPoint WHERE PointConTo = ? AND SourceType = ?", {abbrev, kind});
+    deleteWhere(db, "SELECT * FROM tblPointToPoint WHERE PointDest = ? AND DestType = ?", {abbrev, kind});
+    deleteWhere(db, "SELECT * FROM " + mirrors + " WHERE RHName = ?", {abbrev});
+    deleteWhere(db, "SELECT * FROM " + mirrors + " WHERE LHName = ?", {abbrev});
+    deleteWhere(db, std::string("SELECT * FROM ") + t.table + " WHERE " + t.abbrev + " = ?", {abbrev});
+    trans.commit();
+}
+
 }  // namespace orv::cad

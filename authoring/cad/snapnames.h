@@ -87,8 +87,8 @@ SnapNameProblem addOrientName(dao::Database& db, const SnapNameEntry& entry);
 
 // Stores the line options of an existing line: type 2 with its numbers, or
 // type 1 keeping them. An interval that is not a number, or 0 for a fixed
-// point line, is refused and nothing is stored. False when the line has no
-// row.
+// point line, is refused and nothing is stored; a line without a row is
+// left alone.
 SnapNameProblem updateLineOptions(dao::Database& db, const std::string& line, bool fixedPoint,
                                   const std::string& interval, const std::string& offset);
 
@@ -169,5 +169,30 @@ std::optional<std::string> mirrorPartner(dao::Database& db, SnapKind kind, const
 bool setMirror(dao::Database& db, SnapKind kind, const std::string& current, const std::string& partner);
 // Deletes every row whose RHName is the partner or the current name.
 void deleteMirror(dao::Database& db, SnapKind kind, const std::string& current, const std::string& partner);
+
+// --- Renames and deletions of snap names.
+
+// Sets every reference of the kind from OldName to NewName, in this order:
+// rules as source, orientation links, rules as destination, the mirror
+// table's RHName then LHName, every item's model points (lines). Names
+// compare as the database compares text; a numbered use (AB.3) is another
+// name and stays. Each row is stored as it goes: callers wrap it in their
+// transaction.
+void RenameSnapAbbrev(dao::Database& db, const std::string& OldName, const std::string& NewName, SnapKind Kind);
+// Renames a snap name: adds the new one (all of addSnapName's checks; a
+// case-only change is a duplicate of the old), moves every reference,
+// deletes the old row. One transaction: any failure leaves every table as
+// before.
+SnapNameProblem renameSnapName(dao::Database& db, const std::string& old, const SnapNameEntry& entry);
+// Changes a snap name's description; false when it has no row.
+bool setSnapDescription(dao::Database& db, const SnapRef& name, const std::string& description);
+// The model points (lines) of existing items whose name begins with the
+// abbreviation, letter case aside (AB.3 and ABC for AB), joined with their
+// items (DbName, tblProduct.ProductID). The abbreviation is matched as
+// written: no character of it acts as a wildcard.
+dao::Recordset snapUses(dao::Database& db, const SnapRef& name);
+// Deletes a snap name with its rules (as source and destination) and its
+// mirror rows (either column); its orientation links stay.
+void deleteSnapName(dao::Database& db, const SnapRef& name);
 
 }  // namespace orv::cad

@@ -215,5 +215,115 @@ TEST_F(SnapNames, OrientationLinksAndNames)
     EXPECT_FALSE(snapOrientation(db, lineAB));
 }
 
+// Point AB with a reference of every kind, the same names as a line, and
+// models that use AB, AB.3 and ABC.
+class SnapRenames : public SnapNames {
+protected:
+    SnapRenames()
+    {
+        product = item(category("Lamps", "01"), "1A");
+        point("AB");
+        point("X");
+        line("AB", 1);
+        addRow("tblPointToPoint", {{"PointConTo", "AB"}, {"SourceType", "P"}, {"PointDest", "X"}, {"DestType", "P"}, {"SnapFlags", 2}});
+        addRow("tblPointToPoint", {{"PointConTo", "X"}, {"SourceType", "P"}, {"PointDest", "AB"}, {"DestType", "P"}, {"SnapFlags", 2}});
+        addRow("tblPointToPoint", {{"PointConTo", "AB"}, {"SourceType", "L"}, {"PointDest", "X"}, {"DestType", "P"}, {"SnapFlags", 1}});
+        addRow("tblPorLToOrient", {{"PointRefTo", "AB"}, {"RefType", "P"}, {"PointOrient", "UP"}});
+        addRow("tblPorLToOrient", {{"PointRefTo", "AB"}, {"RefType", "L"}, {"PointOrient", "FW"}});
+        addRow("tblPointMirror", {{"RHName", "AB"}, {"LHName", "X"}});
+        addRow("tblPointMirror", {{"RHName", "X"}, {"LHName", "AB"}});
+        addRow("tblLineMirror", {{"RHName", "AB"}, {"LHName", "Y"}});
+        for (const char* name : {"AB", "AB.3", "ABC", "ab"})
+            addRow("tblModelPoints", {{"ProductID", product}, {"PointAbbrev", name}});
+        addRow("tblModelLines", {{"ProductID", product}, {"LineAbbrev", "AB"}});
+    }
+    // Every reference, table by table, as one text.
+    std::string references()
+    {
+        std::string out;
+        auto dump = [&](const std::string& sql, std::initializer_list<const char*> fields) {
+            auto rs = db.openRecordset(sql, dao::RecordsetType::Snapshot);
+            for (; !rs.eof(); rs.moveNext()) {
+                for (const char* f : fields)
+                    out += rs.field(f).toText() + ",";
+                out += ";";
+            }
+            out += "|";
+        };
+        dump("SELECT * FROM tblPointNames ORDER BY PointAbbrev", {"PointAbbrev"});
+        dump("SELECT * FROM tblLineNames ORDER BY LineAbbrev", {"LineAbbrev"});
+        dump("SELECT * FROM tblPointToPoint ORDER BY PointConTo, SourceType, PointDest",
+             {"PointConTo", "SourceType", "PointDest", "DestType"});
+        dump("SELECT * FROM tblPorLToOrient ORDER BY RefType", {"PointRefTo", "RefType"});
+        dump("SELECT * FROM tblPointMirror ORDER BY RHName", {"RHName", "LHName"});
+        dump("SELECT * FROM tblLineMirror", {"RHName", "LHName"});
+        dump("SELECT * FROM tblModelPoints ORDER BY PointID", {"PointAbbrev"});
+        dump("SELECT * FROM tblModelLines", {"LineAbbrev"});
+        return out;
+    }
+    std::int32_t product = 0;
+};
+
+TEST_F(SnapRenames, ARenameMovesEveryReferenceOfItsKind)
+{
+    EXPECT_EQ(renameSnapName(db, "AB", {"CD", "cd", SnapKind::Point}), SnapNameProblem::None);
+    EXPECT_EQ(references(), "CD,;X,;|AB,;|"
+                            "AB,L,X,P,;CD,P,X,P,;X,P,CD,P,;|"
+                            "AB,L,;CD,P,;|"
+                            "CD,X,;X,CD,;|AB,Y,;|"
+                            "CD,;AB.3,;ABC,;CD,;|AB,;|");
+}
+
+TEST_F(SnapRenames, ARefusedOrFailedRenameChangesNothing)
+{
+    const std::string before = references();
+    // Only the letter case: the old row is still there when the new one is
+    // added.
+    EXPECT_EQ(renameSnapName(db, "AB", {"ab", "ab", SnapKind::Point}), SnapNameProblem::Duplicate);
+    EXPECT_EQ(references(), before);
+
+    // A mirror table that cannot hold the new name fails the fourth set.
+    db.execute("DROP TABLE tblPointMirror");
+    db.execute("CREATE TABLE tblPointMirror ( [RHName] TEXT (2), [LHName] TEXT (10), "
+               "CONSTRAINT ThePrimaryKey PRIMARY KEY ([RHName],[LHName]) )");
+    addRow("tblPointMirror", {{"RHName", "AB"}, {"LHName", "X"}});
+    addRow("tblPointMirror", {{"RHName", "X"}, {"LHName", "AB"}});
+    EXPECT_THROW(renameSnapName(db, "AB", {"CDE", "cde", SnapKind::Point}), dao::Error);
+    EXPECT_EQ(references(), before);
+}
+
+TEST_F(SnapRenames, InUseIsAPrefixOfExistingItemsModels)
+{
+    addRow("tblModelPoints", {{"ProductID", 999}, {"PointAbbrev", "Q"}});  // no such item
+    addRow("tblModelPoints", {{"ProductID", product}, {"PointAbbrev", "A.2"}});
+    auto uses = [&](const char* abbrev, SnapKind kind = SnapKind::Point) {
+        return snapUses(db, {abbrev, kind}).recordCount();
+    };
+    struct Row { const char* what; const char* abbrev; int want; };
+    const Row rows[] = {
+        {"numbered and longer names", "AB", 4},
+        {"a shorter prefix", "a", 5},
+        {"underscore is no wildcard", "A_", 0},
+        {"star is no wildcard", "A*", 0},
+        {"question mark is no wildcard", "A?", 0},
+        {"bracket", "A[", 0},
+        {"an item that is gone", "Q", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(uses(r.abbrev), r.want);
+    }
+    EXPECT_EQ(uses("AB", SnapKind::Line), 1);
+    auto rs = snapUses(db, {"A.", SnapKind::Point});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.field("ProductID").toInt(), product);
+}
+
+TEST_F(SnapRenames, DeletionTakesRulesAndMirrorsButNotOrientationLinks)
+{
+    deleteSnapName(db, {"AB", SnapKind::Point});
+    EXPECT_EQ(references(), "X,;|AB,;|AB,L,X,P,;|AB,L,;AB,P,;||AB,Y,;|AB,;AB.3,;ABC,;ab,;|AB,;|");
+}
+
 }  // namespace
 }  // namespace orv::cad
