@@ -368,7 +368,6 @@ void Frm_Apply_Records_to_Drawing::build()
 
     // Tab 4: the usage lists.
     auto* lists = framed<QFrame>(acad, "grpLists");
-    new QGridLayout(lists);
     av->addWidget(lists);
     panels_ = {comps, mapRender, snaps, lists};
     outer->addWidget(acad);
@@ -456,6 +455,7 @@ void Frm_Apply_Records_to_Drawing::build()
     connect(components_, &QListWidget::itemClicked, this, [this] { componentClick(); });
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { TabAcadClick(index + 1); });
     connectSnaps();
+    buildLists(panels_[3]);
 }
 
 void Frm_Apply_Records_to_Drawing::load()
@@ -560,22 +560,19 @@ void Frm_Apply_Records_to_Drawing::Activate()
     findChild<QRadioButton*>("OptGif")->setChecked(true);
     activateSnaps();
     const core::Globals& g = core::globals();
-    if (g.StepListsSet) {
-        listStep_->hide();
+    if (g.StepListsSet && g.StepListMode) {
+        listStep_->show();
         return;
     }
     listStep_->hide();
+    if (g.StepListsSet)
+        return;
     if (tabs_->count() == 4) {
         TabAcadClick(1);
         tabs_->removeTab(3);
     }
 }
 
-void Frm_Apply_Records_to_Drawing::SetDelSnaps(dao::Recordset&, std::int16_t)
-{
-    if (tabs_->count() < 4)
-        tabs_->addTab(QStringLiteral("Lists"));
-}
 
 void Frm_Apply_Records_to_Drawing::TabAcadClick(int tab)
 {
@@ -583,6 +580,8 @@ void Frm_Apply_Records_to_Drawing::TabAcadClick(int tab)
         tabs_->setCurrentIndex(tab - 1);
     for (std::size_t i = 0; i < panels_.size(); ++i)
         panels_[i]->setVisible(static_cast<int>(i) + 1 == tab);
+    if (tab == 4)
+        listsTabSetUp();
 }
 
 void Frm_Apply_Records_to_Drawing::resetMapped(const char* mark)
@@ -1086,18 +1085,6 @@ void Frm_Apply_Records_to_Drawing::cmdSaveVpointClick()
     } catch (const std::exception& e) {
         ui::msgBox("Save ViewPoint " + core::errorInfoOf(e).description);
     }
-}
-
-Frm_InsertComponent::Frm_InsertComponent(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName("Frm_InsertComponent");
-    setWindowTitle(QStringLiteral("Insert Components"));
-    auto* grid = new QGridLayout(this);
-    addLabel(this, grid, 0, 0, "Label1", "Component");
-    addBox(this, grid, 0, 1, "txtCompID");
-    auto* files = new QComboBox(this);
-    files->setObjectName("cmbFnames");
-    grid->addWidget(files, 1, 0, 1, 2);
 }
 
 frmBatchRender::frmBatchRender(QWidget* parent) : QWidget(parent, Qt::Window)

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "authoring/cad/frm_insertcomponent.h"
 #include "authoring/cad/snapnames.h"
 #include "platform/dao/database.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,6 +55,11 @@ public:
 
 // Installs the link (nullptr: none; the component list then stays empty).
 void setWorkbenchComponents(WorkbenchComponents* link);
+
+// Loads an item for the next step of a usage list: makes its category the
+// current one and shows it in the item editor, which hands it to the
+// workbench (SetUpProdInfo). Installed by the program; nothing without it.
+void setItemStepper(std::function<void(std::int32_t ProductID)> step);
 
 // Fills the command queue for the map check of the current item's model and
 // starts it: QueueModelMapCheck unless replaced (tests observe it here).
@@ -184,6 +191,16 @@ private:
     void cmdMirrorDelClick();
     bool entryRefused(int problem, QLineEdit* abbrev, QLineEdit* description, QLineEdit* interval);
     bool ConfirmAbbrevChange();
+    void cmdUpdateClick();
+    void cmdDelSnapLorPClick();
+
+    // The Lists tab (frm_apply_lists.cpp).
+    void buildLists(QWidget* panel);
+    void optSnapListClick(int index);
+    void listsTabSetUp();
+    void cmdListStepClick();
+    QComboBox* stepList(int box) const;
+
     std::optional<SnapRef> chosenSource() const;
     std::optional<SnapRef> chosenDest() const;
     std::optional<SnapRef> chosenAlternative() const;
@@ -223,14 +240,6 @@ private:
     std::array<QLineEdit*, 3> rvp_{};
     std::array<QLineEdit*, 4> sizes_{};
     QPushButton* listStep_ = nullptr;
-};
-
-// The Insert Components dialog: for now the component it is opened for
-// (txtCompID) and the component drawing chosen in it (cmbFnames).
-class Frm_InsertComponent : public QWidget {
-    Q_OBJECT
-public:
-    explicit Frm_InsertComponent(QWidget* parent = nullptr);
 };
 
 // The Batch Processing window: for now the controls the CAD link hides

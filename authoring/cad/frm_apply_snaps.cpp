@@ -77,8 +77,7 @@ auto guarded(F f)
         try {
             f();
         } catch (const std::exception& e) {
-            const core::ErrorInfo info = core::errorInfoOf(e);
-            ui::msgBox(info.description + " " + std::to_string(info.number));
+            core::reportError(e);
         }
     };
 }
@@ -298,6 +297,8 @@ void Frm_Apply_Records_to_Drawing::connectSnaps()
     click("cmdEdit", [this] { openEntry(true); });
     click("cmdDoAdd", [this] { cmdDoAddClick(); });
     click("cmdDoCan", [this] { closeEntry(); });
+    click("cmdUpdate", [this] { cmdUpdateClick(); });
+    click("cmdDelSnapLorP", [this] { cmdDelSnapLorPClick(); });
     click("cmdPedit", [this] {
         HideSnapPanels();
         ctl<QWidget>("cmdPedit")->hide();
@@ -747,6 +748,75 @@ void Frm_Apply_Records_to_Drawing::cmdDoAddClick()
     list->setCurrentIndex(indexOf(list, entry.abbrev));
     ShowMirrorPartner();
     closeEntry();
+}
+
+void Frm_Apply_Records_to_Drawing::cmdUpdateClick()
+{
+    const bool point = ctl<QRadioButton>("optPointEntry")->isChecked();
+    QLineEdit* abbrev = ctl<QLineEdit>("txtAbriev");
+    QLineEdit* description = ctl<QLineEdit>("txtNewPointName");
+    if (description->text().isEmpty()) {
+        ui::msgBox("Description Required");
+        return;
+    }
+    QComboBox* abbrevs = ctl<QComboBox>(point ? "lstAbbrievs" : "lstLineAbbrevs");
+    const std::string old = textOf(abbrevs);
+    if (core::str(abbrev) == old) {
+        if (!core::CheckTextLength(*description, MaxDescriptionLength))
+            return;
+        if (setSnapDescription(core::catDb(), {old, point ? SnapKind::Point : SnapKind::Line}, core::str(description)))
+            ctl<QComboBox>(point ? "lstPointNames" : "lstLineNames")
+                ->setItemText(abbrevs->currentIndex(), description->text());
+    } else if (ConfirmAbbrevChange()) {
+        SnapNameEntry entry;
+        entry.abbrev = core::str(abbrev);
+        entry.description = core::str(description);
+        entry.kind = point ? SnapKind::Point : SnapKind::Line;
+        entry.fixedPoint = ctl<QRadioButton>("optInterval")->isChecked();
+        entry.interval = core::str(ctl<QLineEdit>("txtInterval"));
+        entry.offset = core::str(ctl<QLineEdit>("txtOffset"));
+        if (entryRefused(static_cast<int>(renameSnapName(core::catDb(), old, entry)), abbrev, description,
+                         ctl<QLineEdit>("txtInterval")))
+            return;
+        if (point)
+            setupPointLists();
+        else
+            setupLineLists();
+        abbrevs->setCurrentIndex(indexOf(abbrevs, entry.abbrev));
+    }
+    closeEntry();
+}
+
+void Frm_Apply_Records_to_Drawing::cmdDelSnapLorPClick()
+{
+    const std::optional<SnapRef> name = chosenSource();
+    if (!name)
+        return;
+    const bool point = name->kind == SnapKind::Point;
+    dao::Recordset uses = snapUses(core::catDb(), *name);
+    if (!uses.eof()) {
+        ui::msgBox(point ? "Point In Use In Products\r\nCan't delete it" : "Line In Use In Products\r\nCan't delete it",
+                   ui::mb::OKOnly | ui::mb::Critical, point ? "Delete Of Point" : "Delete Of Line");
+        SetDelSnaps(uses, 1);
+        return;
+    }
+    uses.close();
+    ctl<QWidget>(point ? "cmdSelSnapCircle" : "cmdLineStart")->setEnabled(false);
+    MirrorPairShown = true;  // the cleared selection leaves the buttons
+    ctl<QComboBox>("lstMirrorRHAbrvs")->setCurrentIndex(-1);
+    MirrorPairShown = false;
+    for (const char* n : {"lstMirrorRHAbrvs", "lstRHNames", "cmdMirrorSet", "cmdMirrorDel", "cmdEdit"})
+        ctl<QWidget>(n)->setEnabled(false);
+    deleteSnapName(core::catDb(), *name);
+    if (point)
+        setupPointLists();
+    else
+        setupLineLists();
+    for (const char* n : {point ? "lstAltLineAbbrevs" : "lstAltAbbrevs", point ? "lstLineAlternatives" : "lstAlternatives"}) {
+        clearQuietly(ctl<QComboBox>(n));
+        ctl<QWidget>(n)->hide();
+    }
+    ctl<QComboBox>(point ? "lstLineDestAbbrev" : "lstDestAbbrev")->setCurrentIndex(-1);
 }
 
 void Frm_Apply_Records_to_Drawing::cmdPupdateClick()

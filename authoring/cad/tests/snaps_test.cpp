@@ -9,10 +9,13 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "authoring/cad/cadservice.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/cad/snapnames.h"
 #include "authoring/cad/tests/cadclienttest.h"
 #include "authoring/core/forms.h"
+#include "platform/bus/ddelink.h"
+#include "platform/bus/ddepeer.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -414,6 +417,306 @@ TEST_F(SnapsTab, OrientationPoints)
     EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
     EXPECT_EQ(snapOrientation(db, {"CD", SnapKind::Point}), "TOP2");
     EXPECT_FALSE(shown(w, "txtOrientAbbriev"));
+}
+
+// The usage lists: three items listed, the step loading them through the
+// program's stepper (here a recorder).
+class UsageLists : public SnapsTab {
+protected:
+    UsageLists()
+    {
+        for (const char* name : {"00_2B", "00_3C"}) {
+            const std::int32_t id = item(lamps, name);
+            setDbName(id, name);
+            items.push_back(id);
+        }
+        items.insert(items.begin(), itemId);
+        setItemStepper([this](std::int32_t id) {
+            stepped.push_back(id);
+            waitShown.push_back(in(core::Form<Frm_Apply_Records_to_Drawing>(), "lblWait").isVisibleTo(
+                &core::Form<Frm_Apply_Records_to_Drawing>()));
+        });
+    }
+    ~UsageLists() override { setItemStepper(nullptr); }
+    dao::Recordset itemsOf(std::vector<std::int32_t> ids)
+    {
+        std::string in = "0";
+        for (std::int32_t id : ids)
+            in += "," + std::to_string(id);
+        return db.openRecordset("SELECT DbName, ProductID FROM tblProduct WHERE ProductID IN (" + in +
+                                    ") ORDER BY ProductID",
+                                dao::RecordsetType::Snapshot);
+    }
+    std::vector<std::int32_t> items, stepped;
+    std::vector<bool> waitShown;
+};
+
+TEST_F(UsageLists, StepLoadsTheListedItemsInTurn)
+{
+    auto& w = opened();
+    auto& tabs = in<QTabBar>(w, "TabAcad");
+    EXPECT_EQ(tabs.count(), 3);
+    auto rows = itemsOf(items);
+    w.SetDelSnaps(rows, 1);
+    EXPECT_EQ(tabs.count(), 4);
+    auto& step = in<QPushButton>(w, "cmdListStep");
+    EXPECT_EQ(step.text(), "Next Product With Snap");
+    EXPECT_TRUE(shown(w, "cmdListStep"));
+    w.TabAcadClick(4);
+    EXPECT_TRUE(in<QRadioButton>(w, "optSnapList(0)").isChecked());
+    EXPECT_FALSE(shown(w, "optSnapList(1)"));
+    orv::testing::expectReadable(w, "lists tab");
+    w.grab().save("/tmp/lists_tab.png");
+
+    in<QComboBox>(w, "cmdbSnapSelection").setCurrentIndex(2);
+    click(w, "cmdListStep");
+    EXPECT_EQ(stepped, (std::vector<std::int32_t>{items[2]}));
+    EXPECT_EQ(waitShown, (std::vector<bool>{true}));
+    EXPECT_FALSE(shown(w, "lblWait"));
+    EXPECT_EQ(tabs.currentIndex(), 0);
+    EXPECT_FALSE(shown(w, "cmdListStep"));
+    EXPECT_EQ(core::globals().StepListMode, 0);
+
+    // List 3: its "Current" button restarts stepping there, and choosing a
+    // row in it moves the step.
+    auto orientRows = itemsOf({items[0], items[1]});
+    w.SetDelSnaps(orientRows, 3);
+    in<QRadioButton>(w, "optSnapList(0)").setChecked(true);
+    in<QRadioButton>(w, "optSnapList(2)").setChecked(true);
+    EXPECT_EQ(step.text(), "Next Product With Orient");
+    EXPECT_EQ(core::globals().StepListIndex, 0);
+    in<QComboBox>(w, "cmdOrientIn").setCurrentIndex(1);
+    click(w, "cmdListStep");
+    EXPECT_EQ(stepped.back(), items[1]);
+    EXPECT_FALSE(shown(w, "cmdListStep"));
+
+    // Stepping on: each activation offers the step button again.
+    in<QRadioButton>(w, "optSnapList(0)").setChecked(true);
+    w.Activate();
+    EXPECT_TRUE(shown(w, "cmdListStep"));
+    click(w, "cmdListStep");
+    EXPECT_EQ(stepped.back(), items[0]);
+
+    // A catalogue switch clears the flags: the next activation removes the
+    // tab, and the lists come back empty.
+    core::Globals& g = core::globals();
+    g.StepListsSet = g.StepUsedInSet = g.StepSnapSet = g.StepOrientSet = 0;
+    w.Activate();
+    EXPECT_EQ(tabs.count(), 3);
+    EXPECT_FALSE(shown(w, "cmdListStep"));
+    auto one = itemsOf({items[0]});
+    w.SetDelSnaps(one, 2);
+    w.TabAcadClick(4);
+    EXPECT_EQ(in<QComboBox>(w, "cmdbSnapSelection").count(), 0);
+    EXPECT_FALSE(shown(w, "optSnapList(0)"));
+    EXPECT_EQ(in<QComboBox>(w, "cmdUsedIn").count(), 1);
+}
+
+TEST_F(UsageLists, RenameAndDeleteOfASnapName)
+{
+    point("AB");
+    point("X");
+    line("AB", 1);
+    addRow("tblPointToPoint", {{"PointConTo", "X"}, {"SourceType", "P"}, {"PointDest", "AB"}, {"DestType", "P"}, {"SnapFlags", 2}});
+    addRow("tblPorLToOrient", {{"PointRefTo", "AB"}, {"RefType", "P"}, {"PointOrient", "UP"}});
+    addRow("tblPointMirror", {{"RHName", "AB"}, {"LHName", "X"}});
+    addRow("tblPointMirror", {{"RHName", "X"}, {"LHName", "AB"}});
+    addRow("tblModelPoints", {{"ProductID", items[1]}, {"PointAbbrev", "AB"}});
+    addRow("tblModelPoints", {{"ProductID", items[2]}, {"PointAbbrev", "AB.3"}});
+    auto& w = opened();
+    auto rename = [&](const char* to, ui::Answer answer) {
+        pick(w, "lstAbbrievs", "AB");
+        click(w, "cmdEdit");
+        EXPECT_EQ(in<QLineEdit>(w, "txtAbriev").text(), "AB");
+        EXPECT_EQ(in<QLineEdit>(w, "txtNewPointName").text(), "AB point");
+        orv::testing::expectReadable(w, "edit entry");
+        type(w, "txtAbriev", to);
+        prompter.answerMessage(answer);
+        click(w, "cmdUpdate");
+    };
+    rename("CD", ui::Answer::No);
+    EXPECT_EQ(prompter.lastMessage().text,
+              "This May Affect Any Open Drawing\n\rIt Should Be Saved First and then reopened\r\n"
+              "So that Changes to Abbrievations are reflected in the Drawing\r\n\r\n\r\nMake The Changes");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
+    EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNo);
+    EXPECT_FALSE(shown(w, "txtAbriev"));
+    EXPECT_EQ(snapUses(db, {"AB", SnapKind::Point}).recordCount(), 2);
+
+    rename("ab", ui::Answer::Yes);
+    EXPECT_EQ(lastText(), "Duplicate Abbreviation in Points");
+    EXPECT_TRUE(shown(w, "txtAbriev"));
+    click(w, "cmdDoCan");
+
+    rename("CD", ui::Answer::Yes);
+    EXPECT_EQ(in<QComboBox>(w, "lstAbbrievs").currentText(), "CD");
+    EXPECT_EQ(mirrorPartner(db, SnapKind::Point, "X"), "CD");
+    EXPECT_EQ(snapOrientation(db, {"CD", SnapKind::Point}), "UP");
+    EXPECT_EQ(snapRules(db, {"X", SnapKind::Point}).at(0).dest.abbrev, "CD");
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblModelPoints WHERE PointAbbrev = 'CD'").recordCount(), 1);
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblModelPoints WHERE PointAbbrev = 'AB.3'").recordCount(), 1);
+    EXPECT_TRUE(lineOptions(db, "AB"));
+
+    // In use by a numbered model point: refused, the users listed.
+    addRow("tblPointNames", {{"PointAbbrev", "A"}, {"PointDescription", "a"}});
+    addRow("tblPointNames", {{"PointAbbrev", "A_"}, {"PointDescription", "a underscore"}});
+    addRow("tblModelPoints", {{"ProductID", items[0]}, {"PointAbbrev", "A.2"}});
+    w.setupPointLists();
+    pick(w, "lstAbbrievs", "A");
+    click(w, "cmdDelSnapLorP");
+    EXPECT_EQ(prompter.lastMessage().text, "Point In Use In Products\r\nCan't delete it");
+    EXPECT_EQ(prompter.lastMessage().title, "Delete Of Point");
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
+    EXPECT_EQ(in<QComboBox>(w, "cmdbSnapSelection").count(), 2);  // A.2 and AB.3
+    EXPECT_EQ(rows("tblPointNames"), 4);
+
+    // "A_" is no pattern; an unused name goes at once with its rules and
+    // mirror rows.
+    const std::size_t before = prompter.messages().size();
+    pick(w, "lstAbbrievs", "A_");
+    click(w, "cmdDelSnapLorP");
+    pick(w, "lstAbbrievs", "X");
+    click(w, "cmdDelSnapLorP");
+    EXPECT_EQ(prompter.messages().size(), before);
+    EXPECT_EQ(rows("tblPointNames"), 2);
+    EXPECT_EQ(rows("tblPointToPoint"), 0);
+    EXPECT_EQ(rows("tblPointMirror"), 0);
+    EXPECT_EQ(in<QComboBox>(w, "lstAbbrievs").currentIndex(), -1);
+}
+
+// The Insert Components dialog on component 6 with two drawings of the
+// whole catalogue, one of them used by an item's inserts.
+class InsertComponent : public UsageLists {
+protected:
+    InsertComponent()
+    {
+        core::CatalogueState& cat = core::appState().CurrentCatalogue;
+        cat.CatDrive = "C";
+        cat.CatDir = "Cat";
+        categories::CurrentRange().TopRangeID = lamps;
+        paths::createDirectory("C:\\Cat\\AcadR13");
+        for (const char* file : {"LN1P.dwg", "LN2P.dwg"}) {
+            paths::writeFileAtomically(std::string("C:\\Cat\\AcadR13\\") + file, "drawing");
+            addRow("tblCompDrawings", {{"RangeID", 0}, {"ComponentID", 6}, {"Version", file[2] - '0'},
+                                       {"Variant_Description", std::string("variant ") + file[2]}, {"File", file},
+                                       {"MapFlg", 1}, {"RangeFl", 1}});
+        }
+        addRow("tblCompDrawings", {{"RangeID", 99}, {"ComponentID", 6}, {"Version", 3},
+                                   {"Variant_Description", "elsewhere"}, {"File", "LN3P.dwg"}, {"RangeFl", 0}});
+        addRow("tblAutodesk", {{"ProductID", items[1]}, {"PartID", 1}, {"FileName", "LN2P.dwg"}});
+    }
+    Frm_InsertComponent& dialog()
+    {
+        opened();
+        auto& d = core::Form<Frm_InsertComponent>();
+        in<QLineEdit>(d, "txtCompID").setText(QStringLiteral("6"));
+        core::Form<Frm_Apply_Records_to_Drawing>().hide();
+        d.show();
+        d.Activate();
+        return d;
+    }
+    void choose(Frm_InsertComponent& d, int row) { in<QComboBox>(d, "CmbComponents").setCurrentIndex(row); }
+};
+
+TEST_F(InsertComponent, InsertHandsTheChosenDrawingOver)
+{
+    auto& d = dialog();
+    EXPECT_EQ(in<QComboBox>(d, "cmbFnames").count(), 2);
+    EXPECT_EQ(in<QComboBox>(d, "CmbComponents").itemText(1), "variant 2");
+    orv::testing::expectReadable(d, "insert components");
+    d.grab().save("/tmp/insertcomponent.png");
+
+    std::unique_ptr<Call> getInsert = waitingGetInsert();
+    click(d, "CmdInsert");
+    EXPECT_EQ(lastText(), "Lost the file for Component ");
+    spinUntil([] { return true; });
+    EXPECT_FALSE(getInsert->done());
+    EXPECT_TRUE(d.isVisible());
+
+    choose(d, 0);
+    EXPECT_EQ(in<QComboBox>(d, "cmbFnames").currentText(), "LN1P.dwg");
+    click(d, "CmdInsert");
+    EXPECT_EQ(answered(*getInsert), 9);
+    EXPECT_EQ(call("GetBlockFileName"), QVariantList{QStringLiteral("LN1P.dwg")});
+    EXPECT_EQ(call("GetBlockName"), QVariantList{QStringLiteral("C:\\Cat\\AcadR13\\LN1P.dwg")});
+    auto& w = core::Form<Frm_Apply_Records_to_Drawing>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(InsertComponent, EditOpensTheDrawingThenQueuesItsEditing)
+{
+    setDdeLink(std::make_unique<orv::bus::BusDdeLink>(connection, std::chrono::minutes(2)));
+    bus::testing::DdePeer acad(bus->address(), "AutoCAD.R13.DDE");
+    {
+        Call version(bus->address(), QStringLiteral("GetAcadVersion"), {QVariant::fromValue(short(13))});
+        ASSERT_TRUE(spinUntil([&] { return version.done(); }));
+    }
+    host.realFileLoad = true;
+    auto& d = dialog();
+    std::unique_ptr<Call> getInsert = waitingGetInsert();
+    choose(d, 1);
+    click(d, "CmdEditComp");
+    EXPECT_EQ(answered(*getInsert), 17);
+    ASSERT_FALSE(acad.received().empty());
+    EXPECT_NE(acad.received().back().find("LN2P.dwg"), std::string::npos) << acad.received().back();
+    Call next(bus->address(), QStringLiteral("GetInsert"));
+    EXPECT_EQ(answered(next), 48);
+    auto& w = core::Form<Frm_Apply_Records_to_Drawing>();
+    EXPECT_EQ(in<QPushButton>(w, "CmdSave").text(), "Save Component");
+    EXPECT_EQ(in<QTabBar>(w, "TabAcad").currentIndex(), 1);
+    EXPECT_EQ(db.openRecordset("SELECT MapFlg FROM tblCompDrawings WHERE File = 'LN2P.dwg'").field("MapFlg").toInt(), 0);
+
+    ProgramCadHost program;
+    NewDrawing(program);
+    EXPECT_EQ(core::appState().CurrentItem.CadModelState, 1);
+    EXPECT_EQ(in<QPushButton>(w, "CmdSave").text(), "Save Component");
+    NewDrawing(program);
+    EXPECT_EQ(core::appState().CurrentItem.CadModelState, 0);
+    EXPECT_EQ(in<QPushButton>(w, "CmdSave").text(), "Write Out Model");
+}
+
+TEST_F(InsertComponent, RenameAndDeleteOfADrawing)
+{
+    auto& d = dialog();
+    click(d, "cmdEditName");
+    EXPECT_FALSE(shown(d, "txtCompName"));  // nothing chosen
+    choose(d, 0);
+    click(d, "cmdEditName");
+    EXPECT_TRUE(shown(d, "txtCompName"));
+    orv::testing::expectReadable(d, "rename mode");
+    type(d, "txtCompName", "");
+    click(d, "cmdUpName");
+    EXPECT_EQ(lastText(), "Descriptive Name Required");
+    type(d, "txtCompName", "plain");
+    click(d, "cmdUpName");
+    EXPECT_EQ(in<QComboBox>(d, "CmbComponents").itemText(0), "plain");
+    EXPECT_FALSE(shown(d, "txtCompName"));
+
+    // In use: refused, its users listed.
+    choose(d, 1);
+    click(d, "cmdDelComp");
+    EXPECT_EQ(prompter.lastMessage().text, "Component In Use\r\nCan't Delete");
+    EXPECT_EQ(prompter.lastMessage().title, "Delete Of Component");
+    EXPECT_EQ(in<QComboBox>(core::Form<Frm_Apply_Records_to_Drawing>(), "cmdUsedIn").count(), 1);
+    EXPECT_TRUE(paths::isFile("C:\\Cat\\AcadR13\\LN2P.dwg"));
+    EXPECT_EQ(rows("tblCompDrawings"), 3);
+
+    choose(d, 0);
+    prompter.answerMessage(ui::Answer::No);
+    click(d, "cmdDelComp");
+    EXPECT_EQ(prompter.lastMessage().text, "Delete This Component Drawing");
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    EXPECT_EQ(rows("tblCompDrawings"), 3);
+    prompter.answerMessage(ui::Answer::Yes);
+    click(d, "cmdDelComp");
+    EXPECT_EQ(rows("tblCompDrawings"), 2);
+    EXPECT_FALSE(paths::isFile("C:\\Cat\\AcadR13\\LN1P.dwg"));
+    EXPECT_EQ(in<QComboBox>(d, "cmbFnames").count(), 1);
+
+    click(d, "CmdCancel");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(core::Form<Frm_Apply_Records_to_Drawing>().isVisible());
 }
 
 }  // namespace
