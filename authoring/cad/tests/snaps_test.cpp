@@ -419,6 +419,31 @@ TEST_F(SnapsTab, OrientationPoints)
     EXPECT_FALSE(shown(w, "txtOrientAbbriev"));
 }
 
+TEST_F(SnapsTab, UpdateOfTheDescriptionAndAFailingHandler)
+{
+    point("AB");
+    auto& w = opened();
+    pick(w, "lstAbbrievs", "AB");
+    click(w, "cmdEdit");
+    type(w, "txtNewPointName", "");
+    click(w, "cmdUpdate");
+    EXPECT_EQ(lastText(), "Description Required");
+    type(w, "txtNewPointName", "renamed");
+    click(w, "cmdUpdate");
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(in<QComboBox>(w, "lstPointNames").currentText(), "renamed");
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblPointNames").field("PointDescription").toText(), "renamed");
+
+    // A database failure is shown with its number; the window stays usable.
+    db.execute("DROP TABLE tblPointToPoint");
+    pick(w, "lstAbbrievs", "AB");
+    in<QComboBox>(w, "lstAbbrievs").setCurrentIndex(-1);
+    in<QComboBox>(w, "lstAbbrievs").setCurrentIndex(0);
+    EXPECT_EQ(lastText().rfind("3078 ", 0), 0u) << lastText();
+    click(w, "cmdAddName");
+    EXPECT_TRUE(shown(w, "txtAbriev"));
+}
+
 // The usage lists: three items listed, the step loading them through the
 // program's stepper (here a recorder).
 class UsageLists : public SnapsTab {
