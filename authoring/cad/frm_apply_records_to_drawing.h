@@ -156,6 +156,7 @@ private:
     void loadSnaps();
     void activateSnaps();
     void resetExtension();
+    void setupNameLists(bool point);
     void kindChosen(bool point);
     void pointChosen();
     void lineChosen();

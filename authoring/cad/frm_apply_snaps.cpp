@@ -6,6 +6,8 @@
 
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 
+#include <span>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QBoxLayout>
@@ -52,6 +54,15 @@ int indexOf(const QComboBox* list, const std::string& text)
     return list->findText(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
+// Chooses a row (-1: none) and runs the list's handler, only when the
+// choice changes: the box itself reports every choice of no row, changed
+// or not, and two lists that follow each other would never stop.
+void select(QComboBox* list, int row)
+{
+    if (list->currentIndex() != row)
+        list->setCurrentIndex(row);
+}
+
 // Lists change their rows without raising their choice handlers (as a
 // list's refill chooses nothing); the row chosen before stays chosen.
 void addQuietly(QComboBox* list, const QString& text)
@@ -66,6 +77,21 @@ void clearQuietly(QComboBox* list)
 {
     const QSignalBlocker quiet(list);
     list->clear();
+}
+
+// Fills parallel lists from the rows, row by row; nothing chosen.
+void fillRows(const std::vector<NameRow>& rows, std::span<QComboBox* const> abbrevs,
+              std::span<QComboBox* const> descriptions)
+{
+    auto fill = [&rows](QComboBox* list, std::string NameRow::*text) {
+        clearQuietly(list);
+        for (const NameRow& r : rows)
+            addQuietly(list, core::qs(r.*text));
+    };
+    for (QComboBox* list : abbrevs)
+        fill(list, &NameRow::abbrev);
+    for (QComboBox* list : descriptions)
+        fill(list, &NameRow::description);
 }
 
 // Every handler of the tab: a failure is shown with its description and
@@ -274,7 +300,7 @@ void Frm_Apply_Records_to_Drawing::connectSnaps()
     auto follows = [this, &chosen](const char* follower, const char* leader) {
         QComboBox* f = ctl<QComboBox>(follower);
         QComboBox* l = ctl<QComboBox>(leader);
-        chosen(follower, [f, l] { l->setCurrentIndex(f->currentIndex()); });
+        chosen(follower, [f, l] { select(l, f->currentIndex()); });
     };
 
     selected("optPointEntry", [this] { kindChosen(true); });
@@ -364,7 +390,7 @@ void Frm_Apply_Records_to_Drawing::connectSnaps()
     chosen("lstMirrorRHAbrvs", [this] { mirrorChosen(); });
     QComboBox* rh = ctl<QComboBox>("lstRHNames");
     QComboBox* rhAbbrevs = ctl<QComboBox>("lstMirrorRHAbrvs");
-    chosen("lstRHNames", [rh, rhAbbrevs] { rhAbbrevs->setCurrentIndex(rh->currentIndex()); });
+    chosen("lstRHNames", [rh, rhAbbrevs] { select(rhAbbrevs, rh->currentIndex()); });
     click("cmdMirrorSet", [this] { cmdMirrorSetClick(); });
     click("cmdMirrorDel", [this] { cmdMirrorDelClick(); });
 }
@@ -410,33 +436,32 @@ void Frm_Apply_Records_to_Drawing::activateSnaps()
 
 // --- Lists.
 
-void Frm_Apply_Records_to_Drawing::setupPointLists()
+// Refills the lists of one kind: the name panel's pair and the rule
+// frame's destination pair; nothing chosen afterwards.
+void Frm_Apply_Records_to_Drawing::setupNameLists(bool point)
 {
-    QComboBox* lists[] = {ctl<QComboBox>("lstPointNames"), ctl<QComboBox>("lstAbbrievs"),
-                          ctl<QComboBox>("lstDestNames"), ctl<QComboBox>("lstDestAbbrev")};
-    for (QComboBox* l : lists)
-        clearQuietly(l);
-    for (const char* name : {"lstAltAbbrevs", "lstAlternatives"}) {
+    QComboBox* abbrevs[] = {ctl<QComboBox>(point ? "lstAbbrievs" : "lstLineAbbrevs"),
+                            ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev")};
+    QComboBox* descriptions[] = {ctl<QComboBox>(point ? "lstPointNames" : "lstLineNames"),
+                                 ctl<QComboBox>(point ? "lstDestNames" : "lstLineDestNames")};
+    for (const char* name : {point ? "lstAltAbbrevs" : "lstAltLineAbbrevs",
+                             point ? "lstAlternatives" : "lstLineAlternatives"}) {
         clearQuietly(ctl<QComboBox>(name));
         ctl<QWidget>(name)->hide();
     }
-    for (const char* name : {"cmdSelSnapCircle", "cmdSnapTo", "cmdSnapOption", "lstDestNames", "lstDestAbbrev",
+    for (const char* name : {point ? "cmdSelSnapCircle" : "cmdLineStart", "cmdSnapTo", "cmdSnapOption",
+                             point ? "lstDestNames" : "lstLineDestNames", point ? "lstDestAbbrev" : "lstLineDestAbbrev",
                              "cmdDelSnap"})
         ctl<QWidget>(name)->setEnabled(false);
-    if (core::catDb().isOpen()) {
-        dao::Recordset rs = core::catDb().openRecordset("SELECT * FROM tblPointNames ORDER BY PointAbbrev",
-                                                        dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString description = core::qs(rs.field("PointDescription").toText());
-            const QString abbrev = core::qs(rs.field("PointAbbrev").toText());
-            addQuietly(lists[0], description);
-            addQuietly(lists[2], description);
-            addQuietly(lists[1], abbrev);
-            addQuietly(lists[3], abbrev);
-        }
-    }
-    for (QComboBox* l : lists)
-        l->setCurrentIndex(-1);
+    std::vector<NameRow> rows;
+    if (core::catDb().isOpen())
+        rows = nameRows(core::catDb(), point ? Dictionary::Points : Dictionary::Lines);
+    fillRows(rows, abbrevs, descriptions);
+}
+
+void Frm_Apply_Records_to_Drawing::setupPointLists()
+{
+    setupNameLists(true);
     MirrorPairShown = false;
     for (const char* name : {"cmdMirrorDel", "cmdMirrorSet", "lstMirrorRHAbrvs", "lstRHNames"})
         ctl<QWidget>(name)->setEnabled(false);
@@ -444,73 +469,27 @@ void Frm_Apply_Records_to_Drawing::setupPointLists()
 
 void Frm_Apply_Records_to_Drawing::setupLineLists()
 {
-    QComboBox* lists[] = {ctl<QComboBox>("lstLineNames"), ctl<QComboBox>("lstLineAbbrevs"),
-                          ctl<QComboBox>("lstLineDestNames"), ctl<QComboBox>("lstLineDestAbbrev")};
-    for (QComboBox* l : lists)
-        clearQuietly(l);
-    for (const char* name : {"lstAltLineAbbrevs", "lstLineAlternatives"}) {
-        clearQuietly(ctl<QComboBox>(name));
-        ctl<QWidget>(name)->hide();
-    }
-    for (const char* name : {"cmdLineStart", "cmdSnapTo", "cmdSnapOption", "lstLineDestNames", "lstLineDestAbbrev",
-                             "cmdDelSnap"})
-        ctl<QWidget>(name)->setEnabled(false);
-    if (core::catDb().isOpen()) {
-        dao::Recordset rs = core::catDb().openRecordset("SELECT * FROM tblLineNames ORDER BY LineAbbrev",
-                                                        dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString description = core::qs(rs.field("LineDescription").toText());
-            const QString abbrev = core::qs(rs.field("LineAbbrev").toText());
-            addQuietly(lists[0], description);
-            addQuietly(lists[2], description);
-            addQuietly(lists[1], abbrev);
-            addQuietly(lists[3], abbrev);
-        }
-    }
-    for (QComboBox* l : lists)
-        l->setCurrentIndex(-1);
+    setupNameLists(false);
 }
 
 void Frm_Apply_Records_to_Drawing::SetUpOrientLists()
 {
     if (!core::globals().CatalogueOpen || !core::catDb().isOpen())
         return;
-    QComboBox* abbrevs = ctl<QComboBox>("lstOrientAbbriev");
-    QComboBox* names = ctl<QComboBox>("lstOrientName");
-    clearQuietly(abbrevs);
-    clearQuietly(names);
     ctl<QWidget>("cmdOrientEdit")->setEnabled(false);
-    dao::Recordset rs = core::catDb().openRecordset("SELECT * FROM tblOrientNames ORDER BY PointAbbrev",
-                                                    dao::RecordsetType::Snapshot);
-    for (; !rs.eof(); rs.moveNext()) {
-        addQuietly(abbrevs, core::qs(rs.field("PointAbbrev").toText()));
-        addQuietly(names, core::qs(rs.field("PointDescription").toText()));
-    }
-    abbrevs->setCurrentIndex(-1);
-    names->setCurrentIndex(-1);
+    QComboBox* abbrevs[] = {ctl<QComboBox>("lstOrientAbbriev")};
+    QComboBox* descriptions[] = {ctl<QComboBox>("lstOrientName")};
+    fillRows(nameRows(core::catDb(), Dictionary::Orients), abbrevs, descriptions);
 }
 
 void Frm_Apply_Records_to_Drawing::SetUpMirrorLists()
 {
     if (!core::globals().CatalogueOpen || !core::catDb().isOpen())
         return;
-    QComboBox* abbrevs = ctl<QComboBox>("lstMirrorRHAbrvs");
-    QComboBox* names = ctl<QComboBox>("lstRHNames");
-    const bool shown = MirrorPairShown;
-    MirrorPairShown = true;  // the refill's selection changes leave the buttons
-    clearQuietly(abbrevs);
-    clearQuietly(names);
     const bool point = ctl<QRadioButton>("optPointEntry")->isChecked();
-    dao::Recordset rs = core::catDb().openRecordset(
-        point ? "SELECT * FROM tblPointNames ORDER BY PointAbbrev" : "SELECT * FROM tblLineNames ORDER BY LineAbbrev",
-        dao::RecordsetType::Snapshot);
-    for (; !rs.eof(); rs.moveNext()) {
-        addQuietly(abbrevs, core::qs(rs.field(point ? "PointAbbrev" : "LineAbbrev").toText()));
-        addQuietly(names, core::qs(rs.field(point ? "PointDescription" : "LineDescription").toText()));
-    }
-    abbrevs->setCurrentIndex(-1);
-    names->setCurrentIndex(-1);
-    MirrorPairShown = shown;
+    QComboBox* abbrevs[] = {ctl<QComboBox>("lstMirrorRHAbrvs")};
+    QComboBox* descriptions[] = {ctl<QComboBox>("lstRHNames")};
+    fillRows(nameRows(core::catDb(), point ? Dictionary::Points : Dictionary::Lines), abbrevs, descriptions);
 }
 
 // --- Choosing.
@@ -573,8 +552,8 @@ void Frm_Apply_Records_to_Drawing::kindChosen(bool point)
 void Frm_Apply_Records_to_Drawing::pointChosen()
 {
     QComboBox* abbrevs = ctl<QComboBox>("lstAbbrievs");
-    ctl<QComboBox>("lstDestAbbrev")->setCurrentIndex(-1);
-    ctl<QComboBox>("lstPointNames")->setCurrentIndex(abbrevs->currentIndex());
+    select(ctl<QComboBox>("lstDestAbbrev"), -1);
+    select(ctl<QComboBox>("lstPointNames"), abbrevs->currentIndex());
     clearQuietly(ctl<QComboBox>("lstAltAbbrevs"));
     clearQuietly(ctl<QComboBox>("lstAlternatives"));
     for (const char* name : {"lstDestNames", "lstDestAbbrev", "lstLineDestNames", "lstLineDestAbbrev"})
@@ -593,8 +572,8 @@ void Frm_Apply_Records_to_Drawing::pointChosen()
 void Frm_Apply_Records_to_Drawing::lineChosen()
 {
     QComboBox* abbrevs = ctl<QComboBox>("lstLineAbbrevs");
-    ctl<QComboBox>("lstLineDestAbbrev")->setCurrentIndex(-1);
-    ctl<QComboBox>("lstLineNames")->setCurrentIndex(abbrevs->currentIndex());
+    select(ctl<QComboBox>("lstLineDestAbbrev"), -1);
+    select(ctl<QComboBox>("lstLineNames"), abbrevs->currentIndex());
     clearQuietly(ctl<QComboBox>("lstAltLineAbbrevs"));
     clearQuietly(ctl<QComboBox>("lstLineAlternatives"));
     for (const char* name : {"lstDestNames", "lstDestAbbrev", "lstLineDestNames", "lstLineDestAbbrev"})
@@ -631,7 +610,7 @@ void Frm_Apply_Records_to_Drawing::HideSnapPanels()
     for (const char* name : {"grpSnapToPoints", "grpPointMirrors", "grpOrientPoint"})
         ctl<QWidget>(name)->hide();
     if (ctl<QWidget>("cmdSnapOption")->isEnabled() || ctl<QWidget>("cmdSnapTo")->isEnabled())
-        ctl<QComboBox>("lstLineDestAbbrev")->setCurrentIndex(-1);
+        select(ctl<QComboBox>("lstLineDestAbbrev"), -1);
     ctl<QWidget>("cmdSnapTo")->setEnabled(false);
     ctl<QWidget>("cmdSnapOption")->setEnabled(false);
 }
@@ -745,7 +724,7 @@ void Frm_Apply_Records_to_Drawing::cmdDoAddClick()
         setupLineLists();
     SetUpMirrorLists();
     QComboBox* list = ctl<QComboBox>(point ? "lstAbbrievs" : "lstLineAbbrevs");
-    list->setCurrentIndex(indexOf(list, entry.abbrev));
+    select(list, indexOf(list, entry.abbrev));
     ShowMirrorPartner();
     closeEntry();
 }
@@ -782,7 +761,7 @@ void Frm_Apply_Records_to_Drawing::cmdUpdateClick()
             setupPointLists();
         else
             setupLineLists();
-        abbrevs->setCurrentIndex(indexOf(abbrevs, entry.abbrev));
+        select(abbrevs, indexOf(abbrevs, entry.abbrev));
     }
     closeEntry();
 }
@@ -803,7 +782,7 @@ void Frm_Apply_Records_to_Drawing::cmdDelSnapLorPClick()
     uses.close();
     ctl<QWidget>(point ? "cmdSelSnapCircle" : "cmdLineStart")->setEnabled(false);
     MirrorPairShown = true;  // the cleared selection leaves the buttons
-    ctl<QComboBox>("lstMirrorRHAbrvs")->setCurrentIndex(-1);
+    select(ctl<QComboBox>("lstMirrorRHAbrvs"), -1);
     MirrorPairShown = false;
     for (const char* n : {"lstMirrorRHAbrvs", "lstRHNames", "cmdMirrorSet", "cmdMirrorDel", "cmdEdit"})
         ctl<QWidget>(n)->setEnabled(false);
@@ -816,7 +795,7 @@ void Frm_Apply_Records_to_Drawing::cmdDelSnapLorPClick()
         clearQuietly(ctl<QComboBox>(n));
         ctl<QWidget>(n)->hide();
     }
-    ctl<QComboBox>(point ? "lstLineDestAbbrev" : "lstDestAbbrev")->setCurrentIndex(-1);
+    select(ctl<QComboBox>(point ? "lstLineDestAbbrev" : "lstDestAbbrev"), -1);
 }
 
 void Frm_Apply_Records_to_Drawing::cmdPupdateClick()
@@ -897,8 +876,8 @@ void Frm_Apply_Records_to_Drawing::SetUpSnapToPanel(const std::string& abbrev, c
     if (rules.empty()) {
         for (const char* name : alternatives)
             ctl<QWidget>(name)->hide();
-        ctl<QComboBox>("lstLineDestAbbrev")->setCurrentIndex(-1);
-        ctl<QComboBox>("lstDestAbbrev")->setCurrentIndex(-1);
+        select(ctl<QComboBox>("lstLineDestAbbrev"), -1);
+        select(ctl<QComboBox>("lstDestAbbrev"), -1);
         ctl<QWidget>("optDestLine")->setEnabled(true);
         ctl<QWidget>("optDestPoint")->setEnabled(true);
     } else {
@@ -910,7 +889,7 @@ void Frm_Apply_Records_to_Drawing::SetUpSnapToPanel(const std::string& abbrev, c
                 ctl<QWidget>(name)->hide();
             const bool point = first.dest.kind == SnapKind::Point;
             QComboBox* list = ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev");
-            list->setCurrentIndex(indexOf(list, first.dest.abbrev));
+            select(list, indexOf(list, first.dest.abbrev));
             ctl<QWidget>(point ? "lstDestNames" : "lstLineDestNames")->setEnabled(false);
             list->setEnabled(false);
             ctl<QRadioButton>(point ? "optDestPoint" : "optDestLine")->setChecked(true);
@@ -932,12 +911,12 @@ void Frm_Apply_Records_to_Drawing::SetUpSnapToPanel(const std::string& abbrev, c
             QComboBox* points = ctl<QComboBox>("lstAltAbbrevs");
             QComboBox* lines = ctl<QComboBox>("lstAltLineAbbrevs");
             if (points->count() > 0) {
-                points->setCurrentIndex(0);
+                select(points, 0);
                 ctl<QRadioButton>("optDestLine")->setChecked(true);
                 ctl<QRadioButton>("optDestPoint")->setChecked(true);
             }
             if (lines->count() > 0) {
-                lines->setCurrentIndex(0);
+                select(lines, 0);
                 if (points->count() == 0) {
                     ctl<QRadioButton>("optDestPoint")->setChecked(true);
                     ctl<QRadioButton>("optDestLine")->setChecked(true);
@@ -969,7 +948,7 @@ void Frm_Apply_Records_to_Drawing::destKindChosen(bool point)
 void Frm_Apply_Records_to_Drawing::destChosen(bool point)
 {
     QComboBox* abbrevs = ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev");
-    ctl<QComboBox>(point ? "lstDestNames" : "lstLineDestNames")->setCurrentIndex(abbrevs->currentIndex());
+    select(ctl<QComboBox>(point ? "lstDestNames" : "lstLineDestNames"), abbrevs->currentIndex());
     if (abbrevs->currentIndex() < 0) {
         ctl<QWidget>("cmdSnapOption")->setEnabled(false);
         ctl<QWidget>("cmdSnapTo")->setEnabled(false);
@@ -1005,8 +984,8 @@ void Frm_Apply_Records_to_Drawing::snapRuleClick(std::int32_t flags)
         names->show();
         addQuietly(abbrevs, core::qs(dest->abbrev));
         addQuietly(names, ctl<QComboBox>(point ? "lstDestNames" : "lstLineDestNames")->currentText());
-        names->setCurrentIndex(names->count() - 1);
-        ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev")->setCurrentIndex(-1);
+        select(names, names->count() - 1);
+        select(ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev"), -1);
         ctl<QWidget>("cmdSnapOption")->setEnabled(false);
     }
     ctl<QWidget>("cmdDelSnap")->setEnabled(true);
@@ -1020,7 +999,7 @@ void Frm_Apply_Records_to_Drawing::cmdDelSnapClick()
     if (const std::optional<SnapRef> dest = chosenDest()) {
         deleteSnapRule(core::catDb(), *source, *dest);
         const bool point = dest->kind == SnapKind::Point;
-        ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev")->setCurrentIndex(-1);
+        select(ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev"), -1);
         for (const char* name : {point ? "lstDestAbbrev" : "lstLineDestAbbrev", point ? "lstDestNames" : "lstLineDestNames"})
             ctl<QWidget>(name)->setEnabled(true);
         ctl<QWidget>("cmdDelSnap")->setEnabled(false);
@@ -1032,7 +1011,7 @@ void Frm_Apply_Records_to_Drawing::cmdDelSnapClick()
     if (!alternative)
         return;
     deleteSnapRule(core::catDb(), *source, *alternative);
-    ctl<QComboBox>("lstDestAbbrev")->setCurrentIndex(-1);
+    select(ctl<QComboBox>("lstDestAbbrev"), -1);
     const bool point = alternative->kind == SnapKind::Point;
     QComboBox* abbrevs = ctl<QComboBox>(point ? "lstAltAbbrevs" : "lstAltLineAbbrevs");
     QComboBox* names = ctl<QComboBox>(point ? "lstAlternatives" : "lstLineAlternatives");
@@ -1041,15 +1020,15 @@ void Frm_Apply_Records_to_Drawing::cmdDelSnapClick()
         const QSignalBlocker quietAbbrevs(abbrevs), quietNames(names);
         abbrevs->removeItem(row);
         names->removeItem(row);
-        abbrevs->setCurrentIndex(-1);
-        names->setCurrentIndex(-1);
+        select(abbrevs, -1);
+        select(names, -1);
     }
     if (abbrevs->count() == 0) {
         abbrevs->hide();
         names->hide();
         ctl<QWidget>("cmdDelSnap")->setEnabled(false);
     } else {
-        abbrevs->setCurrentIndex(0);
+        select(abbrevs, 0);
     }
 }
 
@@ -1070,12 +1049,12 @@ bool Frm_Apply_Records_to_Drawing::GetSnapOrientation()
 void Frm_Apply_Records_to_Drawing::orientSetUp(const std::string& abbrev, const std::string& kind)
 {
     QComboBox* orients = ctl<QComboBox>("lstOrientAbbriev");
-    orients->setCurrentIndex(-1);
+    select(orients, -1);
     ctl<QWidget>("cmdOrientEdit")->setEnabled(false);
     ctl<QWidget>("cmdOrientSet")->setEnabled(false);
     if (const std::optional<std::string> orient =
             snapOrientation(core::catDb(), {abbrev, kind == "P" ? SnapKind::Point : SnapKind::Line}))
-        orients->setCurrentIndex(indexOf(orients, *orient));
+        select(orients, indexOf(orients, *orient));
     const bool linked = orients->currentIndex() >= 0;
     for (const char* name : {"cmdNewOrient", "lstOrientAbbriev", "lstOrientName"})
         ctl<QWidget>(name)->setEnabled(!linked);
@@ -1089,7 +1068,7 @@ void Frm_Apply_Records_to_Drawing::orientSetUp(const std::string& abbrev, const 
 void Frm_Apply_Records_to_Drawing::orientChosen()
 {
     QComboBox* orients = ctl<QComboBox>("lstOrientAbbriev");
-    ctl<QComboBox>("lstOrientName")->setCurrentIndex(orients->currentIndex());
+    select(ctl<QComboBox>("lstOrientName"), orients->currentIndex());
     if (orients->currentIndex() >= 0) {
         ctl<QWidget>("cmdOrientEdit")->setEnabled(true);
         ctl<QWidget>("cmdOrientKill")->setEnabled(true);
@@ -1133,7 +1112,7 @@ void Frm_Apply_Records_to_Drawing::cmdOrientAddClick()
         return;
     SetUpOrientLists();
     QComboBox* orients = ctl<QComboBox>("lstOrientAbbriev");
-    orients->setCurrentIndex(indexOf(orients, entry.abbrev));
+    select(orients, indexOf(orients, entry.abbrev));
     orientEntryEnd();
 }
 
@@ -1189,7 +1168,7 @@ void Frm_Apply_Records_to_Drawing::cmdOrientDelClick()
     QComboBox* orients = ctl<QComboBox>("lstOrientAbbriev");
     if (const std::optional<SnapRef> source = chosenSource(); source && orients->currentIndex() >= 0)
         removeOrientLink(core::catDb(), *source, textOf(orients));
-    orients->setCurrentIndex(-1);
+    select(orients, -1);
     ctl<QWidget>("cmdOrientEdit")->setEnabled(false);
     ctl<QWidget>("cmdOrientSet")->setEnabled(false);
     ctl<QWidget>("cmdNewOrient")->setEnabled(true);
@@ -1241,7 +1220,7 @@ void Frm_Apply_Records_to_Drawing::ShowMirrorPartner()
         ctl<QWidget>("cmdMirrorSet")->setEnabled(false);
         ctl<QWidget>("cmdMirrorDel")->setEnabled(false);
         MirrorPairShown = true;  // clearing the selection leaves the buttons
-        abbrevs->setCurrentIndex(-1);
+        select(abbrevs, -1);
         ctl<QWidget>("lstMirrorRHAbrvs")->setEnabled(true);
         ctl<QWidget>("lstRHNames")->setEnabled(true);
         MirrorPairShown = false;
@@ -1251,7 +1230,7 @@ void Frm_Apply_Records_to_Drawing::ShowMirrorPartner()
     if (at < 0)
         return;
     MirrorPairShown = true;
-    abbrevs->setCurrentIndex(at);
+    select(abbrevs, at);
     ctl<QWidget>("cmdMirrorSet")->setEnabled(false);
     ctl<QWidget>("cmdMirrorDel")->setEnabled(true);
     ctl<QWidget>("lstMirrorRHAbrvs")->setEnabled(false);
@@ -1260,7 +1239,7 @@ void Frm_Apply_Records_to_Drawing::ShowMirrorPartner()
 
 void Frm_Apply_Records_to_Drawing::mirrorChosen()
 {
-    ctl<QComboBox>("lstRHNames")->setCurrentIndex(ctl<QComboBox>("lstMirrorRHAbrvs")->currentIndex());
+    select(ctl<QComboBox>("lstRHNames"), ctl<QComboBox>("lstMirrorRHAbrvs")->currentIndex());
     if (MirrorPairShown)
         return;
     ctl<QWidget>("cmdMirrorSet")->setEnabled(true);
@@ -1299,7 +1278,7 @@ void Frm_Apply_Records_to_Drawing::cmdMirrorDelClick()
     ctl<QWidget>("cmdMirrorDel")->setEnabled(false);
     ctl<QWidget>("cmdMirrorSet")->setEnabled(false);
     MirrorPairShown = true;
-    abbrevs->setCurrentIndex(-1);
+    select(abbrevs, -1);
     MirrorPairShown = false;
     ctl<QWidget>("lstMirrorRHAbrvs")->setEnabled(true);
     ctl<QWidget>("lstRHNames")->setEnabled(true);

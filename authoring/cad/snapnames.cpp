@@ -106,6 +106,20 @@ SnapNameProblem addNameRow(dao::Database& db, const SnapNameEntry& entry, const 
 
 }  // namespace
 
+std::vector<NameRow> nameRows(dao::Database& db, Dictionary dictionary)
+{
+    const NameTable t = dictionary == Dictionary::Points ? namesOf(SnapKind::Point)
+                        : dictionary == Dictionary::Lines
+                            ? namesOf(SnapKind::Line)
+                            : NameTable{"tblOrientNames", "PointAbbrev", "PointDescription"};
+    std::vector<NameRow> rows;
+    dao::Recordset rs = db.openRecordset(std::string("SELECT * FROM ") + t.table + " ORDER BY " + t.abbrev,
+                                         dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        rows.push_back({rs.field(t.abbrev).toText(), rs.field(t.description).toText()});
+    return rows;
+}
+
 const char* kindLetter(SnapKind kind)
 {
     return kind == SnapKind::Point ? "P" : "L";

@@ -41,6 +41,14 @@ struct SnapRef {
 inline constexpr int MaxAbbrevLength = 10;
 inline constexpr int MaxDescriptionLength = 50;
 
+// The rows of a name dictionary in the order of their abbreviations.
+enum class Dictionary { Points, Lines, Orients };
+struct NameRow {
+    std::string abbrev;
+    std::string description;
+};
+std::vector<NameRow> nameRows(dao::Database& db, Dictionary dictionary);
+
 // A number as the line option boxes read it: a signed decimal with an
 // optional fraction and exponent, blanks around it allowed; nothing for an
 // empty or other text.
