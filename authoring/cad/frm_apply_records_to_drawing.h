@@ -165,7 +165,7 @@ private:
     void cmdDoAddClick();
     void cmdPupdateClick();
     void cmdPcancelClick();
-    void abbrevLeft();
+    void abbrevLeft(QLineEdit* box);
     void intervalLeft();
     void offsetLeft();
     void selectSnapClick(bool point);
@@ -185,7 +185,6 @@ private:
     void cmdOrientSetClick();
     void cmdOrientDelClick();
     void cmdOrientKillClick();
-    void orientAbbrevLeft();
     void ShowMirrorPartner();
     void mirrorChosen();
     void cmdMirrorSetClick();
@@ -202,6 +201,7 @@ private:
     void cmdListStepClick();
     QComboBox* stepList(int box) const;
 
+    std::optional<SnapRef> chosenIn(const char* pointOption, const char* pointList, const char* lineList) const;
     std::optional<SnapRef> chosenSource() const;
     std::optional<SnapRef> chosenDest() const;
     std::optional<SnapRef> chosenAlternative() const;

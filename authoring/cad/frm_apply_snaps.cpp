@@ -342,7 +342,7 @@ void Frm_Apply_Records_to_Drawing::connectSnaps()
     });
     click("cmdPupdate", [this] { cmdPupdateClick(); });
     click("cmdPcancel", [this] { cmdPcancelClick(); });
-    left("txtAbriev", [this] { abbrevLeft(); });
+    left("txtAbriev", [this] { abbrevLeft(ctl<QLineEdit>("txtAbriev")); });
     left("txtNewPointName", [this] { core::CheckTextLength(*ctl<QLineEdit>("txtNewPointName"), MaxDescriptionLength); });
     left("txtInterval", [this] { intervalLeft(); });
     left("txtOffset", [this] { offsetLeft(); });
@@ -384,7 +384,7 @@ void Frm_Apply_Records_to_Drawing::connectSnaps()
     click("cmdOrientSet", [this] { cmdOrientSetClick(); });
     click("cmdOrientDel", [this] { cmdOrientDelClick(); });
     click("cmdOrientKill", [this] { cmdOrientKillClick(); });
-    left("txtOrientAbbriev", [this] { orientAbbrevLeft(); });
+    left("txtOrientAbbriev", [this] { abbrevLeft(ctl<QLineEdit>("txtOrientAbbriev")); });
     left("txtOrientName", [this] { core::CheckTextLength(*ctl<QLineEdit>("txtOrientName"), MaxDescriptionLength); });
 
     chosen("lstMirrorRHAbrvs", [this] { mirrorChosen(); });
@@ -494,31 +494,30 @@ void Frm_Apply_Records_to_Drawing::SetUpMirrorLists()
 
 // --- Choosing.
 
-std::optional<SnapRef> Frm_Apply_Records_to_Drawing::chosenSource() const
+// The chosen row of the point or the line list, by the kind button.
+std::optional<SnapRef> Frm_Apply_Records_to_Drawing::chosenIn(const char* pointOption, const char* pointList,
+                                                              const char* lineList) const
 {
-    const bool point = ctl<QRadioButton>("optPointEntry")->isChecked();
-    const QComboBox* list = ctl<QComboBox>(point ? "lstAbbrievs" : "lstLineAbbrevs");
+    const bool point = ctl<QRadioButton>(pointOption)->isChecked();
+    const QComboBox* list = ctl<QComboBox>(point ? pointList : lineList);
     if (list->currentIndex() < 0)
         return std::nullopt;
     return SnapRef{textOf(list), point ? SnapKind::Point : SnapKind::Line};
+}
+
+std::optional<SnapRef> Frm_Apply_Records_to_Drawing::chosenSource() const
+{
+    return chosenIn("optPointEntry", "lstAbbrievs", "lstLineAbbrevs");
 }
 
 std::optional<SnapRef> Frm_Apply_Records_to_Drawing::chosenDest() const
 {
-    const bool point = ctl<QRadioButton>("optDestPoint")->isChecked();
-    const QComboBox* list = ctl<QComboBox>(point ? "lstDestAbbrev" : "lstLineDestAbbrev");
-    if (list->currentIndex() < 0)
-        return std::nullopt;
-    return SnapRef{textOf(list), point ? SnapKind::Point : SnapKind::Line};
+    return chosenIn("optDestPoint", "lstDestAbbrev", "lstLineDestAbbrev");
 }
 
 std::optional<SnapRef> Frm_Apply_Records_to_Drawing::chosenAlternative() const
 {
-    const bool point = ctl<QRadioButton>("optDestPoint")->isChecked();
-    const QComboBox* list = ctl<QComboBox>(point ? "lstAltAbbrevs" : "lstAltLineAbbrevs");
-    if (list->currentIndex() < 0)
-        return std::nullopt;
-    return SnapRef{textOf(list), point ? SnapKind::Point : SnapKind::Line};
+    return chosenIn("optDestPoint", "lstAltAbbrevs", "lstAltLineAbbrevs");
 }
 
 void Frm_Apply_Records_to_Drawing::kindChosen(bool point)
@@ -816,9 +815,8 @@ void Frm_Apply_Records_to_Drawing::cmdPcancelClick()
     lineChosen();
 }
 
-void Frm_Apply_Records_to_Drawing::abbrevLeft()
+void Frm_Apply_Records_to_Drawing::abbrevLeft(QLineEdit* box)
 {
-    QLineEdit* box = ctl<QLineEdit>("txtAbriev");
     if (!core::CheckTextLength(*box, MaxAbbrevLength))
         return;
     if (reservedAbbrev(core::str(box))) {
@@ -1193,18 +1191,6 @@ void Frm_Apply_Records_to_Drawing::cmdOrientKillClick()
     deleteOrientName(core::catDb(), orient);
     SetUpOrientLists();
     ctl<QWidget>("cmdOrientKill")->setEnabled(false);
-}
-
-void Frm_Apply_Records_to_Drawing::orientAbbrevLeft()
-{
-    QLineEdit* box = ctl<QLineEdit>("txtOrientAbbriev");
-    if (!core::CheckTextLength(*box, MaxAbbrevLength))
-        return;
-    if (reservedAbbrev(core::str(box))) {
-        ui::msgBox("'ERROR' is Reserved for Special Purposes\r\nUse a different Abbrievation");
-        box->clear();
-        box->setFocus();
-    }
 }
 
 // --- Mirror pairs.
