@@ -34,16 +34,15 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, cons
     return b;
 }
 
-// A handler's failure is reported; the dialog goes back to list mode.
+// A handler's failure is reported; the dialog stays usable.
 template <class F>
-void guarded(Frm_InsertComponent* dialog, F f)
+void guarded(F f)
 {
     try {
         f();
     } catch (const std::exception& e) {
         core::reportError(e);
     }
-    (void)dialog;
 }
 
 Frm_Apply_Records_to_Drawing& workbench()
@@ -97,7 +96,7 @@ Frm_InsertComponent::Frm_InsertComponent(QWidget* parent) : QWidget(parent, Qt::
     grid->addWidget(cancel, 4, 4);
 
     auto on = [this](QPushButton* b, void (Frm_InsertComponent::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
     };
     on(insert, &Frm_InsertComponent::CmdInsert_Click);
     on(edit, &Frm_InsertComponent::CmdEditComp_Click);
@@ -138,7 +137,7 @@ void Frm_InsertComponent::Activate()
 {
     core::MoveFormToCorner(*this);
     cmdCanName_Click();
-    guarded(this, [this] { FillCompLists(); });
+    guarded([this] { FillCompLists(); });
 }
 
 bool Frm_InsertComponent::event(QEvent* e)
