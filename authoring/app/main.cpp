@@ -141,6 +141,10 @@ int main(int argc, char** argv)
         }
     } workbenchComponents;
     orv::cad::setWorkbenchComponents(&workbenchComponents);
+    orv::cad::setItemStepper([](std::int32_t ProductID) {
+        orv::core::Form<orv::mainwindow::Frm_Select_a_Range>().SetRangesForProduct(ProductID);
+        orv::core::Form<orv::items::frmProductAddEdit>().SetUpForProduct(ProductID);
+    });
 
     AppCadHost cadHost;
     std::unique_ptr<orv::cad::DataInterfaceService> cadService = orv::cad::StartCadService(cadHost);
@@ -153,6 +157,7 @@ int main(int argc, char** argv)
     cadService.reset();
     orv::cad::setDdeLink(nullptr);
     orv::cad::setWorkbenchComponents(nullptr);
+    orv::cad::setItemStepper(nullptr);
     orv::core::resetAppState();
     orv::ui::setPrompter(nullptr);
     return code;

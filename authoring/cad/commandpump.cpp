@@ -16,6 +16,16 @@
 
 namespace orv::cad {
 
+std::string CadLinkHost::SnapName()
+{
+    return core::cadLink().CadSnapName;
+}
+
+std::string CadLinkHost::PointOrient()
+{
+    return core::cadLink().CadPointOrient;
+}
+
 std::string CadLinkHost::Lbl_Auto_ID()
 {
     return core::appState().CurrentItem.ItemDbName;

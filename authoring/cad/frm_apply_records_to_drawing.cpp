@@ -2,10 +2,8 @@
 
 #include "authoring/cad/batchqueues.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -117,21 +115,6 @@ public:
 bool endsWithMark(const std::string& text)
 {
     return text.size() >= 3 && text.compare(text.size() - 3, 3, CatalogueMark) == 0;
-}
-
-// The numeric test of the view point and size boxes: a signed decimal with
-// an optional fraction and exponent, blanks around it allowed.
-std::optional<double> numeric(const std::string& text)
-{
-    static const std::regex pattern(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)");
-    if (!std::regex_match(text, pattern))
-        return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 std::string pathOfMissingDirectory(const std::string& path)
@@ -380,15 +363,11 @@ void Frm_Apply_Records_to_Drawing::build()
 
     // Tab 3: snap points and lines.
     auto* snaps = framed<QFrame>(acad, "grpSnapPoints");
-    auto* spg = new QGridLayout(snaps);
-    addButton(snaps, spg, 0, 0, "cmdAddName", "New Name");
-    addButton(snaps, spg, 0, 1, "cmdSelSnapCircle", "Select Point");
-    addButton(snaps, spg, 0, 2, "cmdLineStart", "Select Start Of Line");
+    buildSnaps(snaps);
     av->addWidget(snaps);
 
     // Tab 4: the usage lists.
     auto* lists = framed<QFrame>(acad, "grpLists");
-    new QGridLayout(lists);
     av->addWidget(lists);
     panels_ = {comps, mapRender, snaps, lists};
     outer->addWidget(acad);
@@ -475,6 +454,8 @@ void Frm_Apply_Records_to_Drawing::build()
     connect(partDesc_, &QLineEdit::editingFinished, this, [this] { core::CheckTextLength(*partDesc_, 50); });
     connect(components_, &QListWidget::itemClicked, this, [this] { componentClick(); });
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { TabAcadClick(index + 1); });
+    connectSnaps();
+    buildLists(panels_[3]);
 }
 
 void Frm_Apply_Records_to_Drawing::load()
@@ -493,8 +474,7 @@ void Frm_Apply_Records_to_Drawing::load()
     for (std::size_t i = 1; i < panels_.size(); ++i)
         panels_[i]->hide();
     panels_[0]->show();
-    findChild<QWidget*>("cmdSelSnapCircle")->show();
-    findChild<QWidget*>("cmdLineStart")->hide();
+    loadSnaps();
     snapOptions_->hide();
     wait_->hide();
 }
@@ -559,6 +539,7 @@ void Frm_Apply_Records_to_Drawing::Activate()
     core::MoveFormToCorner(*this);
     findChild<QWidget*>("cmdSetUp")->setEnabled(true);
     Changed = false;
+    resetExtension();
     if (ComponentInsertPending)
         return;
     setupPointLists();
@@ -577,23 +558,21 @@ void Frm_Apply_Records_to_Drawing::Activate()
     sizes_[2]->setText(QString::number(item.RenderLargeX));
     sizes_[3]->setText(QString::number(item.RenderLargeY));
     findChild<QRadioButton*>("OptGif")->setChecked(true);
+    activateSnaps();
     const core::Globals& g = core::globals();
-    if (g.StepListsSet) {
-        listStep_->hide();
+    if (g.StepListsSet && g.StepListMode) {
+        listStep_->show();
         return;
     }
     listStep_->hide();
+    if (g.StepListsSet)
+        return;
     if (tabs_->count() == 4) {
         TabAcadClick(1);
         tabs_->removeTab(3);
     }
 }
 
-void Frm_Apply_Records_to_Drawing::SetDelSnaps(dao::Recordset&, std::int16_t)
-{
-    if (tabs_->count() < 4)
-        tabs_->addTab(QStringLiteral("Lists"));
-}
 
 void Frm_Apply_Records_to_Drawing::TabAcadClick(int tab)
 {
@@ -601,6 +580,8 @@ void Frm_Apply_Records_to_Drawing::TabAcadClick(int tab)
         tabs_->setCurrentIndex(tab - 1);
     for (std::size_t i = 0; i < panels_.size(); ++i)
         panels_[i]->setVisible(static_cast<int>(i) + 1 == tab);
+    if (tab == 4)
+        listsTabSetUp();
 }
 
 void Frm_Apply_Records_to_Drawing::resetMapped(const char* mark)
@@ -1043,7 +1024,7 @@ void Frm_Apply_Records_to_Drawing::imageClick(QPushButton* own, bool small, bool
 
 void Frm_Apply_Records_to_Drawing::viewPointLeft(QLineEdit* box, double& field)
 {
-    if (const std::optional<double> value = numeric(box->text().toStdString())) {
+    if (const std::optional<double> value = numberValue(box->text().toStdString())) {
         field = *value;
         return;
     }
@@ -1054,7 +1035,7 @@ void Frm_Apply_Records_to_Drawing::viewPointLeft(QLineEdit* box, double& field)
 
 void Frm_Apply_Records_to_Drawing::sizeLeft(QLineEdit* box, std::int16_t& field)
 {
-    const std::optional<double> value = numeric(box->text().toStdString());
+    const std::optional<double> value = numberValue(box->text().toStdString());
     const double rounded = value ? std::nearbyint(*value) : 0;  // halves to the even neighbour
     if (value && rounded >= -32768 && rounded <= 32767) {
         field = static_cast<std::int16_t>(rounded);
@@ -1104,18 +1085,6 @@ void Frm_Apply_Records_to_Drawing::cmdSaveVpointClick()
     } catch (const std::exception& e) {
         ui::msgBox("Save ViewPoint " + core::errorInfoOf(e).description);
     }
-}
-
-Frm_InsertComponent::Frm_InsertComponent(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName("Frm_InsertComponent");
-    setWindowTitle(QStringLiteral("Insert Components"));
-    auto* grid = new QGridLayout(this);
-    addLabel(this, grid, 0, 0, "Label1", "Component");
-    addBox(this, grid, 0, 1, "txtCompID");
-    auto* files = new QComboBox(this);
-    files->setObjectName("cmbFnames");
-    grid->addWidget(files, 1, 0, 1, 2);
 }
 
 frmBatchRender::frmBatchRender(QWidget* parent) : QWidget(parent, Qt::Window)

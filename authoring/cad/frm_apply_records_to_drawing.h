@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "authoring/cad/frm_insertcomponent.h"
+#include "authoring/cad/snapnames.h"
 #include "platform/dao/database.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,6 +55,11 @@ public:
 
 // Installs the link (nullptr: none; the component list then stays empty).
 void setWorkbenchComponents(WorkbenchComponents* link);
+
+// Loads an item for the next step of a usage list: makes its category the
+// current one and shows it in the item editor, which hands it to the
+// workbench (SetUpProdInfo). Installed by the program; nothing without it.
+void setItemStepper(std::function<void(std::int32_t ProductID)> step);
 
 // Fills the command queue for the map check of the current item's model and
 // starts it: QueueModelMapCheck unless replaced (tests observe it here).
@@ -99,11 +107,12 @@ public:
     // The activation's set-up (also run by each step of the Lists tab).
     void Activate();
 
-    // Named members the Snaps and Lists tabs fill.
-    void setupPointLists() {}
-    void setupLineLists() {}
-    void SetUpOrientLists() {}
-    void SetUpMirrorLists() {}
+    // The Snaps tab's lists: point names, line names (with the destination
+    // lists of the snap rules), orientation names, mirror candidates.
+    void setupPointLists();
+    void setupLineLists();
+    void SetUpOrientLists();
+    void SetUpMirrorLists();
     void SetDelSnaps(dao::Recordset& Rst, std::int16_t BoxNum);
 
     // The tab strip's click, by tab index from 1.
@@ -141,6 +150,64 @@ private:
 
     std::string selectedText() const;
 
+    // The Snaps tab (frm_apply_snaps.cpp).
+    void buildSnaps(QWidget* panel);
+    void connectSnaps();
+    void loadSnaps();
+    void activateSnaps();
+    void resetExtension();
+    void setupNameLists(bool point);
+    void kindChosen(bool point);
+    void pointChosen();
+    void lineChosen();
+    void openEntry(bool edit);
+    void closeEntry();
+    void cmdDoAddClick();
+    void cmdPupdateClick();
+    void cmdPcancelClick();
+    void abbrevLeft(QLineEdit* box);
+    void intervalLeft();
+    void offsetLeft();
+    void selectSnapClick(bool point);
+    void HideSnapPanels();
+    void SetUpSnapToPanel(const std::string& abbrev, const std::string& kind);
+    void destKindChosen(bool point);
+    void destChosen(bool point);
+    void snapRuleClick(std::int32_t flags);
+    void cmdDelSnapClick();
+    bool GetSnapOrientation();
+    void orientSetUp(const std::string& abbrev, const std::string& kind);
+    void orientChosen();
+    void orientEntry(bool edit);
+    void orientEntryEnd();
+    void cmdOrientAddClick();
+    void cmdOrientUpdateClick();
+    void cmdOrientSetClick();
+    void cmdOrientDelClick();
+    void cmdOrientKillClick();
+    void ShowMirrorPartner();
+    void mirrorChosen();
+    void cmdMirrorSetClick();
+    void cmdMirrorDelClick();
+    bool entryRefused(int problem, QLineEdit* abbrev, QLineEdit* description, QLineEdit* interval);
+    bool ConfirmAbbrevChange();
+    void cmdUpdateClick();
+    void cmdDelSnapLorPClick();
+
+    // The Lists tab (frm_apply_lists.cpp).
+    void buildLists(QWidget* panel);
+    void optSnapListClick(int index);
+    void listsTabSetUp();
+    void cmdListStepClick();
+    QComboBox* stepList(int box) const;
+
+    std::optional<SnapRef> chosenIn(const char* pointOption, const char* pointList, const char* lineList) const;
+    std::optional<SnapRef> chosenSource() const;
+    std::optional<SnapRef> chosenDest() const;
+    std::optional<SnapRef> chosenAlternative() const;
+    template <class W>
+    W* ctl(const char* name) const;
+
     WorkbenchComponents::Material currentMaterial_;
     WorkbenchComponents::ProductChoice choice_;
     std::array<std::string, 7> prodInfo_;
@@ -174,14 +241,6 @@ private:
     std::array<QLineEdit*, 3> rvp_{};
     std::array<QLineEdit*, 4> sizes_{};
     QPushButton* listStep_ = nullptr;
-};
-
-// The Insert Components dialog: for now the component it is opened for
-// (txtCompID) and the component drawing chosen in it (cmbFnames).
-class Frm_InsertComponent : public QWidget {
-    Q_OBJECT
-public:
-    explicit Frm_InsertComponent(QWidget* parent = nullptr);
 };
 
 // The Batch Processing window: for now the controls the CAD link hides

@@ -118,6 +118,12 @@ struct Globals {
     std::int16_t StepUsedInSet = 0;
     std::int16_t StepSnapSet = 0;
     std::int16_t StepOrientSet = 0;
+    // Stepping through a usage list: on while the step button is offered;
+    // the row the next step loads; the list stepped (1 snap names, 2
+    // component drawings, 3 orientation names; 0 none).
+    std::int16_t StepListMode = 0;
+    std::int16_t StepListIndex = 0;
+    std::int16_t StepListBox = 0;
     std::int16_t CadLinkActive = 0;
     std::int16_t BatchReportOpen = 0;
     std::int16_t PublishExclusive = 0;
@@ -176,6 +182,10 @@ struct CadLinkState {
     std::string CadProdCompDbName;
     std::int32_t CadProdCompChoiceID = 0;
     std::int16_t CadSnapOption = 0;
+    // The snap point or line name sent by the Snaps tab (with its number
+    // extension), and the orientation name last found for one.
+    std::string CadSnapName;
+    std::string CadPointOrient;
 };
 
 CadLinkState& cadLink();
