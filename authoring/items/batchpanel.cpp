@@ -16,6 +16,7 @@
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/items/directorylist.h"
+#include "authoring/items/busypointer.h"
 #include "authoring/items/editorimagehost.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "platform/image/photrimview.h"
@@ -82,14 +83,6 @@ int tagOf(const QListWidgetItem& item)
     return item.data(frmProductAddEdit::BatchTagRole).toInt();
 }
 
-// The hourglass while an orientation is applied.
-class BusyPointer {
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "authoring/core/picturefit.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmfilerename.h"
+#include "authoring/items/busypointer.h"
 #include "authoring/items/editorimagehost.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/movieplayer.h"
@@ -88,14 +89,6 @@ ui::FileResult chooseFile(const char* filter)
     return ui::openFileDialog(request);
 }
 
-// The hourglass while a loader works.
-class BusyPointer {
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 }  // namespace
 

@@ -37,8 +37,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <sys/resource.h>
-
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
@@ -84,17 +82,17 @@ QImage photograph(int seed)
     return image;
 }
 
-// The peak resident set in kilobytes since the last reset.
-long peakKb()
+// A figure of /proc/self/status in kilobytes ("VmHWM:" the peak resident
+// set since the last reset, "VmRSS:" the present one); -1 without it.
+long statusKb(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = key;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
 }
 
 // Sets the peak back to the present resident set (Linux: clear_refs 5).
@@ -116,6 +114,8 @@ struct Catalogue {
     {
         char pattern[] = "/tmp/orv-batch-bench-XXXXXX";
         root = mkdtemp(pattern);
+        // A settings file of the run's own: the drive table lives there.
+        setenv("ORVANTA_SETTINGS", (root / "settings.ini").c_str(), 1);
         paths::setDriveRoot('C', root.string());
         for (const char* folder : {"C:\\Cat\\Lamps", "C:\\Photos\\all", "C:\\Photos\\few", "C:\\Plain"})
             paths::createDirectories(folder);
@@ -204,7 +204,8 @@ struct Catalogue {
 
 Catalogue* catalogue = nullptr;
 std::map<std::string, double> secondsPerFile;
-std::map<std::string, long> peaks;
+// Per run: the resident set at its start and its peak, in kilobytes.
+std::map<std::string, std::pair<long, long>> peaks;
 
 // The editor's batch panel on a folder, every second file turned; Import.
 void importFolder(const std::string& folder)
@@ -217,21 +218,34 @@ void importFolder(const std::string& folder)
     w.Dir1->setPath(folder);
     for (int row = 1; row < w.JpgFileListView->count(); row += 2)
         w.JpgFileListView->item(row)->setData(items::frmProductAddEdit::BatchTagRole, TurnCode);
+    w.JpgFileListView->selectAll();
     w.cmdImport->click();
+}
+
+std::int64_t itemCount()
+{
+    dao::Recordset rs = core::catDb().openRecordset("SELECT COUNT(*) AS N FROM tblProduct", {},
+                                                    dao::RecordsetType::Snapshot);
+    return rs.field("N").toInt();
 }
 
 void BM_BatchImport(benchmark::State& state)
 {
     const bool fewFiles = state.range(0) == FewFiles;
     const std::string folder = fewFiles ? "C:\\Photos\\few" : "C:\\Photos\\all";
+    long start = 0;
+    const std::int64_t before = itemCount();
     for (auto _ : state) {
         resetPeak();
+        start = statusKb("VmRSS:");
         importFolder(folder);
         items::frmProductAddEdit& w = core::Form<items::frmProductAddEdit>();
         if (w.lstErrors->count() > 0)
             state.SkipWithError(w.lstErrors->item(0)->text().toStdString().c_str());
+        else if (itemCount() != before + state.range(0))
+            state.SkipWithError("the files were not all imported");
     }
-    peaks[fewFiles ? "few" : "all"] = peakKb();
+    peaks[fewFiles ? "10" : "50"] = {start, statusKb("VmHWM:")};
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 // One iteration each: a second run of a folder would meet its duplicates.
@@ -300,8 +314,9 @@ int main(int argc, char** argv)
     const auto plain = secondsPerFile.find("BM_PlainTurboJpeg/iterations:1/real_time");
     if (batch != secondsPerFile.end() && plain != secondsPerFile.end() && plain->second > 0)
         std::printf("BatchImportImages / plain libjpeg-turbo: %.2f\n", batch->second / plain->second);
-    for (const auto& [run, kb] : peaks)
-        std::printf("peak memory, %s files: %.1f MB\n", run == "few" ? "10" : "50", kb / 1024.0);
+    for (const auto& [files, kb] : peaks)
+        std::printf("peak memory, %s files: %.1f MB (%.1f MB over the start of the run)\n", files.c_str(),
+                    kb.second / 1024.0, (kb.second - kb.first) / 1024.0);
     catalogue = nullptr;
     benchmark::Shutdown();
     return 0;
