@@ -213,6 +213,9 @@ void importFolder(const std::string& folder)
     items::frmProductAddEdit& w = core::Form<items::frmProductAddEdit>();
     w.SetUpKinds();
     w.Show();
+    // The window's activation runs before the author's first click.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     w.cmdBatch->click();
     w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, 6));
     w.Dir1->setPath(folder);
