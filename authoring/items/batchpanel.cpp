@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 
 #include "authoring/attachments/batchimport.h"
+#include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/errorinfo.h"
@@ -371,6 +372,14 @@ void frmProductAddEdit::cmdImport_Click()
     if (JpgBatchCancel || lstErrors->count() > 0) {
         grpJpgImage->hide();
         lstErrors->show();
+        // The saves of the run leave the item list to be refilled here.
+        try {
+            SelSkip = true;
+            FillCategoryItemList(db, *lstProductID, categories::CurrentRange().CurrentRangeID);
+        } catch (const std::exception& e) {
+            core::reportError(e);
+        }
+        SelSkip = false;
         return;
     }
     try {

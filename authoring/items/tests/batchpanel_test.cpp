@@ -315,6 +315,7 @@ TEST_F(BatchPanel, ImportWithDefaults)
 
     const std::vector<Item> made = items();
     ASSERT_EQ(made.size(), 5u);
+    EXPECT_EQ(w.lstProductID->count(), 5) << "the item list shows the run's items";
     // Consecutive DbNames from the counter of a new catalogue ("0001").
     for (std::size_t i = 0; i < made.size(); ++i)
         EXPECT_EQ(made[i].dbName, "00_000" + std::to_string(i + 1));
