@@ -9,14 +9,28 @@
 // files and of 50 (the peak resident set, reset before each run).
 //
 // Measured in one run of a RelWithDebInfo build on a shared 8-core virtual
-// machine while other builds ran:
+// machine while other builds and tests ran (load average about 20), one
+// iteration each, wall time:
 //
-//   BatchImport, 50 files              RATIO_TO_FILL
+//   BatchImport, 50 files            6.28 s   0.126 s per file (CPU 2.82 s)
+//   plain libjpeg-turbo, 50 files    3.88 s   0.078 s per file (CPU 2.00 s)
+//   ratio                            1.62 (wall; 1.41 by CPU time)
+//   peak memory                      244.3 MB after the 10-file run (23.6 MB
+//                                    over its start, the window's first use
+//                                    included), 246.8 MB after the 50-file
+//                                    run (13.6 MB over its start); most of
+//                                    the total is the plain side's output
+//                                    buffers, made in the set-up
 //
-// Each file is decoded once at the load (at the decoder's 1/8 scale, which
-// reads the whole stream) and then at the smallest scale that covers each
-// output; the pixels of one photograph are replaced by the next one's, so
-// the peak does not grow with the number of files.
+// So the aim of 1.3 is not met under this load. Each file is decoded once
+// at the load (at the decoder's 1/8 scale, which reads the whole stream)
+// and once more at the smallest scale that covers the 1024 extra-large
+// image; the plain side decodes once. The rest is the item's save (rows in
+// one transaction, the three pictures written by rename) and the editor's
+// new-item set-up. Refilling the 5,000-entry item list after every saved
+// item cost a further quarter and is now done once at the end of a run.
+// The pixels of one photograph are replaced by the next one's, so the peak
+// does not grow with the number of files.
 
 #include <benchmark/benchmark.h>
 
