@@ -294,18 +294,7 @@ void frmProductAddEdit::buildControls()
 
     grpBatch = at(group(v, "grpBatch", "Batch input"), 0, 0, 6600, 5700);
     grpBatch->hide();
-    const std::pair<QPushButton**, const char*> batchButtons[] = {
-        {&cmdNoRotates, "cmdNoRotates"}, {&cmdVmirror, "cmdVmirror"},       {&cmdHmirror, "cmdHmirror"},
-        {&cmdRightRotate, "cmdRightRotate"}, {&cmdLeftRotate, "cmdLeftRotate"}, {&cmdInvert, "cmdInvert"}};
-    const char* batchCaptions[] = {"0", "V", "H", "R", "L", "I"};
-    for (int i = 0; i < 6; ++i)
-        *batchButtons[i].first = at(button(grpBatch, batchButtons[i].second, batchCaptions[i]), 60 + i * 540, 300, 510, 360);
-    cmdImport = at(button(grpBatch, "cmdImport", "Import"), 3420, 300, 1000, 360);
-    cmdCancelJpgBatch = at(button(grpBatch, "cmdCancelJpgBatch", "Stop"), 4440, 300, 1000, 360);
-    cmdExitBatch = at(button(grpBatch, "cmdExitBatch", "Exit"), 5460, 300, 1080, 360);
-    JpgFileListView = at(list(grpBatch, "JpgFileListView"), 60, 720, 3000, 4900);
-    grpJpgImage = at(group(grpBatch, "grpJpgImage"), 3120, 720, 3420, 4900);
-    lstErrors = at(list(grpBatch, "lstErrors"), 3120, 720, 3420, 4900);
+    buildBatchPanel();
 
     grpProfileProducts = at(group(v, "grpProfileProducts"), 0, 0, 6600, 5700);
     grpMouldAcad = at(group(grpProfileProducts, "grpMouldAcad"), 60, 240, 3200, 1200);
@@ -372,6 +361,7 @@ void frmProductAddEdit::buildControls()
     connectComponents();
     connectHandOvers();
     connectChecks();
+    connectBatchPanel();
 }
 
 void frmProductAddEdit::buildItemModeControls()
@@ -745,6 +735,7 @@ void frmProductAddEdit::SetUpItemEditor(dao::Database& db)
     setWindowTitle(QString::fromStdString(core::globals().CatTitle));
     if (entry == 0) {
         BatchPanelOpen = false;
+        grpBatch->hide();
         chkEdit->setEnabled(true);
         chkNew->setEnabled(true);
         for (QPushButton* b : {cmdNoRotates, cmdVmirror, cmdHmirror, cmdRightRotate, cmdLeftRotate, cmdInvert})

@@ -6,8 +6,10 @@
 #include <string>
 
 #include <QComboBox>
+#include <QIcon>
 #include <QWidget>
 
+#include "authoring/items/batchorientation.h"
 #include "authoring/items/itemmaterial.h"
 #include "platform/dao/database.h"
 
@@ -17,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
@@ -33,6 +36,8 @@ class PhotrimView;
 namespace orv::items {
 
 class CategoryImageCheck;
+class DirectoryList;
+class EditorImageHost;
 class MoviePlayer;
 
 // The kind list: opening its drop-down from code is observable (tests hook
@@ -402,6 +407,41 @@ public:
     bool loadPictureChecked(QLabel& control, QWidget& frame, BrowsedPicture which, const std::string& FileName,
                             bool measure);
 
+    // ---- The batch image panel (batchpanel.cpp) ----------------------------
+    // JpgFileListView holds one entry per "*.jpg" file of Dir1's directory,
+    // in the listing's order; each carries its Key ("P" and its position
+    // from 0) and its Tag (the orientation code, 0 when listed), and shows
+    // the ImageList1 picture of its code. Refilling the list resets every
+    // code. The six orientation buttons act only while exactly one file is
+    // selected, cmdImport while at least one is.
+    static constexpr int BatchKeyRole = Qt::UserRole + 1;
+    static constexpr int BatchTagRole = Qt::UserRole + 2;
+    void cmdBatch_Click();
+    void Drive1_Change();
+    void Dir1_Change();
+    void JpgFileListView_ItemClick();
+    void JpgFileListView_Click();
+    void JpgFileListView_DblClick();
+    void cmdOrientation_Click(OrientationButton button);
+    void ApplyBatchOrientation();
+    void EnableBatchRotationButtons();
+    void DisableBatchRotationButtons();
+    // Refuses without a kind ("Select an item type First"), else runs the
+    // import; a run with error lines or a cancel keeps the panel open on
+    // lstErrors, any other closes it and shows the category's items.
+    void cmdImport_Click();
+    void cmdCancelJpgBatch_Click();
+    void cmdExitBatch_Click();
+    // The directory the list shows, with a trailing separator.
+    std::string batchDirectory() const;
+
+    QFrame* grp0BatchXLargeLocation = nullptr;
+    QLabel *Label2 = nullptr, *Label3 = nullptr, *lblImageFile = nullptr;
+    QComboBox* Drive1 = nullptr;
+    DirectoryList* Dir1 = nullptr;
+    // The eight orientation pictures (index 0 is picture 1).
+    std::array<QIcon, 8> ImageList1;
+
     // ---- Controls -----------------------------------------------------------
     QFrame* grpAddDelEditHelpExit = nullptr;
     QPushButton* CmdExit = nullptr;
@@ -522,7 +562,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class EditorImageHost;
     void buildControls();
+    // The batch panel's controls in grpBatch, and their handlers.
+    void buildBatchPanel();
+    void connectBatchPanel();
+    // The entry whose Tag the orientation buttons set; null when none is
+    // selected.
+    QListWidgetItem* batchSelectedItem() const;
+    std::int16_t BatchRotation = 0;
+    std::int16_t BatchMirror = 0;
+    std::int32_t BatchShownIndex = -1;
     // The controls of the material, component style and profile pages that
     // showing, starting and locking items set, and their handlers.
     void buildItemModeControls();

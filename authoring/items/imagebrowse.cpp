@@ -22,6 +22,8 @@
 #include "authoring/core/picturefit.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmfilerename.h"
+#include "authoring/items/busypointer.h"
+#include "authoring/items/editorimagehost.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/movieplayer.h"
 #include "platform/image/photrimview.h"
@@ -32,48 +34,6 @@
 namespace orv::items {
 
 namespace {
-
-// The window as the image routines see it.
-class EditorImageHost : public attachments::ItemImageHost {
-public:
-    explicit EditorImageHost(frmProductAddEdit& e) : e_(e) {}
-
-    int TypeSel() const override { return e_.TypeSel; }
-    bool SaveExtraLarge() const override { return e_.SaveExtraLarge; }
-    std::string ExtraLargeImageFromBrowse() const override { return e_.ExtraLargeImageFromBrowse; }
-    bool SaveLarge() const override { return e_.SaveLarge; }
-    std::string LargeImageFromBrowse() const override { return e_.LargeImageFromBrowse; }
-    bool SaveMatImage() const override { return e_.SaveMatImage; }
-    std::string imgSourceDir() const override { return e_.imgSourceDir; }
-    std::string ImgSourceName() const override { return e_.ImgSourceName; }
-    bool InBatcImport() const override { return e_.InBatcImport; }
-    void setJpgBatchCancel(bool cancel) override { e_.JpgBatchCancel = cancel; }
-    void addErrorLine(const std::string& line) override
-    {
-        e_.lstErrors->addItem(QString::fromStdString(line));
-        e_.lstErrors->setCurrentRow(e_.lstErrors->count() - 1);
-    }
-    image::Photrim& Photrim1() override { return *e_.Photrim1; }
-    void LoadSmallItemImage(const std::string& f) override { e_.LoadSmallItemImage(f); }
-    void LoadLargeItemImage(const std::string& f) override { e_.LoadLargeItemImage(f); }
-    void LoadSmallMaterialImage(const std::string& f) override { e_.LoadSmallMaterialImage(f); }
-    void LoadLargeMaterialImage(const std::string& f) override { e_.LoadLargeMaterialImage(f); }
-    void setTurnButtonsEnabled(bool enabled) override
-    {
-        for (QPushButton* b : {e_.cmdNoRotates, e_.cmdVmirror, e_.cmdHmirror, e_.cmdRightRotate, e_.cmdLeftRotate,
-                               e_.cmdInvert})
-            b->setEnabled(enabled);
-    }
-    void setImageFileCaption(const std::string& caption) override
-    {
-        // The batch panel's file label, once the panel has it.
-        if (auto* label = e_.findChild<QLabel*>("lblImageFile"))
-            label->setText(QString::fromStdString(caption));
-    }
-
-private:
-    frmProductAddEdit& e_;
-};
 
 using Picture = frmProductAddEdit::BrowsedPicture;
 
@@ -129,14 +89,6 @@ ui::FileResult chooseFile(const char* filter)
     return ui::openFileDialog(request);
 }
 
-// The hourglass while a loader works.
-class BusyPointer {
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 }  // namespace
 

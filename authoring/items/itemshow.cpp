@@ -138,7 +138,9 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
             w->setEnabled(false);
         return;
     }
-    if (SelSkip)
+    // Nothing selected (a list just refilled by a batch import): nothing
+    // to show.
+    if (SelSkip || lstProductID->currentRow() < 0)
         return;
     if (ProductChanged && !CheckSave()) {
         // The earlier entry comes back with the edits in the window.

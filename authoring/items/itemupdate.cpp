@@ -298,11 +298,13 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
         try {
             if (TypeSel == 1 && lstComponents->count() > 0)
                 components::FillProductComponentList(db, *lstComponents, CurrProdID);
-            SelSkip = true;
-            FillCategoryItemList(db, *lstProductID, categories::CurrentRange().CurrentRangeID);
-            if (!InBatcImport)
+            // A batch import refills the list once, at its end.
+            if (!InBatcImport) {
+                SelSkip = true;
+                FillCategoryItemList(db, *lstProductID, categories::CurrentRange().CurrentRangeID);
                 lstProductID->setCurrentRow(core::findItemData(*lstProductID, CurrProdID));
-            SelSkip = false;
+                SelSkip = false;
+            }
         } catch (const std::exception& e) {
             SelSkip = false;
             core::reportError(e);
