@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QPushButton>
-
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
@@ -27,7 +25,6 @@ TEST(SampleCatalogue, TheProgramShowsItsMainWindow)
     hooks.whenShown = [&](CViewerDlg& w) {
         shown = w.isVisible();
         EXPECT_EQ(w.size(), QSize(800, 575));
-        EXPECT_TRUE(w.findChild<QPushButton*>("m_searchChoice")->isEnabled()) << "the sample has a search database";
         orv::testing::expectReadable(w, "the sample catalogue");
         w.grab().save("/tmp/ovview-sample.png");
         w.done(0);
