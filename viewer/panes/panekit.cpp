@@ -116,6 +116,8 @@ TextField::TextField(QWidget* parent, const char* name, Bar bar) : QPlainTextEdi
 {
     setObjectName(QString::fromLatin1(name));
     setReadOnly(true);
+    // The narrow margins of a classic edit field.
+    document()->setDocumentMargin(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(bar == Bar::None ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }

@@ -22,7 +22,7 @@ constexpr int SplashHeight = 309;
 
 QPlainTextEdit* readOnlyText(QWidget* parent, const char* name, QRect at, int textId, bool centred = false)
 {
-    auto* edit = new TextField(parent, name, TextField::Bar::AsNeeded);
+    auto* edit = new TextField(parent, name);
     edit->setGeometry(at);
     QString text = viewerText(textId);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -86,9 +87,35 @@ TEST_F(Lamps, SearchAndCreditsWhenTheirFilesExist)
 {
     cat.file("FlatFileDb/tblsearchlamps.tbl", "x");
     cat.file("documents/credits/credits.htm", "<html></html>");
+    jpeg("logo1.jpg", 94, 47);
     CViewerDlg& w = open();
     EXPECT_TRUE(viewMode().m_searchChoice->isEnabled());
     EXPECT_TRUE(w.leftPane()->m_toolbar->creditsButton()->isEnabled());
+    const CHeaderPane& header = *w.leftPane()->m_header;
+    EXPECT_TRUE(header.leftLogo().m_pBits) << "logo1.jpg";
+    EXPECT_EQ(header.leftLogo().m_frameRect.right - header.leftLogo().m_frameRect.left, 2 + 47 + 2)
+        << "shrunk to fit, in its frame";
+    EXPECT_FALSE(header.rightLogo().m_pBits) << "no logo2.jpg";
+    shot("logo");
+}
+
+TEST_F(Lamps, SoundListSharesItsPlaceWithTheDocumentList)
+{
+    CViewerDlg& w = open();
+    CViewModePane& mode = viewMode();
+    EXPECT_EQ(mode.m_soundList->geometry(), QRect(3, 122, 284, 102));
+    EXPECT_EQ(mode.m_documentList->geometry(), QRect(3, 122, 284, 102));
+    EXPECT_EQ(mode.m_soundList->list()->geometry(), QRect(2, 2, 280, 98));
+    w.showSoundList({"wind.wav", "bell.wav"});
+    EXPECT_TRUE(mode.m_soundList->isVisible());
+    EXPECT_FALSE(mode.m_documentList->isVisible());
+    ASSERT_EQ(mode.m_soundList->list()->count(), 2);
+    EXPECT_EQ(mode.m_soundList->list()->item(0)->text(), "bell.wav") << "alphabetical";
+    expectReadable(w, "sound list");
+    w.showSoundList({});
+    EXPECT_EQ(mode.m_soundList->list()->count(), 0);
+    w.hideSoundAndDocumentLists();
+    EXPECT_FALSE(mode.m_soundList->isVisible());
 }
 
 TEST_F(Lamps, ChoosingCategoriesOpensListsAndFillsTheGrid)
