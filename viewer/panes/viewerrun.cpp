@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "platform/text/collate.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/panes/viewerdialogs.h"
 #include "viewer/panes/viewerdlg.h"
@@ -15,16 +16,6 @@ namespace orv::viewer {
 namespace {
 
 constexpr std::int64_t SplashSeconds = 3;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -43,7 +34,7 @@ bool IsAutomationSwitch(std::string_view argument)
     if (argument.empty() || (argument.front() != '/' && argument.front() != '-'))
         return false;
     argument.remove_prefix(1);
-    return equalsIgnoringCase(argument, "Embedding") || equalsIgnoringCase(argument, "Automation");
+    return text::equalNoCase(argument, "Embedding") || text::equalNoCase(argument, "Automation");
 }
 
 int RunViewer(const std::string& programDirectory, const std::vector<std::string>& arguments,

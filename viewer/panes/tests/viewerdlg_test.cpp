@@ -231,6 +231,16 @@ TEST_F(Lamps, SelectingAndTheTileMenu)
     EXPECT_EQ(grid().tile(0)->palette().color(QPalette::Window), QColor(0, 0, 128));
     expectReadable(w, "a tile selected");
     shot("selected");
+
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(grid().tile(1)->findChild<QWidget*>("id1014"), &focus);
+    EXPECT_TRUE(grid().tile(1)->highlighted()) << "clicking into the caption selects the tile";
+
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid().tile(1), &twice);
+    EXPECT_TRUE(w.rightPane()->m_itemPage->isVisible()) << "a double click opens the item";
+    EXPECT_FALSE(grid().isVisible());
 }
 
 TEST_F(Lamps, TitleClickReturnsToTheStart)
