@@ -192,6 +192,10 @@ public:
     void GotoItemCategory(std::int32_t rangeId, std::int32_t parentId, std::int32_t productId);
     void EnterCategoryMode();
 
+    // A picture file of the current catalogue (its root + relative name)
+    // decoded; nothing when it does not.
+    PictureBlocks decode(const std::string& path);
+
     const std::string& RootDirectory() const { return root_; }
     const std::string& HelpFilePath() const { return helpFilePath_; }
     const std::string& ApplicationTitle() const { return appTitle_; }
@@ -225,8 +229,6 @@ private:
     ViewerPanes& panes() const;
     CCategory* chosenCategory(int level) const;
     void closeItemPage();
-    // A picture file (root + relative) decoded; nothing when it does not.
-    PictureBlocks decode(const std::string& path);
     void showPictureOrWords(PictureTarget target, const std::string& path, int fitMode);
     // root + folder + "\" + name, with the name kept inside the folder;
     // nothing (and "Couldn't Open" with the path) when it would leave it.

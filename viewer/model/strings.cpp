@@ -81,6 +81,8 @@ constexpr Entry Table[] = {
     {162, "                             Acknowledgements\r\nThis software is based in part on the work of the "
           "Independent JPEG Group"},
     {163, "OK"},
+    // The product's copyright notice and the maker's web address.
+    {164, "Copyright (C) 2026 the Orvanta developers\r\nAll rights reserved"},
     {165, "Use Orvanta viewer\r\nto view navigate and search Orvanta on Windows Platforms\r\n\r\n\r\n"
           "Use Orvanta creator to create catalogues for Internet Intranet or CD Rom distribution\r\n\r\n"
           "For more information about the Orvanta System visit"},
@@ -88,6 +90,7 @@ constexpr Entry Table[] = {
     {168, "Movie"},
     {169, "There is no program association for the file extension."},
     {170, "Windows failed to launch the application for this file."},
+    {171, "www.orvanta.invalid"},
     {173, "o|v Viewer"},
     {188, "Unable to intialise the email system"},
     {189, "Unable to send email"},

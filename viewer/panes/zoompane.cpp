@@ -1,5 +1,7 @@
 #include "viewer/panes/zoompane.h"
 
+#include "viewer/panes/panescrollbar.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -13,30 +15,6 @@
 #include <QStyle>
 
 namespace orv::viewer {
-
-// A window scroll bar: never takes the focus or the wheel (the pane does not
-// scroll by wheel), has no menu of its own, and reports the release of every
-// click so that the pane can end the scrolling.
-class PaneScrollBar : public QScrollBar {
-public:
-    PaneScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setContextMenuPolicy(Qt::NoContextMenu);
-        setTracking(true);
-    }
-    std::function<void(bool thumbDragged)> onReleased;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool dragged = isSliderDown();
-        QScrollBar::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && onReleased)
-            onReleased(dragged);
-    }
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
-};
 
 namespace {
 

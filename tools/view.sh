@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and starts the catalogue
+# viewer ovview on a sample catalogue.
+#
+# The first run makes the sample (2,000 generated items with their search
+# database) in build/sample-catalogue; later runs reuse it. The viewer reads
+# the catalogue of the folder its program file lies in, so a copy of ovview
+# is put into the sample's folder and started there. Arguments are passed on
+# to ovview.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ORVANTA_BUILD_DIR:-$top/build}"
+
+bash "$top/tools/deps.sh"
+
+bash "$top/tools/build.sh"
+sample="$build/sample-catalogue"
+if [ ! -f "$sample/.made" ]; then
+  rm -rf "$sample.partial"
+  "$build/viewer/sample/benchmarks/orv_make_sample" "$sample.partial" 2000 >/dev/null
+  touch "$sample.partial/.made"
+  rm -rf "$sample"
+  mv "$sample.partial" "$sample"
+fi
+cp "$build/viewer/ovview" "$sample/ovview"
+exec "$sample/ovview" "$@"

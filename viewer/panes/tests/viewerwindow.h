@@ -1,0 +1,108 @@
+#pragma once
+
+// The viewer's main window over a catalogue written into a temporary
+// folder, with a scripted prompter for its message boxes and help.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+
+#include "platform/testsupport/readable.h"
+#include "platform/ui/scripted_prompter.h"
+#include "viewer/app/viewerapp.h"
+#include "viewer/imaging/tests/testjpeg.h"
+#include "viewer/model/tests/cataloguefixture.h"
+#include "viewer/panes/viewerdlg.h"
+
+namespace orv::viewer::testing {
+
+class ViewerWindow : public ::testing::Test {
+protected:
+    CViewerDlg& open()
+    {
+        app = std::make_unique<CViewerApp>(cat.root());
+        app->StartUp();
+        window = std::make_unique<CViewerDlg>(*app);
+        window->OnInitDialog();
+        window->show();
+        window->repaint();  // the first paint
+        QApplication::processEvents();
+        return *window;
+    }
+    void TearDown() override
+    {
+        if (window)
+            for (int k = 0; k < CCategoryPane::Levels; ++k)
+                category().levelCombo(k)->hidePopup();
+    }
+
+    CCategoryPane& category() const { return *window->leftPane()->m_category; }
+    CViewModePane& viewMode() const { return *window->leftPane()->m_viewMode; }
+    CItemGridPane& grid() const { return *window->rightPane()->m_itemGrid; }
+
+    // The user picks entry `index` of level box `level`.
+    void choose(int level, int index)
+    {
+        QComboBox* box = category().levelCombo(level);
+        box->hidePopup();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void key(QWidget* w, int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+    std::vector<std::string> visibleLevels() const
+    {
+        std::vector<std::string> out;
+        for (int k = 0; k < CCategoryPane::Levels; ++k)
+            if (category().levelCombo(k)->isVisibleTo(&category()))
+                out.push_back(std::to_string(k));
+        return out;
+    }
+    int occupiedTiles() const
+    {
+        int n = 0;
+        for (int t = 0; t < CItemGridPane::Tiles; ++t)
+            n += grid().tile(t)->caption().isEmpty() ? 0 : 1;
+        return n;
+    }
+    void jpeg(const std::string& relative, int width = 8, int height = 6) const
+    {
+        cat.file(relative, makeJpeg(width, height, JpegKind::Colour, quarters(width, height)));
+    }
+    // A screenshot to look at, under /tmp.
+    void shot(const char* name) const { window->grab().save(QStringLiteral("/tmp/ovview-%1.png").arg(name)); }
+
+    CatalogueDir cat;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter usePrompter{prompter};
+    std::unique_ptr<CViewerApp> app;
+    std::unique_ptr<CViewerDlg> window;
+};
+
+// `n` items "<name> 1" ... in `directory`, of one kind.
+inline std::vector<ItemLine> itemLines(const std::string& name, int n, const std::string& directory, int kind = 3)
+{
+    std::vector<ItemLine> out;
+    for (int i = 1; i <= n; ++i) {
+        ItemLine l;
+        l.dbName = "00_" + name + std::to_string(i);
+        l.shortDescription = name + " " + std::to_string(i);
+        l.longDescription = "The " + name + " number " + std::to_string(i);
+        l.directory = directory;
+        l.productId = i;
+        l.kind = kind;
+        out.push_back(l);
+    }
+    return out;
+}
+
+}  // namespace orv::viewer::testing
