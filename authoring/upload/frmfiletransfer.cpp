@@ -32,7 +32,10 @@
 #include "authoring/organiser/treebranch.h"
 #include "authoring/publishing/frmbuildhtml.h"
 #include "authoring/upload/frmrangeselforcopy.h"
+#include "authoring/upload/offthread.h"
 #include "authoring/upload/remotepaths.h"
+#include "authoring/upload/uploadengine.h"
+#include "authoring/upload/uploadhosts.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 
@@ -79,46 +82,12 @@ QTreeWidgetItem* findKey(QTreeWidgetItem* node, const std::string& key)
     return nullptr;
 }
 
-// Runs an FTP call on a worker thread; the window waits in a local event
-// loop that repaints but takes no user input.
-template <class F>
-auto offThread(F&& call) -> decltype(call())
-{
-    using R = decltype(call());
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::conditional_t<std::is_void_v<R>, int, std::optional<R>> result{};
-    std::thread worker([&] {
-        try {
-            if constexpr (std::is_void_v<R>)
-                call();
-            else
-                result = call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<R>)
-        return std::move(*result);
-}
-
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
 }
 
 }  // namespace
-
-bool& CancelCopy()
-{
-    static bool cancel = false;
-    return cancel;
-}
 
 frmFileTransfer::frmFileTransfer() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -148,7 +117,7 @@ frmFileTransfer::frmFileTransfer() : QWidget(nullptr, Qt::Window | Qt::MSWindows
     cmdCanHost->hide();
     cmdDeleteHost->hide();
     cmdEditHostName->setEnabled(false);
-    FillHostList();
+    FillHostList(0);
 
     activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
 }
@@ -317,6 +286,30 @@ void frmFileTransfer::buildControls()
     });
     for (QLineEdit* box : {txtHost, txtLogonName, txtPwrd})
         box->installEventFilter(this);
+    txtPwrd->setEchoMode(QLineEdit::Password);
+
+    // Hosts and logons. The list's Click is the user's choice; the program
+    // runs it itself where it selects an entry.
+    connect(CmbHostNames, qOverload<int>(&QComboBox::activated), this, [this] { CmbHostNames_Click(); });
+    connect(optHTTPserver, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optHTTPserver_Click();
+    });
+    connect(optCGIServer, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optCGIServer_Click();
+    });
+    connect(chkCgiPlacement, &QCheckBox::toggled, this, [this] { chkCgiPlacement_Click(); });
+    connect(cmdNewHost, &QToolButton::clicked, this, &frmFileTransfer::cmdNewHost_Click);
+    connect(cmdEditHostName, &QToolButton::clicked, this, &frmFileTransfer::cmdEditHostName_Click);
+    connect(cmdUpdateHost, &QToolButton::clicked, this, &frmFileTransfer::cmdUpdateHost_Click);
+    connect(cmdCanHost, &QToolButton::clicked, this, &frmFileTransfer::cmdCanHost_Click);
+    connect(cmdDeleteHost, &QToolButton::clicked, this, &frmFileTransfer::cmdDeleteHost_Click);
+    connect(cmdSaveLogon, &QPushButton::clicked, this, &frmFileTransfer::cmdSaveLogon_Click);
+    connect(cmdCopyAll, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyAll_Click);
+    connect(cmdCopyKwdSearch, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyKwdSearch_Click);
+    connect(cmdCopyMasterJava, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyMasterJava_Click);
+    connect(cmdCopyMasterSearch, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyMasterSearch_Click);
 }
 
 bool frmFileTransfer::eventFilter(QObject* watched, QEvent* event)
@@ -354,12 +347,7 @@ void frmFileTransfer::Form_Activate()
     lblCatDir->clear();
     txtLogonName->clear();
     txtPwrd->clear();
-    FillHostList();
-}
-
-void frmFileTransfer::FillHostList()
-{
-    // The host lists are kept by the upload engine's host panel.
+    FillHostList(0);
 }
 
 void frmFileTransfer::CmdExit_Click()
