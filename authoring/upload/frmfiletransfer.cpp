@@ -37,6 +37,7 @@
 #include "authoring/upload/uploadengine.h"
 #include "authoring/upload/uploadhosts.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::upload {
@@ -53,14 +54,6 @@ constexpr int DesignHeight = 8300;
 std::string keyOf(const QTreeWidgetItem* node)
 {
     return node ? node->data(0, KeyRole).toString().toStdString() : std::string();
-}
-
-std::string lowerCase(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
 }
 
 // The node's full path: the texts from the root down joined by "\".
@@ -282,7 +275,7 @@ void frmFileTransfer::buildControls()
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { ShowSelectedDirectory(); });
     connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         if (DirCreatePending && WorkNode)
-            TreeView1_AfterLabelEdit(lowerCase(WorkNode->text(0).toStdString()));
+            TreeView1_AfterLabelEdit(text::toLower(WorkNode->text(0).toStdString()));
     });
     for (QLineEdit* box : {txtHost, txtLogonName, txtPwrd})
         box->installEventFilter(this);
@@ -709,7 +702,7 @@ void frmFileTransfer::removeWorkNode()
 
 void frmFileTransfer::TreeView1_AfterLabelEdit(const std::string& NewString)
 {
-    CreateRemoteDirectory(lowerCase(NewString));
+    CreateRemoteDirectory(text::toLower(NewString));
 }
 
 void frmFileTransfer::CreateRemoteDirectory(const std::string& Name)
@@ -890,7 +883,7 @@ void frmFileTransfer::CopyOneFile()
     } catch (const std::exception&) {
         local = chosen->fullPath;
     }
-    const std::string remote = lowerCase(chosen->fileTitle);
+    const std::string remote = text::toLower(chosen->fileTitle);
     ftpCommand("failed to copy file\r\n", [&] { session.putFile(local, remote); });
     if (!FtpConnection)
         return;

@@ -24,6 +24,7 @@
 #include "authoring/upload/uploadhosts.h"
 #include "platform/dao/error.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::upload {
@@ -33,14 +34,6 @@ namespace {
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-std::string lowerCase(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
 }
 
 std::string withSlash(std::string path)
@@ -454,7 +447,7 @@ void frmFileTransfer::cmdCopyAll_Click()
         ui::msgBox("Select directory in which to create database");
         return;
     }
-    const std::string name = lowerCase(catalogueName());
+    const std::string name = text::toLower(catalogueName());
     if (ui::msgBox("Copy Catalogue to " + *P + name, ui::mb::YesNo | ui::mb::DefaultButton2, "COPY TO WEDSITE") !=
         ui::Answer::Yes)
         return;
@@ -518,7 +511,7 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
                 SetIdleControls();
                 return;
             }
-        if (!engine.EnterRemoteDirectory(withSlash(R) + lowerCase(Nm), "help")) {
+        if (!engine.EnterRemoteDirectory(withSlash(R) + text::toLower(Nm), "help")) {
             ui::msgBox("Failed in creating subdir");
             SetIdleControls();
             return;
@@ -527,7 +520,7 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
             SetIdleControls();
             return;
         }
-        const bool through = engine.CopyDirectoryTree(R2 + "/" + lowerCase(Nm), source);
+        const bool through = engine.CopyDirectoryTree(R2 + "/" + text::toLower(Nm), source);
         if (CancelCopy()) {
             lblFileCopy->setText("Copy Cancelled");
         } else if (!through) {
@@ -567,7 +560,7 @@ void frmFileTransfer::cmdCopyKwdSearch_Click()
         if (c == '\\')
             c = '/';
     source = source.empty() ? catalogueRoot() : withSlash(source);
-    CopyKeywordSearchFiles(lowerCase(catalogueName()), source);
+    CopyKeywordSearchFiles(text::toLower(catalogueName()), source);
 }
 
 void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::string& L)

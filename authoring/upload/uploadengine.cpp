@@ -9,18 +9,11 @@
 #include "platform/dao/error.h"
 #include "platform/dao/recordset.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 
 namespace orv::upload {
 
 namespace {
-
-std::string lowerCase(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
-}
 
 bool startsWith(const std::string& s, const std::string& head)
 {
@@ -103,7 +96,7 @@ bool SkippedByTreeWalk(const std::string& name)
     static const std::array<const char*, 8> skipped = {"__sibbon_back__", "__hlv_back__", "_sibbonhelp_",
                                                         "_hlvhelp_",       "_ovview_",     "_release_",
                                                         "_tlarge_",        "_tsmall_"};
-    const std::string lower = lowerCase(name);
+    const std::string lower = text::toLower(name);
     if (startsWith(lower, "flatfiledb"))
         return true;
     for (const char* s : skipped)
@@ -114,12 +107,30 @@ bool SkippedByTreeWalk(const std::string& name)
 
 bool IsBackupFile(const std::string& name)
 {
-    return name.size() >= 4 && lowerCase(name.substr(name.size() - 4)) == ".bak";
+    return name.size() >= 4 && text::toLower(name.substr(name.size() - 4)) == ".bak";
+}
+
+UploadEngine::~UploadEngine()
+{
+    try {
+        flush();
+    } catch (...) {
+        // The flags of unchanged files only: the next run finds them again.
+    }
+}
+
+void UploadEngine::flush()
+{
+    if (batch_) {
+        batch_->commit();
+        batch_.reset();
+    }
+    batched_ = 0;
 }
 
 bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::string& name)
 {
-    const std::string lower = lowerCase(name);
+    const std::string lower = text::toLower(name);
     try {
         site_.setCurrentDirectory(parent);
     } catch (const ftp::Error& e) {
@@ -150,7 +161,9 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
 void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, std::int32_t search)
 {
     CopySearch() = search;
+    flush();
     try {
+        dao::Transaction t(db);
         dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileGroup = ? AND Search = ?",
                                              {dao::Value(CopyDirID()), dao::Value(search)});
         for (; !rs.eof(); rs.moveNext()) {
@@ -160,6 +173,8 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
             rs.setField("CopyFlag", dao::Value(std::int32_t(0)));
             rs.update();
         }
+        rs.close();
+        t.commit();
     } catch (const dao::Error& e) {
         if (e.number() == dao::errc::TableNotFound) {
             db.execute(schema::createText(schema::Table::tblCopiedFileDates));
@@ -194,7 +209,7 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
     dao::Database& db = host_.historyDb();
     dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
                                          {dao::Value(key), dao::Value(CopyDirID())});
-    const std::string remoteName = lowerCase(file);
+    const std::string remoteName = text::toLower(file);
     bool unchanged = !rs.eof() && rs.field("FileDate").toDouble() == date;
     if (unchanged && host_.checkFilesOnSite()) {
         std::optional<ftp::Entry> there;
@@ -206,7 +221,11 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
         }
         unchanged = there && (std::uint32_t(there->size) == std::uint32_t(size));
     }
-    if (!unchanged) {
+    if (unchanged) {
+        if (!batch_)
+            batch_.emplace(db);
+    } else {
+        flush();
         const std::string sizeText = std::to_string(size);
         host_.progress("Copying " + file + " " + sizeText);
         std::string native;
@@ -235,18 +254,25 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
     rs.setField("CopyFlag", dao::Value(std::int32_t(1)));
     rs.update();
     rs.close();
+    if (batch_ && ++batched_ >= 500)
+        flush();
     return true;
 }
 
 bool UploadEngine::CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups)
 {
     for (const std::string& file : paths::listDirectory(localDir, pattern, paths::Files)) {
-        if (!(skipBackups && IsBackupFile(file)) && !CopyFileIfChanged(localDir, file))
+        if (!(skipBackups && IsBackupFile(file)) && !CopyFileIfChanged(localDir, file)) {
+            flush();
             return false;
+        }
         host_.yield();
-        if (CancelCopy())
+        if (CancelCopy()) {
+            flush();
             return false;
+        }
     }
+    flush();
     return true;
 }
 
@@ -264,7 +290,7 @@ bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::s
         const std::string sub = localDir + name + "/";
         if (!CopyFileGroup(sub, "*.*", true))
             return CancelCopy();
-        if (!CopyDirectoryTree(remotePath + "/" + lowerCase(name), sub))
+        if (!CopyDirectoryTree(remotePath + "/" + text::toLower(name), sub))
             return false;
         if (CancelCopy())
             return true;
@@ -274,6 +300,7 @@ bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::s
 
 void UploadEngine::DeleteRemovedFiles()
 {
+    flush();
     host_.progress("Checking For Deletes");
     dao::Database& db = host_.historyDb();
     dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileGroup = ? AND Search = ?",
@@ -282,7 +309,7 @@ void UploadEngine::DeleteRemovedFiles()
         if (rs.field("CopyFlag").toInt() != 0)
             continue;
         try {
-            site_.deleteFile(lowerCase(rs.field("FileName").toText()));
+            site_.deleteFile(text::toLower(rs.field("FileName").toText()));
         } catch (const ftp::Error& e) {
             if (connectionGone(e))
                 throw;

@@ -8,9 +8,9 @@
 //
 // Invariants:
 //  (1) A history row is written only for a file that arrived whole or was
-//      found unchanged, and each row is committed before the next file
-//      starts (no transaction spans files), so a run killed or broken off
-//      never sends again what arrived.
+//      found unchanged. The row of a file sent is committed before the next
+//      file starts (a pending batch of unchanged files' flags is committed
+//      first), so a run killed or broken off never sends again what arrived.
 //  (2) History keys are server paths in backslash form with one leading
 //      backslash and the file name in its local case; look-ups ignore case
 //      (the database compares texts without case) and bind the key as a
@@ -107,6 +107,10 @@ bool IsBackupFile(const std::string& name);
 class UploadEngine {
 public:
     UploadEngine(RemoteSite& site, EngineHost& host) : site_(site), host_(host) {}
+    // Commits the flags of unchanged files still held.
+    ~UploadEngine();
+    UploadEngine(const UploadEngine&) = delete;
+    UploadEngine& operator=(const UploadEngine&) = delete;
 
     // Makes parent + "/" + lower-case name the current directory, creating
     // the folder when it is missing. False when it can't.
@@ -130,10 +134,18 @@ public:
     // cancel (CancelCopy tells which).
     bool CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups);
 
+    // Commits the flags of unchanged files held so far.
+    void flush();
+
 private:
     bool put(const std::string& localPath, const std::string& remoteName);
     RemoteSite& site_;
     EngineHost& host_;
+    // The flags of files found unchanged are written in batches: losing a
+    // batch costs nothing (the files are still unchanged next time), while
+    // the row of a file sent is committed on its own before the next file.
+    std::optional<dao::Transaction> batch_;
+    int batched_ = 0;
 };
 
 }  // namespace orv::upload
