@@ -100,6 +100,9 @@ struct Globals {
     // is: 0 the whole catalogue, otherwise the publishing set's PubSetId.
     std::int16_t CurSeekmillState = 0;
     std::int32_t CurSeekmillPubSetId = 0;
+    // The local root of the catalogue or keyword upload running now
+    // ("D:/dir/"), set by the upload commands.
+    std::string CopyRootPath;
     // Set once the program has been asked to end (EndProgram): windows then
     // close without leading anywhere and nothing is shown any more.
     bool ProgramEnding = false;

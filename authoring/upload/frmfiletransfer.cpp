@@ -32,8 +32,12 @@
 #include "authoring/organiser/treebranch.h"
 #include "authoring/publishing/frmbuildhtml.h"
 #include "authoring/upload/frmrangeselforcopy.h"
+#include "authoring/upload/offthread.h"
 #include "authoring/upload/remotepaths.h"
+#include "authoring/upload/uploadengine.h"
+#include "authoring/upload/uploadhosts.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::upload {
@@ -50,14 +54,6 @@ constexpr int DesignHeight = 8300;
 std::string keyOf(const QTreeWidgetItem* node)
 {
     return node ? node->data(0, KeyRole).toString().toStdString() : std::string();
-}
-
-std::string lowerCase(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
 }
 
 // The node's full path: the texts from the root down joined by "\".
@@ -79,46 +75,12 @@ QTreeWidgetItem* findKey(QTreeWidgetItem* node, const std::string& key)
     return nullptr;
 }
 
-// Runs an FTP call on a worker thread; the window waits in a local event
-// loop that repaints but takes no user input.
-template <class F>
-auto offThread(F&& call) -> decltype(call())
-{
-    using R = decltype(call());
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::conditional_t<std::is_void_v<R>, int, std::optional<R>> result{};
-    std::thread worker([&] {
-        try {
-            if constexpr (std::is_void_v<R>)
-                call();
-            else
-                result = call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<R>)
-        return std::move(*result);
-}
-
 QString q(const std::string& s)
 {
     return QString::fromStdString(s);
 }
 
 }  // namespace
-
-bool& CancelCopy()
-{
-    static bool cancel = false;
-    return cancel;
-}
 
 frmFileTransfer::frmFileTransfer() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -148,7 +110,7 @@ frmFileTransfer::frmFileTransfer() : QWidget(nullptr, Qt::Window | Qt::MSWindows
     cmdCanHost->hide();
     cmdDeleteHost->hide();
     cmdEditHostName->setEnabled(false);
-    FillHostList();
+    FillHostList(0);
 
     activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
 }
@@ -313,10 +275,34 @@ void frmFileTransfer::buildControls()
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { ShowSelectedDirectory(); });
     connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         if (DirCreatePending && WorkNode)
-            TreeView1_AfterLabelEdit(lowerCase(WorkNode->text(0).toStdString()));
+            TreeView1_AfterLabelEdit(text::toLower(WorkNode->text(0).toStdString()));
     });
     for (QLineEdit* box : {txtHost, txtLogonName, txtPwrd})
         box->installEventFilter(this);
+    txtPwrd->setEchoMode(QLineEdit::Password);
+
+    // Hosts and logons. The list's Click is the user's choice; the program
+    // runs it itself where it selects an entry.
+    connect(CmbHostNames, qOverload<int>(&QComboBox::activated), this, [this] { CmbHostNames_Click(); });
+    connect(optHTTPserver, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optHTTPserver_Click();
+    });
+    connect(optCGIServer, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optCGIServer_Click();
+    });
+    connect(chkCgiPlacement, &QCheckBox::toggled, this, [this] { chkCgiPlacement_Click(); });
+    connect(cmdNewHost, &QToolButton::clicked, this, &frmFileTransfer::cmdNewHost_Click);
+    connect(cmdEditHostName, &QToolButton::clicked, this, &frmFileTransfer::cmdEditHostName_Click);
+    connect(cmdUpdateHost, &QToolButton::clicked, this, &frmFileTransfer::cmdUpdateHost_Click);
+    connect(cmdCanHost, &QToolButton::clicked, this, &frmFileTransfer::cmdCanHost_Click);
+    connect(cmdDeleteHost, &QToolButton::clicked, this, &frmFileTransfer::cmdDeleteHost_Click);
+    connect(cmdSaveLogon, &QPushButton::clicked, this, &frmFileTransfer::cmdSaveLogon_Click);
+    connect(cmdCopyAll, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyAll_Click);
+    connect(cmdCopyKwdSearch, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyKwdSearch_Click);
+    connect(cmdCopyMasterJava, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyMasterJava_Click);
+    connect(cmdCopyMasterSearch, &QPushButton::clicked, this, &frmFileTransfer::cmdCopyMasterSearch_Click);
 }
 
 bool frmFileTransfer::eventFilter(QObject* watched, QEvent* event)
@@ -354,12 +340,7 @@ void frmFileTransfer::Form_Activate()
     lblCatDir->clear();
     txtLogonName->clear();
     txtPwrd->clear();
-    FillHostList();
-}
-
-void frmFileTransfer::FillHostList()
-{
-    // The host lists are kept by the upload engine's host panel.
+    FillHostList(0);
 }
 
 void frmFileTransfer::CmdExit_Click()
@@ -721,7 +702,7 @@ void frmFileTransfer::removeWorkNode()
 
 void frmFileTransfer::TreeView1_AfterLabelEdit(const std::string& NewString)
 {
-    CreateRemoteDirectory(lowerCase(NewString));
+    CreateRemoteDirectory(text::toLower(NewString));
 }
 
 void frmFileTransfer::CreateRemoteDirectory(const std::string& Name)
@@ -902,7 +883,7 @@ void frmFileTransfer::CopyOneFile()
     } catch (const std::exception&) {
         local = chosen->fullPath;
     }
-    const std::string remote = lowerCase(chosen->fileTitle);
+    const std::string remote = text::toLower(chosen->fileTitle);
     ftpCommand("failed to copy file\r\n", [&] { session.putFile(local, remote); });
     if (!FtpConnection)
         return;

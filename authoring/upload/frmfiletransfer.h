@@ -21,11 +21,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
 #include "platform/ftp/ftpsession.h"
 
@@ -46,11 +49,6 @@ class ActivationTracker;
 }
 
 namespace orv::upload {
-
-// The cancel request of the copy runs: set by "Cancel copy after current
-// file" (and by a close request during a run), cleared when a run starts,
-// tested after each file.
-bool& CancelCopy();
 
 class frmFileTransfer : public QWidget {
     Q_OBJECT
@@ -108,6 +106,32 @@ public:
     void DeleteRemoteFile();
     void DeleteAllRemoteFiles();
     void CopyOneFile();
+
+    // Hosts and logons.
+    void FillHostList(int CgiList);
+    void NewSetUpLogonInfo();
+    void SaveLogonInfo();
+    void ShowHostEntry();
+    void CmbHostNames_Click();
+    void optHTTPserver_Click();
+    void optCGIServer_Click();
+    void chkCgiPlacement_Click();
+    void cmdNewHost_Click();
+    void cmdEditHostName_Click();
+    void cmdUpdateHost_Click();
+    void cmdCanHost_Click();
+    void cmdDeleteHost_Click();
+    void cmdSaveLogon_Click();
+
+    // Upload commands.
+    void cmdCopyAll_Click();
+    void cmdCopyKwdSearch_Click();
+    void cmdCopyMasterJava_Click();
+    void cmdCopyMasterSearch_Click();
+    bool SetCopyDirectory(const std::string& P, const std::string& Nm, std::int32_t H);
+    void CopyKeywordSearchFiles(const std::string& Nm, const std::string& L);
+    void CopyCatalogueToSite(const std::string& Src);
+    void CopyMasterCatalogueToSite();
 
     // Handlers.
     void CmdExit_Click();
@@ -181,7 +205,20 @@ protected:
 private:
     void buildControls();
     void Form_Activate();
-    void FillHostList();
+    // The chosen host: CgiSiteID while the CGI option is selected.
+    std::int32_t chosenHost() const { return CGISite ? CgiSiteID : HtpSiteID; }
+    // Back from the entry box to the list (as Cancel does, without Click).
+    void leaveHostEntry();
+    // Selects the list entry of a host id (none when no entry has it) and
+    // runs the list's Click; true when an entry was selected.
+    bool selectHost(std::int32_t hostId);
+    // The selected remote path P ("/" added), or nothing without a node.
+    std::optional<std::string> selectedRemotePath() const;
+    // After a run: the node made current again and read anew.
+    void refreshSelectedNode(const std::string& path);
+    // Runs the engine over the connection with this window as its host.
+    class EngineLink;
+    std::unique_ptr<EngineLink> engineLink();
     void setLabelColour(bool lost);
     // Runs a refused command's report, or ConnectionLost for any other
     // failure. Returns false when the command failed.
@@ -196,6 +233,8 @@ private:
     bool Activating = false;
     bool KeepOnActivate = false;
     bool FillingHostList = false;
+    bool NewHostMode = false;
+    std::vector<std::int32_t> HostSiteSplits;
     bool busy_ = false;
     bool closeWhenIdle_ = false;
 };

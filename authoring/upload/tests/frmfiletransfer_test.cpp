@@ -22,6 +22,10 @@
 #include "authoring/mainwindow/tests/windowfixture.h"
 #include "authoring/publishing/frmbuildhtml.h"
 #include "authoring/upload/frmrangeselforcopy.h"
+#include "authoring/upload/uploadhosts.h"
+#include "authoring/core/appstate.h"
+#include "authoring/schema/params.h"
+#include "platform/settings/settings.h"
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
@@ -117,6 +121,13 @@ protected:
     }
 
     QTreeWidgetItem* root(frmFileTransfer& w) { return w.TreeView1->topLevelItem(0); }
+
+    // The catalogue's publishing state, stored and in force.
+    void setState(std::int16_t state)
+    {
+        schema::Params(db).write(schema::params::SeekmillState, state);
+        core::globals().CurSeekmillState = state;
+    }
 };
 
 TEST_F(UploadWindow, LogonListsTheLogonFolder)
@@ -459,6 +470,183 @@ TEST_F(UploadWindow, CategoryPicker)
     frmFileTransfer& w = open();
     w.CmdExit->click();
     EXPECT_EQ(picker.cmbRangesel[0]->count(), 0);
+}
+
+
+// The published catalogue in C:\Cat as the upload sends it.
+void publishCatalogue()
+{
+    const fs::path cat = paths::toNative("C:\\Cat");
+    fs::create_directories(cat / "Searches/Ranges");
+    spit(cat / "Searches/Ranges/TopRanges.htm", "top");
+    spit(cat / "Index.htm", "index");
+    spit(cat / "Photo.JPG", "photo");
+    fs::create_directories(cat / "_Release_/web");
+    fs::create_directories(cat / "_Release_/javahelp");
+    spit(cat / "_Release_/ReadMe.txt", "readme");
+    spit(cat / "_Release_/web/Page.html", "page");
+    spit(cat / "_Release_/javahelp/Help.htm", "help");
+    spit(cat / "_Release_/javahelp/Help.htm.bak", "old help");
+    fs::create_directories(cat / "Searches1");
+    spit(cat / "Searches1/x.htm", "x");
+    fs::create_directories(cat / "_TLarge_");
+    spit(cat / "_TLarge_/t.jpg", "t");
+    fs::create_directories(cat / "Lamps/Small");
+    spit(cat / "Lamps/Small/A1.jpg", "a1");
+    fs::create_directories(cat / "FlatFileDb");
+    spit(cat / "FlatFileDb/tblkeyword.tbl", "keywords");
+    spit(cat / "FlatFileDb/old.BAK", "old");
+}
+
+TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "Pub");
+    publishCatalogue();
+    frmFileTransfer& w = open();
+    setState(2);
+    logOn(w, server);
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+    ASSERT_EQ(w.TreeView1->currentItem()->text(0), "Pub");
+
+    prompter.answerMessages({Answer::Yes, Answer::Yes});
+    w.cmdCopyAll->click();
+    const std::vector<std::string> texts = prompter.messageTexts();
+    ASSERT_EQ(texts.size(), 2u) << prompter.transcript();
+    EXPECT_EQ(texts[0], "Copy Catalogue to /Pub/cat");
+    EXPECT_EQ(prompter.messages()[0].title, "COPY TO WEDSITE");
+    EXPECT_EQ(texts[1], "Copy Keyword database to /Pub/cat");
+    EXPECT_EQ(prompter.messages()[1].title, "COPY TO WEBSITE");
+    EXPECT_TRUE(w.DatabaseCopySuccess);
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying");
+
+    // The parent the author picked keeps its case; what the upload makes is
+    // lower case.
+    const fs::path cat = server.root() / "Pub/cat";
+    for (const char* sent : {"index.htm", "photo.jpg", "readme.txt", "page.html", "help/help.htm",
+                             "searches/ranges/topranges.htm", "lamps/small/a1.jpg", "flatfiledb/tblkeyword.tbl"})
+        EXPECT_TRUE(fs::exists(cat / sent)) << sent;
+    for (const char* left : {"help/help.htm.bak", "searches1", "_tlarge_", "_release_", "flatfiledb/old.bak"})
+        EXPECT_FALSE(fs::exists(cat / left)) << left;
+    EXPECT_EQ(rows("SELECT * FROM tblDirPathXPubset"), 1);
+    EXPECT_EQ(field("SELECT * FROM tblDirPathXPubset", {}, "FTPDir"), "/Pub/cat");
+    expectReadable(w, "after an upload");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/ftp54_uploaded.png");
+
+    // Again, nothing changed: no file is sent.
+    const size_t stores = count(server.log(), " STOR ");
+    prompter.answerMessages({Answer::Yes, Answer::Yes});
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+    w.cmdCopyAll->click();
+    EXPECT_EQ(count(server.log(), " STOR "), stores);
+    EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE CopyFlag = 0"), 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, UploadRefusals)
+{
+    FtpTestServer server;
+    frmFileTransfer& w = open();
+    logOn(w, server);
+
+    // Nothing built for the internet yet.
+    prompter.answerMessage(Answer::OK);
+    w.cmdCopyAll->click();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "No internet database to copy\r\nBuild database before copying to the website");
+    EXPECT_EQ(prompter.lastMessage().title, "Copy keywords");
+
+    // Out of date: asked; No stops.
+    publishCatalogue();
+    setState(3);
+    prompter.answerMessage(Answer::No);
+    w.cmdCopyAll->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Internet database is out of date. Continue with copy?");
+    EXPECT_EQ(prompter.lastMessage().title, "Copy to site");
+
+    // With the CGI option selected nothing is recorded before the refusal.
+    setState(1);
+    w.chkCgiPlacement->setChecked(true);
+    w.optCGIServer->setChecked(true);
+    logOn(w, server);
+    w.TreeView1->setCurrentItem(root(w));
+    prompter.answerMessage(Answer::OK);
+    w.cmdCopyAll->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Select and Logon To the HTTP server before copying files");
+    EXPECT_EQ(rows("SELECT * FROM tblDirPathXPubset"), 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(UploadWindow, HostsAndLogons)
+{
+    frmFileTransfer& w = open();
+    expectReadable(w, "no hosts");
+    auto addHost = [&](const char* name) {
+        w.cmdNewHost->click();
+        EXPECT_TRUE(w.txtHost->isVisibleTo(&w));
+        expectReadable(w, "entering a host");
+        w.txtHost->setText(name);
+        w.cmdUpdateHost->click();
+    };
+    addHost("  ftp.\"one\"   example ");
+    EXPECT_EQ(w.CmbHostNames->currentText(), "ftp.one example");
+    EXPECT_EQ(w.HtpSiteID, 1);
+    addHost("ftp.two");
+    EXPECT_EQ(w.HtpSiteID, 3);
+    prompter.answerMessage(Answer::OK);
+    addHost("FTP.TWO");
+    EXPECT_EQ(prompter.lastMessage().text, "HostName Already in List Of Hosts");
+    EXPECT_EQ(prompter.lastMessage().title, "Create new ftp host");
+
+    // Host 1 with a CGI server.
+    w.CmbHostNames->setCurrentIndex(w.CmbHostNames->findData(1));
+    w.CmbHostNames_Click();
+    w.chkCgiPlacement->setChecked(true);
+    w.optCGIServer->setChecked(true);
+    addHost("cgi.one");
+    EXPECT_EQ(w.CgiSiteID, 2);
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 1", {}, "SiteSplit"), "1");
+
+    // Logons: saved per host, the password protected.
+    w.txtLogonName->setText("cgi-user");
+    w.txtPwrd->setText("pw-of-cgi");
+    w.chkSavePwd->setChecked(true);
+    w.cmdSaveLogon->click();
+    EXPECT_EQ(settings::value(LogonKey, "HTTPUSER2"), "cgi-user");
+    EXPECT_NE(settings::value(LogonKey, "CONFIGData2").value_or(""), "pw-of-cgi");
+    // Read back when the author chooses the server again.
+    w.optHTTPserver->setChecked(true);
+    w.optCGIServer->setChecked(true);
+    w.txtLogonName->clear();
+    w.txtPwrd->clear();
+    w.CmbHostNames->setCurrentIndex(w.CmbHostNames->findText("cgi.one"));
+    w.CmbHostNames_Click();
+    EXPECT_EQ(w.CgiSiteID, 2);
+    EXPECT_EQ(w.txtLogonName->text(), "cgi-user");
+    EXPECT_EQ(w.txtPwrd->text(), "pw-of-cgi");
+    EXPECT_EQ(w.txtPwrd->echoMode(), QLineEdit::Password);
+
+    // Deleting the CGI server: its row and logon go, host 1's SiteSplit is 0.
+    w.cmdEditHostName->click();
+    prompter.answerMessage(Answer::Yes);
+    w.cmdDeleteHost->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Delete host site info for\r\ncgi.one");
+    EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 2);
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 1", {}, "SiteSplit"), "0");
+    EXPECT_FALSE(settings::value(LogonKey, "HTTPUSER2"));
+
+    // Without a chosen host nothing is saved.
+    w.optHTTPserver->setChecked(true);
+    w.chkCgiPlacement->setChecked(false);
+    w.HtpSiteID = 0;
+    prompter.answerMessage(Answer::OK);
+    w.cmdSaveLogon->click();
+    EXPECT_EQ(prompter.lastMessage().text, "No site selected");
+    expectReadable(w, "hosts");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/ftp54_hosts.png");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ FtpTestServer::FtpTestServer(Setup setup) : setup_(std::move(setup))
         args.push_back("--no-mlsd");
     if (setup_.refuseRenameOnto)
         args.push_back("--refuse-rename-onto");
+    if (!setup_.refuseName.empty())
+        args.insert(args.end(), {"--refuse-name", setup_.refuseName});
+    if (setup_.readLimit > 0)
+        args.insert(args.end(), {"--read-limit", std::to_string(setup_.readLimit)});
     if (setup_.tls) {
         runToEnd({Python, script, "--make-certs", work_.path().string()});
         args.insert(args.end(), {"--cert", (work_.path() / "server.pem").string(), "--key",

@@ -24,6 +24,8 @@ public:
         bool noMlsd = false;            // refuse MLSD
         bool refuseRenameOnto = false;  // refuse RNTO onto an existing name
         bool tls = false;               // offer explicit TLS (certificates in certFolder())
+        std::string refuseName;         // refuse every upload ending as this name
+        int readLimit = 0;              // uploads slowed to this many bytes a second
     };
 
     // A setup changed by `change` from the defaults.

@@ -9,7 +9,9 @@ A line "CONNECT" marks each new control connection.
 Options shape the server the way a test needs it: --reverse lists a
 directory's entries in reverse name order, --no-mlsd refuses MLSD (the
 client must fall back to LIST), --refuse-rename-onto refuses RNTO onto an
-existing name, --cert/--key offer explicit TLS.
+existing name, --refuse-name refuses every upload that would end as that name
+(its RNTO), --read-limit slows uploads to that many bytes a second,
+--cert/--key offer explicit TLS.
 """
 
 import argparse
@@ -76,6 +78,8 @@ def main():
     p.add_argument("--reverse", action="store_true")
     p.add_argument("--no-mlsd", action="store_true")
     p.add_argument("--refuse-rename-onto", action="store_true")
+    p.add_argument("--refuse-name", default="")
+    p.add_argument("--read-limit", type=int, default=0)
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
     a = p.parse_args()
@@ -113,9 +117,19 @@ def main():
                     self.respond("553 Target exists.")
                     self._rnfr = None
                     return
+            if cmd == "RNTO" and a.refuse_name and arg and os.path.basename(arg) == a.refuse_name:
+                self.respond("553 Upload of %s refused." % a.refuse_name)
+                self._rnfr = None
+                return
             return super().pre_process_command(line, cmd, arg)
 
     Handler.abstracted_fs = Fs
+    if a.read_limit:
+        from pyftpdlib.handlers import ThrottledDTPHandler
+
+        class Slow(ThrottledDTPHandler):
+            read_limit = a.read_limit
+        Handler.dtp_handler = Slow
     if a.cert:
         Handler.certfile = a.cert
         Handler.keyfile = a.key

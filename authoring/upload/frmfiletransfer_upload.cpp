@@ -1,0 +1,731 @@
+// The upload window's host panel and its upload commands. The rules live in
+// uploadhosts, copydirectory and uploadengine; this file wires them to the
+// controls.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "authoring/base/textchecks.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/keywordlock.h"
+#include "authoring/organiser/treebranch.h"
+#include "authoring/upload/copydirectory.h"
+#include "authoring/upload/frmfiletransfer.h"
+#include "authoring/upload/offthread.h"
+#include "authoring/upload/remotepaths.h"
+#include "authoring/upload/uploadengine.h"
+#include "authoring/upload/uploadhosts.h"
+#include "platform/dao/error.h"
+#include "platform/paths/paths.h"
+#include "platform/text/collate.h"
+#include "platform/ui/prompter.h"
+
+namespace orv::upload {
+
+namespace {
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string withSlash(std::string path)
+{
+    if (path.empty() || (path.back() != '/' && path.back() != '\\'))
+        path += "/";
+    return path;
+}
+
+// The catalogue root "D:/dir/" and the catalogue directory's name.
+std::string catalogueRoot()
+{
+    std::string dir = core::catalogueDirectory();
+    for (char& c : dir)
+        if (c == '\\')
+            c = '/';
+    return withSlash(dir);
+}
+
+std::string catalogueName()
+{
+    std::string dir = core::appState().CurrentCatalogue.CatDir;
+    while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/'))
+        dir.pop_back();
+    const size_t cut = dir.find_last_of("\\/");
+    return cut == std::string::npos ? dir : dir.substr(cut + 1);
+}
+
+std::string masterRoot()
+{
+    const core::RegistryPaths& reg = core::appState().RegPaths;
+    std::string path = reg.RegDbDrive + ":/" + reg.RegDbPath;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return withSlash(path);
+}
+
+std::string dbErrorText(const std::exception& e)
+{
+    if (auto* d = dynamic_cast<const dao::Error*>(&e))
+        return std::to_string(d->number()) + " " + d->what();
+    if (auto* f = dynamic_cast<const ftp::Error*>(&e))
+        return std::to_string(f->number()) + " " + f->what();
+    return std::string("0 ") + e.what();
+}
+
+}  // namespace
+
+// ---- the engine's view of the window ----------------------------------------
+
+class frmFileTransfer::EngineLink : public RemoteSite, public EngineHost {
+public:
+    explicit EngineLink(frmFileTransfer& w) : w_(w), session_(*w.FtpConnection) {}
+    UploadEngine engine{*this, *this};
+
+    void setCurrentDirectory(const std::string& path) override
+    {
+        offThread([&] { session_.setCurrentDirectory(path); });
+    }
+    void makeDirectory(const std::string& name) override
+    {
+        offThread([&] { session_.makeDirectory(name); });
+    }
+    std::optional<ftp::Entry> findFile(const std::string& name) override
+    {
+        return offThread([&] { return session_.findFile(name); });
+    }
+    void putFile(const std::string& localPath, const std::string& remoteName) override
+    {
+        offThread([&] { session_.putFile(localPath, remoteName); });
+    }
+    void deleteFile(const std::string& name) override
+    {
+        offThread([&] { session_.deleteFile(name); });
+    }
+    ftp::Response lastResponse() const override { return session_.lastResponse(); }
+
+    void progress(const std::string& text) override
+    {
+        w_.lblFileCopy->setText(q(text));
+        w_.lblFileCopy->repaint();
+    }
+    void yield() override { QApplication::processEvents(); }
+    bool checkFilesOnSite() override { return w_.chkFileOnSite->isChecked(); }
+    dao::Database& historyDb() override { return w_.ManuDb ? w_.theDb : core::appState().MasterDb; }
+    std::string& currentInetPath() override { return w_.CurrentInetPath; }
+    void message(const std::string& text) override { ui::msgBox(text); }
+
+private:
+    frmFileTransfer& w_;
+    ftp::FtpSession& session_;
+};
+
+std::unique_ptr<frmFileTransfer::EngineLink> frmFileTransfer::engineLink()
+{
+    return std::make_unique<EngineLink>(*this);
+}
+
+// ---- hosts and logons -------------------------------------------------------
+
+void frmFileTransfer::FillHostList(int CgiList)
+{
+    FillingHostList = true;
+    {
+        const QSignalBlocker block(CmbHostNames);
+        CmbHostNames->clear();
+    }
+    HostSiteSplits.clear();
+    if (!theDb.isOpen()) {
+        FillingHostList = false;
+        return;
+    }
+    std::optional<std::int32_t> wanted;
+    std::vector<FtpHost> hosts;
+    try {
+        try {
+            wanted = SetHost(theDb, PubSetId);
+            hosts = HostsOfKind(theDb, CgiList);
+        } catch (const dao::Error& e) {
+            if (e.number() != dao::errc::TableNotFound)
+                throw;
+            // First use: the upload tables are made now.
+            CreateFtpHostTables(theDb);
+            wanted = SetHost(theDb, PubSetId);
+            hosts = HostsOfKind(theDb, CgiList);
+        }
+    } catch (const std::exception& e) {
+        FillingHostList = false;
+        ui::msgBox(dbErrorText(e));
+        return;
+    }
+    if (wanted && CGISite)
+        *wanted += 1;
+    for (const FtpHost& host : hosts) {
+        CmbHostNames->addItem(q(host.FTPHost), host.HostID);
+        HostSiteSplits.push_back(host.SiteSplit);
+    }
+    if (wanted && selectHost(*wanted)) {
+        chkCgiPlacement->setChecked(HostSiteSplits[size_t(CmbHostNames->currentIndex())] != 0);
+        FillingHostList = false;
+        return;
+    }
+    if (CgiList == 0)
+        HtpSiteID = 0;
+    CgiSiteID = 0;
+    FillingHostList = false;
+}
+
+bool frmFileTransfer::selectHost(std::int32_t hostId)
+{
+    const int index = CmbHostNames->findData(hostId);
+    {
+        const QSignalBlocker block(CmbHostNames);
+        CmbHostNames->setCurrentIndex(index);
+    }
+    if (index < 0)
+        return false;
+    CmbHostNames_Click();
+    return true;
+}
+
+void frmFileTransfer::CmbHostNames_Click()
+{
+    txtLogonName->clear();
+    txtPwrd->clear();
+    const int index = CmbHostNames->currentIndex();
+    if (index < 0) {
+        cmdEditHostName->setEnabled(false);
+        return;
+    }
+    const std::int32_t id = CmbHostNames->itemData(index).toInt();
+    if (CGISite) {
+        CgiSiteID = id;
+    } else {
+        HtpSiteID = id;
+        chkCgiPlacement->setChecked(size_t(index) < HostSiteSplits.size() && HostSiteSplits[size_t(index)] != 0);
+    }
+    txtHost->setText(CmbHostNames->itemText(index));
+    NewSetUpLogonInfo();
+    cmdEditHostName->setEnabled(true);
+}
+
+void frmFileTransfer::NewSetUpLogonInfo()
+{
+    const Logon logon = ReadLogon(chosenHost());
+    txtLogonName->setText(q(logon.user));
+    txtPwrd->setText(q(logon.password));
+}
+
+void frmFileTransfer::cmdSaveLogon_Click()
+{
+    if (DirCreatePending) {
+        DirCreateCancel();
+        return;
+    }
+    if (chosenHost() == 0) {
+        ui::msgBox("No site selected", ui::mb::Critical, "Save logon info");
+        return;
+    }
+    SaveLogonInfo();
+}
+
+void frmFileTransfer::SaveLogonInfo()
+{
+    SaveLogon(chosenHost(), txtLogonName->text().toStdString(), txtPwrd->text().toStdString(),
+              chkSavePwd->isChecked());
+}
+
+void frmFileTransfer::ShowHostEntry()
+{
+    txtLogonName->hide();
+    CmbHostNames->hide();
+    txtHost->show();
+    cmdUpdateHost->show();
+    cmdCanHost->show();
+    cmdEditHostName->setEnabled(true);
+}
+
+void frmFileTransfer::leaveHostEntry()
+{
+    txtLogonName->show();
+    CmbHostNames->show();
+    txtHost->hide();
+    cmdDeleteHost->hide();
+    cmdUpdateHost->hide();
+    cmdCanHost->hide();
+    cmdEditHostName->setEnabled(false);
+}
+
+void frmFileTransfer::cmdNewHost_Click()
+{
+    ShowHostEntry();
+    NewHostMode = true;
+    txtHost->clear();
+}
+
+void frmFileTransfer::cmdEditHostName_Click()
+{
+    NewHostMode = false;
+    ShowHostEntry();
+    cmdDeleteHost->show();
+}
+
+void frmFileTransfer::cmdCanHost_Click()
+{
+    leaveHostEntry();
+    CmbHostNames_Click();
+}
+
+void frmFileTransfer::cmdUpdateHost_Click()
+{
+    std::string name = txtHost->text().toStdString();
+    core::CleanText(name);
+    txtHost->setText(q(name));
+    if (name.empty()) {
+        ui::msgBox("Need a FTP Host Name", ui::mb::Exclamation, "Create new ftp host");
+        return;
+    }
+    std::int32_t added = 0;
+    if (NewHostMode) {
+        try {
+            const AddHostResult result = CGISite ? AddCgiServer(theDb, HtpSiteID, name) : AddHttpHost(theDb, name);
+            switch (result.outcome) {
+            case AddHostOutcome::Added:
+                added = result.hostId;
+                if (CGISite) {
+                    CgiSiteID = added;
+                    FillHostList(1);
+                } else {
+                    HtpSiteID = added;
+                    FillHostList(0);
+                }
+                break;
+            case AddHostOutcome::DuplicateName:
+                ui::msgBox("HostName Already in List Of Hosts", ui::mb::Exclamation, "Create new ftp host");
+                break;
+            case AddHostOutcome::LostHttpHost:
+                ui::msgBox("Lost HTP SITE info to match CGI Site");
+                break;
+            case AddHostOutcome::CgiServerExists:
+                ui::msgBox("This site has a CGI server already", ui::mb::Exclamation, "Create new ftp host");
+                break;
+            }
+        } catch (const std::exception& e) {
+            ui::msgBox(dbErrorText(e));
+        }
+    }
+    txtLogonName->clear();
+    txtPwrd->clear();
+    leaveHostEntry();
+    selectHost(added);
+}
+
+void frmFileTransfer::cmdDeleteHost_Click()
+{
+    const int index = CmbHostNames->currentIndex();
+    if (index < 0)
+        return;
+    if (ui::msgBox("Delete host site info for\r\n" + CmbHostNames->itemText(index).toStdString(),
+                   ui::mb::YesNo | ui::mb::DefaultButton2, "Delete FTP:: host") != ui::Answer::Yes)
+        return;
+    try {
+        DeleteHost(theDb, CGISite, HtpSiteID, CgiSiteID);
+    } catch (const std::exception& e) {
+        ui::msgBox(dbErrorText(e));
+    }
+    FillHostList(CGISite ? 1 : 0);
+    leaveHostEntry();
+}
+
+void frmFileTransfer::optCGIServer_Click()
+{
+    CloseConnection();
+    CGISite = true;
+    FillHostList(1);
+}
+
+void frmFileTransfer::optHTTPserver_Click()
+{
+    if (Activating)
+        return;
+    CloseConnection();
+    CGISite = false;
+    FillHostList(0);
+}
+
+void frmFileTransfer::chkCgiPlacement_Click()
+{
+    if (chkCgiPlacement->isChecked()) {
+        if (HtpSiteID != 0 && !FillingHostList) {
+            try {
+                if (HostExists(theDb, HtpSiteID + 1))
+                    SetSiteSplit(theDb, HtpSiteID, 1);
+            } catch (const std::exception& e) {
+                ui::msgBox(dbErrorText(e));
+            }
+        }
+        optCGIServer->setEnabled(true);
+        cmdCopyKwdSearch->setEnabled(false);
+        cmdCopyMasterSearch->setEnabled(false);
+        return;
+    }
+    if (HtpSiteID != 0 && !FillingHostList) {
+        try {
+            SetSiteSplit(theDb, HtpSiteID, 0);
+        } catch (const std::exception& e) {
+            ui::msgBox(dbErrorText(e));
+        }
+    }
+    optHTTPserver->setChecked(true);
+    optCGIServer->setEnabled(false);
+    CGISite = false;
+}
+
+// ---- upload commands --------------------------------------------------------
+
+std::optional<std::string> frmFileTransfer::selectedRemotePath() const
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node || node == WorkNode)
+        return std::nullopt;
+    return withSlash(RemotePathOfNode(node));
+}
+
+void frmFileTransfer::refreshSelectedNode(const std::string& path)
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node || !FtpConnection)
+        return;
+    TreeView1->setCurrentItem(node);
+    ftp::FtpSession& session = *FtpConnection;
+    try {
+        offThread([&] { session.setCurrentDirectory(path); });
+    } catch (const ftp::Error&) {
+        return;
+    }
+    CurrentInetPath = path;
+    rereadNode(node);
+}
+
+bool frmFileTransfer::SetCopyDirectory(const std::string& P, const std::string& Nm, std::int32_t H)
+{
+    return upload::SetCopyDirectory(theDb, PubSetId, P, Nm, H);
+}
+
+void frmFileTransfer::cmdCopyAll_Click()
+{
+    if (DirCreatePending) {
+        DirCreateCancel();
+        return;
+    }
+    const std::string topRanges = core::catalogueDirectory() + "\\Searches\\Ranges\\TopRanges.htm";
+    if (!paths::isFile(topRanges)) {
+        ui::msgBox("No internet database to copy\r\nBuild database before copying to the website",
+                   ui::mb::Information, "Copy keywords");
+        return;
+    }
+    const int state = core::globals().CurSeekmillState;
+    if ((state == 0 || state == 3) &&
+        ui::msgBox("Internet database is out of date. Continue with copy?",
+                   ui::mb::YesNo | ui::mb::DefaultButton2 | ui::mb::Question, "Copy to site") != ui::Answer::Yes)
+        return;
+    // The server option first: a refused run records nothing.
+    if (!optHTTPserver->isChecked()) {
+        ui::msgBox("Select and Logon To the HTTP server before copying files");
+        return;
+    }
+    const std::optional<std::string> P = selectedRemotePath();
+    if (!P) {
+        ui::msgBox("Select directory in which to create database");
+        return;
+    }
+    const std::string name = text::toLower(catalogueName());
+    if (ui::msgBox("Copy Catalogue to " + *P + name, ui::mb::YesNo | ui::mb::DefaultButton2, "COPY TO WEDSITE") !=
+        ui::Answer::Yes)
+        return;
+    try {
+        if (!SetCopyDirectory(*P, name, HtpSiteID))
+            return;
+        if (!FtpConnection) {
+            ConnectionLost();
+            return;
+        }
+        engineLink()->engine.ResetCopyFlags(theDb, "", 0);
+    } catch (const std::exception& e) {
+        ui::msgBox(dbErrorText(e));
+        return;
+    }
+    CopyCatalogueToSite(CatDataSourceDir);
+    if (!chkCgiPlacement->isChecked() && FtpConnection)
+        cmdCopyKwdSearch_Click();
+}
+
+void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node) {
+        ui::msgBox("Select directory in which to create database");
+        return;
+    }
+    if (!FtpConnection) {
+        ConnectionLost();
+        return;
+    }
+    const std::string R = RemotePathOfNode(node);
+    DatabaseCopySuccess = false;
+    const std::string root = catalogueRoot();
+    core::globals().CopyRootPath = root;
+    const std::string Nm = catalogueName();
+    std::string source = Src;
+    for (char& c : source)
+        if (c == '\\')
+            c = '/';
+    source = source.empty() ? root : withSlash(source);
+    SetBusyControls();
+    std::unique_ptr<EngineLink> link = engineLink();
+    UploadEngine& engine = link->engine;
+    try {
+        const std::string R2 = (!R.empty() && R[0] == '\\') ? "." + R : R;
+        if (!engine.EnterRemoteDirectory(R2, Nm)) {
+            ui::msgBox(FailureText("failed to create or change destination directory", link->lastResponse()));
+            SetIdleControls();
+            return;
+        }
+        const struct {
+            std::string dir;
+            const char* pattern;
+        } groups[] = {{source, "*.htm"},
+                      {source, "*.jpg"},
+                      {root + "_Release_/", "*.*"},
+                      {root + "_Release_/web/", "*.*"}};
+        for (const auto& group : groups)
+            if (!engine.CopyFileGroup(group.dir, group.pattern, false)) {
+                SetIdleControls();
+                return;
+            }
+        if (!engine.EnterRemoteDirectory(withSlash(R) + text::toLower(Nm), "help")) {
+            ui::msgBox("Failed in creating subdir");
+            SetIdleControls();
+            return;
+        }
+        if (!engine.CopyFileGroup(root + "_Release_/javahelp/", "*.*", true)) {
+            SetIdleControls();
+            return;
+        }
+        const bool through = engine.CopyDirectoryTree(R2 + "/" + text::toLower(Nm), source);
+        if (CancelCopy()) {
+            lblFileCopy->setText("Copy Cancelled");
+        } else if (!through) {
+            SetIdleControls();
+            return;
+        } else {
+            engine.DeleteRemovedFiles();
+            lblFileCopy->setText("Copy Complete");
+            DatabaseCopySuccess = true;
+        }
+        refreshSelectedNode(R2);
+        SetIdleControls();
+    } catch (const std::exception&) {
+        SetIdleControls();
+        ConnectionLost();
+    }
+}
+
+void frmFileTransfer::cmdCopyKwdSearch_Click()
+{
+    if (DirCreatePending) {
+        DirCreateCancel();
+        return;
+    }
+    if (!paths::isFile(core::catalogueDirectory() + "\\FlatFileDb\\tblkeyword.tbl")) {
+        ui::msgBox("No keyword tables to copy\r\nBuild keyword searches before copying to the website",
+                   ui::mb::Information, "Copy keywords");
+        return;
+    }
+    if (core::globals().CurSeekmillState < 2 &&
+        ui::msgBox("Keyword searches are out of date\r\nCancel the copy", ui::mb::YesNo | ui::mb::Question,
+                   "Copy keywords") == ui::Answer::Yes)
+        return;
+    core::globals().CopyRootPath = catalogueRoot();
+    std::string source = CatDataSourceDir;
+    for (char& c : source)
+        if (c == '\\')
+            c = '/';
+    source = source.empty() ? catalogueRoot() : withSlash(source);
+    CopyKeywordSearchFiles(text::toLower(catalogueName()), source);
+}
+
+void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::string& L)
+{
+    const bool split = chkCgiPlacement->isChecked();
+    if (split && !optCGIServer->isChecked()) {
+        ui::msgBox("Select and connect to CGI server before copying keyword searches");
+        return;
+    }
+    if (!split && !optHTTPserver->isChecked()) {
+        ui::msgBox("Select and connect to HTTP server before copying keyword searches");
+        return;
+    }
+    const std::optional<std::string> P = selectedRemotePath();
+    if (!P) {
+        ui::msgBox("Select directory in which to create database");
+        return;
+    }
+    if (!FtpConnection) {
+        ConnectionLost();
+        return;
+    }
+    std::unique_ptr<EngineLink> link = engineLink();
+    UploadEngine& engine = link->engine;
+    try {
+        if (ManuDb) {
+            if (!SetCopyDirectory(*P, Nm, split ? CgiSiteID : HtpSiteID))
+                return;
+            engine.ResetCopyFlags(theDb, "", 1);
+        }
+        if (ui::msgBox("Copy Keyword database to " + *P + Nm, ui::mb::YesNo | ui::mb::DefaultButton2,
+                       "COPY TO WEBSITE") != ui::Answer::Yes)
+            return;
+        SetBusyControls();
+        if (!ManuDb)
+            engine.ResetCopyFlags(core::appState().MasterDb, *P, 0);
+        auto failed = [&](const char* text) {
+            ui::msgBox(FailureText(text, link->lastResponse()));
+            SetIdleControls();
+        };
+        if (!engine.EnterRemoteDirectory(*P, Nm))
+            return failed("failed to create or change To destination directory");
+        if (!engine.EnterRemoteDirectory(*P + Nm, "flatfiledb"))
+            return failed("failed to Create or Change flatfiledb");
+        if (!engine.CopyFileGroup(L + "FlatFileDb/", "*.*", true)) {
+            SetIdleControls();
+            return;
+        }
+        if (ManuDb && split) {
+            if (!engine.EnterRemoteDirectory(*P + "/" + Nm, "searches"))
+                return failed("failed to create or change  searches");
+            if (!engine.EnterRemoteDirectory(*P + "/" + Nm + "/searches", "products"))
+                return failed("failed to create or change products");
+            if (!engine.CopyFileGroup(L + "searches/products/", "*.*", true)) {
+                SetIdleControls();
+                return;
+            }
+        }
+        engine.DeleteRemovedFiles();
+        lblFileCopy->setText("Finished Copying");
+        std::string path = *P;
+        if (path.size() > 1)
+            path.pop_back();
+        refreshSelectedNode(path);
+        SetIdleControls();
+    } catch (const std::exception& e) {
+        ui::msgBox(dbErrorText(e));
+        SetIdleControls();
+        ConnectionLost();
+    }
+}
+
+void frmFileTransfer::cmdCopyMasterJava_Click()
+{
+    if (chkCgiPlacement->isChecked() && !optCGIServer->isChecked()) {
+        ui::msgBox("Select and connect to CGI server before copying master java files");
+        return;
+    }
+    if (!FtpConnection) {
+        ConnectionLost();
+        return;
+    }
+    ManuDb = false;
+    try {
+        engineLink()->engine.ResetCopyFlags(core::appState().MasterDb, "", 0);
+        CopyMasterCatalogueToSite();
+    } catch (const std::exception& e) {
+        ui::msgBox(dbErrorText(e));
+    }
+    ManuDb = true;
+}
+
+void frmFileTransfer::CopyMasterCatalogueToSite()
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node) {
+        ui::msgBox("Select master directory for Catalogues");
+        return;
+    }
+    if (!FtpConnection) {
+        ConnectionLost();
+        return;
+    }
+    SetBusyControls();
+    const std::string M = masterRoot();
+    std::unique_ptr<EngineLink> link = engineLink();
+    UploadEngine& engine = link->engine;
+    try {
+        const struct {
+            std::string dir;
+            const char* pattern;
+        } groups[] = {{M, "*.htm"}, {M + "_Release_/", "*.*"}, {M + "_Release_/web/", "*.*"}};
+        for (const auto& group : groups)
+            if (!engine.CopyFileGroup(group.dir, group.pattern, false)) {
+                SetIdleControls();
+                return;
+            }
+        if (!engine.EnterRemoteDirectory(RemotePathOfNode(node), "help")) {
+            ui::msgBox("Failed in creating subdir");
+            SetIdleControls();
+            return;
+        }
+        engine.CopyFileGroup(M + "_Release_/javahelp/", "*.*", true);
+        SetIdleControls();
+        lblFileCopy->setText(CancelCopy() ? "Copy Cancelled" : "Copy Complete");
+    } catch (const std::exception&) {
+        SetIdleControls();
+        ConnectionLost();
+    }
+}
+
+void frmFileTransfer::cmdCopyMasterSearch_Click()
+{
+    if (!core::LockMasterKeywordUpdate())
+        return;
+    ManuDb = false;
+    try {
+        if (!CatDataSourceDir.empty()) {
+            std::string release = CatDataSourceDir;
+            const size_t cut = release.find_last_of("\\/", release.size() >= 2 ? release.size() - 2 : 0);
+            const std::string S = cut == std::string::npos ? std::string() : release.substr(0, cut + 1);
+            if (!paths::isDirectory(S + "_all_")) {
+                ui::msgBox("Require multi db 'CD' to be created with keyword searches to copy", ui::mb::Critical,
+                           "Copy master searches");
+            } else if (const std::optional<std::string> P = selectedRemotePath()) {
+                CopyDirID() = MasterCopyDirectory(core::appState().MasterDb, *P, PubSetId,
+                                                  CGISite ? HtpSiteID : CgiSiteID);
+                if (FtpConnection)
+                    engineLink()->engine.ResetCopyFlags(core::appState().MasterDb, "", 1);
+                std::string local = S + "_all_/";
+                for (char& c : local)
+                    if (c == '\\')
+                        c = '/';
+                CopyKeywordSearchFiles("_all_", local);
+            } else {
+                ui::msgBox("Select directory in which to create database");
+            }
+        } else {
+            CopyKeywordSearchFiles("_all_", masterRoot() + "_all_/");
+        }
+    } catch (const std::exception& e) {
+        ui::msgBox(dbErrorText(e));
+    }
+    ManuDb = true;
+    core::UnlockMasterKeywordUpdate();
+}
+
+}  // namespace orv::upload

@@ -1,0 +1,44 @@
+#pragma once
+
+// Runs an FTP call on a worker thread while the calling (user-interface)
+// thread waits in a local event loop that repaints but takes no user input;
+// a failure of the call is rethrown on the calling thread.
+
+#include <exception>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+#include <QEventLoop>
+
+namespace orv::upload {
+
+// Runs an FTP call on a worker thread; the window waits in a local event
+// loop that repaints but takes no user input.
+template <class F>
+auto offThread(F&& call) -> decltype(call())
+{
+    using R = decltype(call());
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::conditional_t<std::is_void_v<R>, int, std::optional<R>> result{};
+    std::thread worker([&] {
+        try {
+            if constexpr (std::is_void_v<R>)
+                call();
+            else
+                result = call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<R>)
+        return std::move(*result);
+}
+
+}  // namespace orv::upload

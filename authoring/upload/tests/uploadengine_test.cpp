@@ -1,0 +1,329 @@
+// The upload engine against a real FTP server on loopback, with its copy
+// history in a real catalogue database.
+
+#include "authoring/upload/uploadengine.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "authoring/schema/tables.h"
+#include "platform/dao/error.h"
+#include "platform/dao/recordset.h"
+#include "platform/ftp/tests/ftpserver.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/tempdir.h"
+
+namespace orv::upload {
+namespace {
+
+namespace fs = std::filesystem;
+using orv::testing::FtpTestServer;
+using orv::testing::TempDir;
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::string slashes(std::string s)
+{
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+// The window's part, as a test sees it.
+struct Host : EngineHost {
+    dao::Database db;
+    std::string path;
+    bool checkOnSite = false;
+    std::vector<std::string> lines;
+    std::vector<std::string> messages;
+    std::function<void()> afterFile;
+
+    void progress(const std::string& text) override { lines.push_back(text); }
+    void yield() override
+    {
+        if (afterFile)
+            afterFile();
+    }
+    bool checkFilesOnSite() override { return checkOnSite; }
+    dao::Database& historyDb() override { return db; }
+    std::string& currentInetPath() override { return path; }
+    void message(const std::string& text) override { messages.push_back(text); }
+};
+
+// A published catalogue folder, a database for the history, a server and a
+// logged-on session.
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override { start(FtpTestServer::Setup{}); }
+
+    void start(const FtpTestServer::Setup& setup)
+    {
+        server = std::make_unique<FtpTestServer>(setup);
+        fs::create_directories(server->root() / "pub");
+        if (!host.db.isOpen())
+            host.db = dao::Database::create(slashes(data.windowsPath()) + "/cat.mdb", dao::defaultConnect());
+        connect();
+        CopyDirID() = 7;
+        CancelCopy() = false;
+    }
+
+    void connect()
+    {
+        session = std::make_unique<ftp::FtpSession>(ftp::Options{server->port()});
+        session->connect("127.0.0.1", server->setup().user, server->setup().password);
+        site = std::make_unique<SessionSite>(*session);
+        engine = std::make_unique<UploadEngine>(*site, host);
+    }
+
+    std::string local() const { return slashes(cat.windowsPath()) + "/"; }
+
+    // One complete run: the top files and the tree of the catalogue into
+    // /pub/cat1, then the delete check.
+    bool run()
+    {
+        engine->ResetCopyFlags(host.db, "", 0);
+        if (!engine->EnterRemoteDirectory("/pub", "Cat1"))
+            return false;
+        if (!engine->CopyFileGroup(local(), "*.htm", false))
+            return CancelCopy();
+        if (!engine->CopyDirectoryTree("/pub/cat1", local()))
+            return false;
+        if (CancelCopy())
+            return true;
+        engine->DeleteRemovedFiles();
+        return true;
+    }
+
+    std::vector<std::string> rows(const std::string& where = "")
+    {
+        std::vector<std::string> out;
+        dao::Recordset rs = host.db.openRecordset("SELECT * FROM tblCopiedFileDates" + where + " ORDER BY FileName");
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back(rs.field("FileName").toText() + "=" + std::to_string(rs.field("CopyFlag").toInt()));
+        return out;
+    }
+
+    size_t stores() const { return count(server->log(), " STOR "); }
+
+    TempDir data;
+    TempDir cat;
+    Host host;
+    std::unique_ptr<FtpTestServer> server;
+    std::unique_ptr<ftp::FtpSession> session;
+    std::unique_ptr<SessionSite> site;
+    std::unique_ptr<UploadEngine> engine;
+};
+
+TEST(UploadRules, KeysSkipsAndDates)
+{
+    EXPECT_EQ(HistoryKey("/pub/cat1", "Contacts.HTM"), "\\pub\\cat1\\Contacts.HTM");
+    EXPECT_EQ(HistoryKey("//cat1", "a.htm"), "\\cat1\\a.htm") << "a walk from the root folds the double slash";
+
+    struct Row {
+        const char* name;
+        bool skipped;
+    };
+    for (const Row& row : {Row{"FlatFileDb", true}, Row{"flatfiledb3", true}, Row{"Searches2", true},
+                           Row{"_Release_", true}, Row{"_TLarge_", true}, Row{"_tsmall_", true},
+                           Row{"__hlv_back__", true}, Row{"Searches", false}, Row{"small", false},
+                           Row{"Release", false}})
+        EXPECT_EQ(SkippedByTreeWalk(row.name), row.skipped) << row.name;
+    EXPECT_TRUE(IsBackupFile("old.BAK"));
+    EXPECT_FALSE(IsBackupFile("bak"));
+
+    TempDir dir;
+    const fs::path f = dir.write("x.htm", "x");
+    // 2 January 2001 12:00:30 local time: day 36893 and a half, 30 seconds on.
+    std::tm when{};
+    when.tm_year = 101;
+    when.tm_mon = 0;
+    when.tm_mday = 2;
+    when.tm_hour = 12;
+    when.tm_min = 0;
+    when.tm_sec = 30;
+    when.tm_isdst = -1;
+    fs::last_write_time(f, fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(mktime(&when)) +
+                                                                std::chrono::milliseconds(700)));
+    EXPECT_DOUBLE_EQ(FileDate(slashes(dir.windowsPath()) + "/x.htm"), 36893.5 + 30.0 / 86400.0);
+}
+
+TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
+{
+    cat.write("Index.htm", "index");
+    cat.write("Contacts.HTM", "contacts");
+    cat.write("old.bak", "never");
+    cat.write("Searches/Ranges/TopRanges.htm", "top");
+    cat.write("Searches/Ranges/R1.htm.bak", "never");
+    cat.write("Searches1/x.htm", "skipped");
+    cat.write("FlatFileDb/tblkeyword.tbl", "skipped");
+    cat.write("_TLarge_/big.jpg", "skipped");
+    cat.write("Small/A1.jpg", "small picture");
+
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    const fs::path pub = server->root() / "pub/cat1";
+    EXPECT_TRUE(fs::exists(pub / "index.htm"));
+    EXPECT_TRUE(fs::exists(pub / "contacts.htm"));
+    EXPECT_TRUE(fs::exists(pub / "searches/ranges/topranges.htm"));
+    EXPECT_TRUE(fs::exists(pub / "small/a1.jpg"));
+    for (const char* absent : {"old.bak", "searches1", "flatfiledb", "_tlarge_", "searches/ranges/r1.htm.bak"})
+        EXPECT_FALSE(fs::exists(pub / absent)) << absent;
+    EXPECT_EQ(stores(), 4u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\Contacts.HTM=1", "\\pub\\cat1\\Index.htm=1",
+                                                "\\pub\\cat1\\searches\\ranges\\TopRanges.htm=1",
+                                                "\\pub\\cat1\\small\\A1.jpg=1"}));
+    EXPECT_EQ(host.lines.front(), "Checking Contacts.HTM ");
+    EXPECT_EQ(host.lines[1], "Copying Contacts.HTM 8");
+
+    // Nothing changed: nothing is sent, every row flagged again.
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 4u);
+    for (const std::string& row : rows())
+        EXPECT_EQ(row.back(), '1') << row;
+
+    // A changed time sends that file alone, even at the same size.
+    fs::last_write_time(cat.path() / "Small/A1.jpg", fs::last_write_time(cat.path() / "Small/A1.jpg") - std::chrono::hours(1));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 5u);
+
+    // "Check Files On Site": a file missing on the server is sent again.
+    fs::remove(pub / "contacts.htm");
+    host.checkOnSite = true;
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 6u);
+    EXPECT_TRUE(fs::exists(pub / "contacts.htm"));
+    host.checkOnSite = false;
+
+    // Renamed locally in another case only: neither sent nor deleted.
+    fs::rename(cat.path() / "Contacts.HTM", cat.path() / "contacts.htm");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 6u);
+    EXPECT_TRUE(fs::exists(pub / "contacts.htm"));
+
+    // A cancelled run deletes nothing; the next complete run deletes the
+    // vanished file on the server and its row.
+    fs::remove(cat.path() / "Index.htm");
+    host.afterFile = [] { CancelCopy() = true; };
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(fs::exists(pub / "index.htm"));
+    host.afterFile = nullptr;
+    CancelCopy() = false;
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(fs::exists(pub / "index.htm"));
+    EXPECT_EQ(rows(" WHERE FileName LIKE '*Index*'"), std::vector<std::string>{});
+}
+
+TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
+{
+    start(FtpTestServer::with([](auto& s) { s.refuseName = "b.htm"; }));
+    cat.write("a.htm", "a");
+    cat.write("b.htm", "bb");
+    cat.write("c.htm", "c");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(std::vector<std::string>(host.lines.end() - 3, host.lines.end()),
+              (std::vector<std::string>{"Checking b.htm ", "Copying b.htm 2", "Retrying Copying b.htm 2"}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::string& text = host.messages[0];
+    EXPECT_EQ(text.rfind("failed to copy file\r\n5", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 8), " 12003 1") << "the server's reply, the error number, the reply flag";
+    EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"}) << "no row for b.htm; c.htm never tried";
+}
+
+TEST_F(Engine, HistoryTableIsMadeWhenMissingOrOutdated)
+{
+    // Missing: made by the reset.
+    engine->ResetCopyFlags(host.db, "", 3);
+    EXPECT_EQ(CopySearch(), 3);
+    EXPECT_TRUE(host.db.tableDef("tblCopiedFileDates"));
+    // An older layout without Search: dropped and made again.
+    host.db.execute("DROP TABLE tblCopiedFileDates");
+    host.db.execute("CREATE TABLE tblCopiedFileDates ( [FileName] TEXT (255), [FileDate] Double, "
+                    "[FileGroup]Integer, [CopyFlag] Integer )");
+    engine->ResetCopyFlags(host.db, "", 0);
+    EXPECT_TRUE(host.db.tableDef("tblCopiedFileDates")->field("Search"));
+    EXPECT_TRUE(host.messages.empty());
+
+    // A prefix clears only the keys that begin with it ("/" never matches).
+    cat.write("a.htm", "a");
+    ASSERT_TRUE(run());
+    engine->ResetCopyFlags(host.db, "/pub", 0);
+    EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"});
+    engine->ResetCopyFlags(host.db, "\\pub", 0);
+    EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=0"});
+}
+
+// A run killed mid-file by another process: what arrived is not sent again,
+// no catalogue file on the server is ever cut short, and the interrupted
+// file goes in the next run.
+TEST_F(Engine, KilledRunResumesWithoutResending)
+{
+    start(FtpTestServer::with([](auto& s) { s.readLimit = 64 * 1024; }));
+    const std::string body(96 * 1024, 'x');
+    for (const char* name : {"f1.htm", "f2.htm", "f3.htm", "f4.htm"})
+        cat.write(name, body + name);
+    const std::string dbPath = slashes(data.windowsPath()) + "/cat.mdb";
+    host.db.close();
+
+    testing::Child driver([&](testing::Child& me) {
+        ftp::FtpSession s(ftp::Options{server->port()});
+        s.connect("127.0.0.1", server->setup().user, server->setup().password);
+        SessionSite remote(s);
+        struct Reporting : Host {
+            testing::Child* child = nullptr;
+            int files = 0;
+            void progress(const std::string& text) override
+            {
+                if (text.rfind("Copying ", 0) == 0)
+                    child->report(++files);
+            }
+        } rh;
+        rh.db = dao::Database::open(dbPath, false, false, dao::defaultConnect());
+        rh.child = &me;
+        UploadEngine e(remote, rh);
+        CopyDirID() = 7;
+        e.ResetCopyFlags(rh.db, "", 0);
+        e.EnterRemoteDirectory("/pub", "cat1");
+        e.CopyFileGroup(local(), "*.htm", false);
+        me.report(0);
+    });
+    // Killed while the third file is on its way: two have arrived.
+    while (driver.receive() != 3) {
+    }
+    driver.kill();
+
+    host.db = dao::Database::open(dbPath, false, false, dao::defaultConnect());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\f1.htm=1", "\\pub\\cat1\\f2.htm=1"}));
+    const fs::path pub = server->root() / "pub/cat1";
+    auto whole = [&] {
+        for (const auto& entry : fs::directory_iterator(pub)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".orv", 0) == 0)
+                continue;  // an upload's temporary part, never a catalogue name
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(bytes, body + name) << name;
+        }
+    };
+    whole();
+
+    const std::string before = server->log();
+    ASSERT_TRUE(run());
+    const std::string after = server->log().substr(before.size());
+    EXPECT_EQ(count(after, " STOR "), 2u);
+    EXPECT_EQ(count(after, "RNTO /pub/cat1/f1.htm") + count(after, "RNTO /pub/cat1/f2.htm"), 0u);
+    EXPECT_TRUE(fs::exists(pub / "f3.htm"));
+    EXPECT_TRUE(fs::exists(pub / "f4.htm"));
+    whole();
+}
+
+}  // namespace
+}  // namespace orv::upload

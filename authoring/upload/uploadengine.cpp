@@ -1,0 +1,321 @@
+#include "authoring/upload/uploadengine.h"
+
+#include <array>
+#include <chrono>
+#include <ctime>
+
+#include "authoring/schema/tables.h"
+#include "authoring/upload/remotepaths.h"
+#include "platform/dao/error.h"
+#include "platform/dao/recordset.h"
+#include "platform/paths/paths.h"
+#include "platform/text/collate.h"
+
+namespace orv::upload {
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& head)
+{
+    return s.compare(0, head.size(), head) == 0;
+}
+
+// Days from 1 January 1970 of a civil date (proleptic Gregorian).
+long daysFromCivil(long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + long(doe) - 719468;
+}
+
+// A failure that means the connection is gone: the run's handler deals
+// with it. Anything else is a send that failed.
+bool connectionGone(const ftp::Error& e)
+{
+    switch (e.number()) {
+    case ftp::Timeout:
+    case ftp::ConnectionLost:
+    case ftp::NoConnection:
+    case ftp::UnknownHost:
+    case ftp::BadLogon:
+    case ftp::CertificateFailed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool& CancelCopy()
+{
+    static bool cancel = false;
+    return cancel;
+}
+
+std::int32_t& CopyDirID()
+{
+    static std::int32_t id = 0;
+    return id;
+}
+
+std::int32_t& CopySearch()
+{
+    static std::int32_t search = 0;
+    return search;
+}
+
+double FileDate(const std::string& windowsPath)
+{
+    const auto when = paths::modificationTime(windowsPath);
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const long days = daysFromCivil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) -
+                      daysFromCivil(1899, 12, 30);
+    const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    return double(days) + double(seconds) / 86400.0;
+}
+
+std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName)
+{
+    std::string key = currentInetPath + "/" + fileName;
+    for (char& c : key)
+        if (c == '/')
+            c = '\\';
+    if (startsWith(key, "\\\\"))
+        key.erase(0, 1);
+    return key;
+}
+
+bool SkippedByTreeWalk(const std::string& name)
+{
+    static const std::array<const char*, 8> skipped = {"__sibbon_back__", "__hlv_back__", "_sibbonhelp_",
+                                                        "_hlvhelp_",       "_ovview_",     "_release_",
+                                                        "_tlarge_",        "_tsmall_"};
+    const std::string lower = text::toLower(name);
+    if (startsWith(lower, "flatfiledb"))
+        return true;
+    for (const char* s : skipped)
+        if (lower == s)
+            return true;
+    return startsWith(lower, "searches") && lower.size() > std::string("searches").size();
+}
+
+bool IsBackupFile(const std::string& name)
+{
+    return name.size() >= 4 && text::toLower(name.substr(name.size() - 4)) == ".bak";
+}
+
+UploadEngine::~UploadEngine()
+{
+    try {
+        flush();
+    } catch (...) {
+        // The flags of unchanged files only: the next run finds them again.
+    }
+}
+
+void UploadEngine::flush()
+{
+    if (batch_) {
+        batch_->commit();
+        batch_.reset();
+    }
+    batched_ = 0;
+}
+
+bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::string& name)
+{
+    const std::string lower = text::toLower(name);
+    try {
+        site_.setCurrentDirectory(parent);
+    } catch (const ftp::Error& e) {
+        if (connectionGone(e))
+            throw;
+        return false;
+    }
+    host_.currentInetPath() = parent;
+    const std::string target = parent + "/" + lower;
+    try {
+        site_.setCurrentDirectory(target);
+    } catch (const ftp::Error& e) {
+        if (connectionGone(e))
+            throw;
+        try {
+            site_.makeDirectory(lower);
+            site_.setCurrentDirectory(target);
+        } catch (const ftp::Error& again) {
+            if (connectionGone(again))
+                throw;
+            return false;
+        }
+    }
+    host_.currentInetPath() = target;
+    return true;
+}
+
+void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, std::int32_t search)
+{
+    CopySearch() = search;
+    flush();
+    try {
+        dao::Transaction t(db);
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileGroup = ? AND Search = ?",
+                                             {dao::Value(CopyDirID()), dao::Value(search)});
+        for (; !rs.eof(); rs.moveNext()) {
+            if (!prefix.empty() && !startsWith(rs.field("FileName").toText(), prefix))
+                continue;
+            rs.edit();
+            rs.setField("CopyFlag", dao::Value(std::int32_t(0)));
+            rs.update();
+        }
+        rs.close();
+        t.commit();
+    } catch (const dao::Error& e) {
+        if (e.number() == dao::errc::TableNotFound) {
+            db.execute(schema::createText(schema::Table::tblCopiedFileDates));
+        } else if (e.number() == dao::errc::MissingColumn) {
+            db.execute("DROP TABLE tblCopiedFileDates");
+            db.execute(schema::createText(schema::Table::tblCopiedFileDates));
+        } else {
+            host_.message(std::to_string(e.number()) + " " + e.what());
+        }
+    }
+}
+
+bool UploadEngine::put(const std::string& localPath, const std::string& remoteName)
+{
+    try {
+        site_.putFile(localPath, remoteName);
+        return true;
+    } catch (const ftp::Error& e) {
+        if (connectionGone(e))
+            throw;
+        return false;
+    }
+}
+
+bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::string& file)
+{
+    const std::string local = localDir + file;
+    const std::uint64_t size = paths::fileSize(local);
+    const double date = FileDate(local);
+    host_.progress("Checking " + file + " ");
+    const std::string key = HistoryKey(host_.currentInetPath(), file);
+    dao::Database& db = host_.historyDb();
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
+                                         {dao::Value(key), dao::Value(CopyDirID())});
+    const std::string remoteName = text::toLower(file);
+    bool unchanged = !rs.eof() && rs.field("FileDate").toDouble() == date;
+    if (unchanged && host_.checkFilesOnSite()) {
+        std::optional<ftp::Entry> there;
+        try {
+            there = site_.findFile(remoteName);
+        } catch (const ftp::Error& e) {
+            if (connectionGone(e))
+                throw;
+        }
+        unchanged = there && (std::uint32_t(there->size) == std::uint32_t(size));
+    }
+    if (unchanged) {
+        if (!batch_)
+            batch_.emplace(db);
+    } else {
+        flush();
+        const std::string sizeText = std::to_string(size);
+        host_.progress("Copying " + file + " " + sizeText);
+        std::string native;
+        try {
+            native = paths::toNative(local);
+        } catch (const std::exception&) {
+            native = local;
+        }
+        if (!put(native, remoteName)) {
+            host_.progress("Retrying Copying " + file + " " + sizeText);
+            if (!put(native, remoteName)) {
+                host_.message(FailureText("failed to copy file\r\n", site_.lastResponse()));
+                return false;
+            }
+        }
+    }
+    if (rs.eof()) {
+        rs.addNew();
+        rs.setField("FileName", dao::Value(key));
+        rs.setField("FileGroup", dao::Value(CopyDirID()));
+    } else {
+        rs.edit();
+    }
+    rs.setField("FileDate", dao::Value(date));
+    rs.setField("Search", dao::Value(CopySearch()));
+    rs.setField("CopyFlag", dao::Value(std::int32_t(1)));
+    rs.update();
+    rs.close();
+    if (batch_ && ++batched_ >= 500)
+        flush();
+    return true;
+}
+
+bool UploadEngine::CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups)
+{
+    for (const std::string& file : paths::listDirectory(localDir, pattern, paths::Files)) {
+        if (!(skipBackups && IsBackupFile(file)) && !CopyFileIfChanged(localDir, file)) {
+            flush();
+            return false;
+        }
+        host_.yield();
+        if (CancelCopy()) {
+            flush();
+            return false;
+        }
+    }
+    flush();
+    return true;
+}
+
+bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::string& localDir)
+{
+    // Every name first: the walk below changes the server's directory.
+    const std::vector<std::string> names = paths::listDirectory(localDir, "*", paths::Directories);
+    for (const std::string& name : names) {
+        if (SkippedByTreeWalk(name))
+            continue;
+        if (!EnterRemoteDirectory(remotePath, name)) {
+            host_.message("Failed in creating sub-directory");
+            return false;
+        }
+        const std::string sub = localDir + name + "/";
+        if (!CopyFileGroup(sub, "*.*", true))
+            return CancelCopy();
+        if (!CopyDirectoryTree(remotePath + "/" + text::toLower(name), sub))
+            return false;
+        if (CancelCopy())
+            return true;
+    }
+    return true;
+}
+
+void UploadEngine::DeleteRemovedFiles()
+{
+    flush();
+    host_.progress("Checking For Deletes");
+    dao::Database& db = host_.historyDb();
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileGroup = ? AND Search = ?",
+                                         {dao::Value(CopyDirID()), dao::Value(CopySearch())});
+    for (; !rs.eof(); rs.moveNext()) {
+        if (rs.field("CopyFlag").toInt() != 0)
+            continue;
+        try {
+            site_.deleteFile(text::toLower(rs.field("FileName").toText()));
+        } catch (const ftp::Error& e) {
+            if (connectionGone(e))
+                throw;
+        }
+        rs.deleteRecord();
+    }
+}
+
+}  // namespace orv::upload

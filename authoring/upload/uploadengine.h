@@ -1,0 +1,151 @@
+#pragma once
+
+// The incremental upload: sends a file only when it changed since it was
+// last sent to the same remote directory, keeps what it sent in the copy
+// history tblCopiedFileDates, walks a local folder tree onto the server with
+// a fixed skip list, and after a complete run deletes on the server what no
+// longer exists locally.
+//
+// Invariants:
+//  (1) A history row is written only for a file that arrived whole or was
+//      found unchanged. The row of a file sent is committed before the next
+//      file starts (a pending batch of unchanged files' flags is committed
+//      first), so a run killed or broken off never sends again what arrived.
+//  (2) History keys are server paths in backslash form with one leading
+//      backslash and the file name in its local case; look-ups ignore case
+//      (the database compares texts without case) and bind the key as a
+//      value.
+//  (3) Names the upload creates on the server (folders, files) are lower
+//      case; paths it is given (the folder picked on the tree) are used as
+//      they are.
+//  (4) A run touches only the rows of its own CopyDirID and CopySearch;
+//      DeleteRemovedFiles is called by a run only when it went to its end.
+//
+// The engine knows nothing of windows: the server is a RemoteSite, and the
+// window (or a test, or a driver program) is the EngineHost.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/dao/database.h"
+#include "platform/ftp/ftpsession.h"
+
+namespace orv::upload {
+
+// The cancel request of the runs: set by "Cancel copy after current file",
+// cleared when a run starts, tested after each file.
+bool& CancelCopy();
+// The remote directory id (FileGroup) of the current run; 0 at start.
+std::int32_t& CopyDirID();
+// The search value of the current run, set by ResetCopyFlags.
+std::int32_t& CopySearch();
+
+// The FTP commands the engine uses. FtpSession's failures (ftp::Error) pass
+// through; a site adapter may run each call wherever it likes.
+class RemoteSite {
+public:
+    virtual ~RemoteSite() = default;
+    virtual void setCurrentDirectory(const std::string& path) = 0;
+    virtual void makeDirectory(const std::string& name) = 0;
+    virtual std::optional<ftp::Entry> findFile(const std::string& name) = 0;
+    virtual void putFile(const std::string& localPath, const std::string& remoteName) = 0;
+    virtual void deleteFile(const std::string& name) = 0;
+    virtual ftp::Response lastResponse() const = 0;
+};
+
+// An FtpSession as a RemoteSite, each call made on the calling thread.
+class SessionSite : public RemoteSite {
+public:
+    explicit SessionSite(ftp::FtpSession& session) : session_(session) {}
+    void setCurrentDirectory(const std::string& path) override { session_.setCurrentDirectory(path); }
+    void makeDirectory(const std::string& name) override { session_.makeDirectory(name); }
+    std::optional<ftp::Entry> findFile(const std::string& name) override { return session_.findFile(name); }
+    void putFile(const std::string& localPath, const std::string& remoteName) override
+    {
+        session_.putFile(localPath, remoteName);
+    }
+    void deleteFile(const std::string& name) override { session_.deleteFile(name); }
+    ftp::Response lastResponse() const override { return session_.lastResponse(); }
+
+private:
+    ftp::FtpSession& session_;
+};
+
+// What the engine needs of the upload window.
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+    // The progress label, repainted at once.
+    virtual void progress(const std::string& text) = 0;
+    // Lets the message loop run (the cancel button stays live).
+    virtual void yield() = 0;
+    // "Check Files On Site".
+    virtual bool checkFilesOnSite() = 0;
+    // The database that holds the copy history of this run (the catalogue's,
+    // or the master catalogue's for the master commands).
+    virtual dao::Database& historyDb() = 0;
+    // The server directory made current last (the window's CurrentInetPath).
+    virtual std::string& currentInetPath() = 0;
+    // A message box with an OK button.
+    virtual void message(const std::string& text) = 0;
+};
+
+// The local file's modification time as the history keeps it: a day count
+// from 30 December 1899 in local time, in whole seconds.
+double FileDate(const std::string& windowsPath);
+
+// The history key of a file sent into `currentInetPath`.
+std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName);
+
+// True for a sub-directory the tree walk never enters.
+bool SkippedByTreeWalk(const std::string& name);
+
+// True when a file name ends in ".bak" (any case).
+bool IsBackupFile(const std::string& name);
+
+class UploadEngine {
+public:
+    UploadEngine(RemoteSite& site, EngineHost& host) : site_(site), host_(host) {}
+    // Commits the flags of unchanged files still held.
+    ~UploadEngine();
+    UploadEngine(const UploadEngine&) = delete;
+    UploadEngine& operator=(const UploadEngine&) = delete;
+
+    // Makes parent + "/" + lower-case name the current directory, creating
+    // the folder when it is missing. False when it can't.
+    bool EnterRemoteDirectory(const std::string& parent, const std::string& name);
+    // Clears the flags of the run's rows (all, or those whose key begins
+    // with `prefix`); creates the table when it is missing or outdated.
+    void ResetCopyFlags(dao::Database& db, const std::string& prefix, std::int32_t search);
+    // Sends localDir + file unless unchanged, with one retry; records it.
+    // False when both sends failed (reported).
+    bool CopyFileIfChanged(const std::string& localDir, const std::string& file);
+    // Sends the sub-directories of localDir (not its own files) below
+    // remotePath. False when it stopped on a failure; true when it went
+    // through or stopped on a cancel request.
+    bool CopyDirectoryTree(const std::string& remotePath, const std::string& localDir);
+    // Deletes on the server and in the history what the run did not flag.
+    void DeleteRemovedFiles();
+
+    // Sends the files of `localDir` matching `pattern` (".bak" files left
+    // out when `skipBackups`) into the current directory; after each file
+    // yields and tests the cancel request. False on a failed file or a
+    // cancel (CancelCopy tells which).
+    bool CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups);
+
+    // Commits the flags of unchanged files held so far.
+    void flush();
+
+private:
+    bool put(const std::string& localPath, const std::string& remoteName);
+    RemoteSite& site_;
+    EngineHost& host_;
+    // The flags of files found unchanged are written in batches: losing a
+    // batch costs nothing (the files are still unchanged next time), while
+    // the row of a file sent is committed on its own before the next file.
+    std::optional<dao::Transaction> batch_;
+    int batched_ = 0;
+};
+
+}  // namespace orv::upload

@@ -1,0 +1,193 @@
+#include "authoring/upload/uploadhosts.h"
+
+#include "authoring/schema/params.h"
+#include "authoring/schema/tables.h"
+#include "platform/dao/error.h"
+#include "platform/dao/recordset.h"
+#include "platform/secrets/secrets.h"
+#include "platform/settings/settings.h"
+
+namespace orv::upload {
+
+namespace {
+
+void createIfMissing(dao::Database& db, schema::Table table)
+{
+    try {
+        db.execute(schema::createText(table));
+    } catch (const dao::Error& e) {
+        // A table that exists already is kept as it is.
+        if (e.number() != dao::errc::TableExists)
+            throw;
+    }
+}
+
+void removeLogon(std::int32_t hostId)
+{
+    try {
+        settings::removeValue(LogonKey, UserValueName(hostId));
+        settings::removeValue(LogonKey, PasswordValueName(hostId));
+    } catch (const std::exception&) {
+        // A settings file that cannot be written: nothing is reported.
+    }
+}
+
+}  // namespace
+
+void CreateFtpHostTables(dao::Database& db)
+{
+    createIfMissing(db, schema::Table::tblFTPHosts);
+    createIfMissing(db, schema::Table::tblFTPHostsXPubset);
+    createIfMissing(db, schema::Table::tblDirPathXPubset);
+    try {
+        db.execute("DROP Table tblCopiedFileDates");
+    } catch (const dao::Error&) {
+        // No history yet.
+    }
+}
+
+std::vector<FtpHost> HostsOfKind(dao::Database& db, int CgiList)
+{
+    std::vector<FtpHost> hosts;
+    dao::Recordset rs =
+        db.openRecordset("SELECT * FROM tblFTPHosts WHERE CGISite = ? ORDER BY FTPHost", {dao::Value(CgiList)});
+    for (; !rs.eof(); rs.moveNext())
+        hosts.push_back({rs.field("HostID").toInt(), rs.field("SiteSplit").toInt(), rs.field("CGISite").toInt(),
+                         rs.field("FTPHost").toText()});
+    return hosts;
+}
+
+std::optional<std::int32_t> SetHost(dao::Database& db, std::int32_t pubSetId)
+{
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblFTPHostsXPubset WHERE PubSetID = ?", {dao::Value(pubSetId)});
+    if (rs.eof())
+        return std::nullopt;
+    return rs.field("HostID").toInt();
+}
+
+bool HostExists(dao::Database& db, std::int32_t hostId)
+{
+    return !db.openRecordset("SELECT * FROM tblFTPHosts WHERE HostID = ?", {dao::Value(hostId)}).eof();
+}
+
+void SetSiteSplit(dao::Database& db, std::int32_t hostId, std::int32_t value)
+{
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblFTPHosts WHERE HostID = ?", {dao::Value(hostId)});
+    if (rs.eof())
+        return;
+    rs.edit();
+    rs.setField("SiteSplit", dao::Value(value));
+    rs.update();
+}
+
+AddHostResult AddHttpHost(dao::Database& db, const std::string& name)
+{
+    if (!db.openRecordset("SELECT * FROM tblFTPHosts WHERE FTPHost = ?", {dao::Value(name)}).eof())
+        return {AddHostOutcome::DuplicateName, 0};
+    dao::Transaction t(db);
+    const std::int32_t id = schema::Params(db).take(schema::params::FTPHostID);
+    dao::Recordset rs = db.openRecordset("tblFTPHosts");
+    rs.addNew();
+    rs.setField("FTPHost", dao::Value(name));
+    rs.setField("HostID", dao::Value(id));
+    rs.setField("SiteSplit", dao::Value(0));
+    rs.setField("CGISite", dao::Value(0));
+    rs.update();
+    rs.close();
+    t.commit();
+    return {AddHostOutcome::Added, id};
+}
+
+AddHostResult AddCgiServer(dao::Database& db, std::int32_t httpId, const std::string& name)
+{
+    dao::Recordset http = db.openRecordset("SELECT * FROM tblFTPHosts WHERE HostID = ?", {dao::Value(httpId)});
+    if (http.eof())
+        return {AddHostOutcome::LostHttpHost, 0};
+    const std::int32_t id = httpId + 1;
+    if (HostExists(db, id))
+        return {AddHostOutcome::CgiServerExists, 0};
+    dao::Transaction t(db);
+    http.edit();
+    http.setField("SiteSplit", dao::Value(1));
+    http.update();
+    http.close();
+    dao::Recordset rs = db.openRecordset("tblFTPHosts");
+    rs.addNew();
+    rs.setField("FTPHost", dao::Value(name));
+    rs.setField("HostID", dao::Value(id));
+    rs.setField("SiteSplit", dao::Value(1));
+    rs.setField("CGISite", dao::Value(1));
+    rs.update();
+    rs.close();
+    t.commit();
+    return {AddHostOutcome::Added, id};
+}
+
+void DeleteHost(dao::Database& db, bool cgiMode, std::int32_t htpSiteId, std::int32_t cgiSiteId)
+{
+    dao::Transaction t(db);
+    auto deleteRow = [&](std::int32_t id) {
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblFTPHosts WHERE HostID = ?", {dao::Value(id)});
+        if (!rs.eof())
+            rs.deleteRecord();
+    };
+    if (cgiMode) {
+        deleteRow(cgiSiteId);
+        SetSiteSplit(db, cgiSiteId - 1, 0);
+    } else {
+        deleteRow(htpSiteId);
+        deleteRow(htpSiteId + 1);
+    }
+    t.commit();
+    if (cgiMode) {
+        removeLogon(cgiSiteId);
+    } else {
+        removeLogon(htpSiteId);
+        removeLogon(htpSiteId + 1);
+    }
+}
+
+std::string UserValueName(std::int32_t hostId)
+{
+    return "HTTPUSER" + std::to_string(hostId);
+}
+
+std::string PasswordValueName(std::int32_t hostId)
+{
+    return "CONFIGData" + std::to_string(hostId);
+}
+
+Logon ReadLogon(std::int32_t hostId)
+{
+    Logon logon;
+    try {
+        logon.user = settings::value(LogonKey, UserValueName(hostId)).value_or("");
+        logon.password = UnprotectPassword(settings::value(LogonKey, PasswordValueName(hostId)).value_or(""));
+    } catch (const std::exception&) {
+        // An unreadable settings file: both boxes stay empty.
+        return {};
+    }
+    return logon;
+}
+
+void SaveLogon(std::int32_t hostId, const std::string& user, const std::string& password, bool savePassword)
+{
+    if (hostId == 0)
+        return;
+    try {
+        settings::setValue(LogonKey, UserValueName(hostId), user);
+        if (!password.empty() && savePassword)
+            settings::setSecretValue(LogonKey, PasswordValueName(hostId), password);
+    } catch (const std::exception&) {
+        // A failed write is not reported.
+    }
+}
+
+std::string UnprotectPassword(const std::string& stored)
+{
+    if (stored.empty())
+        return {};
+    return secrets::unprotect(settings::secretKeyFile(), stored);
+}
+
+}  // namespace orv::upload
