@@ -176,6 +176,15 @@ struct CadLinkState {
     std::string CadProdCompDbName;
     std::int32_t CadProdCompChoiceID = 0;
     std::int16_t CadSnapOption = 0;
+    // The model item's snap points and lines and the destinations of a snap
+    // rule, as the client walks them (opened by SetUpPoints, SetUpLines and
+    // GetDestPoints, never rewound).
+    dao::Recordset CadPointsRs;
+    dao::Recordset CadLinesRs;
+    dao::Recordset CadDestRs;
+    // The map file (with its extension) the last successful GetMaterialPart
+    // found.
+    std::string CadMatMapFile;
 };
 
 CadLinkState& cadLink();

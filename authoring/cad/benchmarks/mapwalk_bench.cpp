@@ -106,6 +106,7 @@ void BM_MapAllInserts(benchmark::State& state)
     link.CadApplyFormActive = 1;
     sqlite3* raw = nullptr;
     sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
     sqlite3_busy_timeout(raw, 5000);
     long answers = 0;
     for (auto _ : state) {
