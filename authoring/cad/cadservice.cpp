@@ -81,6 +81,10 @@ void ProgramCadHost::ShowComponentXdata(const std::string& compname, std::int16_
 double ProgramCadHost::LinePointFromUser(const std::string& Prompt, double Offset, double Interval, double length)
 {
     GetLinePosition& dialog = core::Form<GetLinePosition>();
+    // A second request while the dialog is up (served by its modal loop)
+    // must not take it over.
+    if (dialog.isVisible())
+        throw LinkError(400, "Form already displayed; can't show modally");
     dialog.SetUpForm(Prompt, Offset, Interval, length);
     dialog.exec();
     return dialog.Result();

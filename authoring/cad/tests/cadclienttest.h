@@ -19,6 +19,22 @@
 
 namespace orv::cad::testing {
 
+// Arguments of the member types: n 16-bit, i 32-bit, d double.
+inline QVariant n(int v)
+{
+    return QVariant::fromValue(static_cast<short>(v));
+}
+
+inline QVariant i(int v)
+{
+    return QVariant::fromValue(v);
+}
+
+inline QVariant d(double v)
+{
+    return QVariant::fromValue(v);
+}
+
 // The recording host whose queue step 3000 also loads the matrix.
 class InsertingHost : public RecordingHost {
 public:

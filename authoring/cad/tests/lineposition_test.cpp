@@ -160,8 +160,14 @@ TEST_F(InsertPoint, LaidOutAndShownWithTheValues)
         EXPECT_EQ(box().text(), QStringLiteral("0.5"));
         orv::testing::expectReadable(dialog(), "shown");
         dialog().grab().save(QStringLiteral("/tmp/orv-insert-point.png"));
-        // Other calls are served while the dialog waits.
+        // Other calls are served while the dialog waits; a second request
+        // for the dialog is refused and leaves it as it is.
         EXPECT_EQ(call("GetProdName"), QVariantList{QStringLiteral("00_1A")});
+        QString error;
+        EXPECT_EQ(call("GetLinePointFromUser", {QStringLiteral("again"), 1.0, 1.0, 5.0}, &error), QVariantList{});
+        EXPECT_EQ(error, QStringLiteral("DataEntry.DataInterface.Error"));
+        EXPECT_EQ(dialog().findChild<QLabel*>("lblCaption")->text(), QStringLiteral("Pick a point"));
+        EXPECT_TRUE(dialog().isVisible());
         click("cmdOk");
     });
 }

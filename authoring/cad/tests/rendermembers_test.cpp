@@ -8,21 +8,9 @@ namespace orv::cad {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-QVariant n(int v)
-{
-    return QVariant::fromValue(static_cast<short>(v));
-}
-
-QVariant d(double v)
-{
-    return QVariant::fromValue(v);
-}
-
-QVariant i(int v)
-{
-    return QVariant::fromValue(v);
-}
+using testing::n;
+using testing::d;
+using testing::i;
 
 class RenderMembers : public testing::CadClientTest {
 protected:

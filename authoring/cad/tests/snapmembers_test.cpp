@@ -7,16 +7,8 @@ namespace orv::cad {
 namespace {
 
 using Texts = std::vector<std::string>;
-
-QVariant n(int v)
-{
-    return QVariant::fromValue(static_cast<short>(v));
-}
-
-QVariant d(double v)
-{
-    return QVariant::fromValue(v);
-}
+using testing::n;
+using testing::d;
 
 // The seven values of a point: Px .. Vz, R.
 QVariantList point(double base)
