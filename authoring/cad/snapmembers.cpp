@@ -29,7 +29,8 @@ std::int32_t currentItem()
 std::int32_t addModelRow(const char* table, const char* keyField,
                          std::initializer_list<std::pair<const char*, dao::Value>> fields)
 {
-    dao::Recordset rs = db().openRecordset(table);
+    // A dynaset of no rows: adding needs none of the table's keys read.
+    dao::Recordset rs = db().openRecordset(std::string("SELECT * FROM ") + table + " WHERE " + keyField + " IS NULL");
     rs.addNew();
     const std::int32_t key = rs.field(keyField).toInt();
     rs.setField("ProductID", currentItem());

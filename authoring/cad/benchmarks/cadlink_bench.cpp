@@ -12,6 +12,20 @@
 //   queue [19, 20, 2000, 21, 20, 2001] started and drained (2 answers and
 //   the map walk): 4.48 ms
 //   CPU of the whole process over a 10 s wait: 3.5 ms (aim near zero)
+//
+// SavePoint, 1,000 calls beside the same rows through the database layer and
+// through raw prepared SQLite inserts, each row its own transaction (load
+// average about 17, RelWithDebInfo):
+//   catalogue on disk (ext4): bus 34342 ms, dao 26715 ms, raw 13371 ms;
+//     bus/dao 1.29 (aim <= 2), bus/raw 2.57
+//   catalogue on tmpfs (TMPDIR=/dev/shm): bus 468 ms, dao 301 ms, raw 139 ms;
+//     bus/dao 1.56, bus/raw 3.37
+// On disk every call waits for its own commit's sync (about 27 ms a row
+// through the layer, 13 ms raw): the layer's commit costs about two raw
+// ones. What the layer could change: fewer syncs per commit (synchronous
+// NORMAL; a journal kept rather than truncated after each commit, which
+// saves the truncate and its sync), or an append of many rows in one
+// transaction where a caller has them all at once.
 
 #include <algorithm>
 #include <cstdio>
@@ -313,7 +327,7 @@ void BM_SavePointThroughDao(benchmark::State& state)
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int k = 0; k < SavedPoints; ++k) {
-            orv::dao::Recordset rs = db.openRecordset("tblModelPoints");
+            orv::dao::Recordset rs = db.openRecordset("SELECT * FROM tblModelPoints WHERE PointID IS NULL");
             rs.addNew();
             rs.setField("ProductID", 1);
             rs.setField("PointAbbrev", "AB");
