@@ -52,6 +52,7 @@ public:
     {
         return orv::components::SelectDefaultMaterial(orv::core::catDb(), ProductID, ComponentID);
     }
+    void SetMaterialMapX(double x) override { orv::components::CadMaterial().CadMatMapX = x; }
 };
 
 }  // namespace

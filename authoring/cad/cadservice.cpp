@@ -8,6 +8,7 @@
 #include "authoring/cad/cadbuttons.h"
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/cad/getlineposition.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
 #include "platform/bus/ddelink.h"
@@ -65,6 +66,28 @@ void ProgramCadHost::SetMapped(std::int16_t ComponentID)
 void ProgramCadHost::CompDrawingSetUp()
 {
     core::Form<Frm_Apply_Records_to_Drawing>().CompDrawingSetUp();
+}
+
+std::string ProgramCadHost::SelectedComponentName()
+{
+    return core::Form<Frm_Apply_Records_to_Drawing>().SelectedComponentName();
+}
+
+void ProgramCadHost::ShowComponentXdata(const std::string& compname, std::int16_t Compnum)
+{
+    core::Form<Frm_Apply_Records_to_Drawing>().ShowXdata(compname, Compnum);
+}
+
+double ProgramCadHost::LinePointFromUser(const std::string& Prompt, double Offset, double Interval, double length)
+{
+    GetLinePosition& dialog = core::Form<GetLinePosition>();
+    // A second request while the dialog is up (served by its modal loop)
+    // must not take it over.
+    if (dialog.isVisible())
+        throw LinkError(400, "Form already displayed; can't show modally");
+    dialog.SetUpForm(Prompt, Offset, Interval, length);
+    dialog.exec();
+    return dialog.Result();
 }
 
 namespace {

@@ -24,6 +24,10 @@ public:
     std::string Lbl_Auto_ID() override;
     void SetMapped(std::int16_t ComponentID) override;
     void CompDrawingSetUp() override;
+    std::string SelectedComponentName() override;
+    void ShowComponentXdata(const std::string& compname, std::int16_t Compnum) override;
+    // The Insert Point dialog (GetLinePosition), shown modally.
+    double LinePointFromUser(const std::string& Prompt, double Offset, double Interval, double length) override;
 };
 
 // Starts the CAD automation service on the user's session bus, with the

@@ -1,6 +1,7 @@
 #include "authoring/cad/commandpump.h"
 #include "authoring/cad/insertrecords.h"
 #include "authoring/cad/batchqueues.h"
+#include "authoring/cad/membertraps.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -44,6 +45,11 @@ void CadLinkHost::SetUpInsert()
 std::string CadLinkHost::MainWindowControlText(const std::string& name)
 {
     throw LinkError(730, "Control '" + name + "' not found");
+}
+
+double CadLinkHost::LinePointFromUser(const std::string&, double, double, double)
+{
+    throw LinkError(445, "Object doesn't support this action");
 }
 
 namespace {
@@ -179,12 +185,25 @@ PumpAnswer failed(CadLinkHost& host, const std::exception& e)
 
 std::string describedError(const std::exception& e)
 {
+    return errorText(e, ErrorForm::Joined);
+}
+
+std::string errorText(const std::exception& e, ErrorForm form)
+{
+    core::ErrorInfo info;
     if (dynamic_cast<const QueueIndexError*>(&e))
-        return std::string(e.what()) + "9";
-    if (const auto* numbered = dynamic_cast<const LinkError*>(&e))
-        return numbered->description + std::to_string(numbered->number);
-    const core::ErrorInfo info = core::errorInfoOf(e);
-    return info.description + std::to_string(info.number);
+        info = {9, e.what()};
+    else if (const auto* numbered = dynamic_cast<const LinkError*>(&e))
+        info = {numbered->number, numbered->description};
+    else
+        info = core::errorInfoOf(e);
+    switch (form) {
+    case ErrorForm::Joined: return info.description + std::to_string(info.number);
+    case ErrorForm::Spaced: return info.description + " " + std::to_string(info.number);
+    case ErrorForm::NumberFirst: return std::to_string(info.number) + " " + info.description;
+    case ErrorForm::Description: break;
+    }
+    return info.description;
 }
 
 PumpAnswer GetInsertStart(CadLinkHost& host)

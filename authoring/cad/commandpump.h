@@ -83,6 +83,17 @@ public:
     };
     virtual MaterialView CurrentMaterial() { return {}; }
     virtual bool SelectDefaultMaterial(std::int32_t ProductID, std::int16_t ComponentID) { return false; }
+    // The render members set the current material's map width (CadMatMapX).
+    virtual void SetMaterialMapX(double x) {}
+
+    // The Apply To Drawing window's selected component ("" when none), and
+    // its labels lblCompName and lblCompNum.
+    virtual std::string SelectedComponentName() { return {}; }
+    virtual void ShowComponentXdata(const std::string& compname, std::int16_t Compnum) {}
+    // Shows the Insert Point dialog modally (its SetUpForm with these
+    // values) and answers its chosen position, -1 when cancelled. The event
+    // loop runs while it is shown. Without the dialog: LinkError 445.
+    virtual double LinePointFromUser(const std::string& Prompt, double Offset, double Interval, double length);
 };
 
 // A failure of the link's own with the classic number it is shown under

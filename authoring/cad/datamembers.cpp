@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "authoring/cad/membertraps.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
 #include "platform/dao/value.h"
@@ -12,24 +13,11 @@ namespace orv::cad {
 
 namespace {
 
-// Runs `read` under the member's handler: on a failure the box
-// "<name><separator><description><number>" and the neutral answer.
-template <class T, class F>
-T guarded(const char* name, const char* separator, T neutral, F read)
-{
-    try {
-        return read();
-    } catch (const std::exception& e) {
-        ui::msgBox(std::string(name) + separator + describedError(e));
-        return neutral;
-    }
-}
-
 template <class F>
 auto member(const char* name, F read)
 {
     using T = decltype(read());
-    return guarded<T>(name, " Error ", T{}, read);
+    return guarded<T>(std::string(name) + " Error ", ErrorForm::Joined, T{}, read);
 }
 
 double readable(double v)
@@ -98,7 +86,7 @@ std::int16_t RDMatB(CadLinkHost& host)
 
 std::string GetProdName()
 {
-    return guarded<std::string>("GetProdName", " error ", {}, [] { return item().ItemDbName; });
+    return guarded<std::string>("GetProdName error ", ErrorForm::Joined, {}, [] { return item().ItemDbName; });
 }
 
 std::string GetBlockName()
@@ -175,7 +163,7 @@ double GetVpz()
 
 double GetZf()
 {
-    return guarded("GetZf", " Error ", 1.0, [] { return readable(item().ItemZoom); });
+    return guarded("GetZf Error ", ErrorForm::Joined, 1.0, [] { return readable(item().ItemZoom); });
 }
 
 std::int16_t GetSmallSx()

@@ -9,9 +9,9 @@
 
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/memberhandlers.h"
+#include "authoring/cad/membertraps.h"
 #include "authoring/cad/membertable.h"
 #include "authoring/core/appstate.h"
-#include "authoring/core/errorinfo.h"
 
 namespace orv::cad {
 
@@ -163,9 +163,8 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
         }
         connection_.send(message.createReply(out));
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
         connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
-                                                  QString::fromStdString(info.numberFirst())));
+                                                  QString::fromStdString(errorText(e, ErrorForm::NumberFirst))));
     }
     return true;
 }
@@ -190,7 +189,7 @@ void DataInterfaceService::resume()
         pending_.reset();
         watcher_->setWatchedServices({});
         connection_.send(call.createErrorReply(QString::fromLatin1(ErrorName),
-                                               QString::fromStdString(core::errorInfoOf(e).numberFirst())));
+                                               QString::fromStdString(errorText(e, ErrorForm::NumberFirst))));
     }
 }
 

@@ -841,6 +841,21 @@ std::string Frm_Apply_Records_to_Drawing::selectedText() const
     return row ? components_->item(*row)->text().toStdString() : std::string();
 }
 
+std::string Frm_Apply_Records_to_Drawing::SelectedComponentName() const
+{
+    const QListWidgetItem* current = components_->currentItem();
+    if (current && current->isSelected())
+        return current->text().toStdString();
+    const QList<QListWidgetItem*> selected = components_->selectedItems();
+    return selected.empty() ? std::string() : selected.front()->text().toStdString();
+}
+
+void Frm_Apply_Records_to_Drawing::ShowXdata(const std::string& compname, std::int16_t Compnum)
+{
+    findChild<QLabel*>("lblCompName")->setText(QString::fromStdString(compname));
+    findChild<QLabel*>("lblCompNum")->setText(QString::number(Compnum));
+}
+
 void Frm_Apply_Records_to_Drawing::CompDrawingSetUp()
 {
     core::ItemState& item = core::appState().CurrentItem;

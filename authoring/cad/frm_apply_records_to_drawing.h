@@ -104,6 +104,13 @@ public:
     // True when every row of Mapped reads "1" (also for none).
     bool IsMapped() const;
 
+    // The selected entry of lstCurrently_Assigned_Components (the current
+    // one when several are); "" when none is.
+    std::string SelectedComponentName() const;
+    // A component's name and number read from the drawing, on lblCompName
+    // and lblCompNum.
+    void ShowXdata(const std::string& compname, std::int16_t Compnum);
+
     // The activation's set-up (also run by each step of the Lists tab).
     void Activate();
 

@@ -189,6 +189,15 @@ struct CadLinkState {
     // extension), and the orientation name last found for one.
     std::string CadSnapName;
     std::string CadPointOrient;
+    // The model item's snap points and lines and the destinations of a snap
+    // rule, as the client walks them (opened by SetUpPoints, SetUpLines and
+    // GetDestPoints, never rewound).
+    dao::Recordset CadPointsRs;
+    dao::Recordset CadLinesRs;
+    dao::Recordset CadDestRs;
+    // The map file (with its extension) the last successful GetMaterialPart
+    // found.
+    std::string CadMatMapFile;
 };
 
 CadLinkState& cadLink();

@@ -57,6 +57,8 @@ void createTable(dao::Database& db, Table table)
 {
     dao::Transaction transaction(db);
     db.execute(createText(table));
+    for (std::string_view index : indexTexts(table))
+        db.execute(index);
     if (table == Table::tbl3D_Product_Location) {
         auto rs = db.openRecordset(tableName(table));
         for (const auto& row : kLocations) {
@@ -75,6 +77,18 @@ void createTable(dao::Database& db, Table table)
         }
     }
     transaction.commit();
+}
+
+void addMissingIndexes(dao::Database& db, Table table)
+{
+    for (std::string_view index : indexTexts(table)) {
+        try {
+            db.execute(index);
+        } catch (const dao::Error& e) {
+            if (e.number() != dao::errc::IndexExists)
+                throw;
+        }
+    }
 }
 
 }  // namespace orv::schema

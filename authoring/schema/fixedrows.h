@@ -35,11 +35,16 @@ struct KeywordType {
 };
 std::span<const KeywordType> keywordTypes();
 
-// Creates a table with its CREATE text and, for the two tables that carry
+// Creates a table with its CREATE text and its indexes (indexTexts) and, for
+// the two tables that carry
 // fixed rows (tbl3D_Product_Location, tblSetOfKinds), adds their seven rows
 // in ascending key order. The table and its rows are one transaction: a
 // failure leaves no table behind, never a partly filled one. Throws
 // dao::Error (3010 when the table exists).
 void createTable(dao::Database& db, Table table);
+
+// Creates those of the table's indexes (indexTexts) that it does not have
+// yet. Throws dao::Error.
+void addMissingIndexes(dao::Database& db, Table table);
 
 }  // namespace orv::schema

@@ -442,4 +442,13 @@ std::string_view statementText(Statement statement)
 
 std::span<const std::string_view> tableBuilderTexts() { return kTableBuilderTexts; }
 
+std::span<const std::string_view> indexTexts(Table table)
+{
+    static constexpr std::array<std::string_view, 1> compDrawings{
+        {"CREATE INDEX FileIndex ON tblCompDrawings ([File])"}};
+    if (table == Table::tblCompDrawings)
+        return compDrawings;
+    return {};
+}
+
 }  // namespace orv::schema

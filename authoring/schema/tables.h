@@ -132,6 +132,13 @@ std::span<const Table> allTables();
 // "DROP TABLE " followed by the table's name.
 std::string dropText(Table table);
 
+// The CREATE INDEX texts of the table's look-up indexes, run right after its
+// CREATE text (createTable) and by the upgrade on a table that lacks them.
+// tblCompDrawings is looked up by File (letter case aside) once or twice for
+// every component a map walk visits; without its index each look-up scans
+// the table. Empty for the other tables.
+std::span<const std::string_view> indexTexts(Table table);
+
 // Fixed statements that change a table other than by creating it.
 enum class Statement {
     // the older-layout migrations

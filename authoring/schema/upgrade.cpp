@@ -128,8 +128,10 @@ void reportStepError(const dao::Error& error)
 void createIfMissing(dao::Database& db, std::string_view probe, Table table)
 {
     const std::optional<dao::Error> failure = probeSource(db, probe);
-    if (!failure)
+    if (!failure) {
+        addMissingIndexes(db, table);
         return;
+    }
     if (failure->number() != dao::errc::TableNotFound) {
         reportStepError(*failure);
         return;

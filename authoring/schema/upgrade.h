@@ -67,7 +67,8 @@ std::optional<dao::Error> probeSource(dao::Database& db, std::string_view source
 void reportStepError(const dao::Error& error);
 
 // The common create step: probe, then create the table (with its fixed rows,
-// fixedrows.h) when the probe meets a missing table (3078). Other probe
+// fixedrows.h) when the probe meets a missing table (3078); a table that is
+// there gets those of its indexes it lacks (an older database). Other probe
 // errors are reported and the step ends. Errors of the creation are thrown.
 void createIfMissing(dao::Database& db, std::string_view probe, Table table);
 

@@ -158,6 +158,29 @@ std::vector<Relation> relationsOf(const TableInfo& t)
 // anything after it is refused unrun, so no text derived from a name or a
 // stored definition can ever carry a second statement (sqlite3_exec would
 // run it).
+// The CREATE INDEX texts SQLite keeps for the table's declared indexes (not
+// those behind its key and UNIQUE constraints).
+std::vector<std::string> indexTexts(Store& s, const TableInfo& t)
+{
+    std::vector<std::string> out;
+    Store::Use q(s, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE "
+                    "AND sql IS NOT NULL ORDER BY rowid");
+    sqlite3_bind_text(q, 1, t.name.c_str(), -1, SQLITE_TRANSIENT);
+    while (q.step())
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    return out;
+}
+
+// Whether a declared index of the table holds the column.
+bool indexed(Store& s, const TableInfo& t, int column)
+{
+    Store::Use q(s, "SELECT 1 FROM pragma_index_list(?1) AS l, pragma_index_info(l.name) AS i "
+                    "WHERE l.origin = 'c' AND i.cid = ?2");
+    sqlite3_bind_text(q, 1, t.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(q, 2, column);
+    return q.step();
+}
+
 void runOne(Store& s, const std::string& sql)
 {
     sqlite3_stmt* raw = nullptr;
@@ -497,7 +520,7 @@ void Database::execute(std::string_view sql)
         const int ci = t->column(dc->column);
         if (ci < 0)
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
-        if (t->columns[static_cast<std::size_t>(ci)].inKey)
+        if (t->columns[static_cast<std::size_t>(ci)].inKey || indexed(s, *t, ci))
             throw Error(errc::FieldInKey, "Cannot delete a field that is part of an index or is needed by the system.");
         if (t->columns.size() == 1)
             throw Error(errc::SyntaxErrorInAlterTable, "A table must keep at least one field.");
@@ -510,6 +533,28 @@ void Database::execute(std::string_view sql)
             sqlite3_bind_text(u, 2, t->columns[static_cast<std::size_t>(ci)].name.c_str(), -1, SQLITE_TRANSIENT);
             u.step();
         }
+        w.commit();
+    } else if (const auto* ix = std::get_if<CreateIndex>(&st)) {
+        const TableInfoPtr t = s.table(ix->table);
+        if (!t)
+            missing(ix->table);
+        CreateIndex named = *ix;
+        named.table = t->name;
+        for (auto& [column, descending] : named.columns) {
+            const int ci = t->column(column);
+            if (ci < 0)
+                throw Error(errc::ItemNotFound, "Item not found in this collection.");
+            column = t->columns[static_cast<std::size_t>(ci)].name;
+        }
+        {
+            Store::Use q(s, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE");
+            const std::string name = sqliteIndexName(t->name, ix->name);
+            sqlite3_bind_text(q, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (q.step())
+                throw Error(errc::IndexExists, "Table '" + t->name + "' already has an index named '" + ix->name + "'.");
+        }
+        Store::WriteScope w(s);
+        runOne(s, sqliteCreateIndex(named));
         w.commit();
     }
     s.schemaChanged();
@@ -792,11 +837,15 @@ void Database::deleteRelation(std::string_view relation)
     // the engine's numbering is kept by table name and goes on as it was.
     try {
         Store::WriteScope w(s);
+        // The table's indexes go with it and come back as they were.
+        const std::vector<std::string> indexes = indexTexts(s, *table);
         runOne(s, sqliteCreateTable(*model));
         runOne(s, "INSERT INTO " + quoteIdent(temp) + " (" + columns + ") SELECT " + columns + " FROM " +
                       quoteIdent(table->name) + " ORDER BY rowid");
         runOne(s, "DROP TABLE " + quoteIdent(table->name));
         runOne(s, "ALTER TABLE " + quoteIdent(temp) + " RENAME TO " + quoteIdent(table->name));
+        for (const std::string& index : indexes)
+            runOne(s, index);
         w.commit();
     } catch (...) {
         s.schemaChanged();

@@ -117,11 +117,15 @@ public:
     bool exclusive() const;
     bool readOnly() const;
 
-    // Runs a CREATE TABLE, DROP TABLE or ALTER TABLE ... ADD COLUMN / DROP
-    // COLUMN text as the schema texts write it. Fails with the number and
+    // Runs a CREATE TABLE, DROP TABLE, ALTER TABLE ... ADD COLUMN / DROP
+    // COLUMN or CREATE [UNIQUE] INDEX name ON table (columns) text as the
+    // schema texts write it. An index's name belongs to its table; an index
+    // on a text column orders it as "=" compares it (letter case aside), so
+    // such a look-up no longer scans the table. Fails with the number and
     // description of the failure (3010 table exists, 3078 no such table, 3380
-    // column exists, 3265 no such column, 3280 a key column dropped,
-    // 3289/3290/3292/3293/3295 syntax, 3129 any other statement, 3027 on a
+    // column exists, 3375 index exists, 3265 no such column, 3280 a key or
+    // indexed column dropped, 3022 a unique index over duplicate rows,
+    // 3289/3290/3291/3292/3293/3295 syntax, 3129 any other statement, 3027 on a
     // read-only handle). DDL takes part in an open transaction. Any text may
     // be given: it runs as one statement or raises Error; names of the
     // layer's own tables are refused (3290 to create, 3078 otherwise).

@@ -267,6 +267,32 @@ DdlStatement parseDdl(std::string_view sql)
         p.next();
         return parseCreate(p);
     }
+    if (toks[0].isWord("CREATE") && (toks[1].isWord("INDEX") || (toks[1].isWord("UNIQUE") && toks[2].isWord("INDEX")))) {
+        const char* what = "Syntax error in CREATE INDEX statement";
+        Parser p(sql, errc::SyntaxErrorInCreateIndex);
+        p.next();
+        CreateIndex i;
+        i.unique = p.acceptWord("UNIQUE");
+        p.next();
+        i.name = p.name(errc::SyntaxErrorInCreateIndex, what);
+        p.expectWord("ON", errc::SyntaxErrorInCreateIndex, what);
+        i.table = p.name(errc::SyntaxErrorInCreateIndex, what);
+        p.expectOp("(", errc::SyntaxErrorInCreateIndex, what);
+        do {
+            std::string column = p.name(errc::SyntaxErrorInCreateIndex, what);
+            const bool descending = p.acceptWord("DESC");
+            if (!descending)
+                p.acceptWord("ASC");
+            for (const auto& c : i.columns)
+                if (equalsAsciiNoCase(c.first, column))
+                    p.fail(errc::SyntaxErrorInCreateIndex, what);
+            i.columns.emplace_back(std::move(column), descending);
+        } while (p.acceptOp(","));
+        p.expectOp(")", errc::SyntaxErrorInCreateIndex, what);
+        if (!p.atEnd())
+            p.fail(errc::SyntaxErrorInCreateIndex, what);
+        return i;
+    }
     if (toks[0].isWord("DROP") && toks[1].isWord("TABLE")) {
         Parser p(sql, errc::SyntaxErrorInDropTable);
         p.next();
@@ -364,6 +390,28 @@ std::string sqliteColumnDef(const ColumnSpec& c, bool inPrimaryKey)
         s += TextCollation;
     }
     return s;
+}
+
+std::string sqliteIndexName(std::string_view table, std::string_view index)
+{
+    return std::string(table) + "." + std::string(index);
+}
+
+std::string sqliteCreateIndex(const CreateIndex& i)
+{
+    std::string s = i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+    s += quoteIdent(sqliteIndexName(i.table, i.name));
+    s += " ON ";
+    s += quoteIdent(i.table);
+    s += " (";
+    for (std::size_t k = 0; k < i.columns.size(); ++k) {
+        if (k)
+            s += ", ";
+        s += quoteIdent(i.columns[k].first);
+        if (i.columns[k].second)
+            s += " DESC";
+    }
+    return s + ")";
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The DDL statements the system runs (CREATE TABLE, DROP TABLE, ALTER TABLE
-// ... ADD/DROP COLUMN), read from their texts and written out for SQLite.
+// ... ADD/DROP COLUMN, CREATE INDEX), read from their texts and written out
+// for SQLite.
 // Internal to the database layer.
 
 #include <optional>
@@ -59,10 +60,21 @@ struct DropColumn {
     std::string column;
 };
 
-using DdlStatement = std::variant<CreateTable, DropTable, AddColumn, DropColumn>;
+// CREATE [UNIQUE] INDEX name ON table (column [ASC|DESC], ...). An index name
+// belongs to its table, as the dialect has it; text columns are ordered by
+// the system's collation, so a text comparison with "=" can use the index.
+struct CreateIndex {
+    std::string name;
+    std::string table;
+    bool unique = false;
+    std::vector<std::pair<std::string, bool>> columns;  // (column, descending)
+};
 
-// Reads one statement. Throws Error: 3290/3292/3289 (CREATE), 3293 (ALTER),
-// 3295 (DROP), 3191 (a column named twice), 3129 (any other statement).
+using DdlStatement = std::variant<CreateTable, DropTable, AddColumn, DropColumn, CreateIndex>;
+
+// Reads one statement. Throws Error: 3290/3292/3289 (CREATE), 3291 (CREATE
+// INDEX), 3293 (ALTER), 3295 (DROP), 3191 (a column named twice), 3129 (any
+// other statement).
 DdlStatement parseDdl(std::string_view sql);
 
 // SQLite's text for a column type. The declared type names keep the type and
@@ -74,6 +86,11 @@ std::string sqliteTypeName(ColumnType type, int size);
 std::optional<std::pair<ColumnType, int>> parseSqliteTypeName(std::string_view declared);
 
 std::string sqliteColumnDef(const ColumnSpec& c, bool inPrimaryKey);
+// SQLite's name of the table's index: the table's name, ".", the index's
+// (a table name never holds a "."), so two tables may each have an index of
+// one name.
+std::string sqliteIndexName(std::string_view table, std::string_view index);
+std::string sqliteCreateIndex(const CreateIndex& i);
 std::string sqliteCreateTable(const CreateTable& t);
 
 // Bytes a column of that type takes (the width for TEXT).

@@ -12,8 +12,23 @@
 //   queue [19, 20, 2000, 21, 20, 2001] started and drained (2 answers and
 //   the map walk): 4.48 ms
 //   CPU of the whole process over a 10 s wait: 3.5 ms (aim near zero)
+//
+// SavePoint, 1,000 calls beside the same rows through the database layer and
+// through raw prepared SQLite inserts, each row its own transaction (load
+// average about 17, RelWithDebInfo):
+//   catalogue on disk (ext4): bus 34342 ms, dao 26715 ms, raw 13371 ms;
+//     bus/dao 1.29 (aim <= 2), bus/raw 2.57
+//   catalogue on tmpfs (TMPDIR=/dev/shm): bus 468 ms, dao 301 ms, raw 139 ms;
+//     bus/dao 1.56, bus/raw 3.37
+// On disk every call waits for its own commit's sync (about 27 ms a row
+// through the layer, 13 ms raw): the layer's commit costs about two raw
+// ones. What the layer could change: fewer syncs per commit (synchronous
+// NORMAL; a journal kept rather than truncated after each commit, which
+// saves the truncate and its sync), or an append of many rows in one
+// transaction where a caller has them all at once.
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -32,10 +47,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/dataservice.h"
 #include "authoring/core/appstate.h"
+#include "authoring/schema/blank.h"
 #include "platform/bus/privatebus.h"
+#include "platform/dao/database.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/tempdir.h"
 
 namespace {
 
@@ -270,11 +291,97 @@ void BM_CpuDuringTenSecondWait(benchmark::State& state)
 }
 BENCHMARK(BM_CpuDuringTenSecondWait)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// SavePoint: 1,000 calls end to end over the bus, beside the same 1,000
+// rows added through the database layer and through raw prepared SQLite
+// inserts (each row its own transaction, as each call is).
+constexpr int SavedPoints = 1000;
+std::string catalogueFile;  // native path of the benchmark's catalogue
+double busMs = 0, daoMs = 0, rawMs = 0;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_SavePointOverBus(benchmark::State& state)
+{
+    QDBusConnection c = client();
+    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("DataEntry.DataInterface"),
+                                                    QStringLiteral("/DataInterface"),
+                                                    QStringLiteral("DataEntry._DataInterface"), QStringLiteral("SavePoint"));
+    m.setArguments({QStringLiteral("AB"), 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, QVariant::fromValue(1)});
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int k = 0; k < SavedPoints; ++k)
+            c.call(m, QDBus::Block, INT_MAX);
+        busMs = msSince(start);
+    }
+}
+BENCHMARK(BM_SavePointOverBus)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SavePointThroughDao(benchmark::State& state)
+{
+    // The service thread is idle between calls: the handle is used from one
+    // thread at a time.
+    orv::dao::Database db = orv::core::catDb();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int k = 0; k < SavedPoints; ++k) {
+            orv::dao::Recordset rs = db.openRecordset("SELECT * FROM tblModelPoints WHERE PointID IS NULL");
+            rs.addNew();
+            rs.setField("ProductID", 1);
+            rs.setField("PointAbbrev", "AB");
+            for (const char* f : {"PX", "PY", "PZ", "VX", "VY", "VZ", "Radius"})
+                rs.setField(f, 1.0);
+            rs.setField("OrientID", 1);
+            rs.update();
+        }
+        daoMs = msSince(start);
+    }
+}
+BENCHMARK(BM_SavePointThroughDao)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SavePointRawSqlite(benchmark::State& state)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(catalogueFile.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(raw, 60000);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "INSERT INTO tblModelPoints (PointID, ProductID, PointAbbrev, PX, PY, PZ, VX, VY, VZ, Radius, "
+                       "OrientID) VALUES ((SELECT COALESCE(MAX(PointID), 0) + 1 FROM tblModelPoints), 1, 'AB', 1, 1, "
+                       "1, 1, 1, 1, 1, 1)",
+                       -1, &insert, nullptr);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int k = 0; k < SavedPoints; ++k) {
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        rawMs = msSince(start);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(raw);
+    if (busMs > 0 && daoMs > 0 && rawMs > 0)
+        std::printf("SavePoint x%d: bus %.1f ms, dao %.1f ms, raw %.1f ms; bus/dao %.2f (aim <= 2), bus/raw %.2f\n",
+                    SavedPoints, busMs, daoMs, rawMs, busMs / daoMs, busMs / rawMs);
+}
+BENCHMARK(BM_SavePointRawSqlite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // A catalogue for SavePoint: the snap points go to item 1.
+    orv::testing::TempDir folder;
+    orv::paths::setDriveRoot('C', folder.path().string());
+    orv::schema::buildStandardDatabase("C:\\cat.mdb");
+    catalogueFile = (folder.path() / "cat.mdb").string();
+    orv::core::appState().CurrentCatalogue.CatDb =
+        orv::dao::Database::open("C:\\cat.mdb", false, false, orv::dao::defaultConnect());
+    orv::core::appState().CurrentItem.ItemProductID = 1;
+
     orv::bus::testing::PrivateBus bus;
     privateBus = &bus;
     ServiceThread service(bus.address());
@@ -289,5 +396,7 @@ int main(int argc, char** argv)
     service.quit();
     service.wait();
     QDBusConnection::disconnectFromBus(QStringLiteral("bench-client"));
+    orv::core::resetAppState();
+    orv::paths::removeDriveRoot('C');
     return 0;
 }

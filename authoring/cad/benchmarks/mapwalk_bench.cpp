@@ -5,12 +5,25 @@
 // up by file name; the ratio shows whether those look-ups scan the table.
 // Aim: at most 20x.
 //
-// One run on the development machine (8 cores, load average about 11 from
-// other builds, RelWithDebInfo): walk 20846 ms for 30,000 answers, join
-// 9.5 ms, ratio about 2190. The walk looks each drawing up twice by File
-// (the map check and the drawing path), and without an index on File each
-// look-up scans tblCompDrawings: the database layer's DDL has no CREATE
-// INDEX yet, which the case-insensitive index on tblCompDrawings.File needs.
+// Before tblCompDrawings had its index on File, one run (8 cores, load
+// average about 11, RelWithDebInfo) gave walk 20846 ms, join 9.5 ms, ratio
+// about 2190: each look-up scanned the table.
+//
+// With the index (8 cores, load average 14-17 from other builds,
+// RelWithDebInfo):
+//   temporary folder on tmpfs (TMPDIR=/dev/shm): walk 2744 ms, join 10.6 ms,
+//     ratio 260; the same run with the index dropped: walk 10418 ms, ratio
+//     2040. The look-ups no longer scan (SQLite's statement engine is under
+//     2% of the samples); what is left is one write transaction per row,
+//     the MapFlg mark of mapcheck, each with SQLite's journal and locks and
+//     the layer's row lock (stat, fcntl, pwrite, ftruncate calls).
+//   temporary folder on disk (ext4): walk 137316 ms, join 7.1 ms, ratio about
+//     19000: every mark's commit waits for its disk sync (fdatasync and the
+//     wait for the device are most of the samples).
+// So the aim is missed by the per-row commit, not by a look-up. The walk
+// marks each drawing as it hands it over, so a mark must outlive a crash;
+// what could change is the database layer's sync per commit (synchronous
+// NORMAL instead of FULL would drop one of the syncs of each commit).
 
 #include <chrono>
 #include <cstdio>
@@ -106,6 +119,7 @@ void BM_MapAllInserts(benchmark::State& state)
     link.CadApplyFormActive = 1;
     sqlite3* raw = nullptr;
     sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
     sqlite3_busy_timeout(raw, 5000);
     long answers = 0;
     for (auto _ : state) {

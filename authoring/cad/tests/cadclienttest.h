@@ -1,8 +1,9 @@
 #pragma once
 
 // A catalogue with one item "00_1A" in category "Lamps" (C:\Cat\Lamps),
-// the CAD automation service on the test program's own bus with a
-// recording host, and the scripted CAD-side client (busclient.h).
+// the CAD automation service on the test program's own bus with a host of
+// the test's choice (CadClientTest: a recording host), and the scripted
+// CAD-side client (busclient.h).
 
 #include <memory>
 
@@ -18,6 +19,22 @@
 
 namespace orv::cad::testing {
 
+// Arguments of the member types: n 16-bit, i 32-bit, d double.
+inline QVariant n(int v)
+{
+    return QVariant::fromValue(static_cast<short>(v));
+}
+
+inline QVariant i(int v)
+{
+    return QVariant::fromValue(v);
+}
+
+inline QVariant d(double v)
+{
+    return QVariant::fromValue(v);
+}
+
 // The recording host whose queue step 3000 also loads the matrix.
 class InsertingHost : public RecordingHost {
 public:
@@ -28,7 +45,8 @@ public:
     }
 };
 
-class CadClientTest : public orv::testing::CatalogueDbTest {
+template <class Host>
+class CadClientFixture : public orv::testing::CatalogueDbTest {
 protected:
     static void SetUpTestSuite() { bus = new bus::testing::PrivateBus(); }
     static void TearDownTestSuite()
@@ -37,7 +55,7 @@ protected:
         bus = nullptr;
     }
 
-    CadClientTest()
+    CadClientFixture()
     {
         core::cadLink().AutomationMode = 1;
         core::cadLink().AcadVersion = 13;
@@ -53,7 +71,7 @@ protected:
         connection = orv::bus::sessionBus(ServiceName());
         service = std::make_unique<DataInterfaceService>(host, connection);
     }
-    ~CadClientTest() override
+    ~CadClientFixture() override
     {
         service.reset();
         setDdeLink(nullptr);
@@ -86,14 +104,14 @@ protected:
         return c.reply().arguments();
     }
 
-    static bus::testing::PrivateBus* bus;
-    InsertingHost host;
+    static inline bus::testing::PrivateBus* bus = nullptr;
+    Host host;
     QDBusConnection connection{QString()};
     std::unique_ptr<DataInterfaceService> service;
     std::int32_t lamps = 0;
     std::int32_t itemId = 0;
 };
 
-inline bus::testing::PrivateBus* CadClientTest::bus = nullptr;
+using CadClientTest = CadClientFixture<InsertingHost>;
 
 }  // namespace orv::cad::testing

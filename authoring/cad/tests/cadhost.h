@@ -31,6 +31,9 @@ public:
     void SetUpInsert() override { steps.push_back("SetUpInsert"); }
     void BatchItem() override { steps.push_back("BatchItem"); }
     bool IsMapped() override { return mapped; }
+    // The current material's map width as the render members set it.
+    double mapX = -1;
+    void SetMaterialMapX(double x) override { mapX = x; }
 };
 
 }  // namespace orv::cad::testing

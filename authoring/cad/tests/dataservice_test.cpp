@@ -89,8 +89,10 @@ TEST_F(CadService, InterfaceComesFromTheMemberTable)
     EXPECT_EQ(inSignature(*findMember("GetMaterialPart")), "sniidndddd");
     EXPECT_EQ(outSignature(*findMember("GetMaterialPart")), "niidndddd");
 
-    // A member whose handler comes later answers an error with its number.
-    Call later(bus->address(), QStringLiteral("ClearPoints"));
+    // A member the host cannot serve (no Insert Point dialog here) answers an
+    // error with its number.
+    Call later(bus->address(), QStringLiteral("GetLinePointFromUser"),
+               {QStringLiteral("p"), QVariant::fromValue(0.0), QVariant::fromValue(1.0), QVariant::fromValue(2.0)});
     ASSERT_TRUE(spinUntil([&] { return later.done(); }));
     EXPECT_EQ(later.reply().errorName(), QStringLiteral("DataEntry.DataInterface.Error"));
     EXPECT_EQ(later.reply().errorMessage(), QStringLiteral("445 Object doesn't support this action"));

@@ -212,10 +212,11 @@ TEST_F(InsertMembers, DataMembersAndTheirFailures)
     EXPECT_EQ(prompter.messageTexts(), (Texts{"GetZf Error Overflow6", "Get_X Error Control 'txt_X' not found730",
                                               "SetUpMapForComp: Failed to  Read Default Material"}));
 
-    // The members without a handler answer a failure as an error reply.
+    // The members without a trap answer a failure as an error reply (here
+    // the host has no Insert Point dialog).
     QString error;
     EXPECT_EQ(call("GetTgaOpt"), QVariantList{QVariant::fromValue(n(0))});
-    EXPECT_EQ(call("ClearPoints", {}, &error), QVariantList{});
+    EXPECT_EQ(call("GetLinePointFromUser", {QStringLiteral("p"), 0.0, 10.0, 100.0}, &error), QVariantList{});
     EXPECT_EQ(error, QStringLiteral("DataEntry.DataInterface.Error"));
 }
 

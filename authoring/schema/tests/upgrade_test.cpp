@@ -45,6 +45,31 @@ TEST(UpgradeDatabase, RecreatesExactlyTheMissingTables)
     }
 }
 
+// The look-up index on tblCompDrawings.File: the blank database has it, and
+// the upgrade gives it to an older table that lacks it, rows kept.
+TEST(UpgradeDatabase, AddsTheComponentDrawingIndexToAnOlderTable)
+{
+    UpgradeTestDb t;
+    const std::string index(indexTexts(Table::tblCompDrawings).front());
+    auto indexed = [&] {
+        try {
+            t.execute(index);
+        } catch (const dao::Error& e) {
+            return e.number() == dao::errc::IndexExists;
+        }
+        return false;
+    };
+    EXPECT_TRUE(indexed());
+    t.drop(Table::tblCompDrawings);
+    t.execute(createText(Table::tblCompDrawings));
+    t.addRow("tblCompDrawings", {{"RangeID", 0}, {"ComponentID", 1}, {"Version", 1}, {"File", "00_W.DWG"}});
+    UpgradeDatabase(t.db, t.catPath());
+    EXPECT_TRUE(indexed());
+    EXPECT_EQ(t.rows("SELECT File FROM tblCompDrawings WHERE File = '00_w.dwg'", {"File"}),
+              std::vector<std::string>{"'00_W.DWG'"});
+    EXPECT_TRUE(t.messages().empty()) << t.prompter.transcript();
+}
+
 // A probe error a step does not handle is shown once; the next steps run.
 // On a database without tblComponentRange, step 21 cannot add its column.
 TEST(UpgradeDatabase, UnhandledProbeErrorIsShownAndTheUpgradeGoesOn)

@@ -1,6 +1,9 @@
 // Table definitions: the schema's CREATE, ALTER and DROP texts as written.
 
+#include <sqlite3.h>
+
 #include "platform/dao/tests/fixture.h"
+#include "platform/text/collate.h"
 
 namespace orv::dao::testing {
 namespace {
@@ -258,6 +261,141 @@ TEST_F(DdlTest, DdlRollsBackWithTheTransaction)
     db.rollback();
     EXPECT_FALSE(db.tableDef("tblKeyword"));
     EXPECT_EQ(errorOf([&] { db.openRecordset("tblKeyword"); }), errc::TableNotFound);
+}
+
+}  // namespace
+}  // namespace orv::dao::testing
+
+namespace orv::dao::testing {
+namespace {
+
+class IndexTest : public DaoTest {
+protected:
+    IndexTest() { createTables(db, {"tblCompDrawings", "tblKeyword"}); }
+    void addDrawing(int component, const char* file)
+    {
+        Recordset rs = db.openRecordset("tblCompDrawings");
+        rs.addNew();
+        rs.setField("RangeID", 0);
+        rs.setField("ComponentID", component);
+        rs.setField("Version", 1);
+        rs.setField("File", file);
+        rs.update();
+    }
+    // How SQLite itself runs a look-up by File (a connection of its own,
+    // with the system's collation).
+    std::string planOfFileLookUp() const
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2((dir.path() / "cat.mdb").string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr,
+                                 [](void*, int na, const void* a, int nb, const void* b) {
+                                     return text::compareNoCase(
+                                         std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
+                                         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
+                                 });
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(raw, "EXPLAIN QUERY PLAN SELECT * FROM tblCompDrawings WHERE File = ?1", -1, &q, nullptr);
+        std::string plan;
+        while (q && sqlite3_step(q) == SQLITE_ROW)
+            plan += reinterpret_cast<const char*>(sqlite3_column_text(q, 3));
+        sqlite3_finalize(q);
+        sqlite3_close(raw);
+        return plan;
+    }
+    std::vector<std::string> files(const char* file)
+    {
+        std::vector<std::string> out;
+        for (Recordset rs = db.openRecordset("SELECT File FROM tblCompDrawings WHERE File = ?", {Value(file)},
+                                             RecordsetType::Snapshot);
+             !rs.eof(); rs.moveNext())
+            out.push_back(rs.field("File").toText());
+        return out;
+    }
+
+    Database db = createDb();
+};
+
+TEST_F(IndexTest, ATextIndexServesTheCaseInsensitiveLookUp)
+{
+    EXPECT_EQ(planOfFileLookUp().find("INDEX"), std::string::npos);
+    addDrawing(1, "00_W.DWG");
+    addDrawing(2, "00_x.dwg");
+    db.execute("CREATE INDEX FileIndex ON tblCompDrawings ([File])");
+    EXPECT_NE(planOfFileLookUp().find("USING INDEX"), std::string::npos) << planOfFileLookUp();
+    EXPECT_EQ(files("00_w.dwg"), std::vector<std::string>{"00_W.DWG"});
+    EXPECT_EQ(files("00_X.DWG"), std::vector<std::string>{"00_x.dwg"});
+    addDrawing(3, "00_X.DWG");
+    EXPECT_EQ(files("00_x.DWG"), (std::vector<std::string>{"00_x.dwg", "00_X.DWG"}));
+    EXPECT_TRUE(db.integrityProblems().empty());
+}
+
+TEST_F(IndexTest, UniqueIndexComparesAsTheDatabaseDoes)
+{
+    addDrawing(1, "00_W.DWG");
+    db.execute("CREATE UNIQUE INDEX FileIndex ON tblCompDrawings ([File] DESC)");
+    EXPECT_EQ(errorOf([&] { addDrawing(2, "00_w.dwg"); }), errc::DuplicateKey);
+    addDrawing(3, "00_y.dwg");
+    EXPECT_EQ(errorOf([&] { db.execute("CREATE UNIQUE INDEX Other ON tblCompDrawings (File)"); }), 0);
+    // Rows that already break it refuse the index.
+    Recordset rs = db.openRecordset("tblKeyword");
+    for (int id : {1, 2}) {
+        rs.addNew();
+        rs.setField("WordID", id);
+        rs.setField("Keyword", id == 1 ? "Lamp" : "LAMP");
+        rs.update();
+    }
+    EXPECT_EQ(errorOf([&] { db.execute("CREATE UNIQUE INDEX Words ON tblKeyword (Keyword)"); }), errc::DuplicateKey);
+}
+
+TEST_F(IndexTest, FailuresCarryTheirNumbers)
+{
+    db.execute("CREATE INDEX FileIndex ON tblCompDrawings ([File])");
+    struct Case {
+        const char* what;
+        const char* sql;
+        int number;
+    } cases[] = {
+        {"name taken on the table", "CREATE INDEX fileindex ON tblCompDrawings ([RangeID])", errc::IndexExists},
+        {"name free on another table", "CREATE INDEX FileIndex ON tblKeyword ([Keyword])", 0},
+        {"no such table", "CREATE INDEX X ON tblNothing ([File])", errc::TableNotFound},
+        {"no such column", "CREATE INDEX X ON tblCompDrawings ([Nothing])", errc::ItemNotFound},
+        {"column twice", "CREATE INDEX X ON tblCompDrawings ([File], [file])", errc::SyntaxErrorInCreateIndex},
+        {"no columns", "CREATE INDEX X ON tblCompDrawings ()", errc::SyntaxErrorInCreateIndex},
+        {"no table", "CREATE INDEX X ([File])", errc::SyntaxErrorInCreateIndex},
+        {"trailing text", "CREATE INDEX X ON tblCompDrawings ([File]) WITH PRIMARY", errc::SyntaxErrorInCreateIndex},
+        {"the layer's own table", "CREATE INDEX X ON orv_meta ([A])", errc::TableNotFound},
+        {"indexed column dropped", "ALTER TABLE tblCompDrawings DROP COLUMN [File]", errc::FieldInKey},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf([&] { db.execute(c.sql); }), c.number) << c.what;
+    EXPECT_EQ(db.tableNames(), (std::vector<std::string>{"tblCompDrawings", "tblKeyword"}));
+    // A column outside every index still goes.
+    EXPECT_EQ(errorOf([&] { db.execute("ALTER TABLE tblCompDrawings DROP COLUMN [Variant_Description]"); }), 0);
+}
+
+TEST_F(IndexTest, IndexesOutliveARelationDeletedAndRollBackWithTheTransaction)
+{
+    db.execute("CREATE TABLE tblA ( [ID] INTEGER, CONSTRAINT PK PRIMARY KEY ([ID]) )");
+    db.execute("CREATE TABLE tblB ( [ID] INTEGER, [AID] INTEGER, [Name] TEXT (10), "
+               "CONSTRAINT BtoA FOREIGN KEY ([AID]) REFERENCES tblA ([ID]) )");
+    db.execute("CREATE UNIQUE INDEX Names ON tblB ([Name])");
+    db.deleteRelation("BtoA");
+    Recordset rs = db.openRecordset("tblB");
+    rs.addNew();
+    rs.setField("ID", 1);
+    rs.setField("Name", "one");
+    rs.update();
+    rs.addNew();
+    rs.setField("ID", 2);
+    rs.setField("Name", "ONE");
+    EXPECT_EQ(errorOf([&] { rs.update(); }), errc::DuplicateKey);
+    rs.close();
+
+    db.beginTrans();
+    db.execute("CREATE INDEX FileIndex ON tblCompDrawings ([File])");
+    db.rollback();
+    EXPECT_EQ(errorOf([&] { db.execute("CREATE INDEX FileIndex ON tblCompDrawings ([File])"); }), 0);
 }
 
 }  // namespace
