@@ -7,12 +7,15 @@
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales.
 //
-// One run on the development machine (8 cores, other builds running,
-// RelWithDebInfo): first upload 5,000 STOR in 61.8 s against curl's 5,000
-// STOR in 46.1 s, ratio 1.34 (aim 1.5; every file goes up under a temporary
-// name and is renamed, and each one's history row is committed before the
-// next starts); the re-run sends nothing (0 STOR) in 1.9 s, 0.04 of curl's
-// time. In memory: 12,500 files 1.2 s, 25,000 2.4 s, 50,000 4.9 s (linear).
+// One run on the development machine (8 cores, load average about 22 from
+// other builds, RelWithDebInfo; curl with --ftp-method nocwd): first upload
+// 5,040 STOR in 146 s against curl's 5,040 STOR in 271 s, ratio 0.54 (aim
+// 1.5); the re-run sends nothing (0 STOR) in 2.6 s, ratio 0.0096. Every file
+// goes up under a temporary name and is renamed, and the history row of each
+// file sent is committed (one synced write) before the next file starts.
+// In memory, wall and CPU time: 12,500 files 125 s / 17.9 s, 25,000
+// 189 s / 29.6 s, 50,000 365 s / 55.7 s; linear (RMS 8 %), the wall time
+// being the synced commit per file sent.
 
 #include <chrono>
 #include <cstdio>
