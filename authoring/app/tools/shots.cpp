@@ -200,8 +200,18 @@ int main(int argc, char** argv)
     shoot.shot(about, "about");
     about.hide();
     w.cmdUtilities->click();
-    shoot.shot(core::Form<utilities::FrmUtilities>(), "utilities");
-    core::Form<utilities::FrmUtilities>().hide();
+    {
+        auto& utilities = core::Form<utilities::FrmUtilities>();
+        utilities.show();
+        shoot.shot(utilities, "utilities");
+        // The other tabs, also those removed at load.
+        for (const auto& [tab, name] : {std::pair{2, "utilities-jpeg"}, std::pair{3, "utilities-pricing"},
+                                        std::pair{4, "utilities-cad-check"}, std::pair{6, "utilities-in-house"}}) {
+            utilities.ShowTab(tab);
+            shoot.shot(utilities, name);
+        }
+        utilities.cmdExit->click();
+    }
 
     // The item editor on the Desk category (one item without a kind), then
     // starting a new item.
