@@ -29,6 +29,8 @@
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/mainwindow/wordusewindows.h"
 #include "authoring/organiser/frmmoveitems.h"
+#include "authoring/core/frmsystemutils.h"
+#include "authoring/settings/frmsetupemailcontrol.h"
 #include "authoring/settings/frmutilities.h"
 #include "authoring/upload/frmfiletransfer.h"
 #include "platform/image/photrimview.h"
@@ -104,6 +106,13 @@ int main(int argc, char** argv)
     orv::upload::frmFileTransfer::Install();
     // The in-house repair of items that share a file name.
     orv::utilities::FrmUtilities::InstallDuplicateNameRepair(orv::items::RenumberDuplicateDbNames);
+    // The e-mail layout editor behind System Settings' "Email Setup".
+    orv::core::FrmSystemUtils::InstallEmailEditor([](const std::string& folder) {
+        auto& editor = orv::core::Form<orv::utilities::FrmSetUpEmailControl>();
+        editor.DatabasePath = folder;
+        editor.show();
+        editor.raise();
+    });
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {
