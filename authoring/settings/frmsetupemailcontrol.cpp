@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
@@ -357,6 +358,11 @@ bool FrmSetUpEmailControl::checkForColons(const std::string& text)
 
 bool FrmSetUpEmailControl::textBox_LostFocus(QLineEdit& box)
 {
+    // A refused box takes the focus back; the box that loses it then is not
+    // checked, or two refused boxes would pass the focus to and fro.
+    if (checking_)
+        return true;
+    const QScopedValueRollback<bool> checking(checking_, true);
     for (QLineEdit* header : txtColHeaders) {
         if (&box == header) {
             std::string text = core::str(&box);

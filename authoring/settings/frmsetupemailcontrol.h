@@ -104,6 +104,7 @@ private:
     void focusOn(QLineEdit& box, bool onBodyTab);
 
     core::ActivationTracker* activation_ = nullptr;
+    bool checking_ = false;
 };
 
 }  // namespace orv::utilities

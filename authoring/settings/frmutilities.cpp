@@ -1388,6 +1388,11 @@ void FrmUtilities::imageBox_Change(QLineEdit& box)
 
 bool FrmUtilities::imageBox_LostFocus(QLineEdit& box)
 {
+    // A refused box takes the focus back; the box that loses it then is not
+    // checked, or two refused boxes would pass the focus to and fro.
+    if (checkingBox_)
+        return true;
+    const QScopedValueRollback<bool> checking(checkingBox_, true);
     for (std::size_t i = 0; i < ImageBoxes.size(); ++i) {
         if (imageBox(i) != &box)
             continue;

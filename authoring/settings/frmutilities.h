@@ -344,6 +344,7 @@ private:
     std::unique_ptr<keywords::WordUseWindows> ownWindows_;
     std::array<QLineEdit*, 12> imageBoxes_{};
     std::string dir1Path_;
+    bool checkingBox_ = false;
 };
 
 }  // namespace orv::utilities

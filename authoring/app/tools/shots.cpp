@@ -42,6 +42,8 @@
 #include "authoring/organiser/frmaddrange.h"
 #include "authoring/organiser/frmchangedirname.h"
 #include "authoring/organiser/frmmoveitems.h"
+#include "authoring/settings/frmsetupemailcontrol.h"
+#include <QTabBar>
 #include "authoring/settings/frmutilities.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/scripted_prompter.h"
@@ -211,6 +213,16 @@ int main(int argc, char** argv)
             shoot.shot(utilities, name);
         }
         utilities.cmdExit->click();
+    }
+    {
+        auto& editor = core::Form<utilities::FrmSetUpEmailControl>();
+        editor.DatabasePath = core::appState().CurrentCatalogue.CatDrive + ":\\" +
+                              core::appState().CurrentCatalogue.CatDir + "\\";
+        editor.show();
+        shoot.shot(editor, "email-settings");
+        editor.TabEmailSetUp->setCurrentIndex(1);
+        shoot.shot(editor, "email-settings-body");
+        editor.hide();
     }
 
     // The item editor on the Desk category (one item without a kind), then
