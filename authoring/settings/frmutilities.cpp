@@ -37,6 +37,9 @@
 #include "authoring/keywords/wordupkeep.h"
 #include "authoring/settings/dbupdatepass.h"
 #include "authoring/settings/imagesizes.h"
+#include "authoring/settings/priceunits.h"
+#include "authoring/schema/params.h"
+#include "authoring/core/helpviewer.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/base/fieldvalues.h"
 #include "platform/paths/paths.h"
@@ -53,6 +56,8 @@ namespace word = keywords::word;
 constexpr int MaxWordLength = 50;
 constexpr std::int32_t HelpKeywordUtils = 1100005000;
 constexpr std::int32_t HelpSettings = 500000000;
+constexpr int MaxCurrencyLength = 10;
+constexpr int MaxUnitLength = 50;
 constexpr std::int32_t DescriptiveMask = 31;
 
 std::unique_ptr<keywords::WordUseWindows>& installedWindows()
@@ -187,7 +192,7 @@ FrmUtilities::FrmUtilities(QWidget* parent) : QWidget(parent)
     buildOtherWords();
     buildWordGroups();
     buildJpeg();
-    grpPriceing = at(core::group(this, "grpPriceing"), 60, 870, 7080, 5445);
+    buildPricing();
     buildFileChecks();
     buildInHouse();
 
@@ -277,6 +282,45 @@ void FrmUtilities::buildJpeg()
     connect(cmdCancelImageSize, &QPushButton::clicked, this, [this] { cmdCancelImageSize_Click(); });
     connect(cmdSetCompression, &QPushButton::clicked, this, [this] { cmdSetCompression_Click(); });
     connect(cmdCancelCompression, &QPushButton::clicked, this, [this] { cmdCancelCompression_Click(); });
+}
+
+void FrmUtilities::buildPricing()
+{
+    grpPriceing = at(core::group(this, "grpPriceing"), 60, 870, 7080, 5445);
+    grp0UtilCurrency = at(core::group(grpPriceing, "grp0UtilCurrency", "Currency"), 120, 120, 6840, 960);
+    txtCurrency = at(core::box(grp0UtilCurrency, "txtCurrency", "enter currency for catalogue"), 120, 390, 1500, 315);
+    txtCurrency->setAlignment(Qt::AlignCenter);
+    cmdUpCurrency = at(pictureButton(grp0UtilCurrency, "cmdUpCurrency", QStyle::SP_DialogApplyButton, "update record"),
+                       1740, 360, 900, 375);
+    cmdCancelCurrency = at(pictureButton(grp0UtilCurrency, "cmdCancelCurrency", QStyle::SP_DialogCancelButton,
+                                         "cancel changes"),
+                           2760, 360, 900, 375);
+
+    grp0UtilCatCurrUnit = at(core::group(grpPriceing, "grp0UtilCatCurrUnit", "Pricing Units"), 120, 1200, 6840, 4140);
+    QWidget* g = grp0UtilCatCurrUnit;
+    lstUnits = at(core::list(g, "lstUnits", "list of available units of items"), 120, 360, 3600, 3660);
+    txtUnit = at(core::box(g, "txtUnit", "enter new units phrase eg:- /hectare"), 3840, 360, 2880, 315);
+    cmdNew = at(core::button(g, "cmdNew", "New", "add new units"), 3840, 810, 1380, 375);
+    cmdEditUnits = at(core::button(g, "cmdEditUnits", "Edit", "edit selected unit"), 5340, 810, 1380, 375);
+    cmdDelete = at(core::button(g, "cmdDelete", "Delete", "delete selected units"), 3840, 1260, 1380, 375);
+    Update = at(core::button(g, "Update", "Update", "update record"), 3840, 1710, 1380, 375);
+    cmdCancelUnits = at(core::button(g, "cmdCancelUnits", "Cancel", "cancel changes"), 5340, 1710, 1380, 375);
+
+    connect(txtCurrency, &QLineEdit::textChanged, this, [this] { txtCurrency_Change(); });
+    connect(txtCurrency, &QLineEdit::returnPressed, this, [this] { cmdUpCurrency_Click(); });
+    connect(cmdUpCurrency, &QPushButton::clicked, this, [this] { cmdUpCurrency_Click(); });
+    connect(cmdCancelCurrency, &QPushButton::clicked, this, [this] { cmdCancelCurrency_Click(); });
+    connect(lstUnits, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!filling_)
+            lstUnits_Click();
+    });
+    connect(txtUnit, &QLineEdit::textChanged, this, [this] { Update->setEnabled(true); });
+    connect(txtUnit, &QLineEdit::returnPressed, this, [this] { Update_Click(); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
+    connect(cmdEditUnits, &QPushButton::clicked, this, [this] { cmdEditUnits_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(Update, &QPushButton::clicked, this, [this] { Update_Click(); });
+    connect(cmdCancelUnits, &QPushButton::clicked, this, [this] { cmdCancelUnits_Click(); });
 }
 
 void FrmUtilities::buildInHouse()
@@ -505,6 +549,10 @@ bool FrmUtilities::eventFilter(QObject* watched, QEvent* event)
         for (QLineEdit* b : imageBoxes_)
             if (watched == b)
                 imageBox_LostFocus(*b);
+        if (watched == txtUnit && !checkingBox_) {
+            const QScopedValueRollback<bool> checking(checkingBox_, true);
+            core::CheckTextLength(*txtUnit, MaxUnitLength);
+        }
         return false;
     }
     if (event->type() != QEvent::KeyPress || !KeyPreview)
@@ -627,6 +675,9 @@ void FrmUtilities::Form_Activate()
     }
     UtilDb = catDb();
     guarded([this] { FillUnitsList(); });
+    cmdNew->setEnabled(true);
+    txtUnit->setEnabled(false);
+    cmdCancelUnits->setEnabled(false);
     guarded([this] { cmdCancelCurrency_Click(); });
     txtMapPath->setText(core::qs(core::globals().CadMapDir));
     cmdAddSynonym->setEnabled(false);
@@ -1471,10 +1522,159 @@ void FrmUtilities::cmdCancelCompression_Click()
 // ---------------------------------------------------------------------------
 // Currency | Units
 
-void FrmUtilities::FillUnitsList() {}
+namespace {
 
-void FrmUtilities::cmdCancelCurrency_Click() {}
+std::int32_t selectedUnit(const QListWidget& list)
+{
+    const int row = firstSelected(list);
+    return row < 0 ? -1 : dataAt(list, row);
+}
 
-void FrmUtilities::cmdCancelUnits_Click() {}
+}  // namespace
+
+void FrmUtilities::cmdCancelCurrency_Click()
+{
+    const std::string symbol = schema::Params(UtilDb).read(schema::params::CurrencySymbol);
+    {
+        const QSignalBlocker block(txtCurrency);
+        txtCurrency->setText(core::qs(symbol));
+    }
+    cmdUpCurrency->setEnabled(false);
+    cmdCancelCurrency->setEnabled(false);
+}
+
+void FrmUtilities::txtCurrency_Change()
+{
+    cmdUpCurrency->setEnabled(true);
+    cmdCancelCurrency->setEnabled(true);
+    EscapeGroup = 3;
+    KeyPreview = true;
+}
+
+void FrmUtilities::cmdUpCurrency_Click()
+{
+    if (!core::CheckTextLength(*txtCurrency, MaxCurrencyLength))
+        return;
+    guarded([this] {
+        if (!txtCurrency->text().isEmpty())
+            core::SetCurrencySymbol(UtilDb, core::str(txtCurrency));
+        cmdCancelCurrency_Click();
+    });
+}
+
+void FrmUtilities::FillUnitsList()
+{
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        lstUnits->clear();
+        const QSignalBlocker block(txtUnit);
+        txtUnit->clear();
+    }
+    cmdEditUnits->setEnabled(false);
+    Update->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    UnitEditMode = false;
+    const QScopedValueRollback<bool> filling(filling_, true);
+    for (const PriceUnit& u : PriceUnits(UtilDb))
+        addEntry(*lstUnits, u.UnitsDescription, u.UnitsID);
+}
+
+void FrmUtilities::lstUnits_Click()
+{
+    {
+        const QSignalBlocker block(txtUnit);
+        txtUnit->clear();
+    }
+    const bool chosen = selectedUnit(*lstUnits) >= 0;
+    cmdEditUnits->setEnabled(chosen);
+    cmdDelete->setEnabled(chosen);
+    if (!chosen)
+        UnitEditMode = false;
+}
+
+void FrmUtilities::cmdNew_Click()
+{
+    UnitEditMode = false;
+    for (QPushButton* b : {cmdNew, cmdEditUnits, cmdDelete})
+        b->setEnabled(false);
+    cmdCancelUnits->setEnabled(true);
+    txtUnit->setEnabled(true);
+    EscapeGroup = 4;
+    KeyPreview = true;
+    txtUnit->setFocus();
+}
+
+void FrmUtilities::cmdEditUnits_Click()
+{
+    const int row = firstSelected(*lstUnits);
+    if (row < 0)
+        return;
+    cmdNew->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    UnitEditMode = true;
+    {
+        const QSignalBlocker block(txtUnit);
+        txtUnit->setText(lstUnits->item(row)->text());
+    }
+    txtUnit->setEnabled(true);
+    Update->setEnabled(false);
+    cmdCancelUnits->setEnabled(true);
+    txtUnit->setFocus();
+}
+
+void FrmUtilities::Update_Click()
+{
+    if (!core::CheckTextLength(*txtUnit, MaxUnitLength))
+        return;
+    if (txtUnit->text().isEmpty()) {
+        cmdCancelUnits_Click();
+        return;
+    }
+    guarded([this] {
+        std::int32_t id = 0;
+        if (UnitEditMode) {
+            id = selectedUnit(*lstUnits);
+        } else {
+            std::vector<std::int32_t> listed;
+            for (int r = 0; r < lstUnits->count(); ++r)
+                listed.push_back(dataAt(*lstUnits, r));
+            id = NextFreeUnitsId(listed);
+        }
+        // A unit gone or an id taken meanwhile: the list shows the table again.
+        StorePriceUnit(UtilDb, UnitEditMode, id, core::str(txtUnit));
+        FillUnitsList();
+    });
+    cmdCancelUnits_Click();
+}
+
+void FrmUtilities::cmdCancelUnits_Click()
+{
+    {
+        const QSignalBlocker block(txtUnit);
+        txtUnit->clear();
+    }
+    txtUnit->setEnabled(false);
+    const bool chosen = selectedUnit(*lstUnits) >= 0;
+    cmdEditUnits->setEnabled(chosen);
+    cmdDelete->setEnabled(chosen);
+    cmdNew->setEnabled(true);
+    Update->setEnabled(false);
+    cmdCancelUnits->setEnabled(false);
+}
+
+void FrmUtilities::cmdDelete_Click()
+{
+    const std::int32_t id = selectedUnit(*lstUnits);
+    if (id < 0)
+        return;
+    guarded([&] {
+        if (PriceUnitInUse(UtilDb, id)) {
+            ui::msgBox("Some items use this price unit; Cannot delete it", ui::mb::Critical, "Price Unit Delete");
+            return;
+        }
+        DeletePriceUnit(UtilDb, id);
+        FillUnitsList();
+    });
+}
 
 }  // namespace orv::utilities

@@ -115,6 +115,18 @@ public:
 
     // ---- Currency | Units tab -----------------------------------------------
     QGroupBox* grpPriceing = nullptr;
+    QGroupBox* grp0UtilCurrency = nullptr;
+    QLineEdit* txtCurrency = nullptr;
+    QPushButton* cmdUpCurrency = nullptr;
+    QPushButton* cmdCancelCurrency = nullptr;
+    QGroupBox* grp0UtilCatCurrUnit = nullptr;
+    QListWidget* lstUnits = nullptr;
+    QLineEdit* txtUnit = nullptr;
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdEditUnits = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* Update = nullptr;
+    QPushButton* cmdCancelUnits = nullptr;
 
     // ---- CAD Check tab and Cad Menus tab ------------------------------------
     QGroupBox* grpFileChecks = nullptr;
@@ -211,6 +223,7 @@ public:
     bool KeepOnActivate = false;
     std::int16_t EscapeGroup = 0;
     bool KeyPreview = false;
+    bool UnitEditMode = false;
     dao::Database UtilDb;
     std::int32_t SelectedWordID = 0;
     std::int16_t SelectedWordType = 0;   // 1, 2, 4, 8 or 16; 0 before a word is clicked
@@ -269,8 +282,15 @@ public:
 
     // Currency | Units.
     void FillUnitsList();
+    void txtCurrency_Change();
+    void cmdUpCurrency_Click();
     void cmdCancelCurrency_Click();
+    void lstUnits_Click();
+    void cmdNew_Click();
+    void cmdEditUnits_Click();
+    void Update_Click();
     void cmdCancelUnits_Click();
+    void cmdDelete_Click();
 
     // CAD Check.
     void cmdCheckFiles_Click();
@@ -314,6 +334,7 @@ protected:
 private:
     void Form_Load();
     void buildJpeg();
+    void buildPricing();
     void buildFileChecks();
     void buildInHouse();
     void fillImageBoxes(bool sizes, bool compressions);

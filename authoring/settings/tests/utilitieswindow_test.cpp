@@ -308,5 +308,70 @@ TEST_F(UtilitiesWindow, DriveThatDoesNotResolveLeavesTheFolder)
     paths::removeDriveRoot('Q');
 }
 
+TEST_F(UtilitiesWindow, PricingUnitsAndTheCurrency)
+{
+    for (const auto& [id, text] : {std::pair{1, "/each"}, std::pair{2, "/metre"}, std::pair{4, "/hectare"}})
+        addRow("tblUnitsForPriceing", {{"UnitsID", id}, {"UnitsDescription", text}});
+    const std::int32_t lamps = category("Lamps", "AB");
+    addRow("tblPoductPrice", {{"ProductID", item(lamps, "AB1")}, {"UnitsID", 1}, {"Price", 2.5}});
+    addRow("tblRangePrice", {{"RangeID", lamps}, {"UnitsID", 2}, {"Price", 1.0}});
+    FrmUtilities& w = shown();
+    w.TabStrip1->setCurrentIndex(2);
+    ASSERT_EQ(w.lstUnits->count(), 3);
+    EXPECT_EQ(w.lstUnits->item(0)->text(), "/each");
+    EXPECT_FALSE(w.txtUnit->isEnabled());
+    EXPECT_FALSE(w.cmdEditUnits->isEnabled());
+    orv::testing::expectReadable(w, "currency and units");
+
+    w.cmdNew->click();
+    EXPECT_TRUE(w.txtUnit->isEnabled());
+    w.txtUnit->setText("/acre");
+    w.Update->click();
+    EXPECT_EQ(field("SELECT * FROM tblUnitsForPriceing WHERE UnitsID = 3", {}, "UnitsDescription"), "/acre");
+    EXPECT_EQ(w.lstUnits->count(), 4);
+    EXPECT_FALSE(w.txtUnit->isEnabled());
+
+    // Item prices and category default prices both hold their unit.
+    for (const char* used : {"/each", "/metre"}) {
+        SCOPED_TRACE(used);
+        prompter.clear();
+        w.lstUnits->setCurrentItem(w.lstUnits->findItems(used, Qt::MatchExactly)[0]);
+        w.cmdDelete->click();
+        EXPECT_EQ(prompter.lastMessage().text, "Some items use this price unit; Cannot delete it");
+        EXPECT_EQ(prompter.lastMessage().title, "Price Unit Delete");
+        EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
+    }
+    EXPECT_EQ(w.lstUnits->count(), 4);
+    prompter.clear();
+    w.lstUnits->setCurrentItem(w.lstUnits->findItems("/hectare", Qt::MatchExactly)[0]);
+    w.cmdEditUnits->click();
+    w.txtUnit->setText("/ha");
+    w.Update->click();
+    EXPECT_EQ(field("SELECT * FROM tblUnitsForPriceing WHERE UnitsID = 4", {}, "UnitsDescription"), "/ha");
+    w.lstUnits->setCurrentItem(w.lstUnits->findItems("/acre", Qt::MatchExactly)[0]);
+    w.cmdDelete->click();
+    EXPECT_EQ(rows("SELECT * FROM tblUnitsForPriceing"), 3);
+
+    // Escape after typing a new unit.
+    w.cmdNew->click();
+    w.txtUnit->setText("/ton");
+    escape(*w.txtUnit);
+    EXPECT_EQ(w.txtUnit->text(), "");
+    EXPECT_FALSE(w.txtUnit->isEnabled());
+    EXPECT_TRUE(w.cmdNew->isEnabled());
+
+    w.txtCurrency->setText("Dollars USA");
+    EXPECT_EQ(w.EscapeGroup, 3);
+    w.cmdUpCurrency->click();
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Entry Too Long at 11 ; Max Length = 10 chars"});
+    w.txtCurrency->setText("EUR");
+    w.cmdUpCurrency->click();
+    EXPECT_EQ(field("SELECT * FROM tblParams WHERE Parameter = 'CurrencySymbol'", {}, "StrVal"), "EUR");
+    EXPECT_FALSE(w.cmdUpCurrency->isEnabled());
+    w.txtCurrency->clear();
+    w.cmdUpCurrency->click();
+    EXPECT_EQ(w.txtCurrency->text(), "EUR");
+}
+
 }  // namespace
 }  // namespace orv::utilities
