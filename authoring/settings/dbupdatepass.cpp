@@ -36,10 +36,22 @@ void DatabaseUpdatePass::run()
         status_("Done Checking Databases");
     } catch (const dao::Error& e) {
         ui::msgBox(e.description() + " " + std::to_string(e.number()), ui::mb::OKOnly);
+        reselectAfterError();
         status_("Checks Cancelled due to error");
     } catch (const std::exception& e) {
         ui::msgBox(e.what(), ui::mb::OKOnly);
+        reselectAfterError();
         status_("Checks Cancelled due to error");
+    }
+}
+
+// The run moved the current catalogue: the chosen one comes back after a
+// failure too. A failing re-selection leaves the catalogue it reached.
+void DatabaseUpdatePass::reselectAfterError()
+{
+    try {
+        host_.reselectCatalogue();
+    } catch (const std::exception&) {
     }
 }
 

@@ -44,7 +44,8 @@ public:
 // A failure with the blank database (missing, or an upgrade that ends with
 // an error) passes silently to the catalogues. A catalogue that cannot be
 // made current is passed over. Any other failure shows "<description>
-// <number>" (OK) and ends the run: later catalogues are not upgraded.
+// <number>" (OK) and ends the run: later catalogues are not upgraded, and
+// the chosen catalogue is made current again as at the end of a run.
 class DatabaseUpdatePass {
 public:
     DatabaseUpdatePass(DatabaseUpdateHost& host, std::function<void(const std::string&)> status);
@@ -54,6 +55,7 @@ public:
 private:
     void upgradeBlankDatabase();
     void upgradeCatalogues();
+    void reselectAfterError();
 
     DatabaseUpdateHost& host_;
     std::function<void(const std::string&)> status_;

@@ -329,26 +329,52 @@ void FrmUtilities::buildInHouse()
     grpDbUpdate = at(core::group(grpInHouse, "grpDbUpdate"), 120, 120, 3300, 1200);
     cmdDbUpdate = at(core::button(grpDbUpdate, "cmdDbUpdate", "Update Tables For All DataBases"), 120, 240, 3060, 495);
     lblDbUpName = at(core::label(grpDbUpdate, "lblDbUpName"), 120, 780, 3060, 315);
-    cmdDelProdStyles = at(core::button(grpInHouse, "cmdDelProdStyles",
-                                       "Delete Product Style Words not linked to a product"),
-                          120, 1440, 4800, 495);
-    cmdRenumCheck = at(core::button(grpInHouse, "cmdRenumCheck", "Do Check and Renumber",
-                                    "Recover from duplicate item dbnames"),
-                       120, 2040, 3060, 495);
 
-    grpBuildPellworth = at(core::group(grpInHouse, "grpBuildPellworth"), 3540, 120, 3420, 1200);
-    lblList = at(core::label(grpBuildPellworth, "lblList"), 120, 780, 3180, 315);
+    grpBuildPellworth = at(core::group(grpInHouse, "grpBuildPellworth"), 3540, 120, 3420, 570);
+    cmdButtter = at(core::button(grpBuildPellworth, "cmdButtter", "List QRV Names"), 120, 120, 1620, 375);
+    lblList = at(core::label(grpBuildPellworth, "lblList"), 1860, 165, 1440, 255);
+    GrpSetUpForRelease = at(core::group(grpInHouse, "GrpSetUpForRelease"), 3540, 750, 3420, 570);
+    cmdSetUpFiles = at(core::button(GrpSetUpForRelease, "cmdSetUpFiles", "Calls frmSetUpUtils"), 120, 120, 2160, 375);
 
-    grpBuildDrummet = at(core::group(grpInHouse, "grpBuildDrummet"), 120, 2640, 6840, 2700);
+    grp0DBCleanup = at(core::group(grpInHouse, "grp0DBCleanup"), 120, 1380, 6840, 1560);
+    QWidget* c = grp0DBCleanup;
+    cmdCkkSubRangePath = at(core::button(c, "cmdCkkSubRangePath", "Check Sub Range Paths"), 120, 180, 2130, 375);
+    cmdCheckProductCounts = at(core::button(c, "cmdCheckProductCounts", "Check Product Counts"), 2340, 180, 2130, 375);
+    cmdCheckRangeStructures =
+        at(core::button(c, "cmdCheckRangeStructures", "Check Range Structures"), 4560, 180, 2160, 375);
+    cmdDelProdStyles = at(core::button(c, "cmdDelProdStyles", "Delete Product Style Words not linked to a product"),
+                          120, 630, 4860, 375);
+    cmdRenumCheck = at(core::button(c, "cmdRenumCheck", "Do Check and Renumber", "Recover from duplicate item dbnames"),
+                       120, 1080, 2130, 375);
+    lblDone = at(core::label(c, "lblDone"), 2340, 1125, 4380, 285);
+
+    grpBuildDrummet = at(core::group(grpInHouse, "grpBuildDrummet"), 120, 3000, 6840, 2340);
     QWidget* g = grpBuildDrummet;
-    cmbPublishSet = at(core::named(new QComboBox(g), "cmbPublishSet"), 120, 240, 3000, 315);
-    Drive1 = at(core::named(new QComboBox(g), "Drive1"), 120, 660, 3000, 315);
-    Dir1 = at(core::list(g, "Dir1"), 120, 1050, 3000, 1530);
+    cmbPublishSet = at(core::named(new QComboBox(g), "cmbPublishSet"), 120, 180, 2340, 315);
+    Drive1 = at(core::named(new QComboBox(g), "Drive1"), 120, 555, 2340, 315);
+    Dir1 = at(core::list(g, "Dir1"), 120, 930, 2340, 1290);
+    txtNewDir = at(core::box(g, "txtNewDir"), 2580, 210, 2160, 315);
+    cmdCreateDir = at(core::button(g, "cmdCreateDir", "Create dir"), 4860, 180, 1860, 375);
+    txtDrummetProduct = at(core::box(g, "txtDrummetProduct"), 2580, 660, 4140, 315);
+    cmdDrummetCheck = at(core::button(g, "cmdDrummetCheck", "CheckFor Drummet"), 2580, 1080, 1800, 375);
+    CdmDrummetKwds = at(core::button(g, "CdmDrummetKwds", "Write Kwds for drummet"), 4440, 1080, 2280, 375);
+    cmdMemoWriteOut = at(core::button(g, "cmdMemoWriteOut", "Write out memos"), 2580, 1530, 1800, 375);
+    cmdDrummetBuild = at(core::button(g, "cmdDrummetBuild", "Build For Drummet"), 4440, 1530, 2280, 375);
     fillDrives();
 
     connect(cmdDbUpdate, &QPushButton::clicked, this, [this] { cmdDbUpdate_Click(); });
     connect(cmdDelProdStyles, &QPushButton::clicked, this, [this] { cmdDelProdStyles_Click(); });
     connect(cmdRenumCheck, &QPushButton::clicked, this, [this] { cmdRenumCheck_Click(); });
+    connect(cmdCheckRangeStructures, &QPushButton::clicked, this, [this] { cmdCheckRangeStructures_Click(); });
+    connect(cmdCheckProductCounts, &QPushButton::clicked, this, [this] { cmdCheckProductCounts_Click(); });
+    connect(cmdCkkSubRangePath, &QPushButton::clicked, this, [this] { cmdCkkSubRangePath_Click(); });
+    connect(cmdCreateDir, &QPushButton::clicked, this, [this] { cmdCreateDir_Click(); });
+    connect(cmdButtter, &QPushButton::clicked, this, [this] { cmdButtter_Click(); });
+    connect(cmdSetUpFiles, &QPushButton::clicked, this, [this] { cmdSetUpFiles_Click(); });
+    connect(CdmDrummetKwds, &QPushButton::clicked, this, [this] { CdmDrummetKwds_Click(); });
+    connect(cmdMemoWriteOut, &QPushButton::clicked, this, [this] { cmdMemoWriteOut_Click(); });
+    connect(cmdDrummetCheck, &QPushButton::clicked, this, [this] { cmdDrummetCheck_Click(); });
+    connect(cmdDrummetBuild, &QPushButton::clicked, this, [this] { cmdDrummetBuild_Click(); });
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
     connect(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         guarded([&] { setDir1Path(item->data(Qt::UserRole).toString().toStdString()); });
@@ -620,6 +646,21 @@ void FrmUtilities::setDatabaseUpdateHost(DatabaseUpdateHost* host)
     host_ = host;
 }
 
+namespace {
+
+std::function<void()>& installedReselect()
+{
+    static std::function<void()> reselect;
+    return reselect;
+}
+
+}  // namespace
+
+void FrmUtilities::InstallCatalogueReselect(std::function<void()> reselect)
+{
+    installedReselect() = std::move(reselect);
+}
+
 void FrmUtilities::setCatalogueReselect(std::function<void()> reselect)
 {
     reselect_ = std::move(reselect);
@@ -638,7 +679,7 @@ void FrmUtilities::cmdDbUpdate_Click()
     DatabaseUpdateHost* host = host_;
     if (!host) {
         if (!ownHost_)
-            ownHost_ = std::make_unique<AppStateUpdateHost>(reselect_);
+            ownHost_ = std::make_unique<AppStateUpdateHost>(reselect_ ? reselect_ : installedReselect());
         host = ownHost_.get();
     }
     cmdDbUpdate->setEnabled(false);

@@ -87,6 +87,23 @@ public:
     // program installs it; without it "Do Check and Renumber" does nothing.
     using DuplicateNameRepair = std::function<void(dao::Database& db, const std::string& Directory)>;
     static void InstallDuplicateNameRepair(DuplicateNameRepair repair);
+    // The way back to the main window's chosen catalogue after the upgrade
+    // run (the main window's catalogue box handler), for windows without
+    // their own (setCatalogueReselect).
+    static void InstallCatalogueReselect(std::function<void()> reselect);
+    // The windows and tools of the in-house tab that live in libraries above
+    // this one: the distribution set-up window and the four archive-service
+    // export tools (each writes its progress through the text function).
+    using Progress = std::function<void(const std::string&)>;
+    using ArchiveTool = std::function<void(const Progress&, std::int32_t PubSetId)>;
+    struct InHouseTools {
+        std::function<void()> ShowSetUpUtils;
+        ArchiveTool WriteKeywords;
+        ArchiveTool WriteMemos;
+        ArchiveTool CheckExport;
+        std::function<void(const Progress&, const std::string& folder, std::int32_t PubSetId)> BuildExport;
+    };
+    static void InstallInHouseTools(InHouseTools tools);
 
     QPushButton* cmdExit = nullptr;
     QPushButton* cmdHelpSettings = nullptr;
@@ -145,10 +162,25 @@ public:
 
     // ---- In house Utils tab -------------------------------------------------
     QGroupBox* grpInHouse = nullptr;
+    QGroupBox* grp0DBCleanup = nullptr;
+    QPushButton* cmdCkkSubRangePath = nullptr;
+    QPushButton* cmdCheckProductCounts = nullptr;
+    QPushButton* cmdCheckRangeStructures = nullptr;
+    QLabel* lblDone = nullptr;
     QGroupBox* grpBuildPellworth = nullptr;
+    QPushButton* cmdButtter = nullptr;
     QLabel* lblList = nullptr;
+    QGroupBox* GrpSetUpForRelease = nullptr;
+    QPushButton* cmdSetUpFiles = nullptr;
     QGroupBox* grpBuildDrummet = nullptr;
     QComboBox* cmbPublishSet = nullptr;
+    QLineEdit* txtNewDir = nullptr;
+    QPushButton* cmdCreateDir = nullptr;
+    QPushButton* cmdDrummetCheck = nullptr;
+    QPushButton* cmdMemoWriteOut = nullptr;
+    QPushButton* CdmDrummetKwds = nullptr;
+    QPushButton* cmdDrummetBuild = nullptr;
+    QLineEdit* txtDrummetProduct = nullptr;
     QComboBox* Drive1 = nullptr;
     QListWidget* Dir1 = nullptr;
     QGroupBox* grpDbUpdate = nullptr;
@@ -292,6 +324,20 @@ public:
     void cmdCancelUnits_Click();
     void cmdDelete_Click();
 
+    // In house Utils.
+    void cmdCheckRangeStructures_Click();
+    void CheckRangeProductCounts();
+    void UpdateRangePaths();
+    void cmdCheckProductCounts_Click();
+    void cmdCkkSubRangePath_Click();
+    void cmdCreateDir_Click();
+    void cmdButtter_Click();
+    void cmdSetUpFiles_Click();
+    void CdmDrummetKwds_Click();
+    void cmdMemoWriteOut_Click();
+    void cmdDrummetCheck_Click();
+    void cmdDrummetBuild_Click();
+
     // CAD Check.
     void cmdCheckFiles_Click();
     void cmdMapPathUpdate_Click();
@@ -343,6 +389,7 @@ private:
     void fillDrives();
     void showFolder(const std::string& path);
     void fillPublishSets();
+    void runArchiveTool(const ArchiveTool& tool);
     void runReport(const std::function<void(const std::string& dir)>& write);
     void buildDescriptive();
     void buildOtherWords();

@@ -183,7 +183,8 @@ TEST(DatabaseUpdatePass, FailedCatalogueUpgradeEndsTheRun)
     ASSERT_EQ(run.messages.size(), 1u);
     EXPECT_EQ(run.messages[0].substr(run.messages[0].size() - 5), " 3021") << run.messages[0];
     EXPECT_FALSE(inst.catalogueUpgraded("D"));
-    EXPECT_EQ(host.reselects, 0);
+    // The chosen catalogue is current again, not the one that failed.
+    EXPECT_EQ(host.reselects, 1);
 }
 
 // The running program's host: the registered folder and the master handle of

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -371,6 +372,50 @@ TEST_F(UtilitiesWindow, PricingUnitsAndTheCurrency)
     w.txtCurrency->clear();
     w.cmdUpCurrency->click();
     EXPECT_EQ(w.txtCurrency->text(), "EUR");
+}
+
+TEST_F(UtilitiesWindow, InHouseRepairsAndTheDirectoryMaker)
+{
+    const std::int32_t lamps = category("Lamps", "AB", 0, 5);
+    item(category("Desk", "AB.CD", lamps), "D1");
+    FrmUtilities& w = shown();
+    w.ShowTab(6);
+    orv::testing::expectReadable(w, "in-house");
+    w.cmdCheckProductCounts->click();
+    EXPECT_EQ(w.lblDone->text(), "Product Counts Done");
+    EXPECT_EQ(field("SELECT * FROM tblSubRange WHERE RangeID = ?", {lamps}, "ProductCount"), "0");
+    w.cmdCkkSubRangePath->click();
+    EXPECT_EQ(w.lblDone->text(), "Path Checks Complete");
+
+    paths::createDirectory("C:\\Exports");
+    w.setDir1Path("C:\\Exports");
+    w.txtNewDir->setText("Set1\\Images");
+    w.cmdCreateDir->click();
+    EXPECT_TRUE(paths::isDirectory("C:\\Exports\\Set1\\Images"));
+    EXPECT_EQ(w.Dir1Path(), "C:\\Exports\\Set1\\Images");
+    EXPECT_EQ(w.txtNewDir->text(), "");
+    w.txtNewDir->setText("My Set");
+    w.cmdCreateDir->click();
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_FALSE(paths::exists("C:\\Exports\\Set1\\Images\\My Set"));
+    prompter.clear();
+
+    // "Build For Drummet" asks first; No starts nothing.
+    int builds = 0;
+    FrmUtilities::InstallInHouseTools(
+        {{}, {}, {}, {}, [&builds](const FrmUtilities::Progress&, const std::string&, std::int32_t) { ++builds; }});
+    w.txtDrummetProduct->setText("old");
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdDrummetBuild->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Build \r\n*** ALL ***\r\nin:-\r\nC:\\Exports\\Set1\\Images");
+    EXPECT_EQ(prompter.lastMessage().title, "Build drummet data-base");
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(w.txtDrummetProduct->text(), "");
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdDrummetBuild->click();
+    EXPECT_EQ(builds, 1);
+    FrmUtilities::InstallInHouseTools({});
 }
 
 }  // namespace
