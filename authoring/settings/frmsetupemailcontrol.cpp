@@ -438,12 +438,9 @@ void FrmSetUpEmailControl::closeEvent(QCloseEvent* event)
 
 bool FrmSetUpEmailControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            if (auto* box = qobject_cast<QLineEdit*>(watched))
-                textBox_LostFocus(*box);
-    }
+    if (core::isLostFocus(*event))
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            textBox_LostFocus(*box);
     return false;
 }
 

@@ -566,12 +566,7 @@ void FrmUtilities::Form_Load()
 
 bool FrmUtilities::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        // Leaving a box for another control of the program; not the window
-        // losing the focus to a message box or another application.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;
+    if (core::isLostFocus(*event)) {
         for (QLineEdit* b : imageBoxes_)
             if (watched == b)
                 imageBox_LostFocus(*b);
@@ -581,12 +576,7 @@ bool FrmUtilities::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (event->type() != QEvent::KeyPress || !KeyPreview)
-        return false;
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (target == nullptr || (target != this && !isAncestorOf(target)))
-        return false;
-    int key = core::keyAscii(*static_cast<QKeyEvent*>(event));
+    int key = KeyPreview ? core::previewedKey(*this, watched, *event) : 0;
     if (key == 0)
         return false;
     Form_KeyPress(key);
