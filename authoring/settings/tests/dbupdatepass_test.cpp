@@ -209,6 +209,31 @@ TEST(AppStateUpdateHost, RunsOverTheApplicationState)
     core::resetAppState();
 }
 
+// With no catalogue chosen in the main window the re-selection opens none:
+// the catalogue current before the run is current again, not the last one
+// the run opened.
+TEST(AppStateUpdateHost, WithNoneChosenTheEarlierCatalogueComesBack)
+{
+    core::resetAppState();
+    Installation inst({{"A", 1}});
+    core::AppState& s = core::appState();
+    s.RegPaths.RegDbDrive = inst.folder().substr(0, 1);
+    s.RegPaths.RegDbPath = inst.folder().substr(3, inst.folder().size() - 4);
+    s.MasterDb = inst.master;
+    const std::string earlier = inst.folder() + "standard.mdb";
+    s.CurrentCatalogue.CatName = "Earlier";
+    s.CurrentCatalogue.CatDbFullPath = earlier;
+    s.CurrentCatalogue.CatDb = dao::Database::open(earlier, false, false, dao::defaultConnect());
+    AppStateUpdateHost host([] {});
+
+    runPass(host);
+
+    EXPECT_EQ(s.CurrentCatalogue.CatName, "Earlier");
+    ASSERT_TRUE(s.CurrentCatalogue.CatDb.isOpen());
+    EXPECT_EQ(s.CurrentCatalogue.CatDb.name(), s.CurrentCatalogue.CatDbFullPath);
+    core::resetAppState();
+}
+
 TEST(FrmUtilities, InHousePanelIsHiddenAndItsCommandRunsTheUpdate)
 {
     Installation inst({{"A", 1}});
