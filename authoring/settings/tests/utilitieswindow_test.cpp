@@ -415,6 +415,20 @@ TEST_F(UtilitiesWindow, InHouseRepairsAndTheDirectoryMaker)
     prompter.answerMessage(ui::Answer::Yes);
     w.cmdDrummetBuild->click();
     EXPECT_EQ(builds, 1);
+
+    // The distribution set-up window takes over; the window comes back as
+    // it was left.
+    int setUps = 0;
+    FrmUtilities::InstallInHouseTools({[&setUps] { ++setUps; }, {}, {}, {}, {}});
+    w.txtNewDir->setText("Kept");
+    w.cmdSetUpFiles->click();
+    EXPECT_EQ(setUps, 1);
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_TRUE(w.HandedOver());
+    w.show();
+    settle();
+    EXPECT_EQ(w.txtNewDir->text(), "Kept");
+    EXPECT_FALSE(w.grpInHouse->isHidden());
     FrmUtilities::InstallInHouseTools({});
 }
 
