@@ -18,19 +18,18 @@
 #include "authoring/keywords/tests/catalogue.h"
 #include "authoring/settings/frmutilities.h"
 #include "authoring/settings/imagesizes.h"
+#include "authoring/settings/tests/utilitiesfixture.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::utilities {
 namespace {
 
-using Texts = std::vector<std::string>;
+using testing::Texts;
 
-class UtilitiesWindow : public orv::testing::CatalogueDbTest {
+class UtilitiesWindow : public testing::UtilitiesTest {
 protected:
     UtilitiesWindow()
     {
-        orv::testing::fillWordTypeTables();
-        core::appState().CurrentCatalogue.CatName = "Kitchen World";
         core::appState().CurrentCatalogue.CatDrive = "C";
         core::appState().CurrentCatalogue.CatDir = "Cat";
         core::ReadImageParams(db);
@@ -38,20 +37,12 @@ protected:
     ~UtilitiesWindow() override
     {
         core::UnloadForm<cad::frmBatchRender>();
-        core::UnloadForm<FrmUtilities>();
         core::imageSettings() = {};
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
     FrmUtilities& shown()
     {
-        FrmUtilities& w = core::Form<FrmUtilities>();
-        w.show();
-        settle();
+        FrmUtilities& w = shownWindow();
         prompter.clear();
         return w;
     }
@@ -69,13 +60,6 @@ protected:
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
         QApplication::sendEvent(&target, &press);
-    }
-    static Texts tabs(const QTabBar& bar)
-    {
-        Texts out;
-        for (int i = 0; i < bar.count(); ++i)
-            out.push_back(bar.tabText(i).toStdString());
-        return out;
     }
     std::int32_t stored(const char* parameter)
     {
