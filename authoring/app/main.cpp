@@ -29,6 +29,9 @@
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/mainwindow/wordusewindows.h"
 #include "authoring/organiser/frmmoveitems.h"
+#include "authoring/core/frmsystemutils.h"
+#include "authoring/distribution/drummet.h"
+#include "authoring/settings/frmsetupemailcontrol.h"
 #include "authoring/settings/frmutilities.h"
 #include "authoring/upload/frmfiletransfer.h"
 #include "platform/image/photrimview.h"
@@ -105,6 +108,38 @@ int main(int argc, char** argv)
     orv::upload::frmFileTransfer::Install();
     // The in-house repair of items that share a file name.
     orv::utilities::FrmUtilities::InstallDuplicateNameRepair(orv::items::RenumberDuplicateDbNames);
+    // The upgrade run of the in-house tab ends on the main window's chosen
+    // catalogue.
+    orv::utilities::FrmUtilities::InstallCatalogueReselect([] {
+        if (auto* main = dynamic_cast<orv::mainwindow::Frm_Select_a_Range*>(orv::core::LoadedMainWindow()))
+            main->cmbCompany_Click();
+    });
+    // The archive-service export tools of the in-house tab.
+    {
+        struct Box final : orv::distribution::ProgressBox {
+            explicit Box(const orv::utilities::FrmUtilities::Progress& p) : progress(p) {}
+            void setText(std::string_view utf8) override { progress(std::string(utf8)); }
+            const orv::utilities::FrmUtilities::Progress& progress;
+        };
+        using Progress = orv::utilities::FrmUtilities::Progress;
+        orv::utilities::FrmUtilities::InstallInHouseTools({
+            {},
+            [](const Progress& p, std::int32_t set) { Box box(p); orv::distribution::WriteDrummetKeywords(box, set); },
+            [](const Progress& p, std::int32_t set) { Box box(p); orv::distribution::WriteDrummetMemos(box, set); },
+            [](const Progress& p, std::int32_t set) { Box box(p); orv::distribution::CheckDrummetExport(box, set); },
+            [](const Progress& p, const std::string& folder, std::int32_t set) {
+                Box box(p);
+                orv::distribution::BuildDrummetExport(box, folder, set);
+            },
+        });
+    }
+    // The e-mail layout editor behind System Settings' "Email Setup".
+    orv::core::FrmSystemUtils::InstallEmailEditor([](const std::string& folder) {
+        auto& editor = orv::core::Form<orv::utilities::FrmSetUpEmailControl>();
+        editor.DatabasePath = folder;
+        editor.show();
+        editor.raise();
+    });
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {

@@ -1347,11 +1347,7 @@ void frmComponentsAndMaterials::closeEvent(QCloseEvent* event)
 
 bool frmComponentsAndMaterials::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        // Leaving the box, not the window losing the focus.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;
+    if (core::isLostFocus(*event)) {
         if (watched == txt_Add_a_New_Component)
             txt_Add_a_New_Component_LostFocus();
         else if (watched == txt_Short_Desc)
@@ -1362,12 +1358,7 @@ bool frmComponentsAndMaterials::eventFilter(QObject* watched, QEvent* event)
             colourBox_LostFocus(*static_cast<QLineEdit*>(watched));
         return false;
     }
-    if (event->type() != QEvent::KeyPress || !KeyPreview)
-        return false;
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (target == nullptr || (target != this && !isAncestorOf(target)))
-        return false;
-    int key = core::keyAscii(*static_cast<QKeyEvent*>(event));
+    int key = KeyPreview ? core::previewedKey(*this, watched, *event) : 0;
     if (key == 0)
         return false;
     Form_KeyPress(key);

@@ -22,7 +22,6 @@
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/frmrenamecatloguedir.h"
-#include "authoring/core/frmsetupemailcontrol.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/masterlist.h"
 #include "authoring/core/mastersearches.h"
@@ -629,6 +628,21 @@ void FrmSystemUtils::cmdDeleteCatalogue_Click()
     leaveToMainWindow();
 }
 
+namespace {
+
+FrmSystemUtils::EmailEditorOpener& emailEditor()
+{
+    static FrmSystemUtils::EmailEditorOpener open;
+    return open;
+}
+
+}  // namespace
+
+void FrmSystemUtils::InstallEmailEditor(EmailEditorOpener open)
+{
+    emailEditor() = std::move(open);
+}
+
 void FrmSystemUtils::cmdEmailSetUp_Click()
 {
     MainWindowLink* main = LoadedMainWindow();
@@ -636,14 +650,13 @@ void FrmSystemUtils::cmdEmailSetUp_Click()
         ui::msgBox("Select a database first", ui::mb::Critical, "Set Email settings");
         return;
     }
+    if (!emailEditor())
+        return;
     hide();
-    FrmSetUpEmailControl& editor = Form<FrmSetUpEmailControl>();
     std::string folder = catalogueDirectory();
     if (folder.back() != '\\')
         folder += '\\';
-    editor.DatabasePath = folder;
-    editor.show();
-    editor.raise();
+    emailEditor()(folder);
 }
 
 }  // namespace orv::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -105,6 +106,12 @@ public:
     void cmdDrvMapHelp_Click();
     void cmdDeleteCatalogue_Click();
     void cmdEmailSetUp_Click();
+
+    // The e-mail layout editor (it lives in a library above this one): the
+    // program installs what opens it on a catalogue folder, ending in "\\".
+    // Without it "Email Setup" leaves this window as it is.
+    using EmailEditorOpener = std::function<void(const std::string& DatabasePath)>;
+    static void InstallEmailEditor(EmailEditorOpener open);
 
 protected:
     void showEvent(QShowEvent* event) override;

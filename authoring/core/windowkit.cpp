@@ -1,5 +1,6 @@
 #include "authoring/core/windowkit.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -61,6 +62,24 @@ int keyAscii(const QKeyEvent& key)
         return EscapeKey;
     const QString text = key.text();
     return text.size() == 1 ? text.at(0).unicode() : 0;
+}
+
+int previewedKey(const QWidget& window, QObject* watched, QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return 0;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target == nullptr || (target != &window && !window.isAncestorOf(target)))
+        return 0;
+    return keyAscii(static_cast<QKeyEvent&>(event));
+}
+
+bool isLostFocus(QEvent& event)
+{
+    if (event.type() != QEvent::FocusOut)
+        return false;
+    const auto reason = static_cast<QFocusEvent&>(event).reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 }  // namespace orv::core

@@ -2,7 +2,9 @@
 
 #include <QPixmap>
 
+class QEvent;
 class QKeyEvent;
+class QObject;
 class QWidget;
 
 namespace orv::core {
@@ -25,6 +27,16 @@ void centreOnWindow(QWidget& window, const QWidget* owner);
 // without one.
 inline constexpr int EscapeKey = 27;
 int keyAscii(const QKeyEvent& key);
+
+// Key preview: the character code of a key press aimed at the window or a
+// control in it, for the window's KeyPress handler; 0 for any other event
+// or key.
+int previewedKey(const QWidget& window, QObject* watched, QEvent& event);
+
+// True for a focus-out that leaves a control for another control (a
+// LostFocus), not the window losing the focus to a message box, a popup or
+// another application.
+bool isLostFocus(QEvent& event);
 
 // The program's emblem, a square picture of the given size in pixels.
 QPixmap orvantaEmblem(int sizePixels);

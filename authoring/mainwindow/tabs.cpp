@@ -147,10 +147,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Hidden by the window itself or closed, not minimised.
-        // The word-use walk hides the Utilities window while it shows the
-        // windows of the word's uses.
+        // The Utilities window is hidden by its hand-overs (the word-use
+        // walk, batch processing) while another window has control.
         if (auto* utilities = qobject_cast<utilities::FrmUtilities*>(watched);
-            utilities != nullptr && utilities->WordUseWalkRunning())
+            utilities != nullptr && utilities->HandedOver())
             return QObject::eventFilter(watched, event);
         if (event->type() == QEvent::Hide && !event->spontaneous() && !core::globals().ProgramEnding) {
             if (core::MainWindowLink* main = core::LoadedMainWindow(); main && main->window().isHidden())

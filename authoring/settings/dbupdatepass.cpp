@@ -29,6 +29,7 @@ DatabaseUpdatePass::DatabaseUpdatePass(DatabaseUpdateHost& host, std::function<v
 
 void DatabaseUpdatePass::run()
 {
+    host_.runStarts();
     upgradeBlankDatabase();
     try {
         upgradeCatalogues();
@@ -36,10 +37,22 @@ void DatabaseUpdatePass::run()
         status_("Done Checking Databases");
     } catch (const dao::Error& e) {
         ui::msgBox(e.description() + " " + std::to_string(e.number()), ui::mb::OKOnly);
+        reselectAfterError();
         status_("Checks Cancelled due to error");
     } catch (const std::exception& e) {
         ui::msgBox(e.what(), ui::mb::OKOnly);
+        reselectAfterError();
         status_("Checks Cancelled due to error");
+    }
+}
+
+// The run moved the current catalogue: the chosen one comes back after a
+// failure too. A failing re-selection leaves the catalogue it reached.
+void DatabaseUpdatePass::reselectAfterError()
+{
+    try {
+        host_.reselectCatalogue();
+    } catch (const std::exception&) {
     }
 }
 
@@ -107,10 +120,26 @@ std::string AppStateUpdateHost::currentCataloguePath()
     return withClosingBackslash(core::catalogueDirectory());
 }
 
+void AppStateUpdateHost::runStarts()
+{
+    before_ = core::appState().CurrentCatalogue;
+    before_.CatDb = dao::Database();
+}
+
 void AppStateUpdateHost::reselectCatalogue()
 {
+    // The last catalogue of the run is given up first: what is open after
+    // the re-selection is what it opened.
+    core::CatalogueState& current = core::appState().CurrentCatalogue;
+    current.CatDb = dao::Database();
     if (reselect_)
         reselect_();
+    if (current.CatDb.isOpen())
+        return;
+    // Nothing chosen in the main window: the catalogue of before the run.
+    current = before_;
+    if (!before_.CatDbFullPath.empty())
+        current.CatDb = dao::Database::open(before_.CatDbFullPath, false, false, dao::defaultConnect());
 }
 
 }  // namespace orv::utilities

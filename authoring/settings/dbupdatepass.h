@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "authoring/core/appstate.h"
 #include "platform/dao/database.h"
 
 namespace orv::utilities {
@@ -32,6 +33,8 @@ public:
     virtual std::string currentCataloguePath() = 0;
     // Makes the catalogue chosen in the main window's list current again.
     virtual void reselectCatalogue() = 0;
+    // The run is about to move the current catalogue.
+    virtual void runStarts() {}
 };
 
 // The run of "Update Tables For All DataBases": upgrades standard.mdb, then
@@ -44,7 +47,8 @@ public:
 // A failure with the blank database (missing, or an upgrade that ends with
 // an error) passes silently to the catalogues. A catalogue that cannot be
 // made current is passed over. Any other failure shows "<description>
-// <number>" (OK) and ends the run: later catalogues are not upgraded.
+// <number>" (OK) and ends the run: later catalogues are not upgraded, and
+// the chosen catalogue is made current again as at the end of a run.
 class DatabaseUpdatePass {
 public:
     DatabaseUpdatePass(DatabaseUpdateHost& host, std::function<void(const std::string&)> status);
@@ -54,6 +58,7 @@ public:
 private:
     void upgradeBlankDatabase();
     void upgradeCatalogues();
+    void reselectAfterError();
 
     DatabaseUpdateHost& host_;
     std::function<void(const std::string&)> status_;
@@ -72,10 +77,15 @@ public:
     bool openCatalogue(dao::Recordset& row) override;
     dao::Database& currentCatalogue() override;
     std::string currentCataloguePath() override;
+    // The main window's catalogue when one is chosen there; with none chosen
+    // (the re-selection opens nothing) the catalogue current before the run,
+    // reopened, or none when there was none.
     void reselectCatalogue() override;
+    void runStarts() override;
 
 private:
     std::function<void()> reselect_;
+    core::CatalogueState before_;  // without its handle
 };
 
 }  // namespace orv::utilities

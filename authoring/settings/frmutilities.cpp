@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -23,6 +25,7 @@
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
+#include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/windowkit.h"
 #include "authoring/keywords/dictionary.h"
@@ -33,6 +36,13 @@
 #include "authoring/keywords/wordgroups.h"
 #include "authoring/keywords/wordupkeep.h"
 #include "authoring/settings/dbupdatepass.h"
+#include "authoring/settings/imagesizes.h"
+#include "authoring/settings/priceunits.h"
+#include "authoring/schema/params.h"
+#include "authoring/core/helpviewer.h"
+#include "authoring/core/imageparams.h"
+#include "authoring/base/fieldvalues.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::utilities {
@@ -45,6 +55,9 @@ namespace word = keywords::word;
 
 constexpr int MaxWordLength = 50;
 constexpr std::int32_t HelpKeywordUtils = 1100005000;
+constexpr std::int32_t HelpSettings = 500000000;
+constexpr int MaxCurrencyLength = 10;
+constexpr int MaxUnitLength = 50;
 constexpr std::int32_t DescriptiveMask = 31;
 
 std::unique_ptr<keywords::WordUseWindows>& installedWindows()
@@ -160,44 +173,217 @@ FrmUtilities::FrmUtilities(QWidget* parent) : QWidget(parent)
     setObjectName("frm_Utilities");
     setWindowTitle(QStringLiteral("Utilities"));
 
+    // The bar above the tab strip.
+    QWidget* bar = at(core::panel(this, "picBar"), 60, 0, 7080, 420);
+    cmdExit = at(pictureButton(bar, "cmdExit", QStyle::SP_ArrowBack, "back to categories"), 60, 15, 600, 375);
+    cmdHelpSettings = at(pictureButton(bar, "cmdHelpSettings", QStyle::SP_DialogHelpButton), 720, 15, 600, 375);
+
     TabStrip1 = core::named(new QTabBar(this), "TabStrip1");
     for (const char* caption :
          {"Dictionary Maintainance", "Jpeg Settings", "Currency | Units", "CAD Check", "Cad Menus", "In house Utils"})
         TabStrip1->addTab(QString::fromUtf8(caption));
-    at(TabStrip1, 60, 120, 7080, 375);
+    at(TabStrip1, 60, 420, 7080, 375);
 
-    grpDictionary = at(core::group(this, "grpDictionary"), 60, 495, 7080, 5760);
-    tabDictTypes = at(core::named(new QTabBar(grpDictionary), "tabDictTypes"), 120, 120, 6840, 375);
+    grpDictionary = at(core::group(this, "grpDictionary"), 60, 795, 7080, 5520);
+    tabDictTypes = at(core::named(new QTabBar(grpDictionary), "tabDictTypes"), 60, 15, 6960, 375);
     for (const char* caption : {"Descriptive", "Other Words", "Word Groupings"})
         tabDictTypes->addTab(QString::fromUtf8(caption));
     buildDescriptive();
     buildOtherWords();
     buildWordGroups();
+    buildJpeg();
+    buildPricing();
+    buildFileChecks();
+    buildInHouse();
 
-    grpInHouse = at(core::group(this, "grpInHouse"), 60, 495, 7080, 5760);
-    grpDbUpdate = at(core::group(grpInHouse, "grpDbUpdate"), 120, 240, 3300, 1200);
-    cmdDbUpdate = at(core::button(grpDbUpdate, "cmdDbUpdate", "Update Tables For All DataBases"), 120, 240, 3060, 495);
-    lblDbUpName = at(core::label(grpDbUpdate, "lblDbUpName"), 120, 780, 3060, 315);
-    cmdDelProdStyles = at(core::button(grpInHouse, "cmdDelProdStyles",
-                                       "Delete Product Style Words not linked to a product"),
-                          120, 1560, 4800, 495);
-    cmdRenumCheck = at(core::button(grpInHouse, "cmdRenumCheck", "Do Check and Renumber",
-                                    "Recover from duplicate item dbnames"),
-                       120, 2160, 3060, 495);
-
-    connect(cmdDbUpdate, &QPushButton::clicked, this, [this] { cmdDbUpdate_Click(); });
-    connect(cmdDelProdStyles, &QPushButton::clicked, this, [this] { cmdDelProdStyles_Click(); });
-    connect(cmdRenumCheck, &QPushButton::clicked, this, [this] { cmdRenumCheck_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(cmdHelpSettings, &QPushButton::clicked, this, [this] { cmdHelpSettings_Click(); });
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     connect(tabDictTypes, &QTabBar::currentChanged, this, [this] { tabDictTypes_Click(); });
+    QCoreApplication::instance()->installEventFilter(this);
 
     activation_ = new core::ActivationTracker(*this, [this] { Form_Activate(); });
     Form_Load();
 }
 
+void FrmUtilities::buildJpeg()
+{
+    grpJpeg = at(core::group(this, "grpJpeg"), 60, 870, 7080, 5445);
+    grpImageSizes = at(core::group(grpJpeg, "grpImageSizes"), 120, 120, 6840, 3420);
+    QWidget* g = grpImageSizes;
+    at(core::label(g, "lblSizeX", "X"), 2640, 240, 780, 255);
+    at(core::label(g, "lblSizeY", "Y"), 3540, 240, 780, 255);
+    struct Row {
+        const char* label;
+        const char* caption;
+        QLineEdit** x;
+        const char* xName;
+        QLineEdit** y;
+        const char* yName;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"lblSmall", "Thumbnail image", &txtSmallX, "txtSmallX", &txtSmallY, "txtSmallY", "max 90 pixels X or Y default"},
+        {"lblLarge", "Large image", &txtLargeX, "txtLargeX", &txtLargeY, "txtLargeY", "max 480 pixels X or Y default"},
+        {"lblMatThumb", "component Material Thumbnail", &txtCompMatThumbX, "txtCompMatThumbX", &txtCompMatThumbY,
+         "txtCompMatThumbY", "max 60 pixels X or Y default"},
+        {"lblExtraLarge", "Extra large image", &txtExtraLargeX, "txtExtraLargeX", &txtExtraLargeY, "txtExtraLargeY",
+         "Maximum size if orignal image is larger. 0 Always use original"},
+    };
+    int top = 540;
+    for (const Row& r : rows) {
+        at(core::label(g, r.label, r.caption), 120, top, 2460, 285);
+        *r.x = at(core::box(g, r.xName), 2640, top, 780, 315);
+        *r.y = at(core::box(g, r.yName), 3540, top, 780, 315);
+        const std::string noteName = std::string(r.label) + "Note";
+        QLabel* note = at(core::label(g, noteName.c_str(), r.note), 4440, top, 2280, 570);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        top += 600;
+    }
+    cmdSetImageSizes = at(pictureButton(g, "cmdSetImageSizes", QStyle::SP_DialogApplyButton, "Update"), 4440,
+                          top, 900, 375);
+    cmdCancelImageSize = at(pictureButton(g, "cmdCancelImageSize", QStyle::SP_DialogCancelButton,
+                                          "Cancel Description Changes"),
+                            5460, top, 900, 375);
+
+    grpCompression = at(core::group(grpJpeg, "grpCompression"), 120, 3600, 6840, 1770);
+    QWidget* c = grpCompression;
+    const std::pair<const char*, QLineEdit**> compressions[] = {
+        {"Thumbnail image compression", &txtSmallCompression},
+        {"Large image compression", &txtLargeCompression},
+        {"Extra large image compression", &txtExtraLargeCompression},
+        {"Component material thumbnail", &txtMatThumbnailCompression},
+    };
+    static constexpr const char* names[] = {"txtSmallCompression", "txtLargeCompression", "txtExtraLargeCompression",
+                                            "txtMatThumbnailCompression"};
+    top = 240;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string labelName = std::string("lbl") + (names[i] + 3);
+        at(core::label(c, labelName.c_str(), compressions[i].first), 120, top, 3000, 285);
+        *compressions[i].second =
+            at(core::box(c, names[i], "enter required compression 100% maximum -> lowest quality"), 3240, top, 780,
+               315);
+        top += 375;
+    }
+    cmdSetCompression = at(pictureButton(c, "cmdSetCompression", QStyle::SP_DialogApplyButton, "Update"), 4440, 240,
+                           900, 375);
+    cmdCancelCompression = at(pictureButton(c, "cmdCancelCompression", QStyle::SP_DialogCancelButton,
+                                            "Cancel Description Changes"),
+                              5460, 240, 900, 375);
+
+    for (std::size_t i = 0; i < ImageBoxes.size(); ++i) {
+        QLineEdit* b = findChild<QLineEdit*>(QLatin1String(ImageBoxes[i].box));
+        Q_ASSERT(b != nullptr);
+        imageBoxes_[i] = b;
+        connect(b, &QLineEdit::textChanged, this, [this, b] { imageBox_Change(*b); });
+    }
+    connect(cmdSetImageSizes, &QPushButton::clicked, this, [this] { cmdSetImageSizes_Click(); });
+    connect(cmdCancelImageSize, &QPushButton::clicked, this, [this] { cmdCancelImageSize_Click(); });
+    connect(cmdSetCompression, &QPushButton::clicked, this, [this] { cmdSetCompression_Click(); });
+    connect(cmdCancelCompression, &QPushButton::clicked, this, [this] { cmdCancelCompression_Click(); });
+}
+
+void FrmUtilities::buildPricing()
+{
+    grpPriceing = at(core::group(this, "grpPriceing"), 60, 870, 7080, 5445);
+    grp0UtilCurrency = at(core::group(grpPriceing, "grp0UtilCurrency", "Currency"), 120, 120, 6840, 960);
+    txtCurrency = at(core::box(grp0UtilCurrency, "txtCurrency", "enter currency for catalogue"), 120, 390, 1500, 315);
+    txtCurrency->setAlignment(Qt::AlignCenter);
+    cmdUpCurrency = at(pictureButton(grp0UtilCurrency, "cmdUpCurrency", QStyle::SP_DialogApplyButton, "update record"),
+                       1740, 360, 900, 375);
+    cmdCancelCurrency = at(pictureButton(grp0UtilCurrency, "cmdCancelCurrency", QStyle::SP_DialogCancelButton,
+                                         "cancel changes"),
+                           2760, 360, 900, 375);
+
+    grp0UtilCatCurrUnit = at(core::group(grpPriceing, "grp0UtilCatCurrUnit", "Pricing Units"), 120, 1200, 6840, 4140);
+    QWidget* g = grp0UtilCatCurrUnit;
+    lstUnits = at(core::list(g, "lstUnits", "list of available units of items"), 120, 360, 3600, 3660);
+    txtUnit = at(core::box(g, "txtUnit", "enter new units phrase eg:- /hectare"), 3840, 360, 2880, 315);
+    cmdNew = at(core::button(g, "cmdNew", "New", "add new units"), 3840, 810, 1380, 375);
+    cmdEditUnits = at(core::button(g, "cmdEditUnits", "Edit", "edit selected unit"), 5340, 810, 1380, 375);
+    cmdDelete = at(core::button(g, "cmdDelete", "Delete", "delete selected units"), 3840, 1260, 1380, 375);
+    Update = at(core::button(g, "Update", "Update", "update record"), 3840, 1710, 1380, 375);
+    cmdCancelUnits = at(core::button(g, "cmdCancelUnits", "Cancel", "cancel changes"), 5340, 1710, 1380, 375);
+
+    connect(txtCurrency, &QLineEdit::textChanged, this, [this] { txtCurrency_Change(); });
+    connect(txtCurrency, &QLineEdit::returnPressed, this, [this] { cmdUpCurrency_Click(); });
+    connect(cmdUpCurrency, &QPushButton::clicked, this, [this] { cmdUpCurrency_Click(); });
+    connect(cmdCancelCurrency, &QPushButton::clicked, this, [this] { cmdCancelCurrency_Click(); });
+    connect(lstUnits, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!filling_)
+            lstUnits_Click();
+    });
+    connect(txtUnit, &QLineEdit::textChanged, this, [this] { Update->setEnabled(true); });
+    connect(txtUnit, &QLineEdit::returnPressed, this, [this] { Update_Click(); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
+    connect(cmdEditUnits, &QPushButton::clicked, this, [this] { cmdEditUnits_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(Update, &QPushButton::clicked, this, [this] { Update_Click(); });
+    connect(cmdCancelUnits, &QPushButton::clicked, this, [this] { cmdCancelUnits_Click(); });
+}
+
+void FrmUtilities::buildInHouse()
+{
+    grpInHouse = at(core::group(this, "grpInHouse"), 60, 870, 7080, 5445);
+    grpDbUpdate = at(core::group(grpInHouse, "grpDbUpdate"), 120, 120, 3300, 1200);
+    cmdDbUpdate = at(core::button(grpDbUpdate, "cmdDbUpdate", "Update Tables For All DataBases"), 120, 240, 3060, 495);
+    lblDbUpName = at(core::label(grpDbUpdate, "lblDbUpName"), 120, 780, 3060, 315);
+
+    grpBuildPellworth = at(core::group(grpInHouse, "grpBuildPellworth"), 3540, 120, 3420, 570);
+    cmdButtter = at(core::button(grpBuildPellworth, "cmdButtter", "List QRV Names"), 120, 120, 1620, 375);
+    lblList = at(core::label(grpBuildPellworth, "lblList"), 1860, 165, 1440, 255);
+    GrpSetUpForRelease = at(core::group(grpInHouse, "GrpSetUpForRelease"), 3540, 750, 3420, 570);
+    cmdSetUpFiles = at(core::button(GrpSetUpForRelease, "cmdSetUpFiles", "Calls frmSetUpUtils"), 120, 120, 2160, 375);
+
+    grp0DBCleanup = at(core::group(grpInHouse, "grp0DBCleanup"), 120, 1380, 6840, 1560);
+    QWidget* c = grp0DBCleanup;
+    cmdCkkSubRangePath = at(core::button(c, "cmdCkkSubRangePath", "Check Sub Range Paths"), 120, 180, 2130, 375);
+    cmdCheckProductCounts = at(core::button(c, "cmdCheckProductCounts", "Check Product Counts"), 2340, 180, 2130, 375);
+    cmdCheckRangeStructures =
+        at(core::button(c, "cmdCheckRangeStructures", "Check Range Structures"), 4560, 180, 2160, 375);
+    cmdDelProdStyles = at(core::button(c, "cmdDelProdStyles", "Delete Product Style Words not linked to a product"),
+                          120, 630, 4860, 375);
+    cmdRenumCheck = at(core::button(c, "cmdRenumCheck", "Do Check and Renumber", "Recover from duplicate item dbnames"),
+                       120, 1080, 2130, 375);
+    lblDone = at(core::label(c, "lblDone"), 2340, 1125, 4380, 285);
+
+    grpBuildDrummet = at(core::group(grpInHouse, "grpBuildDrummet"), 120, 3000, 6840, 2340);
+    QWidget* g = grpBuildDrummet;
+    cmbPublishSet = at(core::named(new QComboBox(g), "cmbPublishSet"), 120, 180, 2340, 315);
+    Drive1 = at(core::named(new QComboBox(g), "Drive1"), 120, 555, 2340, 315);
+    Dir1 = at(core::list(g, "Dir1"), 120, 930, 2340, 1290);
+    txtNewDir = at(core::box(g, "txtNewDir"), 2580, 210, 2160, 315);
+    cmdCreateDir = at(core::button(g, "cmdCreateDir", "Create dir"), 4860, 180, 1860, 375);
+    txtDrummetProduct = at(core::box(g, "txtDrummetProduct"), 2580, 660, 4140, 315);
+    cmdDrummetCheck = at(core::button(g, "cmdDrummetCheck", "CheckFor Drummet"), 2580, 1080, 1800, 375);
+    CdmDrummetKwds = at(core::button(g, "CdmDrummetKwds", "Write Kwds for drummet"), 4440, 1080, 2280, 375);
+    cmdMemoWriteOut = at(core::button(g, "cmdMemoWriteOut", "Write out memos"), 2580, 1530, 1800, 375);
+    cmdDrummetBuild = at(core::button(g, "cmdDrummetBuild", "Build For Drummet"), 4440, 1530, 2280, 375);
+    fillDrives();
+
+    connect(cmdDbUpdate, &QPushButton::clicked, this, [this] { cmdDbUpdate_Click(); });
+    connect(cmdDelProdStyles, &QPushButton::clicked, this, [this] { cmdDelProdStyles_Click(); });
+    connect(cmdRenumCheck, &QPushButton::clicked, this, [this] { cmdRenumCheck_Click(); });
+    connect(cmdCheckRangeStructures, &QPushButton::clicked, this, [this] { cmdCheckRangeStructures_Click(); });
+    connect(cmdCheckProductCounts, &QPushButton::clicked, this, [this] { cmdCheckProductCounts_Click(); });
+    connect(cmdCkkSubRangePath, &QPushButton::clicked, this, [this] { cmdCkkSubRangePath_Click(); });
+    connect(cmdCreateDir, &QPushButton::clicked, this, [this] { cmdCreateDir_Click(); });
+    connect(cmdButtter, &QPushButton::clicked, this, [this] { cmdButtter_Click(); });
+    connect(cmdSetUpFiles, &QPushButton::clicked, this, [this] { cmdSetUpFiles_Click(); });
+    connect(CdmDrummetKwds, &QPushButton::clicked, this, [this] { CdmDrummetKwds_Click(); });
+    connect(cmdMemoWriteOut, &QPushButton::clicked, this, [this] { cmdMemoWriteOut_Click(); });
+    connect(cmdDrummetCheck, &QPushButton::clicked, this, [this] { cmdDrummetCheck_Click(); });
+    connect(cmdDrummetBuild, &QPushButton::clicked, this, [this] { cmdDrummetBuild_Click(); });
+    connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
+    connect(Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        guarded([&] { setDir1Path(item->data(Qt::UserRole).toString().toStdString()); });
+    });
+}
+
 void FrmUtilities::buildDescriptive()
 {
-    grpDescriptive = at(core::group(grpDictionary, "grpDescriptive"), 120, 555, 6840, 5085);
+    grpDescriptive = at(core::group(grpDictionary, "grpDescriptive"), 60, 390, 6960, 5100);
     QWidget* g = grpDescriptive;
 
     optAreaWords = at(option(g, "optAreaWords", "Context", "Show area words"), 120, 240, 1860, 285);
@@ -269,7 +455,7 @@ void FrmUtilities::buildDescriptive()
 
 void FrmUtilities::buildOtherWords()
 {
-    grpOtherWords = at(core::group(grpDictionary, "grpOtherWords"), 120, 555, 6840, 5085);
+    grpOtherWords = at(core::group(grpDictionary, "grpOtherWords"), 60, 390, 6960, 5100);
     QWidget* g = grpOtherWords;
     at(core::label(g, "lblAndWords", "\"And\" Words"), 120, 240, 2100, 255);
     at(core::label(g, "lblOrWords", "\"Or\" Words"), 2370, 240, 2100, 255);
@@ -305,7 +491,7 @@ void FrmUtilities::buildOtherWords()
 
 void FrmUtilities::buildWordGroups()
 {
-    grpWordGroups = at(core::group(grpDictionary, "grpWordGroups"), 120, 555, 6840, 5085);
+    grpWordGroups = at(core::group(grpDictionary, "grpWordGroups"), 60, 390, 6960, 5100);
     QWidget* g = grpWordGroups;
     optContext = at(option(g, "optContext", "Context Words"), 120, 240, 1860, 285);
     optProduct = at(option(g, "optProduct", "Item Words"), 120, 555, 1860, 285);
@@ -360,12 +546,12 @@ FrmUtilities::~FrmUtilities() = default;
 void FrmUtilities::Form_Load()
 {
     core::setFixedSizeTwips(*this, 7260, 6375);
-    grpInHouse->hide();
-    grpDictionary->show();
-    grpDescriptive->show();
-    grpOtherWords->hide();
+    for (QWidget* panel : {grpMenus, grpFileChecks, grpOtherWords, grpInHouse, grpPriceing, grpJpeg})
+        panel->hide();
     grpWordGroups->hide();
-    SkipActivateReset = false;
+    grpDescriptive->show();
+    grpDictionary->show();
+    KeepOnActivate = false;
     // "In house Utils", "Cad Menus" and "CAD Check" are not offered, nor
     // "Word Groupings".
     const QSignalBlocker blockTabs(TabStrip1);
@@ -378,27 +564,91 @@ void FrmUtilities::Form_Load()
 // ---------------------------------------------------------------------------
 // The window
 
+bool FrmUtilities::eventFilter(QObject* watched, QEvent* event)
+{
+    if (core::isLostFocus(*event)) {
+        for (QLineEdit* b : imageBoxes_)
+            if (watched == b)
+                imageBox_LostFocus(*b);
+        if (watched == txtUnit && !checkingBox_) {
+            const QScopedValueRollback<bool> checking(checkingBox_, true);
+            core::CheckTextLength(*txtUnit, MaxUnitLength);
+        }
+        return false;
+    }
+    int key = KeyPreview ? core::previewedKey(*this, watched, *event) : 0;
+    if (key == 0)
+        return false;
+    Form_KeyPress(key);
+    return key == 0;
+}
+
+void FrmUtilities::Form_KeyPress(int& KeyAscii)
+{
+    if (KeyAscii != core::EscapeKey)
+        return;
+    switch (EscapeGroup) {
+    case 1: cmdCancelCompression_Click(); break;
+    case 2: cmdCancelImageSize_Click(); break;
+    case 3: cmdCancelCurrency_Click(); break;
+    case 4: cmdCancelUnits_Click(); break;
+    default: break;
+    }
+    KeyAscii = 0;
+    KeyPreview = false;
+}
+
 void FrmUtilities::keyPressEvent(QKeyEvent* event)
 {
+    // Escape with no edit to cancel leaves the window.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+        cmdExit_Click();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void FrmUtilities::hideEvent(QHideEvent* event)
+void FrmUtilities::closeEvent(QCloseEvent* event)
 {
-    // Left by the author (not hidden by the walk, not minimised): the next
-    // showing starts afresh.
-    if (!walkRunning_ && !event->spontaneous())
-        SkipActivateReset = false;
-    QWidget::hideEvent(event);
+    // The program ending closes the window; the author's close is an Exit.
+    if (core::globals().ProgramEnding) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    cmdExit_Click();
+}
+
+void FrmUtilities::cmdExit_Click()
+{
+    KeepOnActivate = false;
+    hide();
+    core::ShowLoadedMainWindow();
+}
+
+void FrmUtilities::cmdHelpSettings_Click()
+{
+    core::ShowHelpTopic(HelpSettings);
 }
 
 void FrmUtilities::setDatabaseUpdateHost(DatabaseUpdateHost* host)
 {
     host_ = host;
+}
+
+namespace {
+
+std::function<void()>& installedReselect()
+{
+    static std::function<void()> reselect;
+    return reselect;
+}
+
+}  // namespace
+
+void FrmUtilities::InstallCatalogueReselect(std::function<void()> reselect)
+{
+    installedReselect() = std::move(reselect);
 }
 
 void FrmUtilities::setCatalogueReselect(std::function<void()> reselect)
@@ -419,7 +669,7 @@ void FrmUtilities::cmdDbUpdate_Click()
     DatabaseUpdateHost* host = host_;
     if (!host) {
         if (!ownHost_)
-            ownHost_ = std::make_unique<AppStateUpdateHost>(reselect_);
+            ownHost_ = std::make_unique<AppStateUpdateHost>(reselect_ ? reselect_ : installedReselect());
         host = ownHost_.get();
     }
     cmdDbUpdate->setEnabled(false);
@@ -429,8 +679,10 @@ void FrmUtilities::cmdDbUpdate_Click()
 
 void FrmUtilities::Form_Activate()
 {
-    // Back from a word-use walk: as it was left.
-    if (SkipActivateReset)
+    // Back from a hand-over: as it was left. The flag stays until the
+    // author leaves the window, as the window may be activated more than
+    // once on its way back.
+    if (KeepOnActivate)
         return;
     setWindowTitle(core::qs(core::appState().CurrentCatalogue.CatName));
     {
@@ -442,6 +694,9 @@ void FrmUtilities::Form_Activate()
         const QSignalBlocker block(tabDictTypes);
         tabDictTypes->setCurrentIndex(0);
     }
+    fillImageBoxes(true, true);
+    for (QPushButton* b : {cmdSetCompression, cmdCancelCompression, cmdSetImageSizes, cmdCancelImageSize})
+        b->setEnabled(false);
     clearOptions({optAreaWords, optProdWords, optCompWord, OptStyleWords, optFinishWords});
     {
         const QScopedValueRollback<bool> filling(filling_, true);
@@ -449,6 +704,13 @@ void FrmUtilities::Form_Activate()
         lstFlag->clear();
         lstSynonyms->clear();
     }
+    UtilDb = catDb();
+    guarded([this] { FillUnitsList(); });
+    cmdNew->setEnabled(true);
+    txtUnit->setEnabled(false);
+    cmdCancelUnits->setEnabled(false);
+    guarded([this] { cmdCancelCurrency_Click(); });
+    txtMapPath->setText(core::qs(core::globals().CadMapDir));
     cmdAddSynonym->setEnabled(false);
     cmdLinkForce->setEnabled(false);
     DisableDescriptiveButtons();
@@ -456,28 +718,135 @@ void FrmUtilities::Form_Activate()
 
 void FrmUtilities::TabStrip1_Click()
 {
-    if (TabStrip1->currentIndex() != 0) {
-        // The panels of the other tabs are not there yet.
-        grpDictionary->hide();
-        grpInHouse->hide();
+    ShowTab(TabStrip1->currentIndex() + 1);
+}
+
+void FrmUtilities::ShowTab(int index)
+{
+    if (index <= TabStrip1->count() && TabStrip1->currentIndex() != index - 1) {
+        const QSignalBlocker block(TabStrip1);
+        TabStrip1->setCurrentIndex(index - 1);
+    }
+    QWidget* const panels[] = {grpDictionary, grpJpeg, grpPriceing, grpFileChecks, grpMenus, grpInHouse};
+    for (int i = 0; i < 6; ++i)
+        panels[i]->setVisible(i + 1 == index);
+    switch (index) {
+    case 1:
+        guarded([] { keywords::RenumberDictionary(catDb()); });
+        {
+            const QSignalBlocker block(tabDictTypes);
+            tabDictTypes->setCurrentIndex(0);
+        }
+        tabDictTypes_Click();
+        txtSearch->clear();
+        {
+            const QScopedValueRollback<bool> filling(filling_, true);
+            lstSynonyms->clear();
+        }
+        txtSynonym->clear();
+        txtSpell->clear();
+        cmdCancel_Click();
+        break;
+    case 4: guarded([] { keywords::RenumberDictionary(catDb()); }); break;
+    case 6:
+        fillPublishSets();
+        if (dir1Path_.empty()) {
+            const core::CatalogueState& cat = core::appState().CurrentCatalogue;
+            const std::string folder = cat.CatDrive + ":\\" + cat.CatDir;
+            if (paths::isDirectory(folder))
+                showFolder(folder);
+        }
+        break;
+    default: break;
+    }
+}
+
+void FrmUtilities::fillPublishSets()
+{
+    cmbPublishSet->clear();
+    cmbPublishSet->addItem(QStringLiteral("*** ALL ***"), 0);
+    cmbPublishSet->setCurrentIndex(0);
+    // A catalogue without publishing sets may lack the table: the box keeps
+    // what it has.
+    try {
+        for (dao::Recordset rs = catDb().openRecordset("SELECT * FROM tblPublishingSets ORDER by SetName",
+                                                       dao::RecordsetType::Snapshot);
+             !rs.eof(); rs.moveNext())
+            cmbPublishSet->addItem(core::qs(core::textOf(rs, "SetName")), core::intOf(rs, "PubSetId"));
+    } catch (const std::exception&) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drive and folder of the in-house panel
+
+void FrmUtilities::fillDrives()
+{
+    const QSignalBlocker block(Drive1);
+    Drive1->clear();
+    for (char letter : paths::mappedDrives())
+        Drive1->addItem(QString(QChar(letter)).toLower() + QLatin1Char(':'), QChar(letter));
+}
+
+std::string FrmUtilities::Dir1Path() const
+{
+    return dir1Path_;
+}
+
+void FrmUtilities::setDir1Path(const std::string& path)
+{
+    if (!paths::isDirectory(path))
+        throw paths::PathError(paths::PathError::Kind::NotFound, "Path not found: " + path);
+    showFolder(path);
+}
+
+void FrmUtilities::showFolder(const std::string& path)
+{
+    dir1Path_ = path;
+    Dir1->clear();
+    // The folder's chain from the drive's root, then its sub-folders.
+    std::vector<std::string> chain;
+    for (std::string p = path;; p = paths::parentPath(p)) {
+        chain.push_back(p);
+        if (paths::parentPath(p) == p)
+            break;
+    }
+    int depth = 0;
+    const auto add = [this](const std::string& text, const std::string& full, int indent) {
+        auto* item = new QListWidgetItem(QString(indent * 2, QLatin1Char(' ')) + core::qs(text));
+        item->setData(Qt::UserRole, core::qs(full));
+        Dir1->addItem(item);
+        return item;
+    };
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it, ++depth) {
+        const std::string name = paths::fileName(*it);
+        QListWidgetItem* item = add(name.empty() ? *it : name, *it, depth);
+        if (it + 1 == chain.rend())
+            Dir1->setCurrentItem(item);
+    }
+    for (const std::string& sub : paths::listDirectory(path, "*", paths::Directories))
+        add(sub, paths::join(path, sub), depth);
+    if (Drive1->count() > 0) {
+        const QSignalBlocker block(Drive1);
+        const int at = Drive1->findData(QChar(paths::driveLetter(path)));
+        if (at >= 0)
+            Drive1->setCurrentIndex(at);
+    }
+}
+
+void FrmUtilities::Drive1_Change()
+{
+    const QString letter = Drive1->currentData().toChar();
+    const std::string root = letter.toStdString() + ":\\";
+    if (!paths::isValidDrive(letter.isEmpty() ? '\0' : letter[0].toLatin1())) {
+        ui::msgBox(core::fileErrorOf(paths::PathError(paths::PathError::Kind::InvalidDrive, root)).description);
+        // Dir1 stays; the drive box follows it again.
+        const QSignalBlocker block(Drive1);
+        const int at = dir1Path_.empty() ? -1 : Drive1->findData(QChar(paths::driveLetter(dir1Path_)));
+        Drive1->setCurrentIndex(at);
         return;
     }
-    grpInHouse->hide();
-    grpDictionary->show();
-    guarded([] { keywords::RenumberDictionary(catDb()); });
-    {
-        const QSignalBlocker block(tabDictTypes);
-        tabDictTypes->setCurrentIndex(0);
-    }
-    tabDictTypes_Click();
-    txtSearch->clear();
-    {
-        const QScopedValueRollback<bool> filling(filling_, true);
-        lstSynonyms->clear();
-    }
-    txtSynonym->clear();
-    txtSpell->clear();
-    cmdCancel_Click();
+    showFolder(root);
 }
 
 void FrmUtilities::tabDictTypes_Click()
@@ -810,7 +1179,7 @@ keywords::WordUseWindows& FrmUtilities::walkWindows()
 
 void FrmUtilities::startWordUse(std::int32_t wordId)
 {
-    SkipActivateReset = true;
+    KeepOnActivate = true;
     walkRunning_ = true;
     walk_.Start(catDb(), wordId, walkWindows());
     if (keywords::WordUseTable() == -1)
@@ -1058,6 +1427,284 @@ void FrmUtilities::cmdAddDict_Click()
         case keywords::EntryOutcome::Refused:
         case keywords::EntryOutcome::Declined: break;
         }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Jpeg Settings
+
+QLineEdit* FrmUtilities::imageBox(std::size_t index) const
+{
+    return imageBoxes_[index];
+}
+
+void FrmUtilities::fillImageBoxes(bool sizes, bool compressions)
+{
+    const core::ImageSettings& settings = core::imageSettings();
+    for (std::size_t i = 0; i < ImageBoxes.size(); ++i) {
+        const bool size = i < ImageSizeBoxCount;
+        if (size ? !sizes : !compressions)
+            continue;
+        // Filled by the window, not edited by the author.
+        const QSignalBlocker block(imageBox(i));
+        imageBox(i)->setText(QString::number(shownValue(ImageBoxes[i], settings)));
+    }
+}
+
+void FrmUtilities::imageBox_Change(QLineEdit& box)
+{
+    core::CommaNumberChange(box, true);
+    const bool compression = &box == txtSmallCompression || &box == txtLargeCompression ||
+                             &box == txtExtraLargeCompression || &box == txtMatThumbnailCompression;
+    if (compression) {
+        cmdSetCompression->setEnabled(true);
+        cmdCancelCompression->setEnabled(true);
+        EscapeGroup = 1;
+    } else {
+        cmdSetImageSizes->setEnabled(true);
+        cmdCancelImageSize->setEnabled(true);
+        EscapeGroup = 2;
+    }
+    KeyPreview = true;
+}
+
+bool FrmUtilities::imageBox_LostFocus(QLineEdit& box)
+{
+    // A refused box takes the focus back; the box that loses it then is not
+    // checked, or two refused boxes would pass the focus to and fro.
+    if (checkingBox_)
+        return true;
+    const QScopedValueRollback<bool> checking(checkingBox_, true);
+    for (std::size_t i = 0; i < ImageBoxes.size(); ++i) {
+        if (imageBox(i) != &box)
+            continue;
+        const LeftBox left = textOnLeaving(ImageBoxes[i], core::str(&box));
+        if (left.refused) {
+            ui::msgBox(std::string(NotAWholeNumber));
+            box.setFocus();
+            return false;
+        }
+        if (core::qs(left.text) != box.text()) {
+            const QSignalBlocker block(&box);
+            box.setText(core::qs(left.text));
+        }
+        return true;
+    }
+    return true;
+}
+
+// Applies the leaving rules to boxes [from, to) before their values are
+// stored: a Set clicked from code, or with the focus still in a box, stores
+// what leaving the box would have left.
+bool FrmUtilities::leaveImageBoxes(std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i)
+        if (!imageBox_LostFocus(*imageBox(i)))
+            return false;
+    return true;
+}
+
+void FrmUtilities::cmdSetImageSizes_Click()
+{
+    if (!leaveImageBoxes(0, ImageSizeBoxCount))
+        return;
+    std::array<std::int32_t, ImageSizeBoxCount> sizes{};
+    for (std::size_t i = 0; i < ImageSizeBoxCount; ++i)
+        sizes[i] = boxValue(core::str(imageBox(i)));
+    core::ImageSettings& settings = core::imageSettings();
+    applySizes(settings, sizes);
+    {
+        const QSignalBlocker blockX(txtExtraLargeX);
+        const QSignalBlocker blockY(txtExtraLargeY);
+        txtExtraLargeX->setText(QString::number(settings.ExtraLargeJpgX));
+        txtExtraLargeY->setText(QString::number(settings.ExtraLargeJpgY));
+    }
+    guarded([this] { core::SaveImageParams(UtilDb); });
+    cmdSetImageSizes->setEnabled(false);
+    cmdCancelImageSize->setEnabled(false);
+}
+
+void FrmUtilities::cmdSetCompression_Click()
+{
+    if (!leaveImageBoxes(ImageSizeBoxCount, ImageBoxes.size()))
+        return;
+    core::ImageSettings& settings = core::imageSettings();
+    for (std::size_t i = ImageSizeBoxCount; i < ImageBoxes.size(); ++i)
+        settings.*ImageBoxes[i].setting = 100 - boxValue(core::str(imageBox(i)));
+    guarded([this] { core::SaveImageParams(UtilDb); });
+    cmdSetCompression->setEnabled(false);
+    cmdCancelCompression->setEnabled(false);
+}
+
+void FrmUtilities::cmdCancelImageSize_Click()
+{
+    fillImageBoxes(true, false);
+    cmdSetImageSizes->setEnabled(false);
+    cmdCancelImageSize->setEnabled(false);
+}
+
+void FrmUtilities::cmdCancelCompression_Click()
+{
+    fillImageBoxes(false, true);
+    cmdSetCompression->setEnabled(false);
+    cmdCancelCompression->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Currency | Units
+
+namespace {
+
+std::int32_t selectedUnit(const QListWidget& list)
+{
+    const int row = firstSelected(list);
+    return row < 0 ? -1 : dataAt(list, row);
+}
+
+}  // namespace
+
+void FrmUtilities::cmdCancelCurrency_Click()
+{
+    const std::string symbol = schema::Params(UtilDb).read(schema::params::CurrencySymbol);
+    {
+        const QSignalBlocker block(txtCurrency);
+        txtCurrency->setText(core::qs(symbol));
+    }
+    cmdUpCurrency->setEnabled(false);
+    cmdCancelCurrency->setEnabled(false);
+}
+
+void FrmUtilities::txtCurrency_Change()
+{
+    cmdUpCurrency->setEnabled(true);
+    cmdCancelCurrency->setEnabled(true);
+    EscapeGroup = 3;
+    KeyPreview = true;
+}
+
+void FrmUtilities::cmdUpCurrency_Click()
+{
+    if (!core::CheckTextLength(*txtCurrency, MaxCurrencyLength))
+        return;
+    guarded([this] {
+        if (!txtCurrency->text().isEmpty())
+            core::SetCurrencySymbol(UtilDb, core::str(txtCurrency));
+        cmdCancelCurrency_Click();
+    });
+}
+
+void FrmUtilities::FillUnitsList()
+{
+    {
+        const QScopedValueRollback<bool> filling(filling_, true);
+        lstUnits->clear();
+        const QSignalBlocker block(txtUnit);
+        txtUnit->clear();
+    }
+    cmdEditUnits->setEnabled(false);
+    Update->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    UnitEditMode = false;
+    const QScopedValueRollback<bool> filling(filling_, true);
+    for (const PriceUnit& u : PriceUnits(UtilDb))
+        addEntry(*lstUnits, u.UnitsDescription, u.UnitsID);
+}
+
+void FrmUtilities::lstUnits_Click()
+{
+    {
+        const QSignalBlocker block(txtUnit);
+        txtUnit->clear();
+    }
+    const bool chosen = selectedUnit(*lstUnits) >= 0;
+    cmdEditUnits->setEnabled(chosen);
+    cmdDelete->setEnabled(chosen);
+    if (!chosen)
+        UnitEditMode = false;
+}
+
+void FrmUtilities::cmdNew_Click()
+{
+    UnitEditMode = false;
+    for (QPushButton* b : {cmdNew, cmdEditUnits, cmdDelete})
+        b->setEnabled(false);
+    cmdCancelUnits->setEnabled(true);
+    txtUnit->setEnabled(true);
+    EscapeGroup = 4;
+    KeyPreview = true;
+    txtUnit->setFocus();
+}
+
+void FrmUtilities::cmdEditUnits_Click()
+{
+    const int row = firstSelected(*lstUnits);
+    if (row < 0)
+        return;
+    cmdNew->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    UnitEditMode = true;
+    {
+        const QSignalBlocker block(txtUnit);
+        txtUnit->setText(lstUnits->item(row)->text());
+    }
+    txtUnit->setEnabled(true);
+    Update->setEnabled(false);
+    cmdCancelUnits->setEnabled(true);
+    txtUnit->setFocus();
+}
+
+void FrmUtilities::Update_Click()
+{
+    if (!core::CheckTextLength(*txtUnit, MaxUnitLength))
+        return;
+    if (txtUnit->text().isEmpty()) {
+        cmdCancelUnits_Click();
+        return;
+    }
+    guarded([this] {
+        std::int32_t id = 0;
+        if (UnitEditMode) {
+            id = selectedUnit(*lstUnits);
+        } else {
+            std::vector<std::int32_t> listed;
+            for (int r = 0; r < lstUnits->count(); ++r)
+                listed.push_back(dataAt(*lstUnits, r));
+            id = NextFreeUnitsId(listed);
+        }
+        // A unit gone or an id taken meanwhile: the list shows the table again.
+        StorePriceUnit(UtilDb, UnitEditMode, id, core::str(txtUnit));
+        FillUnitsList();
+    });
+    cmdCancelUnits_Click();
+}
+
+void FrmUtilities::cmdCancelUnits_Click()
+{
+    {
+        const QSignalBlocker block(txtUnit);
+        txtUnit->clear();
+    }
+    txtUnit->setEnabled(false);
+    const bool chosen = selectedUnit(*lstUnits) >= 0;
+    cmdEditUnits->setEnabled(chosen);
+    cmdDelete->setEnabled(chosen);
+    cmdNew->setEnabled(true);
+    Update->setEnabled(false);
+    cmdCancelUnits->setEnabled(false);
+}
+
+void FrmUtilities::cmdDelete_Click()
+{
+    const std::int32_t id = selectedUnit(*lstUnits);
+    if (id < 0)
+        return;
+    guarded([&] {
+        if (PriceUnitInUse(UtilDb, id)) {
+            ui::msgBox("Some items use this price unit; Cannot delete it", ui::mb::Critical, "Price Unit Delete");
+            return;
+        }
+        DeletePriceUnit(UtilDb, id);
+        FillUnitsList();
     });
 }
 

@@ -42,6 +42,8 @@
 #include "authoring/organiser/frmaddrange.h"
 #include "authoring/organiser/frmchangedirname.h"
 #include "authoring/organiser/frmmoveitems.h"
+#include "authoring/settings/frmsetupemailcontrol.h"
+#include <QTabBar>
 #include "authoring/settings/frmutilities.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/scripted_prompter.h"
@@ -200,8 +202,28 @@ int main(int argc, char** argv)
     shoot.shot(about, "about");
     about.hide();
     w.cmdUtilities->click();
-    shoot.shot(core::Form<utilities::FrmUtilities>(), "utilities");
-    core::Form<utilities::FrmUtilities>().hide();
+    {
+        auto& utilities = core::Form<utilities::FrmUtilities>();
+        utilities.show();
+        shoot.shot(utilities, "utilities");
+        // The other tabs, also those removed at load.
+        for (const auto& [tab, name] : {std::pair{2, "utilities-jpeg"}, std::pair{3, "utilities-pricing"},
+                                        std::pair{4, "utilities-cad-check"}, std::pair{6, "utilities-in-house"}}) {
+            utilities.ShowTab(tab);
+            shoot.shot(utilities, name);
+        }
+        utilities.cmdExit->click();
+    }
+    {
+        auto& editor = core::Form<utilities::FrmSetUpEmailControl>();
+        editor.DatabasePath = core::appState().CurrentCatalogue.CatDrive + ":\\" +
+                              core::appState().CurrentCatalogue.CatDir + "\\";
+        editor.show();
+        shoot.shot(editor, "email-settings");
+        editor.TabEmailSetUp->setCurrentIndex(1);
+        shoot.shot(editor, "email-settings-body");
+        editor.hide();
+    }
 
     // The item editor on the Desk category (one item without a kind), then
     // starting a new item.

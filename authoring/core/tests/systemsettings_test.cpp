@@ -14,7 +14,6 @@
 #include "authoring/core/databaselocation.h"
 #include "authoring/core/drivemapsettings.h"
 #include "authoring/core/frmrenamecatloguedir.h"
-#include "authoring/core/frmsetupemailcontrol.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/core/mastersearches.h"
 #include "authoring/schema/tables.h"
@@ -83,7 +82,7 @@ protected:
     void TearDown() override
     {
         UnloadForm<FrmRenameCatlogueDir>();
-        UnloadForm<FrmSetUpEmailControl>();
+        FrmSystemUtils::InstallEmailEditor({});
         if (driveMapped)
             paths::removeDriveRoot('C');
         CoreTest::TearDown();
@@ -625,15 +624,12 @@ TEST_F(SystemSettingsTest, MasterSearchesFilesTellWhichCataloguesAreMerged)
 
 TEST_F(SystemSettingsTest, EmailSetUpNeedsAnOpenDatabase)
 {
+    std::vector<std::string> opened;
+    FrmSystemUtils::InstallEmailEditor([&opened](const std::string& folder) { opened.push_back(folder); });
     w->cmdEmailSetUp->click();
     EXPECT_FALSE(w->isVisible());
-    FrmSetUpEmailControl* editor = LoadedForm<FrmSetUpEmailControl>();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->DatabasePath, temp.windowsPath() + "\\");
-    editor->cmdSystemSettings->click();
-    EXPECT_FALSE(editor->isVisible());
-    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(opened, std::vector<std::string>{temp.windowsPath() + "\\"});
+    w->show();
 
     UnloadMainWindow();
     w->cmdEmailSetUp->click();

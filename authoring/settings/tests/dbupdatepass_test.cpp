@@ -183,7 +183,8 @@ TEST(DatabaseUpdatePass, FailedCatalogueUpgradeEndsTheRun)
     ASSERT_EQ(run.messages.size(), 1u);
     EXPECT_EQ(run.messages[0].substr(run.messages[0].size() - 5), " 3021") << run.messages[0];
     EXPECT_FALSE(inst.catalogueUpgraded("D"));
-    EXPECT_EQ(host.reselects, 0);
+    // The chosen catalogue is current again, not the one that failed.
+    EXPECT_EQ(host.reselects, 1);
 }
 
 // The running program's host: the registered folder and the master handle of
@@ -205,6 +206,31 @@ TEST(AppStateUpdateHost, RunsOverTheApplicationState)
     EXPECT_TRUE(inst.upgraded(inst.folder() + "standard.mdb"));
     EXPECT_TRUE(inst.catalogueUpgraded("A"));
     EXPECT_EQ(reselects, 1);
+    core::resetAppState();
+}
+
+// With no catalogue chosen in the main window the re-selection opens none:
+// the catalogue current before the run is current again, not the last one
+// the run opened.
+TEST(AppStateUpdateHost, WithNoneChosenTheEarlierCatalogueComesBack)
+{
+    core::resetAppState();
+    Installation inst({{"A", 1}});
+    core::AppState& s = core::appState();
+    s.RegPaths.RegDbDrive = inst.folder().substr(0, 1);
+    s.RegPaths.RegDbPath = inst.folder().substr(3, inst.folder().size() - 4);
+    s.MasterDb = inst.master;
+    const std::string earlier = inst.folder() + "standard.mdb";
+    s.CurrentCatalogue.CatName = "Earlier";
+    s.CurrentCatalogue.CatDbFullPath = earlier;
+    s.CurrentCatalogue.CatDb = dao::Database::open(earlier, false, false, dao::defaultConnect());
+    AppStateUpdateHost host([] {});
+
+    runPass(host);
+
+    EXPECT_EQ(s.CurrentCatalogue.CatName, "Earlier");
+    ASSERT_TRUE(s.CurrentCatalogue.CatDb.isOpen());
+    EXPECT_EQ(s.CurrentCatalogue.CatDb.name(), s.CurrentCatalogue.CatDbFullPath);
     core::resetAppState();
 }
 

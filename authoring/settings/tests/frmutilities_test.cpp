@@ -14,52 +14,24 @@
 #include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlists.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "authoring/settings/tests/utilitiesfixture.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::utilities {
 namespace {
 
-using Texts = std::vector<std::string>;
+using testing::Texts;
 
-class DictionaryTab : public orv::testing::CatalogueDbTest {
+class DictionaryTab : public testing::UtilitiesTest {
 protected:
-    DictionaryTab()
-    {
-        orv::testing::fillWordTypeTables();
-        core::appState().CurrentCatalogue.CatName = "Kitchen World";
-        clearDictionary();
-        keywords::WordUseTable() = -1;
-    }
-    ~DictionaryTab() override
-    {
-        core::UnloadForm<FrmUtilities>();
-        keywords::WordUseTable() = -1;
-    }
+    DictionaryTab() { clearDictionary(); }
 
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    FrmUtilities& shown()
-    {
-        FrmUtilities& w = core::Form<FrmUtilities>();
-        w.show();
-        settle();
-        return w;
-    }
+    FrmUtilities& shown() { return shownWindow(); }
     static Texts texts(const QListWidget& list)
     {
         Texts out;
         for (int r = 0; r < list.count(); ++r)
             out.push_back(list.item(r)->text().toStdString());
-        return out;
-    }
-    static Texts tabs(const QTabBar& bar)
-    {
-        Texts out;
-        for (int i = 0; i < bar.count(); ++i)
-            out.push_back(bar.tabText(i).toStdString());
         return out;
     }
     static void pick(QListWidget& list, const std::string& text)

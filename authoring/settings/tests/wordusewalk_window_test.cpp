@@ -3,6 +3,7 @@
 // materials window and gets the walk back from their next buttons.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +11,7 @@
 #include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/imageparams.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/keywords/keywordlists.h"
 #include "authoring/keywords/tests/catalogue.h"
@@ -196,6 +198,29 @@ TEST_F(WordUseWalk, CancelLeavesTheWindowAndAskingAgainStartsOver)
     settle();
     EXPECT_TRUE(up(main));
     EXPECT_FALSE(main.cmdRKWDnextUse->isHidden());
+}
+
+// The close box is an Exit: the Utilities window hides and the main window
+// comes back; a second opening refills what was typed.
+TEST_F(WordUseWalk, CloseBoxGoesBackToTheMainWindow)
+{
+    add("Lamps");
+    shown().cmdUtilities->click();
+    settle();
+    FrmUtilities& u = core::Form<FrmUtilities>();
+    ASSERT_TRUE(up(u));
+    EXPECT_FALSE(up(window()));
+    u.txtSmallX->setText("150");
+    u.close();
+    settle();
+    EXPECT_FALSE(up(u));
+    EXPECT_TRUE(up(window()));
+    shown().cmdUtilities->click();
+    settle();
+    EXPECT_EQ(u.txtSmallX->text(), QString::number(core::imageSettings().SmallJpgX));
+    u.cmdExit->click();
+    settle();
+    EXPECT_TRUE(up(window()));
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "authoring/distribution/setupfiles.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/paths/paths.h"
+#include "platform/testsupport/tempdir.h"
+
+namespace orv::distribution {
+namespace {
+
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+TEST(SetUpFiles, DatesKeepTheirCentury)
+{
+    EXPECT_EQ(SetUpFileDate(localTime(1998, 3, 25, 9, 5, 0)), "3/25/1998 09:05:00");
+    EXPECT_EQ(SetUpFileDate(localTime(2024, 11, 2, 17, 30, 59)), "11/02/2024 17:30:59");
+}
+
+TEST(SetUpFiles, FileInformationOfATextFile)
+{
+    const orv::testing::TempDir temp;
+    paths::setDriveRoot('C', temp.path().string());
+    paths::writeFileAtomically("C:\\Select.txt", "12345");
+    const auto when = localTime(1998, 3, 25, 9, 5, 0);
+    std::filesystem::last_write_time(temp.path() / "Select.txt",
+                                     std::filesystem::file_time_type::clock::now() -
+                                         (std::chrono::system_clock::now() - when));
+    EXPECT_EQ(GetSetUpFileInfo("C:\\Select.txt"), "3/25/1998 09:05:00,5,");
+    paths::removeDriveRoot('C');
+}
+
+TEST(SetUpFiles, MarkersTakeTheDatabaseAndProgramNames)
+{
+    struct Row {
+        const char* text;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"&1 menu", "ABC menu"},
+        {"&2 and &3.", "ABC_PL and ABC_RENDER."},
+        {"&&1", "Prog TitleABC"},
+        {"Welcome to &", "Welcome to Prog Title"},
+        {"&x dropped", "Prog Title dropped"},
+        {"plain", "plain"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ApplyDbAndProgName(r.text, "ABCDEF", "Prog Title"), r.want) << r.text;
+}
+
+}  // namespace
+}  // namespace orv::distribution
