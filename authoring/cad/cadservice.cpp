@@ -67,6 +67,16 @@ void ProgramCadHost::CompDrawingSetUp()
     core::Form<Frm_Apply_Records_to_Drawing>().CompDrawingSetUp();
 }
 
+void ProgramCadHost::BatchItem()
+{
+    core::Form<frmBatchRender>().BatchItem();
+}
+
+void ProgramCadHost::AcadCmdDo()
+{
+    core::Form<frmBatchRender>().AcadCmdDo();
+}
+
 namespace {
 
 constexpr std::chrono::milliseconds DefaultDdeTimeout{60000};

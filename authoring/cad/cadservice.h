@@ -24,6 +24,9 @@ public:
     std::string Lbl_Auto_ID() override;
     void SetMapped(std::int16_t ComponentID) override;
     void CompDrawingSetUp() override;
+    // The batch window's run steps.
+    void BatchItem() override;
+    void AcadCmdDo() override;
 };
 
 // Starts the CAD automation service on the user's session bus, with the

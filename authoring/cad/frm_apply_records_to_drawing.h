@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "authoring/cad/frmbatchrender.h"
 #include "platform/dao/database.h"
 
 class QLabel;
@@ -182,15 +183,6 @@ class Frm_InsertComponent : public QWidget {
     Q_OBJECT
 public:
     explicit Frm_InsertComponent(QWidget* parent = nullptr);
-};
-
-// The Batch Processing window: for now the controls the CAD link hides
-// while the CAD program works; its lists and batch runs come with the batch
-// tools. One instance (core::Form<frmBatchRender>()).
-class frmBatchRender : public QWidget {
-    Q_OBJECT
-public:
-    explicit frmBatchRender(QWidget* parent = nullptr);
 };
 
 }  // namespace orv::cad
