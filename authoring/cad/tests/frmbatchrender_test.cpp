@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -327,6 +328,61 @@ TEST_F(BatchWindow, ReportRunsAndCancel)
     EXPECT_FALSE(BatchReportIsOpen());
     EXPECT_EQ(paths::readFile("C:\\Cat\\Appids.txt"), "\r\n" + one + "\r\n44-5\r\n");
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+}
+
+TEST_F(BatchWindow, RenderSettingsAndSingleCommands)
+{
+    status(itemId, 0, 0, 0, 0);
+    auto& w = opened();
+    auto leave = [&](const char* name, const char* text) {
+        auto& box = in<QLineEdit>(w, name);
+        box.setText(QString::fromLatin1(text));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(&box, &out);
+    };
+    leave("txtVp1", "4.5");
+    leave("txtVp2", "east");
+    EXPECT_EQ(in<QLineEdit>(w, "txtVp2").text(), "");
+    leave("txtSimgX", "100.5");  // halves to even
+    leave("txtSimgY", "100");
+    choose(w, "optMakeSmall");
+    EXPECT_EQ(label(w, "Label7"), "2552.7 * 2540");
+    choose(w, "optBoth");
+    EXPECT_EQ(label(w, "Label7"), "");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "Must Be A Numeric Value");
+    EXPECT_EQ(prompter.messages()[0].title, "ViewPoint Settings");
+
+    click(w, "cmdSetViewPoint");
+    const std::string vp = "SELECT * FROM tblRangeViewPoint WHERE RangeID = ?";
+    EXPECT_EQ(field(vp, {lamps}, "vpx"), "4.5");
+    EXPECT_EQ(field(vp, {lamps}, "vpy"), "-2");  // the value before the bad entry
+    click(w, "cmdImageSettings");
+    leave("txtLimgY", "600");
+    click(w, "cmdImageSettings");
+    EXPECT_EQ(rows("SELECT * FROM tblRangeImgSize WHERE RangeID = ?", {lamps}), 1);
+    EXPECT_EQ(field("SELECT * FROM tblRangeImgSize WHERE RangeID = ?", {lamps}, "Ssx"), "100");
+    EXPECT_EQ(field("SELECT * FROM tblRangeImgSize WHERE RangeID = ?", {lamps}, "Lsy"), "600");
+    EXPECT_EQ(field("SELECT * FROM tblRangeImgSize WHERE RangeID = ?", {lamps}, "Bgc"), "3");
+
+    addRow("tblCompDrawings", {{"RangeID", lamps}, {"ComponentID", 1}, {"Version", 1}, {"File", "c"}, {"MapFlg", 1}});
+    click(w, "CmdReset");
+    EXPECT_EQ(field("SELECT * FROM tblCompDrawings", {}, "MapFlg"), "0");
+
+    // View Model opens the highlighted item's model and sets its view.
+    clientWaits();
+    in<QListWidget>(w, "lstProducts").setCurrentRow(0);
+    paths::writeFileAtomically("C:\\Cat\\Lamps\\AcadR13\\00_1Az.dwg", "model");
+    click(w, "cmdView");
+    EXPECT_EQ(core::cadLink().CadCommand, code::OpenModel);
+    EXPECT_EQ(queue(), Codes{code::SetRenderViewPoint});
+    EXPECT_EQ(core::cadLink().CadModelProductID, itemId);
+    EXPECT_EQ(core::cadLink().CadDrawingFile, "C:\\Cat\\Lamps\\AcadR13\\00_1Az.dwg");
+    ASSERT_TRUE(spinUntil([&] { return pending->done(); }));
+    EXPECT_EQ(codeOf(*pending), code::OpenDrawing);
+    EXPECT_TRUE(in(w, "cmdRenderAll").isHidden());
+    EXPECT_FALSE(in(w, "cmdView").isHidden());
+    pending.reset();
 }
 
 }  // namespace
