@@ -1,6 +1,8 @@
 #include "authoring/cad/cataloguefiles.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -51,20 +53,70 @@ std::string local(std::string path)
     return path;
 }
 
-// The first field of the first row for the item, "" without one (or
-// without the table, which not every catalogue has).
-std::string itemText(dao::Database& db, const char* select, const char* field, std::int32_t productId,
-                     bool tableOptional)
+// A text of each item from one table, read in one pass ("" for an item
+// without a row; none at all without the table, which not every catalogue
+// has).
+std::unordered_map<std::int32_t, std::string> itemTexts(dao::Database& db, const char* select, const char* field,
+                                                        bool tableOptional)
 {
+    std::unordered_map<std::int32_t, std::string> out;
     try {
-        dao::Recordset rs = db.openRecordset(select, {dao::Value(productId)}, dao::RecordsetType::Snapshot);
-        return rs.eof() ? std::string() : textOf(rs.field(field));
+        dao::Recordset rs = db.openRecordset(select, dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            out.try_emplace(rs.field("ProductID").toInt(), textOf(rs.field(field)));
     } catch (const dao::Error& e) {
-        if (tableOptional && e.number() == dao::errc::TableNotFound)
-            return {};
-        throw;
+        if (!(tableOptional && e.number() == dao::errc::TableNotFound))
+            throw;
     }
+    return out;
 }
+
+std::string lookup(const std::unordered_map<std::int32_t, std::string>& texts, std::int32_t productId)
+{
+    const auto it = texts.find(productId);
+    return it == texts.end() ? std::string() : it->second;
+}
+
+// The image marks as stored, so that a mark already set is not written
+// again: a walk over an unchanged catalogue writes nothing.
+class Marks {
+public:
+    explicit Marks(dao::Database& db) : db_(db)
+    {
+        try {
+            dao::Recordset rs = db.openRecordset("tblProdImage", dao::RecordsetType::Snapshot);
+            for (; !rs.eof(); rs.moveNext())
+                rows_[rs.field("ProductID").toInt()] = {rs.field("Mapped").toInt(), rs.field("Smallimg").toInt(),
+                                                         rs.field("Largeimg").toInt(), rs.field("Incomplete").toInt()};
+        } catch (const dao::Error& e) {
+            if (e.number() != dao::errc::TableNotFound)
+                throw;
+        }
+    }
+    // SetProductImageFlag with 0 (all marks cleared), 2 (small) or 3 (large).
+    void set(std::int32_t productId, std::int16_t which)
+    {
+        const auto it = rows_.find(productId);
+        std::array<int, 4> want = it == rows_.end() ? std::array<int, 4>{0, 0, 0, 0} : it->second;
+        if (which == 0)
+            want = {0, 0, 0, 0};
+        else
+            want[static_cast<std::size_t>(which - 1)] = 1;
+        if (it != rows_.end() && it->second == want)
+            return;
+        SetProductImageFlag(db_, productId, which);
+        rows_[productId] = want;
+    }
+
+private:
+    dao::Database& db_;
+    std::unordered_map<std::int32_t, std::array<int, 4>> rows_;  // Mapped, Smallimg, Largeimg, Incomplete
+};
+
+struct CategoryRow {
+    std::string Description;
+    std::string path;  // local
+};
 
 struct ItemCheck {
     FolderCache& files;
@@ -100,44 +152,58 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
     dao::Database& db = core::catDb();
     const std::string reportPath = local(cat.CatDrive + ":\\" + cat.CatDir) + "\\error.txt";
     std::string out;
+    std::optional<dao::Transaction> marksWritten;
     try {
         paths::writeFileAtomically(reportPath, "");
         FolderCache files;
+        const auto longDescs = itemTexts(db, "SELECT ProductID, LongDescription FROM tblLongDescription",
+                                         "LongDescription", false);
+        const auto originals =
+            itemTexts(db, "SELECT ProductID, OriginalName FROM tblOriginalDrawing", "OriginalName", true);
+        std::unordered_set<std::int32_t> withInserts;
+        {
+            dao::Recordset rs = db.openRecordset("SELECT ProductID FROM tblAutodesk", dao::RecordsetType::Snapshot);
+            for (; !rs.eof(); rs.moveNext())
+                withInserts.insert(rs.field("ProductID").toInt());
+        }
+        Marks marks(db);
+        std::unordered_map<std::int32_t, std::optional<CategoryRow>> categories;
+        marksWritten.emplace(db);
         dao::Recordset items = db.openRecordset("SELECT ProductID, RangeID, DbName, ShortDescription FROM tblProduct",
                                                 dao::RecordsetType::Snapshot);
         for (; !items.eof(); items.moveNext()) {
             const std::int32_t productId = items.field("ProductID").toInt();
+            const std::int32_t rangeId = items.field("RangeID").toInt();
             const std::string dbName = textOf(items.field("DbName"));
             const std::string shortDesc = textOf(items.field("ShortDescription"));
             view.Progress(dbName);
 
-            dao::Recordset range = db.openRecordset(
-                "SELECT tblSubRange.Description, tblRangeLocation.Path FROM tblSubRange INNER JOIN tblRangeLocation "
-                "ON tblSubRange.LocationID = tblRangeLocation.LocationID WHERE tblSubRange.RangeID = ?",
-                {items.field("RangeID")}, dao::RecordsetType::Snapshot);
-            if (range.eof()) {
+            auto [known, added] = categories.try_emplace(rangeId);
+            if (added) {
+                dao::Recordset range = db.openRecordset(
+                    "SELECT tblSubRange.Description, tblRangeLocation.Path FROM tblSubRange INNER JOIN "
+                    "tblRangeLocation ON tblSubRange.LocationID = tblRangeLocation.LocationID "
+                    "WHERE tblSubRange.RangeID = ?",
+                    {dao::Value(rangeId)}, dao::RecordsetType::Snapshot);
+                if (!range.eof())
+                    known->second = CategoryRow{textOf(range.field("Description")), local(textOf(range.field("Path")))};
+            }
+            if (!known->second) {
                 ui::msgBox("Lost Location Record");
                 continue;
             }
-            const std::string catPath = local(textOf(range.field("Path")));
-            const std::string longDesc = itemText(
-                db, "SELECT LongDescription FROM tblLongDescription WHERE ProductID = ?", "LongDescription", productId, false);
-            const std::string original = itemText(
-                db, "SELECT OriginalName FROM tblOriginalDrawing WHERE ProductID = ?", "OriginalName", productId, true);
+            const std::string& catPath = known->second->path;
+            const std::string longDesc = lookup(longDescs, productId);
 
             ItemCheck check{files, out};
-            check.header = textOf(range.field("Description")) + "\r\n" + shortDesc + "\r\n" + longDesc + "\r\n" +
-                           original + "\r\n";
+            check.header = known->second->Description + "\r\n" + shortDesc + "\r\n" + longDesc + "\r\n" +
+                           lookup(originals, productId) + "\r\n";
 
             // 1: the drawing, or else inserted parts that make it.
-            if (check.test(catPath, "AcadR13", dbName + ".dwg") ||
-                !db.openRecordset("SELECT ProductID FROM tblAutodesk WHERE ProductID = ?", {dao::Value(productId)},
-                                  dao::RecordsetType::Snapshot)
-                     .eof()) {
-                SetProductImageFlag(db, productId, 0);
-            } else {
+            if (check.test(catPath, "AcadR13", dbName + ".dwg") || withInserts.count(productId) != 0)
+                marks.set(productId, 0);
+            else
                 check.fail("Missing Drawing ");
-            }
             // 2, 3: the images as JPEG, else GIF, else BMP.
             const struct { const char* folder; std::int16_t flag; const char* message; } images[] = {
                 {"small", 2, "Missing Small Image "}, {"Large", 3, "Missing Large Image "}};
@@ -145,7 +211,7 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
                 if (check.test(catPath, image.folder, dbName + ".jpg") ||
                     check.test(catPath, image.folder, dbName + ".gif") ||
                     check.test(catPath, image.folder, dbName + ".bmp"))
-                    SetProductImageFlag(db, productId, image.flag);
+                    marks.set(productId, image.flag);
                 else
                     check.fail(image.message);
             }
@@ -162,10 +228,18 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
             if (longDesc.rfind("**", 0) == 0)
                 check.fail("Missing Long Description ");
         }
+        items.close();
+        marksWritten->commit();
         paths::writeFileAtomically(reportPath, text::toCp1252(out));
     } catch (const std::exception& e) {
         const core::ErrorInfo info = core::errorInfoOf(e);
         ui::msgBox("Check Files Exist " + info.description + " " + std::to_string(info.number));
+        // What was found up to the failure stands: its marks and its lines.
+        try {
+            if (marksWritten)
+                marksWritten->commit();
+        } catch (const std::exception&) {
+        }
         try {
             paths::writeFileAtomically(reportPath, text::toCp1252(out));
         } catch (const std::exception&) {

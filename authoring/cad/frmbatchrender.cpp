@@ -82,9 +82,44 @@ void choose(QRadioButton* o)
     o->setChecked(true);
 }
 
+std::string textOf(const dao::Value& v)
+{
+    return v.isNull() ? std::string() : v.toText();
+}
+
+// The items of the category with the code `prefix` and of every category
+// below it, by code and part number, each with its image marks (Null
+// without a tblProdImage row). The code is compared as a bound prefix, so
+// no pattern is ever built from it. A missing tblProdImage is created.
+dao::Recordset subtreeItems(const std::string& prefix)
+{
+    auto open = [&prefix] {
+        return core::catDb().openRecordset(
+            "SELECT tblProduct.ProductID, tblProduct.DbName, tblProduct.PartNo, tblProduct.RangeID, "
+            "tblProdImage.ProductID AS Marked, tblProdImage.Mapped, tblProdImage.Smallimg, tblProdImage.Largeimg, "
+            "tblProdImage.Incomplete "
+            "FROM (tblProduct INNER JOIN tblSubRange ON tblProduct.RangeID = tblSubRange.RangeID) "
+            "LEFT JOIN tblProdImage ON tblProdImage.ProductID = tblProduct.ProductID "
+            "WHERE substr(tblSubRange.Structure, 1, ?) = ? "
+            "ORDER BY tblSubRange.Structure, tblProduct.PartNo",
+            {dao::Value(static_cast<int>(prefix.size())), dao::Value(prefix)}, dao::RecordsetType::Snapshot);
+    };
+    try {
+        return open();
+    } catch (const dao::Error& e) {
+        if (e.number() != dao::errc::TableNotFound || core::catDb().tableDef("tblProdImage"))
+            throw;
+    }
+    core::catDb().execute(schema::createText(schema::Table::tblProdImage));
+    return open();
+}
+
+// "I"/"M"/"D", "S"/".", "L"/"."; "..." for an item without marks.
 std::string statusOf(const dao::Recordset& rs)
 {
     std::string s = "...";
+    if (rs.field("Marked").isNull())
+        return s;
     if (rs.field("Incomplete").toInt() == 1)
         s[0] = 'I';
     else if (rs.field("Mapped").toInt() == 1)
@@ -420,35 +455,30 @@ void frmBatchRender::Form_Activate()
 
     int count = 0;
     try {
-        // The subtree: every category whose code begins with the current
-        // one, compared as a bound prefix (no pattern is built from codes).
-        const std::string& prefix = range.CurrentRangeStructure;
-        dao::Recordset rs = core::catDb().openRecordset(
-            "SELECT tblProduct.ProductID, tblProduct.DbName, tblProduct.PartNo, tblProduct.RangeID "
-            "FROM tblProduct INNER JOIN tblSubRange ON tblProduct.RangeID = tblSubRange.RangeID "
-            "WHERE substr(tblSubRange.Structure, 1, ?) = ? "
-            "ORDER BY tblSubRange.Structure, tblProduct.PartNo",
-            {dao::Value(static_cast<int>(prefix.size())), dao::Value(prefix)}, dao::RecordsetType::Snapshot);
         GetRangeViewPoint(BatchRangeID);
         GetRangeZoom(BatchRangeID);
         GetRangeImageSizes(BatchRangeID);
+        dao::Recordset rs = subtreeItems(range.CurrentRangeStructure);
+        for (QListWidget* l : {lstCheck, lstProducts, lstDbname})
+            l->setUpdatesEnabled(false);
         for (; !rs.eof(); rs.moveNext()) {
-            const std::int32_t productId = rs.field("ProductID").toInt();
-            auto* p = new QListWidgetItem(qs(rs.field("PartNo").isNull() ? "" : rs.field("PartNo").toText()));
-            p->setData(Qt::UserRole, productId);
+            auto* p = new QListWidgetItem(qs(textOf(rs.field("PartNo"))));
+            p->setData(Qt::UserRole, rs.field("ProductID").toInt());
             p->setFlags(p->flags() | Qt::ItemIsUserCheckable);
             p->setCheckState(Qt::Unchecked);
             lstProducts->addItem(p);
-            auto* d = new QListWidgetItem(qs(rs.field("DbName").isNull() ? "" : rs.field("DbName").toText()));
+            auto* d = new QListWidgetItem(qs(textOf(rs.field("DbName"))));
             d->setData(Qt::UserRole, rs.field("RangeID").toInt());
             lstDbname->addItem(d);
-            AddStatusRow(productId);
+            lstCheck->addItem(qs(statusOf(rs)));
             ++count;
         }
     } catch (const std::exception& e) {
         const core::ErrorInfo info = core::errorInfoOf(e);
         ui::msgBox(info.description + " " + std::to_string(info.number));
     }
+    for (QListWidget* l : {lstCheck, lstProducts, lstDbname})
+        l->setUpdatesEnabled(true);
     lblRecordCount->setText(QString::number(count));
 
     const core::ItemState& s = item();
@@ -461,29 +491,6 @@ void frmBatchRender::Form_Activate()
     txtLimgX->setText(QString::number(s.RenderLargeX));
     txtLimgY->setText(QString::number(s.RenderLargeY));
     choose(optBlack);
-}
-
-void frmBatchRender::AddStatusRow(std::int32_t ProductID)
-{
-    std::string s = "...";
-    try {
-        dao::Recordset rs = core::catDb().openRecordset("SELECT * FROM tblProdImage WHERE ProductID = ?",
-                                                        {dao::Value(ProductID)}, dao::RecordsetType::Snapshot);
-        if (!rs.eof())
-            s = statusOf(rs);
-    } catch (const dao::Error& e) {
-        if (e.number() == dao::errc::TableNotFound) {
-            try {
-                core::catDb().execute(schema::createText(schema::Table::tblProdImage));
-            } catch (const std::exception& c) {
-                const core::ErrorInfo info = core::errorInfoOf(c);
-                ui::msgBox(info.description + " " + std::to_string(info.number));
-            }
-        } else {
-            ui::msgBox(e.description() + " " + std::to_string(e.number()));
-        }
-    }
-    lstCheck->addItem(qs(s));
 }
 
 // ---- Lists --------------------------------------------------------------------

@@ -80,7 +80,6 @@ protected:
 
 private:
     void buildControls();
-    void AddStatusRow(std::int32_t ProductID);
     void setCurrentEntry(int index);
     void findEntry(QListWidget& in);
     void boxLostFocus(QLineEdit& box);
