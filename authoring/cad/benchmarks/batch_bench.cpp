@@ -5,10 +5,14 @@
 // existence checks of the same paths. Aims: activation at most 5x the join,
 // the report at most 2x the existence checks.
 //
-// One run on the development machine (8 cores, other builds running,
-// RelWithDebInfo): see the ratios printed at the end of each pair; the
-// figures of the run this file was last changed with are in the report
-// below the ratios.
+// One run on the development machine (8 cores, load average about 25 from
+// other builds, RelWithDebInfo, ORVANTA_SETTINGS pointing at a file of its
+// own): activation 71.6 ms, join 9.7 ms, ratio 7.4 (an earlier run at a
+// lighter moment: 63.3 ms against 14.2 ms, ratio 4.5); report 94.3 ms,
+// existence checks 233.3 ms, ratio 0.4. The activation reads the items with
+// their marks in one query; what remains is filling three lists of 10,000
+// entries. The report lists each folder once and reads its side tables
+// once; a second run over an unchanged catalogue writes no marks.
 
 #include <chrono>
 #include <cstdio>
