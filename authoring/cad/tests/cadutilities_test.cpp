@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "authoring/cad/frmbatchrender.h"
+#include "authoring/cad/tests/categorylocation.h"
 #include "authoring/core/forms.h"
 #include "authoring/keywords/tests/catalogue.h"
 
@@ -67,15 +68,7 @@ TEST_F(UtilitiesControls, MenuNamesAndMakeMenus)
 TEST_F(UtilitiesControls, FileCheckOptions)
 {
     const std::int32_t range = category("Lamps", "01");
-    auto location = db.openRecordset("tblRangeLocation");
-    location.addNew();
-    const std::int32_t locationId = location.field("LocationID").toInt();
-    location.setField("Path", "C:\\Cat\\Lamps");
-    location.update();
-    auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {range});
-    rs.edit();
-    rs.setField("LocationID", locationId);
-    rs.update();
+    testing::placeCategory(db, range, "C:\\Cat\\Lamps");
     const std::int32_t id = item(range, "1A");
     auto p = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {id});
     p.edit();

@@ -1,5 +1,6 @@
 #include "authoring/cad/cataloguefiles.h"
 
+#include "authoring/cad/tests/categorylocation.h"
 #include "authoring/keywords/tests/catalogue.h"
 
 namespace orv::cad {
@@ -26,13 +27,8 @@ protected:
         core::CatalogueState& cat = core::appState().CurrentCatalogue;
         cat.CatDrive = "C";
         cat.CatDir = "Cat";
-        auto location = db.openRecordset("tblRangeLocation");
-        location.addNew();
-        const std::int32_t locationId = location.field("LocationID").toInt();
-        location.setField("Path", "C:\\Cat\\Lamps");
-        location.update();
         lamps = category("Lamps", "01");
-        setField("tblSubRange", "RangeID", lamps, "LocationID", locationId);
+        testing::placeCategory(db, lamps, "C:\\Cat\\Lamps");
         itemId = item(lamps, "1A");
         setField("tblProduct", "ProductID", itemId, "DbName", "00_1A");
         setField("tblProduct", "ProductID", itemId, "ShortDescription", "Lamp one");

@@ -16,6 +16,7 @@
 #include "authoring/cad/cadbuttons.h"
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/cad/tests/categorylocation.h"
 #include "authoring/cad/tests/cadclienttest.h"
 #include "authoring/core/forms.h"
 #include "platform/testsupport/readable.h"
@@ -40,15 +41,7 @@ protected:
         core::appState().CurrentCatalogue.CatName = "Lamps of the North";
         core::appState().CurrentCatalogue.CatDrive = "C";
         core::appState().CurrentCatalogue.CatDir = "Cat";
-        auto location = db.openRecordset("tblRangeLocation");
-        location.addNew();
-        const std::int32_t locationId = location.field("LocationID").toInt();
-        location.setField("Path", "C:\\Cat\\Lamps");
-        location.update();
-        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {lamps});
-        rs.edit();
-        rs.setField("LocationID", locationId);
-        rs.update();
+        testing::placeCategory(db, lamps, "C:\\Cat\\Lamps");
         host.onBatchItem = [] { core::Form<frmBatchRender>().BatchItem(); };
         host.onAcadCmdDo = [] { core::Form<frmBatchRender>().AcadCmdDo(); };
     }
