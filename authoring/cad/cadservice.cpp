@@ -90,6 +90,16 @@ double ProgramCadHost::LinePointFromUser(const std::string& Prompt, double Offse
     return dialog.Result();
 }
 
+void ProgramCadHost::BatchItem()
+{
+    core::Form<frmBatchRender>().BatchItem();
+}
+
+void ProgramCadHost::AcadCmdDo()
+{
+    core::Form<frmBatchRender>().AcadCmdDo();
+}
+
 namespace {
 
 constexpr std::chrono::milliseconds DefaultDdeTimeout{60000};

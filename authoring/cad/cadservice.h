@@ -28,6 +28,9 @@ public:
     void ShowComponentXdata(const std::string& compname, std::int16_t Compnum) override;
     // The Insert Point dialog (GetLinePosition), shown modally.
     double LinePointFromUser(const std::string& Prompt, double Offset, double Interval, double length) override;
+    // The batch window's run steps.
+    void BatchItem() override;
+    void AcadCmdDo() override;
 };
 
 // Starts the CAD automation service on the user's session bus, with the

@@ -124,62 +124,6 @@ std::string pathOfMissingDirectory(const std::string& path)
     return path;
 }
 
-struct Control {
-    const char* name;
-    const char* caption;
-};
-
-// Controls go into the grid in rows of four.
-class Rows {
-public:
-    Rows(QGridLayout& grid, int& row) : grid_(grid), row_(row) {}
-    ~Rows()
-    {
-        if (column_ != 0)
-            ++row_;
-    }
-    void add(QWidget* w)
-    {
-        grid_.addWidget(w, row_, column_);
-        if (++column_ == 4) {
-            column_ = 0;
-            ++row_;
-        }
-    }
-
-private:
-    QGridLayout& grid_;
-    int& row_;
-    int column_ = 0;
-};
-
-void addButtons(QWidget& w, QGridLayout& grid, int& row, std::initializer_list<Control> buttons)
-{
-    Rows rows(grid, row);
-    for (const Control& c : buttons) {
-        auto* b = new QPushButton(QString::fromUtf8(c.caption), &w);
-        b->setObjectName(QString::fromLatin1(c.name));
-        rows.add(b);
-    }
-}
-
-void addBoxes(QWidget& w, QGridLayout& grid, int& row, std::initializer_list<const char*> names)
-{
-    Rows rows(grid, row);
-    for (const char* name : names) {
-        auto* box = new QLineEdit(&w);
-        box->setObjectName(QString::fromLatin1(name));
-        rows.add(box);
-    }
-}
-
-void addList(QWidget& w, QGridLayout& grid, int& row, const char* name)
-{
-    auto* list = new QListWidget(&w);
-    list->setObjectName(QString::fromLatin1(name));
-    grid.addWidget(list, row++, 0, 1, 4);
-}
-
 }  // namespace
 
 void setWorkbenchComponents(WorkbenchComponents* link)
@@ -1100,32 +1044,6 @@ void Frm_Apply_Records_to_Drawing::cmdSaveVpointClick()
     } catch (const std::exception& e) {
         ui::msgBox("Save ViewPoint " + core::errorInfoOf(e).description);
     }
-}
-
-frmBatchRender::frmBatchRender(QWidget* parent) : QWidget(parent, Qt::Window)
-{
-    setObjectName("frmBatchRender");
-    setWindowTitle(QStringLiteral("Batch Processing"));
-    auto* grid = new QGridLayout(this);
-    int row = 0;
-    addButtons(*this, *grid, row,
-               {{"cmdRenderSelected", "Render Selected"}, {"cmdRenderAll", "Render ALL"}, {"cmdView", "View Model"},
-                {"cmdVpoint", "Try View Point"}, {"cmdSetViewPoint", "Save View Point"}, {"cmdExit", "Exit"},
-                {"cmdSaveZoom", "Save Zoom Factor"}, {"cmdDwgImg", "Make All Images"},
-                {"cmdDwgSelImg", "Make Selected"}, {"cmdR12", "Create All"}, {"cmdR12Selected", "Create Selected"},
-                {"cmdMslide", "Make All"}, {"cmdMslideSelected", "Make Selected"}, {"cmdAcad", "Return To AutoCad"},
-                {"cmdImageSettings", "Save Image Settings"}, {"cmdExport", "Export 3ds"}});
-    int column = 0;
-    for (const Control& c : {Control{"grpOptions", "Options"}, Control{"grpSearch", "Search"},
-                             Control{"grpImageSizes", "Image Sizes"}}) {
-        auto* g = new QGroupBox(QString::fromLatin1(c.caption), this);
-        g->setObjectName(QString::fromLatin1(c.name));
-        grid->addWidget(g, row, column++);
-    }
-    ++row;
-    addBoxes(*this, *grid, row, {"txtVp1", "txtVp2", "txtVp3"});
-    for (const char* name : {"lstCheck", "lstProducts", "lstDbname"})
-        addList(*this, *grid, row, name);
 }
 
 }  // namespace orv::cad

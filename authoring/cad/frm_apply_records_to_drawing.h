@@ -11,6 +11,7 @@
 
 #include "authoring/cad/frm_insertcomponent.h"
 #include "authoring/cad/snapnames.h"
+#include "authoring/cad/frmbatchrender.h"
 #include "platform/dao/database.h"
 
 class QComboBox;
@@ -248,15 +249,6 @@ private:
     std::array<QLineEdit*, 3> rvp_{};
     std::array<QLineEdit*, 4> sizes_{};
     QPushButton* listStep_ = nullptr;
-};
-
-// The Batch Processing window: for now the controls the CAD link hides
-// while the CAD program works; its lists and batch runs come with the batch
-// tools. One instance (core::Form<frmBatchRender>()).
-class frmBatchRender : public QWidget {
-    Q_OBJECT
-public:
-    explicit frmBatchRender(QWidget* parent = nullptr);
 };
 
 }  // namespace orv::cad

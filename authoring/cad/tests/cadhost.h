@@ -4,6 +4,7 @@
 // program, in order, and answers the questions of the Apply To Drawing
 // window as the test sets them.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,21 @@ public:
     void ShowApplyExit() override { steps.push_back("ShowApplyExit"); }
     void ResetApplyFormForNewDrawing() override { steps.push_back("ResetApplyFormForNewDrawing"); }
     void SetUpInsert() override { steps.push_back("SetUpInsert"); }
-    void BatchItem() override { steps.push_back("BatchItem"); }
+    void BatchItem() override
+    {
+        steps.push_back("BatchItem");
+        if (onBatchItem)
+            onBatchItem();
+    }
+    void AcadCmdDo() override
+    {
+        steps.push_back("AcadCmdDo");
+        if (onAcadCmdDo)
+            onAcadCmdDo();
+    }
+    // What the batch steps run besides being recorded (the batch window's).
+    std::function<void()> onBatchItem;
+    std::function<void()> onAcadCmdDo;
     bool IsMapped() override { return mapped; }
     // The current material's map width as the render members set it.
     double mapX = -1;
