@@ -20,6 +20,7 @@
 #include <QTabBar>
 
 #include "authoring/base/textchecks.h"
+#include "authoring/cad/cadutilities.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlbuild.h"
@@ -570,6 +571,8 @@ bool FrmUtilities::eventFilter(QObject* watched, QEvent* event)
         for (QLineEdit* b : imageBoxes_)
             if (watched == b)
                 imageBox_LostFocus(*b);
+        if (watched == txtBaseName)
+            cad::MenuBaseNameLostFocus(*this);
         if (watched == txtUnit && !checkingBox_) {
             const QScopedValueRollback<bool> checking(checkingBox_, true);
             core::CheckTextLength(*txtUnit, MaxUnitLength);

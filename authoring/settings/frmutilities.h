@@ -159,6 +159,14 @@ public:
     QGroupBox* grpAcadBatch = nullptr;
     QPushButton* cmdBatchRender = nullptr;
     QGroupBox* grpMenus = nullptr;
+    // The CAD menu builder's panel.
+    QLineEdit* txtBaseName = nullptr;
+    QPushButton* optR12 = nullptr;
+    QLineEdit* txtR12Name = nullptr;
+    QPushButton* optR13 = nullptr;
+    QLineEdit* txtR13Name = nullptr;
+    QPushButton* cmdMake = nullptr;
+    QPushButton* cmdMenuCancel = nullptr;
 
     // ---- In house Utils tab -------------------------------------------------
     QGroupBox* grpInHouse = nullptr;

@@ -1,15 +1,16 @@
 // The CAD tabs of the Utilities window: "CAD Check" (grpFileChecks, with the
 // batch-processing hand-over in grpAcadBatch) and "Cad Menus" (grpMenus).
-// Both tabs are removed at load. The file-existence check and the menu
-// builder belong to the CAD tools: cmdCheckFiles and grpMenus are the
-// places they are hooked in.
+// Both tabs are removed at load. The file-existence check, the batch
+// window and the menu builder belong to the CAD tools; this window only
+// holds their controls and calls them.
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "authoring/cad/frm_apply_records_to_drawing.h"
+#include "authoring/cad/cadutilities.h"
+#include "authoring/cad/frmbatchrender.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
@@ -49,6 +50,37 @@ void FrmUtilities::buildFileChecks()
     cmdBatchRender->setFont(bold);
 
     grpMenus = at(core::group(this, "grpMenus"), 60, 870, 7080, 5445);
+    QWidget* m = grpMenus;
+    const auto toggle = [m](const char* name, const char* caption) {
+        QPushButton* b = core::button(m, name, caption);
+        b->setCheckable(true);
+        return b;
+    };
+    at(core::label(m, "Label1", "Base Name"), 120, 300, 1500, 285);
+    txtBaseName = at(core::box(m, "txtBaseName"), 1680, 270, 2400, 315);
+    optR12 = at(toggle("optR12", "Autocad R12"), 120, 720, 1500, 375);
+    txtR12Name = at(core::box(m, "txtR12Name"), 1680, 750, 2400, 315);
+    optR13 = at(toggle("optR13", "Autocad R13"), 120, 1170, 1500, 375);
+    txtR13Name = at(core::box(m, "txtR13Name"), 1680, 1200, 2400, 315);
+    cmdMake = at(core::button(m, "cmdMake", "Make Menus"), 4320, 720, 2400, 375);
+    cmdMenuCancel = at(core::button(m, "cmdMenuCancel", "Cancel"), 4320, 1170, 2400, 375);
+    QLabel* howTo = at(core::label(m, "Label10",
+                                   "This Creates 3 files insert into autocad mns files. A common ?????00.mns file and "
+                                   "tailored ??????sl.mns files for r12 and r13. These files differ in the partial "
+                                   "path to the inserted drawings. Autocad preferences also need to be set up to "
+                                   "point to the slide directory and the database directory."),
+                       120, 1800, 6840, 1500);
+    howTo->setWordWrap(true);
+    at(core::label(m, "Label11", "I.E k:\\newdtabase and k:\\newdatabase\\qzl\\acadmnus"), 120, 3400, 6840, 285);
+    at(core::label(m, "Label8", "Insert The ??????00.mns after ***POP7"), 120, 3800, 6840, 285);
+    QLabel* where = at(core::label(m, "Label9",
+                                   "insert the ??????sl.mns in the ***IMAGE SECTION, at the end (before ***SCREEN "
+                                   "section)"),
+                       120, 4200, 6840, 600);
+    where->setWordWrap(true);
+    txtBaseName->installEventFilter(this);
+    connect(cmdMake, &QPushButton::clicked, this, [this] { cad::MakeMenusClick(*this); });
+    connect(cmdMenuCancel, &QPushButton::clicked, this, [this] { grpMenus->hide(); });
 
     connect(cmdCheckFiles, &QPushButton::clicked, this, [this] { cmdCheckFiles_Click(); });
     connect(cmdMapPathUpdate, &QPushButton::clicked, this, [this] { cmdMapPathUpdate_Click(); });
@@ -60,7 +92,7 @@ void FrmUtilities::buildFileChecks()
 
 void FrmUtilities::cmdCheckFiles_Click()
 {
-    // The missing-file walk of the CAD tools is hooked in here.
+    cad::CheckCatalogueFiles(*this);
 }
 
 void FrmUtilities::cmdMapPathUpdate_Click()
@@ -113,21 +145,9 @@ void FrmUtilities::cmdCheckUnreferenced_Click()
 
 void FrmUtilities::cmdBatchRender_Click()
 {
-    auto& batch = core::Form<cad::frmBatchRender>();
-    // Its Exit hands back to this window, which shows what it showed.
-    if (auto* exit = batch.findChild<QPushButton*>("cmdExit"); exit && !batch.property("utilitiesExit").toBool()) {
-        batch.setProperty("utilitiesExit", true);
-        connect(exit, &QPushButton::clicked, this, [this, &batch] {
-            batch.hide();
-            show();
-            raise();
-            activateWindow();
-        });
-    }
+    // Its Exit hands back to this window, which then shows what it showed.
     KeepOnActivate = true;
-    hide();
-    batch.show();
-    batch.raise();
+    cad::OpenBatchRender(*this);
 }
 
 }  // namespace orv::utilities
