@@ -96,7 +96,7 @@ TEST(GeneratedCatalogue, SearchesReadTheBuildAndTheOtherByteOrder)
         native.push_back(describe(o));
     }
     CloseSearchDatabase(db);
-    sample::rewriteInOtherByteOrder(folder.path / "flatfiledb");
+    sample::rewriteInOtherByteOrder(folder.path / "FlatFileDb");
     db = OpenSearchDatabase(folder.path.string() + "/");
     ASSERT_TRUE(db);
     for (std::size_t i = 0; i < mix.size(); ++i) {
