@@ -25,6 +25,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/rows.h"
+#include "platform/text/collate.h"
 #include "seekmill/benchmarks/cataloguegenerator.h"
 #include "seekmill/buildreport.h"
 #include "seekmill/seekmillbuild.h"
@@ -123,15 +125,6 @@ void writeAttachment(const fs::path& file, const std::string& title)
     writeBytes(file, "<HTML><BODY>" + title + "</BODY></HTML>\r\n");
 }
 
-void addRow(dao::Database& db, const char* table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
-{
-    auto rs = db.openRecordset(table);
-    rs.addNew();
-    for (const auto& [name, value] : fields)
-        rs.setField(name, value);
-    rs.update();
-}
-
 // What the list pages and the viewer show beyond the generator's words:
 // a folder with pictures in three sizes for every category (its location
 // row "#\r<RangeID>"), item names and kinds (one plain item in twenty
@@ -150,43 +143,50 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
     schema::Params params(db);
     params.write(schema::params::CatalogueTitle, "Orvanta Sample Catalogue");
     params.write(schema::params::CurrencySymbol, "\xC2\xA3");
-    addRow(db, "tblUnitsForPriceing", {{"UnitsID", 1}, {"UnitsDescription", "each"}});
+    orv::testing::addRow(db, "tblUnitsForPriceing", {{"UnitsID", 1}, {"UnitsDescription", "each"}});
 
     // Contacts: the maker and one person there.
-    addRow(db, "tblManufacturer",
+    orv::testing::addRow(db, "tblManufacturer",
            {{"Name", "Orvanta Sample Works"}, {"Relationhip", "Maker"}, {"Address1", "1 Mill Lane"},
             {"Town", "Brackley"}, {"Country", "England"}, {"Postcode", "NN13 7AA"}, {"Phone", "01280 700000"},
             {"EMail", "works@orvanta.invalid"}});
-    addRow(db, "tblManufacturer",
+    orv::testing::addRow(db, "tblManufacturer",
            {{"Name", "Ann Baker"}, {"CompanyID", 1}, {"Relationhip", "Sales"}, {"Phone", "01280 700001"},
             {"Mobile", "07700 900001"}, {"EMail", "ann@orvanta.invalid"}});
 
     // Documents and downloads: files under docs\ and files\ of the catalogue.
-    int documents = 0, downloads = 0;
-    const auto addDocument = [&](const char* link, std::initializer_list<std::pair<const char*, dao::Value>> owner) {
-        const int id = ++documents;
-        const std::string name = "guide" + std::to_string(id) + ".htm";
-        writeAttachment(root / "docs" / name, "Guide " + std::to_string(id));
-        addRow(db, "tblDocument", {{"DocID", id}, {"FileName", "docs\\" + name}});
+    struct Attachments {
+        const char* title;  // "Guide 3", file guide3.htm
+        const char* folder;
+        const char* table;
+        const char* key;
+        int count = 0;
+    };
+    Attachments documentFiles{"Guide", "docs", "tblDocument", "DocID"};
+    Attachments downloadFiles{"Sheet", "files", "tblDownloadFiles", "FileNo"};
+    const auto attach = [&](Attachments& kind, const char* link,
+                            std::initializer_list<std::pair<const char*, dao::Value>> owner) {
+        const int id = ++kind.count;
+        const std::string title = std::string(kind.title) + " " + std::to_string(id);
+        std::string name = text::toLower(kind.title) + std::to_string(id) + ".htm";
+        writeAttachment(root / kind.folder / name, title);
+        name = std::string(kind.folder) + "\\" + name;
+        if (&kind == &downloadFiles)
+            orv::testing::addRow(db, kind.table, {{kind.key, id}, {"FileName", name}, {"Description", title}});
+        else
+            orv::testing::addRow(db, kind.table, {{kind.key, id}, {"FileName", name}});
         auto rs = db.openRecordset(link);
         rs.addNew();
-        rs.setField("DocID", id);
+        rs.setField(kind.key, id);
         for (const auto& [field, value] : owner)
             rs.setField(field, value);
         rs.update();
     };
+    const auto addDocument = [&](const char* link, std::initializer_list<std::pair<const char*, dao::Value>> owner) {
+        attach(documentFiles, link, owner);
+    };
     const auto addDownload = [&](const char* link, std::initializer_list<std::pair<const char*, dao::Value>> owner) {
-        const int id = ++downloads;
-        const std::string name = "sheet" + std::to_string(id) + ".htm";
-        writeAttachment(root / "files" / name, "Sheet " + std::to_string(id));
-        addRow(db, "tblDownloadFiles",
-               {{"FileNo", id}, {"FileName", "files\\" + name}, {"Description", "Sheet " + std::to_string(id)}});
-        auto rs = db.openRecordset(link);
-        rs.addNew();
-        rs.setField("FileNo", id);
-        for (const auto& [field, value] : owner)
-            rs.setField(field, value);
-        rs.update();
+        attach(downloadFiles, link, owner);
     };
     addDocument("tblManuDocs", {});
     addDownload("tblManuDownloads", {});
@@ -230,14 +230,14 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
         locations.update();
         for (int m = 1; m <= Materials; ++m) {
             const std::string name = "mat" + std::to_string(m);
-            addRow(db, "tblMaterial",
+            orv::testing::addRow(db, "tblMaterial",
                    {{"MaterialID", m}, {"MaterialName", name}, {"ShortDescription", "Finish " + std::to_string(m)}});
             if (m % 2 == 1) {
-                addRow(db, "tblColour",
+                orv::testing::addRow(db, "tblColour",
                        {{"MaterialID", m}, {"AmbDifSpec", 1}, {"Red", colour(rng)}, {"Green", colour(rng)},
                         {"Blue", colour(rng)}});
             } else {
-                addRow(db, "tblMaterialPart",
+                orv::testing::addRow(db, "tblMaterialPart",
                        {{"MaterialID", m}, {"MapType", 1}, {"FileName", name}, {"FileType", 3}, {"ImgX", 50},
                         {"ImgY", 50}, {"LocationID", maps}});
                 writeBytes(root / "maps" / "small" / (name + ".jpg"),
@@ -308,18 +308,18 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
         items.setField("ShortDescription", (kind == 100 ? "Sample " : "Item ") + std::to_string(id));
         items.update();
         if (kind == 100) {
-            addRow(db, "tblOptions", {{"ProductID", id}, {"ComponentID", 0}, {"ChoiceID", material(rng)},
+            orv::testing::addRow(db, "tblOptions", {{"ProductID", id}, {"ComponentID", 0}, {"ChoiceID", material(rng)},
                                       {"RangeID", 0}, {"DefaultFlag", -1}});
-            addRow(db, "tblMatKind", {{"ProductID", id}, {"mattype", 1}, {"MatOptions", 1 + id % 4}});
+            orv::testing::addRow(db, "tblMatKind", {{"ProductID", id}, {"mattype", 1}, {"MatOptions", 1 + id % 4}});
         } else {
             writePictures(pictures, id, root / ("r" + std::to_string(rangeId)), stem);
         }
         if (share(rng) < 25) {
             ++notes;
-            addRow(db, "tblMemo", {{"MemoID", notes}, {"MemoTitle", "Note " + std::to_string(notes)},
+            orv::testing::addRow(db, "tblMemo", {{"MemoID", notes}, {"MemoTitle", "Note " + std::to_string(notes)},
                                    {"MemoText", "Note " + std::to_string(notes) + " on item " + std::to_string(id) +
                                                     ".\r\nIt takes two lines."}});
-            addRow(db, "tblXmemo", {{"ProductID", id}, {"MemoId", notes}});
+            orv::testing::addRow(db, "tblXmemo", {{"ProductID", id}, {"MemoId", notes}});
         }
         if (share(rng) < 10)
             addDocument("tblDocumentRef", {{"ProductID", id}});
