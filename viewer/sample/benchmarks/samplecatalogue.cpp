@@ -332,8 +332,9 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
 // Publishes the catalogue at `root` as the Publish tab does: Contacts.htm,
 // the list pages under Searches, the search database in FlatFileDb and the
 // two category tables beside it. The current catalogue of the application
-// state names the sample for the length of the call.
-void publish(const std::string& dbPath, const fs::path& root)
+// state names the sample for the length of the call. Returns the search
+// database folder.
+fs::path publish(const std::string& dbPath, const fs::path& root)
 {
     core::CatalogueState& current = core::appState().CurrentCatalogue;
     const core::CatalogueState before = current;
@@ -381,6 +382,7 @@ void publish(const std::string& dbPath, const fs::path& root)
     publishing::WriteRangeDirMap(db, status, 0, search);
     if (status.backColour)
         throw failed("category tables", status);
+    return paths::toNative(search);
 }
 
 }  // namespace
@@ -431,7 +433,7 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
                 rs.update();
             }
     }
-    publish(dbPath, root);
+    out.searchDatabase = publish(dbPath, root);
     return out;
 }
 

@@ -27,6 +27,7 @@ struct SampleShape {
 struct SampleCatalogue {
     std::filesystem::path folder;    // the viewer's root
     std::filesystem::path database;  // the generated catalogue database
+    std::filesystem::path searchDatabase;  // its search database folder
 };
 
 // Throws std::runtime_error when the build reports a failure.
