@@ -369,6 +369,7 @@ fs::path publish(const std::string& dbPath, const fs::path& root)
         current.CatDb = {};
     }
     const std::string search = publishing::SearchDatabaseDirectory(0);
+    paths::removeTree(search);  // no table of an earlier, larger run stays
     paths::createDirectories(search);
     seekmill::BuildReport report;
     std::string error;
@@ -394,7 +395,10 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
     SampleCatalogue out;
     out.folder = root;
     out.database = root / "catalogue.mdb";
-    fs::remove(out.database);
+    // A database left by an earlier run goes, with the files beside it (a
+    // journal left by a killed run must not meet the new database).
+    for (const char* suffix : {"", "-journal", "-lock"})
+        fs::remove(out.database.string() + suffix);
     seekmill::bench::CatalogueShape s;
     s.items = shape.items;
     s.seed = shape.seed;
