@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "authoring/schema/tables.h"
 #include "platform/dao/database.h"
@@ -33,7 +34,6 @@ std::vector<int> draw(std::mt19937& rng, int first, int count, int n)
 GeneratedCatalogue generateCatalogue(const std::string& path, const CatalogueShape& shape)
 {
     using schema::Table;
-    GeneratedCatalogue made{path, 0, 0};
     dao::Database db = dao::Database::create(path, dao::defaultConnect());
     for (Table t : {Table::tblKeyword, Table::tblCharSortOrder, Table::tblSubRange, Table::tblKeywordRange,
                     Table::tblKeywordDescribes, Table::tblComponentRange, Table::tblMaterialForRange,
@@ -42,7 +42,22 @@ GeneratedCatalogue generateCatalogue(const std::string& path, const CatalogueSha
                     Table::tblRangePrice, Table::tblPoductPrice, Table::tblRangeSize, Table::tblRangeDates,
                     Table::tblProductDates, Table::tblRangeXPubset})
         db.execute(schema::createText(t));
+    GeneratedCatalogue made = fillCatalogue(db, shape);
+    made.databasePath = path;
+    return made;
+}
 
+std::string categoryCode(int n)
+{
+    static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    if (n < 1 || n >= 36 * 36)
+        throw std::out_of_range("category code " + std::to_string(n));
+    return {digits[n / 36], digits[n % 36]};
+}
+
+GeneratedCatalogue fillCatalogue(dao::Database& db, const CatalogueShape& shape)
+{
+    GeneratedCatalogue made{{}, 0, 0};
     std::mt19937 rng(shape.seed);
     dao::Transaction transaction(db);
 
@@ -107,6 +122,9 @@ GeneratedCatalogue generateCatalogue(const std::string& path, const CatalogueSha
     // deepest level.
     const int depth = std::clamp(shape.depth, 1, 7);
     std::vector<int> rangeIds, levels, tops;
+    std::vector<std::string> codes;
+    std::vector<int> childCounts;
+    int topCodes = 0;
     {
         auto rs = db.openRecordset("tblSubRange");
         auto words = db.openRecordset("tblKeywordRange");
@@ -115,22 +133,29 @@ GeneratedCatalogue generateCatalogue(const std::string& path, const CatalogueSha
         const int topCount = depth == 1 ? shape.categories : std::max(1, shape.categories / 10);
         for (int i = 0; i < shape.categories; ++i) {
             int parent = 0, level = 1;
+            std::string code;
             if (i >= topCount) {
                 std::uniform_int_distribution<int> pick(0, i - 1);
                 int p = pick(rng);
                 while (levels[static_cast<std::size_t>(p)] >= depth)
                     p = pick(rng);
-                parent = rangeIds[static_cast<std::size_t>(p)];
-                level = levels[static_cast<std::size_t>(p)] + 1;
+                const auto at = static_cast<std::size_t>(p);
+                parent = rangeIds[at];
+                level = levels[at] + 1;
+                code = codes[at] + "." + categoryCode(++childCounts[at]);
+            } else {
+                code = categoryCode(++topCodes);
             }
             rs.addNew();
             const int id = rs.field("RangeID").toInt();
             rs.setField("ParentID", parent);
-            rs.setField("Structure", std::to_string(id));
+            rs.setField("Structure", code);
             rs.setField("Description", "Range " + std::to_string(id));
             rs.update();
             rangeIds.push_back(id);
             levels.push_back(level);
+            codes.push_back(code);
+            childCounts.push_back(0);
             if (parent != 0)
                 continue;
             tops.push_back(id);

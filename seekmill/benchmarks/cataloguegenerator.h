@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace orv::dao {
+class Database;
+}
+
 namespace orv::seekmill::bench {
 
 struct CatalogueShape {
@@ -42,8 +46,20 @@ struct GeneratedCatalogue {
     int keywordRows = 0;  // tblKeywordDescribes rows
 };
 
-// Creates the database at `path` (Windows form, see platform/paths) and
-// fills it. Throws dao::Error.
+// Creates the database at `path` (Windows form, see platform/paths) with
+// the tables it fills, and fills it. Throws dao::Error.
 GeneratedCatalogue generateCatalogue(const std::string& path, const CatalogueShape& shape);
+
+// Fills an open database that already holds those tables (a blank catalogue
+// database, say) in one transaction; databasePath stays empty. Its
+// tblKeyword and tblCharSortOrder must be empty: the rows are written with
+// fixed WordIDs and characters.
+GeneratedCatalogue fillCatalogue(dao::Database& db, const CatalogueShape& shape);
+
+// The category code of the n-th category below one parent (1 .. 1295):
+// two characters, "01" .. "ZZ". A category's Structure is its parent's
+// followed by "." and its own code ("01.0A"), as the list pages' category
+// tree expects.
+std::string categoryCode(int n);
 
 }  // namespace orv::seekmill::bench

@@ -1,18 +1,32 @@
 #include "viewer/sample/benchmarks/samplecatalogue.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
+
+#include "authoring/core/appstate.h"
+#include "authoring/publishing/contacts.h"
+#include "authoring/publishing/keywordsearchbuild.h"
 #include "authoring/publishing/kwdsearchtables.h"
+#include "authoring/publishing/recordsetbuild.h"
+#include "authoring/schema/blank.h"
 #include "authoring/schema/keywordseed.h"
+#include "authoring/schema/params.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/rows.h"
+#include "platform/text/collate.h"
 #include "seekmill/benchmarks/cataloguegenerator.h"
 #include "seekmill/buildreport.h"
 #include "seekmill/seekmillbuild.h"
@@ -63,15 +77,328 @@ void addItemDetails(const std::string& dbPath, std::uint32_t seed)
     transaction.commit();
 }
 
+// Small synthetic JPEG pictures: a few colours in the three sizes a
+// category folder holds (small, Large, extralge), encoded once.
+struct Pictures {
+    static constexpr int Colours = 8;
+    std::vector<std::array<std::string, 3>> bytes;
+    Pictures()
+    {
+        static constexpr QSize sizes[3] = {{48, 36}, {160, 120}, {320, 240}};
+        for (int c = 0; c < Colours; ++c) {
+            std::array<std::string, 3> three;
+            for (int s = 0; s < 3; ++s) {
+                QImage image(sizes[s], QImage::Format_RGB32);
+                image.fill(QColor::fromHsv(c * 360 / Colours, 160, 220));
+                // A darker band, so that the pictures are not flat.
+                for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        image.setPixelColor(x, y, QColor::fromHsv(c * 360 / Colours, 200, 120));
+                three[static_cast<std::size_t>(s)] = orv::image::encodeJpeg(image, 80);
+            }
+            bytes.push_back(std::move(three));
+        }
+    }
+};
+
+constexpr const char* PictureFolders[3] = {"small", "Large", "extralge"};
+
+void writeBytes(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+void writePictures(const Pictures& pictures, int colour, const fs::path& folder, const std::string& stem)
+{
+    const auto& three = pictures.bytes[static_cast<std::size_t>(colour % Pictures::Colours)];
+    for (std::size_t s = 0; s < 3; ++s)
+        writeBytes(folder / PictureFolders[s] / (stem + ".jpg"), three[s]);
+}
+
+// A small HTML page standing for a document or a download.
+void writeAttachment(const fs::path& file, const std::string& title)
+{
+    writeBytes(file, "<HTML><BODY>" + title + "</BODY></HTML>\r\n");
+}
+
+// What the list pages and the viewer show beyond the generator's words:
+// a folder with pictures in three sizes for every category (its location
+// row "#\r<RangeID>"), item names and kinds (one plain item in twenty
+// becomes a material sample), notes, documents and downloads of the
+// catalogue, the top categories and a share of the items, the catalogue's
+// contacts and title, and materials (colours and pictures) as the choices
+// of the generated components.
+void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::uint32_t seed)
+{
+    dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+    std::mt19937 rng(seed ^ 0xc0de);
+    std::uniform_int_distribution<int> share(0, 99), colour(0, 255);
+    const Pictures pictures;
+    dao::Transaction transaction(db);
+
+    schema::Params params(db);
+    params.write(schema::params::CatalogueTitle, "Orvanta Sample Catalogue");
+    params.write(schema::params::CurrencySymbol, "\xC2\xA3");
+    orv::testing::addRow(db, "tblUnitsForPriceing", {{"UnitsID", 1}, {"UnitsDescription", "each"}});
+
+    // Contacts: the maker and one person there.
+    orv::testing::addRow(db, "tblManufacturer",
+           {{"Name", "Orvanta Sample Works"}, {"Relationhip", "Maker"}, {"Address1", "1 Mill Lane"},
+            {"Town", "Brackley"}, {"Country", "England"}, {"Postcode", "NN13 7AA"}, {"Phone", "01280 700000"},
+            {"EMail", "works@orvanta.invalid"}});
+    orv::testing::addRow(db, "tblManufacturer",
+           {{"Name", "Ann Baker"}, {"CompanyID", 1}, {"Relationhip", "Sales"}, {"Phone", "01280 700001"},
+            {"Mobile", "07700 900001"}, {"EMail", "ann@orvanta.invalid"}});
+
+    // Documents and downloads: files under docs\ and files\ of the catalogue.
+    struct Attachments {
+        const char* title;  // "Guide 3", file guide3.htm
+        const char* folder;
+        const char* table;
+        const char* key;
+        int count = 0;
+    };
+    Attachments documentFiles{"Guide", "docs", "tblDocument", "DocID"};
+    Attachments downloadFiles{"Sheet", "files", "tblDownloadFiles", "FileNo"};
+    const auto attach = [&](Attachments& kind, const char* link,
+                            std::initializer_list<std::pair<const char*, dao::Value>> owner) {
+        const int id = ++kind.count;
+        const std::string title = std::string(kind.title) + " " + std::to_string(id);
+        std::string name = text::toLower(kind.title) + std::to_string(id) + ".htm";
+        writeAttachment(root / kind.folder / name, title);
+        name = std::string(kind.folder) + "\\" + name;
+        if (&kind == &downloadFiles)
+            orv::testing::addRow(db, kind.table, {{kind.key, id}, {"FileName", name}, {"Description", title}});
+        else
+            orv::testing::addRow(db, kind.table, {{kind.key, id}, {"FileName", name}});
+        auto rs = db.openRecordset(link);
+        rs.addNew();
+        rs.setField(kind.key, id);
+        for (const auto& [field, value] : owner)
+            rs.setField(field, value);
+        rs.update();
+    };
+    const auto addDocument = [&](const char* link, std::initializer_list<std::pair<const char*, dao::Value>> owner) {
+        attach(documentFiles, link, owner);
+    };
+    const auto addDownload = [&](const char* link, std::initializer_list<std::pair<const char*, dao::Value>> owner) {
+        attach(downloadFiles, link, owner);
+    };
+    addDocument("tblManuDocs", {});
+    addDownload("tblManuDownloads", {});
+
+    // Categories: a folder each; the top ones with a document and a download.
+    std::map<int, int> parentOf;
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblSubRange ORDER BY RangeID");
+        auto locations = db.openRecordset("tblRangeLocation");
+        for (; !rs.eof(); rs.moveNext()) {
+            const int id = rs.field("RangeID").toInt();
+            parentOf[id] = rs.field("ParentID").toInt();
+            locations.addNew();
+            const int location = locations.field("LocationID").toInt();
+            locations.setField("Path", "#\\r" + std::to_string(id));
+            locations.update();
+            rs.edit();
+            rs.setField("LocationID", location);
+            rs.update();
+            fs::create_directories(root / ("r" + std::to_string(id)));
+        }
+    }
+    const auto topOf = [&](int rangeId) {
+        while (parentOf[rangeId] != 0)
+            rangeId = parentOf[rangeId];
+        return rangeId;
+    };
+    for (const auto& [id, parent] : parentOf)
+        if (parent == 0) {
+            addDocument("tblRangeDocs", {{"RangeID", id}});
+            addDownload("tblRangeDownloads", {{"RangeID", id}});
+        }
+
+    // Materials: odd ones a colour, even ones a picture in the maps folder.
+    constexpr int Materials = 12;
+    {
+        auto locations = db.openRecordset("tblRangeLocation");
+        locations.addNew();
+        const int maps = locations.field("LocationID").toInt();
+        locations.setField("Path", "#\\maps");
+        locations.update();
+        for (int m = 1; m <= Materials; ++m) {
+            const std::string name = "mat" + std::to_string(m);
+            orv::testing::addRow(db, "tblMaterial",
+                   {{"MaterialID", m}, {"MaterialName", name}, {"ShortDescription", "Finish " + std::to_string(m)}});
+            if (m % 2 == 1) {
+                orv::testing::addRow(db, "tblColour",
+                       {{"MaterialID", m}, {"AmbDifSpec", 1}, {"Red", colour(rng)}, {"Green", colour(rng)},
+                        {"Blue", colour(rng)}});
+            } else {
+                orv::testing::addRow(db, "tblMaterialPart",
+                       {{"MaterialID", m}, {"MapType", 1}, {"FileName", name}, {"FileType", 3}, {"ImgX", 50},
+                        {"ImgY", 50}, {"LocationID", maps}});
+                writeBytes(root / "maps" / "small" / (name + ".jpg"),
+                           pictures.bytes[static_cast<std::size_t>(m % Pictures::Colours)][0]);
+            }
+        }
+    }
+    std::uniform_int_distribution<int> material(1, Materials);
+
+    // Components: a name each; every generated choice becomes a material of
+    // the item's top category, with a second material to choose from.
+    {
+        auto rs = db.openRecordset("tblComponentRange");
+        for (; !rs.eof(); rs.moveNext()) {
+            rs.edit();
+            rs.setField("Description", "Component " + std::to_string(rs.field("ComponentID").toInt()));
+            rs.update();
+        }
+    }
+    std::map<int, int> rangeOfItem;
+    {
+        auto rs = db.openRecordset("SELECT ProductID, RangeID FROM tblProduct", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            rangeOfItem[rs.field("ProductID").toInt()] = rs.field("RangeID").toInt();
+    }
+    {
+        struct Choice {
+            int product, component, range, material;
+        };
+        std::vector<Choice> added;
+        auto rs = db.openRecordset("tblOptions");
+        for (; !rs.eof(); rs.moveNext()) {
+            const int product = rs.field("ProductID").toInt();
+            const int first = material(rng);
+            const int second = first % Materials + 1;
+            const int range = topOf(rangeOfItem[product]);
+            rs.edit();
+            rs.setField("RangeID", range);
+            rs.setField("ChoiceID", first);
+            rs.setField("DefaultFlag", -1);
+            rs.update();
+            added.push_back({product, rs.field("ComponentID").toInt(), range, second});
+        }
+        for (const Choice& c : added) {
+            rs.addNew();
+            rs.setField("ProductID", c.product);
+            rs.setField("ComponentID", c.component);
+            rs.setField("RangeID", c.range);
+            rs.setField("ChoiceID", c.material);
+            rs.setField("DefaultFlag", 0);
+            rs.update();
+        }
+    }
+
+    // Items.
+    int notes = 0;
+    auto items = db.openRecordset("SELECT * FROM tblProduct ORDER BY ProductID");
+    for (; !items.eof(); items.moveNext()) {
+        const int id = items.field("ProductID").toInt();
+        const int rangeId = items.field("RangeID").toInt();
+        const std::string stem = "00_" + std::to_string(id);
+        int kind = items.field("Kind").toInt();
+        if (kind == 0)
+            kind = share(rng) < 5 ? 100 : 2;
+        items.edit();
+        items.setField("DbName", stem);
+        items.setField("Kind", kind);
+        items.setField("ShortDescription", (kind == 100 ? "Sample " : "Item ") + std::to_string(id));
+        items.update();
+        if (kind == 100) {
+            orv::testing::addRow(db, "tblOptions", {{"ProductID", id}, {"ComponentID", 0}, {"ChoiceID", material(rng)},
+                                      {"RangeID", 0}, {"DefaultFlag", -1}});
+            orv::testing::addRow(db, "tblMatKind", {{"ProductID", id}, {"mattype", 1}, {"MatOptions", 1 + id % 4}});
+        } else {
+            writePictures(pictures, id, root / ("r" + std::to_string(rangeId)), stem);
+        }
+        if (share(rng) < 25) {
+            ++notes;
+            orv::testing::addRow(db, "tblMemo", {{"MemoID", notes}, {"MemoTitle", "Note " + std::to_string(notes)},
+                                   {"MemoText", "Note " + std::to_string(notes) + " on item " + std::to_string(id) +
+                                                    ".\r\nIt takes two lines."}});
+            orv::testing::addRow(db, "tblXmemo", {{"ProductID", id}, {"MemoId", notes}});
+        }
+        if (share(rng) < 10)
+            addDocument("tblDocumentRef", {{"ProductID", id}});
+        if (share(rng) < 10)
+            addDownload("tblProductDownloads", {{"ProductID", id}});
+    }
+    transaction.commit();
+}
+
+// Publishes the catalogue at `root` as the Publish tab does: Contacts.htm,
+// the list pages under Searches, the search database in FlatFileDb and the
+// two category tables beside it. The current catalogue of the application
+// state names the sample for the length of the call. Returns the search
+// database folder.
+fs::path publish(const std::string& dbPath, const fs::path& root)
+{
+    core::CatalogueState& current = core::appState().CurrentCatalogue;
+    const core::CatalogueState before = current;
+    struct Restore {
+        core::CatalogueState& current;
+        const core::CatalogueState& before;
+        ~Restore() { current = before; }
+    } restore{current, before};
+
+    const std::string rootPath = paths::fromNative(root.string());
+    const auto colon = rootPath.find(":\\");
+    current.CatDrive = rootPath.substr(0, colon);
+    current.CatDir = rootPath.substr(colon + 2);
+    current.CatDbFullPath = dbPath;
+    current.CatDbName = "catalogue.mdb";
+
+    const auto failed = [](const std::string& what, const publishing::StatusLine& status) {
+        return std::runtime_error(what + ": " + status.text);
+    };
+    {
+        dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+        current.CatDb = db;
+        publishing::StatusLine status;
+        publishing::InternetFileBuilder contacts;
+        publishing::BuildContactsRecordset(contacts, db, status);
+        if (status.backColour)
+            throw failed("contacts", status);
+        publishing::InternetFileBuilder pages;
+        publishing::BuildPublishingRecordset(pages, db, status, 0);
+        if (pages.BuildFailed)
+            throw failed("list pages", status);
+        current.CatDb = {};
+    }
+    const std::string search = publishing::SearchDatabaseDirectory(0);
+    paths::removeTree(search);  // no table of an earlier, larger run stays
+    paths::createDirectories(search);
+    seekmill::BuildReport report;
+    std::string error;
+    report.error = [&error](std::string_view text) { error = std::string(text); };
+    seekmill::DoSeekmill({dbPath, paths::toNative(search), -1}, report);
+    if (report.aborted())
+        throw std::runtime_error("search database: " + error);
+    dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+    publishing::StatusLine status;
+    publishing::WriteRangeTableForKwdSearch(db, status, 0, search);
+    publishing::WriteRangeDirMap(db, status, 0, search);
+    if (status.backColour)
+        throw failed("category tables", status);
+    return paths::toNative(search);
+}
+
 }  // namespace
 
 SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& shape)
 {
-    fs::create_directories(folder);
+    const fs::path root = fs::absolute(folder);
+    fs::create_directories(root);
     SampleCatalogue out;
-    out.folder = folder;
-    out.database = folder / "catalogue.mdb";
-    fs::remove(out.database);
+    out.folder = root;
+    out.database = root / "catalogue.mdb";
+    // A database left by an earlier run goes, with the files beside it (a
+    // journal left by a killed run must not meet the new database).
+    for (const char* suffix : {"", "-journal", "-lock"})
+        fs::remove(out.database.string() + suffix);
     seekmill::bench::CatalogueShape s;
     s.items = shape.items;
     s.seed = shape.seed;
@@ -79,19 +406,25 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
     s.dictionary = std::max(200, std::min(2000, shape.items));
     s.nouns = std::max(10, std::min(100, shape.items / 20));
     const std::string dbPath = paths::fromNative(out.database.string());
-    seekmill::bench::generateCatalogue(dbPath, s);
+    // The full schema of a new catalogue, its system words and character
+    // rows set aside: the generator numbers the dictionary from 1.
+    schema::buildStandardDatabase(dbPath);
+    {
+        dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+        for (const char* table : {"tblKeyword", "tblCharSortOrder"})
+            for (auto rs = db.openRecordset(table); !rs.eof(); rs.moveNext())
+                rs.deleteRecord();
+        seekmill::bench::fillCatalogue(db, s);
+    }
     addItemDetails(dbPath, shape.seed);
+    addCatalogueContent(dbPath, root, shape.seed);
     {
         dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
         // The character order the publishing side completes before every
         // search build (the generator lists only the printable ASCII ones).
         publishing::BuildCharSortOrder(db);
-    }
-    {
-        // The system words that every real dictionary is seeded with.
-        dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
-        // (The generated database keeps no counters, so the rows take their
-        // WordIDs after the generated dictionary.)
+        // The system words that every real dictionary is seeded with, their
+        // WordIDs after the generated dictionary.
         auto rs = db.openRecordset("tblKeyword");
         int wordId = s.dictionary;
         for (const schema::SystemWordGroup& group : schema::systemWordGroups())
@@ -104,10 +437,7 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
                 rs.update();
             }
     }
-    const fs::path search = folder / "flatfiledb";
-    fs::create_directories(search);
-    seekmill::BuildReport report;
-    seekmill::DoSeekmill({dbPath, search.string(), -1}, report);
+    out.searchDatabase = publish(dbPath, root);
     return out;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
 // A sample catalogue for the viewer: the project's catalogue generator
-// makes the database, the search index build writes its search database
-// into "<folder>/flatfiledb". Size and seed are arguments; the same pair
-// gives the same files.
+// fills a blank catalogue database, which gets prices, sizes, dates, notes,
+// documents, downloads, contacts, pictures in three sizes, material samples
+// and component choices; then the publishing code writes what the viewer
+// reads into the folder: Contacts.htm, the list pages under Searches, the
+// search database and its category tables in FlatFileDb. Size and seed are
+// arguments; the same pair gives the same files.
+//
+// The build sets the application state's current catalogue for its length
+// and restores it after; it is not for a program that has a catalogue open.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +27,7 @@ struct SampleShape {
 struct SampleCatalogue {
     std::filesystem::path folder;    // the viewer's root
     std::filesystem::path database;  // the generated catalogue database
+    std::filesystem::path searchDatabase;  // its search database folder
 };
 
 // Throws std::runtime_error when the build reports a failure.

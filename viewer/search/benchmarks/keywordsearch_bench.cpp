@@ -96,9 +96,9 @@ struct Fixture {
         shape.items = 100000;
         if (const char* n = std::getenv("ORV_BENCH_ITEMS"))
             shape.items = std::atoi(n);
-        orv::viewer::sample::makeSampleCatalogue(folder, shape);
+        const auto made = orv::viewer::sample::makeSampleCatalogue(folder, shape);
         root = folder.string() + "/";
-        for (const auto& e : fs::directory_iterator(folder / "flatfiledb"))
+        for (const auto& e : fs::directory_iterator(made.searchDatabase))
             viewerBytes += e.file_size();
         auto db = OpenSearchDatabase(root);
         if (!db)

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/image/jpeg.h"
+#include "viewer/model/catalogue.h"
+#include "viewer/model/cataloguefiles.h"
+#include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "viewer/search/evaluation.h"
+
+namespace sample = orv::viewer::sample;
+namespace viewer = orv::viewer;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Items = 120;
+
+// One small sample, built once for the suite.
+class PublishedSample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = fs::temp_directory_path() / ("orv_sample_published_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        sample::makeSampleCatalogue(folder, {Items, 11});
+        catalogue.root = folder.string() + "/";
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder); }
+
+    // Every category of the published tree, its item page read.
+    static std::vector<viewer::CCategory*> readTree(viewer::CCatalogue& cat, viewer::CCategoryArray& top)
+    {
+        std::vector<viewer::CCategory*> out;
+        std::function<void(viewer::CCategoryArray&)> walk = [&](viewer::CCategoryArray& list) {
+            for (int i = 0; i < list.GetSize(); ++i) {
+                viewer::CCategory* c = list.GetAt(i);
+                out.push_back(c);
+                viewer::LoadItemList(cat, *c);
+                if (c->hasSubCategories) {
+                    auto children = viewer::LoadCategoryList(cat, c);
+                    EXPECT_TRUE(children.ok) << c->name;
+                    if (children.list) {
+                        c->SetChildren(std::move(children.list));
+                        walk(*c->Children());
+                    }
+                }
+            }
+        };
+        walk(top);
+        return out;
+    }
+
+    // True when a file below the catalogue root opens.
+    static bool opens(const std::string& relative)
+    {
+        return viewer::CatalogueFileOpens(catalogue.root, catalogue.root + relative);
+    }
+
+    static inline fs::path folder;
+    static inline viewer::CCatalogue catalogue;
+};
+
+TEST_F(PublishedSample, FolderHoldsThePagesTheSearchDatabaseAndThePictures)
+{
+    for (const char* file : {"Contacts.htm", "Searches/Ranges/TopRanges.htm", "Searches/DocsManu.htm",
+                             "Searches/DownManu.htm", "FlatFileDb/tblkeyword.tbl", "FlatFileDb/tbltables.tbl",
+                             "FlatFileDb/tblrangetableforkwdsearch.tbl", "FlatFileDb/rangedirmap.tbl"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(opens(file));
+    }
+    auto db = orv::viewer::search::OpenSearchDatabase(catalogue.root);
+    ASSERT_TRUE(db);
+    orv::viewer::search::CloseSearchDatabase(db);
+}
+
+// The viewer's model reads the whole tree: every generated item is listed
+// once, with what the sample promises.
+TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
+{
+    std::string title;
+    viewer::LoadContacts(catalogue, title);
+    EXPECT_EQ(title, "Orvanta Sample Catalogue");
+    EXPECT_EQ(catalogue.contactCount, 2);
+    viewer::LoadCatalogueDocuments(catalogue);
+    EXPECT_EQ(catalogue.documentCount, 1);
+    viewer::LoadCatalogueDownloads(catalogue);
+    EXPECT_EQ(catalogue.downloadCount, 1);
+
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok);
+    ASSERT_TRUE(top.list);
+    EXPECT_EQ(catalogue.currencySymbol, "\xC2\xA3");
+    const auto categories = readTree(catalogue, *top.list);
+
+    std::map<std::int32_t, int> seen;
+    int samples = 0, notes = 0, documents = 0, downloads = 0, components = 0, pictured = 0;
+    for (viewer::CCategory* c : categories) {
+        if (c->ParentID == 0) {
+            viewer::LoadCategoryDocuments(catalogue.root, *c);
+            EXPECT_EQ(c->documentCount, 1) << c->name;
+        }
+        for (int i = 0; i < c->items.GetSize(); ++i) {
+            viewer::CItemRecord& item = *c->items.GetAt(i);
+            SCOPED_TRACE(item.DbName);
+            ++seen[item.ProductID];
+            EXPECT_TRUE(item.hasPrice);
+            if (item.Kind == 100) {
+                ++samples;
+                continue;
+            }
+            if (item.hasMemo) {
+                viewer::LoadItemMemo(catalogue.root, item);
+                EXPECT_EQ(item.memoText.rfind("Note ", 0), 0u) << item.memoText;
+                ++notes;
+            }
+            if (!item.documentPage.empty()) {
+                viewer::LoadItemDocuments(catalogue.root, item);
+                ASSERT_EQ(item.documents.size(), 1u);
+                EXPECT_TRUE(opens(item.documents[0])) << item.documents[0];
+                ++documents;
+            }
+            if (!item.downloadPage.empty()) {
+                viewer::LoadItemDownloads(catalogue.root, item);
+                EXPECT_EQ(item.downloadCount, 1);
+                ++downloads;
+            }
+            if (!item.componentPage.empty()) {
+                EXPECT_EQ(item.Kind, 1);
+                EXPECT_TRUE(opens("searches/CompList/" + item.componentPage));
+                ++components;
+            }
+            // The pictures in the category's folder, in three sizes.
+            ASSERT_FALSE(c->directory.empty());
+            int widths[3] = {};
+            const std::pair<const char*, const std::string*> sizes[3] = {
+                {"small/", &item.smallExtension}, {"Large/", &item.largeExtension},
+                {"extralge/", &item.extraLargeExtension}};
+            for (int s = 0; s < 3; ++s) {
+                ASSERT_EQ(*sizes[s].second, "jpg");
+                const auto bytes =
+                    viewer::ReadCatalogueFile(catalogue.root, c->directory + sizes[s].first + item.DbName + ".jpg");
+                ASSERT_TRUE(bytes);
+                int height = 0;
+                ASSERT_TRUE(orv::image::jpegSize(*bytes, widths[s], height));
+            }
+            EXPECT_LT(widths[0], widths[1]);
+            EXPECT_LT(widths[1], widths[2]);
+            ++pictured;
+        }
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), Items);
+    for (const auto& [id, count] : seen)
+        EXPECT_EQ(count, 1) << id;
+    // Each kind of content turns up in a catalogue of this size.
+    for (const int n : {samples, notes, documents, downloads, components, pictured})
+        EXPECT_GT(n, 0);
+}
+
+}  // namespace
