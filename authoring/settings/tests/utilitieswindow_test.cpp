@@ -70,6 +70,25 @@ protected:
     void noUnscripted() { EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript(); }
 };
 
+// The Cad Menus tab hands its controls to the CAD tools' menu builder.
+TEST_F(UtilitiesWindow, CadMenusTabReachesTheMenuBuilder)
+{
+    FrmUtilities& w = shown();
+    w.ShowTab(5);
+    w.txtBaseName->setText("Shop Fit");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w.txtBaseName, &out);
+    EXPECT_EQ(w.txtBaseName->text(), "ShopFit");
+    EXPECT_EQ(w.txtR12Name->text(), "ShopFitR12");
+    EXPECT_EQ(w.txtR13Name->text(), "ShopFitR13");
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdMake->click();
+    EXPECT_EQ(prompter.lastMessage().text, "Select Package('s) to make menu for");
+    w.cmdMenuCancel->click();
+    EXPECT_TRUE(w.grpMenus->isHidden());
+    noUnscripted();
+}
+
 TEST_F(UtilitiesWindow, OpensOnItsThreeTabsAndRefillsOnReopening)
 {
     FrmUtilities& w = shown();
@@ -92,6 +111,10 @@ TEST_F(UtilitiesWindow, OpensOnItsThreeTabsAndRefillsOnReopening)
     orv::testing::expectReadable(w, "jpeg settings");
     w.ShowTab(4);
     orv::testing::expectReadable(w, "cad check");
+    w.ShowTab(5);
+    orv::testing::expectReadable(w, "cad menus");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/utilities_cad_menus.png");
     w.ShowTab(6);
     orv::testing::expectReadable(w, "in-house");
     w.TabStrip1->setCurrentIndex(1);
