@@ -25,6 +25,7 @@
 
 #include <QApplication>
 
+#include "authoring/cad/benchmarks/rawsqlite.h"
 #include "authoring/cad/cataloguefiles.h"
 #include "authoring/cad/frmbatchrender.h"
 #include "authoring/categories/currentrange.h"
@@ -34,19 +35,12 @@
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
-#include "platform/text/collate.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace {
 
 constexpr int Items = 10000;
 constexpr int Categories = 100;
-
-int collate(void*, int na, const void* a, int nb, const void* b)
-{
-    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
 
 std::string two(int n)
 {
@@ -174,7 +168,7 @@ void BM_ActivationJoin(benchmark::State& state)
     orv::core::appState().CurrentCatalogue.CatDb.close();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
+    orv::benchsupport::registerTextCollation(raw);
     long rows = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

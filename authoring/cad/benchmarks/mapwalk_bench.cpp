@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "authoring/cad/benchmarks/rawsqlite.h"
 #include "authoring/cad/batchqueues.h"
 #include "authoring/cad/commandpump.h"
 #include "authoring/core/appstate.h"
@@ -39,7 +40,6 @@
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
-#include "platform/text/collate.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace {
@@ -54,12 +54,6 @@ public:
     void ShowApplyExit() override {}
     void ResetApplyFormForNewDrawing() override {}
 };
-
-int collate(void*, int na, const void* a, int nb, const void* b)
-{
-    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
 
 struct Catalogue {
     orv::testing::TempDir temp;
@@ -119,7 +113,7 @@ void BM_MapAllInserts(benchmark::State& state)
     link.CadApplyFormActive = 1;
     sqlite3* raw = nullptr;
     sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
+    orv::benchsupport::registerTextCollation(raw);
     sqlite3_busy_timeout(raw, 5000);
     long answers = 0;
     for (auto _ : state) {
@@ -147,7 +141,7 @@ void BM_RawJoin(benchmark::State& state)
     orv::core::appState().CurrentCatalogue.CatDb.close();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
+    orv::benchsupport::registerTextCollation(raw);
     long rows = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

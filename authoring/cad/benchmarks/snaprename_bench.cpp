@@ -20,24 +20,18 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "authoring/cad/benchmarks/rawsqlite.h"
 #include "authoring/cad/snapnames.h"
 #include "authoring/core/appstate.h"
 #include "authoring/schema/blank.h"
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
-#include "platform/text/collate.h"
 
 namespace {
 
 constexpr int Items = 5000;
 constexpr int PointsPerItem = 20;
-
-int collate(void*, int na, const void* a, int nb, const void* b)
-{
-    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
 
 struct Catalogue {
     orv::testing::TempDir temp;
@@ -119,7 +113,7 @@ void BM_RawStatements(benchmark::State& state)
     c.db.close();
     sqlite3* raw = nullptr;
     sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
+    orv::benchsupport::registerTextCollation(raw);
     auto run = [&](const char* sql) {
         sqlite3_stmt* q = nullptr;
         sqlite3_prepare_v2(raw, sql, -1, &q, nullptr);
