@@ -70,7 +70,8 @@ void createPart(const char* member, const char* table, const char* keyField, con
         dao::Transaction t(db);
         const std::int32_t partId =
             db.stepCounter(item.ItemDbName, {.step = 1, .firstValue = 1, .newRowStrVal = std::string(" ")});
-        dao::Recordset rs = db.openRecordset(table);
+        // A dynaset of no rows: adding needs none of the table's rows read.
+        dao::Recordset rs = db.openRecordset(std::string("SELECT * FROM ") + table + " WHERE ProductID IS NULL");
         rs.addNew();
         rs.setField("ProductID", item.ItemProductID);
         rs.setField("PartID", partId);
