@@ -24,6 +24,7 @@
 #include "authoring/distribution/setupfiles.h"
 #include "authoring/settings/frmutilities.h"
 #include "platform/paths/paths.h"
+#include "platform/settings/settings.h"
 #include "platform/text/codepage.h"
 #include "platform/text/lines.h"
 #include "platform/ui/prompter.h"
@@ -473,6 +474,8 @@ void Frm_SetUpUtils::cmdSetUpListUp_Click()
     places.DistDir = distDir_;
     if (places.SetUpFilesDir.empty())
         places.SetUpFilesDir = SystemSetUpFilesDir();
+    places.UninstallerSource =
+        settings::valueOr(settings::DataEntryKey, "SetUpUninstaller", places.UninstallerSource);
     distribution::cmdSetUpListUp(places, setUpData(), [this](const std::string& text) {
         lblPrompt->setText(qs(text));
         lblPrompt->repaint();

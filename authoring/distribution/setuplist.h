@@ -37,7 +37,8 @@ struct SetUpPlaces {
     std::string DistDir;        // the distribution directory
     std::string SetUpFilesDir;  // the system database directory's "SetUpfiles"
     // The installed uninstaller whose date, size and version the list
-    // carries for its compressed copy.
+    // carries for its compressed copy (the window takes it from the
+    // "SetUpUninstaller" setting, with this default).
     std::string UninstallerSource = "c:\\winnt\\st5unst.exe";
 };
 
