@@ -105,6 +105,7 @@ TEST_F(SetUpUtilsWindowTest, MessageFilesLoadAndSave)
     r13.markers->click();
     EXPECT_EQ(r13.text->toPlainText(), "Load LAM menu");
     expectReadable(w, "cad menus");
+    w.grab().save("/tmp/dist58-setuputils-menus.png");
     r13.save->click();
     EXPECT_EQ(paths::readFile("D:\\R13Msg.txt"), "Load LAM menu\r\n");
 
@@ -133,6 +134,7 @@ TEST_F(SetUpUtilsWindowTest, SetUpDataAndIcons)
     EXPECT_EQ(w.txtRegKey->text(), "TVK_Part_Library\\LAM");
     EXPECT_EQ(w.txtSectMark->text(), "**LAM");
     expectReadable(w, "set-up data");
+    w.grab().save("/tmp/dist58-setuputils-data.png");
 
     // The run reports on the prompt label and fills the template's keys.
     w.cmdSetUpListUp->click();
