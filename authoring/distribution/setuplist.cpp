@@ -160,7 +160,7 @@ private:
         }
         if (name == "[ACAD_BUTTONS]") {
             if (!data_.AutoCad)
-                return mode == Mode::Drop ? Mode::Drop : Mode::Copy;
+                return mode;  // written or dropped as the section before
             out_.push_back(line);
             iconLines();
             out_.emplace_back();
