@@ -31,6 +31,8 @@
 #include "authoring/organiser/frmmoveitems.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/distribution/drummet.h"
+#include "authoring/distribution/frm_setuputils.h"
+#include "authoring/publishing/releasecopy.h"
 #include "authoring/settings/frmsetupemailcontrol.h"
 #include "authoring/settings/frmutilities.h"
 #include "authoring/upload/frmfiletransfer.h"
@@ -123,7 +125,7 @@ int main(int argc, char** argv)
         };
         using Progress = orv::utilities::FrmUtilities::Progress;
         orv::utilities::FrmUtilities::InstallInHouseTools({
-            {},
+            orv::distribution::ShowSetUpUtils,
             [](const Progress& p, std::int32_t set) { Box box(p); orv::distribution::WriteDrummetKeywords(box, set); },
             [](const Progress& p, std::int32_t set) { Box box(p); orv::distribution::WriteDrummetMemos(box, set); },
             [](const Progress& p, std::int32_t set) { Box box(p); orv::distribution::CheckDrummetExport(box, set); },
@@ -133,6 +135,18 @@ int main(int argc, char** argv)
             },
         });
     }
+    // "Copy Text Files" of the distribution set-up window.
+    orv::distribution::Frm_SetUpUtils::InstallTextFileCopy(
+        [](const std::string& dir, const std::function<void(const std::string&)>& show) {
+            struct Label final : orv::publishing::StatusBox {
+                explicit Label(const std::function<void(const std::string&)>& s) : show(s) {}
+                void setText(std::string_view utf8) override { show(std::string(utf8)); }
+                void setBackColour(std::int32_t) override {}
+                const std::function<void(const std::string&)>& show;
+            };
+            Label label(show);
+            orv::publishing::CopySetupTextFiles(dir, label);
+        });
     // The e-mail layout editor behind System Settings' "Email Setup".
     orv::core::FrmSystemUtils::InstallEmailEditor([](const std::string& folder) {
         auto& editor = orv::core::Form<orv::utilities::FrmSetUpEmailControl>();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "authoring/core/tests/programimage.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -41,6 +42,10 @@ TEST(SetUpFiles, FileInformationOfATextFile)
                                      std::filesystem::file_time_type::clock::now() -
                                          (std::chrono::system_clock::now() - when));
     EXPECT_EQ(GetSetUpFileInfo("C:\\Select.txt"), "3/25/1998 09:05:00,5,");
+    const std::string program = orv::testing::programWithVersion(1, 2, 3, 4);
+    paths::writeFileAtomically("C:\\Lamps.exe", program);
+    const std::string info = GetSetUpFileInfo("C:\\Lamps.exe");
+    EXPECT_EQ(info.substr(info.find(',')), "," + std::to_string(program.size()) + ",1.2.3.4");
     paths::removeDriveRoot('C');
 }
 
