@@ -14,6 +14,7 @@
 
 #include "authoring/base/textchecks.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/keywordlock.h"
 #include "authoring/organiser/treebranch.h"
 #include "authoring/upload/copydirectory.h"
@@ -43,14 +44,26 @@ std::string withSlash(std::string path)
     return path;
 }
 
+// A local path in the form the upload's local paths take ("/" only).
+std::string forwardSlashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+// A publishing set's release directory ("/" at the end), or `root` for the
+// whole catalogue.
+std::string sourceRoot(const std::string& releaseDir, const std::string& root)
+{
+    return releaseDir.empty() ? root : withSlash(forwardSlashes(releaseDir));
+}
+
 // The catalogue root "D:/dir/" and the catalogue directory's name.
 std::string catalogueRoot()
 {
-    std::string dir = core::catalogueDirectory();
-    for (char& c : dir)
-        if (c == '\\')
-            c = '/';
-    return withSlash(dir);
+    return withSlash(forwardSlashes(core::catalogueDirectory()));
 }
 
 std::string catalogueName()
@@ -65,20 +78,15 @@ std::string catalogueName()
 std::string masterRoot()
 {
     const core::RegistryPaths& reg = core::appState().RegPaths;
-    std::string path = reg.RegDbDrive + ":/" + reg.RegDbPath;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return withSlash(path);
+    return withSlash(forwardSlashes(reg.RegDbDrive + ":/" + reg.RegDbPath));
 }
 
+// "<number> <description>" of a failure; FTP failures keep their own number.
 std::string dbErrorText(const std::exception& e)
 {
-    if (auto* d = dynamic_cast<const dao::Error*>(&e))
-        return std::to_string(d->number()) + " " + d->what();
     if (auto* f = dynamic_cast<const ftp::Error*>(&e))
         return std::to_string(f->number()) + " " + f->what();
-    return std::string("0 ") + e.what();
+    return core::errorInfoOf(e).numberFirst();
 }
 
 }  // namespace
@@ -484,11 +492,7 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
     const std::string root = catalogueRoot();
     core::globals().CopyRootPath = root;
     const std::string Nm = catalogueName();
-    std::string source = Src;
-    for (char& c : source)
-        if (c == '\\')
-            c = '/';
-    source = source.empty() ? root : withSlash(source);
+    const std::string source = sourceRoot(Src, root);
     SetBusyControls();
     std::unique_ptr<EngineLink> link = engineLink();
     UploadEngine& engine = link->engine;
@@ -555,12 +559,7 @@ void frmFileTransfer::cmdCopyKwdSearch_Click()
                    "Copy keywords") == ui::Answer::Yes)
         return;
     core::globals().CopyRootPath = catalogueRoot();
-    std::string source = CatDataSourceDir;
-    for (char& c : source)
-        if (c == '\\')
-            c = '/';
-    source = source.empty() ? catalogueRoot() : withSlash(source);
-    CopyKeywordSearchFiles(text::toLower(catalogueName()), source);
+    CopyKeywordSearchFiles(text::toLower(catalogueName()), sourceRoot(CatDataSourceDir, catalogueRoot()));
 }
 
 void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::string& L)
@@ -710,11 +709,7 @@ void frmFileTransfer::cmdCopyMasterSearch_Click()
                                                   CGISite ? HtpSiteID : CgiSiteID);
                 if (FtpConnection)
                     engineLink()->engine.ResetCopyFlags(core::appState().MasterDb, "", 1);
-                std::string local = S + "_all_/";
-                for (char& c : local)
-                    if (c == '\\')
-                        c = '/';
-                CopyKeywordSearchFiles("_all_", local);
+                CopyKeywordSearchFiles("_all_", forwardSlashes(S + "_all_/"));
             } else {
                 ui::msgBox("Select directory in which to create database");
             }

@@ -166,9 +166,7 @@ void BM_ActivationJoin(benchmark::State& state)
 {
     Catalogue c;
     orv::core::appState().CurrentCatalogue.CatDb.close();
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    orv::benchsupport::registerTextCollation(raw);
+    sqlite3* raw = orv::benchsupport::openRaw(c.native);
     long rows = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

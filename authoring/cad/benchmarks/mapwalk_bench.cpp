@@ -111,9 +111,7 @@ void BM_MapAllInserts(benchmark::State& state)
     orv::core::CadLinkState& link = orv::core::cadLink();
     link.AcadVersion = 13;
     link.CadApplyFormActive = 1;
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    orv::benchsupport::registerTextCollation(raw);
+    sqlite3* raw = orv::benchsupport::openRaw(c.native);
     sqlite3_busy_timeout(raw, 5000);
     long answers = 0;
     for (auto _ : state) {
@@ -139,9 +137,7 @@ void BM_RawJoin(benchmark::State& state)
 {
     Catalogue c;
     orv::core::appState().CurrentCatalogue.CatDb.close();
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    orv::benchsupport::registerTextCollation(raw);
+    sqlite3* raw = orv::benchsupport::openRaw(c.native);
     long rows = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

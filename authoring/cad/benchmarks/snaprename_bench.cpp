@@ -111,9 +111,7 @@ void BM_RawStatements(benchmark::State& state)
 {
     Catalogue c;
     c.db.close();
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(c.native.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    orv::benchsupport::registerTextCollation(raw);
+    sqlite3* raw = orv::benchsupport::openRaw(c.native);
     auto run = [&](const char* sql) {
         sqlite3_stmt* q = nullptr;
         sqlite3_prepare_v2(raw, sql, -1, &q, nullptr);
