@@ -181,6 +181,26 @@ public:
     void ShowChoicePage(int start);
     void SelectChoice(int tile);
 
+    // ---- Item downloads ---------------------------------------------------------
+    // The selected item's download files into the document list pane.
+    void ShowItemDownloads();
+    // Opens one download file (its name relative to DownLoad) with the
+    // desktop's program for its type.
+    void OpenDownload(const std::string& name);
+
+    // ---- Document viewer ----------------------------------------------------------
+    // The document viewer's caption for the current document kind.
+    std::string GetDocumentTitle() const;
+    void ShowExtraLargeImage();
+    void ShowCredits();
+    void ShowTileFullImage();
+
+    // ---- Item sheet and e-mail ------------------------------------------------------
+    void PrintItemSheet();
+    void SendItemEmail();
+    // The mail hand-off is there (tried once per run).
+    bool LoadMapi();
+
     // ---- Search ---------------------------------------------------------------
     // `query` as the search pane hands it (searchtext.h).
     void RunSearch(const std::string& query);
