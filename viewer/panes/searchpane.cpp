@@ -1,5 +1,6 @@
 #include "viewer/panes/searchpane.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QComboBox>
@@ -60,6 +61,8 @@ CSearchPane::CSearchPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CSear
     query_ = new QueryBox(this, [this] { OnSearch(); });
     label_ = placed<QLabel>(this, "id1040", 0, 0, 235, 20);
     label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     areaWords_ = placed<QListWidget>(this, "id1043", 0, 0, 235, 103);
     styleWords_ = placed<QListWidget>(this, "id1045", 0, 0, 235, 103);
     help_ = new TextField(this, "id1046", TextField::Bar::AsNeeded);
@@ -100,6 +103,13 @@ void CSearchPane::PlaceControls()
         }
         p.control->setVisible(p.shown);
     }
+    // The choices keep their captions whole: each is at least as wide as
+    // its mark and caption need, the Style choice still ending where the
+    // lists end.
+    const int areaWidth = std::max(35, areaChoice_->sizeHint().width());
+    const int styleWidth = std::max(35, styleChoice_->sizeHint().width());
+    areaChoice_->setGeometry(25, 80, areaWidth, 20);
+    styleChoice_->setGeometry(std::min(226, 261 - styleWidth), 80, styleWidth, 20);
 }
 
 void CSearchPane::OnSearch()
@@ -156,7 +166,11 @@ void CSearchPane::ShowSearchResult(const QString& label, int resultMode)
 {
     help_->hide();
     if (resultMode == BothChoicesMode) {
-        label_->setGeometry(60, 80, 165, 20);
+        // Between the two choices; a label too long for one line there
+        // takes a second one, down to the lists.
+        const int left = std::max(60, areaChoice_->geometry().right() + 1);
+        const int right = std::min(225, styleChoice_->x());
+        label_->setGeometry(left, 80, right - left, 25);
         areaChoice_->show();
         styleChoice_->show();
         areaChoice_->setChecked(false);
