@@ -1,8 +1,11 @@
 #include "viewer/panes/listpanes.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "viewer/app/viewerapp.h"
@@ -44,6 +47,25 @@ QLabel* sunkenText(QWidget* parent, const char* name, int x, int y, int width, i
     onWhite(label);
     return label;
 }
+
+// The file list: a vertical scroll bar only; its smallest readable size is
+// one row beside the bar, not the two bars' worth a scroll area asks for.
+class FileList : public QListWidget {
+public:
+    explicit FileList(QWidget* parent) : QListWidget(parent)
+    {
+        setObjectName(QStringLiteral("m_fileList"));
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        const QSize bar = verticalScrollBar()->minimumSizeHint();
+        return {frame + bar.width() + fontMetrics().averageCharWidth(),
+                frame + std::max(bar.height(), fontMetrics().height())};
+    }
+};
 
 }  // namespace
 
@@ -89,7 +111,7 @@ CDocumentListPane::CDocumentListPane(QWidget* parent, CViewerApp& app) : Pane(pa
 {
     m_saveButton = pictureButton(this, "m_saveButton", SharedBitmap::Downloads);
     m_openButton = pictureButton(this, "m_openButton", SharedBitmap::Eye);
-    m_fileList = placed<QListWidget>(this, "m_fileList", 0, 0, 20, 20);
+    m_fileList = new FileList(this);
     m_fileList->setSelectionMode(QAbstractItemView::SingleSelection);
     onWhite(m_fileList);
     m_descriptionText = new TextField(this, "m_descriptionText", TextField::Bar::AsNeeded);
