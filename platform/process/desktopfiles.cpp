@@ -43,7 +43,8 @@ constexpr std::array<std::string_view, 12> ProgramTypes = {
 std::string lower(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -90,7 +91,8 @@ std::optional<std::string> answerOf(const std::string& program, const std::vecto
     bool complete = false;
     const auto deadline = std::chrono::steady_clock::now() + QueryWait;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd p{out[0], POLLIN, 0};
