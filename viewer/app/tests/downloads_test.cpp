@@ -4,6 +4,7 @@
 
 #include "platform/testsupport/fakexdg.h"
 #include "viewer/app/tests/browsefixture.h"
+#include "viewer/app/tests/lampdownloads.h"
 
 namespace ui = orv::ui;
 using namespace orv::viewer;
@@ -16,22 +17,13 @@ constexpr const char* LaunchFailed = "Windows failed to launch the application f
 constexpr const char* IsProgram = "This file is a program and is not opened. Save a copy instead.";
 
 // Lamps with one item whose download page lists a price list in a
-// sub-folder, a file of a type without a program and a missing file; the
-// desktop's tools are the recording stand-ins.
+// sub-folder and a file of a type without a program; the desktop's tools
+// are the recording stand-ins.
 class ItemDownloads : public Browse {
 protected:
     void SetUp() override
     {
-        cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Lamps", "", 10, "p10")});
-        std::vector<ItemLine> items = itemLines("Lamp", 2, "lamps");
-        items[0].downloads = "d1";
-        cat.items("Searches/Products/P10.htm", items);
-        cat.page("Searches/ProdDocs/D1.htm", {R"("sub/file.pdf","Price list")", R"("data.odd","Raw data")"});
-        cat.file("DownLoad/Sub/File.pdf", "%PDF");
-        cat.file("DownLoad/data.odd", "x");
-        xdg.setType(".pdf", "application/pdf");
-        xdg.setType(".odd", "application/x-odd");
-        xdg.setDefault("application/pdf", "reader.desktop");
+        writeLampDownloads(cat, {R"("sub/file.pdf","Price list")", R"("data.odd","Raw data")"}, xdg);
         start();
         app->OnSelectLevel(0, 0);
     }

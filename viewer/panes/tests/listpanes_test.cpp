@@ -7,6 +7,7 @@
 
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
+#include "viewer/app/tests/lampdownloads.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
 namespace orv::viewer {
@@ -23,18 +24,9 @@ class DownloadList : public ViewerWindow {
 protected:
     void SetUp() override
     {
-        cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Lamps", "", 10, "p10")});
-        std::vector<ItemLine> items = itemLines("Lamp", 2, "lamps");
-        items[0].downloads = "d1";
-        cat.items("Searches/Products/P10.htm", items);
+        writeLampDownloads(cat, {R"("lamp.pdf","Assembly")"}, xdg);
         cat.page("Searches/DownManu.htm",
                  {R"("sub/file.pdf","Price list")", R"("old\","A folder")", R"("data.odd","Raw data")"});
-        cat.page("Searches/ProdDocs/D1.htm", {R"("lamp.pdf","Assembly")"});
-        cat.file("DownLoad/Sub/File.pdf", "%PDF");
-        cat.file("DownLoad/data.odd", "x");
-        xdg.setType(".pdf", "application/pdf");
-        xdg.setType(".odd", "application/x-odd");
-        xdg.setDefault("application/pdf", "reader.desktop");
         open();
     }
 

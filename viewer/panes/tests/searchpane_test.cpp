@@ -11,32 +11,25 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
-#include "shared/searchdb/fileio.h"
-#include "shared/searchdb/records.h"
+#include "viewer/app/tests/deskcatalogue.h"
 #include "viewer/panes/tests/viewerwindow.h"
-#include "viewer/search/tests/vocabulary.h"
 
 namespace orv::viewer {
 namespace {
 
 using namespace testing;
 using orv::testing::expectReadable;
-namespace sdb = orv::searchdb;
 namespace vs = orv::viewer::search;
 
-// Home > Lighting > Desk (20 chairs, the first priced at 12.50 each with a
-// document) and Small (5 items), with a search database in which "chair"
-// is an item word of the kitchen and office areas: chairs 17 and 18 of Desk
-// are its hits.
+// Home > Lighting > Desk (20 items, the 17th priced at 12.50 each and with
+// a document) and Small (5 items), with a search database in which "chair"
+// finds Desk 17 under the kitchen area and Desk 18 under the office area.
 class SearchWindow : public ViewerWindow {
 protected:
     void SetUp() override
     {
-        // The first top-level record carries the currency symbol.
-        cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Home", "r1", 10, "") + ",\"\u00A3\""});
-        cat.page("Searches/Ranges/R1.htm", {categoryRecord("Lighting", "r2", 20, "")});
-        cat.page("Searches/Ranges/R2.htm",
-                 {categoryRecord("Desk", "", 30, "p30"), categoryRecord("Small", "", 31, "p31")});
+        namespace w = vs::testing::w;
+        writeDeskCatalogue(cat, {{17, w::kitchen}, {18, w::office}}, "\u00A3");
         std::vector<ItemLine> desk = itemLines("Desk", 20, "home/lighting/desk");
         for (ItemLine& l : desk)
             l.partNo = "D-" + std::to_string(l.productId);
@@ -47,22 +40,6 @@ protected:
         cat.page("Searches/ProdDocs/Doc17.htm", {R"("sheet.htm")"});
         cat.items("Searches/Products/P30.htm", desk);
         cat.items("Searches/Products/P31.htm", itemLines("Small", 5, "home/lighting/small"));
-        cat.page("Searches/tblRangeLinkById.tbl", {"30,20", "31,20", "20,10", "10,0"});
-
-        namespace w = vs::testing::w;
-        vs::testing::TestDatabase db = vs::testing::vocabulary();
-        db.areaItem = {{w::kitchen, w::chair}, {w::office, w::chair}};
-        db.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}, {w::office, 1, 0}};
-        db.tables = {{1, w::chair, "tblsearchchair.tbl"}};
-        db.searchTables = {{"tblsearchchair.tbl",
-                            {{w::chair, 0, 30, 17, w::kitchen}, {w::chair, 0, 30, 18, w::office}}}};
-        std::filesystem::create_directories(cat.dir.path() / "flatfiledb");
-        db.write(cat.dir.path() / "flatfiledb");
-        sdb::writeRecordFile(cat.dir.path() / "flatfiledb/tblRangeTableForKwdSearch.tbl",
-                             std::vector<sdb::RangeTableRecord>{{30, "p30.htm"}}, true, sdb::NativeByteOrder);
-        sdb::writeRecordFile(cat.dir.path() / "flatfiledb/RangeDirMap.tbl",
-                             std::vector<sdb::RangeDirRecord>{{30, 20, 0, 20, "home\\lighting\\desk"}}, true,
-                             sdb::NativeByteOrder);
     }
 
     CSearchPane& search() const { return *window->leftPane()->m_search; }
