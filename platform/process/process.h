@@ -33,4 +33,29 @@ Result openDocument(std::string_view windowsPath);
 // QGuiApplication.
 Result openAddress(std::string_view url);
 
+// ---- Files opened with the desktop's program for their type ---------------
+
+// What became of a file handed to the desktop.
+enum class DesktopOpen {
+    Opened,         // xdg-open was started with the file
+    NoApplication,  // the desktop has no program for the file's type
+    Program,        // the file would run as a program rather than be opened
+    Failed,         // the file is missing, or the xdg tools could not be run
+};
+
+// True when the desktop might run the file instead of opening it: it has an
+// executable bit, starts like a program ("\x7fELF", "#!"), or its name ends
+// in a launcher or Windows program extension (".desktop", ".exe", ".bat",
+// ".msi", ".lnk", ".sh", ".jar", ...; letter case aside).
+bool isProgramFile(const std::string& nativePath);
+
+// Opens an existing file (native path) with the desktop's default program
+// for its type. A program file (isProgramFile, or a type that names one) is
+// never handed over. xdg-mime is asked for the file's type ("query
+// filetype") and that type's default program ("query default"): an empty
+// answer to either is NoApplication. Then xdg-open is started detached with
+// the path as its one argument, and not waited for. The xdg tools are found
+// in PATH; a query that has not answered within a minute counts as failed.
+DesktopOpen openWithDefaultProgram(const std::string& nativePath);
+
 }  // namespace orv::process

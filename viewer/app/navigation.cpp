@@ -92,9 +92,22 @@ void CViewerApp::showPictureOrWords(PictureTarget target, const std::string& pat
 
 std::optional<std::string> CViewerApp::fileInFolder(const std::string& folder, const std::string& name) const
 {
-    const std::string root = GetCatalogueRoot();
+    std::optional<std::string> native = pathInFolder(folder, name);
+    if (!native)
+        ViewerMessage("Couldn't Open \r\n" + joinedPath(folder, name));
+    return native;
+}
+
+std::string CViewerApp::joinedPath(const std::string& folder, const std::string& name)
+{
     const bool endsInSeparator = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    const std::string path = folder + (endsInSeparator ? "" : "\\") + name;
+    return folder + (endsInSeparator ? "" : "\\") + name;
+}
+
+std::optional<std::string> CViewerApp::pathInFolder(const std::string& folder, const std::string& name) const
+{
+    const std::string root = GetCatalogueRoot();
+    const std::string path = joinedPath(folder, name);
     // The name may not leave the folder: its path must lie below the
     // folder's, both resolved alike below the root.
     std::optional<std::string> native = CatalogueFile(root, path);
@@ -104,8 +117,6 @@ std::optional<std::string> CViewerApp::fileInFolder(const std::string& folder, c
             (*native)[dir->size()] != '/')
             native.reset();
     }
-    if (!native)
-        ViewerMessage("Couldn't Open \r\n" + path);
     return native;
 }
 
@@ -650,7 +661,9 @@ void CViewerApp::SelectTile(int tile)
     panes().highlightTile(-1);
     panes().enableButton(Button::OpenItem, false);
     nav_.selectedTile = -1;
-    for (Button b : {Button::ItemDocuments, Button::ItemSounds, Button::ItemDownloads, Button::ExtraLarge})
+    // Goto Range too: it acts on the selected item, and there is none.
+    for (Button b : {Button::ItemDocuments, Button::ItemSounds, Button::ItemDownloads, Button::ExtraLarge,
+                     Button::GotoRange})
         panes().enableButton(b, false);
     for (SummaryText t : {SummaryText::PartNo, SummaryText::Price, SummaryText::Units, SummaryText::Dates,
                           SummaryText::Description})

@@ -280,6 +280,12 @@ private:
     std::array<bool, NavigationState::Levels> itemsButtonShown_{};
     std::unique_ptr<CComponentList> componentList_;
     CComponentEntry* selectedComponent_ = nullptr;
+
+    // fileInFolder without the message: nothing for a name that would leave
+    // the folder.
+    std::optional<std::string> pathInFolder(const std::string& folder, const std::string& name) const;
+    // folder + "\" + name (no second separator after one the folder ends in).
+    static std::string joinedPath(const std::string& folder, const std::string& name);
 };
 
 }  // namespace orv::viewer

@@ -17,16 +17,6 @@ namespace orv::viewer {
 
 namespace {
 
-constexpr int IconSide = 12;
-
-QToolButton* pictureButton(QWidget* parent, const char* name, SharedBitmap picture)
-{
-    auto* button = placed<QToolButton>(parent, name, 0, 0, 20, 20);
-    button->setIcon(QIcon(sharedBitmap(picture)));
-    button->setIconSize(QSize(IconSide, IconSide));
-    return button;
-}
-
 QByteArray idName(int id)
 {
     return "id" + QByteArray::number(id);
@@ -250,16 +240,17 @@ CViewModePane::CViewModePane(QWidget* parent, CViewerApp& app) : Pane(parent, "C
     connect(m_openItemButton, &QPushButton::clicked, this, [this] { app_.OpenItem(); });
     // XL Image opens the document viewer, which comes with the item pages.
 
-    m_gotoRange = new CGotoRangePane(this);
+    m_gotoRange = new CGotoRangePane(this, app_);
     m_gotoRange->setGeometry(3, 74, 284, 48);
     m_gotoRange->show();
     m_soundList = new CSoundListPane(this, app_);
     m_soundList->setGeometry(3, 122, 284, 102);
     m_soundList->hide();
     m_soundList->FitList();
-    m_documentList = new CDocumentListPane(this);
+    m_documentList = new CDocumentListPane(this, app_);
     m_documentList->setGeometry(3, 122, 284, 102);
     m_documentList->hide();
+    m_documentList->ArrangeControls();
 }
 
 void CViewModePane::onChoice(QPushButton* choice)

@@ -6,9 +6,9 @@
 // and the sound list. They hold no catalogue data: each user action goes to
 // a CViewerApp operation, which fills them back through ViewerPanes.
 //
-// The search, contacts, Goto Range and document list panes stand at their
-// places, empty; their contents come with the item pages and the search
-// pane.
+// The search pane, the Goto Range strip and the document list have their
+// own headers; the contacts pane stands at its place, empty; its contents
+// come with the item pages.
 
 #include <array>
 #include <string>
@@ -17,8 +17,10 @@
 #include <QString>
 
 #include "viewer/panes/imagepane.h"
+#include "viewer/panes/listpanes.h"
 #include "viewer/panes/panekit.h"
 #include "viewer/panes/qtpanecanvas.h"
+#include "viewer/panes/searchpane.h"
 
 class QComboBox;
 class QLabel;
@@ -92,28 +94,10 @@ private:
     QToolButton* catalogueDownloads_ = nullptr;
 };
 
-// Empty for now: the search pane comes with the search issue.
-class CSearchPane : public Pane {
-public:
-    explicit CSearchPane(QWidget* parent) : Pane(parent, "CSearchPane", Edge::None) {}
-};
-
 // Empty for now: the contacts list comes with the viewer's services.
 class CContactsPane : public Pane {
 public:
     explicit CContactsPane(QWidget* parent) : Pane(parent, "CContactsPane", Edge::None) {}
-};
-
-// The item summary strip; empty for now.
-class CGotoRangePane : public Pane {
-public:
-    explicit CGotoRangePane(QWidget* parent) : Pane(parent, "CGotoRangePane", Edge::None) {}
-};
-
-// The download and document list; empty for now.
-class CDocumentListPane : public Pane {
-public:
-    explicit CDocumentListPane(QWidget* parent) : Pane(parent, "CDocumentListPane", Edge::None) {}
 };
 
 class CSoundListPane : public Pane {

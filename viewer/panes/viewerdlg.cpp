@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -46,7 +47,8 @@ CLeftPane::CLeftPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CLeftPane
     m_category->ArrangeControls();
     m_header->SetCategoryPane(m_category);
     m_currentPane = m_category;
-    m_search = placedPane<CSearchPane>(this, 3, 56, 290, 244, false);
+    m_search = placedPane<CSearchPane>(this, 3, 56, 290, 244, false, app);
+    m_search->PlaceControls();
     m_contacts = placedPane<CContactsPane>(this, 3, 56, 290, 244, false);
     m_viewMode = placedPane<CViewModePane>(this, 3, 300, 290, 224, true, app);
     m_toolbar = placedPane<CToolbarPane>(this, 3, 524, 290, 26, true, app);
@@ -342,12 +344,12 @@ void CViewerDlg::enableButton(Button button, bool enabled)
     case Button::ContactsChoice: mode.m_contactsChoice->setEnabled(enabled); break;
     // Searching is offered only when the search database was there at start.
     case Button::SearchChoice: mode.m_searchChoice->setEnabled(enabled && app_.SearchAvailable()); break;
-    // The item buttons of the summary strip and the item pages, and the
-    // choice view button, come with the item pages.
-    case Button::GotoRange:
-    case Button::ItemDocuments:
-    case Button::ItemSounds:
-    case Button::ItemDownloads:
+    case Button::GotoRange: mode.m_gotoRange->m_gotoButton->setEnabled(enabled); break;
+    // The summary strip's copies of the item buttons; the item pages' copies
+    // and the choice view button come with the item pages.
+    case Button::ItemDocuments: mode.m_gotoRange->m_documentsButton->setEnabled(enabled); break;
+    case Button::ItemSounds: mode.m_gotoRange->m_soundsButton->setEnabled(enabled); break;
+    case Button::ItemDownloads: mode.m_gotoRange->m_downloadsButton->setEnabled(enabled); break;
     case Button::ChoiceView: break;
     }
 }
@@ -368,15 +370,19 @@ void CViewerDlg::setOpenItemCaption(const std::string& caption)
 
 void CViewerDlg::setSummaryText(SummaryText which, const std::string& text)
 {
-    // The other texts belong to the Goto Range strip, which comes with the
-    // item pages.
-    if (which == SummaryText::Description)
-        m_rightPane->m_description->SetText(fromUtf8(text));
+    CGotoRangePane& strip = *m_leftPane->m_viewMode->m_gotoRange;
+    switch (which) {
+    case SummaryText::PartNo: strip.m_partNoText->setText(fromUtf8(text)); break;
+    case SummaryText::Price: strip.m_priceText->setText(fromUtf8(text)); break;
+    case SummaryText::Units: strip.m_unitsText->setText(fromUtf8(text)); break;
+    case SummaryText::Dates: strip.m_datesText->setText(fromUtf8(text)); break;
+    case SummaryText::Description: m_rightPane->m_description->SetText(fromUtf8(text)); break;
+    }
 }
 
 void CViewerDlg::clearGotoRange()
 {
-    // The Goto Range strip is empty until the item pages fill it.
+    m_leftPane->m_viewMode->m_gotoRange->Clear();
 }
 
 // ---- ViewerPanes: tiles ------------------------------------------------------------------------
@@ -517,11 +523,13 @@ void CViewerDlg::openDocumentViewer(const std::vector<std::string>&)
 
 // ---- ViewerPanes: lists ----------------------------------------------------------------------------
 
-void CViewerDlg::showDownloadList(const std::vector<std::string>&, const std::vector<std::string>&)
+void CViewerDlg::showDownloadList(const std::vector<std::string>& names,
+                                  const std::vector<std::string>& descriptions)
 {
-    // The document list comes with the item pages; until then the place
-    // shows nothing.
-    m_leftPane->m_viewMode->m_soundList->hide();
+    CViewModePane& mode = *m_leftPane->m_viewMode;
+    mode.m_documentList->SetFiles(names, descriptions);
+    mode.m_documentList->show();
+    mode.m_soundList->hide();
 }
 
 void CViewerDlg::showSoundList(const std::vector<std::string>& names)
@@ -538,16 +546,35 @@ void CViewerDlg::hideSoundAndDocumentLists()
     m_leftPane->m_viewMode->m_documentList->hide();
 }
 
-// The components pane, the choice strip and the search pane come with the
-// item pages and the search pane.
+// The components pane and the choice strip come with the item pages.
 void CViewerDlg::clearComponentLists() {}
 void CViewerDlg::fillComponentList(const std::vector<std::string>&) {}
 void CViewerDlg::highlightChoice(int) {}
 void CViewerDlg::setChoiceName(const std::string&) {}
-void CViewerDlg::showSearchResult(const std::string&, int) {}
-void CViewerDlg::showSearchHelp(const std::string&) {}
-void CViewerDlg::fillWordList(WordListId, const std::vector<std::string>&) {}
-void CViewerDlg::showWordList(WordListId) {}
+
+// ---- ViewerPanes: search pane ------------------------------------------------------------------
+
+void CViewerDlg::showSearchResult(const std::string& label, int resultMode)
+{
+    m_leftPane->m_search->ShowSearchResult(fromUtf8(label), resultMode);
+}
+
+void CViewerDlg::showSearchHelp(const std::string& text)
+{
+    m_leftPane->m_search->ShowSearchHelp(fromUtf8(text));
+}
+
+void CViewerDlg::fillWordList(WordListId list, const std::vector<std::string>& words)
+{
+    CSearchPane& pane = *m_leftPane->m_search;
+    pane.FillWordList(list == WordListId::Area ? pane.areaWords() : pane.styleWords(), words);
+}
+
+void CViewerDlg::showWordList(WordListId list)
+{
+    CSearchPane& pane = *m_leftPane->m_search;
+    pane.ShowWordList(list == WordListId::Area ? pane.areaWords() : pane.styleWords());
+}
 
 void CViewerDlg::beginWaitCursor()
 {

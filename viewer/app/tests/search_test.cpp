@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "shared/searchdb/fileio.h"
-#include "shared/searchdb/records.h"
 #include "viewer/app/searchtext.h"
 #include "viewer/app/tests/browsefixture.h"
+#include "viewer/app/tests/deskcatalogue.h"
 #include "viewer/search/evaluation.h"
 #include "viewer/search/tests/vocabulary.h"
 
-namespace sdb = orv::searchdb;
 namespace ui = orv::ui;
 namespace vs = orv::viewer::search;
 using namespace orv::viewer;
@@ -183,29 +181,10 @@ class GotoRange : public Browse {
 protected:
     void SetUp() override
     {
-        cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Home", "r1", 10, "")});
-        cat.page("Searches/Ranges/R1.htm", {categoryRecord("Lighting", "r2", 20, "")});
-        cat.page("Searches/Ranges/R2.htm",
-                 {categoryRecord("Desk", "", 30, "p30"), categoryRecord("Small", "", 31, "p31")});
+        namespace w = vs::testing::w;
+        writeDeskCatalogue(cat, {{17, w::kitchen}, {18, w::kitchen}, {99, w::kitchen}});
         cat.items("Searches/Products/P30.htm", itemLines("Desk", 20, "home/lighting/desk"));
         cat.items("Searches/Products/P31.htm", itemLines("Small", 5, "home/lighting/small"));
-        cat.page("Searches/tblRangeLinkById.tbl", {"30,20", "31,20", "20,10", "10,0", "40,41", "41,40"});
-
-        namespace w = vs::testing::w;
-        vs::testing::TestDatabase db = vs::testing::vocabulary();
-        db.areaItem = {{w::kitchen, w::chair}};
-        db.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}};
-        db.tables = {{1, w::chair, "tblsearchchair.tbl"}};
-        db.searchTables = {{"tblsearchchair.tbl",
-                            {{w::chair, 0, 30, 17, w::kitchen}, {w::chair, 0, 30, 18, w::kitchen},
-                             {w::chair, 0, 30, 99, w::kitchen}}}};
-        std::filesystem::create_directories(cat.dir.path() / "flatfiledb");
-        db.write(cat.dir.path() / "flatfiledb");
-        sdb::writeRecordFile(cat.dir.path() / "flatfiledb/tblRangeTableForKwdSearch.tbl",
-                             std::vector<sdb::RangeTableRecord>{{30, "p30.htm"}}, true, sdb::NativeByteOrder);
-        sdb::writeRecordFile(cat.dir.path() / "flatfiledb/RangeDirMap.tbl",
-                             std::vector<sdb::RangeDirRecord>{{30, 20, 0, 20, "home\\lighting\\desk"}}, true,
-                             sdb::NativeByteOrder);
         start();
     }
 };

@@ -1,0 +1,177 @@
+// Files handed to the desktop's program for their type: the xdg-mime
+// queries that say whether there is one, and xdg-open that starts it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include "platform/process/process.h"
+
+extern char** environ;
+
+namespace orv::process {
+
+namespace {
+
+constexpr std::chrono::seconds QueryWait{60};
+
+// Extensions of files that a desktop or a Windows emulation layer runs.
+constexpr std::array<std::string_view, 25> ProgramExtensions = {
+    ".desktop", ".exe", ".bat", ".cmd", ".com", ".msi", ".scr", ".pif", ".vbs",
+    ".vbe",     ".js",  ".jse", ".wsf", ".wsh", ".hta", ".cpl", ".msc", ".jar",
+    ".sh",      ".ps1", ".lnk", ".reg", ".run", ".appimage", ".py"};
+
+// Types whose default "application" runs the file itself.
+constexpr std::array<std::string_view, 12> ProgramTypes = {
+    "application/x-executable",    "application/x-pie-executable", "application/x-sharedlib",
+    "application/x-shellscript",   "application/x-desktop",        "application/x-ms-dos-executable",
+    "application/x-msdownload",    "application/x-msi",            "application/x-ms-shortcut",
+    "application/java-archive",    "application/x-java-archive",   "application/x-bat"};
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string trimmed(std::string_view text)
+{
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!text.empty() && blank(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// Runs `program` (looked up in PATH) with `args`, its input and errors on
+// /dev/null, and returns what it wrote; nothing when it cannot be started,
+// does not answer within QueryWait or ends other than with status 0.
+std::optional<std::string> answerOf(const std::string& program, const std::vector<std::string>& args)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return std::nullopt;
+    }
+
+    std::string answer;
+    bool complete = false;
+    const auto deadline = std::chrono::steady_clock::now() + QueryWait;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (!complete)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return trimmed(answer);
+}
+
+bool startsLikeProgram(const std::string& nativePath)
+{
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[4] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0);
+}
+
+}  // namespace
+
+bool isProgramFile(const std::string& nativePath)
+{
+    struct stat st{};
+    if (::stat(nativePath.c_str(), &st) == 0 && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+        return true;
+    const std::size_t slash = nativePath.find_last_of('/');
+    const std::string name = lower(slash == std::string::npos ? nativePath : nativePath.substr(slash + 1));
+    for (std::string_view ext : ProgramExtensions)
+        if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+            return true;
+    return startsLikeProgram(nativePath);
+}
+
+DesktopOpen openWithDefaultProgram(const std::string& nativePath)
+{
+    struct stat st{};
+    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return DesktopOpen::Failed;
+    if (isProgramFile(nativePath))
+        return DesktopOpen::Program;
+
+    const std::optional<std::string> type = answerOf("xdg-mime", {"query", "filetype", nativePath});
+    if (!type)
+        return DesktopOpen::Failed;
+    if (type->empty())
+        return DesktopOpen::NoApplication;
+    const std::string kind = lower(*type);
+    for (std::string_view programType : ProgramTypes)
+        if (kind == programType)
+            return DesktopOpen::Program;
+    const std::optional<std::string> program = answerOf("xdg-mime", {"query", "default", *type});
+    if (!program)
+        return DesktopOpen::Failed;
+    if (program->empty())
+        return DesktopOpen::NoApplication;
+
+    return startProgram("xdg-open", {nativePath}) ? DesktopOpen::Opened : DesktopOpen::Failed;
+}
+
+}  // namespace orv::process

@@ -1,0 +1,78 @@
+#pragma once
+
+// The search pane of the viewer's left column: the query box with its
+// Search and Refine buttons, the result label, and in one shared place the
+// area words list, the style words list or the help box (at most one of
+// them shows). The pane cleans what the user typed (viewer/app/searchtext.h)
+// and hands the query to CViewerApp::RunSearch; the dispatch shows the
+// outcome back through ShowSearchResult, ShowSearchHelp and the word lists.
+//
+// The catalogue box is placed and stays hidden and empty: searches always
+// run on the search database of the root.
+
+#include <string>
+#include <vector>
+
+#include "viewer/panes/panekit.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
+
+namespace orv::viewer {
+
+class CViewerApp;
+
+class CSearchPane : public Pane {
+public:
+    CSearchPane(QWidget* parent, CViewerApp& app);
+    // Places and captions the controls in their start states.
+    void PlaceControls();
+
+    void OnSearch();
+    void OnRefine();
+    void OnDblclkAreaWords();
+    void OnDblclkStyleWords();
+    void OnAreaChoice();
+    void OnStyleChoice();
+
+    // resultMode: 0 the area words list, 1 the Area and Style choices with
+    // the style words list, 2 no list. An empty label hides the label, the
+    // help box and both lists.
+    void ShowSearchResult(const QString& label, int resultMode);
+    void ShowSearchHelp(const QString& text);
+    void FillWordList(QListWidget* list, const std::vector<std::string>& words);
+    // Shows one words list and hides the other.
+    void ShowWordList(QListWidget* shown);
+
+    QPlainTextEdit* queryBox() const { return query_; }
+    QLabel* resultLabel() const { return label_; }
+    QListWidget* areaWords() const { return areaWords_; }
+    QListWidget* styleWords() const { return styleWords_; }
+    QPlainTextEdit* helpBox() const { return help_; }
+    QRadioButton* areaChoice() const { return areaChoice_; }
+    QRadioButton* styleChoice() const { return styleChoice_; }
+    QPushButton* searchButton() const { return search_; }
+    QPushButton* refineButton() const { return refine_; }
+    QComboBox* catalogueBox() const { return catalogues_; }
+
+private:
+    void refineWith(QListWidget* list);
+    // Runs `query`, with `boxText` written back into the query box first.
+    void run(const std::string& boxText, const std::string& query);
+
+    CViewerApp& app_;
+    QComboBox* catalogues_ = nullptr;
+    QPlainTextEdit* query_ = nullptr;
+    QLabel* label_ = nullptr;
+    QListWidget* areaWords_ = nullptr;
+    QListWidget* styleWords_ = nullptr;
+    QPlainTextEdit* help_ = nullptr;
+    QRadioButton* areaChoice_ = nullptr;
+    QRadioButton* styleChoice_ = nullptr;
+    QPushButton* search_ = nullptr;
+    QPushButton* refine_ = nullptr;
+};
+
+}  // namespace orv::viewer

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "platform/testsupport/fakexdg.h"
+#include "platform/testsupport/tempdir.h"
+#include "viewer/app/tests/lampdownloads.h"
+#include "viewer/panes/tests/viewerwindow.h"
+
+namespace orv::viewer {
+namespace {
+
+using namespace testing;
+using orv::testing::expectReadable;
+
+// Lamps with one item, the catalogue's downloads (a price list in a
+// sub-folder, a name ending in a separator, a file of a type without a
+// program) and the item's own download; the desktop's tools are the
+// recording stand-ins.
+class DownloadList : public ViewerWindow {
+protected:
+    void SetUp() override
+    {
+        writeLampDownloads(cat, {R"("lamp.pdf","Assembly")"}, xdg);
+        cat.page("Searches/DownManu.htm",
+                 {R"("sub/file.pdf","Price list")", R"("old\","A folder")", R"("data.odd","Raw data")"});
+        open();
+    }
+
+    CDocumentListPane& list() const { return *viewMode().m_documentList; }
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < list().m_fileList->count(); ++i)
+            out.push_back(list().m_fileList->item(i)->text().toStdString());
+        return out;
+    }
+    // Nothing chosen: no selection, no description, both buttons disabled.
+    void expectNothingChosen() const
+    {
+        EXPECT_TRUE(list().m_fileList->selectedItems().isEmpty());
+        EXPECT_EQ(list().m_descriptionText->toPlainText(), "");
+        EXPECT_FALSE(list().m_openButton->isEnabled());
+        EXPECT_FALSE(list().m_saveButton->isEnabled());
+    }
+
+    orv::testing::FakeXdgTools xdg;
+};
+
+TEST_F(DownloadList, RowsSelectionAndLayout)
+{
+    EXPECT_EQ(list().m_descriptionText->geometry(), QRect(2, 2, 280, 33));
+    EXPECT_EQ(list().m_fileList->geometry(), QRect(24, 36, 258, 64));
+    EXPECT_EQ(list().m_openButton->geometry(), QRect(2, 38, 20, 20));
+    EXPECT_EQ(list().m_saveButton->geometry(), QRect(2, 78, 20, 20));
+    EXPECT_FALSE(list().isVisible());
+
+    category().catalogueDownloadsButton()->click();
+    EXPECT_TRUE(list().isVisible());
+    EXPECT_FALSE(viewMode().m_soundList->isVisible());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"file.pdf", "", "data.odd"}));
+    expectNothingChosen();
+    expectReadable(*window, "download list, nothing chosen");
+
+    list().m_fileList->setCurrentRow(0);
+    EXPECT_EQ(list().m_descriptionText->toPlainText(), "Price list");
+    EXPECT_TRUE(list().m_openButton->isEnabled());
+    EXPECT_TRUE(list().m_saveButton->isEnabled());
+    expectReadable(*window, "download list, a row chosen");
+    shot("downloads");
+
+    // A new list starts with nothing chosen.
+    category().catalogueDownloadsButton()->click();
+    expectNothingChosen();
+    window->showDownloadList({}, {});
+    EXPECT_EQ(list().m_fileList->count(), 0);
+    expectNothingChosen();
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+TEST_F(DownloadList, OpenAndSave)
+{
+    category().catalogueDownloadsButton()->click();
+    list().m_fileList->setCurrentRow(2);
+    emit list().m_fileList->itemDoubleClicked(list().m_fileList->item(2));
+    EXPECT_EQ(prompter.messageTexts(),
+              std::vector<std::string>{"There is no program association for the file extension."});
+    prompter.clear();
+
+    list().m_fileList->setCurrentRow(0);
+    list().m_openButton->click();
+    const auto calls = xdg.opened(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::vector<std::string>{cat.root() + "DownLoad/Sub/File.pdf"})
+        << "the stored name, below DownLoad";
+
+    orv::testing::TempDir target;
+    prompter.answerFile(target.windowsPath() + "\\copy.pdf");
+    list().m_saveButton->click();
+    EXPECT_EQ(prompter.lastFileDialog().fileName, "file.pdf");
+    EXPECT_EQ(target.read("copy.pdf"), "%PDF");
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+TEST_F(DownloadList, TheItemsDownloadsFromTheSummaryStrip)
+{
+    choose(0, 0);
+    QToolButton* downloads = viewMode().m_gotoRange->m_downloadsButton;
+    EXPECT_FALSE(downloads->isEnabled());
+    const QPointF at(40, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid().tile(0)->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid().tile(0), &press);
+    ASSERT_TRUE(downloads->isEnabled());
+    downloads->click();
+    EXPECT_TRUE(list().isVisible());
+    EXPECT_EQ(rows(), std::vector<std::string>{"lamp.pdf"});
+    expectNothingChosen();
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+}  // namespace
+}  // namespace orv::viewer
