@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,10 +136,33 @@ bool startsLikeProgram(const std::string& nativePath)
 
 }  // namespace
 
+bool executeBitsAreRecorded(long fileSystemType)
+{
+    // File systems without Unix permissions give every file the same mode,
+    // executable as a rule (a CD release without Rock Ridge, a FAT stick,
+    // an NTFS disk): there the bit says nothing about the file.
+    constexpr unsigned long Uniform[] = {
+        0x9660,      // iso9660
+        0x15013346,  // UDF
+        0x4d44,      // FAT (msdos, vfat)
+        0x2011bab0,  // exFAT
+        0x5346544e,  // NTFS (classic driver)
+        0x7366746e,  // NTFS (ntfs3)
+        0x65735546,  // FUSE block devices (ntfs-3g, exfat-fuse)
+        0xff534d42,  // CIFS
+        0xfe534d42,  // SMB2
+        0x517b,      // SMB
+    };
+    const auto type = static_cast<unsigned long>(fileSystemType) & 0xffffffffUL;
+    return std::find(std::begin(Uniform), std::end(Uniform), type) == std::end(Uniform);
+}
+
 bool isProgramFile(const std::string& nativePath)
 {
     struct stat st{};
-    if (::stat(nativePath.c_str(), &st) == 0 && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+    struct statfs fs{};
+    if (::stat(nativePath.c_str(), &st) == 0 && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
+        (::statfs(nativePath.c_str(), &fs) != 0 || executeBitsAreRecorded(static_cast<long>(fs.f_type))))
         return true;
     const std::size_t slash = nativePath.find_last_of('/');
     const std::string name = lower(slash == std::string::npos ? nativePath : nativePath.substr(slash + 1));

@@ -43,8 +43,13 @@ enum class DesktopOpen {
     Failed,         // the file is missing, or the xdg tools could not be run
 };
 
+// Whether files of that file system type (statfs's f_type) carry their own
+// execute bits; on those that give every file one mode (iso9660, UDF, FAT,
+// NTFS, SMB) the bit does not make a file a program.
+bool executeBitsAreRecorded(long fileSystemType);
+
 // True when the desktop might run the file instead of opening it: it has an
-// executable bit, starts like a program ("\x7fELF", "#!"), or its name ends
+// executable bit where the file system records one, starts like a program ("\x7fELF", "#!"), or its name ends
 // in a launcher or Windows program extension (".desktop", ".exe", ".bat",
 // ".msi", ".lnk", ".sh", ".jar", ...; letter case aside).
 bool isProgramFile(const std::string& nativePath);

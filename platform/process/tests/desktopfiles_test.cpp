@@ -46,6 +46,25 @@ TEST(ProgramFiles, RecognisedByModeStartAndName)
     }
 }
 
+// A release CD or a FAT stick marks every file executable; only file
+// systems with their own permissions make the bit count.
+TEST(ProgramFiles, ExecuteBitCountsOnlyWhereFilesHaveTheirOwnMode)
+{
+    struct Row {
+        const char* name;
+        long type;
+        bool recorded;
+    };
+    const Row rows[] = {
+        {"ext4", 0xef53, true},         {"tmpfs", 0x01021994, true},   {"btrfs", 0x9123683e, true},
+        {"iso9660", 0x9660, false},     {"udf", 0x15013346, false},    {"vfat", 0x4d44, false},
+        {"exfat", 0x2011bab0, false},   {"ntfs3", 0x7366746e, false},  {"fuseblk", 0x65735546, false},
+        {"cifs", static_cast<long>(0xff534d42UL), false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(process::executeBitsAreRecorded(r.type), r.recorded) << r.name;
+}
+
 class DefaultProgram : public ::testing::Test {
 protected:
     void SetUp() override
