@@ -120,15 +120,16 @@ Expected expectedPage()
 }
 
 // Tables (prices in £): the Oak Table with everything, a Pine Shelf without
-// a picture, a Long Bench with a panorama, and a Word Rack whose description
-// is one 300-letter word.
+// a picture, a Long Bench with a panorama, a Word Rack whose description is
+// one 300-letter word, and a Note Stand whose note of 150 lines needs a
+// second page.
 class ItemSheet : public ViewerWindow {
 protected:
     void SetUp() override
     {
         cat.page("Searches/Ranges/TopRanges.htm",
                  {rs::joinFields({rs::quotedText("Tables"), "", "10", "p10", "1", "", "", rs::quotedText("£")})});
-        std::vector<ItemLine> items = itemLines("T", 4, "tables");
+        std::vector<ItemLine> items = itemLines("T", 5, "tables");
         items[0].shortDescription = "Oak Table";
         items[0].partNo = "1234";
         items[0].dates = "1990-1995";
@@ -144,6 +145,13 @@ protected:
         for (int i = 0; i < 300; ++i)
             word += static_cast<char>('a' + i % 26);
         items[3].longDescription = word;
+        items[4].shortDescription = "Note Stand";
+        items[4].memo = "long.txt";
+        std::string longNote;
+        for (int i = 1; i <= 150; ++i)
+            longNote += "row" + std::to_string(i) + "\r\n";
+        items[4].memoEnd = static_cast<std::int32_t>(longNote.size());
+        cat.file("Searches/MemoFiles/long.txt", longNote);
         cat.items("Searches/Products/P10.htm", items);
         jpeg("tables/large/00_T1.jpg", 400, 300);
         jpeg("tables/large/00_T3.jpg", 800, 100);
@@ -260,6 +268,34 @@ TEST_F(ItemSheet, LongWordIsPrintedWholeOverSeveralLines)
     const Expected e = expectedPage();
     for (const Word& w : words)
         EXPECT_LE(w.xMax, e.printable.left() + e.margin + e.textWidth + 1) << w.text;
+}
+
+TEST_F(ItemSheet, LongNoteGoesOnToTheNextPage)
+{
+    const std::string pdf = print(4);
+    const std::vector<std::vector<Word>> pages = pdfWords(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::string> rows;
+    for (const std::vector<Word>& page : pages)
+        for (const Word& w : page)
+            if (w.text.rfind("row", 0) == 0)
+                rows.push_back(w.text);
+    ASSERT_EQ(rows.size(), 150u);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)], "row" + std::to_string(i + 1));
+    ASSERT_FALSE(pages[1].empty());
+    EXPECT_NEAR(pages[1].front().yMin, expectedPage().printable.top(), 3) << "from the top of the page";
+}
+
+TEST_F(ItemSheet, FileThatCannotBeWrittenIsAJobThatDoesNotStart)
+{
+    open();
+    app->SetSheetPrinter(&printer);
+    choose(0, 0);
+    app->SelectTile(0);
+    printer.PrintToPdf((out.path() / "missing" / "sheet.pdf").string());
+    app->PrintItemSheet();
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Failed to start print job"});
 }
 
 TEST_F(ItemSheet, CancelledDialogPrintsNothing)
