@@ -36,6 +36,10 @@ bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// What an empty line of a wrapped text leaves: nothing (the description)
+// or a line of space (the note).
+enum class EmptyLines { Dropped, Kept };
+
 // The text lines of one sheet: the current top y, the line height L, and
 // the page breaks.
 class SheetWriter {
@@ -75,7 +79,7 @@ public:
         BreakIfFull();
     }
     void Line(std::string_view text) { device_.DrawText(geometry_.margin, y, text); }
-    void Wrapped(std::string_view text, bool paragraphGaps);
+    void Wrapped(std::string_view text, EmptyLines emptyLines);
 
 private:
     // The end of the longest start of text[start, end) that fits the text
@@ -105,7 +109,7 @@ std::size_t SheetWriter::lastFitting(std::string_view text, std::size_t start, s
     return fits;
 }
 
-void SheetWriter::Wrapped(std::string_view text, bool paragraphGaps)
+void SheetWriter::Wrapped(std::string_view text, EmptyLines emptyLines)
 {
     const std::size_t n = text.size();
     std::size_t start = 0;
@@ -149,7 +153,7 @@ void SheetWriter::Wrapped(std::string_view text, bool paragraphGaps)
         }
         y += lineHeight;
         // An empty line of a note (CR LF CR LF) leaves a line of space.
-        if (paragraphGaps && lineBreaks > 2)
+        if (emptyLines == EmptyLines::Kept && lineBreaks > 2)
             y += lineHeight;
         if (lineEnd >= n)
             return;
@@ -209,7 +213,7 @@ void WriteItemSheet(SheetDevice& device, const ItemTexts& texts, const PictureBl
     const int descriptionWidth = out.Measure(texts.description);
     out.Advance(2);
     if (descriptionWidth > geometry.textWidth)
-        out.Wrapped(texts.description, false);
+        out.Wrapped(texts.description, EmptyLines::Dropped);
     else
         out.Line(texts.description);
 
@@ -225,7 +229,7 @@ void WriteItemSheet(SheetDevice& device, const ItemTexts& texts, const PictureBl
     }
     if (texts.note) {
         out.Advance(2);
-        out.Wrapped(*texts.note, true);
+        out.Wrapped(*texts.note, EmptyLines::Kept);
     }
 
     out.EndPage();

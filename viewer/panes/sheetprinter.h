@@ -3,7 +3,9 @@
 // The item sheet on a real printer: the print dialog, and the sheet device
 // over QPrinter and QPainter. Device units are the printer's pixels at its
 // high resolution; the origin is the top left of the printable area. The
-// painter keeps the printer's default font: nothing here sets one.
+// painter keeps the printer's default font: nothing here sets one. Qt
+// starts the print job when it takes the printer for drawing, so a printer
+// that cannot be drawn on is reported as a job that does not start.
 
 #include <memory>
 #include <string>
