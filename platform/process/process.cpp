@@ -27,16 +27,20 @@ Result openWithDesktop(const QUrl& url, std::string_view shown)
     return Result{true, {}};
 }
 
-}  // namespace
+// The native path of `program` or, when it cannot be started, why not.
+struct Located {
+    QString native;
+    std::string problem;
+};
 
-Result startProgram(std::string_view program, const std::vector<std::string>& args)
+Located locate(std::string_view program)
 {
     QString native;
     if (paths::hasDriveLetter(program)) {
         try {
             native = qs(paths::toNative(program));
         } catch (const paths::PathError& e) {
-            return failure(e.what());
+            return {{}, e.what()};
         }
     } else if (program.find('/') != std::string_view::npos) {
         native = qs(program);
@@ -44,21 +48,67 @@ Result startProgram(std::string_view program, const std::vector<std::string>& ar
         native = QStandardPaths::findExecutable(qs(program));
     }
     if (native.isEmpty() || !QFileInfo(native).isFile())
-        return failure("Program not found: \"" + std::string(program) + "\"");
+        return {{}, "Program not found: \"" + std::string(program) + "\""};
     if (!QFileInfo(native).isExecutable())
-        return failure("Not an executable program: \"" + std::string(program) + "\"");
+        return {{}, "Not an executable program: \"" + std::string(program) + "\""};
+    return {native, {}};
+}
 
+QStringList argumentList(const std::vector<std::string>& args)
+{
     QStringList arguments;
     arguments.reserve(static_cast<qsizetype>(args.size()));
     for (const std::string& a : args)
         arguments << QString::fromStdString(a);
+    return arguments;
+}
 
+}  // namespace
+
+Result startProgram(std::string_view program, const std::vector<std::string>& args)
+{
+    const Located found = locate(program);
+    if (found.native.isEmpty())
+        return failure(found.problem);
     QProcess process;
-    process.setProgram(native);
-    process.setArguments(arguments);
+    process.setProgram(found.native);
+    process.setArguments(argumentList(args));
     if (!process.startDetached())
         return failure("Cannot start \"" + std::string(program) + "\": " + process.errorString().toStdString());
     return Result{true, {}};
+}
+
+std::string findProgram(std::string_view program)
+{
+    return locate(program).native.toStdString();
+}
+
+RunResult runProgram(std::string_view program, const std::vector<std::string>& args)
+{
+    RunResult out;
+    const Located found = locate(program);
+    if (found.native.isEmpty()) {
+        out.message = found.problem;
+        return out;
+    }
+    QProcess process;
+    process.setProgram(found.native);
+    process.setArguments(argumentList(args));
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        out.message = "Cannot start \"" + std::string(program) + "\": " + process.errorString().toStdString();
+        return out;
+    }
+    out.started = true;
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit) {
+        out.message = "\"" + std::string(program) + "\" ended abnormally";
+        return out;
+    }
+    out.exitCode = process.exitCode();
+    return out;
 }
 
 Result openDocument(std::string_view windowsPath)

@@ -23,6 +23,24 @@ struct Result {
 // started.
 Result startProgram(std::string_view program, const std::vector<std::string>& args);
 
+// The native path of a program given as startProgram takes it; empty when it
+// cannot be found or is not an executable file.
+std::string findProgram(std::string_view program);
+
+// The end of a program that runProgram waited for.
+struct RunResult {
+    bool started = false;
+    int exitCode = -1;    // the program's exit code; -1 when it did not start or crashed
+    std::string message;  // why it did not start or did not end normally; empty otherwise
+    // Started and ended with exit code 0.
+    bool succeeded() const { return started && exitCode == 0; }
+};
+
+// Runs a program (found as startProgram finds it) and waits for its end,
+// however long it takes. Its standard output and error are discarded; it
+// inherits this process's environment.
+RunResult runProgram(std::string_view program, const std::vector<std::string>& args);
+
 // Opens a document (Windows-form path) with the desktop's application for
 // it. Fails, without asking the desktop, when the path is refused or the
 // file does not exist. Needs a QGuiApplication.

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@
 #include <vector>
 
 #include "viewer/app/componentlist.h"
+#include "viewer/app/itememail.h"
+#include "viewer/app/itemsheet.h"
 #include "viewer/app/viewerpanes.h"
 #include "viewer/imaging/jpegloader.h"
 #include "viewer/model/catalogue.h"
@@ -196,10 +199,20 @@ public:
     void ShowTileFullImage();
 
     // ---- Item sheet and e-mail ------------------------------------------------------
+    // The selected item's sheet on the printer the print dialog gives.
     void PrintItemSheet();
+    // The selected item's e-mail through the Send Email dialog and the mail
+    // hand-off; the hand-off is tried on the first e-mail only.
     void SendItemEmail();
-    // The mail hand-off is there (tried once per run).
+    // The mail hand-off can be used.
     bool LoadMapi();
+    // The print dialog (not owned); without one no sheet can be printed.
+    void SetSheetPrinter(SheetPrinter* printer) { sheetPrinter_ = printer; }
+    // Makes the Send Email dialog on the first e-mail; the application keeps
+    // it for the run. Without a maker no e-mail is sent.
+    void SetEmailForms(std::function<std::unique_ptr<EmailForm>()> make) { makeEmailForm_ = std::move(make); }
+    // The mail client (not owned); none: xdg-email.
+    void SetMailHandOff(MailHandOff* mail) { mail_ = mail; }
 
     // ---- Search ---------------------------------------------------------------
     // `query` as the search pane hands it (searchtext.h).
@@ -286,6 +299,17 @@ private:
     std::optional<std::string> pathInFolder(const std::string& folder, const std::string& name) const;
     // folder + "\" + name (no second separator after one the folder ends in).
     static std::string joinedPath(const std::string& folder, const std::string& name);
+    // The selected item's picture for its sheet and e-mail (root + relative).
+    std::string itemPicturePath(const CItemRecord& item) const;
+    // The item's texts for its sheet and e-mail; reads its note when needed.
+    ItemTexts itemTexts(CItemRecord& item);
+    SheetPrinter* sheetPrinter_ = nullptr;
+    std::function<std::unique_ptr<EmailForm>()> makeEmailForm_;
+    std::unique_ptr<EmailForm> emailForm_;
+    XdgEmail xdgEmail_;
+    MailHandOff* mail_ = nullptr;
+    bool mailTried_ = false;
+    bool mailLoaded_ = false;
 };
 
 }  // namespace orv::viewer

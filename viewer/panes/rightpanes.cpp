@@ -176,12 +176,8 @@ CItemTile::CItemTile(QWidget* parent, CViewerApp& app, int number)
     picture_.m_pTextFont = &pictureFont_;
     picture_.m_textLineHeight = 18;
     menu_ = new QMenu(this);
-    menu_->addAction(viewerText(210), this, [] {
-        // Item sheet printing comes with the viewer's services.
-    });
-    menu_->addAction(viewerText(211), this, [] {
-        // The item e-mail comes with the viewer's services.
-    });
+    menu_->addAction(viewerText(210), this, [this] { app_.PrintItemSheet(); });
+    menu_->addAction(viewerText(211), this, [this] { app_.SendItemEmail(); });
     applyColours();
 }
 

@@ -8,6 +8,8 @@
 
 #include "platform/text/collate.h"
 #include "viewer/app/viewerapp.h"
+#include "viewer/panes/sendemaildlg.h"
+#include "viewer/panes/sheetprinter.h"
 #include "viewer/panes/viewerdialogs.h"
 #include "viewer/panes/viewerdlg.h"
 
@@ -67,6 +69,11 @@ int RunViewer(const std::string& programDirectory, const std::vector<std::string
         splash.hide();
     };
     CViewerDlg window(app, waitForSplash);
+    // The print dialog belongs to the main window; the Send Email dialog to
+    // the application, which keeps it until the end of the run.
+    QtSheetPrinter printer(&window);
+    app.SetSheetPrinter(&printer);
+    app.SetEmailForms([] { return std::make_unique<CSendEmailDlg>(); });
     window.OnInitDialog();
     if (hooks.whenShown)
         QTimer::singleShot(0, &window, [&window, &hooks] { hooks.whenShown(window); });

@@ -95,6 +95,27 @@ TEST(StartProgram, RefusedPrograms)
     }
 }
 
+TEST(RunProgram, WaitsForTheEndAndGivesTheExitCode)
+{
+    orv::testing::TempDir dir;
+    const std::string out = (dir.path() / "out").string();
+    const process::RunResult done =
+        process::runProgram("sh", {"-c", "printf '%s' \"$1\" > \"$2\"; exit 3", "sh", "a b; c", out});
+    EXPECT_TRUE(done.started) << done.message;
+    EXPECT_EQ(done.exitCode, 3);
+    EXPECT_FALSE(done.succeeded());
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a b; c");
+
+    EXPECT_TRUE(process::runProgram("true", {}).succeeded());
+
+    const process::RunResult missing = process::runProgram("no-such-program-here", {});
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.message.empty());
+    EXPECT_EQ(process::findProgram("no-such-program-here"), "");
+    EXPECT_EQ(process::findProgram("sh").back(), 'h');
+}
+
 TEST(OpenDocument, ChecksTheFileFirst)
 {
     orv::testing::TempDir dir;

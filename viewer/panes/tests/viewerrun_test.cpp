@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QTimer>
 
 #include "platform/testsupport/readable.h"
 #include "platform/ui/scripted_prompter.h"
 #include "viewer/imaging/tests/testjpeg.h"
+#include "viewer/app/tests/mailprogram.h"
 #include "viewer/model/tests/cataloguefixture.h"
+#include "viewer/panes/sendemaildlg.h"
 #include "viewer/panes/viewerdialogs.h"
 #include "viewer/panes/viewerdlg.h"
 #include "viewer/panes/viewerrun.h"
@@ -139,6 +146,51 @@ TEST_F(Run, TheSplashTakesSplashJpg)
     hooks.whenShown = [](CViewerDlg& w) { w.done(0); };
     EXPECT_EQ(RunViewer(cat.root(), {}, hooks), 0);
     EXPECT_TRUE(hadPicture);
+}
+
+TEST_F(Run, AnItemsPrintAndEmailCommandsOpenTheirDialogs)
+{
+    ItemLine oak;
+    oak.dbName = "00_T1";
+    oak.directory = "tables";
+    cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Tables", "", 10, "p10")});
+    cat.items("Searches/Products/P10.htm", {oak});
+    MailProgramOnPath mail(MailProgramOnPath::Kind::Recording);
+    FakeClock clock;
+    std::vector<std::string> dialogs;
+    // Cancels whichever dialog shows modally.
+    const auto cancelNext = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (qobject_cast<QPrintDialog*>(modal))
+                dialogs.push_back("print");
+            else if (dynamic_cast<CSendEmailDlg*>(modal))
+                dialogs.push_back("email");
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+        });
+    };
+    run(clock, [&](CViewerDlg& w) {
+        // Tiles answer once the window has painted.
+        QApplication::processEvents();
+        w.repaint();
+        QComboBox* top = w.leftPane()->m_category->levelCombo(0);
+        top->hidePopup();
+        top->setCurrentIndex(0);
+        emit top->activated(0);
+        CItemTile& tile = *w.rightPane()->m_itemGrid->tile(0);
+        EXPECT_EQ(tile.caption(), "Desk lamp");
+        for (int command : {0, 1}) {
+            tile.OnRightButtonUp({10, 10});
+            EXPECT_TRUE(tile.menu()->isVisible());
+            cancelNext();
+            tile.menu()->actions().at(command)->trigger();
+            tile.menu()->hide();
+        }
+    });
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"print", "email"}));
+    EXPECT_EQ(mail.runs().size(), 0u);
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 
 TEST(AutomationSwitch, Spellings)
