@@ -112,8 +112,9 @@ TEST_F(SearchWindow, ControlsInTheirStartPlaces)
             EXPECT_EQ(control->geometry(), r.at);
         }
         EXPECT_EQ(control->isVisibleTo(&search()), r.shown);
-        if (r.caption)
+        if (r.caption) {
             EXPECT_EQ(qobject_cast<QAbstractButton*>(control)->text(), r.caption);
+        }
     }
     EXPECT_EQ(search().catalogueBox()->count(), 0);
     expectReadable(*window, "search pane, empty");
@@ -179,10 +180,12 @@ TEST_F(SearchWindow, ErrorsShowInThePane)
         search().searchButton()->click();
         EXPECT_EQ(search().resultLabel()->text(), r.label);
         EXPECT_EQ(showing(), r.showing);
-        if (r.help)
+        if (r.help) {
             EXPECT_EQ(search().helpBox()->toPlainText().left(int(std::strlen(r.help))), r.help);
-        if (!r.area.empty())
+        }
+        if (!r.area.empty()) {
             EXPECT_EQ(entries(search().areaWords()), r.area);
+        }
         expectReadable(*window, r.query);
     }
     shot("search-error");
