@@ -6,9 +6,9 @@
 // and the sound list. They hold no catalogue data: each user action goes to
 // a CViewerApp operation, which fills them back through ViewerPanes.
 //
-// The search, contacts, Goto Range and document list panes stand at their
-// places, empty; their contents come with the item pages and the search
-// pane.
+// The search, Goto Range and document list panes stand at their places,
+// empty; their contents come with the search pane. The contacts pane is in
+// contactspane.h.
 
 #include <array>
 #include <string>
@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include "viewer/panes/contactspane.h"
 #include "viewer/panes/imagepane.h"
 #include "viewer/panes/panekit.h"
 #include "viewer/panes/qtpanecanvas.h"
@@ -96,12 +97,6 @@ private:
 class CSearchPane : public Pane {
 public:
     explicit CSearchPane(QWidget* parent) : Pane(parent, "CSearchPane", Edge::None) {}
-};
-
-// Empty for now: the contacts list comes with the viewer's services.
-class CContactsPane : public Pane {
-public:
-    explicit CContactsPane(QWidget* parent) : Pane(parent, "CContactsPane", Edge::None) {}
 };
 
 // The item summary strip; empty for now.

@@ -56,12 +56,17 @@ QPixmap drawBitmap(SharedBitmap which)
             p.setBrush(selectionColour());
             p.drawEllipse(QPointF(8, 8), 3, 3);
         });
-    case SharedBitmap::Grid:
+    case SharedBitmap::Speaker:
         return drawn(16, 16, [](QPainter& p) {
-            p.fillRect(0, 0, 16, 16, QColor(230, 236, 245));
-            p.setPen(QColor(170, 185, 210));
-            p.drawLine(0, 15, 15, 15);
-            p.drawLine(15, 0, 15, 15);
+            p.setPen(Qt::black);
+            p.setBrush(QColor(90, 90, 90));
+            QPolygonF cone;
+            cone << QPointF(2, 6) << QPointF(5, 6) << QPointF(9, 2) << QPointF(9, 14) << QPointF(5, 10)
+                 << QPointF(2, 10);
+            p.drawPolygon(cone);
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(7, 2, 8, 12), -60 * 16, 120 * 16);
         });
     case SharedBitmap::Emblem:
         return drawn(16, 16, [](QPainter& p) { drawEmblem(p, QRectF(0, 0, 16, 16)); });

@@ -12,7 +12,7 @@ namespace orv::viewer {
 enum class SharedBitmap {
     Page = 133,      // a category's or item's documents
     Eye = 134,       // a category's items
-    Grid = 171,      // background of the picture panes
+    Speaker = 171,   // an item's sounds
     Emblem = 177,    // the About button
     Downloads = 183, // two boxes and an arrow
 };
