@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QToolButton>
 
 #include "viewer/app/viewerapp.h"
 #include "viewer/panes/viewerbitmaps.h"
@@ -64,11 +64,11 @@ CChoiceStripPane::CChoiceStripPane(QWidget* parent, CViewerApp& app) : Pane(pare
     name_ = placed<QLabel>(this, "id1056", 1, 437, 150, 20);
     name_->setAlignment(Qt::AlignCenter);
     name_->setTextFormat(Qt::PlainText);
-    view_ = paneButton(this, "id1077", 68, 462, 20, 20);
+    view_ = placed<QToolButton>(this, "id1077", 68, 462, 20, 20);
     view_->setIcon(QIcon(sharedBitmap(SharedBitmap::Eye)));
     view_->setIconSize(QSize(12, 12));
     view_->setEnabled(false);
-    connect(view_, &QPushButton::clicked, this, [this] {
+    connect(view_, &QToolButton::clicked, this, [this] {
         if (onView_)
             onView_();
     });

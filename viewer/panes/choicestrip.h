@@ -21,7 +21,7 @@
 #include "viewer/panes/qtpanecanvas.h"
 
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 namespace orv::viewer {
 
@@ -65,10 +65,10 @@ public:
     CChoiceTile* tile(int n) const { return tiles_[static_cast<std::size_t>(n)]; }
     int highlightedTile() const { return highlighted_ ? highlighted_->number() : -1; }
     QLabel* choiceName() const { return name_; }
-    QPushButton* viewButton() const { return view_; }
+    QToolButton* viewButton() const { return view_; }
 
 private:
-    QPushButton* view_ = nullptr;
+    QToolButton* view_ = nullptr;
     QLabel* name_ = nullptr;
     CChoiceTile* highlighted_ = nullptr;
     std::array<CChoiceTile*, Tiles> tiles_{};

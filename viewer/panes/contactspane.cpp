@@ -10,6 +10,7 @@ namespace orv::viewer {
 CContactsPane::CContactsPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CContactsPane"), app_(app)
 {
     contactCombo_ = placed<QComboBox>(this, "id1026", 5, 5, 280, 20);
+    contactCombo_->setFrame(false);
     contactText_ = new TextField(this, "id1029", TextField::Bar::AsNeeded);
     contactText_->setGeometry(5, 30, 280, 179);
     relationText_ = placed<QLabel>(this, "id1030", 5, 214, 280, 20);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "viewer/app/viewerapp.h"
 #include "viewer/panes/rightpanes.h"
@@ -18,9 +19,9 @@ namespace {
 
 constexpr int ButtonHeight = 20;
 
-QPushButton* pictureButton(QWidget* parent, const char* name, int x, int y, SharedBitmap picture)
+QToolButton* pictureButton(QWidget* parent, const char* name, int x, int y, SharedBitmap picture)
 {
-    QPushButton* button = paneButton(parent, name, x, y, 20, ButtonHeight);
+    auto* button = placed<QToolButton>(parent, name, x, y, 20, ButtonHeight);
     button->setIcon(QIcon(sharedBitmap(picture)));
     button->setIconSize(QSize(12, 12));
     return button;
@@ -56,6 +57,8 @@ ItemPageBase::ItemPageBase(QWidget* parent, const char* name, Edge edge, CViewer
 {
     const int y = layout.buttonsY;
     return_ = paneButton(this, "id1031", layout.returnX, y, 100, ButtonHeight, viewerText(112));
+    // The caption fills the button: narrow side margins keep it whole.
+    return_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }"));
     title_ = placed<QLineEdit>(this, "id1014", layout.titleX, y, layout.titleWidth, ButtonHeight);
     title_->setReadOnly(true);
     title_->setAlignment(Qt::AlignCenter);
@@ -67,12 +70,12 @@ ItemPageBase::ItemPageBase(QWidget* parent, const char* name, Edge edge, CViewer
         whiteBase(w);
         w->installEventFilter(this);
     }
-    for (QPushButton* b : {sounds_, extraLarge_, documents_})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{sounds_, extraLarge_, documents_})
         b->setEnabled(false);
     connect(return_, &QPushButton::clicked, this, [this] { command(ItemCommand::ReturnToSelection); });
-    connect(documents_, &QPushButton::clicked, this, [this] { command(ItemCommand::Documents); });
+    connect(documents_, &QToolButton::clicked, this, [this] { command(ItemCommand::Documents); });
     connect(extraLarge_, &QPushButton::clicked, this, [this] { command(ItemCommand::ExtraLarge); });
-    connect(sounds_, &QPushButton::clicked, this, [this] { command(ItemCommand::Sounds); });
+    connect(sounds_, &QToolButton::clicked, this, [this] { command(ItemCommand::Sounds); });
 
     pictureFont_ = paneFont(layout.fontHeight);
     const QRect& area = layout.picture;

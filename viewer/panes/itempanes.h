@@ -33,6 +33,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QToolButton;
 
 namespace orv::viewer {
 
@@ -88,8 +89,8 @@ protected:
 private:
     CViewerApp& app_;
     QLineEdit* title_ = nullptr;
-    QPushButton* sounds_ = nullptr;
-    QPushButton* documents_ = nullptr;
+    QToolButton* sounds_ = nullptr;
+    QToolButton* documents_ = nullptr;
     QPushButton* extraLarge_ = nullptr;
     QPushButton* return_ = nullptr;
     QFont pictureFont_;
