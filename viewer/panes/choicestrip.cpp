@@ -1,5 +1,6 @@
 #include "viewer/panes/choicestrip.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -99,6 +100,14 @@ void CChoiceStripPane::ClearChoices()
 
 void CChoiceStripPane::SetChoiceName(const QString& name)
 {
+    // A caption of up to 27 characters fits the line in a smaller font
+    // rather than losing its end.
+    constexpr int Normal = 12, Smallest = 8;
+    int height = Normal;
+    for (; height > Smallest; --height)
+        if (QFontMetrics(paneFont(height)).horizontalAdvance(name) <= name_->width() - 4)
+            break;
+    name_->setFont(paneFont(height));
     name_->setText(name);
 }
 

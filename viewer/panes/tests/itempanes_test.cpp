@@ -56,7 +56,9 @@ protected:
         cat.page("Searches/CompList/C2.htm", {"\"Seat\",3,m3"});
         cat.page("Searches/MatLists/M1.htm", choices(12));  // 13 choices
         cat.page("Searches/MatLists/M2.htm", choices(11));  // 12
-        cat.page("Searches/MatLists/M3.htm", choices(1));   // 2
+        std::vector<std::string> seat = choices(1);
+        seat.push_back("long,C,\"MAHOGANY WOODGRAIN, MATT WAXED\",000000,,9");  // cut to 27 characters
+        cat.page("Searches/MatLists/M3.htm", seat);
         jpeg("mats/oak.jpg", 32, 32);
         jpeg("tables/large/00_Table1.jpg", 300, 200);
 
@@ -309,7 +311,10 @@ TEST_F(ItemPages, LargeItemPaneWithComponentsAndChoices)
     EXPECT_FALSE(largeItem().picture().m_pBits) << "no large picture";
     EXPECT_TRUE(largeItem().picture().m_bTextMode) << "the three words instead";
 
-    chooseComponent(0);  // Seat: 2 choices
+    chooseComponent(0);  // Seat: 3 choices
+    clickChoice(2);
+    EXPECT_EQ(strip().choiceName()->text(), "MAHOGANY WOODGRAIN, MATT WA");
+    expectReadable(w, "large item, the longest choice name");
     clickChoice(1);
     ASSERT_EQ(strip().highlightedTile(), 1);
     QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(30, 30), QPointF(30, 30), Qt::LeftButton, Qt::LeftButton,
