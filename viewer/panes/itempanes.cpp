@@ -27,14 +27,6 @@ QToolButton* pictureButton(QWidget* parent, const char* name, int x, int y, Shar
     return button;
 }
 
-void whiteBase(QWidget* w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::Button, Qt::white);
-    w->setPalette(pal);
-}
-
 }  // namespace
 
 void runItemCommand(CViewerApp& app, ItemCommand command)
@@ -66,10 +58,8 @@ ItemPageBase::ItemPageBase(QWidget* parent, const char* name, Edge edge, CViewer
     sounds_ = pictureButton(this, "id1072", layout.soundsX, y, SharedBitmap::Speaker);
     extraLarge_ = paneButton(this, "id1063", layout.extraLargeX, y, 60, ButtonHeight, viewerText(105));
     documents_ = pictureButton(this, "id1062", layout.documentsX, y, SharedBitmap::Page);
-    for (QWidget* w : std::initializer_list<QWidget*>{return_, title_, sounds_, extraLarge_, documents_}) {
-        whiteBase(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{return_, title_, sounds_, extraLarge_, documents_})
         w->installEventFilter(this);
-    }
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{sounds_, extraLarge_, documents_})
         b->setEnabled(false);
     connect(return_, &QPushButton::clicked, this, [this] { command(ItemCommand::ReturnToSelection); });
