@@ -1,7 +1,6 @@
 #include "viewer/panes/choicestrip.h"
 
 #include <QFontMetrics>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -65,9 +64,7 @@ CChoiceStripPane::CChoiceStripPane(QWidget* parent, CViewerApp& app) : Pane(pare
     name_ = placed<QLabel>(this, "id1056", 1, 437, 150, 20);
     name_->setAlignment(Qt::AlignCenter);
     name_->setTextFormat(Qt::PlainText);
-    view_ = placed<QToolButton>(this, "id1077", 68, 462, 20, 20);
-    view_->setIcon(QIcon(sharedBitmap(SharedBitmap::Eye)));
-    view_->setIconSize(QSize(12, 12));
+    view_ = bitmapButton(this, "id1077", 68, 462, sharedBitmap(SharedBitmap::Eye));
     view_->setEnabled(false);
     connect(view_, &QToolButton::clicked, this, [this] {
         if (onView_)

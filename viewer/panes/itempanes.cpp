@@ -1,7 +1,6 @@
 #include "viewer/panes/itempanes.h"
 
 #include <QEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,14 +17,6 @@ namespace orv::viewer {
 namespace {
 
 constexpr int ButtonHeight = 20;
-
-QToolButton* pictureButton(QWidget* parent, const char* name, int x, int y, SharedBitmap picture)
-{
-    auto* button = placed<QToolButton>(parent, name, x, y, 20, ButtonHeight);
-    button->setIcon(QIcon(sharedBitmap(picture)));
-    button->setIconSize(QSize(12, 12));
-    return button;
-}
 
 }  // namespace
 
@@ -55,9 +46,9 @@ ItemPageBase::ItemPageBase(QWidget* parent, const char* name, Edge edge, CViewer
     title_->setReadOnly(true);
     title_->setAlignment(Qt::AlignCenter);
     title_->setContextMenuPolicy(Qt::NoContextMenu);
-    sounds_ = pictureButton(this, "id1072", layout.soundsX, y, SharedBitmap::Speaker);
+    sounds_ = bitmapButton(this, "id1072", layout.soundsX, y, sharedBitmap(SharedBitmap::Speaker));
     extraLarge_ = paneButton(this, "id1063", layout.extraLargeX, y, 60, ButtonHeight, viewerText(105));
-    documents_ = pictureButton(this, "id1062", layout.documentsX, y, SharedBitmap::Page);
+    documents_ = bitmapButton(this, "id1062", layout.documentsX, y, sharedBitmap(SharedBitmap::Page));
     for (QWidget* w : std::initializer_list<QWidget*>{return_, title_, sounds_, extraLarge_, documents_})
         w->installEventFilter(this);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{sounds_, extraLarge_, documents_})
