@@ -64,7 +64,8 @@ CChoiceStripPane::CChoiceStripPane(QWidget* parent, CViewerApp& app) : Pane(pare
     name_ = placed<QLabel>(this, "id1056", 1, 437, 150, 20);
     name_->setAlignment(Qt::AlignCenter);
     name_->setTextFormat(Qt::PlainText);
-    view_ = bitmapButton(this, "id1077", 68, 462, sharedBitmap(SharedBitmap::Eye));
+    view_ = pictureButton(this, "id1077", SharedBitmap::Eye);
+    view_->move(68, 462);
     view_->setEnabled(false);
     connect(view_, &QToolButton::clicked, this, [this] {
         if (onView_)

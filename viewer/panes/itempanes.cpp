@@ -46,9 +46,11 @@ ItemPageBase::ItemPageBase(QWidget* parent, const char* name, Edge edge, CViewer
     title_->setReadOnly(true);
     title_->setAlignment(Qt::AlignCenter);
     title_->setContextMenuPolicy(Qt::NoContextMenu);
-    sounds_ = bitmapButton(this, "id1072", layout.soundsX, y, sharedBitmap(SharedBitmap::Speaker));
+    sounds_ = pictureButton(this, "id1072", SharedBitmap::Loudspeaker);
+    sounds_->move(layout.soundsX, y);
     extraLarge_ = paneButton(this, "id1063", layout.extraLargeX, y, 60, ButtonHeight, viewerText(105));
-    documents_ = bitmapButton(this, "id1062", layout.documentsX, y, sharedBitmap(SharedBitmap::Page));
+    documents_ = pictureButton(this, "id1062", SharedBitmap::Page);
+    documents_->move(layout.documentsX, y);
     for (QWidget* w : std::initializer_list<QWidget*>{return_, title_, sounds_, extraLarge_, documents_})
         w->installEventFilter(this);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{sounds_, extraLarge_, documents_})

@@ -17,16 +17,6 @@ namespace orv::viewer {
 
 namespace {
 
-constexpr int IconSide = 12;
-
-QToolButton* pictureButton(QWidget* parent, const char* name, SharedBitmap picture)
-{
-    auto* button = placed<QToolButton>(parent, name, 0, 0, 20, 20);
-    button->setIcon(QIcon(sharedBitmap(picture)));
-    button->setIconSize(QSize(IconSide, IconSide));
-    return button;
-}
-
 QByteArray idName(int id)
 {
     return "id" + QByteArray::number(id);

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QToolButton>
 
 #include "viewer/model/strings.h"
 
@@ -135,14 +134,6 @@ QString viewerText(int id)
 {
     const std::string_view text = LoadViewerString(id);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QToolButton* bitmapButton(QWidget* parent, const char* name, int x, int y, const QPixmap& picture)
-{
-    auto* button = placed<QToolButton>(parent, name, x, y, 20, 20);
-    button->setIcon(QIcon(picture));
-    button->setIconSize(QSize(12, 12));
-    return button;
 }
 
 }  // namespace orv::viewer

@@ -22,7 +22,6 @@
 #include <QWidget>
 
 class QPainter;
-class QToolButton;
 
 namespace orv::viewer {
 
@@ -84,9 +83,5 @@ public:
 
 // The text of a viewer string number as a QString.
 QString viewerText(int id);
-
-// A 20 x 20 button at pane pixels showing one of the shared pictures
-// (viewerbitmaps.h) and no text.
-QToolButton* bitmapButton(QWidget* parent, const char* name, int x, int y, const QPixmap& picture);
 
 }  // namespace orv::viewer

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 
 #include "viewer/panes/panekit.h"
 
@@ -56,17 +57,12 @@ QPixmap drawBitmap(SharedBitmap which)
             p.setBrush(selectionColour());
             p.drawEllipse(QPointF(8, 8), 3, 3);
         });
-    case SharedBitmap::Speaker:
+    case SharedBitmap::Grid:
         return drawn(16, 16, [](QPainter& p) {
-            p.setPen(Qt::black);
-            p.setBrush(QColor(90, 90, 90));
-            QPolygonF cone;
-            cone << QPointF(2, 6) << QPointF(5, 6) << QPointF(9, 2) << QPointF(9, 14) << QPointF(5, 10)
-                 << QPointF(2, 10);
-            p.drawPolygon(cone);
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
-            p.drawArc(QRectF(7, 2, 8, 12), -60 * 16, 120 * 16);
+            p.fillRect(0, 0, 16, 16, QColor(230, 236, 245));
+            p.setPen(QColor(170, 185, 210));
+            p.drawLine(0, 15, 15, 15);
+            p.drawLine(15, 0, 15, 15);
         });
     case SharedBitmap::Emblem:
         return drawn(16, 16, [](QPainter& p) { drawEmblem(p, QRectF(0, 0, 16, 16)); });
@@ -81,6 +77,18 @@ QPixmap drawBitmap(SharedBitmap which)
             arrow << QPointF(6, 1) << QPointF(10, 1) << QPointF(10, 4) << QPointF(12, 4) << QPointF(8, 8)
                   << QPointF(4, 4) << QPointF(6, 4);
             p.drawPolygon(arrow);
+        });
+    case SharedBitmap::Loudspeaker:
+        return drawn(16, 16, [](QPainter& p) {
+            p.setPen(Qt::black);
+            p.setBrush(QColor(90, 90, 90));
+            QPolygonF speaker;
+            speaker << QPointF(2, 6) << QPointF(5, 6) << QPointF(9, 2) << QPointF(9, 14) << QPointF(5, 10)
+                    << QPointF(2, 10);
+            p.drawPolygon(speaker);
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(7, 5, 5, 6), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(7, 3, 8, 10), -60 * 16, 120 * 16);
         });
     }
     return {};
@@ -134,6 +142,14 @@ const QIcon& programIcon()
         return i;
     }();
     return icon;
+}
+
+QToolButton* pictureButton(QWidget* parent, const char* name, SharedBitmap picture)
+{
+    auto* button = placed<QToolButton>(parent, name, 0, 0, 20, 20);
+    button->setIcon(QIcon(sharedBitmap(picture)));
+    button->setIconSize(QSize(12, 12));
+    return button;
 }
 
 }  // namespace orv::viewer
