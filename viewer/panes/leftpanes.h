@@ -6,9 +6,8 @@
 // and the sound list. They hold no catalogue data: each user action goes to
 // a CViewerApp operation, which fills them back through ViewerPanes.
 //
-// The search pane, the Goto Range strip and the document list have their
-// own headers; the contacts pane stands at its place, empty; its contents
-// come with the item pages.
+// The search pane, the Goto Range strip, the document list and the
+// contacts pane have their own headers.
 
 #include <array>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include <QString>
 
+#include "viewer/panes/contactspane.h"
 #include "viewer/panes/imagepane.h"
 #include "viewer/panes/listpanes.h"
 #include "viewer/panes/panekit.h"
@@ -92,12 +92,6 @@ private:
     QComboBox* catalogueList_ = nullptr;
     QToolButton* catalogueDocuments_ = nullptr;
     QToolButton* catalogueDownloads_ = nullptr;
-};
-
-// Empty for now: the contacts list comes with the viewer's services.
-class CContactsPane : public Pane {
-public:
-    explicit CContactsPane(QWidget* parent) : Pane(parent, "CContactsPane", Edge::None) {}
 };
 
 class CSoundListPane : public Pane {

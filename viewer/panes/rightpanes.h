@@ -2,8 +2,7 @@
 
 // The panes of the viewer's right column: the description strip with the
 // About button, the item grid of 16 tiles with its page scroll bar, and the
-// item page, movie and large item panes (at their places, empty: their
-// contents come with the item pages).
+// movie pane (at its place, empty). The item pages are in itempanes.h.
 
 #include <array>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <QString>
 
 #include "viewer/panes/imagepane.h"
+#include "viewer/panes/itempanes.h"
 #include "viewer/panes/panekit.h"
 #include "viewer/panes/qtpanecanvas.h"
 
@@ -133,18 +133,10 @@ private:
     std::array<CItemTile*, Tiles> tiles_{};
 };
 
-// Empty for now: the item pages come with their own issue.
-class CItemPagePane : public Pane {
-public:
-    explicit CItemPagePane(QWidget* parent) : Pane(parent, "CItemPagePane", Edge::None) {}
-};
+// Empty for now.
 class CMoviePane : public Pane {
 public:
     explicit CMoviePane(QWidget* parent) : Pane(parent, "CMoviePane") {}
-};
-class CLargeItemPane : public Pane {
-public:
-    explicit CLargeItemPane(QWidget* parent) : Pane(parent, "CLargeItemPane") {}
 };
 
 }  // namespace orv::viewer

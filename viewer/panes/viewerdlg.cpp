@@ -49,7 +49,7 @@ CLeftPane::CLeftPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CLeftPane
     m_currentPane = m_category;
     m_search = placedPane<CSearchPane>(this, 3, 56, 290, 244, false, app);
     m_search->PlaceControls();
-    m_contacts = placedPane<CContactsPane>(this, 3, 56, 290, 244, false);
+    m_contacts = placedPane<CContactsPane>(this, 3, 56, 290, 244, false, app);
     m_viewMode = placedPane<CViewModePane>(this, 3, 300, 290, 224, true, app);
     m_toolbar = placedPane<CToolbarPane>(this, 3, 524, 290, 26, true, app);
 }
@@ -72,11 +72,10 @@ void CLeftPane::ShowSearchPane()
     showMiddle(m_search);
 }
 
-void CLeftPane::ShowContactsPane(bool)
+void CLeftPane::ShowContactsPane(bool emailOnly)
 {
-    // The contacts list is filled by the contacts pane, which comes with the
-    // viewer's services.
     showMiddle(m_contacts);
+    m_contacts->FillContacts(emailOnly);
 }
 
 void CLeftPane::ShowMemo(bool show)
@@ -100,10 +99,10 @@ CRightPane::CRightPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CRightP
 {
     m_description = placedPane<CDescriptionPane>(this, 3, 1, 492, 55, true);
     m_description->ArrangeControls();
-    m_itemPage = placedPane<CItemPagePane>(this, 3, 56, 492, 492, false);
+    m_itemPage = placedPane<CItemPagePane>(this, 3, 56, 492, 492, false, app);
     // No media player to fail here: the movie pane always exists.
     m_movie = placedPane<CMoviePane>(this, 3, 56, 492, 492, false);
-    m_largeItem = placedPane<CLargeItemPane>(this, 3, 56, 492, 492, false);
+    m_largeItem = placedPane<CLargeItemPane>(this, 3, 56, 492, 492, false, app);
     m_itemGrid = placedPane<CItemGridPane>(this, 3, 56, 492, 492, true, app);
     m_currentPane = m_itemGrid;
 }
@@ -335,6 +334,10 @@ void CViewerDlg::showCatalogueButton(LevelButton button, bool shown)
 
 void CViewerDlg::enableButton(Button button, bool enabled)
 {
+    // The item pages' copies of the item buttons, and the choice strip's
+    // view button.
+    m_rightPane->m_itemPage->EnableButton(button, enabled);
+    m_rightPane->m_largeItem->EnableButton(button, enabled);
     CViewModePane& mode = *m_leftPane->m_viewMode;
     switch (button) {
     case Button::ViewAll: mode.m_viewAllButton->setEnabled(enabled); break;
@@ -345,8 +348,8 @@ void CViewerDlg::enableButton(Button button, bool enabled)
     // Searching is offered only when the search database was there at start.
     case Button::SearchChoice: mode.m_searchChoice->setEnabled(enabled && app_.SearchAvailable()); break;
     case Button::GotoRange: mode.m_gotoRange->m_gotoButton->setEnabled(enabled); break;
-    // The summary strip's copies of the item buttons; the item pages' copies
-    // and the choice view button come with the item pages.
+    // The summary strip's copies of the item buttons (the item pages' copies
+    // and the choice view button are set above).
     case Button::ItemDocuments: mode.m_gotoRange->m_documentsButton->setEnabled(enabled); break;
     case Button::ItemSounds: mode.m_gotoRange->m_soundsButton->setEnabled(enabled); break;
     case Button::ItemDownloads: mode.m_gotoRange->m_downloadsButton->setEnabled(enabled); break;
@@ -400,50 +403,75 @@ void CViewerDlg::setTileCaption(int tile, const std::string& caption)
         t->SetCaption(fromUtf8(caption));
 }
 
+CViewerDlg::PictureHost CViewerDlg::pictureOf(PictureTarget target)
+{
+    switch (target.slot) {
+    case PictureSlot::Tile:
+        if (CItemTile* t = tileOf(target))
+            return {&t->picture(), t, &tileWords_[static_cast<std::size_t>(target.index)]};
+        return {};
+    case PictureSlot::ItemPage: {
+        CItemPagePane* page = m_rightPane->m_itemPage;
+        return {&page->picture(), page, &itemPageWords_};
+    }
+    case PictureSlot::LargeItem: {
+        CLargeItemPane* page = m_rightPane->m_largeItem;
+        return {&page->picture(), page, &largeItemWords_};
+    }
+    case PictureSlot::Choice:
+        if (target.index < 0 || target.index >= CChoiceStripPane::Tiles)
+            return {};
+        CChoiceTile* t = m_rightPane->m_largeItem->choiceStrip()->tile(target.index);
+        return {&t->picture(), t, &choiceWords_[static_cast<std::size_t>(target.index)]};
+    }
+    return {};
+}
+
 void CViewerDlg::setPicture(PictureTarget target, PictureBlocks picture, int fitMode)
 {
-    CItemTile* t = tileOf(target);
-    if (!t)
+    const PictureHost host = pictureOf(target);
+    if (!host.picture)
         return;
     auto [info, bits] = picture.release();
-    CImagePane& p = t->picture();
+    CImagePane& p = *host.picture;
     p.m_bTextMode = false;
     p.m_backColour = CImagePane::NoColour;
     p.SetImage(info, bits, fitMode);
-    t->update();
+    host.widget->update();
 }
 
 void CViewerDlg::setPictureColour(PictureTarget target, COLORREF colour)
 {
-    if (CItemTile* t = tileOf(target)) {
-        t->picture().m_bTextMode = false;
-        t->picture().SetBackground(colour);
-        t->update();
-    }
+    const PictureHost host = pictureOf(target);
+    if (!host.picture)
+        return;
+    host.picture->m_bTextMode = false;
+    host.picture->SetBackground(colour);
+    host.widget->update();
 }
 
 void CViewerDlg::setPictureWords(PictureTarget target, const std::array<std::string, 3>& words)
 {
-    CItemTile* t = tileOf(target);
-    if (!t)
+    const PictureHost host = pictureOf(target);
+    if (!host.picture)
         return;
-    auto& kept = tileWords_[static_cast<std::size_t>(target.index)];
+    std::array<std::string, 3>& kept = *host.words;
     kept = words;
-    t->picture().SetText(kept[0].c_str(), kept[1].c_str(), kept[2].c_str());
-    t->update();
+    host.picture->SetText(kept[0].c_str(), kept[1].c_str(), kept[2].c_str());
+    host.widget->update();
 }
 
 void CViewerDlg::clearPicture(PictureTarget target)
 {
-    CItemTile* t = tileOf(target);
-    if (!t)
+    const PictureHost host = pictureOf(target);
+    if (!host.picture)
         return;
-    CImagePane& p = t->picture();
+    CImagePane& p = *host.picture;
     p.SetImage(nullptr, nullptr, 1);
     p.m_bTextMode = false;
     p.m_backColour = CImagePane::NoColour;
     p.m_bFrame = false;
-    t->update();
+    host.widget->update();
 }
 
 void CViewerDlg::highlightTile(int tile)
@@ -463,14 +491,19 @@ void CViewerDlg::setCountText(const std::string& text)
 
 void CViewerDlg::setScrollRange(ScrollBar bar, int lastIndex, int position)
 {
-    // The choice strip's bar comes with the large item pane.
-    if (bar == ScrollBar::ItemGrid)
-        m_rightPane->m_itemGrid->scrollPane()->SetRange(lastIndex, position);
+    CPageScrollPane* pane = bar == ScrollBar::ItemGrid ? m_rightPane->m_itemGrid->scrollPane()
+                                                       : m_rightPane->m_largeItem->scrollPane();
+    pane->SetRange(lastIndex, position);
 }
 
-void CViewerDlg::setItemTitle(RightPane, const std::string&)
+void CViewerDlg::setItemTitle(RightPane pane, const std::string& title)
 {
-    // The titles of the item pages come with them.
+    switch (pane) {
+    case RightPane::ItemPage: m_rightPane->m_itemPage->SetTitle(QString::fromStdString(title)); break;
+    case RightPane::LargeItem: m_rightPane->m_largeItem->SetTitle(QString::fromStdString(title)); break;
+    case RightPane::Movie: break;
+    case RightPane::ItemGrid: break;
+    }
 }
 
 // ---- ViewerPanes: slots --------------------------------------------------------------------------
@@ -546,11 +579,25 @@ void CViewerDlg::hideSoundAndDocumentLists()
     m_leftPane->m_viewMode->m_documentList->hide();
 }
 
-// The components pane and the choice strip come with the item pages.
-void CViewerDlg::clearComponentLists() {}
-void CViewerDlg::fillComponentList(const std::vector<std::string>&) {}
-void CViewerDlg::highlightChoice(int) {}
-void CViewerDlg::setChoiceName(const std::string&) {}
+void CViewerDlg::clearComponentLists()
+{
+    m_rightPane->m_largeItem->ClearComponentLists();
+}
+
+void CViewerDlg::fillComponentList(const std::vector<std::string>& names)
+{
+    m_rightPane->m_largeItem->components()->FillList(names);
+}
+
+void CViewerDlg::highlightChoice(int tile)
+{
+    m_rightPane->m_largeItem->choiceStrip()->HighlightChoice(tile);
+}
+
+void CViewerDlg::setChoiceName(const std::string& name)
+{
+    m_rightPane->m_largeItem->choiceStrip()->SetChoiceName(QString::fromStdString(name));
+}
 
 // ---- ViewerPanes: search pane ------------------------------------------------------------------
 

@@ -161,9 +161,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The tile picture a target names; none for the item pages' pictures,
-    // which come with them.
+    // The item tile a target names; none for the other pictures.
     CItemTile* tileOf(PictureTarget target) const;
+    // The picture a target names, the widget that paints it and the place
+    // that keeps its three words; all none for a target without one.
+    struct PictureHost {
+        CImagePane* picture = nullptr;
+        QWidget* widget = nullptr;
+        std::array<std::string, 3>* words = nullptr;
+    };
+    PictureHost pictureOf(PictureTarget target);
 
     CViewerApp& app_;
     std::function<void()> waitForSplash_;
@@ -175,6 +182,9 @@ private:
     bool helpClosed_ = false;
     // Texts the image panes of the tiles point at.
     std::array<std::array<std::string, 3>, CItemGridPane::Tiles> tileWords_;
+    std::array<std::array<std::string, 3>, CChoiceStripPane::Tiles> choiceWords_;
+    std::array<std::string, 3> itemPageWords_;
+    std::array<std::string, 3> largeItemWords_;
 };
 
 }  // namespace orv::viewer

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
+#include "viewer/app/viewerapp.h"
 #include "viewer/panes/viewerdlg.h"
 #include "viewer/panes/viewerrun.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
@@ -31,6 +36,49 @@ TEST(SampleCatalogue, TheProgramShowsItsMainWindow)
     };
     EXPECT_EQ(RunViewer(dir.path().string() + "/", {}, hooks), 0);
     EXPECT_TRUE(shown);
+}
+
+
+// An item of the sample with components, opened in the large item pane: the
+// components and choices the publishing code wrote show in the panes.
+TEST(SampleCatalogue, AnItemWithComponentsShowsItsChoices)
+{
+    orv::testing::TempDir dir;
+    sample::makeSampleCatalogue(dir.path(), {.items = 40, .seed = 7});
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter usePrompter(prompter);
+    CViewerApp app(dir.path().string() + "/");
+    app.StartUp();
+    CViewerDlg w(app);
+    w.OnInitDialog();
+    w.show();
+    w.repaint();  // the first paint
+    QApplication::processEvents();
+
+    CLargeItemPane& page = *w.rightPane()->m_largeItem;
+    app.ViewAll();
+    const int total = app.Navigation().viewAllTotal;
+    ASSERT_GT(total, 0);
+    for (int position = 0; position < total && page.components()->componentList()->count() == 0; ++position) {
+        app.ShowItemPage(position / 16 * 16);
+        app.SelectTile(position % 16);
+        const CItemRecord* item = app.Navigation().selectedItem;
+        if (item && (item->Kind == 1 || item->Kind == 2)) {
+            app.OpenItem();
+            if (page.components()->componentList()->count() == 0)
+                app.ReturnToSelection();
+        }
+    }
+    ASSERT_TRUE(page.isVisible()) << "no item with components in the sample";
+    page.components()->componentList()->setCurrentRow(0);
+    CChoiceTile& first = *page.choiceStrip()->tile(0);
+    EXPECT_TRUE(first.picture().m_pBits || first.picture().m_backColour != CImagePane::NoColour)
+        << "the first choice shows its picture or colour";
+    app.SelectChoice(0);
+    EXPECT_FALSE(page.choiceStrip()->choiceName()->text().isEmpty());
+    orv::testing::expectReadable(w, "an item of the sample with components");
+    w.grab().save("/tmp/ovview-sample-largeitem.png");
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 
 }  // namespace
