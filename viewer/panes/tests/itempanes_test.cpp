@@ -170,6 +170,12 @@ TEST_F(ItemPages, ItemPageShowsTheItemAndRoutesItsButtons)
 TEST_F(ItemPages, MenuAnywhereAndDoubleClickOnThePictureOnly)
 {
     open();
+    // The print dialog is cancelled and the e-mail form never made: the
+    // commands reach the application and end there without a message.
+    struct CancelledPrint : SheetPrinter {
+        PrinterChoice ChoosePrinter() override { return {}; }
+    } cancelled;
+    app->SetSheetPrinter(&cancelled);
     struct Case {
         const char* page;
         int category;
