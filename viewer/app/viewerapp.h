@@ -194,6 +194,13 @@ public:
     void ShowExtraLargeImage();
     void ShowCredits();
     void ShowTileFullImage();
+    // The one full path the viewer was last opened on (root + relative
+    // name); replaced by every single-picture opening.
+    const std::string& DocumentPathBlock() const { return documentPath_; }
+    // The native file of a full path (root + relative name) the document
+    // viewer shows; nothing, after "Couldn't Open", for a path that would
+    // leave the catalogue root.
+    std::optional<std::string> CatalogueDocument(const std::string& fullPath) const;
 
     // ---- Item sheet and e-mail ------------------------------------------------------
     void PrintItemSheet();
@@ -280,6 +287,7 @@ private:
     std::array<bool, NavigationState::Levels> itemsButtonShown_{};
     std::unique_ptr<CComponentList> componentList_;
     CComponentEntry* selectedComponent_ = nullptr;
+    std::string documentPath_;
 };
 
 }  // namespace orv::viewer

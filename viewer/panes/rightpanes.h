@@ -138,10 +138,6 @@ class CItemPagePane : public Pane {
 public:
     explicit CItemPagePane(QWidget* parent) : Pane(parent, "CItemPagePane", Edge::None) {}
 };
-class CMoviePane : public Pane {
-public:
-    explicit CMoviePane(QWidget* parent) : Pane(parent, "CMoviePane") {}
-};
 class CLargeItemPane : public Pane {
 public:
     explicit CLargeItemPane(QWidget* parent) : Pane(parent, "CLargeItemPane") {}

@@ -12,6 +12,7 @@
 
 #include "platform/paths/paths.h"
 #include "viewer/app/viewerapp.h"
+#include "viewer/model/strings.h"
 #include "viewer/panes/viewerbitmaps.h"
 
 namespace orv::viewer {
@@ -99,8 +100,9 @@ CRightPane::CRightPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CRightP
     m_description = placedPane<CDescriptionPane>(this, 3, 1, 492, 55, true);
     m_description->ArrangeControls();
     m_itemPage = placedPane<CItemPagePane>(this, 3, 56, 492, 492, false);
-    // No media player to fail here: the movie pane always exists.
-    m_movie = placedPane<CMoviePane>(this, 3, 56, 492, 492, false);
+    m_movie = placedPane<CMoviePane>(this, 3, 56, 492, 492, false, app);
+    // Without a player no movie or sound is offered.
+    app.Navigation().movieAvailable = m_movie->HasPlayer();
     m_largeItem = placedPane<CLargeItemPane>(this, 3, 56, 492, 492, false);
     m_itemGrid = placedPane<CItemGridPane>(this, 3, 56, 492, 492, true, app);
     m_currentPane = m_itemGrid;
@@ -159,7 +161,8 @@ CViewerDlg::CViewerDlg(CViewerApp& app, std::function<void()> waitForSplash)
     setWindowTitle(QStringLiteral("o|v Windows Viewer - select a catalog"));
     setWindowIcon(programIcon());
     setFont(paneFont(12));
-    m_documentViewer = new CDocumentViewerDlg(this);
+    m_documentViewer = new CDocumentViewerDlg(this, app_);
+    m_documentViewer->setHelp([this](int topic) { ui::showHelp(HelpFile(), topic); });
 }
 
 CViewerDlg::~CViewerDlg()
@@ -462,9 +465,11 @@ void CViewerDlg::setScrollRange(ScrollBar bar, int lastIndex, int position)
         m_rightPane->m_itemGrid->scrollPane()->SetRange(lastIndex, position);
 }
 
-void CViewerDlg::setItemTitle(RightPane, const std::string&)
+void CViewerDlg::setItemTitle(RightPane pane, const std::string& title)
 {
-    // The titles of the item pages come with them.
+    // The titles of the item page and the large item pane come with them.
+    if (pane == RightPane::Movie)
+        m_rightPane->m_movie->SetTitle(fromUtf8(title));
 }
 
 // ---- ViewerPanes: slots --------------------------------------------------------------------------
@@ -505,14 +510,19 @@ void CViewerDlg::showMemo(bool shown)
     m_leftPane->ShowMemo(shown);
 }
 
-void CViewerDlg::playFile(const std::string&)
+void CViewerDlg::playFile(const std::string& path)
 {
-    // The movie pane's player comes with the item pages.
+    m_rightPane->m_movie->PlayFile(path);
 }
 
-void CViewerDlg::openDocumentViewer(const std::vector<std::string>&)
+void CViewerDlg::showDocumentViewer(int count, const std::vector<std::string>& names)
 {
-    // The document viewer's contents come with the item pages.
+    m_documentViewer->SetDocuments(count, names);
+    if (!m_documentViewer->OnInitDialog()) {
+        ViewerMessage(LoadViewerString(sid::NoBrowser));
+        return;
+    }
+    m_documentViewer->exec();
 }
 
 // ---- ViewerPanes: lists ----------------------------------------------------------------------------
