@@ -134,6 +134,29 @@ QIcon cursorIcon(CZoomPane::PaneCursor which, bool framed = false)
     return QIcon(pixmap);
 }
 
+// A push button of the top row whose caption, a size smaller than the
+// window's, needs only its own width and a thin bevel: "<<" fits the 20
+// pixels the row gives it.
+class RowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 3, metrics.height() + 2};
+    }
+    QSize sizeHint() const override { return minimumSizeHint().expandedTo(QPushButton::minimumSizeHint()); }
+};
+
+QPushButton* rowButton(QWidget* parent, const char* name, int x, int width, const QString& text)
+{
+    auto* button = placed<RowButton>(parent, name, x, 3, width, ButtonHeight);
+    button->setFont(paneFont(11));
+    button->setText(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
 }  // namespace
 
 CDocumentViewerDlg::CDocumentViewerDlg(QWidget* parent, CViewerApp& app)
@@ -145,6 +168,7 @@ CDocumentViewerDlg::CDocumentViewerDlg(QWidget* parent, CViewerApp& app)
 {
     setObjectName(QStringLiteral("CDocumentViewerDlg"));
     setModal(true);
+    setFont(paneFont(12));
 }
 
 CDocumentViewerDlg::~CDocumentViewerDlg()
@@ -180,12 +204,13 @@ void CDocumentViewerDlg::makeControls()
 {
     if (m_zoomPane)
         return;
-    m_backButton = paneButton(this, "id1033", 3, 3, 20, ButtonHeight, QStringLiteral("<<"));
-    m_forwardButton = paneButton(this, "id1034", 23, 3, 20, ButtonHeight, QStringLiteral(">>"));
+    m_backButton = rowButton(this, "id1033", 3, 20, QStringLiteral("<<"));
+    m_forwardButton = rowButton(this, "id1034", 23, 20, QStringLiteral(">>"));
     m_choiceBox = placed<QComboBox>(this, "id1035", 203, 3, 270, ButtonHeight);
+    m_choiceBox->setFrame(false);
     m_returnButton = paneButton(this, "id1025", 0, 3, 120, ButtonHeight, viewerText(112));
-    m_zoomAllButton = paneButton(this, "id1058", 3, 3, 60, ButtonHeight, viewerText(144));
-    m_zoomPrevButton = paneButton(this, "id1059", 143, 3, 60, ButtonHeight, viewerText(145));
+    m_zoomAllButton = rowButton(this, "id1058", 3, 60, viewerText(144));
+    m_zoomPrevButton = rowButton(this, "id1059", 143, 60, viewerText(145));
     const QIcon icons[4] = {cursorIcon(CZoomPane::PaneCursor::ZoomIn), cursorIcon(CZoomPane::PaneCursor::ZoomOut),
                             cursorIcon(CZoomPane::PaneCursor::Band, true),
                             cursorIcon(CZoomPane::PaneCursor::Band)};
@@ -194,7 +219,7 @@ void CDocumentViewerDlg::makeControls()
         QToolButton* b = placed<QToolButton>(this, ("id" + QByteArray::number(1060 + i)).constData(), 63 + 20 * i,
                                              3, 20, ButtonHeight);
         b->setIcon(icons[i]);
-        b->setIconSize(QSize(16, 16));
+        b->setIconSize(QSize(12, 12));
         b->setCheckable(true);
         b->setAutoExclusive(true);
         const int tool = tools[i];
@@ -204,13 +229,15 @@ void CDocumentViewerDlg::makeControls()
     m_zoomPane = new CZoomPane(this);
 
     connect(m_returnButton, &QPushButton::clicked, this, [this] { done(0); });
+    // Through the history: the view's own back and forward are not
+    // always taken.
     connect(m_backButton, &QPushButton::clicked, this, [this] {
         if (m_browser)
-            m_browser->back();
+            m_browser->history()->back();
     });
     connect(m_forwardButton, &QPushButton::clicked, this, [this] {
         if (m_browser)
-            m_browser->forward();
+            m_browser->history()->forward();
     });
     connect(m_choiceBox, &QComboBox::activated, this, [this](int index) { onChoice(index); });
     connect(m_zoomAllButton, &QPushButton::clicked, this, [this] { m_zoomPane->ZoomAll(); });
