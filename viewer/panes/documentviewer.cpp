@@ -134,27 +134,9 @@ QIcon cursorIcon(CZoomPane::PaneCursor which, bool framed = false)
     return QIcon(pixmap);
 }
 
-// A push button of the top row whose caption, a size smaller than the
-// window's, needs only its own width and a thin bevel: "<<" fits the 20
-// pixels the row gives it.
-class RowButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-    QSize minimumSizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 3, metrics.height() + 2};
-    }
-    QSize sizeHint() const override { return minimumSizeHint().expandedTo(QPushButton::minimumSizeHint()); }
-};
-
 QPushButton* rowButton(QWidget* parent, const char* name, int x, int width, const QString& text)
 {
-    auto* button = placed<RowButton>(parent, name, x, 3, width, ButtonHeight);
-    button->setFont(paneFont(11));
-    button->setText(text);
-    button->setAutoDefault(false);
-    return button;
+    return narrowButton(parent, name, x, 3, width, ButtonHeight, text);
 }
 
 }  // namespace

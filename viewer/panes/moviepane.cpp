@@ -2,6 +2,8 @@
 
 #include <QAudioOutput>
 #include <QLineEdit>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QUrl>
@@ -14,7 +16,7 @@ namespace orv::viewer {
 
 CMoviePane::CMoviePane(QWidget* parent, CViewerApp& app, Player player) : Pane(parent, "CMoviePane"), app_(app)
 {
-    m_returnButton = paneButton(this, "id1031", 75, 466, 100, 20, viewerText(112));
+    m_returnButton = narrowButton(this, "id1031", 75, 466, 100, 20, viewerText(112));
     m_title = placed<QLineEdit>(this, "id1014", 178, 466, 136, 20);
     m_title->setReadOnly(true);
     m_title->setAlignment(Qt::AlignCenter);
@@ -34,8 +36,12 @@ CMoviePane::CMoviePane(QWidget* parent, CViewerApp& app, Player player) : Pane(p
     video_ = new QVideoWidget(this);
     video_->setObjectName(QStringLiteral("id1050"));
     video_->setGeometry(3, 3, 486, 462);
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
+    // Sound only where there is somewhere to send it: the media back end
+    // does not survive an audio output without a device.
+    if (!QMediaDevices::defaultAudioOutput().isNull()) {
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+    }
     player_->setVideoOutput(video_);
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
         if (error != QMediaPlayer::NoError)
