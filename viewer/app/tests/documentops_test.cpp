@@ -12,7 +12,7 @@ namespace {
 // "Lamps & Co" with one category Lamps of two items (the first with an
 // extra-large picture) and a table whose Frame component offers pictures
 // in several folders and a colour.
-class Documents : public Browse {
+class DocumentOpenings : public Browse {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(Documents, ExtraLargeImageAndCredits)
+TEST_F(DocumentOpenings, ExtraLargeImageAndCredits)
 {
     app->OnSelectLevel(0, 0);
     app->SelectTile(1);
@@ -63,7 +63,7 @@ TEST_F(Documents, ExtraLargeImageAndCredits)
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
-TEST_F(Documents, ChoicePictureBesideTheSmallOne)
+TEST_F(DocumentOpenings, ChoicePictureBesideTheSmallOne)
 {
     app->OnSelectLevel(0, 1);
     app->SelectTile(0);
@@ -103,7 +103,7 @@ TEST_F(Documents, ChoicePictureBesideTheSmallOne)
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
-TEST_F(Documents, CaptionOfEachDocumentKind)
+TEST_F(DocumentOpenings, CaptionOfEachDocumentKind)
 {
     app->OnSelectLevel(0, 0);
     app->Navigation().categoryPathText = "Lamps\\";
@@ -119,7 +119,7 @@ TEST_F(Documents, CaptionOfEachDocumentKind)
     }
 }
 
-TEST_F(Documents, FullPathsStayBelowTheRoot)
+TEST_F(DocumentOpenings, FullPathsStayBelowTheRoot)
 {
     EXPECT_EQ(app->CatalogueDocument(cat.root() + "documents\\a.htm"), cat.root() + "documents/a.htm")
         << "a document that does not exist still goes to the browser";
