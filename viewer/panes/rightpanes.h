@@ -2,8 +2,8 @@
 
 // The panes of the viewer's right column: the description strip with the
 // About button, the item grid of 16 tiles with its page scroll bar, and the
-// item page, movie and large item panes (at their places, empty: their
-// contents come with the item pages).
+// item page and large item panes (at their places, empty: their contents
+// come with the item pages). The movie pane is in moviepane.h.
 
 #include <array>
 #include <functional>

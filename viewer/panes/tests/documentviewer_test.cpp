@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,19 +29,6 @@ const bool sandboxOff = [] {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return true;
 }();
-
-// Runs the event loop until `done` holds; false when it never does.
-bool waitFor(const std::function<bool()>& done)
-{
-    for (int turn = 0; turn < 6000; ++turn) {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 // "Lamps & Co" with one category of two lamps; Lamp 1 has an extra-large
 // picture; the catalogue has documents and a credits page.

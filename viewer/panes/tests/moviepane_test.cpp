@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -15,18 +14,6 @@ namespace {
 
 using namespace testing;
 using orv::testing::expectReadable;
-
-bool waitFor(const std::function<bool()>& done)
-{
-    for (int turn = 0; turn < 6000; ++turn) {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 // Two seconds of silence as an 8 kHz, 8-bit mono WAV file.
 std::string silence()
