@@ -157,9 +157,10 @@ public:
     virtual void showMemo(bool shown) = 0;
     // The movie pane's player takes a file (native path) and plays it.
     virtual void playFile(const std::string& path) = 0;
-    // Runs the document viewer modally: count -1 with one full path (root +
-    // relative name, the application's document path block), otherwise
-    // `names` relative to the catalogue's documents folder, `count` of them.
+    // Opens the document viewer, modal for the program: count -1 with one
+    // full path (root + relative name, the application's document path
+    // block), otherwise `names` relative to the catalogue's documents
+    // folder, `count` of them.
     virtual void showDocumentViewer(int count, const std::vector<std::string>& names) = 0;
 
     // ---- Lists -----------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QBitmap>
@@ -103,13 +105,19 @@ private:
     CDocumentViewerDlg::AddressOpener opener_;
 };
 
-bool webEngineInstalled()
+// The browser's helper process is there and may start: as root it refuses
+// to run inside its sandbox and ends the whole program, so there it is used
+// only when the user has switched the sandbox off himself.
+bool webEngineUsable()
 {
     QString process = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     if (process.isEmpty())
         process = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
     const QFileInfo info(process);
-    return info.isFile() && info.isExecutable();
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    return ::geteuid() != 0 || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QStringLiteral("--no-sandbox"));
 }
 
 // A tool button's picture from one of the zoom pane's cursors: black
@@ -145,7 +153,7 @@ CDocumentViewerDlg::CDocumentViewerDlg(QWidget* parent, CViewerApp& app)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint),
       app_(app),
-      browserMaker_([](QWidget* p) { return webEngineInstalled() ? new QWebEngineView(p) : nullptr; }),
+      browserMaker_([](QWidget* p) { return webEngineUsable() ? new QWebEngineView(p) : nullptr; }),
       addressOpener_(&CDocumentViewerDlg::openInDesktopBrowser)
 {
     setObjectName(QStringLiteral("CDocumentViewerDlg"));
@@ -266,10 +274,17 @@ void CDocumentViewerDlg::newBrowserPage()
 bool CDocumentViewerDlg::OnInitDialog()
 {
     makeControls();
-    if (!makeBrowser())
-        return false;
-    // A fresh history for each opening.
-    newBrowserPage();
+    // The browser starts a helper process: it is made the first time a
+    // document may need it, not for pictures only.
+    const bool picturesOnly = !m_documentNames.empty() &&
+                              std::all_of(m_documentNames.begin(), m_documentNames.end(),
+                                          [](const std::string& name) { return IsJpegPath(name); });
+    if (!picturesOnly) {
+        if (!makeBrowser())
+            return false;
+        // A fresh history for each opening.
+        newBrowserPage();
+    }
 
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -310,7 +325,8 @@ bool CDocumentViewerDlg::OnInitDialog()
         m_choiceBox->show();
         // Nothing shows until a name is picked.
         m_currentDocument.clear();
-        m_browser->hide();
+        if (m_browser)
+            m_browser->hide();
         m_zoomPane->hide();
         m_bOpenChoiceList = true;
     }
@@ -343,7 +359,8 @@ void CDocumentViewerDlg::showZoomGroup(bool zoom)
     for (QToolButton* b : m_toolButtons)
         b->setVisible(zoom);
     m_zoomPane->setVisible(zoom);
-    m_browser->setVisible(!zoom);
+    if (m_browser)
+        m_browser->setVisible(!zoom);
 }
 
 void CDocumentViewerDlg::setTool(int tool)
@@ -371,7 +388,8 @@ void CDocumentViewerDlg::ShowCurrentDocument()
         return;
     }
     showZoomGroup(false);
-    m_browser->setUrl(QUrl::fromLocalFile(QString::fromStdString(m_currentDocument)));
+    if (m_browser)
+        m_browser->setUrl(QUrl::fromLocalFile(QString::fromStdString(m_currentDocument)));
 }
 
 void CDocumentViewerDlg::OnCommandStateChange(int command, bool enable)

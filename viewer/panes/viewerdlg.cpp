@@ -522,7 +522,11 @@ void CViewerDlg::showDocumentViewer(int count, const std::vector<std::string>& n
         ViewerMessage(LoadViewerString(sid::NoBrowser));
         return;
     }
-    m_documentViewer->exec();
+    // Modal for the whole program, without a nested event loop: the
+    // operation that opened it is over when the user reads the document.
+    m_documentViewer->show();
+    m_documentViewer->raise();
+    m_documentViewer->activateWindow();
 }
 
 // ---- ViewerPanes: lists ----------------------------------------------------------------------------

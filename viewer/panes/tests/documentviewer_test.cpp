@@ -269,43 +269,38 @@ TEST_F(DocumentViewer, NoBrowserNoViewer)
                                            " See readme.txt"});
 }
 
-// The buttons of the main window open the viewer modally on one picture or
-// page, with the caption of what it shows and the help of what shows.
+// The buttons of the main window open the viewer, modal for the program,
+// on one picture or page, with the caption of what it shows and the help of
+// what shows.
 TEST_F(DocumentViewer, ExtraLargeImageAndCreditsButtons)
 {
     choose(0, 0);
-    grid().tile(0)->setFocus();
     app->SelectTile(0);
     QPushButton* xl = viewMode().m_extraLargeButton;
     ASSERT_TRUE(xl->isEnabled());
-
-    std::string caption;
-    int width = 0;
-    QTimer::singleShot(0, &viewer(), [&] {
-        caption = viewer().windowTitle().toStdString();
-        width = pictureWidth();
-        key(&viewer(), Qt::Key_F1);
-        viewer().grab().save("/tmp/ovview-documents-xl.png");
-        control<QPushButton>("id1025")->click();
-    });
     xl->click();
-    EXPECT_EQ(caption, "Lamp 1");
-    EXPECT_EQ(width, 120);
+    ASSERT_TRUE(viewer().isVisible());
+    EXPECT_TRUE(viewer().isModal());
+    EXPECT_EQ(viewer().windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(viewer().windowTitle(), "Lamp 1");
+    EXPECT_EQ(pictureWidth(), 120);
+    EXPECT_EQ(viewer().browser(), nullptr) << "a picture alone starts no browser";
+    key(&viewer(), Qt::Key_F1);
+    expectReadable(viewer(), "extra-large picture");
+    viewer().grab().save("/tmp/ovview-documents-xl.png");
+    control<QPushButton>("id1025")->click();
     EXPECT_FALSE(viewer().isVisible());
 
     QPushButton* credits = window->leftPane()->m_toolbar->creditsButton();
     ASSERT_TRUE(credits->isEnabled());
-    bool shown = false;
-    followLoads();
-    QTimer::singleShot(0, &viewer(), [&] {
-        caption = viewer().windowTitle().toStdString();
-        shown = browserShows("credits/credits.htm");
-        key(&viewer(), Qt::Key_F1);
-        control<QPushButton>("id1025")->click();
-    });
     credits->click();
-    EXPECT_EQ(caption, "Lamps & Co");
-    EXPECT_TRUE(shown);
+    ASSERT_TRUE(viewer().isVisible());
+    followLoads();
+    EXPECT_EQ(viewer().windowTitle(), "Lamps & Co");
+    EXPECT_TRUE(browserShows("credits/credits.htm"));
+    key(&viewer(), Qt::Key_F1);
+    control<QPushButton>("id1025")->click();
+    EXPECT_FALSE(viewer().isVisible());
 
     const std::vector<ui::HelpRequest> help = prompter.helpRequests();
     ASSERT_EQ(help.size(), 2u);
