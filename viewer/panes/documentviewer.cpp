@@ -255,13 +255,16 @@ bool CDocumentViewerDlg::makeBrowser()
 
 void CDocumentViewerDlg::newBrowserPage()
 {
-    QWebEnginePage* old = m_browser->page();
+    // Never asks the view for its page before it has one of ours: the view
+    // would make one on the shared profile, which keeps data on disk.
+    QWebEnginePage* old = m_page;
     auto* page = new ViewerPage(m_profile, m_browser, [this](const QUrl& url) {
         if (addressOpener_)
             addressOpener_(url);
     });
     m_browser->setPage(page);
-    if (old && old->parent() == m_browser)
+    m_page = page;
+    if (old)
         old->deleteLater();
     const auto follow = [this, page](QWebEnginePage::WebAction action, int command) {
         QAction* a = page->action(action);

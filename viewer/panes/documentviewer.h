@@ -31,6 +31,7 @@
 class QComboBox;
 class QPushButton;
 class QToolButton;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -113,6 +114,7 @@ private:
     CZoomPane* m_zoomPane = nullptr;
     QWebEngineView* m_browser = nullptr;
     QWebEngineProfile* m_profile = nullptr;
+    QWebEnginePage* m_page = nullptr;
     bool m_bLayout = false;
     bool m_bOpenChoiceList = false;
     int m_documentCount = 0;
