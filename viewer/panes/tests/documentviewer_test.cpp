@@ -84,7 +84,7 @@ protected:
     {
         return viewer().zoomPane()->isVisibleTo(&viewer()) && control<QPushButton>("id1058")->isVisibleTo(&viewer()) &&
                !control<QPushButton>("id1033")->isVisibleTo(&viewer()) &&
-               !viewer().browser()->isVisibleTo(&viewer());
+               (!viewer().browser() || !viewer().browser()->isVisibleTo(&viewer()));
     }
     bool browserGroupShown() const
     {
@@ -147,6 +147,20 @@ TEST_F(DocumentViewer, SeveralDocumentsWaitForAChoice)
     EXPECT_TRUE(browserShows("one.htm"));
     expectReadable(viewer(), "page");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+TEST_F(DocumentViewer, APictureThatDoesNotDecodeLeavesTheLastOne)
+{
+    cat.file("documents/bad.jpg", std::string("\xFF\xD8\xFF\xE0 not a picture", 18));
+    openOn(2, {"pictures/A.JPG", "bad.jpg"});
+    EXPECT_EQ(viewer().browser(), nullptr) << "pictures only: no browser";
+    emit viewer().choiceBox()->activated(0);
+    ASSERT_EQ(pictureWidth(), 64);
+    emit viewer().choiceBox()->activated(1);
+    EXPECT_EQ(pictureWidth(), 64);
+    EXPECT_TRUE(zoomGroupShown());
+    ASSERT_EQ(prompter.messages().size(), 1u) << "the loader's own message";
+    EXPECT_NE(prompter.lastMessage().text.rfind("Couldn't Open", 0), 0u) << prompter.transcript();
 }
 
 TEST_F(DocumentViewer, JpegNames)
