@@ -5,8 +5,8 @@
 # The first run makes the sample (2,000 generated items with their search
 # database) in build/sample-catalogue; later runs reuse it. The viewer reads
 # the catalogue of the folder its program file lies in, so a copy of ovview
-# is put into the sample's folder and started there. Arguments are passed on
-# to ovview.
+# is put into the sample's folder (with its help pages) and started there.
+# Arguments are passed on to ovview.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORVANTA_BUILD_DIR:-$top/build}"
@@ -23,4 +23,7 @@ if [ ! -f "$sample/.made" ]; then
   mv "$sample.partial" "$sample"
 fi
 cp "$build/viewer/ovview" "$sample/ovview"
+# The help pages go with the program.
+mkdir -p "$sample/_ovview_"
+cp "$build/viewer/_ovview_/"*.htm "$sample/_ovview_/"
 exec "$sample/ovview" "$@"

@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "platform/ui/housestyle.h"
+#include "platform/ui/mediabackend.h"
 #include "platform/ui/qt_prompter.h"
 #include "viewer/panes/viewerbitmaps.h"
 #include "viewer/panes/viewerrun.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 {
     // The windows are drawn in the designs' pixels.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    orv::ui::chooseMediaBackend();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ovview"));
     orv::ui::useHouseStyle();

@@ -275,7 +275,7 @@ void CViewerApp::ShowCatalogueDocuments()
     nav_.documentKind = 2;
     if (currentCatalogue_->documentCount < 0)
         LoadCatalogueDocuments(*currentCatalogue_);
-    panes().openDocumentViewer(currentCatalogue_->documents);
+    panes().showDocumentViewer(static_cast<int>(currentCatalogue_->documents.size()), currentCatalogue_->documents);
 }
 
 void CViewerApp::ShowCatalogueDownloads()
@@ -426,7 +426,7 @@ void CViewerApp::ShowCategoryDocuments(int level)
     for (int l = 0; l <= level; ++l)
         if (const CCategory* c = chosenCategory(l))
             nav_.categoryPathText += c->name + "\\";
-    panes().openDocumentViewer(category->documents);
+    panes().showDocumentViewer(static_cast<int>(category->documents.size()), category->documents);
 }
 
 void CViewerApp::ShowCategoryDownloads(int level)
@@ -806,7 +806,7 @@ void CViewerApp::ShowItemDocuments()
     if (item->documentCount < 0)
         LoadItemDocuments(GetCatalogueRoot(), *item);
     if (item->documentCount > 0)
-        panes().openDocumentViewer(item->documents);
+        panes().showDocumentViewer(static_cast<int>(item->documents.size()), item->documents);
 }
 
 void CViewerApp::PlayItemSounds()
@@ -816,10 +816,15 @@ void CViewerApp::PlayItemSounds()
         return;
     if (item->soundCount < 0)
         LoadItemDocuments(GetCatalogueRoot(), *item);
-    if (item->soundCount == 1)
-        PlaySound(item->sounds.front());
-    else if (item->soundCount > 1)
+    if (item->soundCount == 1) {
+        // Without a player one sound plays nothing, and says nothing.
+        if (!nav_.movieAvailable)
+            return;
+        if (const std::optional<std::string> sound = DocumentFile(item->sounds.front()))
+            panes().playFile(*sound);
+    } else if (item->soundCount > 1) {
         panes().showSoundList(item->sounds);
+    }
 }
 
 void CViewerApp::PlaySound(const std::string& name)

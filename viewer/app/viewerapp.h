@@ -197,6 +197,13 @@ public:
     void ShowExtraLargeImage();
     void ShowCredits();
     void ShowTileFullImage();
+    // The one full path the viewer was last opened on (root + relative
+    // name); replaced by every single-picture opening.
+    const std::string& DocumentPathBlock() const { return documentPath_; }
+    // The native file of a full path (root + relative name) the document
+    // viewer shows; nothing, after "Couldn't Open", for a path that would
+    // leave the catalogue root.
+    std::optional<std::string> CatalogueDocument(const std::string& fullPath) const;
 
     // ---- Item sheet and e-mail ------------------------------------------------------
     // The selected item's sheet on the printer the print dialog gives.
@@ -310,6 +317,7 @@ private:
     MailHandOff* mail_ = nullptr;
     bool mailTried_ = false;
     bool mailLoaded_ = false;
+    std::string documentPath_;
 };
 
 }  // namespace orv::viewer

@@ -157,7 +157,11 @@ public:
     virtual void showMemo(bool shown) = 0;
     // The movie pane's player takes a file (native path) and plays it.
     virtual void playFile(const std::string& path) = 0;
-    virtual void openDocumentViewer(const std::vector<std::string>& documents) = 0;
+    // Opens the document viewer, modal for the program: count -1 with one
+    // full path (root + relative name, the application's document path
+    // block), otherwise `names` relative to the catalogue's documents
+    // folder, `count` of them.
+    virtual void showDocumentViewer(int count, const std::vector<std::string>& names) = 0;
 
     // ---- Lists -----------------------------------------------------------------
     // Fills the document list pane with download files (each row shows the

@@ -20,6 +20,7 @@ inline constexpr int LostWord = 150;         // "lost", "item", "information": a
 inline constexpr int ItemWord = 151;
 inline constexpr int InformationWord = 152;
 inline constexpr int NoMediaPlayer = 154;
+inline constexpr int NoBrowser = 155;
 inline constexpr int AppTitle = 173;
 }  // namespace sid
 

@@ -238,7 +238,7 @@ CViewModePane::CViewModePane(QWidget* parent, CViewerApp& app) : Pane(parent, "C
 
     connect(m_viewAllButton, &QPushButton::clicked, this, [this] { app_.ViewAll(); });
     connect(m_openItemButton, &QPushButton::clicked, this, [this] { app_.OpenItem(); });
-    // XL Image opens the document viewer, which comes with the item pages.
+    connect(m_extraLargeButton, &QPushButton::clicked, this, [this] { app_.ShowExtraLargeImage(); });
 
     m_gotoRange = new CGotoRangePane(this, app_);
     m_gotoRange->setGeometry(3, 74, 284, 48);
@@ -273,7 +273,7 @@ CToolbarPane::CToolbarPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CTo
     help_ = paneButton(this, "id1027", 250, 3, 40, 20, viewerText(108));
     credits_ = paneButton(this, "id1071", 122, 3, 46, 20, viewerText(156));
     credits_->setEnabled(app.HasCredits());
-    // Credits opens the document viewer, which comes with the item pages.
+    connect(credits_, &QPushButton::clicked, this, [&app] { app.ShowCredits(); });
     for (const char* unused : {"id1100", "id1167"})
         paneButton(this, unused, 0, 0, 20, 20)->hide();
 }

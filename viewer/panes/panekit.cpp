@@ -112,6 +112,30 @@ QPushButton* paneButton(QWidget* parent, const char* name, int x, int y, int wid
     return button;
 }
 
+namespace {
+
+class NarrowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize minimumSizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 3, metrics.height() + 2};
+    }
+    QSize sizeHint() const override { return minimumSizeHint().expandedTo(QPushButton::minimumSizeHint()); }
+};
+
+}  // namespace
+
+QPushButton* narrowButton(QWidget* parent, const char* name, int x, int y, int width, int height, const QString& text)
+{
+    auto* button = placed<NarrowButton>(parent, name, x, y, width, height);
+    button->setFont(paneFont(11));
+    button->setText(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
 TextField::TextField(QWidget* parent, const char* name, Bar bar) : QPlainTextEdit(parent)
 {
     setObjectName(QString::fromLatin1(name));

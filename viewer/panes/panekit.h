@@ -71,6 +71,12 @@ W* placed(QWidget* parent, const char* name, int x, int y, int width, int height
 QPushButton* paneButton(QWidget* parent, const char* name, int x, int y, int width, int height,
                         const QString& text = {});
 
+// A push button whose caption is drawn a size smaller than the pane font,
+// inside a thin bevel: for the designs' buttons that are exactly as wide as
+// their caption ("<<" in 20 pixels, "Return to selection" in 100).
+QPushButton* narrowButton(QWidget* parent, const char* name, int x, int y, int width, int height,
+                          const QString& text);
+
 // A read-only multi-line text field of a fixed design size. Its smallest
 // readable size is one line (with the vertical bar when it has one), not the
 // two scroll bars' worth a scroll area asks for by default.

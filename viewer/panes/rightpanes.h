@@ -1,8 +1,8 @@
 #pragma once
 
 // The panes of the viewer's right column: the description strip with the
-// About button, the item grid of 16 tiles with its page scroll bar, and the
-// movie pane (at its place, empty). The item pages are in itempanes.h.
+// About button and the item grid of 16 tiles with its page scroll bar. The
+// item page, movie and large item panes are in itempanes.h and moviepane.h.
 
 #include <array>
 #include <functional>
@@ -131,12 +131,6 @@ private:
     CItemTile* highlighted_ = nullptr;
     CPageScrollPane* scroll_ = nullptr;
     std::array<CItemTile*, Tiles> tiles_{};
-};
-
-// Empty for now.
-class CMoviePane : public Pane {
-public:
-    explicit CMoviePane(QWidget* parent) : Pane(parent, "CMoviePane") {}
 };
 
 }  // namespace orv::viewer

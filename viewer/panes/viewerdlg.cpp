@@ -13,6 +13,7 @@
 
 #include "platform/paths/paths.h"
 #include "viewer/app/viewerapp.h"
+#include "viewer/model/strings.h"
 #include "viewer/panes/viewerbitmaps.h"
 
 namespace orv::viewer {
@@ -100,8 +101,9 @@ CRightPane::CRightPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CRightP
     m_description = placedPane<CDescriptionPane>(this, 3, 1, 492, 55, true);
     m_description->ArrangeControls();
     m_itemPage = placedPane<CItemPagePane>(this, 3, 56, 492, 492, false, app);
-    // No media player to fail here: the movie pane always exists.
-    m_movie = placedPane<CMoviePane>(this, 3, 56, 492, 492, false);
+    m_movie = placedPane<CMoviePane>(this, 3, 56, 492, 492, false, app);
+    // Without a player no movie or sound is offered.
+    app.Navigation().movieAvailable = m_movie->HasPlayer();
     m_largeItem = placedPane<CLargeItemPane>(this, 3, 56, 492, 492, false, app);
     m_itemGrid = placedPane<CItemGridPane>(this, 3, 56, 492, 492, true, app);
     m_currentPane = m_itemGrid;
@@ -160,7 +162,8 @@ CViewerDlg::CViewerDlg(CViewerApp& app, std::function<void()> waitForSplash)
     setWindowTitle(QStringLiteral("o|v Windows Viewer - select a catalog"));
     setWindowIcon(programIcon());
     setFont(paneFont(12));
-    m_documentViewer = new CDocumentViewerDlg(this);
+    m_documentViewer = new CDocumentViewerDlg(this, app_);
+    m_documentViewer->setHelp([this](int topic) { ui::showHelp(HelpFile(), topic); });
 }
 
 CViewerDlg::~CViewerDlg()
@@ -501,7 +504,7 @@ void CViewerDlg::setItemTitle(RightPane pane, const std::string& title)
     switch (pane) {
     case RightPane::ItemPage: m_rightPane->m_itemPage->SetTitle(QString::fromStdString(title)); break;
     case RightPane::LargeItem: m_rightPane->m_largeItem->SetTitle(QString::fromStdString(title)); break;
-    case RightPane::Movie: break;
+    case RightPane::Movie: m_rightPane->m_movie->SetTitle(fromUtf8(title)); break;
     case RightPane::ItemGrid: break;
     }
 }
@@ -544,14 +547,23 @@ void CViewerDlg::showMemo(bool shown)
     m_leftPane->ShowMemo(shown);
 }
 
-void CViewerDlg::playFile(const std::string&)
+void CViewerDlg::playFile(const std::string& path)
 {
-    // The movie pane's player comes with the item pages.
+    m_rightPane->m_movie->PlayFile(path);
 }
 
-void CViewerDlg::openDocumentViewer(const std::vector<std::string>&)
+void CViewerDlg::showDocumentViewer(int count, const std::vector<std::string>& names)
 {
-    // The document viewer's contents come with the item pages.
+    m_documentViewer->SetDocuments(count, names);
+    if (!m_documentViewer->OnInitDialog()) {
+        ViewerMessage(LoadViewerString(sid::NoBrowser));
+        return;
+    }
+    // Modal for the whole program, without a nested event loop: the
+    // operation that opened it is over when the user reads the document.
+    m_documentViewer->show();
+    m_documentViewer->raise();
+    m_documentViewer->activateWindow();
 }
 
 // ---- ViewerPanes: lists ----------------------------------------------------------------------------

@@ -21,7 +21,9 @@
 #include <QDialog>
 
 #include "viewer/app/viewerpanes.h"
+#include "viewer/panes/documentviewer.h"
 #include "viewer/panes/leftpanes.h"
+#include "viewer/panes/moviepane.h"
 #include "viewer/panes/panekit.h"
 #include "viewer/panes/rightpanes.h"
 #include "platform/ui/prompter.h"
@@ -74,12 +76,6 @@ private:
     void show(Pane* pane);
 };
 
-// The document viewer; its contents come with the item pages.
-class CDocumentViewerDlg : public QDialog {
-public:
-    explicit CDocumentViewerDlg(QWidget* parent) : QDialog(parent) { setObjectName("CDocumentViewerDlg"); }
-};
-
 class CViewerDlg : public QDialog, public ViewerPanes {
 public:
     static constexpr int HelpForPane = 131224;     // the context a pane's request carries
@@ -103,6 +99,7 @@ public:
     CRightPane* rightPane() const { return m_rightPane; }
     bool firstPaint() const { return m_bFirstPaint; }
     bool firstCursor() const { return m_bFirstCursor; }
+    CDocumentViewerDlg* documentViewer() const { return m_documentViewer; }
     // The help file as the Prompter gets it (Windows form).
     std::string HelpFile() const;
 
@@ -137,7 +134,7 @@ public:
     void setMemoText(const std::string& text) override;
     void showMemo(bool shown) override;
     void playFile(const std::string& path) override;
-    void openDocumentViewer(const std::vector<std::string>& documents) override;
+    void showDocumentViewer(int count, const std::vector<std::string>& names) override;
     void showDownloadList(const std::vector<std::string>& names,
                           const std::vector<std::string>& descriptions) override;
     void showSoundList(const std::vector<std::string>& names) override;

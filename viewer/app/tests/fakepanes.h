@@ -251,10 +251,10 @@ public:
         note("playFile " + path);
         played.push_back(path);
     }
-    void openDocumentViewer(const std::vector<std::string>& documents) override
+    void showDocumentViewer(int count, const std::vector<std::string>& names) override
     {
-        note("openDocumentViewer");
-        documentViewer.push_back(documents);
+        note("showDocumentViewer " + std::to_string(count));
+        documentViewer.push_back(names);
     }
     void showDownloadList(const std::vector<std::string>& names, const std::vector<std::string>& texts) override
     {

@@ -414,6 +414,14 @@ TEST_F(Kinds, DocumentsAndSounds)
 
     app->PlaySound("../../x");
     EXPECT_EQ(panes.played.size(), 1u);
+
+    // Without a player the one sound plays nothing and says nothing.
+    app->Navigation().movieAvailable = false;
+    const std::size_t before = prompter.messages().size();
+    app->PlayItemSounds();
+    EXPECT_EQ(panes.played.size(), 1u);
+    EXPECT_EQ(prompter.messages().size(), before);
+    app->Navigation().movieAvailable = true;
     EXPECT_EQ(app->DocumentFile("sub\\guide.pdf"), cat.root() + "documents/sub/guide.pdf");
     EXPECT_EQ(app->DocumentFile("..\\contacts.htm"), std::nullopt);
     EXPECT_EQ(messages(), (std::vector<std::string>{"Couldn't Open \r\n" + cat.root() + "documents\\../../x",

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "platform/testsupport/readable.h"
 #include "platform/ui/scripted_prompter.h"
@@ -87,6 +90,21 @@ protected:
     std::unique_ptr<CViewerApp> app;
     std::unique_ptr<CViewerDlg> window;
 };
+
+// Runs the event loop until `done` holds (a minute at most, for what a
+// helper process or a media back end does in the background); false when
+// it never does.
+inline bool waitFor(const std::function<bool()>& done)
+{
+    for (int turn = 0; turn < 6000; ++turn) {
+        if (done())
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
 
 // `n` items "<name> 1" ... in `directory`, of one kind.
 inline std::vector<ItemLine> itemLines(const std::string& name, int n, const std::string& directory, int kind = 3)

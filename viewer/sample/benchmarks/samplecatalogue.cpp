@@ -438,6 +438,10 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
             }
     }
     out.searchDatabase = publish(dbPath, root);
+    // The viewer's help pages, as a release carries them beside the viewer.
+    fs::create_directories(root / "_ovview_");
+    for (const fs::directory_entry& page : fs::directory_iterator(ORV_VIEWER_HELP_DIR))
+        fs::copy_file(page.path(), root / "_ovview_" / page.path().filename(), fs::copy_options::overwrite_existing);
     return out;
 }
 

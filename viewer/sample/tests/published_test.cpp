@@ -161,3 +161,16 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
 }
 
 }  // namespace
+
+namespace {
+
+// The help topics the viewer asks for, and its contents page, lie beside it
+// in every sample, as in a release.
+TEST_F(PublishedSample, HelpPagesBesideTheViewer)
+{
+    for (const char* page : {"index", "11600", "2001000", "2002000", "2002050", "2002060", "2002070", "2002080",
+                             "2003000", "2003010"})
+        EXPECT_TRUE(opens(std::string("_ovview_/") + page + ".htm")) << page;
+}
+
+}  // namespace
