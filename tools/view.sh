@@ -26,4 +26,10 @@ cp "$build/viewer/ovview" "$sample/ovview"
 # The help pages go with the program.
 mkdir -p "$sample/_ovview_"
 cp "$build/viewer/_ovview_/"*.htm "$sample/_ovview_/"
+# The viewer's browser refuses to run as root with its sandbox on; its pages
+# are local files and it fetches nothing from the network.
+if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+  echo "Running as root: the document browser runs without its sandbox." >&2
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 exec "$sample/ovview" "$@"
