@@ -153,7 +153,7 @@ TEST_F(Catalogue, CategoryDocumentsAndDownloads)
     cat.page("Searches/Ranges/R1.htm",
              {categoryRecord("Desk", "", 11, "p11", "dd", "dl"), categoryRecord("Floor", "", 12, "p12")});
     cat.page("Searches/RangeDocs/DD.htm", {"manual.pdf"});
-    cat.page("Searches/RangeDocs/DL.htm", {"\"spec/desk.dwg\",\"Drawing\""});
+    cat.page("Searches/RangeDocs/DL.htm", {"\"plans/desk.dwg\",\"Drawing\""});
     start();
     app->OnSelectLevel(0, 0);
     app->OnSelectLevel(1, 1);
@@ -171,7 +171,7 @@ TEST_F(Catalogue, CategoryDocumentsAndDownloads)
     EXPECT_EQ(app->Navigation().documentKind, 3);
 
     app->ShowCategoryDownloads(1);
-    EXPECT_EQ(panes.downloadNames, std::vector<std::string>{"spec/desk.dwg"});
+    EXPECT_EQ(panes.downloadNames, std::vector<std::string>{"plans/desk.dwg"});
     EXPECT_EQ(panes.downloadTexts, std::vector<std::string>{"Drawing"});
     EXPECT_TRUE(panes.downloadListShown);
 
