@@ -11,8 +11,6 @@ namespace orv::viewer {
 
 namespace {
 
-constexpr int KindSample = 100;
-
 bool isWordCharacter(char c)
 {
     return static_cast<unsigned char>(c) > 32;

@@ -16,11 +16,9 @@ namespace orv::viewer {
 
 namespace {
 
-constexpr int TilesPerPage = 16;
 constexpr int ChoicesPerPage = 12;
 constexpr int LastLevel = NavigationState::Levels - 1;
 
-constexpr int KindSample = 100;
 constexpr int KindMovie = 3000;
 
 // A movie record without a file name carries this in its place.
@@ -272,7 +270,7 @@ void CViewerApp::ShowCatalogueDocuments()
 {
     if (!currentCatalogue_)
         return;
-    nav_.documentKind = 2;
+    nav_.documentKind = KindCatalogue;
     if (currentCatalogue_->documentCount < 0)
         LoadCatalogueDocuments(*currentCatalogue_);
     panes().showDocumentViewer(static_cast<int>(currentCatalogue_->documents.size()), currentCatalogue_->documents);
@@ -417,7 +415,7 @@ void CViewerApp::ShowCategoryDocuments(int level)
     CCategory* category = chosenCategory(level);
     if (!category)
         return;
-    nav_.documentKind = 3;
+    nav_.documentKind = KindCategory;
     if (category->documentCount < 0)
         LoadCategoryDocuments(GetCatalogueRoot(), *category);
     if (category->documentCount <= 0)
@@ -802,7 +800,7 @@ void CViewerApp::ShowItemDocuments()
     CItemRecord* item = nav_.selectedItem;
     if (!item)
         return;
-    nav_.documentKind = 1;
+    nav_.documentKind = KindItem;
     if (item->documentCount < 0)
         LoadItemDocuments(GetCatalogueRoot(), *item);
     if (item->documentCount > 0)

@@ -48,6 +48,13 @@
 
 namespace orv::viewer {
 
+// The item tiles: this many to a page.
+inline constexpr int TilesPerPage = 16;
+// The CItemRecord::Kind of a sample (a colour or a picture swatch).
+inline constexpr int KindSample = 100;
+// NavigationState::documentKind: whose caption the document viewer shows.
+enum DocumentKind : int { KindItem = 1, KindCatalogue = 2, KindCategory = 3, KindChoice = 4 };
+
 // What the item tiles page through.
 enum class ListSource : int { CategoryItems = 1, ViewAll = 2, SearchHits = 3 };
 
@@ -72,7 +79,7 @@ struct NavigationState {
     int leftMode = 1;             // 1 categories, 2 search, 3 contacts
     bool navigationIdle = true;
     bool movieAvailable = true;
-    int documentKind = 0;
+    int documentKind = 0;         // a DocumentKind; 0 none
     std::string categoryPathText;
     int choicePageStart = 0;
     int selectedChoiceTile = -1;
