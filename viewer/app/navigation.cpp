@@ -588,6 +588,11 @@ void CViewerApp::ShowItemPage(int start)
         ClearTiles(shown);
 }
 
+std::string CViewerApp::itemDirectory(const CItemRecord& item) const
+{
+    return item.category && !item.category->directory.empty() ? item.category->directory : GetCatalogueRoot();
+}
+
 void CViewerApp::ShowTile(CItemRecord& item, int tile)
 {
     panes().setTileCaption(tile, item.ShortDescription);
@@ -595,9 +600,7 @@ void CViewerApp::ShowTile(CItemRecord& item, int tile)
         ShowSampleTile(item, tile);
         return;
     }
-    const std::string directory = item.category && !item.category->directory.empty() ? item.category->directory
-                                                                                     : GetCatalogueRoot();
-    showPictureOrWords(tileTarget(tile), directory + "small\\" + item.DbName + ".jpg", FitOneCopy);
+    showPictureOrWords(tileTarget(tile), itemDirectory(item) + "small\\" + item.DbName + ".jpg", FitOneCopy);
 }
 
 void CViewerApp::ShowSampleTile(CItemRecord& item, int tile)
@@ -740,8 +743,7 @@ void CViewerApp::OpenItem()
         nav_.memoShown = true;
     }
 
-    const std::string directory = item->category && !item->category->directory.empty() ? item->category->directory
-                                                                                       : root;
+    const std::string directory = itemDirectory(*item);
     const std::string largeImage = directory + "large\\" + item->DbName + ".jpg";
     nav_.itemPageOpen = true;
     panes().setItemKind(item->Kind);

@@ -313,6 +313,9 @@ private:
     std::optional<std::string> pathInFolder(const std::string& folder, const std::string& name) const;
     // folder + "\" + name (no second separator after one the folder ends in).
     static std::string joinedPath(const std::string& folder, const std::string& name);
+    // The folder of an item's pictures and movie: its category's directory,
+    // the catalogue root for an item without one.
+    std::string itemDirectory(const CItemRecord& item) const;
     // The selected item's picture for its sheet and e-mail (root + relative).
     std::string itemPicturePath(const CItemRecord& item) const;
     // The item's texts for its sheet and e-mail; reads its note when needed.
