@@ -295,12 +295,9 @@ void CViewerApp::SaveDownload(const std::string& name)
     const std::size_t sep = name.find_last_of("\\/");
     request.fileName = sep == std::string::npos ? name : name.substr(sep + 1);
     request.flags = ui::fd::OverwritePrompt;
-    std::optional<ui::FileResult> chosen;
-    try {
-        chosen = ui::fileDialog(request);
-    } catch (const ui::CancelError&) {
+    const auto chosen = ui::prompter().file(request);
+    if (!chosen)
         return;
-    }
     try {
         paths::copyFile(paths::fromNative(*source), chosen->fullPath, true);
     } catch (const std::exception& e) {
