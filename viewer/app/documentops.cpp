@@ -82,7 +82,7 @@ std::optional<std::string> CViewerApp::CatalogueDocument(const std::string& full
 {
     std::optional<std::string> native = CatalogueFile(GetCatalogueRoot(), fullPath);
     if (!native)
-        ViewerMessage("Couldn't Open \r\n" + fullPath);
+        reportCouldNotOpen(fullPath);
     return native;
 }
 

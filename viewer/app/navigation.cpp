@@ -92,8 +92,13 @@ std::optional<std::string> CViewerApp::fileInFolder(const std::string& folder, c
 {
     std::optional<std::string> native = pathInFolder(folder, name);
     if (!native)
-        ViewerMessage("Couldn't Open \r\n" + joinedPath(folder, name));
+        reportCouldNotOpen(joinedPath(folder, name));
     return native;
+}
+
+void CViewerApp::reportCouldNotOpen(const std::string& path)
+{
+    ViewerMessage("Couldn't Open \r\n" + path);
 }
 
 std::string CViewerApp::joinedPath(const std::string& folder, const std::string& name)

@@ -280,6 +280,8 @@ private:
     // root + folder + "\" + name, with the name kept inside the folder;
     // nothing (and "Couldn't Open" with the path) when it would leave it.
     std::optional<std::string> fileInFolder(const std::string& folder, const std::string& name) const;
+    // "Couldn't Open" with the path: a file that cannot be opened or is refused.
+    static void reportCouldNotOpen(const std::string& path);
     void restoreCategoryListing();
     // The count text and the page scroll bar for a list of `count`, and its
     // page at `start`; empty tiles for a negative start.
