@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "platform/testsupport/readable.h"
@@ -60,6 +61,14 @@ protected:
     {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
+    }
+    // The user clicks item tile `n`.
+    void clickTile(int n) const
+    {
+        const QPointF at(40, 40);
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid().tile(n)->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid().tile(n), &press);
     }
     std::vector<std::string> visibleLevels() const
     {
