@@ -3,12 +3,9 @@
 // Stand-ins for the desktop's xdg tools, first on PATH while the object
 // lives: an xdg-open that records the arguments of each call and opens
 // nothing, and an xdg-mime that answers "query filetype" and "query
-// default" from the tables a test sets. Both are small shell scripts in a
-// temporary folder.
-
+// default" from the tables a test sets.
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/fakeprograms.h"
 
 namespace orv::testing {
 
@@ -27,44 +24,31 @@ public:
         dir_.write("types", "");
         dir_.write("defaults", "");
         std::filesystem::create_directories(dir_.path() / "opened");
-        script("xdg-open",
-               "#!/bin/sh\n"
-               "dir=$(dirname \"$0\")\n"
-               "f=$(mktemp \"$dir/opened/.call.XXXXXX\")\n"
-               "printf '%s\\n' \"$@\" > \"$f\"\n"
-               "mv \"$f\" \"$dir/opened/call.$$\"\n");
-        script("xdg-mime",
-               "#!/bin/sh\n"
-               "dir=$(dirname \"$0\")\n"
-               "printf '%s\\n' \"$*\" >> \"$dir/mime.log\"\n"
-               "[ -e \"$dir/mime.fail\" ] && exit 4\n"
-               "case \"$1 $2\" in\n"
-               "'query filetype')\n"
-               "  while IFS='|' read -r suffix type; do\n"
-               "    case \"$3\" in *\"$suffix\") printf '%s\\n' \"$type\"; exit 0;; esac\n"
-               "  done < \"$dir/types\"\n"
-               "  exit 0;;\n"
-               "'query default')\n"
-               "  while IFS='|' read -r type app; do\n"
-               "    [ \"$type\" = \"$3\" ] && { printf '%s\\n' \"$app\"; exit 0; }\n"
-               "  done < \"$dir/defaults\"\n"
-               "  exit 0;;\n"
-               "esac\n"
-               "exit 1\n");
-        const char* path = std::getenv("PATH");
-        hadPath_ = path != nullptr;
-        oldPath_ = path ? path : "";
-        ::setenv("PATH", (dir_.path().string() + ":" + oldPath_).c_str(), 1);
+        tools_.script("xdg-open",
+                      "#!/bin/sh\n"
+                      "dir=$(dirname \"$0\")\n"
+                      "f=$(mktemp \"$dir/opened/.call.XXXXXX\")\n"
+                      "printf '%s\\n' \"$@\" > \"$f\"\n"
+                      "mv \"$f\" \"$dir/opened/call.$$\"\n");
+        tools_.script("xdg-mime",
+                      "#!/bin/sh\n"
+                      "dir=$(dirname \"$0\")\n"
+                      "printf '%s\\n' \"$*\" >> \"$dir/mime.log\"\n"
+                      "[ -e \"$dir/mime.fail\" ] && exit 4\n"
+                      "case \"$1 $2\" in\n"
+                      "'query filetype')\n"
+                      "  while IFS='|' read -r suffix type; do\n"
+                      "    case \"$3\" in *\"$suffix\") printf '%s\\n' \"$type\"; exit 0;; esac\n"
+                      "  done < \"$dir/types\"\n"
+                      "  exit 0;;\n"
+                      "'query default')\n"
+                      "  while IFS='|' read -r type app; do\n"
+                      "    [ \"$type\" = \"$3\" ] && { printf '%s\\n' \"$app\"; exit 0; }\n"
+                      "  done < \"$dir/defaults\"\n"
+                      "  exit 0;;\n"
+                      "esac\n"
+                      "exit 1\n");
     }
-    ~FakeXdgTools()
-    {
-        if (hadPath_)
-            ::setenv("PATH", oldPath_.c_str(), 1);
-        else
-            ::unsetenv("PATH");
-    }
-    FakeXdgTools(const FakeXdgTools&) = delete;
-    FakeXdgTools& operator=(const FakeXdgTools&) = delete;
 
     // xdg-mime names `type` for files whose name ends in `suffix`; other
     // files get an empty answer.
@@ -100,11 +84,6 @@ public:
     const std::filesystem::path& folder() const { return dir_.path(); }
 
 private:
-    void script(const std::string& name, const std::string& text) const
-    {
-        const std::filesystem::path file = dir_.write(name, text);
-        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
-    }
     void append(const std::string& table, const std::string& line) const
     {
         std::ofstream(dir_.path() / table, std::ios::app) << line << "\n";
@@ -118,9 +97,8 @@ private:
         return out;
     }
 
-    TempDir dir_;
-    bool hadPath_ = false;
-    std::string oldPath_;
+    FakePrograms tools_;
+    const TempDir& dir_ = tools_.dir();
 };
 
 }  // namespace orv::testing

@@ -12,9 +12,6 @@ namespace orv::viewer {
 
 namespace {
 
-// Which caption the viewer takes.
-enum DocumentKind { KindItem = 1, KindCatalogue = 2, KindCategory = 3, KindChoice = 4 };
-
 // The picture beside a small one: a last folder named "small" (any case) is
 // taken out of the path. A path without a separator stays as it is.
 std::string withoutSmallFolder(const std::string& path)
@@ -85,7 +82,7 @@ std::optional<std::string> CViewerApp::CatalogueDocument(const std::string& full
 {
     std::optional<std::string> native = CatalogueFile(GetCatalogueRoot(), fullPath);
     if (!native)
-        ViewerMessage("Couldn't Open \r\n" + fullPath);
+        reportCouldNotOpen(fullPath);
     return native;
 }
 

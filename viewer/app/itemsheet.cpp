@@ -11,8 +11,6 @@ namespace orv::viewer {
 
 namespace {
 
-constexpr int KindSample = 100;
-
 bool isWordCharacter(char c)
 {
     return static_cast<unsigned char>(c) > 32;
@@ -242,9 +240,7 @@ std::string CViewerApp::itemPicturePath(const CItemRecord& item) const
 {
     if (item.Kind == KindSample)
         return item.sampleImagePath;
-    const std::string directory =
-        item.category && !item.category->directory.empty() ? item.category->directory : GetCatalogueRoot();
-    return directory + (item.extraLargeState == 1 ? "ExtraLge\\" : "large\\") + item.DbName + ".jpg";
+    return itemDirectory(item) + (item.extraLargeState == 1 ? "ExtraLge\\" : "large\\") + item.DbName + ".jpg";
 }
 
 ItemTexts CViewerApp::itemTexts(CItemRecord& item)

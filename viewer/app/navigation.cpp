@@ -16,11 +16,9 @@ namespace orv::viewer {
 
 namespace {
 
-constexpr int TilesPerPage = 16;
 constexpr int ChoicesPerPage = 12;
 constexpr int LastLevel = NavigationState::Levels - 1;
 
-constexpr int KindSample = 100;
 constexpr int KindMovie = 3000;
 
 // A movie record without a file name carries this in its place.
@@ -94,8 +92,13 @@ std::optional<std::string> CViewerApp::fileInFolder(const std::string& folder, c
 {
     std::optional<std::string> native = pathInFolder(folder, name);
     if (!native)
-        ViewerMessage("Couldn't Open \r\n" + joinedPath(folder, name));
+        reportCouldNotOpen(joinedPath(folder, name));
     return native;
+}
+
+void CViewerApp::reportCouldNotOpen(const std::string& path)
+{
+    ViewerMessage("Couldn't Open \r\n" + path);
 }
 
 std::string CViewerApp::joinedPath(const std::string& folder, const std::string& name)
@@ -272,7 +275,7 @@ void CViewerApp::ShowCatalogueDocuments()
 {
     if (!currentCatalogue_)
         return;
-    nav_.documentKind = 2;
+    nav_.documentKind = KindCatalogue;
     if (currentCatalogue_->documentCount < 0)
         LoadCatalogueDocuments(*currentCatalogue_);
     panes().showDocumentViewer(static_cast<int>(currentCatalogue_->documents.size()), currentCatalogue_->documents);
@@ -297,12 +300,9 @@ void CViewerApp::SaveDownload(const std::string& name)
     const std::size_t sep = name.find_last_of("\\/");
     request.fileName = sep == std::string::npos ? name : name.substr(sep + 1);
     request.flags = ui::fd::OverwritePrompt;
-    std::optional<ui::FileResult> chosen;
-    try {
-        chosen = ui::fileDialog(request);
-    } catch (const ui::CancelError&) {
+    const auto chosen = ui::prompter().file(request);
+    if (!chosen)
         return;
-    }
     try {
         paths::copyFile(paths::fromNative(*source), chosen->fullPath, true);
     } catch (const std::exception& e) {
@@ -417,7 +417,7 @@ void CViewerApp::ShowCategoryDocuments(int level)
     CCategory* category = chosenCategory(level);
     if (!category)
         return;
-    nav_.documentKind = 3;
+    nav_.documentKind = KindCategory;
     if (category->documentCount < 0)
         LoadCategoryDocuments(GetCatalogueRoot(), *category);
     if (category->documentCount <= 0)
@@ -590,6 +590,11 @@ void CViewerApp::ShowItemPage(int start)
         ClearTiles(shown);
 }
 
+std::string CViewerApp::itemDirectory(const CItemRecord& item) const
+{
+    return item.category && !item.category->directory.empty() ? item.category->directory : GetCatalogueRoot();
+}
+
 void CViewerApp::ShowTile(CItemRecord& item, int tile)
 {
     panes().setTileCaption(tile, item.ShortDescription);
@@ -597,9 +602,7 @@ void CViewerApp::ShowTile(CItemRecord& item, int tile)
         ShowSampleTile(item, tile);
         return;
     }
-    const std::string directory = item.category && !item.category->directory.empty() ? item.category->directory
-                                                                                     : GetCatalogueRoot();
-    showPictureOrWords(tileTarget(tile), directory + "small\\" + item.DbName + ".jpg", FitOneCopy);
+    showPictureOrWords(tileTarget(tile), itemDirectory(item) + "small\\" + item.DbName + ".jpg", FitOneCopy);
 }
 
 void CViewerApp::ShowSampleTile(CItemRecord& item, int tile)
@@ -742,8 +745,7 @@ void CViewerApp::OpenItem()
         nav_.memoShown = true;
     }
 
-    const std::string directory = item->category && !item->category->directory.empty() ? item->category->directory
-                                                                                       : root;
+    const std::string directory = itemDirectory(*item);
     const std::string largeImage = directory + "large\\" + item->DbName + ".jpg";
     nav_.itemPageOpen = true;
     panes().setItemKind(item->Kind);
@@ -802,7 +804,7 @@ void CViewerApp::ShowItemDocuments()
     CItemRecord* item = nav_.selectedItem;
     if (!item)
         return;
-    nav_.documentKind = 1;
+    nav_.documentKind = KindItem;
     if (item->documentCount < 0)
         LoadItemDocuments(GetCatalogueRoot(), *item);
     if (item->documentCount > 0)

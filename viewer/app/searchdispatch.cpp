@@ -12,12 +12,6 @@
 
 namespace orv::viewer {
 
-namespace {
-
-constexpr int TilesPerPage = 16;
-
-}  // namespace
-
 void CViewerApp::RunSearch(const std::string& query)
 {
     WaitCursor wait(panes());

@@ -48,6 +48,13 @@
 
 namespace orv::viewer {
 
+// The item tiles: this many to a page.
+inline constexpr int TilesPerPage = 16;
+// The CItemRecord::Kind of a sample (a colour or a picture swatch).
+inline constexpr int KindSample = 100;
+// NavigationState::documentKind: whose caption the document viewer shows.
+enum DocumentKind : int { KindItem = 1, KindCatalogue = 2, KindCategory = 3, KindChoice = 4 };
+
 // What the item tiles page through.
 enum class ListSource : int { CategoryItems = 1, ViewAll = 2, SearchHits = 3 };
 
@@ -72,7 +79,7 @@ struct NavigationState {
     int leftMode = 1;             // 1 categories, 2 search, 3 contacts
     bool navigationIdle = true;
     bool movieAvailable = true;
-    int documentKind = 0;
+    int documentKind = 0;         // a DocumentKind; 0 none
     std::string categoryPathText;
     int choicePageStart = 0;
     int selectedChoiceTile = -1;
@@ -273,6 +280,8 @@ private:
     // root + folder + "\" + name, with the name kept inside the folder;
     // nothing (and "Couldn't Open" with the path) when it would leave it.
     std::optional<std::string> fileInFolder(const std::string& folder, const std::string& name) const;
+    // "Couldn't Open" with the path: a file that cannot be opened or is refused.
+    static void reportCouldNotOpen(const std::string& path);
     void restoreCategoryListing();
     // The count text and the page scroll bar for a list of `count`, and its
     // page at `start`; empty tiles for a negative start.
@@ -306,6 +315,9 @@ private:
     std::optional<std::string> pathInFolder(const std::string& folder, const std::string& name) const;
     // folder + "\" + name (no second separator after one the folder ends in).
     static std::string joinedPath(const std::string& folder, const std::string& name);
+    // The folder of an item's pictures and movie: its category's directory,
+    // the catalogue root for an item without one.
+    std::string itemDirectory(const CItemRecord& item) const;
     // The selected item's picture for its sheet and e-mail (root + relative).
     std::string itemPicturePath(const CItemRecord& item) const;
     // The item's texts for its sheet and e-mail; reads its note when needed.

@@ -17,6 +17,7 @@
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/silentwav.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
@@ -178,28 +179,7 @@ TEST_F(Preview, UseConfirmsAndTheCloseBoxCancels)
 // The real player opens a generated WAV file (no sound device needed).
 TEST_F(Preview, TheRealPlayerOpensAWav)
 {
-    std::string wav = "RIFF";
-    auto le32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto le16 = [&](std::uint16_t v) {
-        wav += static_cast<char>(v & 0xFF);
-        wav += static_cast<char>(v >> 8);
-    };
-    const std::uint32_t samples = 800;
-    le32(36 + samples * 2);
-    wav += "WAVEfmt ";
-    le32(16);
-    le16(1);
-    le16(1);
-    le32(8000);
-    le32(16000);
-    le16(2);
-    le16(16);
-    wav += "data";
-    le32(samples * 2);
-    wav.append(samples * 2, '\0');
+    const std::string wav = orv::testing::silentWav(800, 16);
     const std::string path = std::string(Docs) + "\\tone.wav";
     paths::writeFileAtomically(path, wav);
 

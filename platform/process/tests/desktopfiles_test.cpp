@@ -119,12 +119,8 @@ TEST(DefaultProgramTools, MissingToolsFail)
 {
     orv::testing::TempDir dir;
     const std::string pdf = dir.write("a.pdf", "%PDF").string();
-    const char* old = std::getenv("PATH");
-    const std::string kept = old ? old : "";
-    ::setenv("PATH", dir.path().string().c_str(), 1);
-    const DesktopOpen outcome = process::openWithDefaultProgram(pdf);
-    ::setenv("PATH", kept.c_str(), 1);
-    EXPECT_EQ(outcome, DesktopOpen::Failed);
+    const orv::testing::FakePrograms none(orv::testing::FakePrograms::Path::Replace);
+    EXPECT_EQ(process::openWithDefaultProgram(pdf), DesktopOpen::Failed);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "platform/ui/scripted_prompter.h"
 #include "viewer/app/tests/fakepanes.h"
 #include "viewer/app/viewerapp.h"
-#include "viewer/imaging/tests/testjpeg.h"
 #include "viewer/model/tests/cataloguefixture.h"
 
 namespace orv::viewer::testing {
@@ -32,26 +31,7 @@ protected:
         return *app;
     }
 
-    // `n` items "<name> 1" ... in `directory`, ProductIDs from 1.
-    static std::vector<ItemLine> itemLines(const std::string& name, int n, const std::string& directory)
-    {
-        std::vector<ItemLine> out;
-        for (int i = 1; i <= n; ++i) {
-            ItemLine l;
-            l.dbName = "00_" + name + std::to_string(i);
-            l.shortDescription = name + " " + std::to_string(i);
-            l.directory = directory;
-            l.productId = i;
-            l.kind = 3;
-            out.push_back(l);
-        }
-        return out;
-    }
-
-    void jpeg(const std::string& relative, int width = 8, int height = 6) const
-    {
-        cat.file(relative, makeJpeg(width, height, JpegKind::Colour, quarters(width, height)));
-    }
+    void jpeg(const std::string& relative, int width = 8, int height = 6) const { cat.jpeg(relative, width, height); }
 
     // The texts of the boxes shown, each checked for the viewer's title.
     std::vector<std::string> messages()

@@ -3,17 +3,15 @@
 // A mail program of the test's own in place of the desktop's: for a scope,
 // PATH holds only a folder with an xdg-email script that records the
 // arguments of every run and ends with the exit code asked for, or (Missing)
-// no xdg-email at all. PATH is restored at the end of the scope.
+// no xdg-email at all, so that a real one is not found either.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/fakeprograms.h"
 
 namespace orv::viewer::testing {
 
@@ -23,30 +21,13 @@ public:
 
     explicit MailProgramOnPath(Kind kind)
     {
-        if (const char* path = std::getenv("PATH"))
-            savedPath_ = path;
-        if (kind != Kind::Missing) {
-            // Each argument ends in RS (036), each run in GS (035); only
-            // shell built-ins, as PATH holds nothing else.
-            const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\036' \"$a\"; done >> '" +
-                                       record().string() + "'\nprintf '\\035' >> '" + record().string() + "'\n" +
-                                       (kind == Kind::Failing ? "exit 1\n" : "exit 0\n");
-            const std::filesystem::path program = dir_.write("bin/xdg-email", script);
-            std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        } else {
-            std::filesystem::create_directories(dir_.path() / "bin");
-        }
-        setenv("PATH", (dir_.path() / "bin").c_str(), 1);
+        // Each argument ends in RS (036), each run in GS (035), as bodies
+        // hold line breaks; only shell built-ins, as PATH holds nothing else.
+        if (kind != Kind::Missing)
+            programs_.script("xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\036' \"$a\"; done >> '" +
+                                              record().string() + "'\nprintf '\\035' >> '" + record().string() +
+                                              "'\n" + (kind == Kind::Failing ? "exit 1\n" : "exit 0\n"));
     }
-    ~MailProgramOnPath()
-    {
-        if (savedPath_)
-            setenv("PATH", savedPath_->c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
-    MailProgramOnPath(const MailProgramOnPath&) = delete;
-    MailProgramOnPath& operator=(const MailProgramOnPath&) = delete;
 
     // The arguments of each run, in order.
     std::vector<std::vector<std::string>> runs() const
@@ -71,10 +52,9 @@ public:
     }
 
 private:
-    std::filesystem::path record() const { return dir_.path() / "runs"; }
+    std::filesystem::path record() const { return programs_.dir().path() / "runs"; }
 
-    orv::testing::TempDir dir_;
-    std::optional<std::string> savedPath_;
+    orv::testing::FakePrograms programs_{orv::testing::FakePrograms::Path::Replace};
 };
 
 }  // namespace orv::viewer::testing

@@ -9,6 +9,7 @@
 
 #include "platform/testsupport/tempdir.h"
 #include "shared/recordset/recordset.h"
+#include "viewer/imaging/tests/testjpeg.h"
 
 namespace orv::viewer::testing {
 
@@ -46,6 +47,24 @@ struct ItemLine {
     }
 };
 
+// `n` items "<name> 1" ... of one kind in `directory`, each with a long
+// description, ProductIDs from 1.
+inline std::vector<ItemLine> itemLines(const std::string& name, int n, const std::string& directory, int kind = 3)
+{
+    std::vector<ItemLine> out;
+    for (int i = 1; i <= n; ++i) {
+        ItemLine l;
+        l.dbName = "00_" + name + std::to_string(i);
+        l.shortDescription = name + " " + std::to_string(i);
+        l.longDescription = "The " + name + " number " + std::to_string(i);
+        l.directory = directory;
+        l.productId = i;
+        l.kind = kind;
+        out.push_back(l);
+    }
+    return out;
+}
+
 // A category page record: name, child stem, RangeID, item stem, leaf flag,
 // document stem, download stem (and the currency symbol on the first record
 // of the top page).
@@ -82,6 +101,11 @@ public:
         page(relative, records);
     }
     void file(const std::string& relative, const std::string& bytes) const { dir.write(relative, bytes); }
+    // A colour JPEG of four quarters.
+    void jpeg(const std::string& relative, int width = 8, int height = 6) const
+    {
+        file(relative, makeJpeg(width, height, JpegKind::Colour, quarters(width, height)));
+    }
 
     orv::testing::TempDir dir;
 };

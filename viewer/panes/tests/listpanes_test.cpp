@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -110,10 +109,7 @@ TEST_F(DownloadList, TheItemsDownloadsFromTheSummaryStrip)
     choose(0, 0);
     QToolButton* downloads = viewMode().m_gotoRange->m_downloadsButton;
     EXPECT_FALSE(downloads->isEnabled());
-    const QPointF at(40, 40);
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid().tile(0)->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(grid().tile(0), &press);
+    clickTile(0);
     ASSERT_TRUE(downloads->isEnabled());
     downloads->click();
     EXPECT_TRUE(list().isVisible());

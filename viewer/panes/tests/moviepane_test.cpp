@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/testsupport/silentwav.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
 namespace orv::viewer {
@@ -14,35 +13,6 @@ namespace {
 
 using namespace testing;
 using orv::testing::expectReadable;
-
-// Two seconds of silence as an 8 kHz, 8-bit mono WAV file.
-std::string silence()
-{
-    const std::uint32_t samples = 16000;
-    std::string out;
-    const auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>(v >> 8));
-    };
-    out += "RIFF";
-    u32(36 + samples);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);      // PCM
-    u16(1);      // mono
-    u32(8000);   // samples a second
-    u32(8000);   // bytes a second
-    u16(1);      // block
-    u16(8);      // bits
-    out += "data";
-    u32(samples);
-    out.append(samples, static_cast<char>(0x80));
-    return out;
-}
 
 // Items of "Mixed": Thing 1 a movie that is really a text file, Thing 2 a
 // playable movie, Thing 3 a plain item with one sound.
@@ -60,8 +30,8 @@ protected:
         cat.items("Searches/Products/P30.htm", l);
         cat.page("Searches/ProdDocs/D3.htm", {"bell.wav"});
         cat.file("mixed/x.avi", "This is plain text, not a movie.\r\n");
-        cat.file("mixed/tone.wav", silence());
-        cat.file("documents/bell.wav", silence());
+        cat.file("mixed/tone.wav", orv::testing::silentWav(16000));  // two seconds
+        cat.file("documents/bell.wav", orv::testing::silentWav(16000));
         open();
         choose(0, 0);
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 
@@ -8,6 +7,7 @@
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
 #include "viewer/app/viewerapp.h"
+#include "viewer/panes/tests/viewerwindow.h"
 #include "viewer/panes/viewerdlg.h"
 #include "viewer/panes/viewerrun.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
@@ -38,35 +38,29 @@ TEST(SampleCatalogue, TheProgramShowsItsMainWindow)
     EXPECT_TRUE(shown);
 }
 
+// The main window on the generated sample catalogue.
+class SampleWindow : public testing::ViewerWindow {
+protected:
+    void SetUp() override { sample::makeSampleCatalogue(cat.dir.path(), {.items = 40, .seed = 7}); }
+};
 
 // An item of the sample with components, opened in the large item pane: the
 // components and choices the publishing code wrote show in the panes.
-TEST(SampleCatalogue, AnItemWithComponentsShowsItsChoices)
+TEST_F(SampleWindow, AnItemWithComponentsShowsItsChoices)
 {
-    orv::testing::TempDir dir;
-    sample::makeSampleCatalogue(dir.path(), {.items = 40, .seed = 7});
-    ui::ScriptedPrompter prompter;
-    ui::ScopedPrompter usePrompter(prompter);
-    CViewerApp app(dir.path().string() + "/");
-    app.StartUp();
-    CViewerDlg w(app);
-    w.OnInitDialog();
-    w.show();
-    w.repaint();  // the first paint
-    QApplication::processEvents();
-
+    CViewerDlg& w = open();
     CLargeItemPane& page = *w.rightPane()->m_largeItem;
-    app.ViewAll();
-    const int total = app.Navigation().viewAllTotal;
+    app->ViewAll();
+    const int total = app->Navigation().viewAllTotal;
     ASSERT_GT(total, 0);
     for (int position = 0; position < total && page.components()->componentList()->count() == 0; ++position) {
-        app.ShowItemPage(position / 16 * 16);
-        app.SelectTile(position % 16);
-        const CItemRecord* item = app.Navigation().selectedItem;
+        app->ShowItemPage(position / 16 * 16);
+        app->SelectTile(position % 16);
+        const CItemRecord* item = app->Navigation().selectedItem;
         if (item && (item->Kind == 1 || item->Kind == 2)) {
-            app.OpenItem();
+            app->OpenItem();
             if (page.components()->componentList()->count() == 0)
-                app.ReturnToSelection();
+                app->ReturnToSelection();
         }
     }
     ASSERT_TRUE(page.isVisible()) << "no item with components in the sample";
@@ -74,7 +68,7 @@ TEST(SampleCatalogue, AnItemWithComponentsShowsItsChoices)
     CChoiceTile& first = *page.choiceStrip()->tile(0);
     EXPECT_TRUE(first.picture().m_pBits || first.picture().m_backColour != CImagePane::NoColour)
         << "the first choice shows its picture or colour";
-    app.SelectChoice(0);
+    app->SelectChoice(0);
     EXPECT_FALSE(page.choiceStrip()->choiceName()->text().isEmpty());
     orv::testing::expectReadable(w, "an item of the sample with components");
     w.grab().save("/tmp/ovview-sample-largeitem.png");

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -28,13 +27,6 @@ protected:
     {
         search().queryBox()->setPlainText(query);
         search().searchButton()->click();
-    }
-    void clickTile(int n) const
-    {
-        const QPointF at(40, 40);
-        QMouseEvent press(QEvent::MouseButtonPress, at, grid().tile(n)->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid().tile(n), &press);
     }
 };
 

@@ -8,7 +8,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QMouseEvent>
 #include <QToolButton>
 
 #include "viewer/app/tests/deskcatalogue.h"
@@ -50,13 +49,6 @@ protected:
         open();
         viewMode().m_searchChoice->click();
         ASSERT_TRUE(search().isVisible());
-    }
-    void clickTile(int n) const
-    {
-        const QPointF at(40, 40);
-        QMouseEvent press(QEvent::MouseButtonPress, at, grid().tile(n)->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid().tile(n), &press);
     }
     void type(const QString& text) const { search().queryBox()->setPlainText(text); }
     static std::vector<std::string> entries(const QListWidget* list)

@@ -14,12 +14,12 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "platform/testsupport/readable.h"
 #include "platform/ui/scripted_prompter.h"
 #include "viewer/app/viewerapp.h"
-#include "viewer/imaging/tests/testjpeg.h"
 #include "viewer/model/tests/cataloguefixture.h"
 #include "viewer/panes/viewerdlg.h"
 
@@ -62,6 +62,14 @@ protected:
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
     }
+    // The user clicks item tile `n`.
+    void clickTile(int n) const
+    {
+        const QPointF at(40, 40);
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid().tile(n)->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid().tile(n), &press);
+    }
     std::vector<std::string> visibleLevels() const
     {
         std::vector<std::string> out;
@@ -77,10 +85,7 @@ protected:
             n += grid().tile(t)->caption().isEmpty() ? 0 : 1;
         return n;
     }
-    void jpeg(const std::string& relative, int width = 8, int height = 6) const
-    {
-        cat.file(relative, makeJpeg(width, height, JpegKind::Colour, quarters(width, height)));
-    }
+    void jpeg(const std::string& relative, int width = 8, int height = 6) const { cat.jpeg(relative, width, height); }
     // A screenshot to look at, under /tmp.
     void shot(const char* name) const { window->grab().save(QStringLiteral("/tmp/ovview-%1.png").arg(name)); }
 
@@ -104,23 +109,6 @@ inline bool waitFor(const std::function<bool()>& done)
         loop.exec();
     }
     return done();
-}
-
-// `n` items "<name> 1" ... in `directory`, of one kind.
-inline std::vector<ItemLine> itemLines(const std::string& name, int n, const std::string& directory, int kind = 3)
-{
-    std::vector<ItemLine> out;
-    for (int i = 1; i <= n; ++i) {
-        ItemLine l;
-        l.dbName = "00_" + name + std::to_string(i);
-        l.shortDescription = name + " " + std::to_string(i);
-        l.longDescription = "The " + name + " number " + std::to_string(i);
-        l.directory = directory;
-        l.productId = i;
-        l.kind = kind;
-        out.push_back(l);
-    }
-    return out;
 }
 
 }  // namespace orv::viewer::testing

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/image/jpeg.h"
+#include "platform/testsupport/tempdir.h"
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
@@ -13,7 +13,6 @@
 
 namespace sample = orv::viewer::sample;
 namespace viewer = orv::viewer;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,12 +23,11 @@ class PublishedSample : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder = fs::temp_directory_path() / ("orv_sample_published_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        sample::makeSampleCatalogue(folder, {Items, 11});
-        catalogue.root = folder.string() + "/";
+        folder = std::make_unique<orv::testing::TempDir>();
+        sample::makeSampleCatalogue(folder->path(), {Items, 11});
+        catalogue.root = folder->path().string() + "/";
     }
-    static void TearDownTestSuite() { fs::remove_all(folder); }
+    static void TearDownTestSuite() { folder.reset(); }
 
     // Every category of the published tree, its item page read.
     static std::vector<viewer::CCategory*> readTree(viewer::CCatalogue& cat, viewer::CCategoryArray& top)
@@ -60,7 +58,7 @@ protected:
         return viewer::CatalogueFileOpens(catalogue.root, catalogue.root + relative);
     }
 
-    static inline fs::path folder;
+    static inline std::unique_ptr<orv::testing::TempDir> folder;
     static inline viewer::CCatalogue catalogue;
 };
 
@@ -159,10 +157,6 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
     for (const int n : {samples, notes, documents, downloads, components, pictured})
         EXPECT_GT(n, 0);
 }
-
-}  // namespace
-
-namespace {
 
 // The help topics the viewer asks for, and its contents page, lie beside it
 // in every sample, as in a release.
