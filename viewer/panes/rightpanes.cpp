@@ -99,7 +99,6 @@ CPageScrollPane::CPageScrollPane(QWidget* parent) : Pane(parent, "CPageScrollPan
 
 void CPageScrollPane::SetMode(bool itemGrid)
 {
-    itemGrid_ = itemGrid;
     page_ = itemGrid ? 16 : 12;
 }
 
