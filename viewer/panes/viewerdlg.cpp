@@ -225,7 +225,7 @@ void CViewerDlg::ShowHelpContents()
 void CViewerDlg::PaneHelp()
 {
     if (m_rightPane)
-        ui::showHelp(HelpFile(), m_rightPane->GetHelpContext(app_.Navigation().leftMode));
+        WinHelp(HelpForPane, ui::HelpCommand::Context);
 }
 
 void CViewerDlg::done(int result)
@@ -257,8 +257,7 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_F1:
-        WinHelp(m_rightPane ? m_rightPane->GetHelpContext(app_.Navigation().leftMode) : 0,
-                ui::HelpCommand::Context);
+        WinHelp(HelpForWindow, ui::HelpCommand::Context);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
