@@ -1,14 +1,13 @@
 #include "viewer/panes/viewerdialogs.h"
 
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUrl>
 
+#include "platform/process/process.h"
 #include "viewer/panes/viewerbitmaps.h"
 
 namespace orv::viewer {
@@ -101,7 +100,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
 void CAboutDlg::OnWebSite()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + viewerText(171)));
+    process::openAddress("http://" + viewerText(171).toStdString());
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event)
