@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/process/process.h"
+#include "platform/ui/units.h"
 #include "viewer/panes/viewerbitmaps.h"
 
 namespace orv::viewer {
@@ -58,7 +59,9 @@ CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt:
     setFixedSize(SplashWidth, SplashHeight);
     auto* built = placed<QLabel>(this, "id174", 1, 1, 480, 300);
     built->setPixmap(builtInSplash());
+    // A loaded picture covers the built-in one.
     m_picture = new CSplashImagePane(this);
+    ui::markStacked(*m_picture);
 }
 
 void CSplashDlg::SetPicture(BITMAPINFO* info, void* bits)
