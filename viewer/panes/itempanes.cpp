@@ -110,9 +110,7 @@ void ItemPageBase::OnDoubleClick(const QPoint& at)
 
 void ItemPageBase::paintContents(QPainter& painter)
 {
-    canvas_.setPainter(&painter);
-    picture_.Paint(canvas_);
-    canvas_.setPainter(nullptr);
+    canvas_.paint(picture_, painter);
 }
 
 void ItemPageBase::mouseReleaseEvent(QMouseEvent* event)

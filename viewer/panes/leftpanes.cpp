@@ -82,12 +82,8 @@ void CHeaderPane::OnTitleClicked()
 
 void CHeaderPane::paintContents(QPainter& painter)
 {
-    leftCanvas_.setPainter(&painter);
-    m_leftLogo.Paint(leftCanvas_);
-    leftCanvas_.setPainter(nullptr);
-    rightCanvas_.setPainter(&painter);
-    m_rightLogo.Paint(rightCanvas_);
-    rightCanvas_.setPainter(nullptr);
+    leftCanvas_.paint(m_leftLogo, painter);
+    rightCanvas_.paint(m_rightLogo, painter);
 }
 
 bool CHeaderPane::eventFilter(QObject* watched, QEvent* event)

@@ -175,8 +175,8 @@ CItemTile::CItemTile(QWidget* parent, CViewerApp& app, int number)
     picture_.m_pTextFont = &pictureFont_;
     picture_.m_textLineHeight = 18;
     menu_ = new QMenu(this);
-    menu_->addAction(viewerText(210), this, [this] { app_.PrintItemSheet(); });
-    menu_->addAction(viewerText(211), this, [this] { app_.SendItemEmail(); });
+    menu_->addAction(viewerText(210), this, [this] { runItemCommand(app_, ItemCommand::Print); });
+    menu_->addAction(viewerText(211), this, [this] { runItemCommand(app_, ItemCommand::Email); });
     applyColours();
 }
 
@@ -211,9 +211,7 @@ void CItemTile::applyColours()
 
 void CItemTile::paintContents(QPainter& painter)
 {
-    canvas_.setPainter(&painter);
-    picture_.Paint(canvas_);
-    canvas_.setPainter(nullptr);
+    canvas_.paint(picture_, painter);
 }
 
 void CItemTile::mousePressEvent(QMouseEvent* event)

@@ -48,9 +48,7 @@ CSplashImagePane::CSplashImagePane(QWidget* parent) : Pane(parent, "CSplashImage
 
 void CSplashImagePane::paintContents(QPainter& painter)
 {
-    m_canvas.setPainter(&painter);
-    m_image.Paint(m_canvas);
-    m_canvas.setPainter(nullptr);
+    m_canvas.paint(m_image, painter);
 }
 
 CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
