@@ -22,11 +22,6 @@ QByteArray idName(int id)
     return "id" + QByteArray::number(id);
 }
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 // ---- Header -------------------------------------------------------------------------------
@@ -195,7 +190,7 @@ void CSoundListPane::FillList(const std::vector<std::string>& names)
 {
     list_->clear();
     for (const std::string& name : names)
-        list_->addItem(fromUtf8(name));
+        list_->addItem(QString::fromStdString(name));
 }
 
 void CSoundListPane::FitList()

@@ -19,17 +19,6 @@
 
 namespace orv::viewer {
 
-namespace {
-
-void whiteBackground(QWidget* w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    w->setPalette(pal);
-}
-
-}  // namespace
-
 // ---- Description and About button -----------------------------------------------------------
 
 CAboutButtonPane::CAboutButtonPane(QWidget* parent) : Pane(parent, "CAboutButtonPane")
@@ -56,7 +45,7 @@ void CAboutButtonPane::OnAbout()
 CDescriptionPane::CDescriptionPane(QWidget* parent) : Pane(parent, "CDescriptionPane")
 {
     description_ = new TextField(this, "id1016", TextField::Bar::AsNeeded);
-    whiteBackground(description_);
+    setWhite(description_);
 }
 
 void CDescriptionPane::ArrangeControls()

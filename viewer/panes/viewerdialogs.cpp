@@ -9,6 +9,7 @@
 
 #include "platform/process/process.h"
 #include "platform/ui/units.h"
+#include "viewer/model/strings.h"
 #include "viewer/panes/viewerbitmaps.h"
 
 namespace orv::viewer {
@@ -24,8 +25,7 @@ QPlainTextEdit* readOnlyText(QWidget* parent, const char* name, QRect at, int te
 {
     auto* edit = new TextField(parent, name);
     edit->setGeometry(at);
-    QString text = viewerText(textId);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString text = paneText(LoadViewerString(textId));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     edit->setPlainText(text);
