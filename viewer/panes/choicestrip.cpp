@@ -33,9 +33,7 @@ void CChoiceTile::SetHighlighted(bool on)
 
 void CChoiceTile::paintContents(QPainter& painter)
 {
-    canvas_.setPainter(&painter);
-    picture_.Paint(canvas_);
-    canvas_.setPainter(nullptr);
+    canvas_.paint(picture_, painter);
 }
 
 void CChoiceTile::mousePressEvent(QMouseEvent* event)

@@ -45,9 +45,7 @@ void CContactsPane::showSelected()
         return;
     const CViewerApp::ContactText text = app_.GetContactText(contactCombo_->itemData(entry).toInt());
     relationText_->setText(QString::fromStdString(text.relationship));
-    QString lines = QString::fromStdString(text.text);
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    contactText_->setPlainText(lines);
+    contactText_->setPlainText(paneText(text.text));
 }
 
 }  // namespace orv::viewer

@@ -1,7 +1,6 @@
 #include "viewer/panes/documentviewer.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include <QWebEngineView>
 
 #include "platform/process/process.h"
+#include "platform/text/collate.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/panes/panekit.h"
 #include "viewer/panes/zoompane.h"
@@ -177,10 +177,7 @@ bool CDocumentViewerDlg::IsJpegPath(std::string_view path)
 {
     if (path.size() < 5 || path[path.size() - 4] != '.')
         return false;
-    std::string_view ending = path.substr(path.size() - 3);
-    return std::equal(ending.begin(), ending.end(), "jpg", [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return text::equalNoCase(path.substr(path.size() - 3), "jpg");
 }
 
 void CDocumentViewerDlg::SetDocuments(int count, std::vector<std::string> names)

@@ -39,9 +39,7 @@ ItemPageBase::ItemPageBase(QWidget* parent, const char* name, Edge edge, CViewer
     : Pane(parent, name, edge), app_(app)
 {
     const int y = layout.buttonsY;
-    return_ = paneButton(this, "id1031", layout.returnX, y, 100, ButtonHeight, viewerText(112));
-    // The caption fills the button: narrow side margins keep it whole.
-    return_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }"));
+    return_ = narrowButton(this, "id1031", layout.returnX, y, 100, ButtonHeight, viewerText(112));
     title_ = placed<QLineEdit>(this, "id1014", layout.titleX, y, layout.titleWidth, ButtonHeight);
     title_->setReadOnly(true);
     title_->setAlignment(Qt::AlignCenter);
@@ -112,9 +110,7 @@ void ItemPageBase::OnDoubleClick(const QPoint& at)
 
 void ItemPageBase::paintContents(QPainter& painter)
 {
-    canvas_.setPainter(&painter);
-    picture_.Paint(canvas_);
-    canvas_.setPainter(nullptr);
+    canvas_.paint(picture_, painter);
 }
 
 void ItemPageBase::mouseReleaseEvent(QMouseEvent* event)

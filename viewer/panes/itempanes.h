@@ -41,7 +41,7 @@ class CViewerApp;
 class CPageScrollPane;
 
 // What the item pages' buttons, menu and picture (and the choice strip's
-// view button) ask of the application.
+// view button and the tiles' Print/Email menu) ask of the application.
 enum class ItemCommand { ReturnToSelection, Documents, Sounds, ExtraLarge, Print, Email, ViewChoice };
 
 // The application operation of a command.

@@ -22,11 +22,6 @@ QByteArray idName(int id)
     return "id" + QByteArray::number(id);
 }
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 // ---- Header -------------------------------------------------------------------------------
@@ -82,12 +77,8 @@ void CHeaderPane::OnTitleClicked()
 
 void CHeaderPane::paintContents(QPainter& painter)
 {
-    leftCanvas_.setPainter(&painter);
-    m_leftLogo.Paint(leftCanvas_);
-    leftCanvas_.setPainter(nullptr);
-    rightCanvas_.setPainter(&painter);
-    m_rightLogo.Paint(rightCanvas_);
-    rightCanvas_.setPainter(nullptr);
+    leftCanvas_.paint(m_leftLogo, painter);
+    rightCanvas_.paint(m_rightLogo, painter);
 }
 
 bool CHeaderPane::eventFilter(QObject* watched, QEvent* event)
@@ -199,7 +190,7 @@ void CSoundListPane::FillList(const std::vector<std::string>& names)
 {
     list_->clear();
     for (const std::string& name : names)
-        list_->addItem(fromUtf8(name));
+        list_->addItem(QString::fromStdString(name));
 }
 
 void CSoundListPane::FitList()

@@ -15,26 +15,12 @@ namespace orv::viewer {
 
 namespace {
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Texts and lists of these strips stand on white.
-void onWhite(QWidget* control)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Window, Qt::white);
-    control->setPalette(palette);
-}
-
 QLineEdit* readOnlyLine(QWidget* parent, const char* name, int x, int y, int width, int height)
 {
     auto* line = placed<QLineEdit>(parent, name, x, y, width, height);
     line->setReadOnly(true);
     line->setTextMargins(0, 0, 0, 0);
-    onWhite(line);
+    setWhite(line, WhiteRoles::BaseAndWindow);
     return line;
 }
 
@@ -44,7 +30,7 @@ QLabel* sunkenText(QWidget* parent, const char* name, int x, int y, int width, i
     label->setTextFormat(Qt::PlainText);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAutoFillBackground(true);
-    onWhite(label);
+    setWhite(label, WhiteRoles::BaseAndWindow);
     return label;
 }
 
@@ -113,10 +99,10 @@ CDocumentListPane::CDocumentListPane(QWidget* parent, CViewerApp& app) : Pane(pa
     m_openButton = pictureButton(this, "m_openButton", SharedBitmap::Eye);
     m_fileList = new FileList(this);
     m_fileList->setSelectionMode(QAbstractItemView::SingleSelection);
-    onWhite(m_fileList);
+    setWhite(m_fileList, WhiteRoles::BaseAndWindow);
     m_descriptionText = new TextField(this, "m_descriptionText", TextField::Bar::AsNeeded);
     m_descriptionText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    onWhite(m_descriptionText);
+    setWhite(m_descriptionText, WhiteRoles::BaseAndWindow);
 
     connect(m_fileList, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
     const auto open = [this] {
@@ -156,8 +142,8 @@ void CDocumentListPane::SetFiles(const std::vector<std::string>& names, const st
     for (const std::string& name : names) {
         const std::size_t separator = name.find_last_of("/\\");
         const std::string shown = separator == std::string::npos ? name : name.substr(separator + 1);
-        auto* row = new QListWidgetItem(fromUtf8(shown), m_fileList);
-        row->setData(Qt::UserRole, fromUtf8(name));
+        auto* row = new QListWidgetItem(QString::fromStdString(shown), m_fileList);
+        row->setData(Qt::UserRole, QString::fromStdString(name));
     }
 }
 
@@ -167,7 +153,8 @@ void CDocumentListPane::OnSelChange()
     if (row < 0)
         return;
     const auto index = static_cast<std::size_t>(row);
-    m_descriptionText->setPlainText(index < descriptions_.size() ? fromUtf8(descriptions_[index]) : QString());
+    m_descriptionText->setPlainText(index < descriptions_.size() ? QString::fromStdString(descriptions_[index])
+                                                                 : QString());
     m_openButton->setEnabled(true);
     m_saveButton->setEnabled(true);
 }
@@ -180,7 +167,7 @@ int CDocumentListPane::selectedRow() const
 
 std::string CDocumentListPane::storedName(int row) const
 {
-    return m_fileList->item(row)->data(Qt::UserRole).toString().toUtf8().toStdString();
+    return m_fileList->item(row)->data(Qt::UserRole).toString().toStdString();
 }
 
 }  // namespace orv::viewer

@@ -20,9 +20,7 @@ CMoviePane::CMoviePane(QWidget* parent, CViewerApp& app, Player player) : Pane(p
     m_title = placed<QLineEdit>(this, "id1014", 178, 466, 136, 20);
     m_title->setReadOnly(true);
     m_title->setAlignment(Qt::AlignCenter);
-    QPalette white = m_title->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    m_title->setPalette(white);
+    setWhite(m_title);
     connect(m_returnButton, &QPushButton::clicked, this, [this] { OnReturn(); });
 
     if (player == Player::None)

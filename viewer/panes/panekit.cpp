@@ -160,4 +160,20 @@ QString viewerText(int id)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString paneText(std::string_view text)
+{
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+void setWhite(QWidget* control, WhiteRoles roles)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    if (roles == WhiteRoles::BaseAndWindow)
+        palette.setColor(QPalette::Window, Qt::white);
+    control->setPalette(palette);
+}
+
 }  // namespace orv::viewer

@@ -16,6 +16,7 @@
 //  (4) Controls are named by their member name, else "id" + control id.
 
 #include <functional>
+#include <string_view>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,5 +90,14 @@ public:
 
 // The text of a viewer string number as a QString.
 QString viewerText(int id);
+
+// A UTF-8 text as a text field shows it: its CR LF line ends become "\n"
+// (a lone CR or LF stays as it is).
+QString paneText(std::string_view text);
+
+// Texts and lists that stand on white: the control's Base colour becomes
+// white, with BaseAndWindow its Window colour too.
+enum class WhiteRoles { Base, BaseAndWindow };
+void setWhite(QWidget* control, WhiteRoles roles = WhiteRoles::Base);
 
 }  // namespace orv::viewer

@@ -13,6 +13,13 @@ QColor qColor(COLORREF colour)
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
+void QtPaneCanvas::paint(CImagePane& pane, QPainter& painter)
+{
+    painter_ = &painter;
+    pane.Paint(*this);
+    painter_ = nullptr;
+}
+
 const QImage& QtPaneCanvas::pictureOf(const BITMAPINFO& info, const void* bits, std::uint64_t serial)
 {
     if (serial != serial_ || picture_.isNull()) {

@@ -21,6 +21,8 @@ class QtPaneCanvas : public PaneCanvas {
 public:
     // The painter of the current paint event; set before every Paint.
     void setPainter(QPainter* painter) { painter_ = painter; }
+    // Paints `pane` with `painter`, which the canvas holds only meanwhile.
+    void paint(CImagePane& pane, QPainter& painter);
 
     // The picture block as a QImage, top row first (cached by serial).
     const QImage& pictureOf(const BITMAPINFO& info, const void* bits, std::uint64_t serial);

@@ -19,17 +19,6 @@
 
 namespace orv::viewer {
 
-namespace {
-
-void whiteBackground(QWidget* w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, Qt::white);
-    w->setPalette(pal);
-}
-
-}  // namespace
-
 // ---- Description and About button -----------------------------------------------------------
 
 CAboutButtonPane::CAboutButtonPane(QWidget* parent) : Pane(parent, "CAboutButtonPane")
@@ -56,7 +45,7 @@ void CAboutButtonPane::OnAbout()
 CDescriptionPane::CDescriptionPane(QWidget* parent) : Pane(parent, "CDescriptionPane")
 {
     description_ = new TextField(this, "id1016", TextField::Bar::AsNeeded);
-    whiteBackground(description_);
+    setWhite(description_);
 }
 
 void CDescriptionPane::ArrangeControls()
@@ -99,7 +88,6 @@ CPageScrollPane::CPageScrollPane(QWidget* parent) : Pane(parent, "CPageScrollPan
 
 void CPageScrollPane::SetMode(bool itemGrid)
 {
-    itemGrid_ = itemGrid;
     page_ = itemGrid ? 16 : 12;
 }
 
@@ -176,8 +164,8 @@ CItemTile::CItemTile(QWidget* parent, CViewerApp& app, int number)
     picture_.m_pTextFont = &pictureFont_;
     picture_.m_textLineHeight = 18;
     menu_ = new QMenu(this);
-    menu_->addAction(viewerText(210), this, [this] { app_.PrintItemSheet(); });
-    menu_->addAction(viewerText(211), this, [this] { app_.SendItemEmail(); });
+    menu_->addAction(viewerText(210), this, [this] { runItemCommand(app_, ItemCommand::Print); });
+    menu_->addAction(viewerText(211), this, [this] { runItemCommand(app_, ItemCommand::Email); });
     applyColours();
 }
 
@@ -212,9 +200,7 @@ void CItemTile::applyColours()
 
 void CItemTile::paintContents(QPainter& painter)
 {
-    canvas_.setPainter(&painter);
-    picture_.Paint(canvas_);
-    canvas_.setPainter(nullptr);
+    canvas_.paint(picture_, painter);
 }
 
 void CItemTile::mousePressEvent(QMouseEvent* event)

@@ -76,7 +76,6 @@ public:
     int maximumPosition() const;
 
 private:
-    bool itemGrid_ = true;
     int page_ = 16;
     PaneScrollBar* bar_ = nullptr;
     std::function<void(int)> showPage_;

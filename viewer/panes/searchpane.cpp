@@ -43,16 +43,6 @@ private:
     std::function<void()> enter_;
 };
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string toUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 }  // namespace
 
 CSearchPane::CSearchPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CSearchPane"), app_(app)
@@ -114,13 +104,13 @@ void CSearchPane::PlaceControls()
 
 void CSearchPane::OnSearch()
 {
-    if (const std::optional<SearchRequest> request = SearchFromBox(toUtf8(query_->toPlainText())))
+    if (const std::optional<SearchRequest> request = SearchFromBox(query_->toPlainText().toStdString()))
         run(request->boxText, request->query);
 }
 
 void CSearchPane::OnRefine()
 {
-    if (const std::optional<SearchRequest> request = RefineFromBox(toUtf8(query_->toPlainText())))
+    if (const std::optional<SearchRequest> request = RefineFromBox(query_->toPlainText().toStdString()))
         run(request->boxText, request->query);
 }
 
@@ -139,14 +129,14 @@ void CSearchPane::refineWith(QListWidget* list)
     const QListWidgetItem* item = list->currentItem();
     std::optional<std::string> entry;
     if (item && item->isSelected())
-        entry = toUtf8(item->text());
-    const SearchRequest request = RefineWithWord(entry, toUtf8(query_->toPlainText()));
+        entry = item->text().toStdString();
+    const SearchRequest request = RefineWithWord(entry, query_->toPlainText().toStdString());
     run(request.boxText, request.query);
 }
 
 void CSearchPane::run(const std::string& boxText, const std::string& query)
 {
-    query_->setPlainText(fromUtf8(boxText));
+    query_->setPlainText(QString::fromStdString(boxText));
     app_.RunSearch(query);
 }
 
@@ -197,9 +187,7 @@ void CSearchPane::ShowSearchResult(const QString& label, int resultMode)
 
 void CSearchPane::ShowSearchHelp(const QString& text)
 {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    help_->setPlainText(shown);
+    help_->setPlainText(text);
     help_->show();
     areaWords_->hide();
 }
@@ -208,7 +196,7 @@ void CSearchPane::FillWordList(QListWidget* list, const std::vector<std::string>
 {
     list->clear();
     for (const std::string& word : words)
-        list->addItem(fromUtf8(word));
+        list->addItem(QString::fromStdString(word));
 }
 
 void CSearchPane::ShowWordList(QListWidget* shown)

@@ -41,6 +41,7 @@ public:
     // the style words list, 2 no list. An empty label hides the label, the
     // help box and both lists.
     void ShowSearchResult(const QString& label, int resultMode);
+    // `text` as shown: lines end in "\n".
     void ShowSearchHelp(const QString& text);
     void FillWordList(QListWidget* list, const std::vector<std::string>& words);
     // Shows one words list and hides the other.

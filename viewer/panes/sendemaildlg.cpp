@@ -16,11 +16,6 @@ namespace {
 constexpr int DialogWidth = 620;
 constexpr int DialogHeight = 402;
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QLabel* rightLabel(QWidget* parent, const char* name, int y, const QString& text)
 {
     auto* label = placed<QLabel>(parent, name, 8, y, 52, 20);
@@ -56,12 +51,10 @@ CSendEmailDlg::CSendEmailDlg(QWidget* parent) : QDialog(parent)
 
 void CSendEmailDlg::putFields()
 {
-    m_to->setText(fromUtf8(m_fields.to));
-    m_from->setText(fromUtf8(m_fields.from));
-    m_topic->setText(fromUtf8(m_fields.topic));
-    QString message = fromUtf8(m_fields.message);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_message->setPlainText(message);
+    m_to->setText(QString::fromStdString(m_fields.to));
+    m_from->setText(QString::fromStdString(m_fields.from));
+    m_topic->setText(QString::fromStdString(m_fields.topic));
+    m_message->setPlainText(paneText(m_fields.message));
 }
 
 void CSendEmailDlg::takeFields()

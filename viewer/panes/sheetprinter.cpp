@@ -11,11 +11,6 @@ namespace orv::viewer {
 
 namespace {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 class QtSheetDevice : public SheetDevice {
 public:
     explicit QtSheetDevice(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
@@ -31,11 +26,11 @@ public:
     TextExtent Measure(std::string_view text) override
     {
         const QFontMetrics metrics = fontMetrics();
-        return {metrics.horizontalAdvance(fromUtf8(text)), metrics.height()};
+        return {metrics.horizontalAdvance(QString::fromUtf8(text)), metrics.height()};
     }
     bool StartDocument(const std::string& name) override
     {
-        printer_->setDocName(fromUtf8(name));
+        printer_->setDocName(QString::fromStdString(name));
         return painter_.begin(printer_.get());
     }
     // The painter's start opens the first page; later pages are asked for.
@@ -49,7 +44,7 @@ public:
     void DrawText(int x, int y, std::string_view text) override
     {
         // A line break or tab inside a line prints as a blank.
-        QString line = fromUtf8(text);
+        QString line = QString::fromUtf8(text);
         for (QChar& c : line)
             if (c.unicode() < 32)
                 c = QLatin1Char(' ');
@@ -90,7 +85,7 @@ PrinterChoice QtSheetPrinter::ChoosePrinter()
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!pdfFile_.empty()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(fromUtf8(pdfFile_));
+        printer->setOutputFileName(QString::fromStdString(pdfFile_));
     } else {
         QPrintDialog dialog(printer.get(), owner_);
         dialog.setObjectName(QStringLiteral("printDialog"));

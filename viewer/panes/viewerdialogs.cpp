@@ -1,14 +1,15 @@
 #include "viewer/panes/viewerdialogs.h"
 
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUrl>
 
+#include "platform/process/process.h"
+#include "platform/ui/units.h"
+#include "viewer/model/strings.h"
 #include "viewer/panes/viewerbitmaps.h"
 
 namespace orv::viewer {
@@ -24,8 +25,7 @@ QPlainTextEdit* readOnlyText(QWidget* parent, const char* name, QRect at, int te
 {
     auto* edit = new TextField(parent, name);
     edit->setGeometry(at);
-    QString text = viewerText(textId);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString text = paneText(LoadViewerString(textId));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     edit->setPlainText(text);
@@ -48,9 +48,7 @@ CSplashImagePane::CSplashImagePane(QWidget* parent) : Pane(parent, "CSplashImage
 
 void CSplashImagePane::paintContents(QPainter& painter)
 {
-    m_canvas.setPainter(&painter);
-    m_image.Paint(m_canvas);
-    m_canvas.setPainter(nullptr);
+    m_canvas.paint(m_image, painter);
 }
 
 CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
@@ -59,7 +57,9 @@ CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt:
     setFixedSize(SplashWidth, SplashHeight);
     auto* built = placed<QLabel>(this, "id174", 1, 1, 480, 300);
     built->setPixmap(builtInSplash());
+    // A loaded picture covers the built-in one.
     m_picture = new CSplashImagePane(this);
+    ui::markStacked(*m_picture);
 }
 
 void CSplashDlg::SetPicture(BITMAPINFO* info, void* bits)
@@ -101,7 +101,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
 void CAboutDlg::OnWebSite()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + viewerText(171)));
+    process::openAddress("http://" + viewerText(171).toStdString());
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event)

@@ -20,11 +20,6 @@ namespace orv::viewer {
 
 namespace {
 
-QString fromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 template <class P, class... Args>
 P* placedPane(QWidget* parent, int x, int y, int width, int height, bool shown, Args&&... args)
 {
@@ -225,7 +220,7 @@ void CViewerDlg::ShowHelpContents()
 void CViewerDlg::PaneHelp()
 {
     if (m_rightPane)
-        ui::showHelp(HelpFile(), m_rightPane->GetHelpContext(app_.Navigation().leftMode));
+        WinHelp(HelpForPane, ui::HelpCommand::Context);
 }
 
 void CViewerDlg::done(int result)
@@ -257,8 +252,7 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_F1:
-        WinHelp(m_rightPane ? m_rightPane->GetHelpContext(app_.Navigation().leftMode) : 0,
-                ui::HelpCommand::Context);
+        WinHelp(HelpForWindow, ui::HelpCommand::Context);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -273,8 +267,8 @@ void CViewerDlg::keyPressEvent(QKeyEvent* event)
 
 void CViewerDlg::setCatalogueName(const std::string& name)
 {
-    setWindowTitle(fromUtf8(name));
-    m_leftPane->m_header->SetTitle(fromUtf8(name));
+    setWindowTitle(QString::fromStdString(name));
+    m_leftPane->m_header->SetTitle(QString::fromStdString(name));
 }
 
 void CViewerDlg::setLogos(const PictureBlocks* left, const PictureBlocks* right)
@@ -287,7 +281,7 @@ void CViewerDlg::fillLevelBox(int level, const std::vector<std::string>& names)
     QComboBox* box = m_leftPane->m_category->levelCombo(level);
     box->clear();
     for (const std::string& name : names)
-        box->addItem(fromUtf8(name));
+        box->addItem(QString::fromStdString(name));
     box->setCurrentIndex(-1);
 }
 
@@ -371,18 +365,18 @@ void CViewerDlg::checkViewChoice(ViewChoice choice)
 
 void CViewerDlg::setOpenItemCaption(const std::string& caption)
 {
-    m_leftPane->m_viewMode->m_openItemButton->setText(fromUtf8(caption));
+    m_leftPane->m_viewMode->m_openItemButton->setText(QString::fromStdString(caption));
 }
 
 void CViewerDlg::setSummaryText(SummaryText which, const std::string& text)
 {
     CGotoRangePane& strip = *m_leftPane->m_viewMode->m_gotoRange;
     switch (which) {
-    case SummaryText::PartNo: strip.m_partNoText->setText(fromUtf8(text)); break;
-    case SummaryText::Price: strip.m_priceText->setText(fromUtf8(text)); break;
-    case SummaryText::Units: strip.m_unitsText->setText(fromUtf8(text)); break;
-    case SummaryText::Dates: strip.m_datesText->setText(fromUtf8(text)); break;
-    case SummaryText::Description: m_rightPane->m_description->SetText(fromUtf8(text)); break;
+    case SummaryText::PartNo: strip.m_partNoText->setText(QString::fromStdString(text)); break;
+    case SummaryText::Price: strip.m_priceText->setText(QString::fromStdString(text)); break;
+    case SummaryText::Units: strip.m_unitsText->setText(QString::fromStdString(text)); break;
+    case SummaryText::Dates: strip.m_datesText->setText(QString::fromStdString(text)); break;
+    case SummaryText::Description: m_rightPane->m_description->SetText(QString::fromStdString(text)); break;
     }
 }
 
@@ -403,7 +397,7 @@ CItemTile* CViewerDlg::tileOf(PictureTarget target) const
 void CViewerDlg::setTileCaption(int tile, const std::string& caption)
 {
     if (CItemTile* t = tileOf({PictureSlot::Tile, tile}))
-        t->SetCaption(fromUtf8(caption));
+        t->SetCaption(QString::fromStdString(caption));
 }
 
 CViewerDlg::PictureHost CViewerDlg::pictureOf(PictureTarget target)
@@ -484,12 +478,12 @@ void CViewerDlg::highlightTile(int tile)
 
 void CViewerDlg::setFirstItemText(const std::string& text)
 {
-    m_rightPane->m_itemGrid->firstItemText()->setText(fromUtf8(text));
+    m_rightPane->m_itemGrid->firstItemText()->setText(QString::fromStdString(text));
 }
 
 void CViewerDlg::setCountText(const std::string& text)
 {
-    m_rightPane->m_itemGrid->countText()->setText(fromUtf8(text));
+    m_rightPane->m_itemGrid->countText()->setText(QString::fromStdString(text));
 }
 
 void CViewerDlg::setScrollRange(ScrollBar bar, int lastIndex, int position)
@@ -504,7 +498,7 @@ void CViewerDlg::setItemTitle(RightPane pane, const std::string& title)
     switch (pane) {
     case RightPane::ItemPage: m_rightPane->m_itemPage->SetTitle(QString::fromStdString(title)); break;
     case RightPane::LargeItem: m_rightPane->m_largeItem->SetTitle(QString::fromStdString(title)); break;
-    case RightPane::Movie: m_rightPane->m_movie->SetTitle(fromUtf8(title)); break;
+    case RightPane::Movie: m_rightPane->m_movie->SetTitle(QString::fromStdString(title)); break;
     case RightPane::ItemGrid: break;
     }
 }
@@ -537,9 +531,7 @@ void CViewerDlg::setItemKind(int kind)
 
 void CViewerDlg::setMemoText(const std::string& text)
 {
-    QString note = fromUtf8(text);
-    note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_leftPane->m_memo->SetText(note);
+    m_leftPane->m_memo->SetText(paneText(text));
 }
 
 void CViewerDlg::showMemo(bool shown)
@@ -615,12 +607,12 @@ void CViewerDlg::setChoiceName(const std::string& name)
 
 void CViewerDlg::showSearchResult(const std::string& label, int resultMode)
 {
-    m_leftPane->m_search->ShowSearchResult(fromUtf8(label), resultMode);
+    m_leftPane->m_search->ShowSearchResult(QString::fromStdString(label), resultMode);
 }
 
 void CViewerDlg::showSearchHelp(const std::string& text)
 {
-    m_leftPane->m_search->ShowSearchHelp(fromUtf8(text));
+    m_leftPane->m_search->ShowSearchHelp(paneText(text));
 }
 
 void CViewerDlg::fillWordList(WordListId list, const std::vector<std::string>& words)

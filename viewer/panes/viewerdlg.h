@@ -90,6 +90,9 @@ public:
     // The first time the mouse comes over the window: the level-1 list
     // opens once.
     void OnSetCursor();
+    // The one place that turns a help request into a topic: a context
+    // request for HelpForPane shows the topic of what the right column
+    // shows, any other context request the window's topic, HelpForWindow.
     void WinHelp(std::int32_t data, ui::HelpCommand command);
     void ShowHelpContents();
     // The shared help handler of the panes.

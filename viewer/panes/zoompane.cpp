@@ -325,9 +325,7 @@ void CZoomPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setClipRect(m_clientRect);
-    m_canvas.setPainter(&painter);
-    m_picture.Paint(m_canvas);
-    m_canvas.setPainter(nullptr);
+    m_canvas.paint(m_picture, painter);
 }
 
 void CZoomPane::mouseMove(bool leftDown, int x, int y)

@@ -163,7 +163,7 @@ TEST_F(DocumentViewer, APictureThatDoesNotDecodeLeavesTheLastOne)
     EXPECT_NE(prompter.lastMessage().text.rfind("Couldn't Open", 0), 0u) << prompter.transcript();
 }
 
-TEST_F(DocumentViewer, JpegNames)
+TEST(DocumentViewerNames, JpegNames)
 {
     struct Row {
         const char* path;

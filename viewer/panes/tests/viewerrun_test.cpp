@@ -129,6 +129,8 @@ TEST(Splash, BuiltInOrLoadedPicture)
     EXPECT_TRUE(loaded.m_bHasPicture);
     EXPECT_TRUE(loaded.m_picture->isVisible());
     EXPECT_EQ(loaded.m_picture->geometry(), QRect(0, 0, 480, 250));
+    expectReadable(loaded, "loaded picture");
+    loaded.grab().save("/tmp/ovview-splash-loaded.png");
 }
 
 TEST_F(Run, TheSplashTakesSplashJpg)
