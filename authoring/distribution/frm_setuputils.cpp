@@ -390,14 +390,11 @@ void Frm_SetUpUtils::BrowseIcon(int k, bool large)
 {
     ui::FileRequest request;
     request.filter = large ? "Icon32 | *.bmp" : "Icon16 | *.bmp";
-    ui::FileResult picked;
-    try {
-        picked = ui::openFileDialog(request);
-    } catch (const ui::CancelError&) {
+    const std::optional<ui::FileResult> picked = ui::prompter().file(request);
+    if (!picked)
         return;
-    }
-    (large ? txtFile32 : txtFile16)[k]->setText(qs(picked.fullPath));
-    reported([&] { showIcon(*(large ? cmdico32 : cmdIco16)[k], picked.fullPath); });
+    (large ? txtFile32 : txtFile16)[k]->setText(qs(picked->fullPath));
+    reported([&] { showIcon(*(large ? cmdico32 : cmdIco16)[k], picked->fullPath); });
 }
 
 void Frm_SetUpUtils::ReadSetUpData()
