@@ -82,8 +82,7 @@ Frm_SetUpUtils::Frm_SetUpUtils()
     DrvDist = at(core::named(new QComboBox(grpDist), "DrvDist"), 120, 300, 3360, 315);
     DirDist = at(core::list(grpDist, "DirDist"), 120, 720, 3360, 2160);
 
-    chkAutoCad = at(core::named(new QCheckBox(QStringLiteral("Autocad install required"), this), "chkAutoCad"), 3960,
-                    180, 3000, 285);
+    chkAutoCad = at(core::check(this, "chkAutoCad", "Autocad install required"), 3960, 180, 3000, 285);
     txtDbName = field(this, "txtDbName", "Db Name", 3960, 570);
     txtProgTitle = field(this, "txtProgTitle", "Prog Title", 3960, 960);
     txtHelpFile = field(this, "txtHelpFile", "HelpFile", 3960, 1350);

@@ -51,6 +51,7 @@ namespace orv::utilities {
 namespace {
 
 using core::at;
+using core::option;
 using core::catDb;
 namespace word = keywords::word;
 
@@ -97,11 +98,6 @@ public:
 private:
     QWidget& self_;
 };
-
-QRadioButton* option(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
-{
-    return core::named(new QRadioButton(QString::fromUtf8(caption), parent), name, tip);
-}
 
 QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
                            const char* tip = nullptr)
@@ -501,12 +497,8 @@ void FrmUtilities::buildWordGroups()
     optFinish = at(option(g, "optFinish", "Finish Words"), 120, 1500, 1860, 285);
     at(core::label(g, "lblSuper", "SuperGroup"), 120, 1920, 1860, 255);
     cmbSuper = at(core::named(new QComboBox(g), "cmbSuper"), 120, 2190, 1860, 315);
-    chkMakeKeyword =
-        at(core::named(new QCheckBox(QStringLiteral("Make Words in group  Keyword"), g), "chkMakeKeyword"), 120,
-           4680, 3240, 285);
-    chkUseNameAsKeyword =
-        at(core::named(new QCheckBox(QStringLiteral("Use Group Name as Keyword"), g), "chkUseNameAsKeyword"),
-           3480, 4680, 3240, 285);
+    chkMakeKeyword = at(core::check(g, "chkMakeKeyword", "Make Words in group  Keyword"), 120, 4680, 3240, 285);
+    chkUseNameAsKeyword = at(core::check(g, "chkUseNameAsKeyword", "Use Group Name as Keyword"), 3480, 4680, 3240, 285);
 
     txtGroupName = at(core::box(g, "txtGroupName"), 2100, 240, 2040, 315);
     cmdAddGroup = at(core::button(g, "cmdAddGroup", "Add Group"), 2100, 600, 2040, 375);
