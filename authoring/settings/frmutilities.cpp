@@ -746,8 +746,7 @@ void FrmUtilities::ShowTab(int index)
     case 6:
         fillPublishSets();
         if (dir1Path_.empty()) {
-            const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-            const std::string folder = cat.CatDrive + ":\\" + cat.CatDir;
+            const std::string folder = core::catalogueDirectory();
             if (paths::isDirectory(folder))
                 showFolder(folder);
         }
@@ -1151,8 +1150,7 @@ void FrmUtilities::cmdRenumCheck_Click()
 {
     if (!duplicateNameRepair())
         return;
-    const auto& catalogue = core::appState().CurrentCatalogue;
-    guarded([&catalogue] { duplicateNameRepair()(catDb(), catalogue.CatDrive + ":\\" + catalogue.CatDir); });
+    guarded([] { duplicateNameRepair()(catDb(), core::catalogueDirectory()); });
 }
 
 // ---------------------------------------------------------------------------

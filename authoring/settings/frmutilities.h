@@ -399,6 +399,8 @@ private:
     void fillPublishSets();
     void runArchiveTool(const ArchiveTool& tool);
     void runReport(const std::function<void(const std::string& dir)>& write);
+    // The catalogue directory as a local path (stored-path roots translated).
+    static std::string localCatalogueFolder();
     void buildDescriptive();
     void buildOtherWords();
     void buildWordGroups();

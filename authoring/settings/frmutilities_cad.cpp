@@ -111,9 +111,7 @@ void FrmUtilities::cmdMapPathUpdate_Click()
 // stays and the window goes on.
 void FrmUtilities::runReport(const std::function<void(const std::string& dir)>& write)
 {
-    const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-    std::string dir = cat.CatDrive + ":\\" + cat.CatDir;
-    core::TranslateStoredPath(dir, true, false, core::currentStoredPathRoots());
+    const std::string dir = localCatalogueFolder();
     try {
         write(dir);
     } catch (const std::exception& e) {
@@ -130,8 +128,7 @@ void FrmUtilities::cmdCkeckOptions_Click()
 
 void FrmUtilities::cmdCheckComps_Click()
 {
-    const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-    const std::string stored = cat.CatDrive + ":\\" + cat.CatDir;
+    const std::string stored = core::catalogueDirectory();
     runReport([&stored](const std::string& dir) { WriteComponentsReport(core::catDb(), dir, stored); });
 }
 
