@@ -646,12 +646,6 @@ void FrmUtilities::InstallCatalogueReselect(std::function<void()> reselect)
     installedReselect() = std::move(reselect);
 }
 
-void FrmUtilities::setCatalogueReselect(std::function<void()> reselect)
-{
-    reselect_ = std::move(reselect);
-    ownHost_.reset();
-}
-
 void FrmUtilities::showUpdateStatus(const std::string& text)
 {
     lblDbUpName->setText(QString::fromStdString(text));
@@ -664,7 +658,7 @@ void FrmUtilities::cmdDbUpdate_Click()
     DatabaseUpdateHost* host = host_;
     if (!host) {
         if (!ownHost_)
-            ownHost_ = std::make_unique<AppStateUpdateHost>(reselect_ ? reselect_ : installedReselect());
+            ownHost_ = std::make_unique<AppStateUpdateHost>(installedReselect());
         host = ownHost_.get();
     }
     cmdDbUpdate->setEnabled(false);
