@@ -40,7 +40,6 @@
 #include "authoring/settings/imagesizes.h"
 #include "authoring/settings/priceunits.h"
 #include "authoring/schema/params.h"
-#include "authoring/core/helpviewer.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/base/fieldvalues.h"
 #include "platform/paths/paths.h"
