@@ -141,12 +141,12 @@ Frm_SetUpUtils::Frm_SetUpUtils()
         const RowDesign& d = rows[i];
         MenuRow& r = menuRows[i];
         r.panel = menuPanel(d.panel, "");
-        r.text = at(textArea(r.panel, d.text), 120, 300, 6600, 3180);
+        r.text = at(textArea(r.panel, d.text), 120, 300, 5880, 3180);
         r.file = d.file;
-        r.save = at(core::button(r.panel, d.save, d.saveCaption), 6840, 300, 2625, 375);
+        r.save = at(core::button(r.panel, d.save, d.saveCaption), 6120, 300, 3345, 375);
         if (d.markers) {
             const char* caption = i == 5 ? "Set Up Menu Commands From Db Name" : "Edit From Db And Prog Name";
-            r.markers = at(core::button(r.panel, d.markers, caption), 6840, 780, 2625, 375);
+            r.markers = at(core::button(r.panel, d.markers, caption), 6120, 780, 3345, 375);
             connect(r.markers, &QPushButton::clicked, this, [this, &r] {
                 r.text->setPlainText(qs(ApplyDbAndProgName(r.text->toPlainText().toStdString(), core::str(txtDbName),
                                                            core::str(txtProgTitle))));

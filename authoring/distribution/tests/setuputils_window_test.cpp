@@ -116,6 +116,19 @@ TEST_F(SetUpUtilsWindowTest, MessageFilesLoadAndSave)
     settle();
     EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Couldn't Find First Message R14Msg.txt"});
     EXPECT_EQ(w.menuRows[1].text->toPlainText(), "Text1");
+
+    // Every panel of both tab strips reads whole; the MenuLines panel's
+    // "Set Up Menu Commands From Db Name" is the longest button caption.
+    for (int tab = 0; tab < 7; ++tab) {
+        w.tabCadPrompt->setCurrentIndex(tab);
+        settle();
+        expectReadable(w, ("cad menus, tab " + std::to_string(tab)).c_str());
+    }
+    for (int tab = 0; tab < 6; ++tab) {
+        w.tabMsgs->setCurrentIndex(tab);
+        settle();
+        expectReadable(w, ("messages, tab " + std::to_string(tab)).c_str());
+    }
 }
 
 TEST_F(SetUpUtilsWindowTest, SetUpDataAndIcons)
