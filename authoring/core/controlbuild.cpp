@@ -1,11 +1,13 @@
 #include "authoring/core/controlbuild.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVariant>
 
 #include "platform/ui/units.h"
@@ -39,6 +41,16 @@ void nameControl(QWidget& w, const char* name, const char* tip)
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip)
 {
     return named(new QPushButton(QString::fromUtf8(caption), parent), name, tip);
+}
+
+QRadioButton* option(QWidget* parent, const char* name, const char* caption, const char* tip)
+{
+    return named(new QRadioButton(QString::fromUtf8(caption), parent), name, tip);
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const char* caption, const char* tip)
+{
+    return named(new QCheckBox(QString::fromUtf8(caption), parent), name, tip);
 }
 
 QGroupBox* group(QWidget* parent, const char* name, const char* caption)

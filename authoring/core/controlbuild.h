@@ -10,12 +10,14 @@
 #include <QRect>
 #include <QString>
 
+class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace orv::core {
@@ -42,6 +44,8 @@ W* named(W* w, const char* name, const char* tip = nullptr)
 }
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr);
+QRadioButton* option(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr);
+QCheckBox* check(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr);
 QGroupBox* group(QWidget* parent, const char* name, const char* caption = "");
 // A plain panel with a styled frame.
 QFrame* panel(QWidget* parent, const char* name);

@@ -82,8 +82,7 @@ Frm_SetUpUtils::Frm_SetUpUtils()
     DrvDist = at(core::named(new QComboBox(grpDist), "DrvDist"), 120, 300, 3360, 315);
     DirDist = at(core::list(grpDist, "DirDist"), 120, 720, 3360, 2160);
 
-    chkAutoCad = at(core::named(new QCheckBox(QStringLiteral("Autocad install required"), this), "chkAutoCad"), 3960,
-                    180, 3000, 285);
+    chkAutoCad = at(core::check(this, "chkAutoCad", "Autocad install required"), 3960, 180, 3000, 285);
     txtDbName = field(this, "txtDbName", "Db Name", 3960, 570);
     txtProgTitle = field(this, "txtProgTitle", "Prog Title", 3960, 960);
     txtHelpFile = field(this, "txtHelpFile", "HelpFile", 3960, 1350);
@@ -142,12 +141,12 @@ Frm_SetUpUtils::Frm_SetUpUtils()
         const RowDesign& d = rows[i];
         MenuRow& r = menuRows[i];
         r.panel = menuPanel(d.panel, "");
-        r.text = at(textArea(r.panel, d.text), 120, 300, 6600, 3180);
+        r.text = at(textArea(r.panel, d.text), 120, 300, 5880, 3180);
         r.file = d.file;
-        r.save = at(core::button(r.panel, d.save, d.saveCaption), 6840, 300, 2625, 375);
+        r.save = at(core::button(r.panel, d.save, d.saveCaption), 6120, 300, 3345, 375);
         if (d.markers) {
             const char* caption = i == 5 ? "Set Up Menu Commands From Db Name" : "Edit From Db And Prog Name";
-            r.markers = at(core::button(r.panel, d.markers, caption), 6840, 780, 2625, 375);
+            r.markers = at(core::button(r.panel, d.markers, caption), 6120, 780, 3345, 375);
             connect(r.markers, &QPushButton::clicked, this, [this, &r] {
                 r.text->setPlainText(qs(ApplyDbAndProgName(r.text->toPlainText().toStdString(), core::str(txtDbName),
                                                            core::str(txtProgTitle))));
@@ -390,14 +389,11 @@ void Frm_SetUpUtils::BrowseIcon(int k, bool large)
 {
     ui::FileRequest request;
     request.filter = large ? "Icon32 | *.bmp" : "Icon16 | *.bmp";
-    ui::FileResult picked;
-    try {
-        picked = ui::openFileDialog(request);
-    } catch (const ui::CancelError&) {
+    const std::optional<ui::FileResult> picked = ui::prompter().file(request);
+    if (!picked)
         return;
-    }
-    (large ? txtFile32 : txtFile16)[k]->setText(qs(picked.fullPath));
-    reported([&] { showIcon(*(large ? cmdico32 : cmdIco16)[k], picked.fullPath); });
+    (large ? txtFile32 : txtFile16)[k]->setText(qs(picked->fullPath));
+    reported([&] { showIcon(*(large ? cmdico32 : cmdIco16)[k], picked->fullPath); });
 }
 
 void Frm_SetUpUtils::ReadSetUpData()

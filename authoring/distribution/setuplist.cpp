@@ -1,15 +1,16 @@
 #include "authoring/distribution/setuplist.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "authoring/base/textchecks.h"
 #include "authoring/core/appstate.h"
 #include "authoring/distribution/setupfiles.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 #include "platform/text/lines.h"
 #include "platform/ui/prompter.h"
 
@@ -24,31 +25,6 @@ std::string trimSpaces(std::string_view s)
     if (first == std::string_view::npos)
         return {};
     return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return upper(std::string(a)) == upper(std::string(b));
-}
-
-// The n-th field (from 0) of a comma-separated line; empty when it has fewer.
-std::string field(std::string_view line, int n)
-{
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto comma = line.find(',', start);
-        if (comma == std::string_view::npos)
-            return {};
-        start = comma + 1;
-    }
-    return std::string(line.substr(start, line.find(',', start) - start));
 }
 
 std::vector<std::string> readLines(std::string_view path)
@@ -66,16 +42,9 @@ std::optional<std::string> buttonLine(const std::vector<std::string>& lines, int
 {
     const std::string id = "ID__" + std::to_string(button);
     for (const std::string& line : lines)
-        if (line.substr(0, 5) == id)
+        if (line.starts_with(id))
             return line;
     return std::nullopt;
-}
-
-std::string extensionOf(std::string_view path)
-{
-    const std::string name = paths::fileName(path);
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
 bool yes(std::string_view question)
@@ -86,21 +55,17 @@ bool yes(std::string_view question)
 // The dialog loop of both file checks.
 int askForFile(const std::string& target, const std::string& name, bool emptyChoiceIsSplash)
 {
-    const std::string ext = extensionOf(target);
+    const std::string ext = core::GetExtension(target);
     for (;;) {
         ui::FileRequest request;
         request.filter = name + " (*." + ext + ")|*." + ext;
-        std::optional<ui::FileResult> chosen;
-        try {
-            chosen = ui::openFileDialog(request);
-        } catch (const ui::CancelError&) {
-        }
+        const std::optional<ui::FileResult> chosen = ui::prompter().file(request);
         if (!chosen) {
             if (yes(emptyChoiceIsSplash ? "Build with no extra splash image" : "Cancel Build"))
                 return 0;
             continue;
         }
-        if (!sameName(paths::fileName(chosen->fullPath), name) && !yes("Rename In Copy")) {
+        if (!text::equalNoCase(paths::fileName(chosen->fullPath), name) && !yes("Rename In Copy")) {
             if (yes("Cancel Build"))
                 return 0;
             continue;
@@ -144,21 +109,21 @@ public:
 private:
     Mode header(const std::string& line, Mode mode)
     {
-        const std::string name = upper(line);
-        if (name == "[SETUP]" || name == "[INSTALL_DATA]")
+        const auto is = [&line](std::string_view name) { return text::equalNoCase(line, name); };
+        if (is("[SETUP]") || is("[INSTALL_DATA]"))
             return Mode::CopyKeys;
-        if (name == "[BOOTSTRAP]") {
+        if (is("[BOOTSTRAP]")) {
             bootstrap();
             return Mode::Drop;
         }
-        if (name == "[FILES]")
+        if (is("[FILES]"))
             return Mode::Drop;
-        if (name == "[APPFILES]") {
+        if (is("[APPFILES]")) {
             out_.push_back(line);
             programFiles();
             return Mode::Drop;
         }
-        if (name == "[ACAD_BUTTONS]") {
+        if (is("[ACAD_BUTTONS]")) {
             if (!data_.AutoCad)
                 return mode;  // written or dropped as the section before
             out_.push_back(line);
@@ -166,12 +131,12 @@ private:
             out_.emplace_back();
             return Mode::Drop;
         }
-        if (name == "[SETUPEXE]") {
+        if (is("[SETUPEXE]")) {
             out_.push_back(line);
             setUpFiles();
             return Mode::Drop;
         }
-        if (name == "[DUMMYFILE]") {
+        if (is("[DUMMYFILE]")) {
             out_.push_back(line);
             out_.push_back("File1=1,,Dummy.sze,Dummy.sze,$(AppPath),,,1/12/1998 12:12:12," + std::to_string(total_) +
                            ",,\"\",\"\",\"\"");
@@ -223,13 +188,13 @@ private:
                 out_.emplace_back();
             }
             out_.push_back(line);
-            const std::string name = field(line, 2);
+            const std::string name = core::GetField(line, ",", 2);
             if (name.empty())
                 continue;
             const std::string target = dist(name, "the system set-up list line \"" + line + "\"");
             copyIn(name, target);
             try {
-                total_ += static_cast<std::int32_t>(std::stol(field(line, 8)));
+                total_ += static_cast<std::int32_t>(std::stol(core::GetField(line, ",", 8)));
             } catch (const std::logic_error&) {
                 ui::msgBox("No file size in the system set-up list line \"" + line + "\"");
                 throw Abandon{};
@@ -356,10 +321,11 @@ std::string DistFile(std::string_view dir, std::string_view name)
 {
     if (!paths::isSafeComponent(name))
         throw paths::PathError(paths::PathError::Kind::UnsafeName, "Not a plain file name: " + std::string(name));
-    std::string path(dir);
-    if (path.empty() || (path.back() != '\\' && path.back() != '/'))
-        path += '\\';
-    return path + std::string(name);
+    // An empty directory gives "\name" (the drive's root); paths::join would
+    // give the bare name.
+    if (dir.empty())
+        return "\\" + std::string(name);
+    return paths::join(dir, name);
 }
 
 void cmdFileSet(SetUpData& data)
@@ -395,8 +361,8 @@ std::string GetMenuIconName(std::string_view distDir, int button, int size)
     if (!line)
         return {};
     if (size == 1)
-        return trimSpaces(field(*line, 1));
-    const std::string large = field(*line, 2);
+        return trimSpaces(core::GetField(*line, ",", 1));
+    const std::string large = core::GetField(*line, ",", 2);
     return trimSpaces(large.substr(0, large.find(')')));
 }
 
@@ -404,7 +370,7 @@ int EnsureRequiredFile(const std::string& target, const std::string& name)
 {
     if (paths::exists(target))
         return -1;
-    return askForFile(target, name, sameName(name, "_splash.jpg"));
+    return askForFile(target, name, text::equalNoCase(name, "_splash.jpg"));
 }
 
 int EnsureIconFile(const std::string& target, const std::string& name, const std::string& source)

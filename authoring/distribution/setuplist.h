@@ -45,9 +45,10 @@ struct SetUpPlaces {
 // The "SetUpfiles" folder below the system database directory.
 std::string SystemSetUpFilesDir();
 
-// A file of the distribution directory: one separator between directory
-// and name, none added after a directory that already ends in one. Throws
-// paths::PathError (UnsafeName) for a name that is not a plain file name.
+// A file of the distribution directory: paths::join of directory and name
+// (one backslash between them, a root's own kept); "\name" for an empty
+// directory. Throws paths::PathError (UnsafeName) for a name that is not a
+// plain file name.
 std::string DistFile(std::string_view dir, std::string_view name);
 
 // "Set Up File Names From Db Name": eight fields derived from the first

@@ -1,13 +1,13 @@
 #include "authoring/settings/cadchecks.h"
 
 #include <optional>
+#include <vector>
 
 #include "authoring/base/fieldvalues.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/storedpaths.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
-#include "platform/text/codepage.h"
 #include "platform/text/lines.h"
 
 namespace orv::utilities {
@@ -22,23 +22,20 @@ class Report {
 public:
     Report(std::string_view catalogueDir, std::string_view name) : path_(paths::join(catalogueDir, name)) {}
 
-    // CR LF CR LF, then the line: one entry of the Options and Components
-    // reports.
+    // Two empty lines, then the line: one entry of the Options and
+    // Components reports.
     void entry(const std::string& line)
     {
-        bytes_ += "\r\n\r\n";
+        lines_.emplace_back();
+        lines_.emplace_back();
         this->line(line);
     }
-    void line(const std::string& line)
-    {
-        bytes_ += text::toCp1252(line);
-        bytes_ += text::CrLf;
-    }
-    void close() { paths::writeFileAtomically(path_, bytes_); }
+    void line(const std::string& line) { lines_.push_back(line); }
+    void close() { paths::writeFileAtomically(path_, text::encodeTextFile(lines_)); }
 
 private:
     std::string path_;
-    std::string bytes_;
+    std::vector<std::string> lines_;
 };
 
 std::string localPath(std::string path)

@@ -36,11 +36,6 @@ std::string upToQuote(const std::string& line, std::size_t from)
     return upToQuote(line, from, quote);
 }
 
-bool startsWith(const std::string& line, std::string_view head)
-{
-    return line.compare(0, head.size(), head) == 0;
-}
-
 // The order line's third character: a slot 1 to 4, else none.
 int orderOptionOf(const std::string& line)
 {
@@ -80,7 +75,7 @@ bool readLines(Lines& in, EmailLayout& l)
 
     std::string line = in.need();
     int read = 0;
-    while (startsWith(line, "\"")) {
+    while (line.starts_with("\"")) {
         if (read == AddressCount)
             return false;
         std::size_t quote = None;
@@ -106,13 +101,13 @@ bool readLines(Lines& in, EmailLayout& l)
     if (line == "OPTINLINE") {
         l.inLine = true;
         const std::string order = in.need();
-        l.optionAtStart = startsWith(order, "S");
+        l.optionAtStart = order.starts_with("S");
         l.orderOption = orderOptionOf(order);
         line = in.need();
     } else if (line == "OPTINBLOCK") {
         l.inLine = false;
         std::string order = in.need();
-        if (startsWith(order, "\"")) {
+        if (order.starts_with("\"")) {
             l.noOptionsHeader = upToQuote(order, 1);
             order = in.need();
         }
@@ -169,7 +164,7 @@ bool readLines(Lines& in, EmailLayout& l)
             if (in.atEnd())
                 return true;
             line = in.need();
-            if (startsWith(line, "MAT")) {
+            if (line.starts_with("MAT")) {
                 materialFound = true;
                 keyword.clear();
             } else {
@@ -204,13 +199,13 @@ bool readLines(Lines& in, EmailLayout& l)
         l.matDesc = false;
     }
 
-    if (startsWith(line, "NOTEPREFIX")) {
+    if (line.starts_with("NOTEPREFIX")) {
         l.notePrefix = upToQuote(line, 12);
         if (in.atEnd())
             return true;
         line = in.need();
     }
-    if (startsWith(line, "NOTEPOSTFIX")) {
+    if (line.starts_with("NOTEPOSTFIX")) {
         l.notePostfix = upToQuote(line, 13);
         if (in.atEnd())
             return true;

@@ -30,6 +30,8 @@ namespace orv::utilities {
 namespace {
 
 using core::at;
+using core::check;
+using core::option;
 
 constexpr int MaxTextLength = 15;
 constexpr int MaxSubjectLength = 127;
@@ -41,24 +43,9 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
     return b;
 }
 
-QRadioButton* option(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
-{
-    return core::named(new QRadioButton(QString::fromUtf8(caption), parent), name, tip);
-}
-
-QCheckBox* check(QWidget* parent, const std::string& name, const char* caption)
-{
-    return core::named(new QCheckBox(QString::fromUtf8(caption), parent), name.c_str());
-}
-
 std::string arrayName(const char* name, int index)
 {
     return std::string(name) + "(" + std::to_string(index) + ")";
-}
-
-void showError(const std::exception& e)
-{
-    ui::msgBox(core::errorInfoOf(e).numberFirst());
 }
 
 }  // namespace
@@ -196,7 +183,7 @@ void FrmSetUpEmailControl::buildEmailBody()
     for (int box = 0; box < 12; ++box) {
         const int r = excludeRow(box);
         const int c = excludeColumn(box);
-        QCheckBox* b = at(check(excludes, arrayName("chkOptExclude", box), ""), 720 + (c - 1) * 480,
+        QCheckBox* b = at(check(excludes, arrayName("chkOptExclude", box).c_str(), ""), 720 + (c - 1) * 480,
                           840 + (r - 1) * 285, 300, 270);
         chkOptExclude[static_cast<std::size_t>(box)] = b;
     }
@@ -322,7 +309,7 @@ void FrmSetUpEmailControl::Form_Activate()
     } catch (const std::exception& e) {
         DefaultEmailLayout(layout);
         showLayout(layout);
-        showError(e);
+        core::reportError(e);
         return;
     }
     showLayout(layout);
@@ -414,7 +401,7 @@ void FrmSetUpEmailControl::cmdSave_Click()
     try {
         WriteEmailLayout(DatabasePath, shownLayout());
     } catch (const std::exception& e) {
-        showError(e);
+        core::reportError(e);
     }
 }
 

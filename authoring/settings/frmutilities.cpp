@@ -40,7 +40,6 @@
 #include "authoring/settings/imagesizes.h"
 #include "authoring/settings/priceunits.h"
 #include "authoring/schema/params.h"
-#include "authoring/core/helpviewer.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/base/fieldvalues.h"
 #include "platform/paths/paths.h"
@@ -51,6 +50,7 @@ namespace orv::utilities {
 namespace {
 
 using core::at;
+using core::option;
 using core::catDb;
 namespace word = keywords::word;
 
@@ -97,11 +97,6 @@ public:
 private:
     QWidget& self_;
 };
-
-QRadioButton* option(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
-{
-    return core::named(new QRadioButton(QString::fromUtf8(caption), parent), name, tip);
-}
 
 QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture,
                            const char* tip = nullptr)
@@ -501,12 +496,8 @@ void FrmUtilities::buildWordGroups()
     optFinish = at(option(g, "optFinish", "Finish Words"), 120, 1500, 1860, 285);
     at(core::label(g, "lblSuper", "SuperGroup"), 120, 1920, 1860, 255);
     cmbSuper = at(core::named(new QComboBox(g), "cmbSuper"), 120, 2190, 1860, 315);
-    chkMakeKeyword =
-        at(core::named(new QCheckBox(QStringLiteral("Make Words in group  Keyword"), g), "chkMakeKeyword"), 120,
-           4680, 3240, 285);
-    chkUseNameAsKeyword =
-        at(core::named(new QCheckBox(QStringLiteral("Use Group Name as Keyword"), g), "chkUseNameAsKeyword"),
-           3480, 4680, 3240, 285);
+    chkMakeKeyword = at(core::check(g, "chkMakeKeyword", "Make Words in group  Keyword"), 120, 4680, 3240, 285);
+    chkUseNameAsKeyword = at(core::check(g, "chkUseNameAsKeyword", "Use Group Name as Keyword"), 3480, 4680, 3240, 285);
 
     txtGroupName = at(core::box(g, "txtGroupName"), 2100, 240, 2040, 315);
     cmdAddGroup = at(core::button(g, "cmdAddGroup", "Add Group"), 2100, 600, 2040, 375);
@@ -654,12 +645,6 @@ void FrmUtilities::InstallCatalogueReselect(std::function<void()> reselect)
     installedReselect() = std::move(reselect);
 }
 
-void FrmUtilities::setCatalogueReselect(std::function<void()> reselect)
-{
-    reselect_ = std::move(reselect);
-    ownHost_.reset();
-}
-
 void FrmUtilities::showUpdateStatus(const std::string& text)
 {
     lblDbUpName->setText(QString::fromStdString(text));
@@ -672,7 +657,7 @@ void FrmUtilities::cmdDbUpdate_Click()
     DatabaseUpdateHost* host = host_;
     if (!host) {
         if (!ownHost_)
-            ownHost_ = std::make_unique<AppStateUpdateHost>(reselect_ ? reselect_ : installedReselect());
+            ownHost_ = std::make_unique<AppStateUpdateHost>(installedReselect());
         host = ownHost_.get();
     }
     cmdDbUpdate->setEnabled(false);
@@ -754,8 +739,7 @@ void FrmUtilities::ShowTab(int index)
     case 6:
         fillPublishSets();
         if (dir1Path_.empty()) {
-            const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-            const std::string folder = cat.CatDrive + ":\\" + cat.CatDir;
+            const std::string folder = core::catalogueDirectory();
             if (paths::isDirectory(folder))
                 showFolder(folder);
         }
@@ -1159,8 +1143,7 @@ void FrmUtilities::cmdRenumCheck_Click()
 {
     if (!duplicateNameRepair())
         return;
-    const auto& catalogue = core::appState().CurrentCatalogue;
-    guarded([&catalogue] { duplicateNameRepair()(catDb(), catalogue.CatDrive + ":\\" + catalogue.CatDir); });
+    guarded([] { duplicateNameRepair()(catDb(), core::catalogueDirectory()); });
 }
 
 // ---------------------------------------------------------------------------

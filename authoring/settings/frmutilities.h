@@ -75,9 +75,8 @@ public:
 
     // The program and the catalogues the upgrade run works on. Without one
     // the window uses the application state, re-selecting the main window's
-    // catalogue through the function given to setCatalogueReselect().
+    // catalogue through the function given to InstallCatalogueReselect().
     void setDatabaseUpdateHost(DatabaseUpdateHost* host);
-    void setCatalogueReselect(std::function<void()> reselect);
 
     // The windows of the word-use walk (they live in libraries above this
     // one). Without them the walk shows and hides only this window.
@@ -88,8 +87,7 @@ public:
     using DuplicateNameRepair = std::function<void(dao::Database& db, const std::string& Directory)>;
     static void InstallDuplicateNameRepair(DuplicateNameRepair repair);
     // The way back to the main window's chosen catalogue after the upgrade
-    // run (the main window's catalogue box handler), for windows without
-    // their own (setCatalogueReselect).
+    // run (the main window's catalogue box handler).
     static void InstallCatalogueReselect(std::function<void()> reselect);
     // The windows and tools of the in-house tab that live in libraries above
     // this one: the distribution set-up window and the four archive-service
@@ -399,6 +397,8 @@ private:
     void fillPublishSets();
     void runArchiveTool(const ArchiveTool& tool);
     void runReport(const std::function<void(const std::string& dir)>& write);
+    // The catalogue directory as a local path (stored-path roots translated).
+    static std::string localCatalogueFolder();
     void buildDescriptive();
     void buildOtherWords();
     void buildWordGroups();
@@ -412,7 +412,6 @@ private:
 
     DatabaseUpdateHost* host_ = nullptr;
     std::unique_ptr<DatabaseUpdateHost> ownHost_;
-    std::function<void()> reselect_;
     core::ActivationTracker* activation_ = nullptr;
     keywords::WordUseWalk walk_;
     bool walkRunning_ = false;

@@ -28,12 +28,9 @@ void FrmUtilities::buildFileChecks()
 {
     grpFileChecks = at(core::group(this, "grpFileChecks"), 60, 870, 7080, 5445);
     QWidget* g = grpFileChecks;
-    const auto check = [g](const char* name, const char* caption) {
-        return core::named(new QCheckBox(QString::fromUtf8(caption), g), name);
-    };
-    ChkR12Dwg = at(check("ChkR12Dwg", "CheckR12"), 120, 240, 2400, 285);
-    ChkSlides = at(check("ChkSlides", "Check Slides"), 120, 555, 2400, 285);
-    chkDxf = at(check("chkDxf", "Check Dxf Files"), 120, 870, 2400, 285);
+    ChkR12Dwg = at(core::check(g, "ChkR12Dwg", "CheckR12"), 120, 240, 2400, 285);
+    ChkSlides = at(core::check(g, "ChkSlides", "Check Slides"), 120, 555, 2400, 285);
+    chkDxf = at(core::check(g, "chkDxf", "Check Dxf Files"), 120, 870, 2400, 285);
     cmdCheckFiles = at(core::button(g, "cmdCheckFiles", "Check Files Exist"), 120, 1260, 2400, 375);
 
     txtMapPath = at(core::box(g, "txtMapPath"), 2760, 240, 4200, 315);
@@ -114,9 +111,7 @@ void FrmUtilities::cmdMapPathUpdate_Click()
 // stays and the window goes on.
 void FrmUtilities::runReport(const std::function<void(const std::string& dir)>& write)
 {
-    const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-    std::string dir = cat.CatDrive + ":\\" + cat.CatDir;
-    core::TranslateStoredPath(dir, true, false, core::currentStoredPathRoots());
+    const std::string dir = localCatalogueFolder();
     try {
         write(dir);
     } catch (const std::exception& e) {
@@ -133,8 +128,7 @@ void FrmUtilities::cmdCkeckOptions_Click()
 
 void FrmUtilities::cmdCheckComps_Click()
 {
-    const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-    const std::string stored = cat.CatDrive + ":\\" + cat.CatDir;
+    const std::string stored = core::catalogueDirectory();
     runReport([&stored](const std::string& dir) { WriteComponentsReport(core::catDb(), dir, stored); });
 }
 

@@ -27,16 +27,6 @@ FrmUtilities::InHouseTools& inHouseTools()
     return tools;
 }
 
-// The catalogue directory without a closing backslash, stored or local.
-std::string catalogueFolder(bool local)
-{
-    const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-    std::string dir = cat.CatDrive + ":\\" + cat.CatDir;
-    if (local)
-        core::TranslateStoredPath(dir, true, false, core::currentStoredPathRoots());
-    return dir;
-}
-
 // A repair failing half way: its description and number; the window goes on.
 template <class F>
 void reported(F&& f)
@@ -56,6 +46,13 @@ void showNow(QLabel& label, const std::string& text)
 
 }  // namespace
 
+std::string FrmUtilities::localCatalogueFolder()
+{
+    std::string dir = core::catalogueDirectory();
+    core::TranslateStoredPath(dir, true, false, core::currentStoredPathRoots());
+    return dir;
+}
+
 void FrmUtilities::InstallInHouseTools(InHouseTools tools)
 {
     inHouseTools() = std::move(tools);
@@ -73,7 +70,7 @@ void FrmUtilities::CheckRangeProductCounts()
 
 void FrmUtilities::UpdateRangePaths()
 {
-    reported([] { StoreRangePathsRelative(core::catDb(), catalogueFolder(false)); });
+    reported([] { StoreRangePathsRelative(core::catDb(), core::catalogueDirectory()); });
 }
 
 void FrmUtilities::cmdCheckProductCounts_Click()
@@ -115,7 +112,8 @@ void FrmUtilities::cmdCreateDir_Click()
 void FrmUtilities::cmdButtter_Click()
 {
     reported([this] {
-        WriteNamesList(core::catDb(), catalogueFolder(true), [this](const std::string& name) { showNow(*lblList, name); });
+        WriteNamesList(core::catDb(), localCatalogueFolder(),
+                       [this](const std::string& name) { showNow(*lblList, name); });
     });
 }
 

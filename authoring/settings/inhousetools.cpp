@@ -2,6 +2,7 @@
 
 #include "authoring/base/fieldvalues.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/categorypath.h"
 #include "authoring/core/storedpaths.h"
 #include "platform/paths/paths.h"
 #include "platform/text/codepage.h"
@@ -70,7 +71,7 @@ void StoreRangePathsRelative(dao::Database& db, std::string_view catalogueDir)
 std::string CategoryPathOf(dao::Database& db, std::int32_t rangeId)
 {
     std::string path;
-    for (int level = 0; rangeId != 0 && level < MaxCategoryLevels; ++level) {
+    for (int level = 0; rangeId != 0 && level < core::MaxCategoryLevels; ++level) {
         dao::Recordset rs = db.openRecordset("SELECT Description, ParentID FROM tblSubRange WHERE RangeID = ?",
                                              {rangeId}, dao::RecordsetType::Snapshot);
         if (rs.eof())

@@ -9,14 +9,14 @@
 namespace orv::utilities {
 
 // The in-house repairs of a catalogue's category tree and the names list.
-// Database and file errors are thrown; what was written before a failure
-// stays written.
+// Database and file errors are thrown. Each repair runs in one transaction,
+// so a failure leaves the database as it was; "Names.txt" is written to a
+// temporary file and renamed into place, so a failure keeps the old list.
 //
 // Invariants:
-//  (1) A walk up the category tree stops at a missing row and after seven
-//      levels, so a damaged tree (a loop, a lost parent) always ends.
-
-inline constexpr int MaxCategoryLevels = 7;
+//  (1) A walk up the category tree stops at a missing row and after
+//      core::MaxCategoryLevels levels, so a damaged tree (a loop, a lost
+//      parent) always ends.
 
 // Sets each category's ParentID to the RangeID of the category whose
 // Structure is its own without the last level (".CD" of "AB.CD"). Top-level

@@ -21,6 +21,7 @@ namespace {
 
 using orv::testing::expectReadable;
 using utilities::FrmUtilities;
+using utilities::testing::settle;
 
 // The window reached from the Utilities window's in-house button, over a
 // distribution folder on D:.
@@ -105,7 +106,8 @@ TEST_F(SetUpUtilsWindowTest, MessageFilesLoadAndSave)
     r13.markers->click();
     EXPECT_EQ(r13.text->toPlainText(), "Load LAM menu");
     expectReadable(w, "cad menus");
-    w.grab().save("/tmp/dist58-setuputils-menus.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/dist58-setuputils-menus.png");
     r13.save->click();
     EXPECT_EQ(paths::readFile("D:\\R13Msg.txt"), "Load LAM menu\r\n");
 
@@ -114,6 +116,19 @@ TEST_F(SetUpUtilsWindowTest, MessageFilesLoadAndSave)
     settle();
     EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Couldn't Find First Message R14Msg.txt"});
     EXPECT_EQ(w.menuRows[1].text->toPlainText(), "Text1");
+
+    // Every panel of both tab strips reads whole; the MenuLines panel's
+    // "Set Up Menu Commands From Db Name" is the longest button caption.
+    for (int tab = 0; tab < 7; ++tab) {
+        w.tabCadPrompt->setCurrentIndex(tab);
+        settle();
+        expectReadable(w, ("cad menus, tab " + std::to_string(tab)).c_str());
+    }
+    for (int tab = 0; tab < 6; ++tab) {
+        w.tabMsgs->setCurrentIndex(tab);
+        settle();
+        expectReadable(w, ("messages, tab " + std::to_string(tab)).c_str());
+    }
 }
 
 TEST_F(SetUpUtilsWindowTest, SetUpDataAndIcons)
@@ -134,7 +149,8 @@ TEST_F(SetUpUtilsWindowTest, SetUpDataAndIcons)
     EXPECT_EQ(w.txtRegKey->text(), "TVK_Part_Library\\LAM");
     EXPECT_EQ(w.txtSectMark->text(), "**LAM");
     expectReadable(w, "set-up data");
-    w.grab().save("/tmp/dist58-setuputils-data.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/dist58-setuputils-data.png");
 
     // The run reports on the prompt label and fills the template's keys.
     w.cmdSetUpListUp->click();
@@ -154,7 +170,8 @@ TEST_F(SetUpUtilsWindowTest, SetUpDataAndIcons)
     EXPECT_EQ(w.txtFile32[2]->text(), "D:\\lamp16.bmp");
     EXPECT_FALSE(w.cmdico32[2]->icon().isNull());
     expectReadable(w, "icons");
-    w.grab().save("/tmp/dist58-setuputils-icons.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/dist58-setuputils-icons.png");
 }
 
 }  // namespace

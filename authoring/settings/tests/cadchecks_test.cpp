@@ -1,5 +1,6 @@
 #include "authoring/settings/cadchecks.h"
 
+#include "authoring/cad/tests/categorylocation.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/settings/settings.h"
 #include "platform/testsupport/rows.h"
@@ -51,18 +52,6 @@ protected:
         add("tblComponentRange", {{"RangeID", lampsId}, {"ComponentID", 3}, {"Description", "Shade"}});
         add("tblComponentRange", {{"RangeID", 0}, {"ComponentID", 4}, {"Description", "Base"}});
     }
-    void locate(std::int32_t rangeId, const std::string& path)
-    {
-        auto rs = db.openRecordset("tblRangeLocation");
-        rs.addNew();
-        const std::int32_t location = rs.field("LocationID").toInt();
-        rs.setField("Path", path);
-        rs.update();
-        auto r = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {rangeId});
-        r.edit();
-        r.setField("LocationID", location);
-        r.update();
-    }
     std::int32_t lampsId = 0;
     std::int32_t deskId = 0;
     Texts told;
@@ -95,7 +84,7 @@ TEST_F(CadChecks, OptionsReportTellsLostItemsAndComponents)
 TEST_F(CadChecks, ComponentsReportFindsLostRecordsAndMissingDrawings)
 {
     lamps();
-    locate(lampsId, "C:\\Cat\\Lamps");
+    cad::testing::placeCategory(db, lampsId, "C:\\Cat\\Lamps");
     paths::createDirectories("C:\\Cat\\Lamps\\Acadr13\\Cmpnts");
     paths::createDirectories("C:\\Cat\\Acadr13");
     paths::writeFileAtomically("C:\\Cat\\Lamps\\Acadr13\\Cmpnts\\shade.dwg", "x");
@@ -120,7 +109,7 @@ TEST_F(CadChecks, ComponentsReportFindsLostRecordsAndMissingDrawings)
 TEST_F(CadChecks, UnreferencedReportNamesDrawingsNoItemUses)
 {
     lamps();
-    locate(lampsId, "C:\\Cat\\Lamps");
+    cad::testing::placeCategory(db, lampsId, "C:\\Cat\\Lamps");
     paths::createDirectories("C:\\Cat\\Lamps\\AcadR13\\Cmpnts");
     for (const char* f : {"used.dwg", "spare.dwg", "stray.dwg", "notes.txt"})
         paths::writeFileAtomically(std::string("C:\\Cat\\Lamps\\AcadR13\\Cmpnts\\") + f, "x");

@@ -17,12 +17,15 @@
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "authoring/settings/frmsetupemailcontrol.h"
+#include "authoring/settings/tests/utilitiesfixture.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::utilities {
 namespace {
 
-using Texts = std::vector<std::string>;
+using testing::leave;
+using testing::settle;
+using testing::Texts;
 
 class EmailEditor : public orv::testing::CatalogueDbTest {
 protected:
@@ -31,11 +34,6 @@ protected:
         core::UnloadForm<FrmSetUpEmailControl>();
         core::UnloadForm<core::FrmSystemUtils>();
     }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
     FrmSetUpEmailControl& shown()
     {
         FrmSetUpEmailControl& w = core::Form<FrmSetUpEmailControl>();
@@ -43,11 +41,6 @@ protected:
         w.show();
         settle();
         return w;
-    }
-    static void leave(QLineEdit& box)
-    {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(&box, &out);
     }
     std::string file() { return paths::readFile("C:\\Cat\\emailcontrol.txt"); }
     void noUnscripted() { EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript(); }

@@ -20,6 +20,7 @@
 namespace orv::utilities {
 namespace {
 
+using testing::settle;
 using testing::Texts;
 
 class DictionaryTab : public testing::UtilitiesTest {

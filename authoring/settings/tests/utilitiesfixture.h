@@ -1,12 +1,15 @@
 #pragma once
 
 // The Utilities window over a fresh catalogue database (C:\Cat\cat.mdb),
-// titled "Kitchen World", with the keyword type tables filled.
+// titled "Kitchen World", with the keyword type tables filled; and the event
+// helpers of the folder's window tests.
 
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QTabBar>
 
 #include "authoring/core/forms.h"
@@ -17,6 +20,20 @@
 namespace orv::utilities::testing {
 
 using Texts = std::vector<std::string>;
+
+// Runs the queued events (activations, deferred calls) a few times over.
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// The box loses the focus as when the author tabs away.
+inline void leave(QLineEdit& box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&box, &out);
+}
 
 class UtilitiesTest : public orv::testing::CatalogueDbTest {
 protected:
@@ -32,11 +49,6 @@ protected:
         keywords::WordUseTable() = -1;
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
     // The window shown and its activation done.
     static FrmUtilities& shownWindow()
     {

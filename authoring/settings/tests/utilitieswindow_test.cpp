@@ -24,6 +24,8 @@
 namespace orv::utilities {
 namespace {
 
+using testing::leave;
+using testing::settle;
 using testing::Texts;
 
 class UtilitiesWindow : public testing::UtilitiesTest {
@@ -45,11 +47,6 @@ protected:
         FrmUtilities& w = shownWindow();
         prompter.clear();
         return w;
-    }
-    static void leave(QLineEdit& box)
-    {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(&box, &out);
     }
     static void typeAndLeave(QLineEdit& box, const char* text)
     {
@@ -141,21 +138,27 @@ TEST_F(UtilitiesWindow, SizeBoxesTakeTheirBoundsAndSetStoresThem)
 {
     FrmUtilities& w = shown();
     w.ShowTab(2);
-    typeAndLeave(*w.txtSmallX, "");
-    EXPECT_EQ(w.txtSmallX->text(), "90");
-    typeAndLeave(*w.txtSmallX, "0");
-    EXPECT_EQ(w.txtSmallX->text(), "90");
-    typeAndLeave(*w.txtSmallX, "250");
-    EXPECT_EQ(w.txtSmallX->text(), "180");
-    // Far beyond 16 bits: no overflow, the bound.
-    typeAndLeave(*w.txtSmallY, "99999");
-    EXPECT_EQ(w.txtSmallY->text(), "180");
-    typeAndLeave(*w.txtExtraLargeX, "499");
-    EXPECT_EQ(w.txtExtraLargeX->text(), "0");
-    typeAndLeave(*w.txtExtraLargeY, "479");
-    EXPECT_EQ(w.txtExtraLargeY->text(), "0");
-    typeAndLeave(*w.txtExtraLargeX, "500");
-    EXPECT_EQ(w.txtExtraLargeX->text(), "500");
+    struct Row {
+        const char* what;
+        QLineEdit* box;
+        const char* typed;
+        const char* shown;
+    };
+    // In this order: each row types into the box as the row before left it.
+    const Row rows[] = {
+        {"small, empty", w.txtSmallX, "", "90"},
+        {"small, zero", w.txtSmallX, "0", "90"},
+        {"small, above its bound", w.txtSmallX, "250", "180"},
+        {"small, far beyond 16 bits: no overflow, the bound", w.txtSmallY, "99999", "180"},
+        {"extra large width below 500", w.txtExtraLargeX, "499", "0"},
+        {"extra large height below 480", w.txtExtraLargeY, "479", "0"},
+        {"extra large width of 500", w.txtExtraLargeX, "500", "500"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        typeAndLeave(*r.box, r.typed);
+        EXPECT_EQ(r.box->text(), r.shown);
+    }
 
     typeAndLeave(*w.txtExtraLargeX, "0");
     typeAndLeave(*w.txtExtraLargeY, "800");
