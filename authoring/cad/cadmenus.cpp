@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "authoring/base/fieldvalues.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/storedpaths.h"
 #include "platform/dao/database.h"
@@ -21,11 +22,6 @@ struct Category {
     std::string Description;
 };
 
-std::string textOf(const dao::Value& v)
-{
-    return v.isNull() ? std::string() : v.toText();
-}
-
 // Categories by code, ascending: the top level (codes of two characters), or
 // the children of `parent` (its code, a point and two more characters).
 std::vector<Category> categories(const std::string* parent)
@@ -39,7 +35,7 @@ std::vector<Category> categories(const std::string* parent)
         dao::RecordsetType::Snapshot);
     std::vector<Category> out;
     for (; !rs.eof(); rs.moveNext())
-        out.push_back({textOf(rs.field("Structure")), rs.field("RangeID").toInt(), textOf(rs.field("Description"))});
+        out.push_back({core::textOf(rs, "Structure"), rs.field("RangeID").toInt(), core::textOf(rs, "Description")});
     return out;
 }
 
@@ -129,11 +125,11 @@ void WriteRangeImageMenus(const Category& c, const ImageMenus& files)
             }
         }
         for (; !rs.eof(); rs.moveNext()) {
-            const std::string dbName = textOf(rs.field("DbName"));
-            const std::string partNo = textOf(rs.field("PartNo"));
+            const std::string dbName = core::textOf(rs, "DbName");
+            const std::string partNo = core::textOf(rs, "PartNo");
             const std::string p = partNo.size() > 1 ? partNo.substr(1, 2) : std::string();
-            const std::string tile = "[chap" + p + "(" + dbName + "," + MakeMenuLabel(textOf(rs.field("ShortDescription"))) +
-                                     ")]^C^C_.insert qzl/chap" + p;
+            const std::string label = MakeMenuLabel(core::textOf(rs, "ShortDescription"));
+            const std::string tile = "[chap" + p + "(" + dbName + "," + label + ")]^C^C_.insert qzl/chap" + p;
             if (files.r12)
                 files.r12->push_back(tile + "/acadr12/" + dbName + " \\;;");
             if (files.r13)

@@ -5,7 +5,10 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "authoring/base/fieldvalues.h"
 #include "authoring/cad/productimage.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
@@ -42,11 +45,6 @@ private:
     std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
 };
 
-std::string textOf(const dao::Value& v)
-{
-    return v.isNull() ? std::string() : v.toText();
-}
-
 std::string local(std::string path)
 {
     core::TranslateStoredPath(path, true, false, core::currentStoredPathRoots());
@@ -63,7 +61,7 @@ std::unordered_map<std::int32_t, std::string> itemTexts(dao::Database& db, const
     try {
         dao::Recordset rs = db.openRecordset(select, dao::RecordsetType::Snapshot);
         for (; !rs.eof(); rs.moveNext())
-            out.try_emplace(rs.field("ProductID").toInt(), textOf(rs.field(field)));
+            out.try_emplace(rs.field("ProductID").toInt(), core::textOf(rs, field));
     } catch (const dao::Error& e) {
         if (!(tableOptional && e.number() == dao::errc::TableNotFound))
             throw;
@@ -78,7 +76,9 @@ std::string lookup(const std::unordered_map<std::int32_t, std::string>& texts, s
 }
 
 // The image marks as stored, so that a mark already set is not written
-// again: a walk over an unchanged catalogue writes nothing.
+// again: a walk over an unchanged catalogue writes nothing. The marks are
+// kept here and written by write(), in one short transaction: the walk
+// waits on the author's boxes and must not hold the writer lock meanwhile.
 class Marks {
 public:
     explicit Marks(dao::Database& db) : db_(db)
@@ -93,7 +93,8 @@ public:
                 throw;
         }
     }
-    // SetProductImageFlag with 0 (all marks cleared), 2 (small) or 3 (large).
+    // SetProductImageFlag with 0 (all marks cleared), 2 (small) or 3 (large),
+    // held until write().
     void set(std::int32_t productId, std::int16_t which)
     {
         const auto it = rows_.find(productId);
@@ -104,13 +105,32 @@ public:
             want[static_cast<std::size_t>(which - 1)] = 1;
         if (it != rows_.end() && it->second == want)
             return;
-        SetProductImageFlag(db_, productId, which);
+        pending_.emplace_back(productId, which);
         rows_[productId] = want;
+    }
+    // Writes the marks set since the last call, in the order they were set.
+    // A failure keeps the marks written before it.
+    void write()
+    {
+        const std::vector<std::pair<std::int32_t, std::int16_t>> pending = std::move(pending_);
+        pending_.clear();
+        if (pending.empty())
+            return;
+        dao::Transaction written(db_);
+        try {
+            for (const auto& [productId, which] : pending)
+                SetProductImageFlag(db_, productId, which);
+        } catch (const std::exception&) {
+            written.commit();
+            throw;
+        }
+        written.commit();
     }
 
 private:
     dao::Database& db_;
     std::unordered_map<std::int32_t, std::array<int, 4>> rows_;  // Mapped, Smallimg, Largeimg, Incomplete
+    std::vector<std::pair<std::int32_t, std::int16_t>> pending_;
 };
 
 struct CategoryRow {
@@ -152,7 +172,7 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
     dao::Database& db = core::catDb();
     const std::string reportPath = local(cat.CatDrive + ":\\" + cat.CatDir) + "\\error.txt";
     std::string out;
-    std::optional<dao::Transaction> marksWritten;
+    std::optional<Marks> marks;
     try {
         paths::writeFileAtomically(reportPath, "");
         FolderCache files;
@@ -166,16 +186,15 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
             for (; !rs.eof(); rs.moveNext())
                 withInserts.insert(rs.field("ProductID").toInt());
         }
-        Marks marks(db);
+        marks.emplace(db);
         std::unordered_map<std::int32_t, std::optional<CategoryRow>> categories;
-        marksWritten.emplace(db);
         dao::Recordset items = db.openRecordset("SELECT ProductID, RangeID, DbName, ShortDescription FROM tblProduct",
                                                 dao::RecordsetType::Snapshot);
         for (; !items.eof(); items.moveNext()) {
             const std::int32_t productId = items.field("ProductID").toInt();
             const std::int32_t rangeId = items.field("RangeID").toInt();
-            const std::string dbName = textOf(items.field("DbName"));
-            const std::string shortDesc = textOf(items.field("ShortDescription"));
+            const std::string dbName = core::textOf(items, "DbName");
+            const std::string shortDesc = core::textOf(items, "ShortDescription");
             view.Progress(dbName);
 
             auto [known, added] = categories.try_emplace(rangeId);
@@ -186,7 +205,7 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
                     "WHERE tblSubRange.RangeID = ?",
                     {dao::Value(rangeId)}, dao::RecordsetType::Snapshot);
                 if (!range.eof())
-                    known->second = CategoryRow{textOf(range.field("Description")), local(textOf(range.field("Path")))};
+                    known->second = CategoryRow{core::textOf(range, "Description"), local(core::textOf(range, "Path"))};
             }
             if (!known->second) {
                 ui::msgBox("Lost Location Record");
@@ -201,7 +220,7 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
 
             // 1: the drawing, or else inserted parts that make it.
             if (check.test(catPath, "AcadR13", dbName + ".dwg") || withInserts.count(productId) != 0)
-                marks.set(productId, 0);
+                marks->set(productId, 0);
             else
                 check.fail("Missing Drawing ");
             // 2, 3: the images as JPEG, else GIF, else BMP.
@@ -211,7 +230,7 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
                 if (check.test(catPath, image.folder, dbName + ".jpg") ||
                     check.test(catPath, image.folder, dbName + ".gif") ||
                     check.test(catPath, image.folder, dbName + ".bmp"))
-                    marks.set(productId, image.flag);
+                    marks->set(productId, image.flag);
                 else
                     check.fail(image.message);
             }
@@ -229,15 +248,14 @@ void CheckCatalogueFiles(CatalogueFileCheckView& view)
                 check.fail("Missing Long Description ");
         }
         items.close();
-        marksWritten->commit();
+        marks->write();
         paths::writeFileAtomically(reportPath, text::toCp1252(out));
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox("Check Files Exist " + info.description + " " + std::to_string(info.number));
+        ui::msgBox("Check Files Exist " + core::errorInfoOf(e).descriptionFirst());
         // What was found up to the failure stands: its marks and its lines.
         try {
-            if (marksWritten)
-                marksWritten->commit();
+            if (marks)
+                marks->write();
         } catch (const std::exception&) {
         }
         try {

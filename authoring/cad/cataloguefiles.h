@@ -17,6 +17,9 @@ namespace orv::cad {
 //
 // Folder listings are read once per run and looked up without regard to
 // case, so the walk costs one listing per folder, not one per file.
+//
+// The image marks are written after the walk, in one short transaction:
+// while a box waits for the author, other programs can write the catalogue.
 
 // What the walk needs of the window that starts it.
 class CatalogueFileCheckView {

@@ -17,16 +17,6 @@
 
 namespace orv::cad {
 
-std::string CadLinkHost::SnapName()
-{
-    return core::cadLink().CadSnapName;
-}
-
-std::string CadLinkHost::PointOrient()
-{
-    return core::cadLink().CadPointOrient;
-}
-
 std::string CadLinkHost::Lbl_Auto_ID()
 {
     return core::appState().CurrentItem.ItemDbName;
@@ -199,8 +189,8 @@ std::string errorText(const std::exception& e, ErrorForm form)
         info = core::errorInfoOf(e);
     switch (form) {
     case ErrorForm::Joined: return info.description + std::to_string(info.number);
-    case ErrorForm::Spaced: return info.description + " " + std::to_string(info.number);
-    case ErrorForm::NumberFirst: return std::to_string(info.number) + " " + info.description;
+    case ErrorForm::Spaced: return info.descriptionFirst();
+    case ErrorForm::NumberFirst: return info.numberFirst();
     case ErrorForm::Description: break;
     }
     return info.description;

@@ -60,12 +60,8 @@ public:
     virtual void ReportBlock(const std::string& Bname);
 
     // What the data members (datamembers.h) read of the windows and of the
-    // component code. The neutral answers stand until those are there.
+    // component code.
     //
-    // The Apply To Drawing window's snap choices: the snap name with its number extension, and the
-    // orientation reference of the chosen point (CadSnapName, CadPointOrient).
-    virtual std::string SnapName();
-    virtual std::string PointOrient();
     // Whether the batch window's "C24" option is chosen.
     virtual bool C24Chosen() { return false; }
     // The text of a control of the main window found by name at run time;

@@ -203,14 +203,14 @@ void SetUpMapForComp(CadLinkHost& host, std::int16_t Comp)
     });
 }
 
-std::string GetSnapName(CadLinkHost& host)
+std::string GetSnapName()
 {
-    return host.SnapName();
+    return core::cadLink().CadSnapName;
 }
 
-std::string GetOrientFor(CadLinkHost& host)
+std::string GetOrientFor()
 {
-    return host.PointOrient();
+    return core::cadLink().CadPointOrient;
 }
 
 std::int16_t GetTgaOpt(CadLinkHost& host)

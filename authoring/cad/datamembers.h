@@ -57,8 +57,11 @@ void CheckSetMap(CadLinkHost& host, std::int16_t Comp);
 // The component's default material becomes the current material;
 // "SetUpMapForComp: Failed to  Read Default Material" when it has none.
 void SetUpMapForComp(CadLinkHost& host, std::int16_t Comp);
-std::string GetSnapName(CadLinkHost& host);
-std::string GetOrientFor(CadLinkHost& host);
+// The Apply To Drawing window's snap choices: the snap name with its number
+// extension (CadSnapName) and the orientation reference of the chosen point
+// (CadPointOrient).
+std::string GetSnapName();
+std::string GetOrientFor();
 std::int16_t GetTgaOpt(CadLinkHost& host);
 std::int16_t RDSnapOption();
 

@@ -664,8 +664,7 @@ void Frm_Apply_Records_to_Drawing::btnAcadClick()
         core::Form<frmBatchRender>().findChild<QWidget*>("cmdExit")->show();
         core::ReleaseCadWait(0);
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox("btnAcadClick " + info.description + " " + std::to_string(info.number));
+        ui::msgBox("btnAcadClick " + core::errorInfoOf(e).descriptionFirst());
     }
 }
 
@@ -771,8 +770,7 @@ void Frm_Apply_Records_to_Drawing::cmdCreateCompsClick()
         item.CadBlockFileName = ident + number + "P.dwg";
         item.CadBlockName = folder + "\\" + ident + number + "P";
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox("Write Out Component " + info.description + " " + std::to_string(info.number));
+        ui::msgBox("Write Out Component " + core::errorInfoOf(e).descriptionFirst());
         return;
     }
     handOver(findChild<QPushButton*>("CmdCreateComps"), 8);

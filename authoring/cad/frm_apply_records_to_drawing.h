@@ -197,7 +197,7 @@ private:
     void mirrorChosen();
     void cmdMirrorSetClick();
     void cmdMirrorDelClick();
-    bool entryRefused(int problem, QLineEdit* abbrev, QLineEdit* description, QLineEdit* interval);
+    bool entryRefused(SnapNameProblem problem, QLineEdit* description, QLineEdit* interval);
     bool ConfirmAbbrevChange();
     void cmdUpdateClick();
     void cmdDelSnapLorPClick();

@@ -23,6 +23,7 @@
 
 #include "authoring/cad/cadbuttons.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "platform/ui/prompter.h"
@@ -121,7 +122,7 @@ public:
             w = new W(parent_);
         else
             w = new W(QString::fromUtf8(caption), parent_);
-        w->setObjectName(QString::fromLatin1(name));
+        core::named(w, name);
         grid_->addWidget(w, row, column, 1, span);
         return w;
     }
@@ -138,13 +139,6 @@ private:
     QWidget* parent_;
     QGridLayout* grid_;
 };
-
-QGroupBox* group(QWidget* parent, const char* name, const char* caption)
-{
-    auto* g = new QGroupBox(QString::fromUtf8(caption), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    return g;
-}
 
 }  // namespace
 
@@ -187,7 +181,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     n.stacked<QPushButton>("cmdLineStart", "Select Start Of Line", 4, 1);
     leftColumn->addWidget(names);
 
-    auto* line = group(panel, "grpLineOptions", "");
+    auto* line = core::group(panel, "grpLineOptions", "");
     Builder l(line);
     l.add<QRadioButton>("optInterval", "Line With Fixed Point", 0, 0, 2);
     l.add<QRadioButton>("optAnyPoint", "Any Point on Line", 1, 0, 2);
@@ -200,7 +194,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     l.add<QPushButton>("cmdPupdate", "Store", 4, 1)->setToolTip(QStringLiteral("Store the line options"));
     leftColumn->addWidget(line);
 
-    auto* extension = group(panel, "grpExtension", "");
+    auto* extension = core::group(panel, "grpExtension", "");
     Builder e(extension);
     e.add<QCheckBox>("chkExtension", "Num.", 0, 0);
     auto* arrows = new QWidget(extension);
@@ -227,7 +221,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
         rb->addWidget(b);
     }
     leftColumn->addStretch();
-    auto* rules = group(panel, "grpSnapToPoints", "");
+    auto* rules = core::group(panel, "grpSnapToPoints", "");
     Builder r(rules);
     r.add<QRadioButton>("optDestPoint", "Snap Point", 0, 0);
     r.add<QRadioButton>("optDestLine", "Snap Line", 0, 1);
@@ -244,7 +238,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     rightColumn->addWidget(rules);
 
     // The orientation points.
-    auto* orient = group(panel, "grpOrientPoint", "  Orientation Point - Line && Point Snaps");
+    auto* orient = core::group(panel, "grpOrientPoint", "  Orientation Point - Line && Point Snaps");
     Builder o(orient);
     o.stacked<QComboBox>("lstOrientAbbriev", "", 0, 0);
     o.stacked<QLineEdit>("txtOrientAbbriev", "", 0, 0);
@@ -261,7 +255,7 @@ void Frm_Apply_Records_to_Drawing::buildSnaps(QWidget* panel)
     rightColumn->addWidget(orient);
 
     // The mirror pairs.
-    auto* mirrors = group(panel, "grpPointMirrors", "");
+    auto* mirrors = core::group(panel, "grpPointMirrors", "");
     Builder m(mirrors);
     m.add<QComboBox>("lstMirrorRHAbrvs", "", 0, 0);
     m.add<QComboBox>("lstRHNames", "", 0, 1);
@@ -671,11 +665,10 @@ void Frm_Apply_Records_to_Drawing::closeEntry()
 }
 
 // Shows the refusal of a new name's checks; false for none.
-bool Frm_Apply_Records_to_Drawing::entryRefused(int problem, QLineEdit* abbrev, QLineEdit* description,
+bool Frm_Apply_Records_to_Drawing::entryRefused(SnapNameProblem problem, QLineEdit* description,
                                                 QLineEdit* interval)
 {
-    (void)abbrev;
-    switch (static_cast<SnapNameProblem>(problem)) {
+    switch (problem) {
     case SnapNameProblem::None:
         return false;
     case SnapNameProblem::AbbrevRequired: ui::msgBox("Abbrievation Required"); break;
@@ -714,8 +707,8 @@ void Frm_Apply_Records_to_Drawing::cmdDoAddClick()
     entry.fixedPoint = ctl<QRadioButton>("optInterval")->isChecked();
     entry.interval = core::str(ctl<QLineEdit>("txtInterval"));
     entry.offset = core::str(ctl<QLineEdit>("txtOffset"));
-    if (entryRefused(static_cast<int>(addSnapName(core::catDb(), entry)), ctl<QLineEdit>("txtAbriev"),
-                     ctl<QLineEdit>("txtNewPointName"), ctl<QLineEdit>("txtInterval")))
+    if (entryRefused(addSnapName(core::catDb(), entry), ctl<QLineEdit>("txtNewPointName"),
+                     ctl<QLineEdit>("txtInterval")))
         return;
     if (point)
         setupPointLists();
@@ -753,8 +746,7 @@ void Frm_Apply_Records_to_Drawing::cmdUpdateClick()
         entry.fixedPoint = ctl<QRadioButton>("optInterval")->isChecked();
         entry.interval = core::str(ctl<QLineEdit>("txtInterval"));
         entry.offset = core::str(ctl<QLineEdit>("txtOffset"));
-        if (entryRefused(static_cast<int>(renameSnapName(core::catDb(), old, entry)), abbrev, description,
-                         ctl<QLineEdit>("txtInterval")))
+        if (entryRefused(renameSnapName(core::catDb(), old, entry), description, ctl<QLineEdit>("txtInterval")))
             return;
         if (point)
             setupPointLists();
@@ -803,7 +795,7 @@ void Frm_Apply_Records_to_Drawing::cmdPupdateClick()
     const SnapNameProblem p = updateLineOptions(core::catDb(), line, ctl<QRadioButton>("optInterval")->isChecked(),
                                                 core::str(ctl<QLineEdit>("txtInterval")),
                                                 core::str(ctl<QLineEdit>("txtOffset")));
-    if (entryRefused(static_cast<int>(p), nullptr, nullptr, ctl<QLineEdit>("txtInterval")))
+    if (entryRefused(p, nullptr, ctl<QLineEdit>("txtInterval")))
         return;
     cmdPcancelClick();
 }
@@ -1105,8 +1097,7 @@ void Frm_Apply_Records_to_Drawing::cmdOrientAddClick()
     SnapNameEntry entry;
     entry.abbrev = core::str(ctl<QLineEdit>("txtOrientAbbriev"));
     entry.description = core::str(ctl<QLineEdit>("txtOrientName"));
-    if (entryRefused(static_cast<int>(addOrientName(core::catDb(), entry)), ctl<QLineEdit>("txtOrientAbbriev"),
-                     ctl<QLineEdit>("txtOrientName"), nullptr))
+    if (entryRefused(addOrientName(core::catDb(), entry), ctl<QLineEdit>("txtOrientName"), nullptr))
         return;
     SetUpOrientLists();
     QComboBox* orients = ctl<QComboBox>("lstOrientAbbriev");
@@ -1131,7 +1122,7 @@ void Frm_Apply_Records_to_Drawing::cmdOrientUpdateClick()
         SnapNameEntry entry;
         entry.abbrev = core::str(abbrev);
         entry.description = core::str(description);
-        if (entryRefused(static_cast<int>(renameOrientName(core::catDb(), old, entry)), abbrev, description, nullptr))
+        if (entryRefused(renameOrientName(core::catDb(), old, entry), description, nullptr))
             return;
     }
     SetUpOrientLists();

@@ -13,6 +13,7 @@
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
@@ -24,15 +25,6 @@
 namespace orv::cad {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* tip = nullptr)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (tip)
-        b->setToolTip(QString::fromLatin1(tip));
-    return b;
-}
 
 // A handler's failure is reported; the dialog stays usable.
 template <class F>
@@ -58,13 +50,13 @@ Frm_InsertComponent::Frm_InsertComponent(QWidget* parent) : QWidget(parent, Qt::
     setWindowTitle(QStringLiteral("Insert Components"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     auto* grid = new QGridLayout(this);
-    cmdUpName = button(this, "cmdUpName", "Update", "update");
+    cmdUpName = core::button(this, "cmdUpName", "Update", "update");
     txtCompID = new QLineEdit(this);
     txtCompID->setObjectName("txtCompID");
     txtCompID->setToolTip(QStringLiteral("component name"));
-    cmdEditName = button(this, "cmdEditName", "Edit", "edit component name");
-    cmdCanName = button(this, "cmdCanName", "Cancel", "cancel name edit");
-    cmdDelComp = button(this, "cmdDelComp", "Delete", "delete component name");
+    cmdEditName = core::button(this, "cmdEditName", "Edit", "edit component name");
+    cmdCanName = core::button(this, "cmdCanName", "Cancel", "cancel name edit");
+    cmdDelComp = core::button(this, "cmdDelComp", "Delete", "delete component name");
     grid->addWidget(cmdUpName, 0, 0);
     grid->addWidget(txtCompID, 0, 1);
     grid->addWidget(cmdEditName, 0, 2);
@@ -88,9 +80,9 @@ Frm_InsertComponent::Frm_InsertComponent(QWidget* parent) : QWidget(parent, Qt::
     cmbFnames->setObjectName("cmbFnames");
     cmbFnames->setPlaceholderText(QStringLiteral("file name(s)"));
     grid->addWidget(cmbFnames, 3, 0, 1, 5);
-    auto* insert = button(this, "CmdInsert", "Insert Into Drawing");
-    auto* edit = button(this, "CmdEditComp", "Edit Component");
-    auto* cancel = button(this, "CmdCancel", "Cancel Insert");
+    auto* insert = core::button(this, "CmdInsert", "Insert Into Drawing");
+    auto* edit = core::button(this, "CmdEditComp", "Edit Component");
+    auto* cancel = core::button(this, "CmdCancel", "Cancel Insert");
     grid->addWidget(insert, 4, 0, 1, 2);
     grid->addWidget(edit, 4, 2, 1, 2);
     grid->addWidget(cancel, 4, 4);

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,8 +16,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include <type_traits>
-
+#include "authoring/base/fieldvalues.h"
+#include "authoring/base/keyedrow.h"
 #include "authoring/cad/batchqueues.h"
 #include "authoring/cad/batchwindowqueues.h"
 #include "authoring/cad/cadbuttons.h"
@@ -29,9 +28,12 @@
 #include "authoring/categories/levels.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlbuild.h"
+#include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/utility.h"
+#include "authoring/core/windowkit.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/error.h"
 #include "platform/text/numbers.h"
@@ -46,31 +48,14 @@ namespace {
 // the lists along.
 constexpr int ShowEvery = 21;
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 std::string str(const QString& s)
 {
     return s.toStdString();
 }
 
-template <class W>
-W* make(QWidget* parent, const char* name, const char* caption = nullptr)
-{
-    W* w = nullptr;
-    if constexpr (std::is_constructible_v<W, QString, QWidget*>)
-        w = caption ? new W(QString::fromUtf8(caption), parent) : new W(parent);
-    else
-        w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QRadioButton* option(QWidget* parent, QButtonGroup* group, QLayout* layout, const char* name, const char* caption)
 {
-    auto* o = make<QRadioButton>(parent, name, caption);
+    auto* o = core::named(new QRadioButton(QString::fromUtf8(caption), parent), name);
     group->addButton(o);
     layout->addWidget(o);
     return o;
@@ -80,11 +65,6 @@ QRadioButton* option(QWidget* parent, QButtonGroup* group, QLayout* layout, cons
 void choose(QRadioButton* o)
 {
     o->setChecked(true);
-}
-
-std::string textOf(const dao::Value& v)
-{
-    return v.isNull() ? std::string() : v.toText();
 }
 
 // The items of the category with the code `prefix` and of every category
@@ -156,17 +136,17 @@ void frmBatchRender::buildControls()
 
     // Header.
     auto* header = new QGridLayout();
-    lblManu = make<QLabel>(this, "lblManu");
+    lblManu = core::label(this, "lblManu");
     header->addWidget(lblManu, 0, 0, 1, 2);
     for (int i = 0; i < 7; ++i) {
         const std::string name = "lblR" + std::to_string(i + 1);
-        lblR[i] = make<QLabel>(this, name.c_str());
+        lblR[i] = core::label(this, name.c_str());
         header->addWidget(lblR[i], 1 + i / 4, i % 4);
     }
-    header->addWidget(make<QLabel>(this, "Label6", "Records"), 3, 0);
-    lblRecordCount = make<QLabel>(this, "lblRecordCount");
+    header->addWidget(core::label(this, "Label6", "Records"), 3, 0);
+    lblRecordCount = core::label(this, "lblRecordCount");
     header->addWidget(lblRecordCount, 3, 1);
-    lblOrigDrawing = make<QLabel>(this, "lblOrigDrawing");
+    lblOrigDrawing = core::label(this, "lblOrigDrawing");
     header->addWidget(lblOrigDrawing, 3, 2, 1, 2);
     outer->addLayout(header);
 
@@ -174,9 +154,9 @@ void frmBatchRender::buildControls()
     outer->addLayout(middle, 1);
 
     // The three parallel lists.
-    lstCheck = make<QListWidget>(this, "lstCheck");
-    lstProducts = make<QListWidget>(this, "lstProducts");
-    lstDbname = make<QListWidget>(this, "lstDbname");
+    lstCheck = core::list(this, "lstCheck");
+    lstProducts = core::list(this, "lstProducts");
+    lstDbname = core::list(this, "lstDbname");
     lstCheck->setMaximumWidth(ui::windowPixels(900));
     for (QListWidget* l : {lstCheck, lstProducts, lstDbname})
         middle->addWidget(l, l == lstCheck ? 0 : 1);
@@ -185,12 +165,12 @@ void frmBatchRender::buildControls()
     middle->addLayout(right);
 
     // Search.
-    auto* grpSearch = make<QGroupBox>(this, "grpSearch", "Search");
+    auto* grpSearch = core::group(this, "grpSearch", "Search");
     auto* search = new QGridLayout(grpSearch);
-    txtFindKey = make<QLineEdit>(grpSearch, "txtFindKey");
+    txtFindKey = core::box(grpSearch, "txtFindKey");
     search->addWidget(txtFindKey, 0, 0, 1, 2);
-    auto* byDbName = make<QPushButton>(grpSearch, "cmdFndDbName", "By DbName");
-    auto* byPartNo = make<QPushButton>(grpSearch, "cmdFndProdNo", "By Prod.No.");
+    auto* byDbName = core::button(grpSearch, "cmdFndDbName", "By DbName");
+    auto* byPartNo = core::button(grpSearch, "cmdFndProdNo", "By Prod.No.");
     search->addWidget(byDbName, 1, 0);
     search->addWidget(byPartNo, 1, 1);
     right->addWidget(grpSearch);
@@ -198,7 +178,7 @@ void frmBatchRender::buildControls()
     connect(byPartNo, &QPushButton::clicked, this, [this] { findEntry(*lstProducts); });
 
     // Options.
-    auto* grpOptions = make<QGroupBox>(this, "grpOptions", "Options");
+    auto* grpOptions = core::group(this, "grpOptions", "Options");
     auto* options = new QGridLayout(grpOptions);
     auto* sizes = new QVBoxLayout();
     auto* choices = new QVBoxLayout();
@@ -209,14 +189,14 @@ void frmBatchRender::buildControls()
     optBoth = option(grpOptions, sizeGroup, sizes, "optBoth", "Make Both");
     optMissing = option(grpOptions, choiceGroup, choices, "optMissing", "Missing Images");
     OptAll = option(grpOptions, choiceGroup, choices, "OptAll", "All");
-    optFromSel = make<QCheckBox>(grpOptions, "optFromSel", "From HighLighted");
+    optFromSel = core::named(new QCheckBox(QStringLiteral("From HighLighted"), grpOptions), "optFromSel");
     choices->addWidget(optFromSel);
     options->addLayout(sizes, 0, 0);
     options->addLayout(choices, 0, 1);
     right->addWidget(grpOptions);
 
     // Tabs and their two panels in one place.
-    TabStrip1 = make<QTabBar>(this, "TabStrip1");
+    TabStrip1 = core::named(new QTabBar(this), "TabStrip1");
     TabStrip1->addTab(QStringLiteral("Images"));
     TabStrip1->addTab(QStringLiteral("Other"));
     right->addWidget(TabStrip1);
@@ -224,7 +204,7 @@ void frmBatchRender::buildControls()
     right->addLayout(stack);
     for (int i = 0; i < 2; ++i) {
         const std::string name = "tabPanel(" + std::to_string(i) + ")";
-        tabPanel[i] = make<QFrame>(this, name.c_str());
+        tabPanel[i] = core::named(new QFrame(this), name.c_str());
         stack->addWidget(tabPanel[i], 0, 0);
     }
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { tabClick(); });
@@ -233,27 +213,27 @@ void frmBatchRender::buildControls()
     auto* images = new QVBoxLayout(tabPanel[0]);
     images->setContentsMargins(0, 0, 0, 0);
     auto* drawing = new QGridLayout();
-    Label7 = make<QLabel>(tabPanel[0], "Label7", "Remove Border");
-    TxtZoomBy = make<QLineEdit>(tabPanel[0], "TxtZoomBy");
+    Label7 = core::label(tabPanel[0], "Label7", "Remove Border");
+    TxtZoomBy = core::box(tabPanel[0], "TxtZoomBy");
     drawing->addWidget(Label7, 0, 0);
     drawing->addWidget(TxtZoomBy, 0, 1);
-    auto* saveZoom = make<QPushButton>(tabPanel[0], "cmdSaveZoom", "Save Zoom Factor");
-    auto* dwgImg = make<QPushButton>(tabPanel[0], "cmdDwgImg", "Make All Images");
-    auto* dwgSelImg = make<QPushButton>(tabPanel[0], "cmdDwgSelImg", "Make Selected");
+    auto* saveZoom = core::button(tabPanel[0], "cmdSaveZoom", "Save Zoom Factor");
+    auto* dwgImg = core::button(tabPanel[0], "cmdDwgImg", "Make All Images");
+    auto* dwgSelImg = core::button(tabPanel[0], "cmdDwgSelImg", "Make Selected");
     drawing->addWidget(saveZoom, 1, 0, 1, 2);
     drawing->addWidget(dwgImg, 2, 0);
     drawing->addWidget(dwgSelImg, 2, 1);
     images->addLayout(drawing);
 
     // "Images": image settings.
-    auto* grpImageSizes = make<QGroupBox>(tabPanel[0], "grpImageSizes", "Image Sizes");
+    auto* grpImageSizes = core::group(tabPanel[0], "grpImageSizes", "Image Sizes");
     auto* sizesGrid = new QGridLayout(grpImageSizes);
-    sizesGrid->addWidget(make<QLabel>(grpImageSizes, "lblSmall", "Small"), 0, 0);
-    sizesGrid->addWidget(make<QLabel>(grpImageSizes, "lblLarge", "Large"), 1, 0);
-    txtSimgX = make<QLineEdit>(grpImageSizes, "txtSimgX");
-    txtSimgY = make<QLineEdit>(grpImageSizes, "txtSimgY");
-    txtLimgX = make<QLineEdit>(grpImageSizes, "txtLimgX");
-    txtLimgY = make<QLineEdit>(grpImageSizes, "txtLimgY");
+    sizesGrid->addWidget(core::label(grpImageSizes, "lblSmall", "Small"), 0, 0);
+    sizesGrid->addWidget(core::label(grpImageSizes, "lblLarge", "Large"), 1, 0);
+    txtSimgX = core::box(grpImageSizes, "txtSimgX");
+    txtSimgY = core::box(grpImageSizes, "txtSimgY");
+    txtLimgX = core::box(grpImageSizes, "txtLimgX");
+    txtLimgY = core::box(grpImageSizes, "txtLimgY");
     sizesGrid->addWidget(txtSimgX, 0, 1);
     sizesGrid->addWidget(txtSimgY, 0, 2);
     sizesGrid->addWidget(txtLimgX, 1, 1);
@@ -269,7 +249,7 @@ void frmBatchRender::buildControls()
     OptC8 = option(grpImageSizes, colourGroup, colours, "OptC8", "C8");
     OptC24 = option(grpImageSizes, colourGroup, colours, "OptC24", "C24");
     sizesGrid->addLayout(colours, 3, 0, 1, 3);
-    auto* imageSettings = make<QPushButton>(grpImageSizes, "cmdImageSettings", "Save Image Settings");
+    auto* imageSettings = core::button(grpImageSizes, "cmdImageSettings", "Save Image Settings");
     sizesGrid->addWidget(imageSettings, 4, 0, 1, 3);
     images->addWidget(grpImageSizes);
 
@@ -277,12 +257,12 @@ void frmBatchRender::buildControls()
     auto* render = new QGridLayout();
     for (int i = 0; i < 3; ++i) {
         const std::string name = "txtVp" + std::to_string(i + 1);
-        txtVp[i] = make<QLineEdit>(tabPanel[0], name.c_str());
+        txtVp[i] = core::box(tabPanel[0], name.c_str());
         render->addWidget(txtVp[i], 0, i);
     }
-    auto* setViewPoint = make<QPushButton>(tabPanel[0], "cmdSetViewPoint", "Save View Point");
-    auto* vpoint = make<QPushButton>(tabPanel[0], "cmdVpoint", "Try View Point");
-    auto* view = make<QPushButton>(tabPanel[0], "cmdView", "View Model");
+    auto* setViewPoint = core::button(tabPanel[0], "cmdSetViewPoint", "Save View Point");
+    auto* vpoint = core::button(tabPanel[0], "cmdVpoint", "Try View Point");
+    auto* view = core::button(tabPanel[0], "cmdView", "View Model");
     render->addWidget(setViewPoint, 1, 0, 1, 3);
     render->addWidget(vpoint, 2, 0, 1, 3);
     render->addWidget(view, 3, 0, 1, 3);
@@ -292,9 +272,9 @@ void frmBatchRender::buildControls()
     OptGif = option(tabPanel[0], fileGroup, fileTypes, "OptGif", "GIF");
     OptTga = option(tabPanel[0], fileGroup, fileTypes, "OptTga", "TGA");
     render->addLayout(fileTypes, 4, 0, 1, 3);
-    auto* renderAll = make<QPushButton>(tabPanel[0], "cmdRenderAll", "Render ALL");
-    auto* renderSelected = make<QPushButton>(tabPanel[0], "cmdRenderSelected", "Render Selected");
-    auto* exportButton = make<QPushButton>(tabPanel[0], "cmdExport", "Export 3ds");
+    auto* renderAll = core::button(tabPanel[0], "cmdRenderAll", "Render ALL");
+    auto* renderSelected = core::button(tabPanel[0], "cmdRenderSelected", "Render Selected");
+    auto* exportButton = core::button(tabPanel[0], "cmdExport", "Export 3ds");
     render->addWidget(renderAll, 5, 0, 1, 3);
     render->addWidget(renderSelected, 6, 0, 1, 3);
     render->addWidget(exportButton, 7, 0, 1, 3);
@@ -315,7 +295,7 @@ void frmBatchRender::buildControls()
                           {"cmdDelXdata", "Delete Xdata"},   {"cmdListDims", "List Dim Styles"}};
     int n = 0;
     for (const Run& r : others) {
-        other->addWidget(make<QPushButton>(tabPanel[1], r.name, r.caption), n / 2, n % 2);
+        other->addWidget(core::button(tabPanel[1], r.name, r.caption), n / 2, n % 2);
         ++n;
     }
     other->setRowStretch(n / 2 + 1, 1);
@@ -323,9 +303,9 @@ void frmBatchRender::buildControls()
 
     // Bottom.
     auto* bottom = new QHBoxLayout();
-    cmdCancelBatch = make<QPushButton>(this, "cmdCancelBatch", "Cancel Batch");
-    auto* acad = make<QPushButton>(this, "cmdAcad", "Return To AutoCad");
-    auto* exitButton = make<QPushButton>(this, "cmdExit", "Exit");
+    cmdCancelBatch = core::button(this, "cmdCancelBatch", "Cancel Batch");
+    auto* acad = core::button(this, "cmdAcad", "Return To AutoCad");
+    auto* exitButton = core::button(this, "cmdExit", "Exit");
     bottom->addWidget(cmdCancelBatch);
     bottom->addStretch(1);
     bottom->addWidget(acad);
@@ -448,10 +428,10 @@ void frmBatchRender::Form_Activate()
     const categories::CurrentRangeState& range = categories::CurrentRange();
     BatchRangeID = range.CurrentRangeID;
     core::cadLink().CadApplyFormActive = 0;
-    lblManu->setText(qs(core::appState().CurrentCatalogue.CatName));
+    lblManu->setText(core::qs(core::appState().CurrentCatalogue.CatName));
     auto* boxes = dynamic_cast<categories::CategoryWindow*>(core::LoadedMainWindow());
     for (int i = 0; i < 7; ++i)
-        lblR[i]->setText(boxes ? qs(boxes->boxText(i)) : QString());
+        lblR[i]->setText(boxes ? core::qs(boxes->boxText(i)) : QString());
 
     int count = 0;
     try {
@@ -462,30 +442,29 @@ void frmBatchRender::Form_Activate()
         for (QListWidget* l : {lstCheck, lstProducts, lstDbname})
             l->setUpdatesEnabled(false);
         for (; !rs.eof(); rs.moveNext()) {
-            auto* p = new QListWidgetItem(qs(textOf(rs.field("PartNo"))));
+            auto* p = new QListWidgetItem(core::qs(core::textOf(rs, "PartNo")));
             p->setData(Qt::UserRole, rs.field("ProductID").toInt());
             p->setFlags(p->flags() | Qt::ItemIsUserCheckable);
             p->setCheckState(Qt::Unchecked);
             lstProducts->addItem(p);
-            auto* d = new QListWidgetItem(qs(textOf(rs.field("DbName"))));
+            auto* d = new QListWidgetItem(core::qs(core::textOf(rs, "DbName")));
             d->setData(Qt::UserRole, rs.field("RangeID").toInt());
             lstDbname->addItem(d);
-            lstCheck->addItem(qs(statusOf(rs)));
+            lstCheck->addItem(core::qs(statusOf(rs)));
             ++count;
         }
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox(info.description + " " + std::to_string(info.number));
+        ui::msgBox(core::errorInfoOf(e).descriptionFirst());
     }
     for (QListWidget* l : {lstCheck, lstProducts, lstDbname})
         l->setUpdatesEnabled(true);
     lblRecordCount->setText(QString::number(count));
 
     const core::ItemState& s = item();
-    txtVp[0]->setText(qs(text::doubleText(s.RangeVpX)));
-    txtVp[1]->setText(qs(text::doubleText(s.RangeVpY)));
-    txtVp[2]->setText(qs(text::doubleText(s.RangeVpZ)));
-    TxtZoomBy->setText(qs(text::doubleText(s.RangeZoom)));
+    txtVp[0]->setText(core::qs(text::doubleText(s.RangeVpX)));
+    txtVp[1]->setText(core::qs(text::doubleText(s.RangeVpY)));
+    txtVp[2]->setText(core::qs(text::doubleText(s.RangeVpZ)));
+    TxtZoomBy->setText(core::qs(text::doubleText(s.RangeZoom)));
     txtSimgX->setText(QString::number(s.RenderSmallX));
     txtSimgY->setText(QString::number(s.RenderSmallY));
     txtLimgX->setText(QString::number(s.RenderLargeX));
@@ -514,7 +493,7 @@ void frmBatchRender::productsClick()
         dao::Recordset rs = core::catDb().openRecordset("SELECT OriginalName FROM tblOriginalDrawing WHERE ProductID = ?",
                                                         {dao::Value(productOf(row))}, dao::RecordsetType::Snapshot);
         if (!rs.eof())
-            lblOrigDrawing->setText(qs(rs.field("OriginalName").isNull() ? "" : rs.field("OriginalName").toText()));
+            lblOrigDrawing->setText(core::qs(core::textOf(rs, "OriginalName")));
     } catch (const std::exception&) {
         // Not every catalogue has the table: the label keeps its text.
     }
@@ -544,12 +523,12 @@ void frmBatchRender::sizeCaption(QLineEdit& x, QLineEdit& y)
 {
     const double w = text::parseNumber(str(x.text())).value_or(0) * 25.4;
     const double h = text::parseNumber(str(y.text())).value_or(0) * 25.4;
-    Label7->setText(qs(text::doubleText(w) + " * " + text::doubleText(h)));
+    Label7->setText(core::qs(text::doubleText(w) + " * " + text::doubleText(h)));
 }
 
 bool frmBatchRender::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (core::isLostFocus(*event)) {
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             boxLostFocus(*box);
     }
@@ -593,20 +572,12 @@ void frmBatchRender::boxLostFocus(QLineEdit& box)
 void frmBatchRender::saveSettings(const char* table, const char* const* fields, const double* values, int count)
 {
     try {
-        dao::Recordset rs = core::catDb().openRecordset(std::string("SELECT * FROM ") + table + " WHERE RangeID = ?",
-                                                        {dao::Value(BatchRangeID)});
-        if (rs.eof()) {
-            rs.addNew();
-            rs.setField("RangeID", BatchRangeID);
-        } else {
-            rs.edit();
-        }
+        dao::Recordset rs = core::editOrAddKeyed(core::catDb(), table, {{"RangeID", BatchRangeID}});
         for (int i = 0; i < count; ++i)
             rs.setField(fields[i], values[i]);
         rs.update();
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox(info.description + " " + std::to_string(info.number));
+        ui::msgBox(core::errorInfoOf(e).descriptionFirst());
     }
 }
 
@@ -649,8 +620,7 @@ void frmBatchRender::resetMapFlags()
             rs.update();
         }
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox(info.description + " " + std::to_string(info.number));
+        ui::msgBox(core::errorInfoOf(e).descriptionFirst());
     }
 }
 
@@ -702,7 +672,7 @@ std::string frmBatchRender::status(int index) const
 void frmBatchRender::setStatus(int index, const std::string& text)
 {
     if (QListWidgetItem* e = lstCheck->item(index))
-        e->setText(qs(text));
+        e->setText(core::qs(text));
 }
 
 std::int32_t frmBatchRender::productOf(int index) const
@@ -809,10 +779,10 @@ void frmBatchRender::showItemView(int e)
     GetProductViewPoint(productOf(e), rangeOf(e));
     GetProductZoom(productOf(e), rangeOf(e));
     const core::ItemState& s = item();
-    txtVp[0]->setText(qs(text::doubleText(s.ItemVpX)));
-    txtVp[1]->setText(qs(text::doubleText(s.ItemVpY)));
-    txtVp[2]->setText(qs(text::doubleText(s.ItemVpZ)));
-    TxtZoomBy->setText(qs(text::doubleText(s.ItemZoom)));
+    txtVp[0]->setText(core::qs(text::doubleText(s.ItemVpX)));
+    txtVp[1]->setText(core::qs(text::doubleText(s.ItemVpY)));
+    txtVp[2]->setText(core::qs(text::doubleText(s.ItemVpZ)));
+    TxtZoomBy->setText(core::qs(text::doubleText(s.ItemZoom)));
 }
 
 void frmBatchRender::BatchItem()
@@ -899,8 +869,7 @@ void frmBatchRender::BatchItem()
         appendReentry();
         finish();
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox("BatchItem " + info.description + " " + std::to_string(info.number));
+        ui::msgBox("BatchItem " + core::errorInfoOf(e).descriptionFirst());
         cmdCancelBatch->hide();
         link.CadCommand = code::BatchEnded;
         link.CadQueueActive = 0;
@@ -998,8 +967,7 @@ void frmBatchRender::AcadCmdDo()
         ++link.CadQueueLast;
         link.CadCommandQueue[static_cast<std::size_t>(link.CadQueueLast)] = BatchOperation;
     } catch (const std::exception& e) {
-        const core::ErrorInfo info = core::errorInfoOf(e);
-        ui::msgBox("AcadCmdDo " + info.description + " " + std::to_string(info.number));
+        ui::msgBox("AcadCmdDo " + core::errorInfoOf(e).descriptionFirst());
         end();
     }
 }

@@ -1,5 +1,6 @@
 #include "authoring/cad/materialsread.h"
 
+#include "authoring/base/keyedrow.h"
 #include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
 
@@ -12,29 +13,15 @@ double orDefault(const dao::Value& v, double otherwise)
     return v.isNull() ? otherwise : v.toDouble();
 }
 
-// The row of the material (and part) as an editable dynaset.
-dao::Recordset partRow(dao::Database& db, const char* table, std::int32_t MaterialID, const char* partField = nullptr,
-                       std::int16_t part = 0)
+// Deletes the first row of the material's part, if there is one.
+void deletePart(dao::Database& db, const char* table, std::int32_t MaterialID, const char* partField,
+                std::int16_t part)
 {
-    std::string sql = std::string("SELECT * FROM ") + table + " WHERE MaterialID = ?";
-    std::vector<dao::Value> params{dao::Value(MaterialID)};
-    if (partField) {
-        sql += std::string(" AND ") + partField + " = ?";
-        params.emplace_back(part);
-    }
-    return db.openRecordset(sql, params);
-}
-
-// Edits the current row, or adds one with the given key fields.
-void editOrAdd(dao::Recordset& rs, std::initializer_list<std::pair<const char*, dao::Value>> key)
-{
-    if (!rs.eof()) {
-        rs.edit();
-        return;
-    }
-    rs.addNew();
-    for (const auto& [field, value] : key)
-        rs.setField(field, value);
+    dao::Recordset rs = db.openRecordset(std::string("SELECT * FROM ") + table + " WHERE MaterialID = ? AND " +
+                                             partField + " = ?",
+                                         {dao::Value(MaterialID), dao::Value(part)});
+    if (!rs.eof())
+        rs.deleteRecord();
 }
 
 }  // namespace
@@ -94,13 +81,11 @@ std::optional<MaterialFinish> ReadMaterialFinish(dao::Database& db, std::int32_t
 
 void WriteColourPart(dao::Database& db, std::int32_t MaterialID, std::int16_t Part, const ColourPart& colour)
 {
-    dao::Recordset rs = partRow(db, "tblColour", MaterialID, "AmbDifSpec", Part);
     if (colour.Red < 0) {
-        if (!rs.eof())
-            rs.deleteRecord();
+        deletePart(db, "tblColour", MaterialID, "AmbDifSpec", Part);
         return;
     }
-    editOrAdd(rs, {{"MaterialID", MaterialID}, {"AmbDifSpec", Part}});
+    dao::Recordset rs = core::editOrAddKeyed(db, "tblColour", {{"MaterialID", MaterialID}, {"AmbDifSpec", Part}});
     rs.setField("Red", colour.Red);
     rs.setField("Green", colour.Green);
     rs.setField("Blue", colour.Blue);
@@ -110,13 +95,16 @@ void WriteColourPart(dao::Database& db, std::int32_t MaterialID, std::int16_t Pa
 
 void WriteMaterialPart(dao::Database& db, std::int32_t MaterialID, std::int16_t MapType, const MaterialPart& part)
 {
-    dao::Recordset rs = partRow(db, "tblMaterialPart", MaterialID, "MapType", MapType);
     if (part.FileName.empty()) {
-        if (!rs.eof())
-            rs.deleteRecord();
+        deletePart(db, "tblMaterialPart", MaterialID, "MapType", MapType);
         return;
     }
-    editOrAdd(rs, {{"MaterialID", MaterialID}, {"MapType", MapType}, {"ImgX", 0}, {"ImgY", 0}});
+    dao::Recordset rs =
+        core::editOrAddKeyed(db, "tblMaterialPart", {{"MaterialID", MaterialID}, {"MapType", MapType}});
+    if (rs.editMode() == dao::EditMode::AddNew) {
+        rs.setField("ImgX", 0);
+        rs.setField("ImgY", 0);
+    }
     const std::string upper = text::toUpper(part.FileName);
     const std::size_t point = upper.find('.');
     const bool cut = point != std::string::npos && point + 1 < upper.size();
@@ -145,8 +133,7 @@ void WriteMaterialPart(dao::Database& db, std::int32_t MaterialID, std::int16_t 
 
 void WriteMaterialFinish(dao::Database& db, std::int32_t MaterialID, const MaterialFinish& finish)
 {
-    dao::Recordset rs = partRow(db, "tblFinish", MaterialID);
-    editOrAdd(rs, {{"MaterialID", MaterialID}});
+    dao::Recordset rs = core::editOrAddKeyed(db, "tblFinish", {{"MaterialID", MaterialID}});
     rs.setField("Refraction", finish.Refraction);
     rs.setField("Transparency", finish.Transparency);
     rs.setField("Roughness", finish.Roughness);

@@ -13,7 +13,9 @@ namespace orv::cad {
 // (tblColour, one row per material and AmbDifSpec), its map parts
 // (tblMaterialPart, one row per material and MapType) and its finish
 // (tblFinish, one row per material). The CAD automation members and the
-// windows' "Apply" buttons read and write them here and nowhere else.
+// windows' "Apply" buttons read and write them here; the components code
+// (components/materialscode.h: SaveMaterialPart, SaveMaterialColour) writes
+// the same tables for the materials window and the item updates.
 //
 // Every operation takes the database it works on; none traps errors: a
 // database error reaches the caller, and what was stored before it stays.

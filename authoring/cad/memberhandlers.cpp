@@ -141,8 +141,8 @@ void addMemberHandlers(DataInterfaceService& s, CadLinkHost& host)
     s.setHandler("GetLargeSy", answers([](QVariantList&) { return GetLargeSy(); }));
     s.setHandler("CheckSetMap", runs([h](QVariantList& a) { CheckSetMap(*h, i16(a.value(0))); }));
     s.setHandler("SetUpMapForComp", runs([h](QVariantList& a) { SetUpMapForComp(*h, i16(a.value(0))); }));
-    s.setHandler("GetSnapName", answers([h](QVariantList&) { return qs(GetSnapName(*h)); }));
-    s.setHandler("GetOrientFor", answers([h](QVariantList&) { return qs(GetOrientFor(*h)); }));
+    s.setHandler("GetSnapName", answers([](QVariantList&) { return qs(GetSnapName()); }));
+    s.setHandler("GetOrientFor", answers([](QVariantList&) { return qs(GetOrientFor()); }));
     s.setHandler("GetTgaOpt", answers([h](QVariantList&) { return GetTgaOpt(*h); }));
     s.setHandler("RDSnapOption", answers([](QVariantList&) { return RDSnapOption(); }));
 

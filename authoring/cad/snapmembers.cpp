@@ -1,6 +1,7 @@
 #include "authoring/cad/snapmembers.h"
 
 #include "authoring/cad/membertraps.h"
+#include "authoring/cad/snapnames.h"
 #include "authoring/core/appstate.h"
 #include "platform/dao/database.h"
 #include "platform/ui/prompter.h"
@@ -167,10 +168,7 @@ std::string GetOrientPoint(SnapPoint& p, std::int32_t Orient)
 std::string GetMirroredName(const std::string& Name, const std::string& PorL)
 {
     return guarded<std::string>(prefix("GetMirroredName"), ErrorForm::Spaced, {}, [&]() -> std::string {
-        const char* sql = PorL == "P" ? "SELECT LHName FROM tblPointMirror WHERE RHName = ?"
-                                      : "SELECT LHName FROM tblLineMirror WHERE RHName = ?";
-        dao::Recordset rs = db().openRecordset(sql, {dao::Value(Name)}, dao::RecordsetType::Snapshot);
-        return rs.eof() ? std::string() : rs.field("LHName").toText();
+        return mirrorPartner(db(), PorL == "P" ? SnapKind::Point : SnapKind::Line, Name).value_or("");
     });
 }
 

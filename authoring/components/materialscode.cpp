@@ -1,11 +1,10 @@
 #include "authoring/components/materialscode.h"
 
 #include <array>
-#include <initializer_list>
 #include <optional>
-#include <utility>
 #include <vector>
 
+#include "authoring/base/keyedrow.h"
 #include "authoring/cad/productimage.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/components/componentnames.h"
@@ -94,29 +93,6 @@ void showNameTaken(const std::string& name)
 
 // ---- rows ------------------------------------------------------------------------
 
-// The first row of a table with the key (field, value pairs) in edit, or a
-// new row holding the key when there is none. The table and field names are
-// the code's own.
-dao::Recordset editOrAddKeyed(dao::Database& db, std::string_view table,
-                              std::initializer_list<std::pair<std::string_view, dao::Value>> key)
-{
-    std::string select = "SELECT * FROM " + std::string(table) + " WHERE ";
-    std::vector<dao::Value> values;
-    for (const auto& [name, value] : key) {
-        select += (values.empty() ? "" : " AND ") + std::string(name) + " = ?";
-        values.push_back(value);
-    }
-    dao::Recordset rs = db.openRecordset(select, values);
-    if (!rs.eof()) {
-        rs.edit();
-        return rs;
-    }
-    rs.addNew();
-    for (const auto& [name, value] : key)
-        rs.setField(name, value);
-    return rs;
-}
-
 void deleteAll(dao::Recordset& rs)
 {
     for (; !rs.eof(); rs.moveNext())
@@ -179,7 +155,7 @@ std::string CopyMaterialMap(dao::Database& db, std::string& LibraryName, std::st
 void SaveMaterialRecord(dao::Database& db, std::int32_t MaterialID, std::string_view MaterialName,
                         std::string_view ManuFacturersIdentifier, std::string_view ShortDescription)
 {
-    dao::Recordset rs = editOrAddKeyed(db, "tblMaterial", {{"MaterialID", MaterialID}});
+    dao::Recordset rs = core::editOrAddKeyed(db, "tblMaterial", {{"MaterialID", MaterialID}});
     rs.setField("MaterialName", MaterialName);
     rs.setField("ManuFacturersIdentifier", ManuFacturersIdentifier);
     rs.setField("ShortDescription", ShortDescription);
@@ -190,7 +166,7 @@ void SaveMaterialPart(dao::Database& db, std::int32_t MaterialID, std::int16_t M
                       std::int16_t FileType, double Mix, std::int16_t ImgX, std::int16_t ImgY,
                       std::int32_t LocationID)
 {
-    dao::Recordset rs = editOrAddKeyed(db, "tblMaterialPart", {{"MaterialID", MaterialID}, {"MapType", MapType}});
+    dao::Recordset rs = core::editOrAddKeyed(db, "tblMaterialPart", {{"MaterialID", MaterialID}, {"MapType", MapType}});
     rs.setField("FileName", FileName);
     rs.setField("FileType", FileType);
     rs.setField("Mix", Mix);
@@ -203,7 +179,7 @@ void SaveMaterialPart(dao::Database& db, std::int32_t MaterialID, std::int16_t M
 void SaveMaterialColour(dao::Database& db, std::int32_t MaterialID, std::int16_t AmbDifSpec, std::uint8_t Red,
                         std::uint8_t Green, std::uint8_t Blue)
 {
-    dao::Recordset rs = editOrAddKeyed(db, "tblColour", {{"MaterialID", MaterialID}, {"AmbDifSpec", AmbDifSpec}});
+    dao::Recordset rs = core::editOrAddKeyed(db, "tblColour", {{"MaterialID", MaterialID}, {"AmbDifSpec", AmbDifSpec}});
     rs.setField("Red", Red);
     rs.setField("Green", Green);
     rs.setField("Blue", Blue);

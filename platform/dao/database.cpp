@@ -154,10 +154,6 @@ std::vector<Relation> relationsOf(const TableInfo& t)
     return out;
 }
 
-// Runs one statement the layer wrote. The text holds exactly one statement;
-// anything after it is refused unrun, so no text derived from a name or a
-// stored definition can ever carry a second statement (sqlite3_exec would
-// run it).
 // The CREATE INDEX texts SQLite keeps for the table's declared indexes (not
 // those behind its key and UNIQUE constraints).
 std::vector<std::string> indexTexts(Store& s, const TableInfo& t)
@@ -181,6 +177,10 @@ bool indexed(Store& s, const TableInfo& t, int column)
     return q.step();
 }
 
+// Runs one statement the layer wrote. The text holds exactly one statement;
+// anything after it is refused unrun, so no text derived from a name or a
+// stored definition can ever carry a second statement (sqlite3_exec would
+// run it).
 void runOne(Store& s, const std::string& sql)
 {
     sqlite3_stmt* raw = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/dao/error.h"
 #include "platform/dao/like.h"
 #include "platform/dao/sqllex.h"
+#include "platform/dao/textcollation.h"
 #include "platform/text/collate.h"
 #include "platform/text/numbers.h"
 
@@ -45,12 +46,6 @@ std::map<FileId, std::weak_ptr<Store>>& registry()
 
 // Used by a handle on the thread that also holds the handle's mutex.
 const void* const TransactionHolder = &TransactionHolder;
-
-int collate(void*, int na, const void* a, int nb, const void* b)
-{
-    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
 
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -356,7 +351,7 @@ void Store::openConnection(bool readOnly)
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_handler(db_, &Store::busyWait, this);
-    sqlite3_create_collation(db_, std::string(TextCollation).c_str(), SQLITE_UTF8, nullptr, collate);
+    registerTextCollation(db_);
     sqlite3_create_function(db_, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                             nullptr);
     sqlite3_create_function(db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,

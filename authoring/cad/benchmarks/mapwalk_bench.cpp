@@ -60,13 +60,8 @@ struct Catalogue {
     std::string native;
     Catalogue()
     {
-        orv::core::resetAppState();
-        orv::paths::setDriveRoot('C', temp.path().string());
-        orv::paths::createDirectory("C:\\Cat");
-        orv::schema::buildStandardDatabase("C:\\Cat\\cat.mdb");
-        native = (temp.path() / "Cat" / "cat.mdb").string();
         auto& cat = orv::core::appState().CurrentCatalogue;
-        cat.CatDb = orv::dao::Database::open("C:\\Cat\\cat.mdb", false, false, orv::dao::defaultConnect());
+        cat.CatDb = orv::benchsupport::openNewCatalogue(temp, native);
         cat.CatDrive = "C";
         cat.CatDir = "Cat";
         orv::dao::Database& db = cat.CatDb;

@@ -1,28 +1,34 @@
 #pragma once
 
 // The benchmarks that time raw SQLite beside the database layer open the
-// same file. Its text columns name the layer's case-insensitive collation,
-// which a raw connection registers before it reads them.
+// same file: a new catalogue made as the tests make one, and a raw
+// connection to it. Its text columns name the layer's case-insensitive
+// collation, which a raw connection registers before it reads them.
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 
 #include <sqlite3.h>
 
-#include "platform/text/collate.h"
+#include "authoring/core/appstate.h"
+#include "authoring/schema/blank.h"
+#include "platform/dao/database.h"
+#include "platform/dao/textcollation.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/tempdir.h"
 
 namespace orv::benchsupport {
 
-inline int textCollation(void*, int na, const void* a, int nb, const void* b)
+// A new catalogue C:\Cat\cat.mdb, drive C: in `temp`, the application state
+// reset first; the layer's handle to it. `native` receives the file's
+// native path, for openRaw.
+inline orv::dao::Database openNewCatalogue(const orv::testing::TempDir& temp, std::string& native)
 {
-    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
-
-inline void registerTextCollation(sqlite3* db)
-{
-    sqlite3_create_collation(db, "ORVTEXT", SQLITE_UTF8, nullptr, textCollation);
+    orv::core::resetAppState();
+    orv::paths::setDriveRoot('C', temp.path().string());
+    orv::paths::createDirectory("C:\\Cat");
+    orv::schema::buildStandardDatabase("C:\\Cat\\cat.mdb");
+    native = (temp.path() / "Cat" / "cat.mdb").string();
+    return orv::dao::Database::open("C:\\Cat\\cat.mdb", orv::dao::OpenOptions{}, orv::dao::defaultConnect());
 }
 
 // A raw connection to the benchmark's catalogue file, its collation
@@ -31,7 +37,7 @@ inline sqlite3* openRaw(const std::string& nativePath)
 {
     sqlite3* raw = nullptr;
     sqlite3_open_v2(nativePath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    registerTextCollation(raw);
+    orv::dao::registerTextCollation(raw);
     return raw;
 }
 

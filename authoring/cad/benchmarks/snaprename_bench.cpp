@@ -8,9 +8,10 @@
 // other builds, RelWithDebInfo): rename 82.5 ms against a raw update of
 // 62.3 ms, ratio 1.3; in-use 36.4 ms against a raw select of 14.6 ms, ratio
 // 2.5 (an earlier run of the same build, busier still: 2.2 and 4.8). Both
-// sides scan tblModelPoints: the database layer's DDL has no CREATE INDEX
-// yet, so the case-insensitive index on PointAbbrev and LineAbbrev waits for
-// it. The in-use side pays for the dialect's own LIKE function (linear in
+// sides scan tblModelPoints: the catalogue declares no index on its
+// PointAbbrev and LineAbbrev (the layer's DDL takes CREATE INDEX; a
+// case-insensitive index there would be a change of the catalogue's
+// tables). The in-use side pays for the dialect's own LIKE function (linear in
 // pattern and text) where the raw select uses SQLite's.
 
 #include <chrono>
@@ -39,12 +40,7 @@ struct Catalogue {
     orv::dao::Database db;
     Catalogue()
     {
-        orv::core::resetAppState();
-        orv::paths::setDriveRoot('C', temp.path().string());
-        orv::paths::createDirectory("C:\\Cat");
-        orv::schema::buildStandardDatabase("C:\\Cat\\cat.mdb");
-        native = (temp.path() / "Cat" / "cat.mdb").string();
-        db = orv::dao::Database::open("C:\\Cat\\cat.mdb", false, false, orv::dao::defaultConnect());
+        db = orv::benchsupport::openNewCatalogue(temp, native);
         orv::dao::Transaction t(db);
         auto names = db.openRecordset("tblPointNames");
         for (int p = 0; p < PointsPerItem; ++p) {

@@ -2,6 +2,7 @@
 
 #include "authoring/cad/tests/categorylocation.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/testsupport/childprocess.h"
 
 namespace orv::cad {
 namespace {
@@ -142,6 +143,33 @@ TEST_F(CatalogueFiles, LostCategorySkipsTheItemAndEmptyCatalogueGivesAnEmptyRepo
         db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {id}).deleteRecord();
     CheckCatalogueFiles(view);
     EXPECT_EQ(report(), "");
+}
+
+// While "Lost Location Record" waits for the author, another program can
+// write the catalogue; the marks found before the box are written after it.
+TEST_F(CatalogueFiles, AnotherProgramCanWriteWhileABoxWaits)
+{
+    item(lamps + 40, "2B");
+    file("C:\\Cat\\Lamps\\small\\00_1A.jpg");
+    int written = 0;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+        orv::testing::Child writer([this](orv::testing::Child& c) {
+            ::alarm(20);  // a writer kept waiting ends, and the test fails rather than hangs
+            dao::Database other = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+            auto rs = other.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(itemId)});
+            rs.edit();
+            rs.setField("ShortDescription", "Written meanwhile");
+            rs.update();
+            c.report(1);
+        });
+        written = writer.receive();
+        writer.finish();
+    });
+    CheckCatalogueFiles(view);
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Lost Location Record"});
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(field("SELECT * FROM tblProduct WHERE ProductID = ?", {itemId}, "ShortDescription"), "Written meanwhile");
+    EXPECT_EQ(mark("Smallimg"), "1");
 }
 
 }  // namespace

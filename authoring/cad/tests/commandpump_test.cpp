@@ -3,6 +3,7 @@
 #include "authoring/cad/commandpump.h"
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/tests/cadhost.h"
+#include "authoring/cad/tests/categorylocation.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/keywords/tests/catalogue.h"
@@ -21,9 +22,8 @@ protected:
     {
         paths::createDirectory("C:\\Cat\\Lamps");
         paths::createDirectory("C:\\Cat\\Lamps\\AcadR13");
-        location = addLocation("C:\\Cat\\Lamps");
         lamps = category("Lamps", "01");
-        setLocation(lamps, location);
+        testing::placeCategory(db, lamps, "C:\\Cat\\Lamps");
         itemId = item(lamps, "1A");
         setDbName(itemId, "00_1A");
         core::appState().CurrentItem.ItemProductID = itemId;
@@ -38,22 +38,6 @@ protected:
     }
     ~CommandPump() override { setDdeLink(nullptr); }
 
-    std::int32_t addLocation(const std::string& path)
-    {
-        auto rs = db.openRecordset("tblRangeLocation");
-        rs.addNew();
-        const std::int32_t id = rs.field("LocationID").toInt();
-        rs.setField("Path", path);
-        rs.update();
-        return id;
-    }
-    void setLocation(std::int32_t range, std::int32_t loc)
-    {
-        auto rs = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {range});
-        rs.edit();
-        rs.setField("LocationID", loc);
-        rs.update();
-    }
     void setDbName(std::int32_t product, const std::string& name)
     {
         auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {product});
@@ -125,7 +109,7 @@ protected:
 
     testing::RecordingHost host;
     bus::RecordingDdeLink* dde = nullptr;
-    std::int32_t location = 0, lamps = 0, itemId = 0;
+    std::int32_t lamps = 0, itemId = 0;
 };
 
 TEST_F(CommandPump, FirstRequestRunsStartUpOnceAndAnswers98UntilAVersionIsGiven)

@@ -18,6 +18,7 @@
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/cad/tests/categorylocation.h"
 #include "authoring/cad/tests/cadclienttest.h"
+#include "authoring/cad/tests/controls.h"
 #include "authoring/core/forms.h"
 #include "platform/testsupport/readable.h"
 
@@ -28,6 +29,8 @@ using Texts = std::vector<std::string>;
 using Codes = std::vector<int>;
 using testing::Call;
 using testing::codeOf;
+using testing::in;
+using testing::rowsOf;
 using testing::spinUntil;
 
 // Catalogue "Lamps" (code 01, C:\Cat\Lamps) with item "00_1A" (part "1A"),
@@ -78,22 +81,7 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return !label(w, "lblRecordCount").isEmpty(); }));
         return w;
     }
-    template <class W = QWidget>
-    W& in(QWidget& w, const char* name)
-    {
-        W* c = w.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return *c;
-    }
     QString label(QWidget& w, const char* name) { return in<QLabel>(w, name).text(); }
-    QStringList rowsOf(QWidget& w, const char* name)
-    {
-        QStringList out;
-        auto& list = in<QListWidget>(w, name);
-        for (int i = 0; i < list.count(); ++i)
-            out << list.item(i)->text();
-        return out;
-    }
     // The ticked entries of lstProducts.
     std::vector<int> tickedOf(QWidget& w)
     {
@@ -345,6 +333,18 @@ TEST_F(BatchWindow, RenderSettingsAndSingleCommands)
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, "Must Be A Numeric Value");
     EXPECT_EQ(prompter.messages()[0].title, "ViewPoint Settings");
+    {
+        // The window losing the focus (to a box, to another program) is no
+        // leaving of the box: its text stays, unchecked.
+        auto& box = in<QLineEdit>(w, "txtVp3");
+        const QString before = box.text();
+        box.setText(QStringLiteral("north"));
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(&box, &away);
+        EXPECT_EQ(box.text(), "north");
+        EXPECT_EQ(prompter.messages().size(), 1u);
+        box.setText(before);
+    }
 
     click(w, "cmdSetViewPoint");
     const std::string vp = "SELECT * FROM tblRangeViewPoint WHERE RangeID = ?";

@@ -13,12 +13,8 @@ namespace {
 using Texts = std::vector<std::string>;
 using testing::answered;
 using testing::Call;
+using testing::n;
 using testing::spinUntil;
-
-short n(int v)
-{
-    return static_cast<short>(v);
-}
 
 class InsertMembers : public testing::CadClientTest {
 protected:
@@ -45,7 +41,7 @@ protected:
 TEST_F(InsertMembers, RecordsNumberedFromTheItemsCounter)
 {
     for (int k = 0; k < 16; ++k)
-        call("SetInsertPoint", {QVariant::fromValue(n(k)), QVariant::fromValue(10.0 + k)});
+        call("SetInsertPoint", {n(k), QVariant::fromValue(10.0 + k)});
     call("SetInsertName", {QStringLiteral("X")});
     call("CreateInsertRecord");
     call("CreateInsertRecord");
@@ -63,17 +59,17 @@ TEST_F(InsertMembers, RecordsNumberedFromTheItemsCounter)
     }
 
     // Outside the matrix: a message, nothing stored, 0 read.
-    call("SetInsertPoint", {QVariant::fromValue(n(16)), QVariant::fromValue(1.5)});
+    call("SetInsertPoint", {n(16), QVariant::fromValue(1.5)});
     EXPECT_EQ(prompter.messageTexts(), Texts{"SetInsertPoint Error Subscript out of range9"});
-    EXPECT_EQ(call("GetInsertPoint", {QVariant::fromValue(n(16))}),
-              (QVariantList{QVariant::fromValue(0.0), QVariant::fromValue(n(16))}));
+    EXPECT_EQ(call("GetInsertPoint", {n(16)}),
+              (QVariantList{QVariant::fromValue(0.0), n(16)}));
     for (int k = 0; k < 16; ++k)
         EXPECT_EQ(GetInsertPoint(static_cast<std::int16_t>(k)), 10.0 + k);
 
     // In-out arguments echo after the result.
-    EXPECT_EQ(call("GetInsertPoint", {QVariant::fromValue(n(2))}),
-              (QVariantList{QVariant::fromValue(12.0), QVariant::fromValue(n(2))}));
-    EXPECT_EQ(call("CheckSetMap", {QVariant::fromValue(n(3))}), QVariantList{QVariant::fromValue(n(3))});
+    EXPECT_EQ(call("GetInsertPoint", {n(2)}),
+              (QVariantList{QVariant::fromValue(12.0), n(2)}));
+    EXPECT_EQ(call("CheckSetMap", {n(3)}), QVariantList{n(3)});
 }
 
 TEST_F(InsertMembers, AFailedRowLeavesTheCounterAlone)
@@ -100,14 +96,14 @@ TEST_F(InsertMembers, MatrixLoadedFromTheRecords)
     for (int k = 0; k < 16; ++k)
         SetInsertPoint(static_cast<std::int16_t>(k), 0.25);
 
-    EXPECT_EQ(call("GetCompsForInsertProduct", {QVariant::fromValue(itemId)}), QVariantList{QVariant::fromValue(n(1))});
+    EXPECT_EQ(call("GetCompsForInsertProduct", {QVariant::fromValue(itemId)}), QVariantList{n(1)});
     call("SetUpInsert");
     EXPECT_EQ(GetInsertPoint(15), -15.0);
     EXPECT_EQ(call("GetBuildBlockName"), QVariantList{QStringLiteral("P1")});
-    EXPECT_EQ(call("MoveNextComp"), QVariantList{QVariant::fromValue(n(1))});
+    EXPECT_EQ(call("MoveNextComp"), QVariantList{n(1)});
     call("SetUpInsert");
     EXPECT_EQ(GetInsertPoint(3), 99.0);
-    EXPECT_EQ(call("MoveNextComp"), QVariantList{QVariant::fromValue(n(0))});
+    EXPECT_EQ(call("MoveNextComp"), QVariantList{n(0)});
     EXPECT_EQ(core::cadLink().CadModelProductID, itemId);
     EXPECT_EQ(call("GetProdCompDbName"), QVariantList{QStringLiteral("00_1A")});
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
@@ -148,10 +144,10 @@ TEST_F(InsertMembers, RowsDeletedUnderTheOpenRecordsetAreAnError)
 {
     insertRow(1, "A");
     insertRow(2, "B");
-    EXPECT_EQ(call("GetCompsForInsertProduct", {QVariant::fromValue(itemId)}), QVariantList{QVariant::fromValue(n(1))});
+    EXPECT_EQ(call("GetCompsForInsertProduct", {QVariant::fromValue(itemId)}), QVariantList{n(1)});
     // The model check deletes the item's records while CadInsertRs is open.
-    EXPECT_EQ(call("CheckMap"), QVariantList{QVariant::fromValue(n(2))});
-    EXPECT_EQ(call("MoveNextComp"), QVariantList{QVariant::fromValue(n(0))});
+    EXPECT_EQ(call("CheckMap"), QVariantList{n(2)});
+    EXPECT_EQ(call("MoveNextComp"), QVariantList{n(0)});
     EXPECT_EQ(prompter.messageTexts(), Texts{"MoveNextComp Error Record is deleted.3167"});
     // The program runs on.
     EXPECT_EQ(call("GetProdName"), QVariantList{QStringLiteral("00_1A")});
@@ -168,19 +164,19 @@ TEST_F(InsertMembers, InsertedItemRecords)
     EXPECT_EQ(call("MoveNextProduct", {}, &error), QVariantList{});
     EXPECT_EQ(error, QStringLiteral("DataEntry.DataInterface.Error"));
 
-    EXPECT_EQ(call("GetProdsForInsertProduct", {QVariant::fromValue(5)}), QVariantList{QVariant::fromValue(n(1))});
+    EXPECT_EQ(call("GetProdsForInsertProduct", {QVariant::fromValue(5)}), QVariantList{n(1)});
     EXPECT_EQ(call("GetInsertProductID"), QVariantList{QVariant::fromValue(itemId)});
-    EXPECT_EQ(call("MoveNextProduct"), QVariantList{QVariant::fromValue(n(1))});
+    EXPECT_EQ(call("MoveNextProduct"), QVariantList{n(1)});
     // Choice 6 has no row: -1 without a message, the choice taken all the same.
     EXPECT_EQ(call("GetInsertProductID"), QVariantList{QVariant::fromValue(-1)});
     EXPECT_EQ(call("GetProdCompChoiceId"), QVariantList{QVariant::fromValue(6)});
-    EXPECT_EQ(call("MoveNextProduct"), QVariantList{QVariant::fromValue(n(0))});
-    EXPECT_EQ(call("GetProdsForInsertProduct", {QVariant::fromValue(77)}), QVariantList{QVariant::fromValue(n(0))});
+    EXPECT_EQ(call("MoveNextProduct"), QVariantList{n(0)});
+    EXPECT_EQ(call("GetProdsForInsertProduct", {QVariant::fromValue(77)}), QVariantList{n(0)});
 
     // An item without insert records is still made the source.
     const std::int32_t other = item(lamps, "2B");
     setDbName(other, "00_2B");
-    EXPECT_EQ(call("GetCompsForInsertProduct", {QVariant::fromValue(other)}), QVariantList{QVariant::fromValue(n(0))});
+    EXPECT_EQ(call("GetCompsForInsertProduct", {QVariant::fromValue(other)}), QVariantList{n(0)});
     EXPECT_EQ(core::cadLink().CadModelProductID, other);
     EXPECT_EQ(core::cadLink().CadProdCompDbName, "00_2B");
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
@@ -190,7 +186,7 @@ TEST_F(InsertMembers, DataMembersAndTheirFailures)
 {
     core::ItemState& item = core::appState().CurrentItem;
     item.ImageFileOption = 3;  // as the start procedure leaves it
-    EXPECT_EQ(call("GetOption"), QVariantList{QVariant::fromValue(n(3))});
+    EXPECT_EQ(call("GetOption"), QVariantList{n(3)});
 
     core::cadLink().CadDrawingFile = "";
     EXPECT_EQ(call("GetLoadFileName"), QVariantList{QString()});
@@ -206,16 +202,16 @@ TEST_F(InsertMembers, DataMembersAndTheirFailures)
     EXPECT_EQ(call("GetZf"), QVariantList{QVariant::fromValue(0.5)});
     EXPECT_EQ(call("Get_X"), QVariantList{QVariant::fromValue(0.0)});
     EXPECT_EQ(call("CompInBlock", {QStringLiteral("blk")}),
-              (QVariantList{QVariant::fromValue(n(100)), QStringLiteral("blk")}));
+              (QVariantList{n(100), QStringLiteral("blk")}));
     EXPECT_EQ(item.CadBlockName, "blk");
-    call("SetUpMapForComp", {QVariant::fromValue(n(4))});
+    call("SetUpMapForComp", {n(4)});
     EXPECT_EQ(prompter.messageTexts(), (Texts{"GetZf Error Overflow6", "Get_X Error Control 'txt_X' not found730",
                                               "SetUpMapForComp: Failed to  Read Default Material"}));
 
     // The members without a trap answer a failure as an error reply (here
     // the host has no Insert Point dialog).
     QString error;
-    EXPECT_EQ(call("GetTgaOpt"), QVariantList{QVariant::fromValue(n(0))});
+    EXPECT_EQ(call("GetTgaOpt"), QVariantList{n(0)});
     EXPECT_EQ(call("GetLinePointFromUser", {QStringLiteral("p"), 0.0, 10.0, 100.0}, &error), QVariantList{});
     EXPECT_EQ(error, QStringLiteral("DataEntry.DataInterface.Error"));
 }

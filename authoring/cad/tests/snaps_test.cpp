@@ -13,6 +13,7 @@
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/cad/snapnames.h"
 #include "authoring/cad/tests/cadclienttest.h"
+#include "authoring/cad/tests/controls.h"
 #include "authoring/core/forms.h"
 #include "platform/bus/ddelink.h"
 #include "platform/bus/ddepeer.h"
@@ -24,6 +25,7 @@ namespace {
 
 using testing::Call;
 using testing::answered;
+using testing::in;
 using testing::spinUntil;
 
 class SnapsTab : public testing::CadClientTest {
@@ -44,13 +46,6 @@ protected:
         w.Activate();
         w.TabAcadClick(3);
         return w;
-    }
-    template <class W = QWidget>
-    W& in(QWidget& w, const char* name)
-    {
-        W* c = w.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return *c;
     }
     void click(QWidget& w, const char* name) { in<QAbstractButton>(w, name).click(); }
     void pick(QWidget& w, const char* list, const char* text)

@@ -14,6 +14,7 @@
 #include "authoring/cad/cadservice.h"
 #include "authoring/cad/commandpump.h"
 #include "authoring/cad/tests/cadhost.h"
+#include "authoring/cad/tests/controls.h"
 #include "authoring/core/forms.h"
 #include "authoring/schema/params.h"
 #include "authoring/keywords/tests/catalogue.h"
@@ -21,6 +22,9 @@
 
 namespace orv::cad {
 namespace {
+
+using testing::in;
+using testing::rowsOf;
 
 // The components code as the workbench sees it: a fixed list of rows and
 // the default material or item of each component.
@@ -117,21 +121,6 @@ protected:
         w.show();
         w.Activate();
         return w;
-    }
-    template <class W = QWidget>
-    W& in(QWidget& w, const char* name)
-    {
-        W* c = w.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return *c;
-    }
-    QStringList rowsOf(QWidget& w, const char* name)
-    {
-        QStringList out;
-        auto& list = in<QListWidget>(w, name);
-        for (int i = 0; i < list.count(); ++i)
-            out << list.item(i)->text();
-        return out;
     }
     void choose(Frm_Apply_Records_to_Drawing& w, int row)
     {

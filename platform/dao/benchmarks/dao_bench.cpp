@@ -44,7 +44,7 @@
 #include <unistd.h>
 
 #include "platform/dao/database.h"
-#include "platform/text/collate.h"
+#include "platform/dao/textcollation.h"
 
 namespace {
 
@@ -98,18 +98,12 @@ void fill(Database& db)
     t.commit();
 }
 
-int collate(void*, int na, const void* a, int nb, const void* b)
-{
-    return orv::text::compareNoCase(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                    std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
-
 // A raw connection to a file the layer made, set up as the layer sets it up.
 sqlite3* rawOpen(const std::string& native)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_create_collation(db, "ORVTEXT", SQLITE_UTF8, nullptr, collate);
+    orv::dao::registerTextCollation(db);
     sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE; PRAGMA cache_size=-8000", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 5000);
     return db;

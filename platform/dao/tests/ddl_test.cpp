@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/dao/tests/fixture.h"
-#include "platform/text/collate.h"
+#include "platform/dao/textcollation.h"
 
 namespace orv::dao::testing {
 namespace {
@@ -288,12 +288,7 @@ protected:
     {
         sqlite3* raw = nullptr;
         sqlite3_open_v2((dir.path() / "cat.mdb").string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_create_collation(raw, "ORVTEXT", SQLITE_UTF8, nullptr,
-                                 [](void*, int na, const void* a, int nb, const void* b) {
-                                     return text::compareNoCase(
-                                         std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                         std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-                                 });
+        registerTextCollation(raw);
         sqlite3_stmt* q = nullptr;
         sqlite3_prepare_v2(raw, "EXPLAIN QUERY PLAN SELECT * FROM tblCompDrawings WHERE File = ?1", -1, &q, nullptr);
         std::string plan;
