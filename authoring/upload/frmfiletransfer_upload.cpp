@@ -396,22 +396,6 @@ std::optional<std::string> frmFileTransfer::selectedRemotePath() const
     return withSlash(RemotePathOfNode(node));
 }
 
-void frmFileTransfer::refreshSelectedNode(const std::string& path)
-{
-    QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node || !FtpConnection)
-        return;
-    TreeView1->setCurrentItem(node);
-    ftp::FtpSession& session = *FtpConnection;
-    try {
-        offThread([&] { session.setCurrentDirectory(path); });
-    } catch (const ftp::Error&) {
-        return;
-    }
-    CurrentInetPath = path;
-    rereadNode(node);
-}
-
 bool frmFileTransfer::SetCopyDirectory(const std::string& P, const std::string& Nm, std::int32_t H)
 {
     return upload::SetCopyDirectory(theDb, PubSetId, P, Nm, H);
