@@ -145,8 +145,10 @@ TEST_F(Hosts, PasswordsAreKeptProtected)
     EXPECT_FALSE(settings::value(LogonKey, "CONFIGData2"));
 
     // Another key, a damaged value, a plain value: an empty password.
-    EXPECT_EQ(UnprotectPassword(stored.substr(0, stored.size() - 4)), "");
-    EXPECT_EQ(UnprotectPassword("s3cret-pw"), "");
+    settings::setValue(LogonKey, "CONFIGData3", stored.substr(0, stored.size() - 4));
+    EXPECT_EQ(ReadLogon(3).password, "");
+    settings::setValue(LogonKey, "CONFIGData4", "s3cret-pw");
+    EXPECT_EQ(ReadLogon(4).password, "");
     const std::string key = settings::secretKeyFile();
     std::filesystem::rename(key, key + ".mine");
     SaveLogon(5, "dee", "x", true);  // makes a new key
