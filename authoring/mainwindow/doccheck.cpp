@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "authoring/attachments/attachments.h"
 #include "authoring/attachments/missingfiles.h"
@@ -121,9 +122,8 @@ void Frm_Select_a_Range::startDocCheck(bool documents)
     KeyPreview = true;
     {
         // The scan yields once per row; no walk step starts meanwhile.
-        walkStepRunning_ = true;
+        const QScopedValueRollback running(walkStepRunning_, true);
         DoChecksOfDocs();
-        walkStepRunning_ = false;
     }
     KeyPreview = false;
 }
