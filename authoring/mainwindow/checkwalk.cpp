@@ -29,9 +29,6 @@ namespace orv::mainwindow {
 
 namespace {
 
-constexpr int CategoriesTab = 1;
-constexpr int PublishTab = 3;
-
 // Booleans kept in the process-wide state are -1 and 0.
 constexpr std::int16_t True16 = -1;
 

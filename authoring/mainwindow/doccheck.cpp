@@ -33,8 +33,6 @@ namespace orv::mainwindow {
 
 namespace {
 
-// grpDocChecks and grpProgress while a long Publish operation runs.
-constexpr std::int32_t BusyPanelColour = 0x8080FF;
 constexpr std::int16_t EscapeDocumentChecks = 17;
 
 // The window as the two repairs see it.
