@@ -5,6 +5,7 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/imageparams.h"
 #include "platform/image/photrim.h"
+#include "platform/paths/paths.h"
 
 namespace orv::attachments {
 
@@ -168,9 +169,7 @@ void BatchImportImages(BatchImportHost& editor, dao::Database& db, std::string D
     editor.setInBatcImport(true);
 
     Run run;
-    run.directory = std::move(Directory);
-    if (run.directory.empty() || (run.directory.back() != '\\' && run.directory.back() != '/'))
-        run.directory += '\\';
+    run.directory = paths::withTrailingSeparator(std::move(Directory));
 
     for (int index = 0; index < count; ++index) {
         BatchIndex() = index + 1;

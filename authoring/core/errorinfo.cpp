@@ -1,6 +1,7 @@
 #include "authoring/core/errorinfo.h"
 
 #include "platform/dao/error.h"
+#include "platform/ftp/ftpsession.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 
@@ -46,6 +47,8 @@ ErrorInfo errorInfoOf(const std::exception& error)
         return fileErrorOf(*e);
     if (const auto* e = dynamic_cast<const ui::CancelError*>(&error))
         return {e->number(), e->description()};
+    if (const auto* e = dynamic_cast<const ftp::Error*>(&error))
+        return {e->number(), e->what()};
     return {5, error.what()};
 }
 

@@ -28,6 +28,7 @@ struct ErrorInfo {
 //                       (also for a name refused as unsafe), 58 "File already
 //                       exists", 61 "Disk full", 75 "Path/File access error";
 //   ui::CancelError     32755 and its description;
+//   ftp::Error          its own number (120xx) and text;
 //   anything else       5 and the exception's text.
 ErrorInfo errorInfoOf(const std::exception& error);
 

@@ -29,6 +29,7 @@
 #include "authoring/base/textchecks.h"
 #include "authoring/core/windowkit.h"
 #include "platform/dao/database.h"
+#include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"
@@ -653,10 +654,7 @@ void FrmSystemUtils::cmdEmailSetUp_Click()
     if (!emailEditor())
         return;
     hide();
-    std::string folder = catalogueDirectory();
-    if (folder.back() != '\\')
-        folder += '\\';
-    emailEditor()(folder);
+    emailEditor()(paths::withTrailingSeparator(catalogueDirectory()));
 }
 
 }  // namespace orv::core

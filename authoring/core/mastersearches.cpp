@@ -66,12 +66,15 @@ MasterSearchesControl* setMasterSearchesControl(MasterSearchesControl* control)
     return previous;
 }
 
-std::string masterSearchesDirectory()
+std::string masterCatalogueDirectory()
 {
     const RegistryPaths& r = appState().RegPaths;
-    if (r.RegDbPath.empty())
-        return r.RegDbDrive + ":\\_all_\\FlatFileDb";
-    return r.RegDbDrive + ":\\" + r.RegDbPath + "\\_all_\\FlatFileDb";
+    return r.RegDbPath.empty() ? r.RegDbDrive + ":" : r.RegDbDrive + ":\\" + r.RegDbPath;
+}
+
+std::string masterSearchesDirectory()
+{
+    return masterCatalogueDirectory() + "\\_all_\\FlatFileDb";
 }
 
 bool TestManuInSearches(std::int32_t CatalogueID)

@@ -40,6 +40,10 @@ MasterSearchesControl& masterSearchesControl();
 // previous one (nullptr for the files).
 MasterSearchesControl* setMasterSearchesControl(MasterSearchesControl* control);
 
+// The system database's folder, RegDbDrive:\RegDbPath ("M:\Cat"; "M:" for a
+// database in a root).
+std::string masterCatalogueDirectory();
+
 // The folder of the master searches: "_all_\FlatFileDb" in the system
 // database's folder ("M:\Cat\_all_\FlatFileDb", "M:\_all_\FlatFileDb" for a
 // database in a root).

@@ -13,6 +13,9 @@ inline constexpr std::int32_t NewNameColour = 0xC0C0FF;
 // box left without a selection) light red, a selected category light grey.
 inline constexpr std::int32_t CatalogueLevelColour = 0xC0C0FF;
 inline constexpr std::int32_t CategoryLevelColour = 0xC0C0C0;
+// grpDocChecks and grpProgress while a long Publish operation runs (light
+// red).
+inline constexpr std::int32_t BusyPanelColour = 0x8080FF;
 
 // Paints a box's background in a colour.
 void setBackColour(QWidget& box, std::int32_t bgr);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/core/appstate.h"
@@ -27,9 +28,6 @@
 namespace orv::mainwindow {
 
 namespace {
-
-constexpr int CategoriesTab = 1;
-constexpr int PublishTab = 3;
 
 // Booleans kept in the process-wide state are -1 and 0.
 constexpr std::int16_t True16 = -1;
@@ -64,18 +62,6 @@ void showNow(QLineEdit& box, const std::string& text)
     box.setText(core::qs(text));
     box.repaint();
 }
-
-// Set while a step runs; a step already running is not entered again.
-class StepGuard {
-public:
-    explicit StepGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~StepGuard() { flag_ = false; }
-    StepGuard(const StepGuard&) = delete;
-    StepGuard& operator=(const StepGuard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // The main window as the category walk sees it.
 class MainWindowWalk final : public publishing::CheckWalkWindow {
@@ -163,7 +149,7 @@ void Frm_Select_a_Range::Form_Activate()
 {
     if (walkStepRunning_)
         return;
-    StepGuard guard(walkStepRunning_);
+    const QScopedValueRollback running(walkStepRunning_, true);
     activationStep();
 }
 
@@ -391,7 +377,7 @@ void Frm_Select_a_Range::cmdCheckKeywordSetups_Click()
 {
     if (walkStepRunning_)
         return;
-    StepGuard guard(walkStepRunning_);
+    const QScopedValueRollback running(walkStepRunning_, true);
     ActivateAction = ComponentsFromFirst;
     startKeywordCheck();
     if (!Has3DKind) {
@@ -421,7 +407,7 @@ void Frm_Select_a_Range::CmdCheckKeyWordCounts_Click()
 {
     if (walkStepRunning_)
         return;
-    StepGuard guard(walkStepRunning_);
+    const QScopedValueRollback running(walkStepRunning_, true);
     startKeywordCheck();
     IterRangeIndex = -1;
     ActivateAction = ItemKeywordCounts;
@@ -432,7 +418,7 @@ void Frm_Select_a_Range::cmdCheckAllImages_Click()
 {
     if (walkStepRunning_)
         return;
-    StepGuard guard(walkStepRunning_);
+    const QScopedValueRollback running(walkStepRunning_, true);
     CancelChecks = false;
     lblDocAndDownloadError->clear();
     RangeIndex = 0;
@@ -450,7 +436,7 @@ void Frm_Select_a_Range::cmdMatsForCompChk_Click()
 {
     if (walkStepRunning_)
         return;
-    StepGuard guard(walkStepRunning_);
+    const QScopedValueRollback running(walkStepRunning_, true);
     CancelChecks = false;
     try {
         SetDefaultRangeForMatKeywords();
@@ -514,7 +500,7 @@ void Frm_Select_a_Range::cmdCancelKeyWordChecks_Click()
     // the flag: end it here. A running step sees the flag after its yield.
     if (!ShowingKwdProblem || walkStepRunning_)
         return;
-    StepGuard guard(walkStepRunning_);
+    const QScopedValueRollback running(walkStepRunning_, true);
     ActivateAction = ItemKeywords;
     activationStep();
     try {

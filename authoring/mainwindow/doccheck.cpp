@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "authoring/attachments/attachments.h"
 #include "authoring/attachments/missingfiles.h"
@@ -32,8 +33,6 @@ namespace orv::mainwindow {
 
 namespace {
 
-// grpDocChecks and grpProgress while a long Publish operation runs.
-constexpr std::int32_t BusyPanelColour = 0x8080FF;
 constexpr std::int16_t EscapeDocumentChecks = 17;
 
 // The window as the two repairs see it.
@@ -121,9 +120,8 @@ void Frm_Select_a_Range::startDocCheck(bool documents)
     KeyPreview = true;
     {
         // The scan yields once per row; no walk step starts meanwhile.
-        walkStepRunning_ = true;
+        const QScopedValueRollback running(walkStepRunning_, true);
         DoChecksOfDocs();
-        walkStepRunning_ = false;
     }
     KeyPreview = false;
 }

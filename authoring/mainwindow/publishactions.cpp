@@ -24,6 +24,7 @@
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/mainwindow/publishstatus.h"
 #include "authoring/mainwindow/seekmillhost.h"
+#include "authoring/mainwindow/tabs.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/publishing/frmbuildhtml.h"
 #include "authoring/publishing/keywordsearchbuild.h"
@@ -41,8 +42,6 @@ namespace {
 using core::catDb;
 using core::reportError;
 namespace dispid = seekmill::dispid;
-
-constexpr int CategoriesTab = 1;
 
 // The window as the keyword search build's host. The control's own database
 // layer keeps its locks apart from this process's handles, so every handle
@@ -82,7 +81,7 @@ private:
     {
         if (masterPath_.empty())
             return;
-        core::appState().MasterDb = dao::Database::open(masterPath_, false, false, dao::defaultConnect());
+        core::appState().MasterDb = dao::Database::open(masterPath_, dao::OpenOptions{}, dao::defaultConnect());
         masterPath_.clear();
     }
 
@@ -382,10 +381,7 @@ void Frm_Select_a_Range::cmdUtilNewDir_Click()
         txtNewDir->setFocus();
         return;
     }
-    std::string path = utildir->Path();
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    path += name;
+    const std::string path = paths::join(utildir->Path(), name);
     try {
         if (!paths::isDirectory(path))
             core::MakePath(text::toLower(path));

@@ -30,9 +30,6 @@ namespace orv::mainwindow {
 
 namespace {
 
-// grpProgress while a long Publish operation runs (light red).
-constexpr std::int32_t ProgressBusyColour = 0x8080FF;
-
 QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture, const char* tip)
 {
     QPushButton* b = core::button(parent, name, "", tip);
@@ -142,7 +139,7 @@ void Frm_Select_a_Range::DisablePublishPanel()
     Text2->clear();
     Text3->clear();
     lblDocAndDownloadError->clear();
-    setPanelColour(*grpProgress, ProgressBusyColour);
+    setPanelColour(*grpProgress, BusyPanelColour);
     cmdBuildHtml->setEnabled(false);
     ExitAllowed = false;
 }

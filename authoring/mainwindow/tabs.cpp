@@ -33,10 +33,6 @@ namespace {
 
 using categories::LevelCount;
 
-constexpr int CategoriesTab = 1;
-constexpr int ContactsTab = 2;
-constexpr int PublishTab = 3;
-
 using core::catDb;
 
 // The selected entry of a list, -1 when none is.

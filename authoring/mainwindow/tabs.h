@@ -9,6 +9,9 @@ class Frm_Select_a_Range;
 // The main window's three task panels, chosen with TabStrip2: 1 Categories
 // (grpRangeInfo), 2 Contacts (grpContacts), 3 Publish (grpSearchTables);
 // exactly one of them is visible after each completed switch.
+inline constexpr int CategoriesTab = 1;
+inline constexpr int ContactsTab = 2;
+inline constexpr int PublishTab = 3;
 
 // True only while the tab switch puts the Contacts tab back after the author
 // chose to keep a contact edit; the switch that this raises returns at once.

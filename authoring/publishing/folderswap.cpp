@@ -24,4 +24,14 @@ void SwapInBuiltFolder(const std::string& building, const std::string& target,
     }
 }
 
+void DiscardBuiltFolder(const std::string& building)
+{
+    try {
+        if (paths::isDirectory(building))
+            paths::removeTree(building);
+    } catch (const std::exception&) {
+        // Left for the next build, which removes it first.
+    }
+}
+
 }  // namespace orv::publishing

@@ -6,6 +6,10 @@
 
 namespace orv::publishing {
 
+// The folder a build writes into is its target's path + this suffix, beside
+// the target.
+inline constexpr std::string_view BuildingSuffix = ".building";
+
 // Makes a folder that a build wrote beside its target the target, in one
 // atomic step (an exchange of the two names; a rename when there is no
 // target yet), then removes the previous folder. Sub-folders of the previous
@@ -16,5 +20,10 @@ namespace orv::publishing {
 // in place).
 void SwapInBuiltFolder(const std::string& building, const std::string& target,
                        const std::function<bool(std::string_view name)>& carryOver);
+
+// Removes the folder of a build that failed or stopped, when there is one.
+// Never throws: a folder that cannot be removed is left for the next build,
+// which removes it first.
+void DiscardBuiltFolder(const std::string& building);
 
 }  // namespace orv::publishing

@@ -17,13 +17,9 @@ namespace orv::publishing {
 
 namespace {
 
-constexpr std::string_view BuildingSuffix = ".building";
-
 std::string catalogueFolder(std::string_view sub, std::int32_t pubSetId)
 {
-    std::string path = core::catalogueDirectory();
-    if (path.back() != '\\')
-        path += '\\';
+    std::string path = paths::withTrailingSeparator(core::catalogueDirectory());
     path += sub;
     if (pubSetId > 0)
         path += std::to_string(pubSetId);
@@ -107,14 +103,7 @@ KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBu
         controlFailure = failedWith(e);
     }
 
-    const auto discard = [&building] {
-        try {
-            if (paths::isDirectory(building))
-                paths::removeTree(building);
-        } catch (const std::exception&) {
-            // Left for the next build, which removes it first.
-        }
-    };
+    const auto discard = [&building] { DiscardBuiltFolder(building); };
     try {
         if (closed || !core::catDb().isOpen())
             host.reopenCatalogue();

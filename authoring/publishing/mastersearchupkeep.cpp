@@ -29,8 +29,7 @@ std::string CatalogueCurrencySymbol(dao::Database& db)
 
 std::string MasterCatalogueDirectory()
 {
-    const core::RegistryPaths& r = core::appState().RegPaths;
-    return r.RegDbPath.empty() ? r.RegDbDrive + ":" : r.RegDbDrive + ":\\" + r.RegDbPath;
+    return core::masterCatalogueDirectory();
 }
 
 std::string CatalogueListPagePath()

@@ -26,8 +26,6 @@ namespace {
 using recordset::quotedText;
 
 constexpr std::string_view FinishedText = "Finished Building Internet Database";
-// The folder a build writes into, beside the publication folder.
-constexpr std::string_view BuildingSuffix = ".building";
 
 dao::Recordset snapshot(InternetFileBuilder& b, const std::string& select, std::vector<dao::Value> params = {})
 {
@@ -650,13 +648,8 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         failBuild(b, e);
     }
     b.PublicationDir = publication;
-    if (b.BuildFailed && started) {
-        try {
-            paths::removeTree(building);
-        } catch (const std::exception&) {
-            // Left for the next build, which removes it first.
-        }
-    }
+    if (b.BuildFailed && started)
+        DiscardBuiltFolder(building);
 }
 
 }  // namespace orv::publishing

@@ -330,9 +330,7 @@ void CopyListedFiles(dao::Recordset& files, const std::string& source, const std
 
 void CopySetupTextFiles(const std::string& targetDirectory, StatusBox& label)
 {
-    std::string target = targetDirectory;
-    if (target.empty() || (target.back() != '\\' && target.back() != '/'))
-        target += '\\';
+    const std::string target = paths::withTrailingSeparator(targetDirectory);
     const std::string source = MasterCatalogueDirectory() + "\\setuptxt";
     for (const std::string& name : paths::listDirectory(source, "*.*", paths::Files)) {
         showProgress(label, name);
@@ -343,9 +341,7 @@ void CopySetupTextFiles(const std::string& targetDirectory, StatusBox& label)
 
 bool CreateNewMasterDatabase(const std::string& releaseDirectory, StatusBox& progress)
 {
-    std::string target = releaseDirectory;
-    if (target.empty() || (target.back() != '\\' && target.back() != '/'))
-        target += '\\';
+    const std::string target = paths::withTrailingSeparator(releaseDirectory);
     if (!paths::listDirectory(target, "*.mdb", paths::Files).empty())
         return true;
     const std::string blank = MasterCatalogueDirectory() + "\\Blankmanufact.mdb";

@@ -6,6 +6,7 @@
 #include "authoring/base/fieldvalues.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/mastersearches.h"
 #include "authoring/core/storedpaths.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/error.h"
@@ -199,8 +200,7 @@ std::string webPageFolder(bool forWeb, bool forMaster)
 {
     std::string base;
     if (forMaster) {
-        const core::RegistryPaths& r = core::appState().RegPaths;
-        base = r.RegDbPath.empty() ? r.RegDbDrive + ":" : r.RegDbDrive + ":\\" + r.RegDbPath;
+        base = core::masterCatalogueDirectory();
     } else {
         const core::CatalogueState& c = core::appState().CurrentCatalogue;
         base = c.CatDir.empty() ? c.CatDrive + ":" : c.CatDrive + ":\\" + c.CatDir;

@@ -649,6 +649,19 @@ void frmFileTransfer::TreeView1_Expand(QTreeWidgetItem* node)
     rereadNode(node);
 }
 
+void frmFileTransfer::refreshSelectedNode(const std::string& path)
+{
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node || !FtpConnection)
+        return;
+    TreeView1->setCurrentItem(node);
+    ftp::FtpSession& session = *FtpConnection;
+    if (!ftpCommand(nullptr, [&] { session.setCurrentDirectory(path); }))
+        return;
+    CurrentInetPath = path;
+    rereadNode(node);
+}
+
 void frmFileTransfer::TreeView1_Collapse(QTreeWidgetItem*)
 {
     SkipTreeClick = true;

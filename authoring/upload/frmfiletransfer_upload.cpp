@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -17,6 +18,8 @@
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/keywordlock.h"
 #include "authoring/organiser/treebranch.h"
+#include "authoring/publishing/keywordsearchbuild.h"
+#include "authoring/publishing/mastersearchupkeep.h"
 #include "authoring/upload/copydirectory.h"
 #include "authoring/upload/frmfiletransfer.h"
 #include "authoring/upload/offthread.h"
@@ -77,16 +80,7 @@ std::string catalogueName()
 
 std::string masterRoot()
 {
-    const core::RegistryPaths& reg = core::appState().RegPaths;
-    return withSlash(forwardSlashes(reg.RegDbDrive + ":/" + reg.RegDbPath));
-}
-
-// "<number> <description>" of a failure; FTP failures keep their own number.
-std::string dbErrorText(const std::exception& e)
-{
-    if (auto* f = dynamic_cast<const ftp::Error*>(&e))
-        return std::to_string(f->number()) + " " + f->what();
-    return core::errorInfoOf(e).numberFirst();
+    return withSlash(forwardSlashes(publishing::MasterCatalogueDirectory()));
 }
 
 }  // namespace
@@ -145,16 +139,14 @@ std::unique_ptr<frmFileTransfer::EngineLink> frmFileTransfer::engineLink()
 
 void frmFileTransfer::FillHostList(int CgiList)
 {
-    FillingHostList = true;
+    const QScopedValueRollback filling(FillingHostList, true);
     {
         const QSignalBlocker block(CmbHostNames);
         CmbHostNames->clear();
     }
     HostSiteSplits.clear();
-    if (!theDb.isOpen()) {
-        FillingHostList = false;
+    if (!theDb.isOpen())
         return;
-    }
     std::optional<std::int32_t> wanted;
     std::vector<FtpHost> hosts;
     try {
@@ -170,8 +162,7 @@ void frmFileTransfer::FillHostList(int CgiList)
             hosts = HostsOfKind(theDb, CgiList);
         }
     } catch (const std::exception& e) {
-        FillingHostList = false;
-        ui::msgBox(dbErrorText(e));
+        core::reportError(e);
         return;
     }
     if (wanted && CGISite)
@@ -182,13 +173,11 @@ void frmFileTransfer::FillHostList(int CgiList)
     }
     if (wanted && selectHost(*wanted)) {
         chkCgiPlacement->setChecked(HostSiteSplits[size_t(CmbHostNames->currentIndex())] != 0);
-        FillingHostList = false;
         return;
     }
     if (CgiList == 0)
         HtpSiteID = 0;
     CgiSiteID = 0;
-    FillingHostList = false;
 }
 
 bool frmFileTransfer::selectHost(std::int32_t hostId)
@@ -327,7 +316,7 @@ void frmFileTransfer::cmdUpdateHost_Click()
                 break;
             }
         } catch (const std::exception& e) {
-            ui::msgBox(dbErrorText(e));
+            core::reportError(e);
         }
     }
     txtLogonName->clear();
@@ -347,7 +336,7 @@ void frmFileTransfer::cmdDeleteHost_Click()
     try {
         DeleteHost(theDb, CGISite, HtpSiteID, CgiSiteID);
     } catch (const std::exception& e) {
-        ui::msgBox(dbErrorText(e));
+        core::reportError(e);
     }
     FillHostList(CGISite ? 1 : 0);
     leaveHostEntry();
@@ -377,7 +366,7 @@ void frmFileTransfer::chkCgiPlacement_Click()
                 if (HostExists(theDb, HtpSiteID + 1))
                     SetSiteSplit(theDb, HtpSiteID, 1);
             } catch (const std::exception& e) {
-                ui::msgBox(dbErrorText(e));
+                core::reportError(e);
             }
         }
         optCGIServer->setEnabled(true);
@@ -389,7 +378,7 @@ void frmFileTransfer::chkCgiPlacement_Click()
         try {
             SetSiteSplit(theDb, HtpSiteID, 0);
         } catch (const std::exception& e) {
-            ui::msgBox(dbErrorText(e));
+            core::reportError(e);
         }
     }
     optHTTPserver->setChecked(true);
@@ -407,22 +396,6 @@ std::optional<std::string> frmFileTransfer::selectedRemotePath() const
     return withSlash(RemotePathOfNode(node));
 }
 
-void frmFileTransfer::refreshSelectedNode(const std::string& path)
-{
-    QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node || !FtpConnection)
-        return;
-    TreeView1->setCurrentItem(node);
-    ftp::FtpSession& session = *FtpConnection;
-    try {
-        offThread([&] { session.setCurrentDirectory(path); });
-    } catch (const ftp::Error&) {
-        return;
-    }
-    CurrentInetPath = path;
-    rereadNode(node);
-}
-
 bool frmFileTransfer::SetCopyDirectory(const std::string& P, const std::string& Nm, std::int32_t H)
 {
     return upload::SetCopyDirectory(theDb, PubSetId, P, Nm, H);
@@ -434,8 +407,7 @@ void frmFileTransfer::cmdCopyAll_Click()
         DirCreateCancel();
         return;
     }
-    const std::string topRanges = core::catalogueDirectory() + "\\Searches\\Ranges\\TopRanges.htm";
-    if (!paths::isFile(topRanges)) {
+    if (!paths::isFile(publishing::RecordsetMarkPath(0))) {
         ui::msgBox("No internet database to copy\r\nBuild database before copying to the website",
                    ui::mb::Information, "Copy keywords");
         return;
@@ -468,7 +440,7 @@ void frmFileTransfer::cmdCopyAll_Click()
         }
         engineLink()->engine.ResetCopyFlags(theDb, "", 0);
     } catch (const std::exception& e) {
-        ui::msgBox(dbErrorText(e));
+        core::reportError(e);
         return;
     }
     CopyCatalogueToSite(CatDataSourceDir);
@@ -549,7 +521,7 @@ void frmFileTransfer::cmdCopyKwdSearch_Click()
         DirCreateCancel();
         return;
     }
-    if (!paths::isFile(core::catalogueDirectory() + "\\FlatFileDb\\tblkeyword.tbl")) {
+    if (!paths::isFile(paths::join(publishing::SearchDatabaseDirectory(0), "tblkeyword.tbl"))) {
         ui::msgBox("No keyword tables to copy\r\nBuild keyword searches before copying to the website",
                    ui::mb::Information, "Copy keywords");
         return;
@@ -626,7 +598,7 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
         refreshSelectedNode(path);
         SetIdleControls();
     } catch (const std::exception& e) {
-        ui::msgBox(dbErrorText(e));
+        core::reportError(e);
         SetIdleControls();
         ConnectionLost();
     }
@@ -647,7 +619,7 @@ void frmFileTransfer::cmdCopyMasterJava_Click()
         engineLink()->engine.ResetCopyFlags(core::appState().MasterDb, "", 0);
         CopyMasterCatalogueToSite();
     } catch (const std::exception& e) {
-        ui::msgBox(dbErrorText(e));
+        core::reportError(e);
     }
     ManuDb = true;
 }
@@ -717,7 +689,7 @@ void frmFileTransfer::cmdCopyMasterSearch_Click()
             CopyKeywordSearchFiles("_all_", masterRoot() + "_all_/");
         }
     } catch (const std::exception& e) {
-        ui::msgBox(dbErrorText(e));
+        core::reportError(e);
     }
     ManuDb = true;
     core::UnlockMasterKeywordUpdate();

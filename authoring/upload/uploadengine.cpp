@@ -13,43 +13,6 @@
 
 namespace orv::upload {
 
-namespace {
-
-bool startsWith(const std::string& s, const std::string& head)
-{
-    return s.compare(0, head.size(), head) == 0;
-}
-
-// Days from 1 January 1970 of a civil date (proleptic Gregorian).
-long daysFromCivil(long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + long(doe) - 719468;
-}
-
-// A failure that means the connection is gone: the run's handler deals
-// with it. Anything else is a send that failed.
-bool connectionGone(const ftp::Error& e)
-{
-    switch (e.number()) {
-    case ftp::Timeout:
-    case ftp::ConnectionLost:
-    case ftp::NoConnection:
-    case ftp::UnknownHost:
-    case ftp::BadLogon:
-    case ftp::CertificateFailed:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 bool& CancelCopy()
 {
     static bool cancel = false;
@@ -74,8 +37,9 @@ double FileDate(const std::string& windowsPath)
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
     localtime_r(&t, &local);
-    const long days = daysFromCivil(local.tm_year + 1900L, unsigned(local.tm_mon + 1), unsigned(local.tm_mday)) -
-                      daysFromCivil(1899, 12, 30);
+    namespace chr = std::chrono;
+    const chr::year_month_day date = chr::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
+    const long days = (chr::sys_days(date) - chr::sys_days(chr::year{1899} / chr::December / 30)).count();
     const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
     return double(days) + double(seconds) / 86400.0;
 }
@@ -86,7 +50,7 @@ std::string HistoryKey(const std::string& currentInetPath, const std::string& fi
     for (char& c : key)
         if (c == '/')
             c = '\\';
-    if (startsWith(key, "\\\\"))
+    if (key.starts_with("\\\\"))
         key.erase(0, 1);
     return key;
 }
@@ -97,12 +61,12 @@ bool SkippedByTreeWalk(const std::string& name)
                                                         "_hlvhelp_",       "_ovview_",     "_release_",
                                                         "_tlarge_",        "_tsmall_"};
     const std::string lower = text::toLower(name);
-    if (startsWith(lower, "flatfiledb"))
+    if (lower.starts_with("flatfiledb"))
         return true;
     for (const char* s : skipped)
         if (lower == s)
             return true;
-    return startsWith(lower, "searches") && lower.size() > std::string("searches").size();
+    return lower.starts_with("searches") && lower.size() > std::string("searches").size();
 }
 
 bool IsBackupFile(const std::string& name)
@@ -134,7 +98,7 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
     try {
         site_.setCurrentDirectory(parent);
     } catch (const ftp::Error& e) {
-        if (connectionGone(e))
+        if (ftp::connectionGone(e))
             throw;
         return false;
     }
@@ -143,13 +107,13 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
     try {
         site_.setCurrentDirectory(target);
     } catch (const ftp::Error& e) {
-        if (connectionGone(e))
+        if (ftp::connectionGone(e))
             throw;
         try {
             site_.makeDirectory(lower);
             site_.setCurrentDirectory(target);
         } catch (const ftp::Error& again) {
-            if (connectionGone(again))
+            if (ftp::connectionGone(again))
                 throw;
             return false;
         }
@@ -167,7 +131,7 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
         dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileGroup = ? AND Search = ?",
                                              {dao::Value(CopyDirID()), dao::Value(search)});
         for (; !rs.eof(); rs.moveNext()) {
-            if (!prefix.empty() && !startsWith(rs.field("FileName").toText(), prefix))
+            if (!prefix.empty() && !rs.field("FileName").toText().starts_with(prefix))
                 continue;
             rs.edit();
             rs.setField("CopyFlag", dao::Value(std::int32_t(0)));
@@ -193,7 +157,7 @@ bool UploadEngine::put(const std::string& localPath, const std::string& remoteNa
         site_.putFile(localPath, remoteName);
         return true;
     } catch (const ftp::Error& e) {
-        if (connectionGone(e))
+        if (ftp::connectionGone(e))
             throw;
         return false;
     }
@@ -216,7 +180,7 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
         try {
             there = site_.findFile(remoteName);
         } catch (const ftp::Error& e) {
-            if (connectionGone(e))
+            if (ftp::connectionGone(e))
                 throw;
         }
         unchanged = there && (std::uint32_t(there->size) == std::uint32_t(size));
@@ -311,7 +275,7 @@ void UploadEngine::DeleteRemovedFiles()
         try {
             site_.deleteFile(text::toLower(rs.field("FileName").toText()));
         } catch (const ftp::Error& e) {
-            if (connectionGone(e))
+            if (ftp::connectionGone(e))
                 throw;
         }
         rs.deleteRecord();

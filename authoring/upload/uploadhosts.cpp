@@ -4,7 +4,6 @@
 #include "authoring/schema/tables.h"
 #include "platform/dao/error.h"
 #include "platform/dao/recordset.h"
-#include "platform/secrets/secrets.h"
 #include "platform/settings/settings.h"
 
 namespace orv::upload {
@@ -162,7 +161,7 @@ Logon ReadLogon(std::int32_t hostId)
     Logon logon;
     try {
         logon.user = settings::value(LogonKey, UserValueName(hostId)).value_or("");
-        logon.password = UnprotectPassword(settings::value(LogonKey, PasswordValueName(hostId)).value_or(""));
+        logon.password = settings::secretValue(LogonKey, PasswordValueName(hostId));
     } catch (const std::exception&) {
         // An unreadable settings file: both boxes stay empty.
         return {};
@@ -181,13 +180,6 @@ void SaveLogon(std::int32_t hostId, const std::string& user, const std::string& 
     } catch (const std::exception&) {
         // A failed write is not reported.
     }
-}
-
-std::string UnprotectPassword(const std::string& stored)
-{
-    if (stored.empty())
-        return {};
-    return secrets::unprotect(settings::secretKeyFile(), stored);
 }
 
 }  // namespace orv::upload

@@ -82,7 +82,5 @@ Logon ReadLogon(std::int32_t hostId);
 // Writes the logon name always, and the password (protected) only when it
 // is not empty and `savePassword` is set; otherwise a saved password stays.
 void SaveLogon(std::int32_t hostId, const std::string& user, const std::string& password, bool savePassword);
-// The password of a stored CONFIGData value, "" when it cannot be opened.
-std::string UnprotectPassword(const std::string& stored);
 
 }  // namespace orv::upload

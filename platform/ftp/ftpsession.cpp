@@ -118,6 +118,21 @@ std::string trimEnd(std::string s)
 
 }  // namespace
 
+bool connectionGone(const Error& error)
+{
+    switch (error.number()) {
+    case Timeout:
+    case ConnectionLost:
+    case NoConnection:
+    case UnknownHost:
+    case BadLogon:
+    case CertificateFailed:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct FtpSession::Impl {
     CURL* h = nullptr;
     std::string host;

@@ -55,6 +55,11 @@ private:
     int number_;
 };
 
+// True when the failure means the connection is gone (a timeout, a lost or
+// missing connection, an unknown host, a refused logon, a failed
+// certificate check); false for a command the server refused.
+bool connectionGone(const Error& error);
+
 // Attribute bits of a listed entry, as the upload window reads them.
 enum Attributes : int {
     ReadOnly = 1,

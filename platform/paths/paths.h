@@ -87,6 +87,9 @@ bool hasDriveLetter(std::string_view path);
 char driveLetter(std::string_view path);
 // Joins a folder and a relative part with one backslash between them.
 std::string join(std::string_view folder, std::string_view relative);
+// The folder with a separator at its end: "\" appended unless it ends in
+// "\" or "/" already ("C:\a" -> "C:\a\"; "C:/a/" stays; "" -> "\").
+std::string withTrailingSeparator(std::string folder);
 // The last component ("C:\a\b.txt" -> "b.txt"; "C:\" -> "").
 std::string fileName(std::string_view path);
 // Everything before the last component, without a trailing separator

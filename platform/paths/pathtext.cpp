@@ -73,6 +73,13 @@ bool hasDriveLetter(std::string_view path)
 
 char driveLetter(std::string_view path) { return hasDriveLetter(path) ? upper(path[0]) : 0; }
 
+std::string withTrailingSeparator(std::string folder)
+{
+    if (folder.empty() || !isSeparator(folder.back()))
+        folder += '\\';
+    return folder;
+}
+
 std::string join(std::string_view folder, std::string_view relative)
 {
     while (!relative.empty() && isSeparator(relative.front()))

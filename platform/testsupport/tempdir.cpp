@@ -1,6 +1,7 @@
 #include "platform/testsupport/tempdir.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -64,6 +65,26 @@ std::string windowsForm(const std::filesystem::path& native)
     if (s.size() > 1 && s.back() == '\\')
         s.pop_back();
     return "Z:" + s;
+}
+
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+void setLocalModificationTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute,
+                              int second)
+{
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::from_sys(
+                                               localTime(year, month, day, hour, minute, second)));
 }
 
 }  // namespace orv::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -35,5 +36,12 @@ std::filesystem::path memoryFolder();
 
 // Turns a native absolute path into the Windows form through drive Z:.
 std::string windowsForm(const std::filesystem::path& native);
+
+// The moment of a date and time on the local clock (month and day from 1;
+// daylight saving as it applies on that date).
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second);
+// Gives a file the modification time of a local date and time.
+void setLocalModificationTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute,
+                              int second);
 
 }  // namespace orv::testing

@@ -1,6 +1,5 @@
 #include "authoring/distribution/setupfiles.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -13,18 +12,7 @@
 namespace orv::distribution {
 namespace {
 
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&t));
-}
+using orv::testing::localTime;
 
 TEST(SetUpFiles, DatesKeepTheirCentury)
 {
@@ -37,10 +25,7 @@ TEST(SetUpFiles, FileInformationOfATextFile)
     const orv::testing::TempDir temp;
     paths::setDriveRoot('C', temp.path().string());
     paths::writeFileAtomically("C:\\Select.txt", "12345");
-    const auto when = localTime(1998, 3, 25, 9, 5, 0);
-    std::filesystem::last_write_time(temp.path() / "Select.txt",
-                                     std::filesystem::file_time_type::clock::now() -
-                                         (std::chrono::system_clock::now() - when));
+    orv::testing::setLocalModificationTime(temp.path() / "Select.txt", 1998, 3, 25, 9, 5, 0);
     EXPECT_EQ(GetSetUpFileInfo("C:\\Select.txt"), "3/25/1998 09:05:00,5,");
     const std::string program = orv::testing::programWithVersion(1, 2, 3, 4);
     paths::writeFileAtomically("C:\\Lamps.exe", program);

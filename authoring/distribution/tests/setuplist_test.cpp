@@ -1,6 +1,5 @@
 #include "authoring/distribution/setuplist.h"
 
-#include <ctime>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -68,17 +67,7 @@ protected:
 
     static void put(const orv::testing::TempDir& dir, const std::string& name, const std::string& bytes)
     {
-        const auto path = dir.write(name, bytes);
-        std::tm t{};
-        t.tm_year = 98;
-        t.tm_mon = 2;
-        t.tm_mday = 25;
-        t.tm_hour = 9;
-        t.tm_min = 5;
-        t.tm_isdst = -1;
-        const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t));
-        std::filesystem::last_write_time(
-            path, std::filesystem::file_time_type::clock::now() - (std::chrono::system_clock::now() - when));
+        orv::testing::setLocalModificationTime(dir.write(name, bytes), 1998, 3, 25, 9, 5, 0);
     }
 
     std::vector<std::string> listLines() const { return text::decodeTextFile(paths::readFile("D:\\Setup.lst")); }

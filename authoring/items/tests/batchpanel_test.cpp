@@ -23,6 +23,7 @@
 #include "authoring/core/listfill.h"
 #include "authoring/items/directorylist.h"
 #include "authoring/items/tests/itemcatalogue.h"
+#include "authoring/items/tests/whenmodal.h"
 #include "platform/image/photrimview.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/testsupport/readable.h"
@@ -32,26 +33,9 @@ namespace {
 
 using attachments::frmBatchOPtion;
 using attachments::frmBatchRepeatImage;
+using items::testing::whenNestedModal;
 using image::testing::cornerColours;
 using image::testing::quartersJpeg;
-
-// Runs `act` on the next modal dialog of the class once it is up. The
-// import lets events run between files, so the check repeats until the
-// dialog has come.
-template <class Dialog>
-void whenModal(std::function<void(Dialog&)> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(*d);
-    });
-    poll->start(0);
-}
 
 constexpr const char* Photos = "C:\\Photos";
 
@@ -375,11 +359,11 @@ TEST_F(BatchPanel, SameFolderTwice)
     w.JpgFileListView->selectAll();
     int asked = 0;
     std::string prompt;
-    whenModal<frmBatchRepeatImage>([&](frmBatchRepeatImage& d) {
+    whenNestedModal<frmBatchRepeatImage>([&](frmBatchRepeatImage& d) {
         ++asked;
         EXPECT_EQ(d.windowTitle().toStdString(), "Batch Processing");
         orv::testing::expectReadable(d, "duplicate question");
-        whenModal<frmBatchRepeatImage>([&](frmBatchRepeatImage& again) {
+        whenNestedModal<frmBatchRepeatImage>([&](frmBatchRepeatImage& again) {
             ++asked;
             EXPECT_TRUE(again.isVisible());
             prompt = again.lblPrompt->text().toStdString();
@@ -407,7 +391,7 @@ TEST_F(BatchPanel, OneSelectedAndCancel)
     frmProductAddEdit& w = panel(Photos);
 
     selectOnly(w, {1});
-    whenModal<frmBatchOPtion>([](frmBatchOPtion& d) {
+    whenNestedModal<frmBatchOPtion>([](frmBatchOPtion& d) {
         orv::testing::expectReadable(d, "all or one");
         d.cmdCancel->click();
     });
@@ -416,7 +400,7 @@ TEST_F(BatchPanel, OneSelectedAndCancel)
     EXPECT_TRUE(items().empty());
 
     selectOnly(w, {1});
-    whenModal<frmBatchOPtion>([](frmBatchOPtion& d) { d.cmdOne->click(); });
+    whenNestedModal<frmBatchOPtion>([](frmBatchOPtion& d) { d.cmdOne->click(); });
     w.cmdImport->click();
     ASSERT_EQ(items().size(), 1u);
     EXPECT_EQ(items()[0].longText, "b.jpg");
@@ -426,7 +410,7 @@ TEST_F(BatchPanel, OneSelectedAndCancel)
     w.cmdBatch->click();
     w.Dir1->setPath("C:\\");
     w.Dir1->setPath(Photos);
-    whenModal<frmBatchRepeatImage>([&w](frmBatchRepeatImage& d) {
+    whenNestedModal<frmBatchRepeatImage>([&w](frmBatchRepeatImage& d) {
         EXPECT_TRUE(w.cmdCancelJpgBatch->isEnabled());
         EXPECT_FALSE(w.cmdExitBatch->isEnabled());
         EXPECT_FALSE(w.JpgFileListView->isEnabled());

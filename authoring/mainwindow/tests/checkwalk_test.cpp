@@ -137,17 +137,15 @@ protected:
             kinds.deleteRecord();
     }
 
+    // The Publish tab with the test's item editor and components window.
     Frm_Select_a_Range& onPublishTab()
     {
-        Frm_Select_a_Range& w = shown();
+        Frm_Select_a_Range& w = window();
         editor.window = &w;
         components.window = &w;
         w.ItemEditor = &editor;
         w.ComponentsWindow = &components;
-        w.TabStrip2->setCurrentIndex(2);
-        settle();
-        EXPECT_EQ(w.TabStrip2->selectedTab(), 3) << prompter.transcript();
-        return w;
+        return WindowTest::onPublishTab();
     }
     // The window the walk opened is left: the main window shown again.
     void comeBack(Frm_Select_a_Range& w)
@@ -209,7 +207,8 @@ TEST_F(CheckWalkTest, KeywordWalkStopsAtAProblemAndGoesOnWhenTheEditorReturns)
         EXPECT_TRUE(cancelBarShown(w));
         EXPECT_EQ(w.Text1->text(), "Checking Keywords for Range A");
         orv::testing::expectReadable(w, "keyword walk running");
-        w.grab().save("/tmp/walks35_keyword_walk.png");
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+            w.grab().save("/tmp/walks35_keyword_walk.png");
     };
     w.cmdCheckKeywordSetups->click();
     EXPECT_EQ(editor.checked, (Names{"A", "A1"}));
@@ -242,7 +241,8 @@ TEST_F(CheckWalkTest, CountWalkAndImageWalk)
         EXPECT_TRUE(w.cmdCheckAllImages->isHidden());
         EXPECT_TRUE(cancelBarShown(w) == false) << "the image walk keeps the tab strip";
         orv::testing::expectReadable(w, "image walk running");
-        w.grab().save("/tmp/walks35_image_walk.png");
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+            w.grab().save("/tmp/walks35_image_walk.png");
     };
     w.cmdCheckAllImages->click();
     EXPECT_EQ(editor.calls, (Names{"NormalWidth", "UtilShowImageProb"}));
@@ -358,7 +358,8 @@ TEST_F(CheckWalkTest, LeavingTheEditorParksTheWalkAndTheItemButtonResumesIt)
     EXPECT_TRUE(locked(w));
     EXPECT_TRUE(publishExclusive());
     orv::testing::expectReadable(w, "walk parked");
-    w.grab().save("/tmp/walks35_parked.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/walks35_parked.png");
 
     ASSERT_TRUE(w.cmdNewAddEditGo->isEnabled());
     w.cmdNewAddEditGo->click();

@@ -26,11 +26,7 @@ protected:
     Frm_Select_a_Range& onPublishTab()
     {
         addItem(add("Kitchens").id);
-        Frm_Select_a_Range& w = shown();
-        w.TabStrip2->setCurrentIndex(2);
-        settle();
-        EXPECT_EQ(w.TabStrip2->selectedTab(), 3) << prompter.transcript();
-        return w;
+        return WindowTest::onPublishTab();
     }
     void document(std::int32_t id, const std::string& name, bool present)
     {
@@ -95,7 +91,8 @@ TEST_F(DocCheckTest, AMissingFileStopsTheScanUntilRepairedOrCancelled)
     EXPECT_NE(panelColour(*w.grpProgress), Busy);
     EXPECT_FALSE(w.KeyPreview);
     orv::testing::expectReadable(w, "stopped at a missing file");
-    w.grab().save("/tmp/walks35_missing_file.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/walks35_missing_file.png");
 
     // Both repairs declined: nothing changes.
     prompter.cancelFile();
@@ -112,7 +109,8 @@ TEST_F(DocCheckTest, AMissingFileStopsTheScanUntilRepairedOrCancelled)
 
     w.cmdCanDocsAndDownloads->click();
     expectEnded(w, "Checks Cancelled");
-    w.grab().save("/tmp/walks35_docs_cancelled.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/walks35_docs_cancelled.png");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -158,7 +158,8 @@ TEST_F(PublishActionsTest, CleanBuildsOfTheWholeCatalogueAndOfASet)
         EXPECT_TRUE(catDb().exclusive());
     }
     orv::testing::expectReadable(w, "keyword build complete");
-    w.grab().save("/tmp/pub34_build_complete.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/pub34_build_complete.png");
 
     // A set whose list pages exist but whose stored state is 0: it builds,
     // the stored state stays 0 and the current state is 1.
@@ -198,7 +199,8 @@ TEST_F(PublishActionsTest, AFailedBuildLeavesThePreviousSearchDatabase)
     EXPECT_EQ(seekmillState(), 1);
     expectUsable(w);
     orv::testing::expectReadable(w, "keyword build failed");
-    w.grab().save("/tmp/pub34_build_failed.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/pub34_build_failed.png");
 
     // Another user opens the catalogue between the control's build and the
     // window's re-open: the catalogue is worked on shared, on the
@@ -404,7 +406,8 @@ TEST_F(ReleasePanelTest, ReleaseChecksTheStateAsksAndCopies)
     EXPECT_TRUE(paths::isFile("C:\\Rel\\cat.htm"));
     expectUsable(w);
     orv::testing::expectReadable(w, "release finished");
-    w.grab().save("/tmp/pub34_release.png");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/pub34_release.png");
 
     // Again into the same folder: it is no longer clean.
     prompter.answerMessage(ui::Answer::Yes);

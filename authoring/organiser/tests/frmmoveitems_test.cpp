@@ -44,6 +44,7 @@ namespace orv::organiser {
 namespace {
 
 using items::testing::whenModal;
+using items::testing::whenNestedModal;
 using mainwindow::testing::Names;
 using orv::testing::expectReadable;
 
@@ -965,21 +966,6 @@ TEST_F(OrganiserMoves, DraggingOverTheTree)
     EXPECT_EQ(bar->value(), before + bar->singleStep());
     o.OLECompleteDrag();
     EXPECT_EQ(o.DropHighlight(), nullptr);
-}
-
-// Runs `act` on the first modal window of that class that comes up, also
-// when other modal windows (the worker) come up before it.
-template <class Dialog>
-void whenNestedModal(std::function<void(Dialog&)> act, int turnsLeft = 100000)
-{
-    QTimer::singleShot(0, [act, turnsLeft] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            act(*d);
-            return;
-        }
-        ASSERT_GT(turnsLeft, 0) << "the dialog never came up";
-        whenNestedModal<Dialog>(act, turnsLeft - 1);
-    });
 }
 
 TEST_F(OrganiserMoves, ADirectoryClashAsksForAnotherName)

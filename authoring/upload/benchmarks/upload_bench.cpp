@@ -32,6 +32,7 @@
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -42,14 +43,6 @@ using namespace orv;
 constexpr int Categories = 20;
 constexpr int PicturesPerFolder = 80;
 constexpr int SearchPages = 8;
-
-std::string slashes(std::string s)
-{
-    for (char& c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
-}
 
 void spit(const fs::path& p, std::size_t bytes)
 {
@@ -87,14 +80,6 @@ struct Host : upload::EngineHost {
     std::string& currentInetPath() override { return path; }
     void message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
-
-std::size_t count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 // One engine run of the whole tree into /pub/<name>.
 void engineRun(upload::UploadEngine& engine, Host& host, const std::string& local, const std::string& name)
@@ -155,29 +140,29 @@ void BM_UploadBesideCurl(benchmark::State& state)
     testing::FtpTestServer server;
     fs::create_directories(server.root() / "pub");
     Host host;
-    host.db = dao::Database::create(slashes(data.windowsPath()) + "/cat.mdb", dao::defaultConnect());
+    host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
     ftp::FtpSession session(ftp::Options{server.port()});
     session.connect("127.0.0.1", server.setup().user, server.setup().password);
     upload::SessionSite site(session);
     upload::UploadEngine engine(site, host);
-    const std::string local = slashes(cat.windowsPath()) + "/";
+    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     upload::CopyDirID() = 1;
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
-        const std::size_t s0 = count(server.log(), " STOR ");
+        const std::size_t s0 = server.logCount(" STOR ");
         auto t0 = clock::now();
         engineRun(engine, host, local, "engine");
         const double first = seconds(clock::now() - t0);
-        const std::size_t s1 = count(server.log(), " STOR ");
+        const std::size_t s1 = server.logCount(" STOR ");
         t0 = clock::now();
         engineRun(engine, host, local, "engine");
         const double again = seconds(clock::now() - t0);
-        const std::size_t s2 = count(server.log(), " STOR ");
+        const std::size_t s2 = server.logCount(" STOR ");
         t0 = clock::now();
         curlRun(cat.path(), server);
         const double curl = seconds(clock::now() - t0);
-        const std::size_t s3 = count(server.log(), " STOR ");
+        const std::size_t s3 = server.logCount(" STOR ");
         state.counters["first_s"] = first;
         state.counters["rerun_s"] = again;
         state.counters["curl_s"] = curl;
@@ -211,10 +196,10 @@ void BM_EngineInMemory(benchmark::State& state)
     for (int i = 0; i < n; ++i)
         spit(cat.path() / ("F" + std::to_string(i / perFolder)) / ("f" + std::to_string(i) + ".jpg"), 10);
     Host host;
-    host.db = dao::Database::create(slashes(data.windowsPath()) + "/cat.mdb", dao::defaultConnect());
+    host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
     MemorySite site;
     upload::UploadEngine engine(site, host);
-    const std::string local = slashes(cat.windowsPath()) + "/";
+    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     upload::CopyDirID() = 1;
     for (auto _ : state) {
         engine.ResetCopyFlags(host.db, "", 0);

@@ -65,14 +65,6 @@ std::vector<std::string> files(const QListWidget& list)
     return out;
 }
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 bool on(const QWidget* w)
 {
     return !w->testAttribute(Qt::WA_Disabled);
@@ -166,18 +158,18 @@ TEST_F(UploadWindow, LogonListsTheLogonFolder)
 
     // Expanding reads once; a click reads again.
     QTreeWidgetItem* a = r->child(1);
-    const size_t before = count(server.log(), "MLSD");
+    const size_t before = server.logCount("MLSD");
     a->setExpanded(true);
     EXPECT_EQ(children(a), (std::vector<std::string>{"deeper"}));
     EXPECT_EQ(children(a, Qt::UserRole), (std::vector<std::string>{"r.1.0"}));
     EXPECT_EQ(w.CurrentInetPath, "/data/u/a");
     a->setExpanded(false);
     a->setExpanded(true);
-    EXPECT_EQ(count(server.log(), "MLSD"), before + 1);
+    EXPECT_EQ(server.logCount("MLSD"), before + 1);
     w.TreeView1->setCurrentItem(a->child(0));
     w.SkipTreeClick = false;
     w.ShowSelectedDirectory();
-    EXPECT_EQ(count(server.log(), "MLSD"), before + 2);
+    EXPECT_EQ(server.logCount("MLSD"), before + 2);
     EXPECT_EQ(w.RemotePathOfNode(a->child(0)), "/data/u/a\\deeper");
     EXPECT_EQ(w.CurrentInetPath, "/data/u/a\\deeper");
     EXPECT_TRUE(w.FtpConnection && w.FtpConnection->currentDirectory() == "/data/u/a/deeper");
@@ -214,7 +206,7 @@ TEST_F(UploadWindow, RefusedLogons)
     prompter.answerMessage(Answer::OK);
     logOn(w, tls);
     EXPECT_EQ(prompter.lastMessage().text, "Logon Failed");
-    EXPECT_EQ(count(tls.log(), "PASS"), 0u);
+    EXPECT_EQ(tls.logCount("PASS"), 0u);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
@@ -535,11 +527,11 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
         w.grab().save("/tmp/ftp54_uploaded.png");
 
     // Again, nothing changed: no file is sent.
-    const size_t stores = count(server.log(), " STOR ");
+    const size_t stores = server.logCount(" STOR ");
     prompter.answerMessages({Answer::Yes, Answer::Yes});
     w.TreeView1->setCurrentItem(root(w)->child(0));
     w.cmdCopyAll->click();
-    EXPECT_EQ(count(server.log(), " STOR "), stores);
+    EXPECT_EQ(server.logCount(" STOR "), stores);
     EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE CopyFlag = 0"), 0);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }

@@ -13,6 +13,7 @@
 #include "platform/dao/error.h"
 #include "platform/dao/recordset.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -22,22 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using orv::testing::FtpTestServer;
 using orv::testing::TempDir;
-
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-std::string slashes(std::string s)
-{
-    for (char& c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
-}
 
 // The window's part, as a test sees it.
 struct Host : EngineHost {
@@ -71,7 +56,7 @@ protected:
         server = std::make_unique<FtpTestServer>(setup);
         fs::create_directories(server->root() / "pub");
         if (!host.db.isOpen())
-            host.db = dao::Database::create(slashes(data.windowsPath()) + "/cat.mdb", dao::defaultConnect());
+            host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
         connect();
         CopyDirID() = 7;
         CancelCopy() = false;
@@ -85,7 +70,7 @@ protected:
         engine = std::make_unique<UploadEngine>(*site, host);
     }
 
-    std::string local() const { return slashes(cat.windowsPath()) + "/"; }
+    std::string local() const { return paths::withTrailingSeparator(cat.windowsPath()); }
 
     // One complete run: the top files and the tree of the catalogue into
     // /pub/cat1, then the delete check.
@@ -113,7 +98,7 @@ protected:
         return out;
     }
 
-    size_t stores() const { return count(server->log(), " STOR "); }
+    size_t stores() const { return server->logCount(" STOR "); }
 
     TempDir data;
     TempDir cat;
@@ -144,17 +129,9 @@ TEST(UploadRules, KeysSkipsAndDates)
     TempDir dir;
     const fs::path f = dir.write("x.htm", "x");
     // 2 January 2001 12:00:30 local time: day 36893 and a half, 30 seconds on.
-    std::tm when{};
-    when.tm_year = 101;
-    when.tm_mon = 0;
-    when.tm_mday = 2;
-    when.tm_hour = 12;
-    when.tm_min = 0;
-    when.tm_sec = 30;
-    when.tm_isdst = -1;
-    fs::last_write_time(f, fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(mktime(&when)) +
+    fs::last_write_time(f, fs::file_time_type::clock::from_sys(orv::testing::localTime(2001, 1, 2, 12, 0, 30) +
                                                                 std::chrono::milliseconds(700)));
-    EXPECT_DOUBLE_EQ(FileDate(slashes(dir.windowsPath()) + "/x.htm"), 36893.5 + 30.0 / 86400.0);
+    EXPECT_DOUBLE_EQ(FileDate(paths::join(dir.windowsPath(), "x.htm")), 36893.5 + 30.0 / 86400.0);
 }
 
 TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
@@ -270,7 +247,7 @@ TEST_F(Engine, KilledRunResumesWithoutResending)
     const std::string body(96 * 1024, 'x');
     for (const char* name : {"f1.htm", "f2.htm", "f3.htm", "f4.htm"})
         cat.write(name, body + name);
-    const std::string dbPath = slashes(data.windowsPath()) + "/cat.mdb";
+    const std::string dbPath = paths::join(data.windowsPath(), "cat.mdb");
     host.db.close();
 
     testing::Child driver([&](testing::Child& me) {
@@ -315,11 +292,14 @@ TEST_F(Engine, KilledRunResumesWithoutResending)
     };
     whole();
 
-    const std::string before = server->log();
+    const size_t storesBefore = stores();
+    const auto renames = [&] {
+        return server->logCount("RNTO /pub/cat1/f1.htm") + server->logCount("RNTO /pub/cat1/f2.htm");
+    };
+    const size_t renamesBefore = renames();
     ASSERT_TRUE(run());
-    const std::string after = server->log().substr(before.size());
-    EXPECT_EQ(count(after, " STOR "), 2u);
-    EXPECT_EQ(count(after, "RNTO /pub/cat1/f1.htm") + count(after, "RNTO /pub/cat1/f2.htm"), 0u);
+    EXPECT_EQ(stores(), storesBefore + 2);
+    EXPECT_EQ(renames(), renamesBefore);
     EXPECT_TRUE(fs::exists(pub / "f3.htm"));
     EXPECT_TRUE(fs::exists(pub / "f4.htm"));
     whole();

@@ -13,6 +13,7 @@
 #include "authoring/upload/copydirectory.h"
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/recordset.h"
+#include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
 #include "platform/testsupport/rows.h"
 #include "platform/testsupport/tempdir.h"
@@ -23,20 +24,12 @@ namespace {
 
 using ui::Answer;
 
-std::string slashes(std::string s)
-{
-    for (char& c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
-}
-
 class Hosts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = dao::Database::create(slashes(dir.windowsPath()) + "/cat.mdb", dao::defaultConnect());
-        db.execute("CREATE TABLE tblParams ( [Parameter] TEXT (50), [IntVal] Integer, [StrVal] TEXT (255) )");
+        db = dao::Database::create(paths::join(dir.windowsPath(), "cat.mdb"), dao::defaultConnect());
+        db.execute(schema::createText(schema::Table::tblParams));
         CreateFtpHostTables(db);
     }
     void TearDown() override
@@ -145,8 +138,10 @@ TEST_F(Hosts, PasswordsAreKeptProtected)
     EXPECT_FALSE(settings::value(LogonKey, "CONFIGData2"));
 
     // Another key, a damaged value, a plain value: an empty password.
-    EXPECT_EQ(UnprotectPassword(stored.substr(0, stored.size() - 4)), "");
-    EXPECT_EQ(UnprotectPassword("s3cret-pw"), "");
+    settings::setValue(LogonKey, "CONFIGData3", stored.substr(0, stored.size() - 4));
+    EXPECT_EQ(ReadLogon(3).password, "");
+    settings::setValue(LogonKey, "CONFIGData4", "s3cret-pw");
+    EXPECT_EQ(ReadLogon(4).password, "");
     const std::string key = settings::secretKeyFile();
     std::filesystem::rename(key, key + ".mine");
     SaveLogon(5, "dee", "x", true);  // makes a new key
@@ -182,7 +177,7 @@ TEST_F(Hosts, CopyDirectoriesPerSetAndHost)
     EXPECT_TRUE(db.openRecordset("tblCopiedFileDates").eof());
 
     // Another set takes the folder over after "has been used for".
-    db.execute("CREATE TABLE tblPublishingSets ( [PubSetId] Integer, [SetName] TEXT (50) )");
+    db.execute(schema::createText(schema::Table::tblPublishingSets));
     orv::testing::addRow(db, "tblPublishingSets", {{"PubSetId", 4}, {"SetName", "Lamps"}});
     prompter.answerMessage(Answer::Yes);
     ASSERT_TRUE(SetCopyDirectory(db, 4, "/pub/", "new", 1));

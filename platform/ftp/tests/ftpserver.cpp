@@ -127,6 +127,15 @@ std::string FtpTestServer::log() const
     return s.str();
 }
 
+std::size_t FtpTestServer::logCount(std::string_view what) const
+{
+    const std::string text = log();
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 std::string FtpTestServer::caFile() const
 {
     return (work_.path() / "ca.pem").string();

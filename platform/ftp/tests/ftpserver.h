@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 #include "platform/testsupport/tempdir.h"
@@ -48,6 +49,8 @@ public:
     std::filesystem::path root() const { return root_.path(); }
     // Every command received, one per line ("plain USER ann", "secure PASS ***").
     std::string log() const;
+    // How often a text occurs in the log (" STOR " counts the uploads).
+    std::size_t logCount(std::string_view what) const;
     // The test authority that signed the server's certificate (tls only).
     std::string caFile() const;
     // Stops the server now (the destructor does nothing more).

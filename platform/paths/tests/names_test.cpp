@@ -48,6 +48,10 @@ TEST(Names, PathText)
     EXPECT_EQ(paths::join("C:\\Cat\\", "\\a.jpg"), "C:\\Cat\\a.jpg");
     EXPECT_EQ(paths::join("C:\\", "a.jpg"), "C:\\a.jpg");
     EXPECT_EQ(paths::join("C:", "a.jpg"), "C:\\a.jpg");
+    EXPECT_EQ(paths::withTrailingSeparator("C:\\Cat"), "C:\\Cat\\");
+    EXPECT_EQ(paths::withTrailingSeparator("C:\\Cat\\"), "C:\\Cat\\");
+    EXPECT_EQ(paths::withTrailingSeparator("C:/Cat/"), "C:/Cat/");
+    EXPECT_EQ(paths::withTrailingSeparator(""), "\\");
 
     const std::tuple<const char*, const char*, const char*> split[] = {
         // path, parent, file name
