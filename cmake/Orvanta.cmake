@@ -139,7 +139,9 @@ endmacro()
 
 # ---- the layer check ------------------------------------------------------
 
-set(ORV_ROOT ${CMAKE_SOURCE_DIR})
+# The project's own folder, also when another project adds this one with
+# add_subdirectory.
+set(ORV_ROOT ${PROJECT_SOURCE_DIR})
 
 # The folder of a target relative to the project root ("platform/dao"); empty
 # for a target defined outside the layers (the root itself).
@@ -288,4 +290,158 @@ function(orv_check_layers)
   endif()
 endfunction()
 
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orv_check_layers)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_check_layers)
+
+# ---- precompiled headers ---------------------------------------------------
+#
+# The heavy, stable headers (the standard library parts in use, Qt, GoogleTest)
+# are compiled once into a few carrier targets, and every library and program
+# reuses the carrier that fits it. A precompiled header is only used where the
+# compiler's settings agree with those it was made with: the same position
+# independence, and every macro it was made with defined alike. So each target
+# gets the largest carrier whose Qt modules and test framework its own compile
+# flags already include (found at the end of configuration from what it links
+# for compiling, not for linking only); a target none fits compiles as before.
+#
+#   carrier              headers                      used by
+#   orv_pch_std          standard library             libraries without Qt
+#   orv_pch_core         + Qt Core                    Qt Core users
+#   orv_pch_widgets      + Qt Gui and Widgets         Qt Widgets users
+#   orv_pch_core_test    orv_pch_core + GoogleTest    tests without widgets
+#   orv_pch_widgets_test orv_pch_widgets + GoogleTest tests with widgets
+
+option(ORVANTA_PCH "Precompile the heavy, stable headers once and share them" ON)
+
+set(ORV_PCH_STD
+  <algorithm> <array> <atomic> <cerrno> <chrono> <cmath> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <exception> <filesystem> <fstream> <functional> <limits> <map>
+  <memory> <optional> <set> <span> <sstream> <stdexcept> <string> <string_view>
+  <system_error> <unordered_map> <utility> <vector>)
+set(ORV_PCH_CORE ${ORV_PCH_STD}
+  <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDir> <QtCore/QEvent>
+  <QtCore/QFile> <QtCore/QList> <QtCore/QObject> <QtCore/QPointer> <QtCore/QString>
+  <QtCore/QStringList> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QVariant>)
+set(ORV_PCH_WIDGETS ${ORV_PCH_CORE}
+  <QtGui/QCloseEvent> <QtGui/QFocusEvent> <QtGui/QFont> <QtGui/QImage> <QtGui/QKeyEvent>
+  <QtGui/QMouseEvent> <QtGui/QPainter> <QtGui/QPixmap> <QtGui/QShowEvent>
+  <QtWidgets/QApplication> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+  <QtWidgets/QDialog> <QtWidgets/QFrame> <QtWidgets/QGridLayout> <QtWidgets/QGroupBox>
+  <QtWidgets/QHBoxLayout> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+  <QtWidgets/QListWidget> <QtWidgets/QPlainTextEdit> <QtWidgets/QPushButton>
+  <QtWidgets/QRadioButton> <QtWidgets/QScrollBar> <QtWidgets/QStyle>
+  <QtWidgets/QTabBar> <QtWidgets/QToolButton> <QtWidgets/QVBoxLayout>
+  <QtWidgets/QWidget>)
+set(ORV_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+
+function(_orv_pch_carrier name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LINKS" ${ARGN})
+  add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# The targets whose usage requirements reach `target`'s compilation: what it
+# links directly, then what those pass on through their interface (links for
+# linking only, $<LINK_ONLY:...>, pass nothing on). Imported targets count.
+function(_orv_compile_closure target out)
+  get_target_property(type ${target} TYPE)
+  set(queue)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(own ${target} LINK_LIBRARIES)
+    if(own)
+      list(APPEND queue ${own})
+    endif()
+  endif()
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue link)
+    if(link MATCHES "^\\$<LINK_ONLY:" OR NOT TARGET "${link}")
+      continue()
+    endif()
+    get_target_property(aliased ${link} ALIASED_TARGET)
+    if(aliased)
+      set(link ${aliased})
+    endif()
+    if(link IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${link})
+    get_target_property(iface ${link} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND queue ${iface})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_orv_closure_has closure out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(name IN LISTS ARGN)
+    if(TARGET ${name})
+      get_target_property(aliased ${name} ALIASED_TARGET)
+      if(aliased)
+        set(name ${aliased})
+      endif()
+      if(name IN_LIST closure)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+function(orv_apply_precompiled_headers)
+  _orv_collect_targets(${ORV_ROOT} targets)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "^orv_pch_")
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    if(reused OR own)
+      continue()
+    endif()
+    _orv_compile_closure(${target} closure)
+    _orv_closure_has("${closure}" core Qt6::Core)
+    _orv_closure_has("${closure}" widgets Qt6::Widgets)
+    _orv_closure_has("${closure}" gtest GTest::gtest GTest::gmock)
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    set(carrier)
+    if(widgets AND gtest AND TARGET orv_pch_widgets_test)
+      set(carrier orv_pch_widgets_test)
+    elseif(core AND gtest AND TARGET orv_pch_core_test)
+      set(carrier orv_pch_core_test)
+    elseif(widgets)
+      set(carrier orv_pch_widgets)
+    elseif(core)
+      set(carrier orv_pch_core)
+    elseif(pic AND NOT type STREQUAL "EXECUTABLE")
+      # Without Qt (whose usage adds -fPIC) only a library compiles as the
+      # carrier does.
+      set(carrier orv_pch_std)
+    endif()
+    if(carrier)
+      target_precompile_headers(${target} REUSE_FROM ${carrier})
+    endif()
+  endforeach()
+endfunction()
+
+if(ORVANTA_PCH AND NOT ORVANTA_BUILD_FUZZ AND TARGET Qt6::Widgets)
+  list(APPEND ORV_WARNINGS -Winvalid-pch)
+  _orv_pch_carrier(orv_pch_std HEADERS ${ORV_PCH_STD})
+  _orv_pch_carrier(orv_pch_core HEADERS ${ORV_PCH_CORE} LINKS Qt6::Core)
+  _orv_pch_carrier(orv_pch_widgets HEADERS ${ORV_PCH_WIDGETS} LINKS Qt6::Widgets)
+  if(ORVANTA_BUILD_TESTS AND TARGET GTest::gtest)
+    _orv_pch_carrier(orv_pch_core_test HEADERS ${ORV_PCH_CORE} ${ORV_PCH_TEST}
+                     LINKS Qt6::Core GTest::gtest GTest::gmock)
+    _orv_pch_carrier(orv_pch_widgets_test HEADERS ${ORV_PCH_WIDGETS} ${ORV_PCH_TEST}
+                     LINKS Qt6::Widgets GTest::gtest GTest::gmock)
+  endif()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_apply_precompiled_headers)
+endif()

@@ -1,0 +1,1 @@
+// The one source of the targets that carry the shared precompiled headers.
