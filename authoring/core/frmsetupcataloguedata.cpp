@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/databaselocation.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/base/textchecks.h"
@@ -156,6 +157,12 @@ void FrmSetUpCatalogueData::cmdExit_Click()
         // Nothing stored this time; the dialog stays for another try.
         ui::msgBox(std::to_string(e.number()) + " " + e.description(), ui::mb::OKOnly);
         return;
+    }
+    try {
+        CatalogueSettingsAnswered();
+    } catch (const std::exception&) {
+        // The settings file refused the change: the question comes again at
+        // the next start, which is harmless.
     }
     accept();
 }
