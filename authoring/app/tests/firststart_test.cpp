@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "authoring/app/installation.h"
+#include "authoring/app/tests/nowaitclock.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/rangeadd.h"
 #include "authoring/components/cadmaterial.h"
@@ -34,6 +35,7 @@
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
 #include "authoring/schema/params.h"
+#include "authoring/settings/frmutilities.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
 #include "platform/testsupport/rows.h"
@@ -46,15 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Start-up without the splash's five seconds.
-class NoWaitClock final : public core::StartUpClock {
-public:
-    std::chrono::steady_clock::time_point now() override { return t_; }
-    void pause(std::chrono::milliseconds d) override { t_ += d; }
-
-private:
-    std::chrono::steady_clock::time_point t_{};
-};
+using testing::NoWaitClock;
 
 class FirstStart : public ::testing::Test {
 protected:
@@ -246,6 +240,15 @@ TEST_F(FirstStart, AMapMaterialIsCopiedIntoTheMapFolder)
 {
     start(QStringLiteral("\u00A3"));
     EXPECT_EQ(core::globals().CadMapDir, "C:\\CadMaps");
+    // The Utilities window shows it.
+    {
+        auto& utilities = core::Form<utilities::FrmUtilities>();
+        utilities.show();
+        QApplication::processEvents();
+        EXPECT_EQ(utilities.txtMapPath->text().toStdString(), "C:\\CadMaps");
+        utilities.cmdExit->click();
+        core::UnloadForm<utilities::FrmUtilities>();
+    }
     dao::Database& db = core::catDb();
     orv::testing::addRow(db, "tblMaterialPart",
                          {{"MaterialID", 7}, {"MapType", 1}, {"FileName", "oak"}, {"FileType", 3},
