@@ -5,14 +5,14 @@
 #include <optional>
 #include <stdexcept>
 
+#include "authoring/core/databaselocation.h"
 #include "authoring/core/viewerplace.h"
 #include "authoring/schema/blank.h"
 #include "authoring/schema/params.h"
+#include "authoring/settings/priceunits.h"
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
-#include "authoring/core/databaselocation.h"
-#include "authoring/settings/priceunits.h"
 
 namespace orv::app {
 
