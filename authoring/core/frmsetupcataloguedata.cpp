@@ -1,6 +1,8 @@
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/controlhelpers.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -65,7 +67,8 @@ FrmSetUpCatalogueData::FrmSetUpCatalogueData(QWidget* owner)
     QTextOption centred = txtManuTitle->document()->defaultTextOption();
     centred.setAlignment(Qt::AlignHCenter);
     txtManuTitle->document()->setDefaultTextOption(centred);
-    txtManuTitle->setFixedHeight(ui::windowPixels(735));
+    // The design's height, or the box's smallest readable one when that is more.
+    txtManuTitle->setFixedHeight(std::max(ui::windowPixels(735), txtManuTitle->minimumSizeHint().height()));
     auto* titleLines = new QVBoxLayout(titlePanel);
     titleLines->addWidget(txtManuTitle);
     titleLines->addWidget(wrapped(QStringLiteral("Please give your catalogue a title. Keep this to 50 characters or "

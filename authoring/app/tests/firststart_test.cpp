@@ -38,6 +38,7 @@
 #include "authoring/settings/frmutilities.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
+#include "platform/testsupport/readable.h"
 #include "platform/testsupport/rows.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/qt_prompter.h"
@@ -92,6 +93,7 @@ protected:
             if (!dialog)
                 return;
             shownTitle = dialog->txtManuTitle->toPlainText().toStdString();
+            orv::testing::expectReadable(*dialog, "title filled in");
             dialog->txtCurrencySymbol->setText(currency);
             dialog->cmdExit->click();
         });
