@@ -5,8 +5,10 @@
 # On a machine where Orvanta has no settings yet, it first prepares a ready
 # installation in the user's data folder ($XDG_DATA_HOME/orvanta, normally
 # ~/.local/share/orvanta): the blank databases, a master catalogue with a
-# title, and the settings that point at them. An installation that exists
-# is never touched. It also installs the session-bus service file that lets
+# title and pricing units, the help pages, the viewer that Preview starts,
+# the CAD map folder, and the settings that point at them. An installation
+# that exists is never changed; it only gets what a newer build brings (help
+# pages, a missing viewer link or map folder). It also installs the session-bus service file that lets
 # the CAD-side client start ovmaker (in $XDG_DATA_HOME/dbus-1/services).
 # Arguments are passed on to ovmaker.
 set -euo pipefail

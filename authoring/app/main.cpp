@@ -12,12 +12,14 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "authoring/cad/cadservice.h"
 #include "authoring/cad/ddecommands.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/startup.h"
+#include "authoring/core/viewerplace.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/components/cadmaterial.h"
 #include "authoring/components/frmcomponentsandmaterials.h"
@@ -69,6 +71,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("ovmaker"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
     orv::ui::useHouseStyle();
+
+    // The viewer that Add catalogue puts beside a new catalogue: the one
+    // beside this program, else the one of this build.
+    const QString beside = QApplication::applicationDirPath() + QStringLiteral("/ovview");
+    orv::core::setInstalledViewer(QFileInfo(beside).isFile() ? beside.toStdString() : ORV_VIEWER_PROGRAM);
 
     orv::ui::QtPrompter prompter;
     orv::ui::setPrompter(&prompter);

@@ -1,5 +1,6 @@
 // Prepares a ready Orvanta installation for a user who has none (see
-// installation.h); leaves an existing one alone.
+// installation.h); an existing one only gets what it lacks of this build
+// (help pages, the viewer beside the system database, a map folder).
 //
 //   orv_prepare_installation [data-folder]
 //
@@ -45,8 +46,10 @@ int main(int argc, char** argv)
 {
     try {
         const std::string folder = argc > 1 ? argv[1] : orv::app::DefaultDataFolder();
-        switch (orv::app::PrepareInstallation(folder)) {
+        const orv::app::InstalledParts parts{ORV_VIEWER_PROGRAM, ORV_HELP_PAGES};
+        switch (orv::app::PrepareInstallation(folder, parts)) {
         case orv::app::PrepareResult::Existing:
+            orv::app::CompleteInstallation(folder, parts);
             std::printf("Using the installation named in %s\n", orv::settings::settingsFilePath().c_str());
             break;
         case orv::app::PrepareResult::Prepared:

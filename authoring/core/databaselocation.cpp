@@ -43,3 +43,19 @@ void writeDatabaseLocation(const DatabaseLocation& location)
 }
 
 }  // namespace orv::core
+
+namespace orv::core {
+
+bool AskCatalogueSettingsAtStart()
+{
+    if (cadLink().StartUpPending == 1)
+        return false;
+    return settings::valueOr(settings::DataEntryKey, AskCatalogueSettingsValue, "") == "1";
+}
+
+void CatalogueSettingsAnswered()
+{
+    settings::removeValue(settings::DataEntryKey, AskCatalogueSettingsValue);
+}
+
+}  // namespace orv::core

@@ -35,3 +35,21 @@ std::string registeredDatabaseText(const RegistryPaths& paths);
 void writeDatabaseLocation(const DatabaseLocation& location);
 
 }  // namespace orv::core
+
+namespace orv::core {
+
+// The settings value (in the System Settings key) with which a prepared
+// installation asks for the catalogue settings at its first ordinary start,
+// title filled in and currency symbol asked; the "Catlogue Settings" dialog
+// removes it once it has stored a title.
+inline constexpr std::string_view AskCatalogueSettingsValue = "AskCatalogueSettings";
+
+// True when the main window's load asks for the catalogue settings although
+// the catalogue has a title: the value above is set and start-up is not
+// running for the CAD-side client (which is answered before any box).
+bool AskCatalogueSettingsAtStart();
+
+// Removes the value (the question has been answered).
+void CatalogueSettingsAnswered();
+
+}  // namespace orv::core

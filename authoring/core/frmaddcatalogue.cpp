@@ -17,6 +17,7 @@
 #include "authoring/core/masterlist.h"
 #include "authoring/core/newcatalogue.h"
 #include "authoring/core/storedpaths.h"
+#include "authoring/core/viewerplace.h"
 #include "authoring/core/windowkit.h"
 #include "authoring/schema/params.h"
 #include "platform/dao/database.h"
@@ -232,6 +233,13 @@ void FrmAddCatalogue::cmdAddCatalogue_Click()
     } catch (const std::exception& e) {
         ui::msgBox(errorInfoOf(e).numberFirst());
         return;
+    }
+    // Preview starts the viewer of the catalogue's folder. A catalogue
+    // without it is still made; the author is told why Preview will fail.
+    try {
+        PlaceViewer(folder);
+    } catch (const std::exception& e) {
+        ui::msgBox(errorInfoOf(e).numberFirst());
     }
     NewCatID = AddCatalogueToMasterList(title, dbName, folder, std::string(NewCatalogueFilePrefix));
     if (NewCatID != -1)

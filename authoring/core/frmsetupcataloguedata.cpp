@@ -1,6 +1,8 @@
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/controlhelpers.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/databaselocation.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/base/textchecks.h"
@@ -64,7 +67,8 @@ FrmSetUpCatalogueData::FrmSetUpCatalogueData(QWidget* owner)
     QTextOption centred = txtManuTitle->document()->defaultTextOption();
     centred.setAlignment(Qt::AlignHCenter);
     txtManuTitle->document()->setDefaultTextOption(centred);
-    txtManuTitle->setFixedHeight(ui::windowPixels(735));
+    // The design's height, or the box's smallest readable one when that is more.
+    txtManuTitle->setFixedHeight(std::max(ui::windowPixels(735), txtManuTitle->minimumSizeHint().height()));
     auto* titleLines = new QVBoxLayout(titlePanel);
     titleLines->addWidget(txtManuTitle);
     titleLines->addWidget(wrapped(QStringLiteral("Please give your catalogue a title. Keep this to 50 characters or "
@@ -156,6 +160,12 @@ void FrmSetUpCatalogueData::cmdExit_Click()
         // Nothing stored this time; the dialog stays for another try.
         ui::msgBox(std::to_string(e.number()) + " " + e.description(), ui::mb::OKOnly);
         return;
+    }
+    try {
+        CatalogueSettingsAnswered();
+    } catch (const std::exception&) {
+        // The settings file refused the change: the question comes again at
+        // the next start, which is harmless.
     }
     accept();
 }

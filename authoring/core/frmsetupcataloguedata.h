@@ -17,7 +17,9 @@ namespace orv::core {
 //   dialog.Db = catDb;
 //   dialog.exec();
 // It has no close button and Escape does nothing; it closes only when cmdExit
-// has stored a title.
+// has stored a title. The first start of a prepared installation shows it
+// once more with the title filled in (AskCatalogueSettingsAtStart), so that
+// the author gives the currency symbol; storing the title ends that.
 class FrmSetUpCatalogueData : public QDialog {
     Q_OBJECT
 public:

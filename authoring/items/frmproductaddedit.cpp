@@ -1114,6 +1114,13 @@ bool frmProductAddEdit::priceNeedsUnits() const
            !IsShownDefault(txtPrice->text().toStdString()) && Lst_Units->currentText().isEmpty();
 }
 
+void frmProductAddEdit::refusePriceWithoutUnits()
+{
+    ui::msgBox(PriceUnitsMessage);
+    if (Lst_Units->count() == 0)
+        ui::msgBox(NoPriceUnitsHint, ui::mb::Information);
+}
+
 bool frmProductAddEdit::SaveItemPrice(dao::Database& db)
 {
     if (lblDbName->text().isEmpty() || txtPrice->text().isEmpty())
@@ -1121,7 +1128,7 @@ bool frmProductAddEdit::SaveItemPrice(dao::Database& db)
     if (IsShownDefault(txtPrice->text().toStdString()))
         return true;
     if (priceNeedsUnits()) {
-        ui::msgBox(PriceUnitsMessage);
+        refusePriceWithoutUnits();
         return false;
     }
     dao::Recordset rs =

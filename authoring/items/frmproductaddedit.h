@@ -70,6 +70,11 @@ public:
 //      the parenthesis rule act on the author's keystrokes.
 // The price refusal of a save.
 inline constexpr const char* PriceUnitsMessage = "Please Select Pricing units";
+// What follows the refusal when the catalogue has no pricing unit at all.
+inline constexpr const char* NoPriceUnitsHint =
+    "This catalogue has no pricing units yet.\r\n"
+    "Add them in Utilities \u2192 Currency | Units, then choose one beside the price "
+    "(or clear the price to save the item without one).";
 
 // Background of a box the author must fill (light red, as &HBBGGRR).
 inline constexpr std::int32_t RequiredBackColour = 0xC0C0FF;
@@ -613,6 +618,8 @@ private:
     void connectAttachments();
     void connectSave();
     // The price has its own text but no pricing units.
+    // The price refusal, and the way out when the unit list is empty.
+    void refusePriceWithoutUnits();
     bool priceNeedsUnits() const;
     // The material shown is the item's own (BaseMapName is DbName + "M") and
     // its definition tab is selected.

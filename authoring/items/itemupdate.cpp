@@ -269,7 +269,7 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     }
     ProductChanged = ProductIdChanged = false;
     if (priceRefused)
-        ui::msgBox(PriceUnitsMessage);
+        refusePriceWithoutUnits();
     if (TypeSel == 2 && !materialRefused && SaveSmallMat)
         SaveMaterialSmallImage();
     NewRec = false;

@@ -27,6 +27,7 @@
 #include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlhelpers.h"
+#include "authoring/core/databaselocation.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/frmabout.h"
 #include "authoring/core/frmaddcatalogue.h"
@@ -533,13 +534,18 @@ void Frm_Select_a_Range::Form_Load()
     SelectCatalogueLevel(catDb(), *this);
 
     std::optional<std::string> title = catalogueTitle(catDb());
-    while (!title) {
+    // A prepared installation's first start asks once, title filled in.
+    bool firstStart = title && core::AskCatalogueSettingsAtStart();
+    while (!title || firstStart) {
         core::FrmSetUpCatalogueData dialog(this);
         dialog.Db = catDb();
+        if (title)
+            dialog.txtManuTitle->setPlainText(qs(*title));
         dialog.exec();
         if (g.ProgramEnding)
             return;
         title = catalogueTitle(catDb());
+        firstStart = false;
     }
     showTitle(*title);
 

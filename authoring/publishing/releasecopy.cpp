@@ -7,6 +7,7 @@
 #include "authoring/core/nulltoempty.h"
 #include "authoring/core/opencatalogue.h"
 #include "authoring/core/storedpaths.h"
+#include "authoring/core/viewerplace.h"
 #include "authoring/components/cadmaterial.h"
 #include "authoring/items/itemfiles.h"
 #include "authoring/publishing/mastersearchupkeep.h"
@@ -280,6 +281,27 @@ struct Release {
         CopyDirectoryFiles(root + "\\_Release_\\javahelp", target + "\\help", progress);
         prepare(target + "\\_ovview_");
         CopyDirectoryFiles(root + "\\_ovview_", target + "\\_ovview_", progress);
+        copyViewer();
+    }
+
+    // The viewer goes with the release (5): the catalogue folder's (usually
+    // a link to the installed program), else the installed one, copied as a
+    // real file. A viewer among the release pages is kept.
+    void copyViewer()
+    {
+        const std::string released = target + "\\ovview";
+        if (paths::isFile(released))
+            return;
+        std::string source = root + "\\ovview";
+        if (!paths::isFile(source)) {
+            if (core::installedViewer().empty())
+                return;
+            source = paths::fromNative(core::installedViewer());
+            if (!paths::isFile(source))
+                return;
+        }
+        showProgress(progress, "ovview");
+        copyLowered(source, released);
     }
 };
 

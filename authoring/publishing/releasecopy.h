@@ -20,6 +20,10 @@
 //  (4) Every copy replaces a file of the same name whole (platform/paths
 //      copies through a temporary name) and keeps the source's time and
 //      permissions, so a program file stays executable.
+//  (5) A finished release holds the viewer program "ovview" (when one is
+//      known) as a real file beside the published files (a link would not
+//      survive being copied to a CD or another machine), so the release
+//      opens with its own viewer.
 
 #include <cstdint>
 #include <string>
@@ -77,7 +81,7 @@ std::string ReleaseRefusalText(ReleaseOutcome outcome);
 inline constexpr std::string_view NoWebPageTitle = "Copy for CD";
 
 // Copies the current catalogue (pubSetId below 1) or publishing set
-// pubSetId from db into releaseDirectory (one trailing separator is
+// pubSetId from db, with the viewer (5), into releaseDirectory (one trailing separator is
 // dropped; created when missing). Throws the first copy failure (3).
 ReleaseOutcome CopyCatalogueForRelease(dao::Database& db, std::string releaseDirectory, std::int32_t pubSetId,
                                        StatusBox& progress);

@@ -33,7 +33,8 @@ void FrmUtilities::buildFileChecks()
     chkDxf = at(core::check(g, "chkDxf", "Check Dxf Files"), 120, 870, 2400, 285);
     cmdCheckFiles = at(core::button(g, "cmdCheckFiles", "Check Files Exist"), 120, 1260, 2400, 375);
 
-    txtMapPath = at(core::box(g, "txtMapPath"), 2760, 240, 4200, 315);
+    txtMapPath = at(core::box(g, "txtMapPath", "map folder: where material maps are copied for the CAD side"), 2760, 240,
+                    4200, 315);
     cmdMapPathUpdate = at(core::button(g, "cmdMapPathUpdate", "Save Map Path"), 2760, 600, 2400, 375);
     cmdCkeckOptions = at(core::button(g, "cmdCkeckOptions", "Check Options Table"), 2760, 1260, 4200, 375);
     cmdCheckUnreferenced =

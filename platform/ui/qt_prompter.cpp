@@ -305,8 +305,18 @@ void QtPrompter::help(const HelpRequest& request)
         process::openDocument(page);
         return;
     }
+    // A help button never does nothing: the missing page is named, and the
+    // contents page opens instead when there is one.
     const std::string index = paths::join(paths::parentPath(page), "index.htm");
-    if (paths::isFile(index))
+    const bool contents = request.command == HelpCommand::Context && paths::isFile(index);
+    std::string text = request.command == HelpCommand::Context
+                           ? "There is no help page for this topic (" + std::to_string(request.context) + ")."
+                           : std::string("The help pages are not installed.");
+    text += "\r\nMissing: " + page;
+    if (contents)
+        text += "\r\nThe contents page opens instead.";
+    message(MessageRequest::fromStyle(text, mb::Exclamation, "Help"));
+    if (contents)
         process::openDocument(index);
 }
 

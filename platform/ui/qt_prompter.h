@@ -24,8 +24,9 @@ namespace orv::ui {
 // so window code can tell that an activation came back from one of these.
 //
 // Help: the page that helpPageFor() names is opened through the desktop
-// when it exists; when it does not, the folder's index.htm is opened when
-// that exists; otherwise nothing happens.
+// when it exists. When it does not, a message box titled "Help" names the
+// missing page; for a topic, the folder's index.htm then opens when that
+// exists.
 //
 // File dialogs: the chosen native path comes back in Windows form through
 // paths::fromNative (throws paths::PathError when no drive covers it).

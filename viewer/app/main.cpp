@@ -1,14 +1,17 @@
 // ovview, the catalogue viewer: shows the catalogue published in its own
-// directory. "ovview -Automation" (or "/Embedding") ends at once.
+// directory (the folder of the path it was started by, so that a link to the
+// program in a catalogue folder shows that catalogue). "ovview -Automation" (or "/Embedding") ends at once.
 
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
 #include "platform/ui/qt_prompter.h"
+#include "viewer/app/programfolder.h"
 #include "viewer/panes/viewerbitmaps.h"
 #include "viewer/panes/viewerrun.h"
 
@@ -28,5 +31,8 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    return orv::viewer::RunViewer(QCoreApplication::applicationDirPath().toStdString() + "/", arguments);
+    const std::string folder =
+        orv::viewer::ProgramFolder(argc > 0 ? argv[0] : "", QDir::currentPath().toStdString(),
+                                   QCoreApplication::applicationDirPath().toStdString());
+    return orv::viewer::RunViewer(folder, arguments);
 }

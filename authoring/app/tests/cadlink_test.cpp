@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "authoring/app/installation.h"
+#include "authoring/app/tests/nowaitclock.h"
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/cadservice.h"
 #include "authoring/cad/ddecommands.h"
@@ -31,15 +32,7 @@ using cad::testing::answered;
 using cad::testing::Call;
 using cad::testing::spinUntil;
 
-// Start-up without the splash's five seconds.
-class NoWaitClock final : public core::StartUpClock {
-public:
-    std::chrono::steady_clock::time_point now() override { return t_; }
-    void pause(std::chrono::milliseconds d) override { t_ += d; }
-
-private:
-    std::chrono::steady_clock::time_point t_{};
-};
+using testing::NoWaitClock;
 
 class CadLinkInProgram : public ::testing::Test {
 protected:

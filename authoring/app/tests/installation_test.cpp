@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,21 @@ protected:
         return schema::Params(db).read(schema::params::CatalogueTitle);
     }
 
+    std::vector<std::string> unitNames(const std::string& windowsPath)
+    {
+        dao::Database db = dao::Database::open(windowsPath, false, false, dao::defaultConnect());
+        std::vector<std::string> names;
+        for (dao::Recordset rs = db.openRecordset("SELECT * FROM tblUnitsForPriceing ORDER BY UnitsDescription");
+             !rs.eof(); rs.moveNext())
+            names.push_back(rs.field("UnitsDescription").toText());
+        return names;
+    }
+    static std::string read(const fs::path& file)
+    {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     orv::testing::TempDir temp;
 };
 
@@ -49,6 +66,57 @@ TEST_F(InstallationTest, PreparesAnInstallationThatStartUpCanOpen)
         EXPECT_TRUE(fs::is_regular_file(data / "Catalogues" / file)) << file;
     EXPECT_EQ(title("C:\\Catalogues\\manufact.mdb"), MasterTitle);
     EXPECT_EQ(title("C:\\Catalogues\\standard.mdb"), "");
+
+    // The databases start with the pricing units, new catalogues too (they
+    // are copies of the blank database).
+    const std::vector<std::string> units{"each", "kg", "metre", "pair", "set"};
+    EXPECT_EQ(unitNames("C:\\Catalogues\\manufact.mdb"), units);
+    EXPECT_EQ(unitNames("C:\\Catalogues\\standard.mdb"), units);
+    // The first start asks for the catalogue settings; the CAD map folder is
+    // made and named.
+    EXPECT_EQ(settings::valueOr(settings::DataEntryKey, "AskCatalogueSettings", ""), "1");
+    EXPECT_EQ(settings::valueOr(settings::DataEntryKey, "MapStorePath", ""), "C:\\CadMaps");
+    EXPECT_TRUE(fs::is_directory(data / "CadMaps"));
+}
+
+TEST_F(InstallationTest, PlacesTheViewerAndTheHelpPages)
+{
+    const fs::path viewer = temp.write("build/viewer/ovview", "#!/bin/sh\n");
+    temp.write("build/viewer/_ovview_/index.htm", "viewer help");
+    temp.write("build/help/index.htm", "contents");
+    temp.write("build/help/888.htm", "about");
+    temp.write("build/help/notes.txt", "not a page");
+    const InstalledParts parts{viewer.string(), (temp.path() / "build" / "help").string()};
+    const fs::path data = temp.path() / "orvanta";
+    ASSERT_EQ(PrepareInstallation(data.string(), parts), PrepareResult::Prepared);
+
+    const fs::path catalogues = data / "Catalogues";
+    EXPECT_TRUE(fs::is_symlink(catalogues / "ovview"));
+    EXPECT_TRUE(fs::equivalent(catalogues / "ovview", viewer));
+    EXPECT_TRUE(fs::is_regular_file(catalogues / "_ovview_" / "index.htm"));
+    EXPECT_TRUE(fs::is_regular_file(catalogues / "_HlvHelp_" / "index.htm"));
+    EXPECT_TRUE(fs::is_regular_file(catalogues / "_HlvHelp_" / "888.htm"));
+    EXPECT_FALSE(fs::exists(catalogues / "_HlvHelp_" / "notes.txt"));
+
+    // An existing installation gets newer help pages and a missing map
+    // folder; the viewer it has stays as it is.
+    settings::removeValue(settings::DataEntryKey, "MapStorePath");
+    fs::remove_all(data / "CadMaps");
+    fs::remove(catalogues / "ovview");
+    std::ofstream(catalogues / "ovview") << "own viewer";
+    temp.write("build/help/888.htm", "about, newer");
+    ASSERT_EQ(PrepareInstallation(data.string(), parts), PrepareResult::Existing);
+    CompleteInstallation(data.string(), parts);
+    EXPECT_FALSE(fs::is_symlink(catalogues / "ovview"));
+    EXPECT_EQ(read(catalogues / "_HlvHelp_" / "888.htm"), "about, newer");
+    EXPECT_EQ(settings::valueOr(settings::DataEntryKey, "MapStorePath", ""), "C:\\CadMaps");
+    EXPECT_TRUE(fs::is_directory(data / "CadMaps"));
+
+    // A viewer link whose program has gone is made again.
+    fs::remove(catalogues / "ovview");
+    fs::create_symlink(temp.path() / "gone", catalogues / "ovview");
+    CompleteInstallation(data.string(), parts);
+    EXPECT_TRUE(fs::equivalent(catalogues / "ovview", viewer));
 }
 
 TEST_F(InstallationTest, NeverReplacesWhatExists)

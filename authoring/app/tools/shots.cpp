@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 #include "authoring/app/installation.h"
 #include "authoring/categories/companies.h"
@@ -29,6 +32,7 @@
 #include "authoring/core/forms.h"
 #include "authoring/core/frmabout.h"
 #include "authoring/core/frmaddcatalogue.h"
+#include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/core/startup.h"
@@ -134,7 +138,20 @@ int main(int argc, char** argv)
     core::setStartUpClock(&clock);
     core::setMainWindowFactory([] { return new Frm_Select_a_Range(); });
     app::PrepareInstallation(tmp + "/data");
+    // The first start asks for the catalogue settings: shot, then answered.
+    QTimer firstStart;
+    QObject::connect(&firstStart, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<core::FrmSetUpCatalogueData*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        firstStart.stop();
+        shoot.shot(*dialog, "first-start-catalogue-settings");
+        dialog->txtCurrencySymbol->setText(QStringLiteral("\u00A3"));
+        dialog->cmdExit->click();
+    });
+    firstStart.start(0);
     core::StartUp();
+    firstStart.stop();
     settle();
 
     auto& w = static_cast<Frm_Select_a_Range&>(core::MainWindow());

@@ -9,6 +9,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/cataloguedir.h"
 #include "authoring/core/frmaddcatalogue.h"
+#include "authoring/core/viewerplace.h"
 #include "authoring/core/frmrenamecatloguedir.h"
 #include "authoring/core/newcatalogue.h"
 #include "authoring/schema/blank.h"
@@ -163,9 +164,15 @@ TEST_F(AddCatalogueTest, ShowingStartsFromTheMasterFolderWithNothingOffered)
 
 TEST_F(AddCatalogueTest, NewCatalogueGetsItsFolderDatabaseSettingsAndListRow)
 {
+    const std::filesystem::path viewer = temp.write("build/ovview", "#!/bin/sh\n");
+    setInstalledViewer(viewer.string());
     fill("Lamps and Lights", "M:\\Catalogues\\Lamps\\", "lamps");
     prompter.answerMessage(Answer::Yes);
     w->cmdAddCatalogue->click();
+    setInstalledViewer({});
+    // Preview will find the viewer in the new catalogue's folder.
+    EXPECT_TRUE(std::filesystem::is_symlink(paths::toNative("M:\\Catalogues\\Lamps\\ovview")));
+    EXPECT_TRUE(std::filesystem::equivalent(paths::toNative("M:\\Catalogues\\Lamps\\ovview"), viewer));
 
     ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
     const ui::MessageRequest& question = prompter.lastMessage();
@@ -198,6 +205,9 @@ TEST_F(AddCatalogueTest, NewCatalogueGetsItsFolderDatabaseSettingsAndListRow)
     EXPECT_EQ(w->NewCatID, 2);
     EXPECT_EQ(listed().back(), (Row{2, "00_", "CHAIRS.MDB", "Chairs", "*:\\Catalogues\\More\\Chairs"}));
     EXPECT_TRUE(paths::isFile("M:\\Catalogues\\More\\Chairs\\CHAIRS.MDB"));
+    // No viewer known: the catalogue is made without one, and nothing is said.
+    EXPECT_FALSE(paths::exists("M:\\Catalogues\\More\\Chairs\\ovview"));
+    EXPECT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
 }
 
 TEST_F(AddCatalogueTest, ExistingFolderIsRefusedEvenWhenEmpty)

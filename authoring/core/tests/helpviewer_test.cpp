@@ -1,7 +1,10 @@
 #include "authoring/core/helpviewer.h"
 
+#include <filesystem>
+
 #include "authoring/core/appstate.h"
 #include "authoring/core/imageparams.h"
+#include "authoring/core/viewerplace.h"
 #include "corefixture.h"
 #include "platform/paths/paths.h"
 
@@ -127,6 +130,35 @@ TEST_F(CatalogueTest, HelpTopicsComeFromTheHelpFileBesideTheSystemDatabase)
     EXPECT_EQ(shown[0], (ui::HelpRequest{"D:\\Cats\\_HlvHelp_\\ov_hlv.hlp", ui::HelpCommand::Context, 888}));
     EXPECT_EQ(shown[1], (ui::HelpRequest{"D:\\_HlvHelp_\\ov_hlv.hlp", ui::HelpCommand::Context, 600000000}));
     EXPECT_EQ(shown[2], (ui::HelpRequest{"E:\\Set\\_HlvHelp_\\ov_hlv.hlp", ui::HelpCommand::Context, 1}));
+}
+
+// The viewer beside a catalogue: a link to the installed program (and its
+// help folder), which Preview then starts; a viewer that is there stays.
+TEST_F(CatalogueTest, PlacedViewerIsTheOnePreviewStarts)
+{
+    const std::filesystem::path installed = temp.write("build/viewer/ovview", "#!/bin/sh\n");
+    temp.write("build/viewer/_ovview_/index.htm", "viewer help");
+    temp.write("Lamps/lamps.mdb", "");
+    const std::string lamps = temp.windowsPath() + "\\Lamps";
+
+    EXPECT_EQ(PlaceViewer(lamps, ""), ViewerPlaced::NoViewer);
+    EXPECT_EQ(PlaceViewer(lamps, (temp.path() / "none").string()), ViewerPlaced::NoViewer);
+    EXPECT_EQ(PlaceViewer(lamps, installed.string()), ViewerPlaced::Linked);
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.path() / "Lamps" / "ovview"));
+    EXPECT_EQ(paths::readFile(lamps + "\\_ovview_\\index.htm"), "viewer help");
+    EXPECT_EQ(PlaceViewer(lamps, installed.string()), ViewerPlaced::Present);
+
+    CatalogueState& c = appState().CurrentCatalogue;
+    c.CatDrive = lamps.substr(0, 1);
+    c.CatDir = lamps.substr(3);
+    LaunchViewer();
+    ASSERT_EQ(prompter.launches().size(), 1u) << prompter.transcript();
+    EXPECT_TRUE(std::filesystem::equivalent(paths::toNative(prompter.lastLaunch().program), installed));
+
+    // An own viewer in another letter case is kept.
+    temp.write("Shelves/OVVIEW", "own");
+    EXPECT_EQ(PlaceViewer(temp.windowsPath() + "\\Shelves", installed.string()), ViewerPlaced::Present);
+    EXPECT_EQ(paths::readFile(temp.windowsPath() + "\\Shelves\\OVVIEW"), "own");
 }
 
 using ImageParamsTest = CatalogueTest;

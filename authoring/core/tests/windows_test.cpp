@@ -77,6 +77,7 @@ TEST_F(CatalogueSettingsTest, StartsEmptyAndCannotBeClosedWithoutATitle)
     EXPECT_EQ(dialog->windowTitle(), "Catlogue Settings");
     EXPECT_TRUE(dialog->txtManuTitle->toPlainText().isEmpty());
     EXPECT_TRUE(dialog->txtCurrencySymbol->text().isEmpty());
+    orv::testing::expectReadable(*dialog, "empty");
     dialog->reject();
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());

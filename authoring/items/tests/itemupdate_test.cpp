@@ -215,7 +215,8 @@ TEST_F(ItemSave, PriceWithoutUnitsThenUpdateAgain)
     w.Lst_Units->setCurrentIndex(-1);
     prompter.answerMessage(ui::Answer::OK);
     w.cmdUpdate->click();
-    EXPECT_EQ(prompter.lastMessage().text, "Please Select Pricing units");
+    // Units exist: the refusal alone, no hint.
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Please Select Pricing units"});
     EXPECT_EQ(rows("SELECT * FROM tblProduct"), 1);
     EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), 0);
     EXPECT_TRUE(w.ProductChanged);
@@ -233,6 +234,19 @@ TEST_F(ItemSave, PriceWithoutUnitsThenUpdateAgain)
     EXPECT_FALSE(w.ProductChanged);
     EXPECT_TRUE(w.lstProductID->isEnabled());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A price while the catalogue has no pricing unit at all: the refusal is
+// followed by the way out.
+TEST_F(ItemSave, PriceWithoutAnyUnitsNamesWhereToAddThem)
+{
+    frmProductAddEdit& w = newItem(6, "print", "a print");
+    w.txtPrice->setText(QStringLiteral("12.5"));
+    w.cmdUpdate->click();
+    EXPECT_EQ(prompter.messageTexts(), (std::vector<std::string>{PriceUnitsMessage, NoPriceUnitsHint}));
+    EXPECT_NE(std::string(NoPriceUnitsHint).find("Utilities \u2192 Currency | Units"), std::string::npos);
+    EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 2u) << prompter.transcript();
 }
 
 // A new own bitmap material: its choice is its material, its map part takes

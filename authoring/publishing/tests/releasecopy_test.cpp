@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/viewerplace.h"
 #include "authoring/publishing/tests/publishingfixture.h"
 #include "authoring/schema/tables.h"
+#include "platform/process/process.h"
 
 namespace orv::publishing {
 namespace {
@@ -183,6 +187,34 @@ TEST_F(ReleaseCopy, ReleasePagesHelpAndTheViewerProgram)
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_EQ(listed("\\help"), Names{"help.htm"});
     EXPECT_FALSE(paths::exists("C:\\Rel\\web"));
+}
+
+// The catalogue folder's viewer is a link to the installed program; the
+// release gets a real, runnable copy, so it opens anywhere with its own
+// viewer. Without a viewer in the catalogue folder the installed one goes.
+TEST_F(ReleaseCopy, TheReleaseCarriesARunnableViewer)
+{
+    namespace fs = std::filesystem;
+    product(lamps, "N1", 1);
+    ASSERT_EQ(core::PlaceViewer("C:\\Cat", ORV_VIEWER_PROGRAM), core::ViewerPlaced::Linked);
+    ASSERT_TRUE(fs::is_symlink(paths::toNative("C:\\Cat\\ovview")));
+
+    ASSERT_EQ(release(), ReleaseOutcome::Finished) << status.text;
+    const fs::path released = paths::toNative("C:\\Rel\\ovview");
+    EXPECT_FALSE(fs::is_symlink(released));
+    EXPECT_TRUE(fs::is_regular_file(released));
+    EXPECT_EQ(fs::file_size(released), fs::file_size(ORV_VIEWER_PROGRAM));
+    EXPECT_TRUE(paths::isFile("C:\\Rel\\_ovview_\\index.htm"));
+    // "-Automation" ends the viewer at once: it runs.
+    EXPECT_TRUE(process::runProgram(released.string(), {"-Automation"}).succeeded());
+
+    fs::remove(paths::toNative("C:\\Cat\\ovview"));
+    paths::createDirectory("C:\\Rel2");
+    core::setInstalledViewer(ORV_VIEWER_PROGRAM);
+    ASSERT_EQ(release(0, "C:\\Rel2\\"), ReleaseOutcome::Finished) << status.text;
+    core::setInstalledViewer({});
+    EXPECT_FALSE(fs::is_symlink(paths::toNative("C:\\Rel2\\ovview")));
+    EXPECT_TRUE(paths::isFile("C:\\Rel2\\ovview"));
 }
 
 TEST_F(ReleaseCopy, CopyDirectoryTreeKeepsTheShapeInLowerCase)

@@ -277,19 +277,32 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-TEST(QtPrompter, HelpOpensTheTopicPageOrElseTheIndex)
+// The real help viewer with its message boxes recorded.
+class HelpViewer final : public QtPrompter {
+public:
+    Answer message(const MessageRequest& request) override
+    {
+        said.push_back(request);
+        return Answer::OK;
+    }
+    std::vector<MessageRequest> said;
+};
+
+TEST(QtPrompter, HelpOpensTheTopicPageOrSaysItIsMissing)
 {
     orv::testing::TempDir dir;
     dir.write("help/600000050.htm", "<html></html>");
     const std::string helpFile = dir.windowsPath() + "\\help\\ov_hlv.hlp";
+    const std::string missing = "Missing: " + dir.windowsPath() + "\\help\\";
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
-    QtPrompter qt;
+    HelpViewer qt;
 
     qt.help({helpFile, HelpCommand::Context, 600000050});
-    qt.help({helpFile, HelpCommand::Context, 42});  // no page, no index: nothing
+    qt.help({helpFile, HelpCommand::Context, 42});  // no page, no index: said
+    qt.help({helpFile, HelpCommand::Finder, 0});    // no index: said
     dir.write("help/index.htm", "<html></html>");
-    qt.help({helpFile, HelpCommand::Context, 42});
+    qt.help({helpFile, HelpCommand::Context, 42});  // said, and the contents open
     qt.help({helpFile, HelpCommand::Finder, 0});
     qt.help({helpFile, HelpCommand::Quit, 0});
     QDesktopServices::unsetUrlHandler("file");
@@ -298,6 +311,18 @@ TEST(QtPrompter, HelpOpensTheTopicPageOrElseTheIndex)
         return QUrl::fromLocalFile(QString::fromStdString((dir.path() / "help" / name).string()));
     };
     EXPECT_EQ(catcher.urls, (QList<QUrl>{page("600000050.htm"), page("index.htm"), page("index.htm")}));
+    const std::vector<std::string> said{
+        "There is no help page for this topic (42).\r\n" + missing + "42.htm",
+        "The help pages are not installed.\r\n" + missing + "index.htm",
+        "There is no help page for this topic (42).\r\n" + missing + "42.htm\r\nThe contents page opens instead.",
+    };
+    ASSERT_EQ(qt.said.size(), said.size());
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(qt.said[i].text, said[i]);
+        EXPECT_EQ(qt.said[i].title, "Help");
+        EXPECT_EQ(qt.said[i].icon, Icon::Exclamation);
+    }
 }
 
 TEST(QtPrompter, LaunchStartsTheProgramOrGoesToTheInstalledLauncher)
