@@ -358,11 +358,13 @@ void SetUpNext()
 // ---------------------------------------------------------------------------
 // The model check
 
-void SaveCheck(CadLinkHost& host)
+bool SaveCheck(CadLinkHost& host)
 {
     core::CadLinkState& link = core::cadLink();
     try {
+        // Both questions come first; the clean-up then runs without a box.
         bool incomplete = false;
+        bool replaceModel = false;
         if (!host.IsMapped()) {
             if (ui::msgBox("TestNot All Components Mapped; Save Anyway", ui::mb::OKCancel) == ui::Answer::OK) {
                 link.CadCommand = code::WriteModel;
@@ -371,25 +373,35 @@ void SaveCheck(CadLinkHost& host)
                 link.CadCommand = code::ModelCancelled;
             }
         }
+        std::string model;
         if (link.CadCommand == code::WriteModel) {
-            const std::string model =
-                categories::CurrentRange().CurrentRangePath + "\\Acadr13\\" + host.Lbl_Auto_ID() + "z.dwg";
+            model = categories::CurrentRange().CurrentRangePath + "\\Acadr13\\" + host.Lbl_Auto_ID() + "z.dwg";
             if (fileExists(model)) {
                 if (ui::msgBox("Model Already Exists Replace It ?", ui::mb::OKCancel) == ui::Answer::OK)
-                    paths::deleteFile(model);
+                    replaceModel = true;
                 else
                     link.CadCommand = code::ModelCancelled;
             }
         }
         if (link.CadCommand == code::WriteModel) {
+            // All or nothing: the item's inserts, its part counter, its image
+            // marks and the old model go together, so a failure leaves the
+            // item as it was.
+            dao::Database& db = core::catDb();
+            dao::Transaction transaction(db);
             ResetItemInserts();
             const std::int32_t item = core::appState().CurrentItem.ItemProductID;
-            SetProductImageFlag(core::catDb(), item, 0);
+            SetProductImageFlag(db, item, 0);
             if (incomplete)
-                SetProductImageFlag(core::catDb(), item, 4);
+                SetProductImageFlag(db, item, 4);
+            if (replaceModel)
+                paths::deleteFile(model);
+            transaction.commit();
         }
+        return true;
     } catch (const std::exception& e) {
         ui::msgBox("SaveCheck Error " + described(e));
+        return false;
     }
 }
 
@@ -398,7 +410,9 @@ std::int16_t CheckMap(CadLinkHost& host)
     core::CadLinkState& link = core::cadLink();
     try {
         link.CadCommand = code::WriteModel;
-        SaveCheck(host);
+        // A failed clean-up must not tell the client to write the model.
+        if (!SaveCheck(host))
+            return 0;
         return link.CadCommand;
     } catch (const std::exception& e) {
         ui::msgBox("CheckMap Error " + described(e));

@@ -116,10 +116,14 @@ PumpAnswer GetInsertStart(CadLinkHost& host);
 PumpAnswer GetInsertResume(CadLinkHost& host);
 
 // The client's check before it writes a model: 2 go on, 99 cancelled; 0
-// after a failure ("CheckMap Error ...").
+// after a failure ("CheckMap Error ...", or SaveCheck's box when its clean-up
+// failed).
 std::int16_t CheckMap(CadLinkHost& host);
-// The questions and clean-up behind CheckMap, on CadCommand.
-void SaveCheck(CadLinkHost& host);
+// The questions and clean-up behind CheckMap, on CadCommand. The clean-up
+// (the item's inserts and part counter, its image marks, the old model) is
+// one transaction. False after a failure, which it reports ("SaveCheck Error
+// ..."); the item is then left as it was.
+bool SaveCheck(CadLinkHost& host);
 // The client opened a new drawing.
 void NewDrawing(CadLinkHost& host);
 // The client lets go: AutomationMode 0.

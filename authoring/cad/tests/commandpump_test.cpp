@@ -306,6 +306,32 @@ TEST_F(CommandPump, CheckMap)
     }
 }
 
+TEST_F(CommandPump, CheckMapAnswersNoWhenTheCleanUpFails)
+{
+    // The author agrees to replace the model; the image marks cannot be
+    // written (their table is gone).
+    const std::string model = "C:\\Cat\\Lamps\\Acadr13\\00_1Az.dwg";
+    paths::writeFileAtomically(model, "model");
+    insertRecord(1, "00_C1.dwg");
+    addRow("tblParams", {{"Parameter", "00_1A"}, {"IntVal", 3}});
+    db.execute("DROP TABLE tblProdImage");
+    prompter.answerMessage(ui::Answer::OK);
+    host.mapped = true;
+
+    EXPECT_EQ(CheckMap(host), 0);
+    ASSERT_EQ(prompter.messageTexts().size(), 2u) << prompter.transcript();
+    EXPECT_EQ(prompter.messageTexts()[0], "Model Already Exists Replace It ?");
+    EXPECT_EQ(prompter.messageTexts()[1].rfind("SaveCheck Error ", 0), 0u) << prompter.messageTexts()[1];
+    EXPECT_NE(prompter.messageTexts()[1].find("3078"), std::string::npos) << prompter.messageTexts()[1];
+    // Nothing of the clean-up stands: the inserts, the counter and the model
+    // are as they were.
+    EXPECT_EQ(count("SELECT * FROM tblAutodesk"), 1);
+    auto counter = db.openRecordset("SELECT IntVal FROM tblParams WHERE Parameter = '00_1A'",
+                                    dao::RecordsetType::Snapshot);
+    EXPECT_EQ(counter.field("IntVal").toInt(), 3);
+    EXPECT_TRUE(paths::exists(model));
+}
+
 // ---- what is sent to the CAD program
 
 TEST_F(CommandPump, VersionOpensTheConversationOnce)
