@@ -8,6 +8,7 @@
 
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/cadlookups.h"
+#include "authoring/cad/mapwalk.h"
 #include "authoring/cad/productimage.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
@@ -147,6 +148,8 @@ PumpAnswer pump(CadLinkHost& host, core::CadLinkState& link)
             }
         }
 
+        // Before the author can act, every mark of the walk is written.
+        EndMapWalk();
         link.CadWaiting = 1;
         host.ShowCadButtons();
         return {true, 0};
@@ -167,6 +170,12 @@ PumpAnswer failed(CadLinkHost& host, const std::exception& e)
 {
     ui::msgBox("GetInsert error " + described(e));
     core::cadLink().CadQueueActive = 0;
+    try {
+        EndMapWalk();
+    } catch (const std::exception&) {
+        // One failure is reported per request; marks that cannot be written
+        // leave their drawings to the next walk.
+    }
     host.ShowApplyExit();
     return {false, 0};
 }
@@ -279,24 +288,22 @@ std::int16_t mapcheck()
             return -1;
         while (!inserts.eof()) {
             const std::string file = inserts.field("FileName").toText();
-            dao::Recordset drawing =
-                core::catDb().openRecordset("SELECT * FROM tblCompDrawings WHERE File = ?", {dao::Value(file)});
-            if (drawing.eof()) {
+            const std::optional<WalkDrawing> drawing = FindWalkDrawing(file);
+            if (!drawing) {
                 ui::msgBox("mapcheck Lost Component record " + file);
                 inserts.moveNext();
                 continue;
             }
-            link.CadDrawingFile = GetCompDrawingPath(file, false);
-            if (drawing.field("MapFlg").toInt() == 0) {
-                drawing.edit();
-                drawing.setField("MapFlg", 1);
-                drawing.update();
+            link.CadDrawingFile = WalkDrawingPath(file, *drawing);
+            if (!drawing->mapped) {
+                MarkWalkDrawing(file);
                 if (link.CadApplyFormActive == 0)
                     LoadCadProduct(inserts.field("ProductID").toInt());
                 return 0;
             }
             inserts.moveNext();
         }
+        EndMapWalk();
         return -1;
     } catch (const std::exception& e) {
         ui::msgBox("mapcheck Error " + described(e));
@@ -432,6 +439,11 @@ void NewDrawing(CadLinkHost& host)
 void DoUnload()
 {
     core::cadLink().AutomationMode = 0;
+    try {
+        EndMapWalk();
+    } catch (const std::exception& e) {
+        ui::msgBox("mapcheck Error " + described(e));
+    }
 }
 
 }  // namespace orv::cad

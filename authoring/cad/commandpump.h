@@ -126,13 +126,15 @@ std::int16_t CheckMap(CadLinkHost& host);
 bool SaveCheck(CadLinkHost& host);
 // The client opened a new drawing.
 void NewDrawing(CadLinkHost& host);
-// The client lets go: AutomationMode 0.
+// The client lets go: AutomationMode 0; the map walk's pending marks are
+// written.
 void DoUnload();
 
 // The map walk (queue codes 2000 and 2001). mapcheck answers 0 when the
 // current insert record's component drawing is to be mapped (CadDrawingFile
 // is set to it), -1 when nothing is left; a failure ends the walk as if
-// nothing were left.
+// nothing were left. Its reads and marks go through mapwalk.h: the marks
+// are written in batches, and all of them before the pump waits.
 std::int16_t mapcheck();
 void SetUpFirst();
 void SetUpNext();
