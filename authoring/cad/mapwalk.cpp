@@ -23,8 +23,10 @@ struct WalkState {
 
 WalkState& walk()
 {
-    static WalkState state;
-    return state;
+    // Never destroyed: it may hold a database handle, which must not outlive
+    // the layer at exit. Marks still pending then are lost (invariant (3)).
+    static WalkState* state = new WalkState;
+    return *state;
 }
 
 WalkDrawing drawingOf(const dao::Recordset& rs)
