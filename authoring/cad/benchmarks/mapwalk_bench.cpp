@@ -25,8 +25,8 @@
 //   temporary folder in memory (TMPDIR=/dev/shm), where a sync costs
 //     nothing: walk 155 ms (149 .. 211), anchor 48 ms (43 .. 61), ratio 3.40
 //     (2.47 .. 4.69).
-// Before the marks were batched the walk committed once per drawing: about
-// 137 s on disk against a 7 ms join (about 19,000x).
+// Before the marks were batched the walk committed once per drawing (about
+// 137 s on disk in an earlier, differently made run).
 
 #include <algorithm>
 #include <chrono>
