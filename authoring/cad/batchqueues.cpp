@@ -232,7 +232,7 @@ void QueueModelMapCheck()
 void QueueMapAllInserts()
 {
     core::CadLinkState& link = core::cadLink();
-    link.CadInsertRs = core::catDb().openRecordset("tblAutodesk");
+    link.CadInsertRs = core::catDb().openRecordset("tblAutodesk", dao::RecordsetType::Snapshot);
     if (link.CadInsertRs.eof())
         return;
     loadQueue({code::MapWalkFirst, code::MapComponent, code::SaveDrawing, code::MapWalkNext});

@@ -211,6 +211,29 @@ void LoadCadProduct(std::int32_t ProductID)
     range.CurrentRangePath = localPath(*dir);
 }
 
+std::string CompDrawingPath(std::string_view FileName, std::optional<std::int32_t> RangeID,
+                            const std::function<std::optional<std::string>(std::int32_t)>& categoryDirectory)
+{
+    std::string path;
+    if (RangeID) {
+        // A category without its directory row is a database failure of
+        // the caller's.
+        std::optional<std::string> dir = categoryDirectory(*RangeID);
+        if (!dir)
+            throw dao::Error(dao::errc::NoCurrentRecord, "No current record.");
+        path = *dir + "\\AcadR13\\Cmpnts\\" + std::string(FileName);
+    } else {
+        const core::CatalogueState& cat = core::appState().CurrentCatalogue;
+        path = cat.CatDrive + ":\\" + cat.CatDir + "\\AcadR13\\" + std::string(FileName);
+    }
+    return localPath(path);
+}
+
+std::optional<std::string> CategoryStoredPath(dao::Database& db, std::int32_t RangeID)
+{
+    return rangeStoredPath(db, RangeID);
+}
+
 std::string GetCompDrawingPath(std::string_view FileName, bool clearMap)
 {
     dao::Database& db = core::catDb();
@@ -219,19 +242,9 @@ std::string GetCompDrawingPath(std::string_view FileName, bool clearMap)
         ui::msgBox("Lost the file for Component " + std::string(FileName));
         return "";
     }
-    std::string path;
-    if (rs.field("RangeFl").toInt() == 0) {
-        // A category without its directory row is a database failure of
-        // the caller's.
-        std::optional<std::string> dir = rangeStoredPath(db, rs.field("RangeID").toInt());
-        if (!dir)
-            throw dao::Error(dao::errc::NoCurrentRecord, "No current record.");
-        path = *dir + "\\AcadR13\\Cmpnts\\" + std::string(FileName);
-    } else {
-        const core::CatalogueState& cat = core::appState().CurrentCatalogue;
-        path = cat.CatDrive + ":\\" + cat.CatDir + "\\AcadR13\\" + std::string(FileName);
-    }
-    path = localPath(path);
+    const std::string path = CompDrawingPath(
+        FileName, rs.field("RangeFl").toInt() == 0 ? std::optional<std::int32_t>(rs.field("RangeID").toInt()) : std::nullopt,
+        [&db](std::int32_t RangeID) { return rangeStoredPath(db, RangeID); });
     if (clearMap) {
         rs.edit();
         rs.setField("MapFlg", 0);

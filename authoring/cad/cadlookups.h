@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ void LoadCadProduct(std::int32_t ProductID);
 // catalogue's "\AcadR13\". With clearMap the row's MapFlg becomes 0. An
 // unknown file shows "Lost the file for Component " + name and gives "".
 std::string GetCompDrawingPath(std::string_view FileName, bool clearMap);
+// The same path from a drawing row already read: RangeID for a category
+// drawing (RangeFl 0), nothing for a catalogue-wide one; categoryDirectory
+// gives a category's stored directory (nothing when it has none: dao::Error
+// 3021).
+std::string CompDrawingPath(std::string_view FileName, std::optional<std::int32_t> RangeID,
+                            const std::function<std::optional<std::string>(std::int32_t)>& categoryDirectory);
+// A category's stored directory (tblRangeLocation.Path), or nothing when the
+// category or its directory row is missing.
+std::optional<std::string> CategoryStoredPath(dao::Database& db, std::int32_t RangeID);
 
 // CadDrawingFile = the item's model drawing in the current category,
 // CadModelState 0, and the item's tblAutodesk rows become CadInsertRs.

@@ -8,6 +8,7 @@
 
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/cadlookups.h"
+#include "authoring/cad/mapwalk.h"
 #include "authoring/cad/productimage.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
@@ -147,6 +148,8 @@ PumpAnswer pump(CadLinkHost& host, core::CadLinkState& link)
             }
         }
 
+        // Before the author can act, every mark of the walk is written.
+        EndMapWalk();
         link.CadWaiting = 1;
         host.ShowCadButtons();
         return {true, 0};
@@ -167,6 +170,12 @@ PumpAnswer failed(CadLinkHost& host, const std::exception& e)
 {
     ui::msgBox("GetInsert error " + described(e));
     core::cadLink().CadQueueActive = 0;
+    try {
+        EndMapWalk();
+    } catch (const std::exception&) {
+        // One failure is reported per request; marks that cannot be written
+        // leave their drawings to the next walk.
+    }
     host.ShowApplyExit();
     return {false, 0};
 }
@@ -279,24 +288,22 @@ std::int16_t mapcheck()
             return -1;
         while (!inserts.eof()) {
             const std::string file = inserts.field("FileName").toText();
-            dao::Recordset drawing =
-                core::catDb().openRecordset("SELECT * FROM tblCompDrawings WHERE File = ?", {dao::Value(file)});
-            if (drawing.eof()) {
+            const std::optional<WalkDrawing> drawing = FindWalkDrawing(file);
+            if (!drawing) {
                 ui::msgBox("mapcheck Lost Component record " + file);
                 inserts.moveNext();
                 continue;
             }
-            link.CadDrawingFile = GetCompDrawingPath(file, false);
-            if (drawing.field("MapFlg").toInt() == 0) {
-                drawing.edit();
-                drawing.setField("MapFlg", 1);
-                drawing.update();
+            link.CadDrawingFile = WalkDrawingPath(file, *drawing);
+            if (!drawing->mapped) {
+                MarkWalkDrawing(file);
                 if (link.CadApplyFormActive == 0)
                     LoadCadProduct(inserts.field("ProductID").toInt());
                 return 0;
             }
             inserts.moveNext();
         }
+        EndMapWalk();
         return -1;
     } catch (const std::exception& e) {
         ui::msgBox("mapcheck Error " + described(e));
@@ -358,11 +365,13 @@ void SetUpNext()
 // ---------------------------------------------------------------------------
 // The model check
 
-void SaveCheck(CadLinkHost& host)
+bool SaveCheck(CadLinkHost& host)
 {
     core::CadLinkState& link = core::cadLink();
     try {
+        // Both questions come first; the clean-up then runs without a box.
         bool incomplete = false;
+        bool replaceModel = false;
         if (!host.IsMapped()) {
             if (ui::msgBox("TestNot All Components Mapped; Save Anyway", ui::mb::OKCancel) == ui::Answer::OK) {
                 link.CadCommand = code::WriteModel;
@@ -371,25 +380,35 @@ void SaveCheck(CadLinkHost& host)
                 link.CadCommand = code::ModelCancelled;
             }
         }
+        std::string model;
         if (link.CadCommand == code::WriteModel) {
-            const std::string model =
-                categories::CurrentRange().CurrentRangePath + "\\Acadr13\\" + host.Lbl_Auto_ID() + "z.dwg";
+            model = categories::CurrentRange().CurrentRangePath + "\\Acadr13\\" + host.Lbl_Auto_ID() + "z.dwg";
             if (fileExists(model)) {
                 if (ui::msgBox("Model Already Exists Replace It ?", ui::mb::OKCancel) == ui::Answer::OK)
-                    paths::deleteFile(model);
+                    replaceModel = true;
                 else
                     link.CadCommand = code::ModelCancelled;
             }
         }
         if (link.CadCommand == code::WriteModel) {
+            // All or nothing: the item's inserts, its part counter, its image
+            // marks and the old model go together, so a failure leaves the
+            // item as it was.
+            dao::Database& db = core::catDb();
+            dao::Transaction transaction(db);
             ResetItemInserts();
             const std::int32_t item = core::appState().CurrentItem.ItemProductID;
-            SetProductImageFlag(core::catDb(), item, 0);
+            SetProductImageFlag(db, item, 0);
             if (incomplete)
-                SetProductImageFlag(core::catDb(), item, 4);
+                SetProductImageFlag(db, item, 4);
+            if (replaceModel)
+                paths::deleteFile(model);
+            transaction.commit();
         }
+        return true;
     } catch (const std::exception& e) {
         ui::msgBox("SaveCheck Error " + described(e));
+        return false;
     }
 }
 
@@ -398,7 +417,9 @@ std::int16_t CheckMap(CadLinkHost& host)
     core::CadLinkState& link = core::cadLink();
     try {
         link.CadCommand = code::WriteModel;
-        SaveCheck(host);
+        // A failed clean-up must not tell the client to write the model.
+        if (!SaveCheck(host))
+            return 0;
         return link.CadCommand;
     } catch (const std::exception& e) {
         ui::msgBox("CheckMap Error " + described(e));
@@ -418,6 +439,11 @@ void NewDrawing(CadLinkHost& host)
 void DoUnload()
 {
     core::cadLink().AutomationMode = 0;
+    try {
+        EndMapWalk();
+    } catch (const std::exception& e) {
+        ui::msgBox("mapcheck Error " + described(e));
+    }
 }
 
 }  // namespace orv::cad

@@ -116,19 +116,25 @@ PumpAnswer GetInsertStart(CadLinkHost& host);
 PumpAnswer GetInsertResume(CadLinkHost& host);
 
 // The client's check before it writes a model: 2 go on, 99 cancelled; 0
-// after a failure ("CheckMap Error ...").
+// after a failure ("CheckMap Error ...", or SaveCheck's box when its clean-up
+// failed).
 std::int16_t CheckMap(CadLinkHost& host);
-// The questions and clean-up behind CheckMap, on CadCommand.
-void SaveCheck(CadLinkHost& host);
+// The questions and clean-up behind CheckMap, on CadCommand. The clean-up
+// (the item's inserts and part counter, its image marks, the old model) is
+// one transaction. False after a failure, which it reports ("SaveCheck Error
+// ..."); the item is then left as it was.
+bool SaveCheck(CadLinkHost& host);
 // The client opened a new drawing.
 void NewDrawing(CadLinkHost& host);
-// The client lets go: AutomationMode 0.
+// The client lets go: AutomationMode 0; the map walk's pending marks are
+// written.
 void DoUnload();
 
 // The map walk (queue codes 2000 and 2001). mapcheck answers 0 when the
 // current insert record's component drawing is to be mapped (CadDrawingFile
 // is set to it), -1 when nothing is left; a failure ends the walk as if
-// nothing were left.
+// nothing were left. Its reads and marks go through mapwalk.h: the marks
+// are written in batches, and all of them before the pump waits.
 std::int16_t mapcheck();
 void SetUpFirst();
 void SetUpNext();

@@ -709,23 +709,17 @@ void Frm_Apply_Records_to_Drawing::btnMapClick()
     Changed = true;
 }
 
-// Names the catalogue keeps its own settings and counters under in
-// tblParams: a component of such a description would take the row over as
-// its version counter.
-static bool isSystemParameter(const std::string& name)
+// A component's drawings are numbered by the tblParams row named after its
+// description; a description that names one of the catalogue's own rows is
+// refused (with a message) before any number is taken.
+static bool refusedComponentName(const std::string& description)
 {
-    static const char* const names[] = {
-        "WordID", "WordNumber", "WordGroupNumber", "ChoiceNumber", "RangeDownloadNumber", "DocNumber",
-        "MemoNumber", "PublishingSetNo", "FTPHostID", "FTPDirID", "MastCatID", "ProductNumber", "MapNumber",
-        "CompNumber", "DBversion", "SeekmillState", "CatalogueTitle", "FilePrefix", "CurrencySymbol",
-        "DefaultEmailContact", "JpgExtraLargeQual", "JpgLargeQual", "JpgSmallQual", "jpgMatThumbQual",
-        "JpgExtraLargeX", "JpgExtraLargeY", "JpgLargeX", "JpgLargeY", "JpgSmallX", "JpgSmallY", "JpgMatThumbX",
-        "JpgMatThumbY"};
-    const QString n = QString::fromStdString(name).trimmed();
-    for (const char* p : names)
-        if (n.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    if (!schema::isSystemParameter(description))
+        return false;
+    ui::msgBox("The component name " + description +
+               " is taken by one of the catalogue's own settings or counters: rename the component before "
+               "writing it out");
+    return true;
 }
 
 std::string Frm_Apply_Records_to_Drawing::SetCompName()
@@ -741,14 +735,17 @@ void Frm_Apply_Records_to_Drawing::cmdCreateCompsClick()
         ui::msgBox("Give Part Description Before Creating Part");
         return;
     }
-    if (isSystemParameter(item.CadCompIdText)) {
-        ui::msgBox("The component name " + item.CadCompIdText +
-                   " is used by the catalogue's settings: rename the component before writing it out");
+    // The chosen row names the component the client will hand back, whether
+    // or not "Select Components" was pressed for it.
+    std::string chosen = selectedText();
+    const bool catalogueWide = endsWithMark(chosen);
+    if (catalogueWide)
+        chosen.resize(chosen.size() - 3);
+    if (refusedComponentName(chosen))
         return;
-    }
     // A component of the whole catalogue is always written for the whole
     // catalogue: as a category drawing its RangeID 0 would name no directory.
-    if (endsWithMark(selectedText()))
+    if (catalogueWide)
         item.CadCommonComp = 1;
     std::string folder;
     try {
@@ -816,6 +813,9 @@ void Frm_Apply_Records_to_Drawing::CompDrawingSetUp()
         const std::int32_t rangeId = comps.field("RangeID").toInt();
         const std::int32_t componentId = comps.field("ComponentID").toInt();
         const std::string description = comps.field("Description").toText();
+        comps.close();
+        if (refusedComponentName(description))
+            return;
         dao::Transaction trans(db);
         const std::int32_t version = schema::Params(db).takeComponentVersion(description);
         dao::Recordset rows = db.openRecordset("SELECT * FROM tblCompDrawings WHERE RangeID = -1");

@@ -10,24 +10,24 @@ namespace orv::core {
 namespace {
 
 struct ImageRow {
-    schema::IntSetting row;  // the tblParams name, spelled as stored, and its default
+    schema::IntSetting row;  // the tblParams row and its default
     std::int32_t ImageSettings::*setting;
 };
 
 // The twelve rows, in the order they are read and written.
 const ImageRow imageRows[] = {
-    {{"JpgExtraLargeQual", 75}, &ImageSettings::ExtraLargeJpgQuality},
-    {{"JpgLargeQual", 50}, &ImageSettings::LargeJpgQuality},
-    {{"JpgSmallQual", 50}, &ImageSettings::SmallJpgQuality},
-    {{"jpgMatThumbQual", 50}, &ImageSettings::MatThumbJpgQuality},
-    {{"JpgExtraLargeX", 1024}, &ImageSettings::ExtraLargeJpgX},
-    {{"JpgExtraLargeY", 1024}, &ImageSettings::ExtraLargeJpgY},
-    {{"JpgLargeX", 480}, &ImageSettings::LargeJpgX},
-    {{"JpgLargeY", 480}, &ImageSettings::LargeJpgY},
-    {{"JpgSmallX", 90}, &ImageSettings::SmallJpgX},
-    {{"JpgSmallY", 90}, &ImageSettings::SmallJpgY},
-    {{"JpgMatThumbX", 60}, &ImageSettings::MatThumbJpgX},
-    {{"JpgMatThumbY", 60}, &ImageSettings::MatThumbJpgY},
+    {schema::params::JpgExtraLargeQual, &ImageSettings::ExtraLargeJpgQuality},
+    {schema::params::JpgLargeQual, &ImageSettings::LargeJpgQuality},
+    {schema::params::JpgSmallQual, &ImageSettings::SmallJpgQuality},
+    {schema::params::JpgMatThumbQual, &ImageSettings::MatThumbJpgQuality},
+    {schema::params::JpgExtraLargeX, &ImageSettings::ExtraLargeJpgX},
+    {schema::params::JpgExtraLargeY, &ImageSettings::ExtraLargeJpgY},
+    {schema::params::JpgLargeX, &ImageSettings::LargeJpgX},
+    {schema::params::JpgLargeY, &ImageSettings::LargeJpgY},
+    {schema::params::JpgSmallX, &ImageSettings::SmallJpgX},
+    {schema::params::JpgSmallY, &ImageSettings::SmallJpgY},
+    {schema::params::JpgMatThumbX, &ImageSettings::MatThumbJpgX},
+    {schema::params::JpgMatThumbY, &ImageSettings::MatThumbJpgY},
 };
 
 }  // namespace

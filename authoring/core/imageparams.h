@@ -10,7 +10,8 @@ namespace orv::core {
 // The image sizes and JPEG qualities of the current catalogue: the bounds
 // (pixels) and qualities of item thumbnails, large and extra-large images and
 // material thumbnails. Kept in twelve tblParams rows of each catalogue; the
-// rows' names and defaults are one table (imageparams.cpp), which a
+// rows' names and defaults are schema::params' (authoring/schema/params.h),
+// paired with the settings in one table (imageparams.cpp), which a
 // default-constructed ImageSettings follows.
 struct ImageSettings {
     ImageSettings();

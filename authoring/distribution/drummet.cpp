@@ -316,10 +316,20 @@ std::string DrummetIntroduction(std::string_view memoText)
 {
     std::string out;
     out.reserve(memoText.size());
-    for (std::size_t i = 0; i < memoText.size(); ++i) {
-        if (memoText[i] == '\r' && i + 1 < memoText.size() && memoText[i + 1] == '\n') {
-            if (i + 2 < memoText.size())
-                out += "<P>";
+    const std::size_t size = memoText.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (memoText[i] == '\r' && i + 1 < size && memoText[i + 1] == '\n') {
+            // "<P>" only when two more characters follow the pair; a
+            // character is a whole UTF-8 sequence, as it is one letter of the
+            // code page the text was written in.
+            std::size_t next = i + 2;
+            if (next < size) {
+                ++next;
+                while (next < size && (static_cast<unsigned char>(memoText[next]) & 0xC0) == 0x80)
+                    ++next;
+                if (next < size)
+                    out += "<P>";
+            }
             ++i;
         } else {
             out += memoText[i];

@@ -102,9 +102,10 @@ void CheckDrummetExport(ProgressBox& box, std::int32_t PubSetId);
 // DrummetMemos.txt: every memo used in the set, once, with one item using it.
 void WriteDrummetMemos(ProgressBox& box, std::int32_t PubSetId);
 
-// The memo text as the export's introduction: each CR LF pair that more
-// text follows becomes "<P>", a pair that ends the text is dropped; a lone CR
-// or LF stays. Any length.
+// The memo text as the export's introduction: each CR LF pair that at least
+// two more characters follow becomes "<P>"; a pair that ends the text or
+// that only one last character follows is dropped; a lone CR or LF stays.
+// Any length.
 std::string DrummetIntroduction(std::string_view memoText);
 
 }  // namespace orv::distribution

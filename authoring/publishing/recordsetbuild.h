@@ -42,12 +42,13 @@
 #include <string>
 
 #include "authoring/publishing/internetfilebuilder.h"
+#include "authoring/schema/params.h"
 
 namespace orv::publishing {
 
 // The tblParams row naming the publication whose build last filled
 // tblRangeTableForKwdSearch.
-inline constexpr std::string_view RangeTableSetParameter = "RangeTableForKwdSearchSet";
+inline constexpr std::string_view RangeTableSetParameter = schema::params::RangeTableForKwdSearchSet;
 
 // Folder levels a category list may be written at (TopRanges.htm is 0).
 inline constexpr std::int32_t CategoryListLevels = 11;

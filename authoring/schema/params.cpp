@@ -1,6 +1,9 @@
 #include "authoring/schema/params.h"
 
+#include <stdexcept>
+
 #include "authoring/base/code36.h"
+#include "platform/text/collate.h"
 
 namespace orv::schema {
 
@@ -22,6 +25,35 @@ constexpr std::string_view kFamilyFiller = " ";
 std::string categoryCodeParameter(std::string_view structure)
 {
     return structure.empty() ? std::string("R00") : "R" + std::string(structure);
+}
+
+bool isSystemParameter(std::string_view name)
+{
+    using namespace params;
+    const std::string_view fixed[] = {
+        WordID.name,       WordNumber.name,   WordGroupNumber.name, ChoiceNumber.name,     RangeDownloadNumber.name,
+        DocNumber.name,    MemoNumber.name,   PublishingSetNo.name, FTPHostID.name,        FTPDirID.name,
+        MastCatID.name,    ProductNumber,     MapNumber,            CompNumber,            DBversion.name,
+        SeekmillState.name, CatalogueTitle.name, FilePrefix.name,   CurrencySymbol.name,   DefaultEmailContact.name,
+        JpgExtraLargeQual.name, JpgLargeQual.name, JpgSmallQual.name, JpgMatThumbQual.name, JpgExtraLargeX.name,
+        JpgExtraLargeY.name, JpgLargeX.name, JpgLargeY.name, JpgSmallX.name, JpgSmallY.name, JpgMatThumbX.name,
+        JpgMatThumbY.name, RangeTableForKwdSearchSet,
+    };
+    for (std::string_view f : fixed)
+        if (text::equalNoCase(name, f))
+            return true;
+
+    // "R" + levels of two code characters joined by points.
+    const std::string folded = text::toLower(name);
+    if (folded.size() < 3 || folded[0] != 'r' || (folded.size() - 3) % 3 != 0)
+        return false;
+    for (std::size_t i = 1; i < folded.size(); ++i) {
+        const char c = folded[i];
+        const bool codeChar = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+        if (i % 3 == 0 ? c != '.' : !codeChar)
+            return false;
+    }
+    return true;
 }
 
 bool Params::exists(std::string_view name) const
@@ -162,6 +194,9 @@ void Params::resetItemPart(std::string_view dbName)
 
 std::int32_t Params::takeComponentVersion(std::string_view description)
 {
+    if (isSystemParameter(description))
+        throw std::invalid_argument("The component name " + std::string(description) +
+                                    " is taken by one of the catalogue's own settings or counters");
     return db_.stepCounter(description, {1, 1, std::string(kFamilyFiller)});
 }
 

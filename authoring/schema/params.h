@@ -61,7 +61,23 @@ inline constexpr TextSetting CatalogueTitle{"CatalogueTitle", ""};
 inline constexpr TextSetting FilePrefix{"FilePrefix", "00_"};
 inline constexpr TextSetting CurrencySymbol{"CurrencySymbol", ""};
 inline constexpr IntSetting DefaultEmailContact{"DefaultEmailContact", 0};
-// The twelve image size and quality rows: authoring/core/imageparams.cpp.
+// The publication whose build last filled tblRangeTableForKwdSearch.
+inline constexpr std::string_view RangeTableForKwdSearchSet = "RangeTableForKwdSearchSet";
+
+// The twelve image size and quality rows (authoring/core/imageparams.cpp
+// reads and writes them).
+inline constexpr IntSetting JpgExtraLargeQual{"JpgExtraLargeQual", 75};
+inline constexpr IntSetting JpgLargeQual{"JpgLargeQual", 50};
+inline constexpr IntSetting JpgSmallQual{"JpgSmallQual", 50};
+inline constexpr IntSetting JpgMatThumbQual{"jpgMatThumbQual", 50};
+inline constexpr IntSetting JpgExtraLargeX{"JpgExtraLargeX", 1024};
+inline constexpr IntSetting JpgExtraLargeY{"JpgExtraLargeY", 1024};
+inline constexpr IntSetting JpgLargeX{"JpgLargeX", 480};
+inline constexpr IntSetting JpgLargeY{"JpgLargeY", 480};
+inline constexpr IntSetting JpgSmallX{"JpgSmallX", 90};
+inline constexpr IntSetting JpgSmallY{"JpgSmallY", 90};
+inline constexpr IntSetting JpgMatThumbX{"JpgMatThumbX", 60};
+inline constexpr IntSetting JpgMatThumbY{"JpgMatThumbY", 60};
 }  // namespace params
 
 // The rows named after a category, an item or a component share the name
@@ -71,6 +87,13 @@ inline constexpr IntSetting DefaultEmailContact{"DefaultEmailContact", 0};
 // The category-code row of a category: "R" followed by its code; "R00" for
 // the top level (an empty code).
 std::string categoryCodeParameter(std::string_view structure);
+
+// True for a name under which the system keeps one of its own values: a
+// counter, code counter, setting or image row above, or a category-code row
+// ("R" + a code of two-character levels joined by points). Letter case aside,
+// as the table compares names. A counter named after an item or a component
+// must never be such a name, or its steps would overwrite the system's value.
+bool isSystemParameter(std::string_view name);
 
 // The parameter table of one database (tblParams). Names compare without
 // regard to case; every access uses the first row of a name. A name reaches
@@ -119,6 +142,9 @@ public:
     // Sets the item's part counter back to 1, when it exists.
     void resetItemPart(std::string_view dbName);
     // The next drawing Version of a component, named after its Description.
+    // A description that is a system name (isSystemParameter) raises
+    // std::invalid_argument and leaves the table alone; callers refuse such a
+    // component before they take any number.
     std::int32_t takeComponentVersion(std::string_view description);
 
 private:

@@ -1,50 +1,58 @@
-// The map walk over a whole catalogue ("Map Components"): QueueMapAllInserts
-// walked to its end over 10,000 tblAutodesk rows in-process, every 21 and 20
-// answered at once (30,000 answers), beside one raw SQLite join of the same
-// rows to tblCompDrawings on File. Each step of the walk looks its drawing
-// up by file name; the ratio shows whether those look-ups scan the table.
-// Aim: at most 20x.
+// The map walk over a whole catalogue ("Map Components") on a catalogue on
+// disk, beside the same work done with raw SQLite.
 //
-// Before tblCompDrawings had its index on File, one run (8 cores, load
-// average about 11, RelWithDebInfo) gave walk 20846 ms, join 9.5 ms, ratio
-// about 2190: each look-up scanned the table.
+// Walk: QueueMapAllInserts walked to its end over 10,000 tblAutodesk rows,
+// each with its own component drawing (MapFlg 0), every request answered at
+// once (three answers per drawing). The walk reads the drawings once, hands
+// each over, and writes its MapFlg marks in batches of MapMarksPerBatch, one
+// synced commit each.
+// Anchor: one raw prepared join of tblAutodesk to tblCompDrawings on File,
+// then the same marks with one raw prepared UPDATE per drawing, committed in
+// batches of the same size: the same number of synced commits in the same
+// journal mode, synchronous=FULL.
 //
-// With the index (8 cores, load average 14-17 from other builds,
-// RelWithDebInfo):
-//   temporary folder on tmpfs (TMPDIR=/dev/shm): walk 2744 ms, join 10.6 ms,
-//     ratio 260; the same run with the index dropped: walk 10418 ms, ratio
-//     2040. The look-ups no longer scan (SQLite's statement engine is under
-//     2% of the samples); what is left is one write transaction per row,
-//     the MapFlg mark of mapcheck, each with SQLite's journal and locks and
-//     the layer's row lock (stat, fcntl, pwrite, ftruncate calls).
-//   temporary folder on disk (ext4): walk 137316 ms, join 7.1 ms, ratio about
-//     19000: every mark's commit waits for its disk sync (fdatasync and the
-//     wait for the device are most of the samples).
-// So the aim is missed by the per-row commit, not by a look-up. The walk
-// marks each drawing as it hands it over, so a mark must outlive a crash;
-// what could change is the database layer's sync per commit (synchronous
-// NORMAL instead of FULL would drop one of the syncs of each commit).
+// Before it prints a ratio the run checks that both sides handed over (or
+// marked) the same drawings and that every drawing ends marked. The two sides
+// alternate, seven times each; medians, minimum and maximum are printed.
+//
+// Aim: at most 20x. Measured in one run each (8 cores shared with other
+// builds, load average 27-30, RelWithDebInfo, seven alternating runs,
+// median (minimum .. maximum)):
+//   temporary folder on disk (ext4): walk 925 ms (469 .. 1182), anchor
+//     893 ms (620 .. 1036), ratio 1.13 (0.49 .. 1.32); a second run: walk
+//     789 ms, anchor 512 ms, ratio 1.59 (0.74 .. 4.62). The 40 synced
+//     commits of each side are most of both.
+//   temporary folder in memory (TMPDIR=/dev/shm), where a sync costs
+//     nothing: walk 155 ms (149 .. 211), anchor 48 ms (43 .. 61), ratio 3.40
+//     (2.47 .. 4.69).
+// Before the marks were batched the walk committed once per drawing (about
+// 137 s on disk in an earlier, differently made run).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "authoring/cad/benchmarks/rawsqlite.h"
 #include "authoring/cad/batchqueues.h"
+#include "authoring/cad/benchmarks/rawsqlite.h"
+#include "authoring/cad/cadcodes.h"
 #include "authoring/cad/commandpump.h"
+#include "authoring/cad/mapwalk.h"
 #include "authoring/core/appstate.h"
-#include "authoring/schema/blank.h"
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/text/collate.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace {
 
 constexpr int Rows = 10000;
+constexpr int Repetitions = 7;
 
 class BenchHost final : public orv::cad::CadLinkHost {
 public:
@@ -94,10 +102,106 @@ struct Catalogue {
     }
 };
 
-double walkSeconds = 0;
-double joinSeconds = 0;
+using Clock = std::chrono::steady_clock;
 
-void BM_MapAllInserts(benchmark::State& state)
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void exec(sqlite3* raw, const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(raw, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, message ? message : "?");
+        sqlite3_free(message);
+        std::abort();
+    }
+}
+
+int scalar(sqlite3* raw, const char* sql)
+{
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(raw, sql, -1, &q, nullptr);
+    const int v = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+    sqlite3_finalize(q);
+    return v;
+}
+
+// File names without letter case, sorted: the set a side handed over.
+std::vector<std::string> folded(std::vector<std::string> files)
+{
+    for (std::string& f : files)
+        f = orv::text::toLower(f);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string baseName(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The walk: the drawings it handed over.
+std::vector<std::string> walk(BenchHost& host)
+{
+    std::vector<std::string> handed;
+    orv::cad::QueueMapAllInserts();
+    orv::cad::PumpAnswer a = orv::cad::GetInsertResume(host);
+    while (!a.waits) {
+        if (a.code == orv::cad::code::OpenDrawing)
+            handed.push_back(baseName(orv::core::cadLink().CadDrawingFile));
+        a = orv::cad::GetInsertStart(host);
+    }
+    return handed;
+}
+
+// The anchor: the join, then the marks in batches.
+std::vector<std::string> anchor(sqlite3* raw)
+{
+    std::vector<std::string> toMark;
+    sqlite3_stmt* join = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "SELECT d.File, d.MapFlg FROM tblAutodesk a JOIN tblCompDrawings d "
+                       "ON d.File = a.FileName COLLATE ORVTEXT",
+                       -1, &join, nullptr);
+    while (sqlite3_step(join) == SQLITE_ROW) {
+        if (sqlite3_column_int(join, 1) == 0)
+            toMark.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(join, 0)));
+    }
+    sqlite3_finalize(join);
+
+    sqlite3_stmt* mark = nullptr;
+    sqlite3_prepare_v2(raw, "UPDATE tblCompDrawings SET MapFlg = 1 WHERE File = ?1", -1, &mark, nullptr);
+    std::size_t inBatch = 0;
+    exec(raw, "BEGIN IMMEDIATE");
+    for (const std::string& file : toMark) {
+        sqlite3_bind_text(mark, 1, file.c_str(), static_cast<int>(file.size()), SQLITE_STATIC);
+        sqlite3_step(mark);
+        sqlite3_reset(mark);
+        if (++inBatch == orv::cad::MapMarksPerBatch) {
+            exec(raw, "COMMIT");
+            exec(raw, "BEGIN IMMEDIATE");
+            inBatch = 0;
+        }
+    }
+    exec(raw, "COMMIT");
+    sqlite3_finalize(mark);
+    return toMark;
+}
+
+struct Spread {
+    double median, low, high;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+void BM_MapWalkBesideRawJoin(benchmark::State& state)
 {
     Catalogue c;
     orv::ui::ScriptedPrompter prompter;
@@ -108,53 +212,57 @@ void BM_MapAllInserts(benchmark::State& state)
     link.CadApplyFormActive = 1;
     sqlite3* raw = orv::benchsupport::openRaw(c.native);
     sqlite3_busy_timeout(raw, 5000);
-    long answers = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sqlite3_exec(raw, "UPDATE tblCompDrawings SET MapFlg = 0", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        orv::cad::QueueMapAllInserts();
-        orv::cad::PumpAnswer a = orv::cad::GetInsertResume(host);
-        while (!a.waits) {
-            ++answers;
-            a = orv::cad::GetInsertStart(host);
-        }
-        walkSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    sqlite3_close(raw);
-    state.counters["answers"] = static_cast<double>(answers) / static_cast<double>(state.iterations());
-    state.counters["messages"] = static_cast<double>(prompter.messageTexts().size());
-}
-BENCHMARK(BM_MapAllInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
+    // The layer's journal and syncs: write-ahead logging stays when the file
+    // is in it, else the layer's rollback journal; synchronous=FULL.
+    sqlite3_stmt* mode = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &mode, nullptr);
+    const bool wal = sqlite3_step(mode) == SQLITE_ROW &&
+                     std::string(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) == "wal";
+    sqlite3_finalize(mode);
+    if (!wal)
+        exec(raw, "PRAGMA journal_mode=TRUNCATE");
+    exec(raw, "PRAGMA synchronous=FULL");
 
-void BM_RawJoin(benchmark::State& state)
-{
-    Catalogue c;
-    orv::core::appState().CurrentCatalogue.CatDb.close();
-    sqlite3* raw = orv::benchsupport::openRaw(c.native);
-    long rows = 0;
+    std::vector<double> walkSeconds, anchorSeconds, ratios;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(raw,
-                           "SELECT a.FileName, d.MapFlg FROM tblAutodesk a JOIN tblCompDrawings d "
-                           "ON d.File = a.FileName COLLATE ORVTEXT",
-                           -1, &q, nullptr);
-        while (sqlite3_step(q) == SQLITE_ROW)
-            ++rows;
-        sqlite3_finalize(q);
-        joinSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            exec(raw, "UPDATE tblCompDrawings SET MapFlg = 0");
+            auto start = Clock::now();
+            const std::vector<std::string> handed = walk(host);
+            const double w = secondsSince(start);
+            const int walkMarked = scalar(raw, "SELECT COUNT(*) FROM tblCompDrawings WHERE MapFlg = 1");
+
+            exec(raw, "UPDATE tblCompDrawings SET MapFlg = 0");
+            start = Clock::now();
+            const std::vector<std::string> marked = anchor(raw);
+            const double a = secondsSince(start);
+            const int anchorMarked = scalar(raw, "SELECT COUNT(*) FROM tblCompDrawings WHERE MapFlg = 1");
+
+            if (handed.size() != static_cast<std::size_t>(Rows) || walkMarked != Rows || anchorMarked != Rows ||
+                folded(handed) != folded(marked) || !prompter.messageTexts().empty()) {
+                state.SkipWithError("the walk and the anchor did not do the same work");
+                std::fprintf(stderr, "walk handed %zu, marked %d; anchor marked %d; messages %zu\n", handed.size(),
+                             walkMarked, anchorMarked, prompter.messageTexts().size());
+                sqlite3_close(raw);
+                return;
+            }
+            walkSeconds.push_back(w);
+            anchorSeconds.push_back(a);
+            ratios.push_back(w / a);
+        }
     }
     sqlite3_close(raw);
-    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
-    // The walk ran first (registration order).
-    if (joinSeconds > 0 && walkSeconds > 0) {
-        state.counters["ratio"] = walkSeconds / joinSeconds;
-        std::printf("walk %.1f ms, join %.1f ms, ratio %.1f (aim <= 20)\n", walkSeconds * 1000,
-                    joinSeconds * 1000, walkSeconds / joinSeconds);
-    }
+
+    const Spread w = spreadOf(walkSeconds), a = spreadOf(anchorSeconds), r = spreadOf(ratios);
+    state.counters["walk_ms"] = w.median * 1000;
+    state.counters["anchor_ms"] = a.median * 1000;
+    state.counters["ratio"] = r.median;
+    std::printf("%d drawings, %zu marks per commit, journal %s, %d alternating runs each\n", Rows,
+                orv::cad::MapMarksPerBatch, wal ? "wal" : "truncate", Repetitions);
+    std::printf("walk   median %8.1f ms  (%.1f .. %.1f)\n", w.median * 1000, w.low * 1000, w.high * 1000);
+    std::printf("anchor median %8.1f ms  (%.1f .. %.1f)\n", a.median * 1000, a.low * 1000, a.high * 1000);
+    std::printf("ratio  median %8.2f     (%.2f .. %.2f)  aim <= 20\n", r.median, r.low, r.high);
 }
-BENCHMARK(BM_RawJoin)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MapWalkBesideRawJoin)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

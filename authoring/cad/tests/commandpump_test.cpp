@@ -2,11 +2,18 @@
 #include "authoring/cad/cadlookups.h"
 #include "authoring/cad/commandpump.h"
 #include "authoring/cad/ddecommands.h"
+#include "authoring/cad/mapwalk.h"
+#include "authoring/cad/batchqueues.h"
 #include "authoring/cad/tests/cadhost.h"
 #include "authoring/cad/tests/categorylocation.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/testsupport/childprocess.h"
+
+#include <csignal>
+#include <functional>
+#include <set>
 
 namespace orv::cad {
 namespace {
@@ -246,6 +253,110 @@ TEST_F(CommandPump, MapWalkFailureEndsTheQueueWithOneMessage)
     EXPECT_EQ(core::cadLink().CadQueueActive, 0);
 }
 
+// A whole-catalogue walk over more drawings than one batch of marks: each
+// drawing of the catalogue, MapMarksPerBatch + 44 of them, has one insert
+// record; one more record names the first drawing again (in other letter
+// case) and one drawing is mapped already.
+class MapWalkBatches : public CommandPump {
+protected:
+    static constexpr int Drawings = static_cast<int>(MapMarksPerBatch) + 44;
+
+    MapWalkBatches()
+    {
+        dao::Transaction t(db);
+        for (int i = 1; i <= Drawings; ++i) {
+            insertRecord(i, "00_C" + std::to_string(i) + ".dwg");
+            compDrawing(i, "00_C" + std::to_string(i) + ".dwg", 0);
+        }
+        insertRecord(Drawings + 1, "00_c1.DWG");
+        insertRecord(Drawings + 2, "00_M.dwg");
+        compDrawing(Drawings + 2, "00_M.dwg", 1);
+        t.commit();
+        core::cadLink().CadApplyFormActive = 1;
+    }
+    int marked() { return count("SELECT * FROM tblCompDrawings WHERE MapFlg = 1"); }
+
+    // Walks from the start; `each` runs after every drawing handed over
+    // with the number handed so far. The files handed over, in order.
+    Texts walk(const std::function<void(int)>& each = {})
+    {
+        waitingRequest();
+        QueueMapAllInserts();
+        Texts handed;
+        for (PumpAnswer a = GetInsertResume(host); !a.waits; a = GetInsertStart(host)) {
+            if (a.code != code::OpenDrawing)
+                continue;
+            const std::string& path = core::cadLink().CadDrawingFile;
+            handed.push_back(path.substr(path.rfind('\\') + 1));
+            if (each)
+                each(static_cast<int>(handed.size()));
+        }
+        return handed;
+    }
+};
+
+TEST_F(MapWalkBatches, MarksAreWrittenInWholeBatchesAndAllBeforeTheWait)
+{
+    std::vector<std::pair<int, int>> seen;  // (handed, marked in the database)
+    const Texts handed = walk([&](int n) {
+        if (n == static_cast<int>(MapMarksPerBatch) - 1 || n == static_cast<int>(MapMarksPerBatch) || n == Drawings)
+            seen.emplace_back(n, marked());
+    });
+    const int batch = static_cast<int>(MapMarksPerBatch);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{batch - 1, 1}, {batch, batch + 1}, {Drawings, batch + 1}}));
+    // Each drawing once, the one named twice too; the mapped one not at all.
+    ASSERT_EQ(handed.size(), static_cast<std::size_t>(Drawings));
+    EXPECT_EQ(handed.front(), "00_C1.dwg");
+    EXPECT_EQ(handed.back(), "00_C" + std::to_string(Drawings) + ".dwg");
+    EXPECT_EQ(std::set<std::string>(handed.begin(), handed.end()).size(), handed.size());
+    EXPECT_EQ(marked(), Drawings + 1);
+    EXPECT_EQ(PendingMapMarks(), 0u);
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+}
+
+TEST_F(MapWalkBatches, AKilledWalkKeepsWholeBatchesAndTheNextWalkHandsOverTheRest)
+{
+    const int handedBeforeTheKill = static_cast<int>(MapMarksPerBatch) + 30;
+    orv::testing::Child walker([&](orv::testing::Child&) {
+        ::alarm(60);
+        core::appState().CurrentCatalogue.CatDb =
+            dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        walk([&](int n) {
+            if (n == handedBeforeTheKill)
+                ::raise(SIGKILL);
+        });
+    });
+    EXPECT_FALSE(walker.finish());
+    // The first batch stands whole; the 30 marks after it went with the
+    // process.
+    EXPECT_EQ(marked(), static_cast<int>(MapMarksPerBatch) + 1);
+    EXPECT_TRUE(db.integrityProblems().empty());
+
+    const Texts rest = walk();
+    ASSERT_EQ(rest.size(), static_cast<std::size_t>(Drawings) - MapMarksPerBatch);
+    EXPECT_EQ(rest.front(), "00_C" + std::to_string(MapMarksPerBatch + 1) + ".dwg");
+    EXPECT_EQ(marked(), Drawings + 1);
+}
+
+// A drawing recorded after the walk read the table is still found; a mark
+// whose row is gone by the time it is written is dropped.
+TEST_F(CommandPump, MapWalkFindsADrawingRecordedMeanwhile)
+{
+    insertRecord(1, "00_C1.dwg");
+    insertRecord(2, "00_C2.dwg");
+    compDrawing(1, "00_C1.dwg", 0);
+    core::cadLink().CadApplyFormActive = 1;
+    waitingRequest();
+    QueueMapAllInserts();
+    EXPECT_EQ(GetInsertResume(host).code, code::OpenDrawing);  // 00_C1, read with the table
+    compDrawing(2, "00_C2.dwg", 0);
+    clear("SELECT * FROM tblCompDrawings WHERE File = '00_C1.dwg'");
+    EXPECT_EQ(drain(GetInsertStart(host)), (Texts{"21", "20", "17", "21", "20", "wait"}));
+    EXPECT_EQ(core::cadLink().CadDrawingFile, "C:\\Cat\\Lamps\\AcadR13\\Cmpnts\\00_C2.dwg");
+    EXPECT_EQ(count("SELECT * FROM tblCompDrawings WHERE MapFlg = 1"), 1);
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+}
+
 // ---- the check before a model is written
 
 TEST_F(CommandPump, CheckMap)
@@ -304,6 +415,32 @@ TEST_F(CommandPump, CheckMap)
         if (paths::exists(model))
             paths::deleteFile(model);
     }
+}
+
+TEST_F(CommandPump, CheckMapAnswersNoWhenTheCleanUpFails)
+{
+    // The author agrees to replace the model; the image marks cannot be
+    // written (their table is gone).
+    const std::string model = "C:\\Cat\\Lamps\\Acadr13\\00_1Az.dwg";
+    paths::writeFileAtomically(model, "model");
+    insertRecord(1, "00_C1.dwg");
+    addRow("tblParams", {{"Parameter", "00_1A"}, {"IntVal", 3}});
+    db.execute("DROP TABLE tblProdImage");
+    prompter.answerMessage(ui::Answer::OK);
+    host.mapped = true;
+
+    EXPECT_EQ(CheckMap(host), 0);
+    ASSERT_EQ(prompter.messageTexts().size(), 2u) << prompter.transcript();
+    EXPECT_EQ(prompter.messageTexts()[0], "Model Already Exists Replace It ?");
+    EXPECT_EQ(prompter.messageTexts()[1].rfind("SaveCheck Error ", 0), 0u) << prompter.messageTexts()[1];
+    EXPECT_NE(prompter.messageTexts()[1].find("3078"), std::string::npos) << prompter.messageTexts()[1];
+    // Nothing of the clean-up stands: the inserts, the counter and the model
+    // are as they were.
+    EXPECT_EQ(count("SELECT * FROM tblAutodesk"), 1);
+    auto counter = db.openRecordset("SELECT IntVal FROM tblParams WHERE Parameter = '00_1A'",
+                                    dao::RecordsetType::Snapshot);
+    EXPECT_EQ(counter.field("IntVal").toInt(), 3);
+    EXPECT_TRUE(paths::exists(model));
 }
 
 // ---- what is sent to the CAD program

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include "authoring/cad/cadbuttons.h"
 #include "authoring/cad/cadservice.h"
 #include "authoring/cad/commandpump.h"
+#include "authoring/cad/tests/cadclienttest.h"
 #include "authoring/cad/tests/cadhost.h"
 #include "authoring/cad/tests/controls.h"
 #include "authoring/core/forms.h"
@@ -322,6 +325,114 @@ TEST_F(Workbench, WriteOutComponentGuardsCataloguewideAndReservedNames)
     EXPECT_EQ(core::cadLink().CadCommand, 0);
     EXPECT_EQ(param("CompNumber", "StrVal"), "0002");
     EXPECT_NE(prompter.messageTexts().back().find("CompNumber"), std::string::npos);
+}
+
+// Every row of tblParams, "name=IntVal/StrVal", in table order.
+std::vector<std::string> paramRows(dao::Database& db)
+{
+    std::vector<std::string> out;
+    auto rs = db.openRecordset("SELECT * FROM tblParams", dao::RecordsetType::Snapshot);
+    const auto text = [&](const char* f) { return rs.isNull(f) ? std::string("<null>") : rs.field(f).toText(); };
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back(text("Parameter") + "=" + text("IntVal") + "/" + text("StrVal"));
+    return out;
+}
+
+std::size_t drawingRows(dao::Database& db)
+{
+    std::size_t n = 0;
+    auto rs = db.openRecordset("SELECT * FROM tblCompDrawings", dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        ++n;
+    return n;
+}
+
+// Components described like catalogue rows, each with a default material.
+void addSettingNamedComponents(dao::Database& db, std::int32_t top)
+{
+    ::orv::testing::addRow(db, "tblComponentRange", {{"RangeID", top}, {"ComponentID", 8}, {"Description", "DBversion"}});
+    ::orv::testing::addRow(db, "tblComponentRange", {{"RangeID", top}, {"ComponentID", 9}, {"Description", "CatalogueTitle"}});
+    ::orv::testing::addRow(db, "tblComponentRange", {{"RangeID", 0}, {"ComponentID", 10}, {"Description", "WordID"}});
+}
+
+TEST_F(Workbench, WriteOutComponentRefusesAComponentNamedLikeACatalogueRow)
+{
+    addSettingNamedComponents(db, top);
+    schema::Params(db).write(schema::params::CatalogueTitle, "Lamps of the North");
+    components.rows = {{"Seat", 6}, {"DBversion", 8}, {"CatalogueTitle", 9}, {"WordID **", 10}};
+    for (std::int32_t id : {8, 9, 10})
+        components.materials[id] = {33, "Steel"};
+    auto& w = opened();
+    auto& desc = in<QLineEdit>(w, "txtPartDesc");
+
+    // "Select Components" on Seat, then another row chosen without it: the
+    // button tests the chosen row, not the one selected for the client.
+    choose(w, 0);
+    click(w, "cmdSetUp");
+    ShowCadButtons();
+    click(w, "btnMap");
+    ASSERT_EQ(core::appState().CurrentItem.CadCompIdText, "Seat");
+    const std::vector<std::string> before = paramRows(db);
+    ASSERT_NE(std::find(before.begin(), before.end(), "DBversion=2/<null>"), before.end());
+    struct Row { int row; const char* name; };
+    for (const Row& r : {Row{1, "DBversion"}, Row{2, "CatalogueTitle"}, Row{3, "WordID"}}) {
+        SCOPED_TRACE(r.name);
+        ShowCadButtons();
+        choose(w, r.row);
+        desc.setText("Steel part");
+        core::cadLink().CadCommand = 0;
+        click(w, "CmdCreateComps");
+        EXPECT_EQ(core::cadLink().CadCommand, 0);
+        EXPECT_EQ(prompter.messageTexts().back(),
+                  std::string("The component name ") + r.name +
+                      " is taken by one of the catalogue's own settings or counters: rename the component before "
+                      "writing it out");
+        EXPECT_EQ(paramRows(db), before);
+    }
+
+    // Should the client hand such a name back all the same, nothing is
+    // recorded and no counter moves.
+    for (const char* name : {"DBversion", "CatalogueTitle", "WordID"}) {
+        SCOPED_TRACE(name);
+        core::appState().CurrentItem.CadBlockName = name;
+        w.CompDrawingSetUp();
+        EXPECT_NE(prompter.messageTexts().back().find(std::string("The component name ") + name), std::string::npos);
+    }
+    EXPECT_EQ(paramRows(db), before);
+    EXPECT_EQ(drawingRows(db), 0u);
+    EXPECT_EQ(prompter.messageTexts().size(), 6u) << prompter.transcript();
+}
+
+// The client's CompInBlock over the automation service, with the program's
+// own host and window.
+class WorkbenchClient : public testing::CadClientFixture<ProgramCadHost> {
+protected:
+    ~WorkbenchClient() override { core::UnloadForm<Frm_Apply_Records_to_Drawing>(); }
+};
+
+TEST_F(WorkbenchClient, CompInBlockOfASettingNamedComponentChangesNoRow)
+{
+    addSettingNamedComponents(db, lamps);
+    addRow("tblComponentRange", {{"RangeID", 0}, {"ComponentID", 6}, {"Description", "Seat"}});
+    categories::CurrentRange().TopRangeID = lamps;
+    schema::Params(db).write(schema::params::CatalogueTitle, "Lamps of the North");
+    const std::vector<std::string> before = paramRows(db);
+    for (const char* name : {"DBversion", "CatalogueTitle", "WordID"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(call("CompInBlock", {QString::fromLatin1(name)}),
+                  (QVariantList{testing::n(100), QString::fromLatin1(name)}));
+        ASSERT_FALSE(prompter.messageTexts().empty());
+        EXPECT_NE(prompter.messageTexts().back().find(std::string("The component name ") + name), std::string::npos);
+        EXPECT_EQ(paramRows(db), before);
+    }
+    EXPECT_EQ(drawingRows(db), 0u);
+
+    // An ordinary component is recorded as before.
+    core::cadLink().CadWaiting = 1;
+    call("CompInBlock", {QStringLiteral("Seat")});
+    EXPECT_EQ(drawingRows(db), 1u);
+    EXPECT_EQ(schema::Params(db).intValue("Seat"), 2);
+    EXPECT_EQ(core::cadLink().CadWaiting, 0);
 }
 
 TEST_F(Workbench, ComponentNumbersCountInBase36)

@@ -46,7 +46,7 @@ TEST_F(DrummetExport, FillsTheTablesAndTheAssetFolder)
     addRow("tblProductCopyright", {{"ProductID", plain}, {"CopyRight", "Own rights"}});
     writeFile("C:\\Cat\\Lamps\\ExtraLge\\00_1A.jpg", "jpeg");
     writeFile("C:\\Cat\\Lamps\\ExtraLge\\00_1A.gif", "gif");
-    memo(1, "Intro", "a\r\nb", {plain});
+    memo(1, "Intro", "a\r\nbc", {plain});
     addRow("tblDownloadFiles", {{"FileNo", 1}, {"FileName", "manuals\\fitting.pdf"}});
     addRow("tblProductDownloads", {{"ProductID", plain}, {"FileNo", 1}});
     writeFile("C:\\Cat\\DownLoad\\manuals\\fitting.pdf", "pdf");
@@ -86,7 +86,7 @@ TEST_F(DrummetExport, FillsTheTablesAndTheAssetFolder)
         {"rights text", "00_1A", "TitleCopyright (Basic)", "A. Holder, Maker Ltd"},
         {"creator", "00_1A", "CreatedBy", "A. Holder"},
         {"image name", "00_1A", "ImageFileName", "00_1A.tif"},
-        {"introduction", "00_1A", "Introduction", "a<P>b"},
+        {"introduction", "00_1A", "Introduction", "a<P>bc"},
         {"short description as description", "00_1B", "Description (Basic)", "P2"},
         {"no title", "00_1B", "Title", "<null>"},
         {"category copyright", "00_1B", "TitleCopyright (Image)", "Lamps rights"},
@@ -183,9 +183,13 @@ TEST_F(DrummetExport, IntroductionLineBreaks)
         {"two lines", "a\r\nb2", "a<P>b2"},
         {"two breaks", "a\r\n\r\nbc", "a<P><P>bc"},
         {"break at the end", "ab\r\n", "ab"},
-        {"one character after the break", "ab\r\nc", "ab<P>c"},
+        {"one character after the break", "ab\r\nc", "abc"},
+        {"one accented character after the break", "ab\r\n\xC3\xA9", "ab\xC3\xA9"},
+        {"two characters, one accented, after the break", "ab\r\n\xC3\xA9x", "ab<P>\xC3\xA9x"},
         {"lone CR and LF stay", "a\rb\nc", "a\rb\nc"},
         {"two breaks at the end", "ab\r\n\r\n", "ab<P>"},
+        {"two breaks before one last character", "ab\r\n\r\nc", "ab<P>c"},
+        {"only a break", "\r\n", ""},
         {"over 32,767 characters", std::string(40000, 'x') + "\r\nyz", std::string(40000, 'x') + "<P>yz"},
     };
     for (const Row& r : rows) {

@@ -144,6 +144,37 @@ TEST_F(ParamsTest, ItemPartCounterStartsAtOneAndCanBeReset)
     EXPECT_EQ(p.takeComponentVersion("Leg' OR '1'='1"), 2);
 }
 
+TEST_F(ParamsTest, ComponentCountersNeverTakeASystemRow)
+{
+    struct Row {
+        const char* name;
+        bool system;
+    };
+    const Row rows[] = {
+        {"DBversion", true},         {"dbversion", true},       {"CatalogueTitle", true},
+        {"WordID", true},            {"CompNumber", true},      {"MapNumber", true},
+        {"FTPHostID", true},         {"jpgmatthumbqual", true}, {"JpgExtraLargeX", true},
+        {"RangeTableForKwdSearchSet", true},
+        {"R00", true},               {"R01", true},             {"r0a.01", true},
+        {"R01.0A.ZZ", true},         {"Seat", false},           {"Shade", false},
+        {"DBversion 2", false},      {"Rim", true},             {"Rail", false},
+        {"R", false},                {"R0", false},             {"R01.", false},
+        {"R01.0", false},            {"R01-02", false},         {"00_1A", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(isSystemParameter(r.name), r.system);
+    }
+
+    // The counter itself refuses such a name and leaves the row alone.
+    Params p(open());
+    p.setInt("DBversion", 2);
+    EXPECT_THROW(p.takeComponentVersion("DBversion"), std::invalid_argument);
+    EXPECT_THROW(p.takeComponentVersion("R01"), std::invalid_argument);
+    EXPECT_EQ(p.intValue("DBversion"), 2);
+    EXPECT_FALSE(p.exists("R01"));
+}
+
 TEST_F(ParamsTest, SettingsTakeTheirDefaultsUntilWritten)
 {
     Params p(open());
