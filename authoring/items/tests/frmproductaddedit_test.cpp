@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -32,6 +33,7 @@
 #include "authoring/items/tests/categoryrowheld.h"
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/items/tests/whenmodal.h"
+#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
@@ -1068,6 +1070,55 @@ TEST_F(ItemEditor, AMovieNameMustStayInTheCategoryDirectory)
     pick(w, 1);
     EXPECT_TRUE(w.ActiveMovie1->FileName().isEmpty());
     EXPECT_EQ(w.grpMovies->title(), "");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A stored movie shown in the editor waits for Play (the editor switches
+// AutoStart off), plays, and stops at Stop and when the movie page goes.
+TEST_F(ItemEditor, AMoviePlaysAtPlayAndStopsAtStop)
+{
+    const std::int32_t film = stored("a film", "KW0001", 3000);
+    addRow("tblMovieFile", {{"ProductID", film}, {"FileName", "KW0001.avi"}});
+    // A minute at ten frames a second: it cannot end while the test looks.
+    paths::writeFileAtomically("C:\\Cat\\Lamps\\KW0001.avi", testing::mjpegAvi(64, 48, 600));
+    frmProductAddEdit& w = editor();
+    w.SelItem = film;
+    w.Show();
+    settle();
+    ASSERT_EQ(w.TypeSel, 7);
+    ASSERT_TRUE(w.ActiveMovie1->isVisible());
+    auto* play = w.ActiveMovie1->findChild<QPushButton*>("cmdPlay");
+    auto* stop = w.ActiveMovie1->findChild<QPushButton*>("cmdStop");
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(w.ActiveMovie1->player(), nullptr);
+    QMediaPlayer& media = *w.ActiveMovie1->player();
+    ASSERT_TRUE(orv::testing::waitFor([&] {
+        return media.mediaStatus() == QMediaPlayer::LoadedMedia || media.error() != QMediaPlayer::NoError;
+    }));
+    ASSERT_EQ(media.error(), QMediaPlayer::NoError) << media.errorString().toStdString();
+    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "no start without Play";
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    orv::testing::expectReadable(w, "movie ready to play");
+    w.grab().save("/tmp/items-movie.png");
+
+    play->click();
+    ASSERT_TRUE(orv::testing::waitFor([&] { return media.playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    stop->click();
+    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    play->click();
+    ASSERT_TRUE(orv::testing::waitFor([&] { return media.playbackState() == QMediaPlayer::PlayingState; }));
+    w.grpMovies->hide();
+    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "a hidden movie plays nothing";
+    w.grpMovies->show();
+    w.ActiveMovie1->Open(QString());
+    EXPECT_FALSE(play->isEnabled()) << "the file is let go";
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
