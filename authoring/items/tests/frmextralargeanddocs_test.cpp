@@ -15,6 +15,7 @@
 #include "authoring/items/directorylist.h"
 #include "authoring/items/documentview.h"
 #include "authoring/items/mediatransport.h"
+#include "authoring/items/tests/mediachecks.h"
 #include "authoring/items/soundplayer.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/paths/paths.h"
@@ -189,33 +190,12 @@ TEST_F(Preview, ASoundPlaysAtPlayAndStopsAtStop)
     auto& w = showing(path, true);
     ASSERT_NE(w.MediaPlayer1->player(), nullptr);
     QMediaPlayer& media = *w.MediaPlayer1->player();
-    auto* play = w.MediaPlayer1->findChild<QPushButton*>("cmdPlay");
-    auto* stop = w.MediaPlayer1->findChild<QPushButton*>("cmdStop");
-    ASSERT_NE(play, nullptr);
-    ASSERT_NE(stop, nullptr);
     EXPECT_EQ(media.source().toLocalFile().toStdString(), paths::toNative(path));
-    ASSERT_TRUE(orv::testing::waitFor([&] {
-        return media.mediaStatus() == QMediaPlayer::LoadedMedia || media.error() != QMediaPlayer::NoError;
-    }));
-    EXPECT_EQ(media.error(), QMediaPlayer::NoError) << media.errorString().toStdString();
-    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "no start without Play";
-    EXPECT_TRUE(play->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
+    ASSERT_TRUE(testing::opened(media));
     orv::testing::expectReadable(w, "sound ready to play");
     w.grab().save("/tmp/items-sound.png");
-
-    play->click();
-    ASSERT_TRUE(orv::testing::waitFor([&] { return media.playbackState() == QMediaPlayer::PlayingState; }));
-    EXPECT_FALSE(play->isEnabled());
-    EXPECT_TRUE(stop->isEnabled());
-
-    stop->click();
-    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState);
-    EXPECT_TRUE(play->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
-
-    play->click();
-    ASSERT_TRUE(orv::testing::waitFor([&] { return media.playbackState() == QMediaPlayer::PlayingState; }));
+    ASSERT_EQ(w.MediaPlayer1->findChild<QPushButton*>("cmdPlay"), w.MediaPlayer1->transport()->playButton());
+    testing::expectPlayAndStop(*w.MediaPlayer1->transport(), media);
     w.cmdExit->click();
     EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "a closed window plays nothing";
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();

@@ -30,10 +30,10 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/itemeditorfixture.h"
+#include "authoring/items/tests/mediachecks.h"
 #include "authoring/items/tests/categoryrowheld.h"
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/items/tests/whenmodal.h"
-#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
@@ -1087,38 +1087,18 @@ TEST_F(ItemEditor, AMoviePlaysAtPlayAndStopsAtStop)
     settle();
     ASSERT_EQ(w.TypeSel, 7);
     ASSERT_TRUE(w.ActiveMovie1->isVisible());
-    auto* play = w.ActiveMovie1->findChild<QPushButton*>("cmdPlay");
-    auto* stop = w.ActiveMovie1->findChild<QPushButton*>("cmdStop");
-    ASSERT_NE(play, nullptr);
-    ASSERT_NE(stop, nullptr);
     ASSERT_NE(w.ActiveMovie1->player(), nullptr);
     QMediaPlayer& media = *w.ActiveMovie1->player();
-    ASSERT_TRUE(orv::testing::waitFor([&] {
-        return media.mediaStatus() == QMediaPlayer::LoadedMedia || media.error() != QMediaPlayer::NoError;
-    }));
-    ASSERT_EQ(media.error(), QMediaPlayer::NoError) << media.errorString().toStdString();
-    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "no start without Play";
-    EXPECT_TRUE(play->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
+    ASSERT_TRUE(testing::opened(media));
     orv::testing::expectReadable(w, "movie ready to play");
     w.grab().save("/tmp/items-movie.png");
-
-    play->click();
-    ASSERT_TRUE(orv::testing::waitFor([&] { return media.playbackState() == QMediaPlayer::PlayingState; }));
-    EXPECT_FALSE(play->isEnabled());
-    EXPECT_TRUE(stop->isEnabled());
-    stop->click();
-    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState);
-    EXPECT_TRUE(play->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
-
-    play->click();
-    ASSERT_TRUE(orv::testing::waitFor([&] { return media.playbackState() == QMediaPlayer::PlayingState; }));
+    ASSERT_EQ(w.ActiveMovie1->findChild<QPushButton*>("cmdPlay"), w.ActiveMovie1->transport()->playButton());
+    testing::expectPlayAndStop(*w.ActiveMovie1->transport(), media);
     w.grpMovies->hide();
     EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "a hidden movie plays nothing";
     w.grpMovies->show();
     w.ActiveMovie1->Open(QString());
-    EXPECT_FALSE(play->isEnabled()) << "the file is let go";
+    EXPECT_FALSE(w.ActiveMovie1->transport()->playButton()->isEnabled()) << "the file is let go";
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
