@@ -252,7 +252,7 @@ TEST_F(SearchWindow, SwitchingModesLeavesNoStaleSummary)
         for (const QString& text : {strip().m_partNoText->text(), strip().m_priceText->text(),
                                     strip().m_unitsText->text(), strip().m_datesText->text(),
                                     window->rightPane()->m_description->findChild<QPlainTextEdit*>("id1016")->toPlainText()})
-            EXPECT_EQ(text, "");
+            EXPECT_EQ(text.toStdString(), "");
         EXPECT_FALSE(strip().m_documentsButton->isEnabled());
         EXPECT_FALSE(strip().m_gotoButton->isEnabled());
         EXPECT_FALSE(viewMode().m_openItemButton->isEnabled());
