@@ -295,10 +295,9 @@ TEST_F(SearchWindow, ASelectedWordSaysHowToAddIt)
     search().searchButton()->click();
     EXPECT_EQ(search().queryBox()->toPlainText(), "chair") << "Search adds no word";
     EXPECT_EQ(search().resultLabel()->text(), "Select a word to refine the search");
+    ASSERT_GT(search().styleWords()->count(), 0);
     search().styleWords()->setCurrentRow(0);
-    if (search().styleWords()->count() > 0) {
-        EXPECT_EQ(search().resultLabel()->text(), CSearchPane::WordChosenHint);
-    }
+    EXPECT_EQ(search().resultLabel()->text(), CSearchPane::WordChosenHint) << "a style word too";
 
     search().areaChoice()->click();
     search().areaWords()->setCurrentRow(2);
