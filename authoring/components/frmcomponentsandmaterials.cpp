@@ -72,10 +72,17 @@ using core::str;
 
 namespace {
 
-constexpr int WidthTwips = 9090;
+// The two halves end at 9030; a column right of them holds the tab strip
+// (upright, beside the material side it switches), the local check buttons,
+// the list of the materials' library names and the caption of the selected
+// tab, so that each of them is in view.
+constexpr int WidthTwips = 11565;
 constexpr int LoadedHeightTwips = 8625;
 constexpr int ModeEndHeightTwips = 8610;
 constexpr int WalkHeightTwips = 9525;
+// The bottom of the check row: its panels show only at a height that holds
+// them whole.
+constexpr int CheckRowBottomTwips = 8250 + 915;
 constexpr int ComponentHelp = 5250;
 // A thumbnail larger than this either way is offered for reduction.
 constexpr int ThumbnailLimit = 180;
@@ -331,20 +338,26 @@ void frmComponentsAndMaterials::buildControls()
     buildComponentSide();
     buildMaterialSide();
 
-    // Out of view: the local check buttons, the name list and the tab strip.
+    // The column right of the two halves.
     SSPanel3 = at(group(this, "SSPanel3", "Local Check Buttons"), 9390, 240, 2085, 2805);
     cmdCheckComps = at(button(SSPanel3, "cmdCheckComps", "Check Component Details"), 60, 360, 1965, 450);
     cmdCheckMatImages = at(button(SSPanel3, "cmdCheckMatImages", "Check Images"), 60, 900, 1965, 450);
     cmdChkMatKwding = at(button(SSPanel3, "cmdChkMatKwding", "Check Material kwds."), 60, 1440, 1965, 450);
     lstMaterials = at(list(this, "lstMaterials", "list of available materials"), 9510, 3180, 1500, 1500);
+    // Upright between the material side and the column: its captions are
+    // too long for any row of the window.
     TabMatAndCompSel = named(new QTabBar(this), "TabMatAndCompSel");
+    TabMatAndCompSel->setShape(QTabBar::RoundedEast);
     TabMatAndCompSel->setExpanding(false);
     TabMatAndCompSel->addTab(QStringLiteral("            Materials For Components            "));
     TabMatAndCompSel->addTab(QStringLiteral("     Alternative Product for Component"));
-    TabMatAndCompSel->move(ui::windowPixels(360), ui::windowPixels(10440));
+    TabMatAndCompSel->move(ui::windowPixels(9045), ui::windowPixels(240));
     TabMatAndCompSel->resize(TabMatAndCompSel->sizeHint());
-    lblDefinedAs = at(label(this, "lblDefinedAs", "Goes Under Tab At Runtime"), 4725, 0, 4200, 255);
-    ui::markStacked(*lblDefinedAs);
+    // Where the selected tab is told while the strip is hidden.
+    lblDefinedAs = at(label(this, "lblDefinedAs", "Goes Under Tab At Runtime"), 9390, 4800, 2085, 675);
+    lblDefinedAs->setWordWrap(true);
+    lblDefinedAs->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblDefinedAs->setFrameShape(QFrame::Box);
     TempImageHolder = label(this, "TempImageHolder");
     TempImageHolder->hide();
 
@@ -440,8 +453,6 @@ void frmComponentsAndMaterials::buildComponentSide()
 void frmComponentsAndMaterials::buildMaterialSide()
 {
     grp0CompMatAddDelOpt = at(panel(this, "grp0CompMatAddDelOpt"), 4500, 0, 4485, 435);
-    // It covers lblDefinedAs, which lies under it.
-    grp0CompMatAddDelOpt->setAutoFillBackground(true);
     QWidget* bar = grp0CompMatAddDelOpt;
     cmdNewMat = at(picture(bar, "cmdNewMat", QStyle::SP_FileIcon, "add new material for assigning to component(s)"),
                    45, 30, 450, 375);
@@ -555,7 +566,9 @@ void frmComponentsAndMaterials::buildMaterialSide()
 
     // The alternative-product panel lies over the material side when its
     // tab is chosen.
-    grpAlternativeComponents = at(group(this, "grpAlternativeComponents", "Any Product In Range"), 4725, 420, 6525, 7065);
+    // It ends with the material side, clear of the tab strip that switches
+    // it away again.
+    grpAlternativeComponents = at(group(this, "grpAlternativeComponents", "Any Product In Range"), 4725, 420, 4305, 7065);
     ui::markStacked(*grpAlternativeComponents);
     grpAlternativeComponents->setAutoFillBackground(true);
     // One box per category level, each below the one above it.
@@ -564,8 +577,6 @@ void frmComponentsAndMaterials::buildMaterialSide()
         cmdRangeSel[k] = at(named(new QComboBox(grpAlternativeComponents), name.c_str()), 60, 300 + 300 * k, 2100, 285);
     }
     cmbManuSel = at(named(new QComboBox(grpAlternativeComponents), "cmbManuSel"), 2220, 300, 2100, 420);
-    // Only the part left of the window's edge is in view: everything the
-    // author works with lies in its first 4300 twips.
     lstProducts = at(list(grpAlternativeComponents, "lstProducts"), 2220, 300, 2040, 1260);
     cmdUseRange = at(button(grpAlternativeComponents, "cmdUseRange", "Use All In Range"), 2220, 1620, 2040, 345);
     cmdUseProducts =
@@ -739,6 +750,8 @@ void frmComponentsAndMaterials::connectHandlers()
 void frmComponentsAndMaterials::setHeightTwips(int twips)
 {
     setFixedSize(ui::windowPixels(WidthTwips, twips));
+    grp0CheckCompDet->setVisible(twips >= CheckRowBottomTwips);
+    grp0CheckMatImageKeyd->setVisible(twips >= CheckRowBottomTwips);
 }
 
 void frmComponentsAndMaterials::Form_Load()
@@ -748,10 +761,8 @@ void frmComponentsAndMaterials::Form_Load()
     grpAlternativeComponents->move(ui::windowPixels(4725), ui::windowPixels(420));
     grpAlternativeComponents->hide();
     grpMatDefs->show();
-    lblDefinedAs->move(ui::windowPixels(4725), 0);
     lblDefinedAs->show();
     lblDefinedAs->setText(TabMatAndCompSel->tabText(TabMatAndCompSel->currentIndex()));
-    lblDefinedAs->lower();
     HasSmallMat = false;
     for (QWidget* w : {static_cast<QWidget*>(cmdNextCompWord), static_cast<QWidget*>(cmdNextComp),
                        static_cast<QWidget*>(cmdCancelKwdChecksComp), static_cast<QWidget*>(cmdNextMatKwd),
@@ -1016,6 +1027,8 @@ void frmComponentsAndMaterials::cmdCancelKwdChecksComp_Click()
     } else if (!LocalCheck && !cmdNextComp->isHidden()) {
         setHeightTwips(ModeEndHeightTwips);
         core::CancelMainWindowChecks();
+    } else if (LocalCheck) {
+        setHeightTwips(ModeEndHeightTwips);
     }
     for (QWidget* b : {static_cast<QWidget*>(cmdCancelKwdChecksComp), static_cast<QWidget*>(cmdNextCompWord),
                        static_cast<QWidget*>(cmdNextComp)})
@@ -1034,6 +1047,8 @@ void frmComponentsAndMaterials::cmdCancelKwdChecksMat_Click()
     } else if ((!cmdNextMissing->isHidden() || !cmdNextImageProb->isHidden()) && !LocalCheck) {
         setHeightTwips(ModeEndHeightTwips);
         core::CancelMainWindowChecks();
+    } else if (LocalCheck) {
+        setHeightTwips(ModeEndHeightTwips);
     }
     for (QWidget* b : {static_cast<QWidget*>(cmdCancelKwdChecksMat), static_cast<QWidget*>(cmdNextMatKwd),
                        static_cast<QWidget*>(cmdNextMissing), static_cast<QWidget*>(cmdNextImageProb)})
@@ -1156,6 +1171,7 @@ bool frmComponentsAndMaterials::DoImageChecks()
 void frmComponentsAndMaterials::checkPassed(const char* localMessage)
 {
     if (LocalCheck) {
+        setHeightTwips(ModeEndHeightTwips);
         ui::msgBox(localMessage);
         return;
     }
@@ -1169,6 +1185,8 @@ void frmComponentsAndMaterials::cmdCheckComps_Click()
     CompCheckPos = 0;
     EnterMode(Mode::ComponentCheck, false);
     LocalCheck = true;
+    // Its Next and Cancel buttons are in the check row.
+    setHeightTwips(WalkHeightTwips);
     cmdNextComp_Click();
 }
 
@@ -1203,6 +1221,7 @@ void frmComponentsAndMaterials::cmdChkMatKwding_Click()
     MatCheckPos = 0;
     EnterMode(Mode::MaterialKeywordCheck, false);
     LocalCheck = true;
+    setHeightTwips(WalkHeightTwips);
     cmdNextMissing_Click();
 }
 
@@ -1225,6 +1244,7 @@ void frmComponentsAndMaterials::cmdCheckMatImages_Click()
         return;
     }
     EnterMode(Mode::ImageCheck, false);
+    setHeightTwips(WalkHeightTwips);
     lstDescription->setCurrentRow(MatCheckPos - 1);
 }
 

@@ -1,5 +1,6 @@
 #include "authoring/items/movieplayer.h"
 
+#include <QHideEvent>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QVideoSink>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "authoring/items/mediatransport.h"
 #include "platform/paths/paths.h"
 
 namespace orv::items {
@@ -14,8 +16,17 @@ namespace orv::items {
 MoviePlayer::MoviePlayer(QWidget* parent) : QWidget(parent)
 {
     setObjectName("ActiveMovie1");
+    // The picture's place, empty until the first movie.
+    screen_ = new QWidget(this);
+    screen_->setObjectName(QStringLiteral("screen"));
+    auto* screenLayout = new QVBoxLayout(screen_);
+    screenLayout->setContentsMargins(0, 0, 0, 0);
+    transport_ = new MediaTransport(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen_, 1);
+    layout->addWidget(transport_);
+    connect(transport_, &MediaTransport::failed, this, &MoviePlayer::Error);
 }
 
 void MoviePlayer::makePlayer()
@@ -23,9 +34,10 @@ void MoviePlayer::makePlayer()
     if (player_)
         return;
     player_ = new QMediaPlayer(this);
-    video_ = new QVideoWidget(this);
-    layout()->addWidget(video_);
+    video_ = new QVideoWidget(screen_);
+    screen_->layout()->addWidget(video_);
     player_->setVideoOutput(video_);
+    transport_->attach(player_);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         switch (status) {
         case QMediaPlayer::NoMedia: emit OpenStateChange(0); break;
@@ -43,8 +55,6 @@ void MoviePlayer::makePlayer()
         default: break;
         }
     });
-    connect(player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error error, const QString& text) { emit Error(static_cast<int>(error), text); });
 }
 
 QSize MoviePlayer::ImageSize() const
@@ -69,22 +79,29 @@ void MoviePlayer::Open(const QString& fileName)
 {
     fileName_ = fileName;
     if (fileName.isEmpty()) {
-        if (player_) {
-            player_->stop();
-            player_->setSource(QUrl());
-        }
+        if (player_)
+            transport_->setSource(QString());
         return;
     }
     makePlayer();
     try {
         const std::string native = paths::toNative(fileName.toStdString());
-        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(native)));
+        transport_->setSource(QString::fromStdString(native));
     } catch (const std::exception& e) {
+        // The movie before must not play in its place.
+        transport_->setSource(QString());
         emit Error(-1, QString::fromStdString(e.what()));
         return;
     }
     if (AutoStart)
-        player_->play();
+        transport_->play();
+}
+
+void MoviePlayer::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        transport_->stop();
+    QWidget::hideEvent(event);
 }
 
 }  // namespace orv::items

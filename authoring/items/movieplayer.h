@@ -9,9 +9,14 @@ class QVideoWidget;
 
 namespace orv::items {
 
+class MediaTransport;
+
 // The item editor's media player ActiveMovie1: a video area over Qt
-// Multimedia. The player is made when the first file is opened, so a window
-// that never plays a movie needs no media back end.
+// Multimedia with play and stop buttons under it. The player is made when
+// the first file is opened, so a window that never plays a movie needs no
+// media back end. Without AutoStart a movie starts only at Play; it stops
+// at Stop or when the player is hidden. A failure of the open file is
+// reported once (Error), however often the back end repeats it.
 class MoviePlayer : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +30,9 @@ public:
     static constexpr int StateOpen = 4;
     // The picture size of the open movie; empty while none is known.
     QSize ImageSize() const;
+    // The player, once a file was opened (nullptr before).
+    QMediaPlayer* player() const { return player_; }
+    MediaTransport* transport() const { return transport_; }
 
     bool AllowChangeDisplaySize = true;
     bool EnableContextMenu = true;
@@ -37,11 +45,16 @@ signals:
     // A failure to open or play: its number and description.
     void Error(int number, const QString& description);
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void makePlayer();
 
     QMediaPlayer* player_ = nullptr;
+    QWidget* screen_ = nullptr;
     QVideoWidget* video_ = nullptr;
+    MediaTransport* transport_ = nullptr;
     QString fileName_;
 };
 

@@ -3,14 +3,18 @@
 #include <QString>
 #include <QWidget>
 
-class QAudioOutput;
 class QMediaPlayer;
 
 namespace orv::items {
 
-// The preview's sound player over Qt Multimedia. The player and its audio
-// output are made when the first file is set, so a window that shows no
-// sound needs no media back end. Setting FileName opens the file.
+class MediaTransport;
+
+// The preview's sound player over Qt Multimedia, with its play and stop
+// buttons. The player is made when the first file is set, so a window that
+// shows no sound needs no media back end. Setting FileName opens the file;
+// the sound starts only at Play and stops at Stop or when the player is
+// hidden. A file the player cannot open or play is reported once, by the
+// player's own words in a message box.
 class SoundPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -20,10 +24,14 @@ public:
     const QString& FileName() const { return fileName_; }
     // The player, once a file was set (nullptr before).
     QMediaPlayer* player() const { return player_; }
+    MediaTransport* transport() const { return transport_; }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QMediaPlayer* player_ = nullptr;
-    QAudioOutput* output_ = nullptr;
+    MediaTransport* transport_ = nullptr;
     QString fileName_;
 };
 

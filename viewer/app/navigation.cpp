@@ -620,11 +620,12 @@ void CViewerApp::ShowTileMessage(int tile, const std::array<std::string, 3>& wor
 
 void CViewerApp::ClearTiles(int from)
 {
-    panes().enableButton(Button::OpenItem, false);
     panes().highlightTile(-1);
     nav_.selectedTile = -1;
-    // The item may belong to hits about to be replaced.
+    // The item may belong to hits about to be replaced; its summary goes
+    // with it.
     nav_.selectedItem = nullptr;
+    clearSelectedItem();
     for (int t = std::max(from, 0); t < TilesPerPage; ++t) {
         panes().setTileCaption(t, "");
         panes().clearPicture(tileTarget(t));
@@ -662,8 +663,13 @@ void CViewerApp::SelectTile(int tile)
         return;
     }
     panes().highlightTile(-1);
-    panes().enableButton(Button::OpenItem, false);
     nav_.selectedTile = -1;
+    clearSelectedItem();
+}
+
+void CViewerApp::clearSelectedItem()
+{
+    panes().enableButton(Button::OpenItem, false);
     // Goto Range too: it acts on the selected item, and there is none.
     for (Button b : {Button::ItemDocuments, Button::ItemSounds, Button::ItemDownloads, Button::ExtraLarge,
                      Button::GotoRange})

@@ -78,7 +78,7 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
     outcome.Words.clear();
 
     if (shown.isError) {
-        panes().showSearchResult(shown.label, mode);
+        panes().showSearchResult(shown.label, mode, false);
         if (shown.fillWordLists)
             panes().showWordList(WordListId::Area);
         else
@@ -86,7 +86,7 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
     } else {
         if (shown.fillWordLists)
             panes().showWordList(WordListId::Area);
-        panes().showSearchResult(shown.label, mode);
+        panes().showSearchResult(shown.label, mode, shown.fillWordLists);
     }
 }
 

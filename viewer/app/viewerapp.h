@@ -276,6 +276,10 @@ private:
     ViewerPanes& panes() const;
     CCategory* chosenCategory(int level) const;
     void closeItemPage();
+    // No item selected: the open-item and item buttons disabled, the item
+    // summary (Goto Range strip and description) empty, so nothing of an
+    // item that left the tiles stays in view.
+    void clearSelectedItem();
     void showPictureOrWords(PictureTarget target, const std::string& path, int fitMode);
     // root + folder + "\" + name, with the name kept inside the folder;
     // nothing (and "Couldn't Open" with the path) when it would leave it.

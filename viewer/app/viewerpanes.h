@@ -179,8 +179,10 @@ public:
     virtual void setChoiceName(const std::string& name) = 0;
 
     // ---- Search pane -----------------------------------------------------------
-    // resultMode: searchtext.h's ResultMode.
-    virtual void showSearchResult(const std::string& label, int resultMode) = 0;
+    // resultMode: searchtext.h's ResultMode. `refineWords`: the word lists
+    // hold words the user adds to the query by a double click (not the
+    // unknown words of an error).
+    virtual void showSearchResult(const std::string& label, int resultMode, bool refineWords) = 0;
     virtual void showSearchHelp(const std::string& text) = 0;
     virtual void fillWordList(WordListId list, const std::vector<std::string>& words) = 0;
     // Shows that list, hides the other.

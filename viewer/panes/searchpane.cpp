@@ -66,6 +66,8 @@ CSearchPane::CSearchPane(QWidget* parent, CViewerApp& app) : Pane(parent, "CSear
     connect(refine_, &QPushButton::clicked, this, [this] { OnRefine(); });
     connect(areaWords_, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkAreaWords(); });
     connect(styleWords_, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkStyleWords(); });
+    connect(areaWords_, &QListWidget::itemSelectionChanged, this, [this] { onWordSelected(areaWords_); });
+    connect(styleWords_, &QListWidget::itemSelectionChanged, this, [this] { onWordSelected(styleWords_); });
     connect(areaChoice_, &QRadioButton::clicked, this, [this] { OnAreaChoice(); });
     connect(styleChoice_, &QRadioButton::clicked, this, [this] { OnStyleChoice(); });
 }
@@ -134,6 +136,14 @@ void CSearchPane::refineWith(QListWidget* list)
     run(request.boxText, request.query);
 }
 
+void CSearchPane::onWordSelected(QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    if (!refineWords_ || !item || !item->isSelected() || !label_->isVisibleTo(this))
+        return;
+    label_->setText(QString::fromLatin1(WordChosenHint));
+}
+
 void CSearchPane::run(const std::string& boxText, const std::string& query)
 {
     query_->setPlainText(QString::fromStdString(boxText));
@@ -152,8 +162,9 @@ void CSearchPane::OnStyleChoice()
     styleWords_->show();
 }
 
-void CSearchPane::ShowSearchResult(const QString& label, int resultMode)
+void CSearchPane::ShowSearchResult(const QString& label, int resultMode, bool refineWords)
 {
+    refineWords_ = refineWords;
     help_->hide();
     if (resultMode == BothChoicesMode) {
         // Between the two choices; a label too long for one line there

@@ -9,6 +9,10 @@
 //
 // The catalogue box is placed and stays hidden and empty: searches always
 // run on the search database of the root.
+//
+// A word selected in a list of refine words is not searched for until it
+// is double-clicked (Search and Refine run the query box as it stands), so
+// the label then says so: WordChosenHint.
 
 #include <string>
 #include <vector>
@@ -39,8 +43,11 @@ public:
 
     // resultMode: 0 the area words list, 1 the Area and Style choices with
     // the style words list, 2 no list. An empty label hides the label, the
-    // help box and both lists.
-    void ShowSearchResult(const QString& label, int resultMode);
+    // help box and both lists. `refineWords`: the lists hold words that a
+    // double click adds to the query.
+    void ShowSearchResult(const QString& label, int resultMode, bool refineWords);
+    // What the label says once a refine word is selected.
+    static constexpr const char* WordChosenHint = "Double-click the word to add it to the search";
     // `text` as shown: lines end in "\n".
     void ShowSearchHelp(const QString& text);
     void FillWordList(QListWidget* list, const std::vector<std::string>& words);
@@ -60,6 +67,8 @@ public:
 
 private:
     void refineWith(QListWidget* list);
+    // A word selected in `list` by the user.
+    void onWordSelected(QListWidget* list);
     // Runs `query`, with `boxText` written back into the query box first.
     void run(const std::string& boxText, const std::string& query);
 
@@ -74,6 +83,7 @@ private:
     QRadioButton* styleChoice_ = nullptr;
     QPushButton* search_ = nullptr;
     QPushButton* refine_ = nullptr;
+    bool refineWords_ = false;
 };
 
 }  // namespace orv::viewer

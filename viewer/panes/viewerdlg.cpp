@@ -605,9 +605,9 @@ void CViewerDlg::setChoiceName(const std::string& name)
 
 // ---- ViewerPanes: search pane ------------------------------------------------------------------
 
-void CViewerDlg::showSearchResult(const std::string& label, int resultMode)
+void CViewerDlg::showSearchResult(const std::string& label, int resultMode, bool refineWords)
 {
-    m_leftPane->m_search->ShowSearchResult(QString::fromStdString(label), resultMode);
+    m_leftPane->m_search->ShowSearchResult(QString::fromStdString(label), resultMode, refineWords);
 }
 
 void CViewerDlg::showSearchHelp(const std::string& text)

@@ -146,7 +146,7 @@ public:
     void fillComponentList(const std::vector<std::string>& names) override;
     void highlightChoice(int tile) override;
     void setChoiceName(const std::string& name) override;
-    void showSearchResult(const std::string& label, int resultMode) override;
+    void showSearchResult(const std::string& label, int resultMode, bool refineWords) override;
     void showSearchHelp(const std::string& text) override;
     void fillWordList(WordListId list, const std::vector<std::string>& words) override;
     void showWordList(WordListId list) override;

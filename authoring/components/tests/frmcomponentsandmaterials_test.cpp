@@ -33,6 +33,38 @@
 namespace orv::components {
 namespace {
 
+// Every shown control lies whole inside the control that holds it, so none
+// is out of the window or cut at its edge (the readability check does not
+// measure a control against its parent). Qt's own inner widgets are left
+// out.
+void collectOutOfView(const QWidget& parent, QStringList& problems)
+{
+    for (QObject* child : parent.children()) {
+        auto* c = qobject_cast<const QWidget*>(child);
+        if (!c || c->isWindow() || !c->isVisible() || c->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (!parent.rect().contains(c->geometry()))
+            problems << QStringLiteral("%1 at %2,%3 %4x%5 is not whole inside %6x%7")
+                            .arg(orv::testing::widgetPath(*c))
+                            .arg(c->x())
+                            .arg(c->y())
+                            .arg(c->width())
+                            .arg(c->height())
+                            .arg(parent.width())
+                            .arg(parent.height());
+        collectOutOfView(*c, problems);
+    }
+}
+
+// Readable, and every control in view.
+void expectLaidOut(QWidget& window, const char* state)
+{
+    orv::testing::expectReadable(window, state);
+    QStringList problems;
+    collectOutOfView(window, problems);
+    EXPECT_TRUE(problems.isEmpty()) << "state: " << state << "\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
+}
+
 using Texts = std::vector<std::string>;
 using ui::Answer;
 
@@ -126,7 +158,7 @@ TEST_F(ComponentsWindow, PanelsAtTheirPlacesAndReadable)
     component(top, 1, "Door");
     bitmapMaterial(40, "00_0001");
     open();
-    EXPECT_EQ(w->size(), ui::windowPixels(9090, 8625));
+    EXPECT_EQ(w->size(), ui::windowPixels(11565, 8625));
     struct Row { const char* name; int left, top, width, height; };
     const Row rows[] = {
         {"grp0CompAddDelHelp", 0, 0, 4485, 435},      {"grp0CompEditGroupCat", 0, 450, 4485, 3855},
@@ -134,8 +166,8 @@ TEST_F(ComponentsWindow, PanelsAtTheirPlacesAndReadable)
         {"grp0CheckCompDet", 0, 8250, 4485, 915},     {"grp0CompMatAddDelOpt", 4500, 0, 4485, 435},
         {"grpMatDefs", 4500, 450, 4485, 3855},        {"grp0CompMat", 4500, 4320, 4485, 2145},
         {"grpCompMatKey", 4500, 6480, 2415, 1755},    {"grpAutoVisMat", 6930, 6480, 2085, 1755},
-        {"grp0CheckMatImageKeyd", 4500, 8250, 4530, 915}, {"grpAlternativeComponents", 4725, 420, 6525, 7065},
-        {"SSPanel3", 9390, 240, 2085, 2805},
+        {"grp0CheckMatImageKeyd", 4500, 8250, 4530, 915}, {"grpAlternativeComponents", 4725, 420, 4305, 7065},
+        {"SSPanel3", 9390, 240, 2085, 2805},          {"lblDefinedAs", 9390, 4800, 2085, 675},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -147,12 +179,12 @@ TEST_F(ComponentsWindow, PanelsAtTheirPlacesAndReadable)
     EXPECT_TRUE(c<QWidget>("grpAlternativeComponents")->isHidden());
     EXPECT_TRUE(c<QWidget>("grpAutoVisMat")->isHidden());
     EXPECT_EQ(w->windowTitle(), "Kitchen Catalogue");
-    orv::testing::expectReadable(*w, "view");
+    expectLaidOut(*w, "view");
     w->grab().save("/tmp/comp_view.png");
 
     selectMaterial(0);
     press("cmdEdit");
-    orv::testing::expectReadable(*w, "material edit");
+    expectLaidOut(*w, "material edit");
     c<QRadioButton>("Opt_Colour")->setChecked(true);  // asks; No by default
     prompter.clear();
     EXPECT_TRUE(enabled("cmdCancelEdit"));
@@ -160,17 +192,17 @@ TEST_F(ComponentsWindow, PanelsAtTheirPlacesAndReadable)
     EXPECT_FALSE(enabled("cmdCancelEdit"));
     EXPECT_TRUE(enabled("cmdNewMat"));
     press("cmdAddComponent");
-    orv::testing::expectReadable(*w, "component add");
+    expectLaidOut(*w, "component add");
     press("cmdNewMat");
     EXPECT_TRUE(w->NewRec);
     EXPECT_EQ(c<QLabel>("lblLibraryName")->text(), "");
     c<QRadioButton>("Opt_Colour")->setChecked(true);
     EXPECT_FALSE(c<QWidget>("grpColour")->isHidden());
-    orv::testing::expectReadable(*w, "new colour material");
+    expectLaidOut(*w, "new colour material");
     w->grab().save("/tmp/comp_colour.png");
     w->EnterMode(frmComponentsAndMaterials::Mode::ComponentCheck, true);
     EXPECT_EQ(w->height(), ui::windowPixels(9525));
-    orv::testing::expectReadable(*w, "component check from the walk");
+    expectLaidOut(*w, "component check from the walk");
     w->grab().save("/tmp/comp_check.png");
     w->EndMode(frmComponentsAndMaterials::Mode::ComponentCheck, true);
     EXPECT_EQ(w->height(), ui::windowPixels(8610));
@@ -837,7 +869,7 @@ TEST_F(ComponentChoicesWindow, OnlyCommonMaterialsListedAndAddingOffersWhereMiss
     EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Ash", "Birch"}));
     tick("lst_Available_Components", 1);
     EXPECT_EQ(rowsOf("lst_Materials_for_Component"), Texts{"Birch"});
-    orv::testing::expectReadable(*w, "two components ticked");
+    expectLaidOut(*w, "two components ticked");
 
     selectMaterial(0);  // Ash
     ASSERT_EQ(box("txt_Short_Desc")->text(), "Ash");
@@ -925,7 +957,7 @@ TEST_F(ComponentChoicesWindow, DefaultMovesAndRemovingItShowsNone)
     EXPECT_EQ(marks(5), "000");
     EXPECT_EQ(marks(6), "000");
     EXPECT_EQ(marks(7), "111");
-    orv::testing::expectReadable(*w, "default assigned");
+    expectLaidOut(*w, "default assigned");
 
     press("Cmd_RemoveMaterial");  // Birch is still the ticked one
     EXPECT_EQ(rowsOf("lst_DefaultMaterials"), Texts{"(None)"});
@@ -962,7 +994,8 @@ TEST_F(ComponentChoicesWindow, TabLocksToTheFirstKindAndLostChoicesAreTold)
     tick("lst_Available_Components", 0);
     EXPECT_FALSE(strip->isHidden());
     EXPECT_TRUE(defined->isHidden());
-    orv::testing::expectReadable(*w, "undefined component");
+    expectLaidOut(*w, "undefined component");
+    w->grab().save("/tmp/comp_undefined.png");
     selectMaterial(0);
     press("Cmd_AddToList");
     EXPECT_TRUE(strip->isHidden());
@@ -981,7 +1014,7 @@ TEST_F(ComponentChoicesWindow, TabLocksToTheFirstKindAndLostChoicesAreTold)
     EXPECT_EQ(strip->currentIndex(), 1);
     EXPECT_EQ(defined->text(), strip->tabText(1));
     EXPECT_TRUE(w->TabClick);
-    orv::testing::expectReadable(*w, "alternatives of a component");
+    expectLaidOut(*w, "alternatives of a component");
 
     // Both ticked: one offers materials, one not, so nothing is common.
     tick("lst_Available_Components", 0);
@@ -1018,7 +1051,8 @@ TEST_F(AlternativesWindow, ProductWordIsAddedOnceAndSharedByComponents)
     schema::Params(db).setInt("ChoiceNumber", 70);
     open();
     onSecondTab(0);
-    orv::testing::expectReadable(*w, "second tab");
+    expectLaidOut(*w, "second tab");
+    w->grab().save("/tmp/comp_second_tab.png");
 
     // Nothing typed, nothing selected: nothing changes.
     press("cmdSetWord");
@@ -1076,7 +1110,7 @@ TEST_F(AlternativesWindow, CategoriesAndItemsAreOfferedFromTheBoxes)
 
     rangeBox(1)->setCurrentIndex(0);  // Fronts
     EXPECT_EQ(rowsOf("lstProducts"), (Texts{"OAK-1", "ASH-1", "ELM-1"}));
-    orv::testing::expectReadable(*w, "items of a category");
+    expectLaidOut(*w, "items of a category");
     tick("lstProducts", 0);
     press("cmdUseProducts");
     for (int r : {0, 1, 2})
@@ -1367,7 +1401,7 @@ TEST_F(ChecksWindow, ComponentCheckStopsAtEachFailingComponent)
     EXPECT_EQ(ticked(), Texts{"Bare"});
     EXPECT_EQ(selected("lst_Available_Components"), "Bare");
     EXPECT_EQ(errors(), "No Component Keyword\r\nNo Materials for Component");
-    orv::testing::expectReadable(*w, "component check of the walk");
+    expectLaidOut(*w, "component check of the walk");
     w->grab().save("/tmp/comp_check_errors.png");
 
     const std::vector<std::pair<std::string, std::string>> stops = {
@@ -1438,7 +1472,8 @@ TEST_F(ChecksWindow, DeletingAMaterialAboveThePositionSkipsNone)
     open();
     press("cmdChkMatKwding");
     EXPECT_EQ(selected("lstDescription"), "Ash");
-    orv::testing::expectReadable(*w, "material keyword check");
+    EXPECT_EQ(w->height(), ui::windowPixels(9525)) << "the check row with Next in view";
+    expectLaidOut(*w, "material keyword check");
 
     // Ash goes; Birch, now first, is the next one without keywords.
     press("cmdEdit");
@@ -1450,6 +1485,9 @@ TEST_F(ChecksWindow, DeletingAMaterialAboveThePositionSkipsNone)
     press("cmdNextMissing");
     EXPECT_EQ(prompter.messageTexts(), Texts{"Check For Keywords Complete"});
     EXPECT_FALSE(c<QWidget>("cmdChkMatKwding")->isHidden());
+    EXPECT_EQ(w->height(), ui::windowPixels(8610));
+    EXPECT_TRUE(c<QWidget>("grp0CheckMatImageKeyd")->isHidden()) << "no check row cut at the window's edge";
+    expectLaidOut(*w, "local check ended");
     expectAllScripted();
 }
 
@@ -1483,7 +1521,7 @@ TEST_F(ChecksWindow, WalkMaterialChecksShowTheFailingMaterialAndCancelTheWalk)
     w->chkShowMatImageProblems();
     EXPECT_EQ(list("lstDescription")->currentRow(), 1);
     EXPECT_FALSE(c<QWidget>("cmdNextImageProb")->isHidden());
-    orv::testing::expectReadable(*w, "image check of the walk");
+    expectLaidOut(*w, "image check of the walk");
     temp.write("Cat/maps/00_0002.jpg", image::testing::quartersJpeg(20, 20));
     temp.write("Cat/maps/small/00_0002.jpg", image::testing::quartersJpeg(20, 20));
     press("cmdNextImageProb");  // nothing after it: back to the main window

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -13,9 +14,12 @@
 #include "authoring/core/forms.h"
 #include "authoring/items/directorylist.h"
 #include "authoring/items/documentview.h"
+#include "authoring/items/mediatransport.h"
+#include "authoring/items/tests/mediachecks.h"
 #include "authoring/items/soundplayer.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/silentwav.h"
 #include "platform/ui/units.h"
@@ -176,36 +180,56 @@ TEST_F(Preview, UseConfirmsAndTheCloseBoxCancels)
     EXPECT_FALSE(w.Result);
 }
 
-// The real player opens a generated WAV file (no sound device needed).
-TEST_F(Preview, TheRealPlayerOpensAWav)
+// A sound shown in the window waits for Play (nothing starts by itself),
+// plays, and stops at Stop and when the window goes; a silent WAV needs no
+// sound device.
+TEST_F(Preview, ASoundPlaysAtPlayAndStopsAtStop)
 {
-    const std::string wav = orv::testing::silentWav(800, 16);
     const std::string path = std::string(Docs) + "\\tone.wav";
-    paths::writeFileAtomically(path, wav);
-
-    SoundPlayer player;
-    player.setFileName(QString::fromStdString(path));
-    ASSERT_NE(player.player(), nullptr);
-    QMediaPlayer& media = *player.player();
-    auto settled = [&media] {
-        return media.mediaStatus() == QMediaPlayer::LoadedMedia || media.mediaStatus() == QMediaPlayer::InvalidMedia ||
-               media.error() != QMediaPlayer::NoError;
-    };
-    if (!settled()) {
-        // Waits for the player's own signals; the timer only ends a hung
-        // player as a failure.
-        QEventLoop loop;
-        QObject::connect(&media, &QMediaPlayer::mediaStatusChanged, &loop, [&] {
-            if (settled())
-                loop.quit();
-        });
-        QObject::connect(&media, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    EXPECT_EQ(media.error(), QMediaPlayer::NoError) << media.errorString().toStdString();
-    EXPECT_EQ(media.mediaStatus(), QMediaPlayer::LoadedMedia);
+    paths::writeFileAtomically(path, orv::testing::silentWav(8000 * 60));  // a minute
+    auto& w = showing(path, true);
+    ASSERT_NE(w.MediaPlayer1->player(), nullptr);
+    QMediaPlayer& media = *w.MediaPlayer1->player();
     EXPECT_EQ(media.source().toLocalFile().toStdString(), paths::toNative(path));
+    ASSERT_TRUE(testing::opened(media));
+    orv::testing::expectReadable(w, "sound ready to play");
+    w.grab().save("/tmp/items-sound.png");
+    ASSERT_EQ(w.MediaPlayer1->findChild<QPushButton*>("cmdPlay"), w.MediaPlayer1->transport()->playButton());
+    testing::expectPlayAndStop(*w.MediaPlayer1->transport(), media);
+    w.cmdExit->click();
+    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "a closed window plays nothing";
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A file the player cannot decode: the player's own words in one message
+// box, however often the back end repeats them and also when Play is tried
+// again; another showing of the file reports it afresh.
+TEST_F(Preview, ASoundThatDoesNotDecodeGivesThePlayersErrorOnce)
+{
+    // A good sound first, so that the player is there to be listened to.
+    const std::string good = std::string(Docs) + "\\tone.wav";
+    paths::writeFileAtomically(good, orv::testing::silentWav(800));
+    auto& w = showing(good, true);
+    QMediaPlayer& media = *w.MediaPlayer1->player();
+    std::vector<std::string> reported;
+    QObject::connect(&media, &QMediaPlayer::errorOccurred,
+                     [&](QMediaPlayer::Error, const QString& text) { reported.push_back(text.toStdString()); });
+
+    const std::string path = std::string(Docs) + "\\broken.wav";
+    paths::writeFileAtomically(path, "This is plain text, not a sound.\r\n");
+    showing(path, true);
+    ASSERT_TRUE(orv::testing::waitFor([&] { return !prompter.messages().empty(); }));
+    w.MediaPlayer1->findChild<QPushButton*>("cmdPlay")->click();
+    w.MediaPlayer1->transport()->play();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(prompter.lastMessage().text, reported.front()) << "the player's own words";
+    EXPECT_FALSE(w.MediaPlayer1->findChild<QPushButton*>("cmdPlay")->isEnabled());
+    EXPECT_FALSE(w.MediaPlayer1->findChild<QPushButton*>("cmdStop")->isEnabled());
+
+    showing(path, true);
+    ASSERT_TRUE(orv::testing::waitFor([&] { return prompter.messages().size() == 2; }));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -29,6 +30,7 @@
 #include "authoring/core/seekmillstate.h"
 #include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/itemeditorfixture.h"
+#include "authoring/items/tests/mediachecks.h"
 #include "authoring/items/tests/categoryrowheld.h"
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/items/tests/whenmodal.h"
@@ -1068,6 +1070,35 @@ TEST_F(ItemEditor, AMovieNameMustStayInTheCategoryDirectory)
     pick(w, 1);
     EXPECT_TRUE(w.ActiveMovie1->FileName().isEmpty());
     EXPECT_EQ(w.grpMovies->title(), "");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A stored movie shown in the editor waits for Play (the editor switches
+// AutoStart off), plays, and stops at Stop and when the movie page goes.
+TEST_F(ItemEditor, AMoviePlaysAtPlayAndStopsAtStop)
+{
+    const std::int32_t film = stored("a film", "KW0001", 3000);
+    addRow("tblMovieFile", {{"ProductID", film}, {"FileName", "KW0001.avi"}});
+    // A minute at ten frames a second: it cannot end while the test looks.
+    paths::writeFileAtomically("C:\\Cat\\Lamps\\KW0001.avi", testing::mjpegAvi(64, 48, 600));
+    frmProductAddEdit& w = editor();
+    w.SelItem = film;
+    w.Show();
+    settle();
+    ASSERT_EQ(w.TypeSel, 7);
+    ASSERT_TRUE(w.ActiveMovie1->isVisible());
+    ASSERT_NE(w.ActiveMovie1->player(), nullptr);
+    QMediaPlayer& media = *w.ActiveMovie1->player();
+    ASSERT_TRUE(testing::opened(media));
+    orv::testing::expectReadable(w, "movie ready to play");
+    w.grab().save("/tmp/items-movie.png");
+    ASSERT_EQ(w.ActiveMovie1->findChild<QPushButton*>("cmdPlay"), w.ActiveMovie1->transport()->playButton());
+    testing::expectPlayAndStop(*w.ActiveMovie1->transport(), media);
+    w.grpMovies->hide();
+    EXPECT_EQ(media.playbackState(), QMediaPlayer::StoppedState) << "a hidden movie plays nothing";
+    w.grpMovies->show();
+    w.ActiveMovie1->Open(QString());
+    EXPECT_FALSE(w.ActiveMovie1->transport()->playButton()->isEnabled()) << "the file is let go";
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "authoring/core/imageparams.h"
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmfilerename.h"
+#include "authoring/items/mediatransport.h"
 #include "authoring/items/movieplayer.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/image/jpeg.h"
@@ -24,6 +26,7 @@
 #include "platform/image/tests/testimages.h"
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/items/tests/whenmodal.h"
+#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::items {
@@ -340,6 +343,38 @@ TEST_F(ImageButtons, OpenedMovieShowsItsSize)
     EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
     EXPECT_EQ(w.grpMovies->title(), "64 * 48");
     orv::testing::expectReadable(w, "movie open");
+    w.ActiveMovie1->Open(QString());
+}
+
+// A movie the player cannot decode: "Movie Control error" with the
+// player's own words, once, also when Play is tried again.
+TEST_F(ImageButtons, AMovieThatDoesNotDecodeGivesThePlayersErrorOnce)
+{
+    frmProductAddEdit& w = editor(7);
+    paths::createDirectories("C:\\Movies");
+    // A good movie first, so that the player is there to be listened to.
+    paths::writeFileAtomically("C:\\Movies\\good.avi", testing::mjpegAvi(16, 16, 1));
+    w.ActiveMovie1->Open(QStringLiteral("C:\\Movies\\good.avi"));
+    ASSERT_NE(w.ActiveMovie1->player(), nullptr);
+    QMediaPlayer& media = *w.ActiveMovie1->player();
+    std::vector<std::string> reported;
+    QObject::connect(&media, &QMediaPlayer::errorOccurred, [&](QMediaPlayer::Error error, const QString& text) {
+        reported.push_back("Movie Control error\r\n" + text.toStdString() + "\r\n" +
+                           std::to_string(static_cast<int>(error)));
+    });
+
+    const std::string movie = "C:\\Movies\\text.avi";
+    paths::writeFileAtomically(movie, "This is plain text, not a movie.\r\n");
+    prompter.answerFile(movie);
+    w.cmdBrowseMovie->click();
+    ASSERT_TRUE(orv::testing::waitFor([&] { return !prompter.messages().empty(); }));
+    w.ActiveMovie1->findChild<QPushButton*>("cmdPlay")->click();
+    w.ActiveMovie1->transport()->play();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(prompter.lastMessage().text, reported.front()) << "the player's own words";
+    EXPECT_FALSE(w.ActiveMovie1->findChild<QPushButton*>("cmdPlay")->isEnabled());
     w.ActiveMovie1->Open(QString());
 }
 

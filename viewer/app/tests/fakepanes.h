@@ -59,6 +59,7 @@ public:
     std::string choiceName;
     std::string searchLabel;
     int resultMode = -1;
+    bool refineWords = false;
     std::string searchHelp;
     std::map<WordListId, std::vector<std::string>> wordLists;
     WordListId wordListShown = WordListId::Area;
@@ -303,11 +304,12 @@ public:
         note("setChoiceName " + n);
         choiceName = n;
     }
-    void showSearchResult(const std::string& label, int mode) override
+    void showSearchResult(const std::string& label, int mode, bool refine) override
     {
         note("showSearchResult " + label + " | " + std::to_string(mode));
         searchLabel = label;
         resultMode = mode;
+        refineWords = refine;
         searchHelp.clear();
     }
     void showSearchHelp(const std::string& text) override

@@ -135,6 +135,7 @@ TEST_F(Dispatch, OutcomesInThePane)
     EXPECT_EQ(panes.wordLists[WordListId::Style], std::vector<std::string>{"modern"});
     EXPECT_EQ(panes.searchLabel, "Select a word to refine the search");
     EXPECT_EQ(panes.resultMode, BothChoicesMode);
+    EXPECT_TRUE(panes.refineWords);
 
     show(outcome(-8, 12, 0));
     EXPECT_EQ(panes.searchLabel, "Error in Date format");
@@ -152,6 +153,7 @@ TEST_F(Dispatch, OutcomesInThePane)
     show(outcome(-2, 0, 1, {"zzz"}));
     EXPECT_EQ(panes.log, (std::vector<std::string>{"fillWordList 0", "showSearchResult Unknown Words | 0",
                                                    "showWordList 0"}));
+    EXPECT_FALSE(panes.refineWords) << "unknown words are no refine words";
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -232,6 +233,83 @@ TEST_F(SearchWindow, SummaryStripAndGotoRange)
         EXPECT_EQ(text, "");
     EXPECT_FALSE(strip().m_documentsButton->isEnabled());
     EXPECT_FALSE(strip().m_gotoButton->isEnabled());
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// Leaving the search for the categories (and back) empties the tiles; the
+// summary strip and the description go with the selection, so no number
+// or price of an item that is no longer listed stays in view.
+TEST_F(SearchWindow, SwitchingModesLeavesNoStaleSummary)
+{
+    openSearch();
+    type("all every chair");
+    search().searchButton()->click();
+    clickTile(0);
+    ASSERT_EQ(strip().m_partNoText->text(), "D-17");
+    ASSERT_EQ(strip().m_priceText->text(), "\u00A312.50");
+    const auto expectNoItem = [&](const char* state) {
+        SCOPED_TRACE(state);
+        for (const QString& text : {strip().m_partNoText->text(), strip().m_priceText->text(),
+                                    strip().m_unitsText->text(), strip().m_datesText->text(),
+                                    window->rightPane()->m_description->findChild<QPlainTextEdit*>("id1016")->toPlainText()})
+            EXPECT_EQ(text.toStdString(), "");
+        EXPECT_FALSE(strip().m_documentsButton->isEnabled());
+        EXPECT_FALSE(strip().m_gotoButton->isEnabled());
+        EXPECT_FALSE(viewMode().m_openItemButton->isEnabled());
+        expectReadable(*window, state);
+    };
+
+    viewMode().m_categoriesChoice->click();
+    EXPECT_EQ(occupiedTiles(), 0);
+    expectNoItem("search -> categories");
+    shot("search-to-categories");
+
+    // A selection among the categories' items, then the hits again.
+    choose(0, 0);
+    choose(1, 0);
+    choose(2, 0);
+    clickTile(0);
+    ASSERT_EQ(strip().m_partNoText->text(), "D-1");
+    viewMode().m_searchChoice->click();
+    EXPECT_EQ(occupiedTiles(), 2) << "the hits come back";
+    expectNoItem("categories -> search");
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// The refine path as the pane offers it: a double click adds the word and
+// searches; a word only selected is not searched for, and the label says
+// how to add it; Search runs the query box as it stands. The unknown words
+// of an error are no refine words: selecting one changes nothing.
+TEST_F(SearchWindow, ASelectedWordSaysHowToAddIt)
+{
+    openSearch();
+    type("chair");
+    search().searchButton()->click();
+    ASSERT_EQ(search().resultLabel()->text(), "Select a word to refine the search");
+    search().areaChoice()->click();
+    search().areaWords()->setCurrentRow(1);
+    EXPECT_EQ(search().resultLabel()->text(), CSearchPane::WordChosenHint);
+    expectReadable(*window, "refine word selected");
+    shot("search-word-selected");
+
+    search().searchButton()->click();
+    EXPECT_EQ(search().queryBox()->toPlainText(), "chair") << "Search adds no word";
+    EXPECT_EQ(search().resultLabel()->text(), "Select a word to refine the search");
+    ASSERT_GT(search().styleWords()->count(), 0);
+    search().styleWords()->setCurrentRow(0);
+    EXPECT_EQ(search().resultLabel()->text(), CSearchPane::WordChosenHint) << "a style word too";
+
+    search().areaChoice()->click();
+    search().areaWords()->setCurrentRow(2);
+    emit search().areaWords()->itemDoubleClicked(search().areaWords()->item(2));
+    EXPECT_EQ(search().queryBox()->toPlainText(), "office chair");
+    EXPECT_EQ(grid().tile(0)->caption(), "Desk 18") << "the double click searched";
+
+    type("kitchen zzz");
+    search().searchButton()->click();
+    ASSERT_EQ(search().resultLabel()->text(), "Unknown Words");
+    search().areaWords()->setCurrentRow(0);
+    EXPECT_EQ(search().resultLabel()->text(), "Unknown Words");
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 

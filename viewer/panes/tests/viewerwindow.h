@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/scripted_prompter.h"
 #include "viewer/app/viewerapp.h"
@@ -96,19 +97,6 @@ protected:
     std::unique_ptr<CViewerDlg> window;
 };
 
-// Runs the event loop until `done` holds (a minute at most, for what a
-// helper process or a media back end does in the background); false when
-// it never does.
-inline bool waitFor(const std::function<bool()>& done)
-{
-    for (int turn = 0; turn < 6000; ++turn) {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
+using orv::testing::waitFor;
 
 }  // namespace orv::viewer::testing
