@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev fonts-dejavu-core fonts-dejavu-extra
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev libssl-dev libsodium-dev libturbojpeg0-dev

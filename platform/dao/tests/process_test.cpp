@@ -427,10 +427,10 @@ TEST(LockSlots, StayInTheirByteRangeAndDifferForRowsOfOneTable)
             EXPECT_GE(slot, detail::LockFile::FirstRowSlot) << id;
             EXPECT_LE(slot, detail::LockFile::LastRowSlot) << id;
         }
-        std::set<std::uint64_t> slots;
+        std::set<std::uint64_t> rowSlots;
         for (std::int64_t id : {0LL, 1LL, -1LL, 2147483647LL, -2147483648LL, 65536LL})
-            slots.insert(detail::LockFile::rowSlot(h, id));
-        EXPECT_EQ(slots.size(), 6u);
+            rowSlots.insert(detail::LockFile::rowSlot(h, id));
+        EXPECT_EQ(rowSlots.size(), 6u);
         // In the shared table: below SlotCount, distinct for rows less than SlotCount apart.
         std::set<std::uint64_t> tableSlots;
         for (std::int64_t id = -5; id < 1000; ++id) {
