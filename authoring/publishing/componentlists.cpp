@@ -71,7 +71,7 @@ std::string imageRecord(InternetFileBuilder& b, const dao::Recordset& material, 
     for (const char* probe : {"jpg", "gif", "bmp"}) {
         const std::string name = fileName + "." + probe;
         // A stored name is looked for only when it is a plain file name.
-        if (paths::isSafeComponent(name) && paths::isFile(b.CatalogueRoot + "\\" + directory + "\\small\\" + name)) {
+        if (paths::isSafeComponent(name) && b.hasFile(b.CatalogueRoot + "\\" + directory + "\\small", name)) {
             extension = probe;
             directory += "\\small";
             break;

@@ -7,6 +7,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 
 namespace orv::publishing {
 
@@ -47,6 +48,21 @@ void InternetFileBuilder::startBuild(dao::Database db, StatusBox& status, std::i
     ComponentListCache.clear();
     MaterialListCache.clear();
     MemoCache.clear();
+    folderFiles_.clear();
+}
+
+bool InternetFileBuilder::hasFile(const std::string& folder, std::string_view name) const
+{
+    auto [at, fresh] = folderFiles_.try_emplace(text::toUpper(folder));
+    if (fresh) {
+        try {
+            for (const std::string& found : paths::listDirectory(folder, "*", paths::Files | paths::Hidden))
+                at->second.insert(text::toUpper(found));
+        } catch (const paths::PathError&) {
+            // A folder that cannot be read holds nothing to link to.
+        }
+    }
+    return at->second.count(text::toUpper(name)) > 0;
 }
 
 std::string InternetFileBuilder::publicationPath(std::string_view relative) const

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "authoring/core/storedpaths.h"
@@ -133,6 +134,16 @@ public:
     ListCache ComponentListCache;
     ListCache MaterialListCache;
     std::vector<MemoEntry> MemoCache;
+
+    // True when `folder` holds a file named `name` (letter case aside), as
+    // paths::isFile would say. Each folder is listed once per build: the
+    // list pages ask for every item's pictures in several types, which
+    // would otherwise cost probes of the disk per item. The pictures do not
+    // change while a build runs.
+    bool hasFile(const std::string& folder, std::string_view name) const;
+
+private:
+    mutable std::unordered_map<std::string, std::unordered_set<std::string>> folderFiles_;
 };
 
 // ---- The failure rule ----------------------------------------------------

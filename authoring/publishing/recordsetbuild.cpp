@@ -67,7 +67,7 @@ std::string imageType(const InternetFileBuilder& b, const std::string& folder, s
         return {};
     }
     for (const std::string_view type : types)
-        if (paths::isFile(images + "\\" + stem + "." + std::string(type)))
+        if (b.hasFile(images, stem + "." + std::string(type)))
             return std::string(type);
     return {};
 }
