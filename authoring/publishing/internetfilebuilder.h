@@ -142,7 +142,26 @@ public:
     // change while a build runs.
     bool hasFile(const std::string& folder, std::string_view name) const;
 
+    // The rows of tblOptions and tblComponentRange that the component lists
+    // read, read once per build and kept by key: a query per item would scan
+    // tblOptions, which has no index on ProductID, once for every item. The
+    // rows come in table order; a Null is an empty optional.
+    struct OptionRow {
+        std::optional<std::int32_t> ComponentID;
+        std::optional<std::int32_t> ChoiceID;
+        std::optional<std::int32_t> RangeID;
+    };
+    struct ComponentRangeRow {
+        std::int32_t ComponentID = 0;
+        std::optional<std::int32_t> RangeID;
+        std::string Description;
+    };
+    const std::vector<OptionRow>& optionsOf(std::int32_t productId);
+    const std::vector<ComponentRangeRow>& componentRangesOf(std::int32_t componentId);
+
 private:
+    std::optional<std::unordered_map<std::int32_t, std::vector<OptionRow>>> options_;
+    std::optional<std::unordered_map<std::int32_t, std::vector<ComponentRangeRow>>> componentRanges_;
     mutable std::unordered_map<std::string, std::unordered_set<std::string>> folderFiles_;
 };
 
