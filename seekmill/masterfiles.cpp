@@ -3,6 +3,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/paths/durable.h"
 #include "platform/paths/paths.h"
 #include "seekmill/lookup.h"
 #include "seekmill/resultcodes.h"
@@ -35,6 +36,8 @@ int rewriteFile(const fs::path& target, const std::function<bool(searchdb::Recor
         if (masterWriteFault && masterWriteFault(target))
             ok = false;
         ok = out.close() && ok;
+        // The new file's data is on the disk before it takes the name.
+        ok = ok && paths::syncFileData(temporary.string()) == 0;
         if (!ok) {
             fs::remove(temporary, ec);
             return writeCode;
@@ -53,6 +56,7 @@ int rewriteFile(const fs::path& target, const std::function<bool(searchdb::Recor
         fs::remove(temporary, ignored);
         return writeCode;
     }
+    paths::syncFolderOf(target.string());
     fs::remove(backup, ec);
     return 0;
 }

@@ -33,15 +33,21 @@ void DeleteMissingFileUse(dao::Database& db, dao::Recordset& check, MissingFileW
         return;
     const char* key = IsDocument ? "DocID" : "FileNo";
     const dao::Value id = check.field(IsDocument ? "DocId" : "FileNo");
-    for (std::string_view table : IsDocument ? DocumentLinks : DownloadLinks) {
-        dao::Recordset links =
-            db.openRecordset("SELECT * FROM " + std::string(table) + " WHERE " + key + " = ?", {id});
-        for (; !links.eof(); links.moveNext())
-            links.deleteRecord();
+    {
+        // The links and the row go together, or none of them.
+        ui::HoldNotices notices;
+        dao::Transaction change(db);
+        for (std::string_view table : IsDocument ? DocumentLinks : DownloadLinks) {
+            dao::Recordset links =
+                db.openRecordset("SELECT * FROM " + std::string(table) + " WHERE " + key + " = ?", {id});
+            for (; !links.eof(); links.moveNext())
+                links.deleteRecord();
+        }
+        check.deleteRecord();
+        change.commit();
     }
     main.showBusy();
     main.setRepairButtonsEnabled(false);
-    check.deleteRecord();
     check.moveNext();
     main.DoChecksOfDocs();
 }

@@ -35,8 +35,8 @@ public:
 // Asks "Delete Use of this File"; on Yes deletes the links of the current
 // row's document (tblManuDocs, tblRangeDocs, tblDocumentRef by DocID) or
 // download file (tblManuDownloads, tblRangeDownloads, tblProductDownloads by
-// FileNo), then the row itself, moves on and resumes the walk. Database
-// errors are thrown.
+// FileNo), then the row itself, in one transaction, moves on and resumes
+// the walk. Database errors are thrown; the rows are then as they were.
 void DeleteMissingFileUse(dao::Database& db, dao::Recordset& check, MissingFileWalk& main, bool IsDocument);
 
 // Lets the author find the current row's file ("Missing file <name> | *.<ext>",

@@ -11,6 +11,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/schema/params.h"
+#include "platform/paths/durable.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
@@ -77,6 +78,7 @@ void placeMap(std::string_view source, const std::string& maps, const std::strin
                 paths::deleteFile(older);
         }
         paths::renamePath(temporary, target);
+        paths::syncFolderOf(paths::toNative(target));
     } catch (...) {
         try {
             paths::deleteFile(temporary);

@@ -128,7 +128,9 @@ std::vector<std::int32_t> categoryChain(dao::Database& db, std::int32_t rangeId)
     return chain;
 }
 
-// The local form of the item's category folder; empty without a location.
+// The local form of the item's category folder; empty without a location
+// and when the stored path leads out of the catalogue directory (invariant
+// (3)).
 std::string categoryFolder(dao::Database& db, std::int32_t rangeId)
 {
     auto rs = query(db,
@@ -140,6 +142,8 @@ std::string categoryFolder(dao::Database& db, std::int32_t rangeId)
         return {};
     std::string path = textOf(rs, "Path");
     core::TranslateStoredPath(path, true, false, core::currentStoredPathRoots());
+    if (path.empty() || !paths::liesInside(core::catalogueDirectory(), path))
+        return {};
     return path;
 }
 
@@ -183,14 +187,8 @@ std::string imageFile(const std::string& folder, const std::string& dbName, int 
 {
     if (folder.empty())
         return {};
-    if (kind == MovieKind) {
-        // The movie is read where its stored name leads; the copy still
-        // takes its base name only.
-        if (movie.empty())
-            return {};
-        const std::string path = paths::join(folder, movie);
-        return paths::isFile(path) ? path : std::string();
-    }
+    if (kind == MovieKind)
+        return fileInside(folder, movie);
     if (dbName.empty())
         return {};
     const std::string stem = kind == MaterialKind ? dbName + "m" : "ExtraLge\\" + dbName;
@@ -269,6 +267,68 @@ void exportAttachments(dao::Database& db, dao::Recordset& assetsTable, const std
     }
 }
 
+// The folder an export is built in, beside the previous export in the
+// target: it holds the new database and the asset copies of this run. Only
+// a complete build moves in (moveIn); destroying the stage without it removes
+// it and leaves the previous export as it was.
+class ExportStage {
+public:
+    ExportStage(const std::string& target, const std::string& exportName)
+        : target_(target), exportName_(exportName), folder_(paths::join(target, exportName + ".building"))
+    {
+        // A stage a failed run could not remove goes first.
+        paths::removeTree(folder_);
+        paths::createDirectory(folder_);
+        paths::createDirectory(assets());
+    }
+    ~ExportStage()
+    {
+        // The export database, declared after the stage, is closed by now.
+        try {
+            paths::removeTree(folder_);
+        } catch (const std::exception&) {
+            // Left for the next run, which removes it first.
+        }
+    }
+    ExportStage(const ExportStage&) = delete;
+    ExportStage& operator=(const ExportStage&) = delete;
+
+    std::string database() const { return paths::join(folder_, exportName_); }
+    std::string assets() const { return paths::join(folder_, AssetFolderName); }
+    void opened(dao::Database& out) { out_ = &out; }
+
+    // The copies join the target's asset folder (replacing files of the same
+    // name; others stay), then the database replaces the previous export.
+    // Each step swaps one whole file in; a failure part way leaves the
+    // previous database in place.
+    void moveIn()
+    {
+        if (out_)
+            out_->close();
+        out_ = nullptr;
+        const std::string targetAssets = paths::join(target_, AssetFolderName);
+        if (!paths::isDirectory(targetAssets))
+            paths::createDirectory(targetAssets);
+        for (const std::string& name : paths::listDirectory(assets(), "*", paths::Files | paths::Hidden))
+            replace(paths::join(assets(), name), paths::join(targetAssets, name));
+        replace(dao::databaseFileName(database()), dao::databaseFileName(paths::join(target_, exportName_)));
+    }
+
+private:
+    static void replace(const std::string& from, const std::string& to)
+    {
+        if (paths::exists(to))
+            paths::exchangePaths(from, to);
+        else
+            paths::renamePath(from, to);
+    }
+
+    std::string target_;
+    std::string exportName_;
+    std::string folder_;
+    dao::Database* out_ = nullptr;
+};
+
 }  // namespace
 
 std::string DrummetRightsText()
@@ -346,17 +406,16 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
         ui::msgBox("Blank drummet database\r\n" + templatePath + "\r\nMissing");
         return;
     }
+    const std::string exportName = app.CurrentCatalogue.CatIdent + "_Drummet.mdb";
+    if (!paths::isSafeComponent(exportName))
+        throw paths::PathError(paths::PathError::Kind::UnsafeName,
+                               "The file-name prefix \"" + app.CurrentCatalogue.CatIdent + "\" is not a plain file name");
     dao::Database& db = core::catDb();
-    const std::string exportPath =
-        paths::join(targetDirectory, app.CurrentCatalogue.CatIdent + "_Drummet.mdb");
-    const std::string assets = paths::join(targetDirectory, AssetFolderName);
-    if (paths::exists(exportPath))
-        paths::deleteFile(exportPath);
-    if (!paths::isDirectory(assets))
-        paths::createDirectory(assets);
-    paths::copyFile(templatePath, exportPath, true);
-
-    dao::Database out = dao::Database::open(exportPath, dao::OpenOptions{}, "");
+    ExportStage stage(targetDirectory, exportName);
+    paths::copyFile(templatePath, stage.database(), true);
+    dao::Database out = dao::Database::open(stage.database(), dao::OpenOptions{}, "");
+    stage.opened(out);
+    const std::string assets = stage.assets();
     // The rows go in as one transaction: the same rows as saving each on its
     // own, at a fraction of the synced writes.
     dao::Transaction transaction(out);
@@ -449,6 +508,10 @@ void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, st
                           "SELECT * FROM tblDocument WHERE DocID = ?", documents, assets, dbName, rights);
     });
     transaction.commit();
+    coreTable.close();
+    whenTable.close();
+    assetsTable.close();
+    stage.moveIn();
     box.setText("Drummet Build Completed");
     box.refresh();
 }

@@ -20,17 +20,18 @@ namespace orv::distribution {
 //  (2) Every walk up tblSubRange.ParentID ends at a top-level category, at a
 //      missing row, after seven levels or at a category met before, so a
 //      damaged tree cannot hang a write-out.
-//  (3) Nothing is written outside drummet_xlimages: every copy lands there
-//      under the base name of its source. Download, document and image
-//      sources must resolve inside DownLoad, Documents or the category
-//      folder, else they count as missing; a movie is read where its stored
-//      name leads.
+//  (3) Nothing is written outside the target folder, and nothing from
+//      outside the catalogue is copied: every copy lands in drummet_xlimages
+//      under the base name of its source. A category folder must lie inside
+//      the catalogue directory, and download, document, image and movie
+//      sources inside DownLoad, Documents or the category folder, else they
+//      count as missing (paths::liesInside, links followed).
 //  (4) The text files are Windows-1252 with CR LF line ends and replace the
 //      old file through a temporary one, so a failure leaves the old file.
 //
 // Errors (dao::Error, paths::PathError) are thrown to the caller, which
-// reports them. The export writes its rows in one transaction, so a failure
-// leaves its tables empty; files copied before the failure stay.
+// reports them. An export is built in a folder beside it and moved in only
+// when complete, so a failure leaves the previous export as it was.
 
 // The progress text box the tools write to (the in-house tab's
 // txtDrummetProduct).
@@ -84,12 +85,16 @@ bool PrepareDrummetTemplate(std::string_view regDbDrive, std::string_view regDbP
 
 // ---- The tools ---------------------------------------------------------------
 
-// Copies the template to "<target>\<CatIdent>_Drummet.mdb" (an old export is
-// deleted first) and fills CoreTable, WhenTable and OtherAssetsTable from
-// the items of the set; copies each item's extra-large image (or movie), its
-// downloads and its documents into "<target>\drummet_xlimages" (made when
-// missing, never emptied). Without the template: the message "Blank drummet
-// database" CR LF path CR LF "Missing", and nothing else.
+// Copies the template to "<target>\<CatIdent>_Drummet.mdb" (replacing an old
+// export) and fills CoreTable, WhenTable and OtherAssetsTable from the items
+// of the set; copies each item's extra-large image (or movie), its downloads
+// and its documents into "<target>\drummet_xlimages" (made when missing,
+// never emptied). All of it is built in "<target>\<CatIdent>_Drummet.mdb.building"
+// first: the copies then join drummet_xlimages and the database replaces the
+// old one. Without the template: the message "Blank drummet database" CR LF
+// path CR LF "Missing", and nothing else. A CatIdent that does not make a
+// plain file name is refused (paths::PathError, UnsafeName) before anything
+// is written.
 void BuildDrummetExport(ProgressBox& box, const std::string& targetDirectory, std::int32_t PubSetId);
 
 // The rest write into the catalogue directory.

@@ -72,12 +72,16 @@ ItemMaterialRows ReadItemMaterialRows(dao::Database& db, MaterialInfo& material,
         const int fileType = intOf(part, "FileType");
         material.MatKind = static_cast<std::int16_t>(fileType);
         out.kind = ItemMaterialRows::Kind::Bitmap;
-        out.mapPath = paths::join(dir, name + mapExtension(fileType));
+        // The name may come from another program (the CAD link's members):
+        // only a plain file name in the location's folder is looked at.
+        const std::string mapName = name + mapExtension(fileType);
+        if (paths::isSafeComponent(mapName))
+            out.mapPath = paths::join(dir, mapName);
         const std::string small = paths::join(dir, "small");
         out.hasSmallFolder = paths::isDirectory(small);
         if (out.hasSmallFolder)
             out.thumbnailPath = FindFirstFile(small, name, {".jpg", ".gif", ".bmp"});
-        else
+        else if (!out.mapPath.empty())
             out.thumbnailPath = out.mapPath;
         material.HasSmallImage = out.hasSmallFolder && out.thumbnailPath.has_value();
         material.MatName = name;

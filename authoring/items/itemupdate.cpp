@@ -230,6 +230,9 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     bool priceRefused = false;
     bool materialRefused = false;
     try {
+        // Nothing waits on the author while the rows are written: the
+        // boxes the savers raise are shown after the transaction.
+        ui::HoldNotices notices;
         dao::Transaction transaction(db);
         if (NewRec)
             IncrementProductNumber(db);

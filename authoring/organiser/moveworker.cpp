@@ -338,7 +338,8 @@ bool MoveItem(dao::Database& db, WorkerHost& host, WorkerState& state, std::int3
             done.push_back(r);
         }
 
-        // Every row change in one transaction.
+        // Every row change in one transaction; its boxes wait until it ends.
+        ui::HoldNotices notices;
         dao::Transaction trans(db);
         if (movieName) {
             auto movie = db.openRecordset("SELECT * FROM tblMovieFile WHERE ProductID = ?", {Value(ProductID)});
@@ -583,7 +584,8 @@ bool MoveCategory(dao::Database& db, WorkerHost& host, WorkerState& state, std::
         }
         renamed = true;
 
-        // All rows in one transaction.
+        // All rows in one transaction; its boxes wait until it ends.
+        ui::HoldNotices notices;
         dao::Transaction trans(db);
         const std::string NewCode = categories::AllocateRangeCode(db, parentCode);
         if (NewCode.empty())

@@ -1,5 +1,9 @@
 #include "authoring/publishing/componentlists.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "authoring/base/fieldvalues.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -13,12 +17,15 @@ using recordset::quotedText;
 // The item's choices for one component, in ascending ChoiceID.
 std::vector<std::int32_t> choicesOf(InternetFileBuilder& b, std::int32_t productId, std::int32_t componentId)
 {
-    dao::Recordset rs = b.BuildDb.openRecordset(
-        "SELECT * FROM tblOPtions WHERE ProductID = ? AND ComponentID = ? ORDER BY ChoiceID",
-        {dao::Value(productId), dao::Value(componentId)}, dao::RecordsetType::Snapshot);
+    std::vector<std::optional<std::int32_t>> found;
+    for (const InternetFileBuilder::OptionRow& option : b.optionsOf(productId))
+        if (option.ComponentID == componentId)
+            found.push_back(option.ChoiceID);
+    // Null first, as the database orders it.
+    std::stable_sort(found.begin(), found.end());
     std::vector<std::int32_t> choices;
-    for (; !rs.eof(); rs.moveNext())
-        choices.push_back(core::intOf(rs, "ChoiceID"));
+    for (const auto& choice : found)
+        choices.push_back(choice.value_or(0));
     return choices;
 }
 
@@ -71,7 +78,7 @@ std::string imageRecord(InternetFileBuilder& b, const dao::Recordset& material, 
     for (const char* probe : {"jpg", "gif", "bmp"}) {
         const std::string name = fileName + "." + probe;
         // A stored name is looked for only when it is a plain file name.
-        if (paths::isSafeComponent(name) && paths::isFile(b.CatalogueRoot + "\\" + directory + "\\small\\" + name)) {
+        if (paths::isSafeComponent(name) && b.hasFile(b.CatalogueRoot + "\\" + directory + "\\small", name)) {
             extension = probe;
             directory += "\\small";
             break;
@@ -107,19 +114,34 @@ std::string choiceRecord(InternetFileBuilder& b, std::int32_t choiceId)
 
 std::string GetComponentListFile(InternetFileBuilder& b, std::int32_t productId)
 {
-    dao::Recordset rs = b.BuildDb.openRecordset(
-        "SELECT DISTINCT t2.ComponentID, t2.Description, t2.RangeID FROM tblOptions t1 INNER JOIN tblComponentRange t2 "
-        "ON t1.ComponentID = t2.ComponentID AND (t1.RangeID = t2.RangeID OR t2.Rangeid = 0) WHERE t1.ProductID = ? "
-        "ORDER BY t2.Description",
-        {dao::Value(productId)}, dao::RecordsetType::Snapshot);
+    // The item's components: the category rows of each option's component
+    // that belong to the option's category or to every category (RangeID
+    // 0), each once, by description.
     std::vector<ComponentRow> components;
+    for (const InternetFileBuilder::OptionRow& option : b.optionsOf(productId)) {
+        if (!option.ComponentID)
+            continue;
+        for (const InternetFileBuilder::ComponentRangeRow& range : b.componentRangesOf(*option.ComponentID)) {
+            if (!range.RangeID || (*range.RangeID != 0 && range.RangeID != option.RangeID))
+                continue;
+            ComponentRow row{range.ComponentID, range.Description, *range.RangeID};
+            const bool seen = std::any_of(components.begin(), components.end(), [&row](const ComponentRow& c) {
+                return c.ComponentID == row.ComponentID && c.RangeID == row.RangeID &&
+                       text::compareNoCase(c.Description, row.Description) == 0;
+            });
+            if (!seen)
+                components.push_back(std::move(row));
+        }
+    }
+    std::stable_sort(components.begin(), components.end(), [](const ComponentRow& a, const ComponentRow& b) {
+        if (const int order = text::compareNoCase(a.Description, b.Description))
+            return order < 0;
+        return std::pair(a.ComponentID, a.RangeID) < std::pair(b.ComponentID, b.RangeID);
+    });
     std::string key;
-    for (; !rs.eof(); rs.moveNext()) {
-        ComponentRow row{core::intOf(rs, "ComponentID"), core::textOf(rs, "Description"), core::intOf(rs, "RangeID")};
+    for (const ComponentRow& row : components)
         key += " " + std::to_string(row.RangeID) + "." + std::to_string(row.ComponentID) + ":" +
                choiceKey(choicesOf(b, productId, row.ComponentID));
-        components.push_back(std::move(row));
-    }
     if (components.empty())
         return {};
     if (const std::string* file = b.ComponentListCache.find(key))

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/paths/durable.h"
 #include "platform/paths/paths.h"
 
 namespace orv::publishing {
@@ -11,6 +12,7 @@ void SwapInBuiltFolder(const std::string& building, const std::string& target,
 {
     if (!paths::isDirectory(target)) {
         paths::renamePath(building, target);
+        paths::syncFolderOf(paths::toNative(target));
         return;
     }
     paths::exchangePaths(building, target);

@@ -7,6 +7,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 
 namespace orv::publishing {
 
@@ -47,6 +48,73 @@ void InternetFileBuilder::startBuild(dao::Database db, StatusBox& status, std::i
     ComponentListCache.clear();
     MaterialListCache.clear();
     MemoCache.clear();
+    folderFiles_.clear();
+    options_.reset();
+    componentRanges_.reset();
+}
+
+namespace {
+
+std::optional<std::int32_t> idOf(const dao::Recordset& rs, const char* name)
+{
+    if (rs.isNull(name))
+        return std::nullopt;
+    return rs.field(name).toInt();
+}
+
+template <class Row>
+const std::vector<Row>& rowsOf(const std::unordered_map<std::int32_t, std::vector<Row>>& map, std::int32_t key)
+{
+    static const std::vector<Row> none;
+    const auto it = map.find(key);
+    return it == map.end() ? none : it->second;
+}
+
+}  // namespace
+
+const std::vector<InternetFileBuilder::OptionRow>& InternetFileBuilder::optionsOf(std::int32_t productId)
+{
+    if (!options_) {
+        std::unordered_map<std::int32_t, std::vector<OptionRow>> read;
+        auto rs = BuildDb.openRecordset("SELECT ProductID, ComponentID, ChoiceID, RangeID FROM tblOptions",
+                                        dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            if (const auto product = idOf(rs, "ProductID"))
+                read[*product].push_back({idOf(rs, "ComponentID"), idOf(rs, "ChoiceID"), idOf(rs, "RangeID")});
+        options_ = std::move(read);
+    }
+    return rowsOf(*options_, productId);
+}
+
+const std::vector<InternetFileBuilder::ComponentRangeRow>& InternetFileBuilder::componentRangesOf(
+    std::int32_t componentId)
+{
+    if (!componentRanges_) {
+        std::unordered_map<std::int32_t, std::vector<ComponentRangeRow>> read;
+        auto rs = BuildDb.openRecordset("SELECT ComponentID, RangeID, Description FROM tblComponentRange",
+                                        dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            if (const auto component = idOf(rs, "ComponentID"))
+                read[*component].push_back(
+                    {*component, idOf(rs, "RangeID"), rs.isNull("Description") ? std::string()
+                                                                                : rs.field("Description").toText()});
+        componentRanges_ = std::move(read);
+    }
+    return rowsOf(*componentRanges_, componentId);
+}
+
+bool InternetFileBuilder::hasFile(const std::string& folder, std::string_view name) const
+{
+    auto [at, fresh] = folderFiles_.try_emplace(text::toUpper(folder));
+    if (fresh) {
+        try {
+            for (const std::string& found : paths::listDirectory(folder, "*", paths::Files | paths::Hidden))
+                at->second.insert(text::toUpper(found));
+        } catch (const paths::PathError&) {
+            // A folder that cannot be read holds nothing to link to.
+        }
+    }
+    return at->second.count(text::toUpper(name)) > 0;
 }
 
 std::string InternetFileBuilder::publicationPath(std::string_view relative) const

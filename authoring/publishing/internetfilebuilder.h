@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "authoring/core/storedpaths.h"
@@ -133,6 +134,35 @@ public:
     ListCache ComponentListCache;
     ListCache MaterialListCache;
     std::vector<MemoEntry> MemoCache;
+
+    // True when `folder` holds a file named `name` (letter case aside), as
+    // paths::isFile would say. Each folder is listed once per build: the
+    // list pages ask for every item's pictures in several types, which
+    // would otherwise cost probes of the disk per item. The pictures do not
+    // change while a build runs.
+    bool hasFile(const std::string& folder, std::string_view name) const;
+
+    // The rows of tblOptions and tblComponentRange that the component lists
+    // read, read once per build and kept by key: a query per item would scan
+    // tblOptions, which has no index on ProductID, once for every item. The
+    // rows come in table order; a Null is an empty optional.
+    struct OptionRow {
+        std::optional<std::int32_t> ComponentID;
+        std::optional<std::int32_t> ChoiceID;
+        std::optional<std::int32_t> RangeID;
+    };
+    struct ComponentRangeRow {
+        std::int32_t ComponentID = 0;
+        std::optional<std::int32_t> RangeID;
+        std::string Description;
+    };
+    const std::vector<OptionRow>& optionsOf(std::int32_t productId);
+    const std::vector<ComponentRangeRow>& componentRangesOf(std::int32_t componentId);
+
+private:
+    std::optional<std::unordered_map<std::int32_t, std::vector<OptionRow>>> options_;
+    std::optional<std::unordered_map<std::int32_t, std::vector<ComponentRangeRow>>> componentRanges_;
+    mutable std::unordered_map<std::string, std::unordered_set<std::string>> folderFiles_;
 };
 
 // ---- The failure rule ----------------------------------------------------

@@ -67,7 +67,7 @@ std::string imageType(const InternetFileBuilder& b, const std::string& folder, s
         return {};
     }
     for (const std::string_view type : types)
-        if (paths::isFile(images + "\\" + stem + "." + std::string(type)))
+        if (b.hasFile(images, stem + "." + std::string(type)))
             return std::string(type);
     return {};
 }
@@ -282,11 +282,12 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
                                           const std::string& extraLarge)
 {
     const std::int32_t productId = core::intOf(item, "ProductID");
-    const dao::Recordset option = snapshot(b, "SELECT * FROM tblOptions WHERE ProductID = ?", {dao::Value(productId)});
-    if (isNullOrMissing(option, "ChoiceID"))
+    // The item's first option row names the material.
+    const auto& optionRows = b.optionsOf(productId);
+    if (optionRows.empty() || !optionRows.front().ChoiceID)
         return std::nullopt;
     const dao::Recordset material =
-        snapshot(b, "SELECT * FROM tblMaterial WHERE MaterialID = ?", {dao::Value(option.field("ChoiceID").toInt())});
+        snapshot(b, "SELECT * FROM tblMaterial WHERE MaterialID = ?", {dao::Value(*optionRows.front().ChoiceID)});
     const dao::Recordset matKind = snapshot(b, "SELECT * FROM tblMatKind WHERE ProductID = ?", {dao::Value(productId)});
     if (material.eof() || matKind.eof())
         return std::nullopt;

@@ -69,7 +69,11 @@ bool decodeJpegScaled(std::string_view bytes, QSize minimum, QImage& image)
     for (int i = 0; factor != nullptr && i < factors; ++i) {
         const int w = TJSCALED(width, factor[i]);
         const int h = TJSCALED(height, factor[i]);
-        if (factor[i].num > factor[i].denom || w < minimum.width() || h < minimum.height())
+        // Only the halvings have the decoder's fast reduced transforms; the
+        // other eighths decode slower than the full size does.
+        const bool halving = factor[i].num == 1 && (factor[i].denom == 1 || factor[i].denom == 2 ||
+                                                    factor[i].denom == 4 || factor[i].denom == 8);
+        if (!halving || w < minimum.width() || h < minimum.height())
             continue;
         if (w < scaledWidth) {
             scaledWidth = w;

@@ -21,9 +21,9 @@ QImage decodeJpeg(std::string_view bytes);
 // memory). False, with `image` null, on failure.
 bool decodeJpegInto(std::string_view bytes, QImage& image);
 
-// The stream decoded at the smallest of the decoder's scales (1/8 to 1, in
-// eighths) that gives at least `minimum` pixels each way (the full size when
-// none does), into `image` as decodeJpegInto does. The whole stream is read
+// The stream decoded at the smallest of the decoder's fast scales (1/8,
+// 1/4, 1/2, 1) that gives at least `minimum` pixels each way (the full size
+// when none does), into `image` as decodeJpegInto does. The whole stream is read
 // at every scale, so a damaged stream fails at the smallest as well.
 bool decodeJpegScaled(std::string_view bytes, QSize minimum, QImage& image);
 

@@ -75,6 +75,16 @@ QImage smoothScaled(const QImage& source, QSize size)
     return start.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// True when the stream ends with its end-of-image marker (a little padding
+// after it allowed), as a stream cut short does not. Damage inside a whole
+// stream shows at the first decoding, which then fails.
+bool endsWhole(std::string_view bytes)
+{
+    constexpr std::size_t Tail = 1024;
+    const std::string_view tail = bytes.size() > Tail ? bytes.substr(bytes.size() - Tail) : bytes;
+    return tail.find("\xFF\xD9") != std::string_view::npos;
+}
+
 }  // namespace
 
 QImage orient(const QImage& image, int code)
@@ -97,6 +107,7 @@ int Photrim::LoadFromJpg(std::string_view path)
     const bool had = holdsImage();
     stream_.clear();
     stored_ = QSize();
+    decoded_ = QImage();
     reduction_ = QImage();
     code_ = 0;
     int result = Ok;
@@ -104,9 +115,9 @@ int Photrim::LoadFromJpg(std::string_view path)
         std::string bytes = paths::readFile(path);
         int width = 0;
         int height = 0;
-        // The smallest decoding reads the whole stream, so a damaged one is
-        // refused here; its pixels serve the display and small outputs.
-        if (jpegSize(bytes, width, height) && decodeJpegScaled(bytes, QSize(1, 1), decoded_)) {
+        // The size comes from the header; the pixels are decoded when a
+        // save or the display first needs them, at the scale they need.
+        if (jpegSize(bytes, width, height) && endsWhole(bytes)) {
             stream_ = std::move(bytes);
             stored_ = QSize(width, height);
         } else {
@@ -115,8 +126,6 @@ int Photrim::LoadFromJpg(std::string_view path)
     } catch (const paths::PathError&) {
         result = ReadFailed;
     }
-    if (!holdsImage())
-        decoded_ = QImage();
     if (had || holdsImage())
         imageChanged();
     return result;
@@ -213,9 +222,10 @@ QImage Photrim::displayImage(QSize bound) const
     if (shown.width() > bound.width() || shown.height() > bound.height())
         shown = turned.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QSize unturned = quarterTurn() ? shown.transposed() : shown;
-    QImage source = decoded_;
-    if (source.width() < unturned.width() || source.height() < unturned.height())
-        decodeJpegScaled(stream_, unturned, source);
+    // The decoding is kept: a turn shown next, and the saves, start from it.
+    if (decoded_.width() < unturned.width() || decoded_.height() < unturned.height())
+        decodeJpegScaled(stream_, unturned, decoded_);
+    const QImage source = decoded_;
     if (source.isNull())
         return {};
     return orient(source.size() == unturned ? source : smoothScaled(source, unturned), code_);

@@ -20,15 +20,18 @@ namespace orv::image {
 // 11 equals 4, 5 equals 10 and 6 equals 9.
 //
 // Invariants:
-//  (1) Only a whole JPEG stream loads; after a failed load nothing is held
-//      (sizes 0, saves fail). EXIF orientation is not applied: a picture is
-//      held as stored, and every load starts unturned (code 0).
+//  (1) Only a JPEG stream loads: its header gives the size, and a stream
+//      cut short (no end-of-image marker at its end) is refused; after a
+//      failed load nothing is held (sizes 0, saves fail). Damage inside a
+//      whole stream shows at the first save, which fails (WriteFailed) and
+//      writes nothing. EXIF orientation is not applied: a picture is held as
+//      stored, and every load starts unturned (code 0).
 //  (2) The held picture never changes until the next load or ClearImage; a
 //      turn and every save work from it, so several saves of one load each
-//      see the same picture. It is held as its JPEG stream, checked whole at
-//      the load, and decoded for a save at the smallest of the decoder's
-//      scales that still covers the output (the decoder's own reduction is
-//      the cheapest there is); larger decodings are kept for later saves.
+//      see the same picture. It is held as its JPEG stream and decoded for a
+//      save at the smallest of the decoder's fast scales (1/8, 1/4, 1/2, 1)
+//      that still covers the output; larger decodings are kept for later
+//      saves.
 //  (3) GetOrigX/GetOrigY and the display report the picture after the turn.
 //  (4) A save replaces its file only by renaming a complete temporary file
 //      beside it: a failed save leaves an older file as it was.
@@ -77,8 +80,9 @@ private:
 
     std::string stream_;  // the loaded JPEG stream
     QSize stored_;        // its size as stored
-    // The largest decoding made so far (at one of the decoder's scales).
-    QImage decoded_;
+    // The largest decoding made so far (at one of the decoder's scales), by
+    // a save or the display.
+    mutable QImage decoded_;
     // The last reduction a save made, unturned: smaller outputs of one load
     // are derived from it.
     QImage reduction_;

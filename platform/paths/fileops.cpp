@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/paths/durable.h"
 #include "platform/paths/internal.h"
 #include "platform/text/collate.h"
 #include "platform/paths/paths.h"
@@ -109,15 +110,6 @@ int createTemp(const std::string& folder, std::string& path, std::string_view fo
             throwSys("Cannot create a file beside", forPath, errno);
     }
     throwSys("Cannot create a file beside", forPath, EEXIST);
-}
-
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);  // best effort: the rename is done either way
-        ::close(fd);
-    }
 }
 
 // Renames without ever replacing an existing entry. Returns 0 or an errno
@@ -376,6 +368,11 @@ void exchangePaths(std::string_view a, std::string_view b)
         const int err = errno;
         throwSys("Cannot exchange \"" + std::string(a) + "\" with", b, err);
     }
+    // An exchange replaces one thing with another: it reaches the disk
+    // before the caller goes on.
+    syncFolder(nativeParent(first));
+    if (nativeParent(second) != nativeParent(first))
+        syncFolder(nativeParent(second));
 }
 
 void removeTree(std::string_view path)

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths/durable.h"
 #include "platform/secrets/secrets.h"
 #include "platform/settings/inifile.h"
 #include "platform/text/collate.h"
@@ -111,12 +112,10 @@ void store(const std::string& file, const IniFile& ini)
         }
         done += static_cast<std::size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
     const int savedErrno = errno;
     ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-        const int err = ok ? errno : savedErrno;
+    const int err = ok ? paths::replaceDurably(tmp, file) : savedErrno;
+    if (err != 0) {
         ::unlink(tmp.c_str());
         throw std::runtime_error("Cannot write the settings file " + file + ": " + std::strerror(err));
     }

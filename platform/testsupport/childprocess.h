@@ -6,8 +6,11 @@
 // commands). A child that throws reports -1; one still running when the
 // object goes is killed.
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +71,15 @@ public:
         if (::read(in_, &v, sizeof v) != sizeof v)
             return -999;
         return v;
+    }
+    // The next integer when one comes within `limit` (a generous bound that
+    // only ends a wait that would otherwise never end); nothing otherwise.
+    std::optional<int> receiveWithin(std::chrono::milliseconds limit)
+    {
+        pollfd p{in_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0)
+            return std::nullopt;
+        return receive();
     }
     void kill()
     {

@@ -210,15 +210,77 @@ void setProgramTitle(std::string title)
     titleStore() = std::move(title);
 }
 
+// ---- Notices held while the database is written -----------------------------
+
+namespace {
+
+struct Held {
+    int depth = 0;
+    std::vector<MessageRequest> notices;
+    std::size_t questions = 0;
+};
+
+Held& held()
+{
+    static Held h;
+    return h;
+}
+
+// A question raised inside a hold is counted (it is still asked).
+void noteQuestion()
+{
+    if (held().depth > 0)
+        ++held().questions;
+}
+
+}  // namespace
+
+HoldNotices::HoldNotices()
+{
+    ++held().depth;
+}
+
+HoldNotices::~HoldNotices()
+{
+    if (--held().depth > 0)
+        return;
+    std::vector<MessageRequest> notices;
+    notices.swap(held().notices);
+    for (const MessageRequest& notice : notices) {
+        try {
+            prompter().message(notice);
+        } catch (...) {
+            // A box that cannot be shown is not worth ending the program for.
+        }
+    }
+}
+
+bool noticesHeld()
+{
+    return held().depth > 0;
+}
+
+std::size_t questionsInsideHold()
+{
+    return held().questions;
+}
+
 // ---- What callers use ------------------------------------------------------
 
 Answer msgBox(std::string_view text, int style, std::string_view title)
 {
-    return prompter().message(MessageRequest::fromStyle(std::string(text), style, std::string(title)));
+    return msgBox(MessageRequest::fromStyle(std::string(text), style, std::string(title)));
 }
 
 Answer msgBox(const MessageRequest& request)
 {
+    if (held().depth > 0) {
+        if (request.buttons == Buttons::OK) {
+            held().notices.push_back(request);
+            return Answer::OK;
+        }
+        ++held().questions;
+    }
     return prompter().message(request);
 }
 
@@ -229,6 +291,7 @@ std::string inputBox(std::string_view prompt, std::string_view title, std::strin
 
 InputResult askInput(const InputRequest& request)
 {
+    noteQuestion();
     InputResult r = prompter().input(request);
     if (r.cancelled)
         r.text.clear();
@@ -237,6 +300,7 @@ InputResult askInput(const InputRequest& request)
 
 FileResult fileDialog(const FileRequest& request)
 {
+    noteQuestion();
     auto r = prompter().file(request);
     if (!r)
         throw CancelError();
@@ -263,6 +327,7 @@ FileResult folderDialog(FileRequest request)
 
 std::int32_t chooseColour(std::optional<std::int32_t> initial)
 {
+    noteQuestion();
     auto c = prompter().colour(ColourRequest{initial});
     if (!c)
         throw CancelError();

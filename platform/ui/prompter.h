@@ -229,6 +229,30 @@ private:
 std::string programTitle();
 void setProgramTitle(std::string title);
 
+// ---- Notices held while the database is written -----------------------------
+
+// No box waits on a person while a write transaction is open: the catalogue
+// would stay locked for every other process as long as the author reads it.
+// Questions are asked before the transaction begins. Notices (OK-only
+// message boxes) that the writing code raises are held by a HoldNotices
+// declared before the transaction, so that it ends after it; the held boxes
+// are shown then, in the order raised, each answered OK at once to the code
+// that raised it. Holds nest; the outermost shows them. Any other box, input
+// box or dialog raised inside a hold still shows (it cannot be answered
+// otherwise) and is counted, so tests can assert there are none.
+class HoldNotices {
+public:
+    HoldNotices();
+    ~HoldNotices();
+    HoldNotices(const HoldNotices&) = delete;
+    HoldNotices& operator=(const HoldNotices&) = delete;
+};
+// True while a HoldNotices is alive.
+bool noticesHeld();
+// The boxes and dialogs that asked a question inside a hold, since the
+// process started.
+std::size_t questionsInsideHold();
+
 // ---- What callers use ------------------------------------------------------
 
 // A message box from a classic style value.

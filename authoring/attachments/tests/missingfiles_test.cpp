@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "authoring/attachments/tests/fixture.h"
+#include "platform/dao/error.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/rows.h"
 
 namespace orv::attachments::testing {
@@ -80,6 +82,33 @@ TEST_F(MissingFiles, DeletingADownloadsUseTakesEveryLinkAndGoesOn)
     EXPECT_EQ(walk.resumed, 1);
     ASSERT_FALSE(check.eof());
     EXPECT_EQ(check.field("FileName").toText(), "price.pdf");
+}
+
+// The links and the row go together: a row that another author holds in
+// edit keeps every link too.
+TEST_F(MissingFiles, DeletingAUseIsOneChange)
+{
+    download(5, "manual.zip");
+    addRow("tblManuDownloads", {{"FileNo", 5}});
+    addRow("tblProductDownloads", {{"ProductID", 9}, {"FileNo", 5}});
+    orv::testing::Child other([](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        auto rs = own.openRecordset("SELECT * FROM tblDownloadFiles WHERE FileNo = ?", {dao::Value(5)});
+        rs.edit();
+        c.report(1);
+        c.receive();
+    });
+    ASSERT_EQ(other.receive(), 1);
+    dao::Recordset check = checkAt("tblDownloadFiles", "manual.zip");
+    prompter.answerMessage(ui::Answer::Yes);
+    EXPECT_THROW(DeleteMissingFileUse(db, check, walk, false), dao::Error);
+    other.send(0);
+    EXPECT_TRUE(other.finish());
+    for (const char* table : {"tblManuDownloads", "tblProductDownloads", "tblDownloadFiles"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(std::string("SELECT * FROM ") + table + " WHERE FileNo = 5"), 1);
+    }
+    EXPECT_EQ(walk.resumed, 0);
 }
 
 TEST_F(MissingFiles, DeletingADocumentsUseTakesItsLinks)

@@ -4,11 +4,11 @@
 // of the template with raw prepared SQLite statements in one transaction.
 // The ratio of the two is printed at the end of the run.
 //
-// Measured (RelWithDebInfo, one iteration each, shared 8-core machine at a
-// load average near 18): export 202 to 208 ms, raw inserts 40 ms; ratio 5.0
-// to 5.2 (wall). Saving each row in its own transaction took 104 s (the
-// synced commits), querying each item's rows one at a time 1.7 s, looking
-// for images in a category folder that does not exist 670 ms.
+// No figure is stated here: the two sides run one after the other, once
+// each, not interleaved, and the raw side only inserts (it reads nothing
+// from the catalogue and copies no files), so the printed ratio is not a
+// like-for-like comparison. The export is built in a folder beside the old
+// one and moved in at the end, which the raw side does not do either.
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "authoring/distribution/tests/drummetfixture.h"
+#include "platform/dao/error.h"
 #include "platform/settings/settings.h"
 
 namespace orv::distribution::testing {
@@ -229,28 +230,88 @@ TEST_F(DrummetExport, SecondRunStartsFromTheTemplateAndKeepsAssets)
 TEST_F(DrummetExport, NamesFromRowsStayInTheirFolders)
 {
     const std::int32_t movie = stored("M1", "00_1M", 3000);
-    addRow("tblMovieFile", {{"ProductID", movie}, {"FileName", "..\\..\\evil.avi"}});
-    writeFile("C:\\evil.avi", "movie");
+    addRow("tblMovieFile", {{"ProductID", movie}, {"FileName", "..\\..\\secret.txt"}});
+    writeFile("C:\\secret.txt", "secret");
     addRow("tblDownloadFiles", {{"FileNo", 1}, {"FileName", "..\\Lamps\\ExtraLge\\secret.jpg"}});
     addRow("tblProductDownloads", {{"ProductID", movie}, {"FileNo", 1}});
     writeFile("C:\\Cat\\Lamps\\ExtraLge\\secret.jpg");
     addRow("tblDocument", {{"DocID", 1}, {"FileName", "..\\..\\Out\\x.doc"}});
     addRow("tblDocumentRef", {{"ProductID", movie}, {"DocID", 1}});
     writeFile("C:\\Out\\x.doc");
+    // A category whose folder is stored outside the catalogue, with the
+    // files an item of it would export.
+    const std::int32_t outside = category("Outside", "0B");
+    addRow("tblRangeLocation", {{"Path", "#\\..\\Outside"}});
+    const int outsideLocation =
+        std::stoi(field("SELECT LocationID FROM tblRangeLocation WHERE Path = ?", {dao::Value("#\\..\\Outside")},
+                        "LocationID"));
+    change("SELECT * FROM tblSubRange WHERE RangeID = ?", outside, {{"LocationID", outsideLocation}});
+    itemIn(outside, "O1", "00_1O");
+    writeFile("C:\\Outside\\ExtraLge\\00_1O.jpg", "foreign");
+    const std::int32_t outsideMovie = itemIn(outside, "O2", "00_2O", 3000);
+    addRow("tblMovieFile", {{"ProductID", outsideMovie}, {"FileName", "film.avi"}});
+    writeFile("C:\\Outside\\film.avi", "foreign");
 
     BuildDrummetExport(box, "C:\\Out", 0);
 
-    EXPECT_EQ(paths::listDirectory(Assets), (std::vector<std::string>{"evil.avi"}));
+    EXPECT_EQ(box.text, "Drummet Build Completed");
+    EXPECT_TRUE(paths::listDirectory(Assets).empty());
     // Beside the export database (and its own journal and lock files) only
     // what was there before.
     std::vector<std::string> others;
     for (const std::string& name : paths::listDirectory("C:\\Out", "*.*", paths::FilesAndDirectories))
-        if (name.rfind("00__Drummet.mdb", 0) != 0)
+        if (name.rfind("00__Drummet.mdb", 0) != 0 || name == "00__Drummet.mdb.building")
             others.push_back(name);
     EXPECT_EQ(others, (std::vector<std::string>{"drummet_xlimages", "x.doc"}));
-    EXPECT_EQ(paths::listDirectory("C:\\"), (std::vector<std::string>{"evil.avi"}));
+    EXPECT_EQ(paths::listDirectory("C:\\"), (std::vector<std::string>{"secret.txt"}));
+    EXPECT_EQ(ids("CoreTable"), (std::vector<std::string>{"00_1M", "00_1O", "00_2O"}));
     EXPECT_EQ(exported("CoreTable", "00_1M", "ImageFileName"), "00_1M.tif");
     EXPECT_TRUE(ids("OtherAssetsTable").empty());
+}
+
+TEST_F(DrummetExport, PrefixThatIsNoPlainNameIsRefused)
+{
+    stored("P1", "00_1A", 1);
+    writeFile("C:\\Cat\\Lamps\\ExtraLge\\00_1A.jpg");
+    writeFile("C:\\victim_Drummet.mdb", "victim");
+    for (const char* prefix : {"..\\victim", "../victim", "sub\\x", "C:x"}) {
+        SCOPED_TRACE(prefix);
+        core::appState().CurrentCatalogue.CatIdent = prefix;
+        try {
+            BuildDrummetExport(box, "C:\\Out", 0);
+            ADD_FAILURE() << "not refused";
+        } catch (const paths::PathError& e) {
+            EXPECT_EQ(e.kind(), paths::PathError::Kind::UnsafeName);
+        }
+        EXPECT_EQ(paths::readFile("C:\\victim_Drummet.mdb"), "victim");
+        EXPECT_TRUE(paths::listDirectory("C:\\Out", "*.*", paths::FilesAndDirectories).empty());
+    }
+}
+
+TEST_F(DrummetExport, FailedRunLeavesThePreviousExport)
+{
+    stored("P1", "00_1A", 1);
+    writeFile("C:\\Cat\\Lamps\\ExtraLge\\00_1A.jpg", "first");
+    BuildDrummetExport(box, "C:\\Out", 0);
+
+    // The second run copies a changed image and a new one, then fails on a
+    // rights text too long for its column.
+    writeFile("C:\\Cat\\Lamps\\ExtraLge\\00_1A.jpg", "second");
+    stored("P2", "00_1B", 1);
+    writeFile("C:\\Cat\\Lamps\\ExtraLge\\00_1B.jpg", "new");
+    settings::setValue(settings::DataEntryKey, DrummetRightsTextName, std::string(300, 'r'));
+    EXPECT_THROW(BuildDrummetExport(box, "C:\\Out", 0), dao::Error);
+    settings::removeValue(settings::DataEntryKey, DrummetRightsTextName);
+
+    EXPECT_EQ(ids("CoreTable"), (std::vector<std::string>{"00_1A"}));
+    EXPECT_EQ(paths::listDirectory(Assets), (std::vector<std::string>{"00_1A.jpg"}));
+    EXPECT_EQ(paths::readFile(std::string(Assets) + "\\00_1A.jpg"), "first");
+    EXPECT_FALSE(paths::exists("C:\\Out\\00__Drummet.mdb.building"));
+
+    // The next good run replaces both.
+    BuildDrummetExport(box, "C:\\Out", 0);
+    EXPECT_EQ(ids("CoreTable"), (std::vector<std::string>{"00_1A", "00_1B"}));
+    EXPECT_EQ(paths::readFile(std::string(Assets) + "\\00_1A.jpg"), "second");
 }
 
 }  // namespace

@@ -132,6 +132,25 @@ TEST_F(ComponentLists, ComponentsOfTheCategoryAndTheCatalogue)
     EXPECT_EQ(doors[2][0], "Shade");
 }
 
+// Only the rows of the option's category and the catalogue's count; the
+// list goes by description, letter case aside.
+TEST_F(ComponentLists, RowsOfOtherCategoriesAreLeftOut)
+{
+    component(lamps + 100, 1, "Door of another category");
+    component(lamps, 1, "door");
+    component(0, 4, "Apron");
+    material(12, "oak", "Oak");
+    const std::int32_t lamp = item(lamps, "L1");
+    option(lamp, 1, 12, lamps);
+    option(lamp, 4, 12, lamps);
+
+    EXPECT_EQ(GetComponentListFile(builder, lamp), "c1");
+    const auto rows = records("Searches\\CompList\\C1.htm");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "Apron");
+    EXPECT_EQ(rows[1][0], "door");
+}
+
 TEST_F(ComponentLists, ItemWithoutComponentsGetsNoFile)
 {
     const std::int32_t plain = item(lamps, "L1");

@@ -4,6 +4,7 @@
 
 #include "authoring/publishing/tests/publishingfixture.h"
 #include "platform/dao/error.h"
+#include "platform/paths/paths.h"
 
 namespace orv::publishing {
 namespace {
@@ -46,6 +47,32 @@ TEST_F(BuildState, StartOfBuildResetsEverything)
 
     builder.startBuild(db, status, 0);
     EXPECT_EQ(builder.PublicationDir, "C:\\Cat\\Searches");
+}
+
+// The picture look-ups of a build: one listing per folder, letter case
+// aside, files only; a new build lists again.
+TEST_F(BuildState, FilesOfAFolderAsIsFileSaysThem)
+{
+    paths::createDirectories("C:\\Cat\\Lamps\\small\\sub");
+    paths::writeFileAtomically("C:\\Cat\\Lamps\\small\\00_1A.JPG", "x");
+    builder.startBuild(db, status, 0);
+    struct Row { const char* what; const char* folder; const char* name; bool want; };
+    const Row rows[] = {
+        {"same spelling", "C:\\Cat\\Lamps\\small", "00_1A.JPG", true},
+        {"other case", "c:\\cat\\lamps\\SMALL", "00_1a.jpg", true},
+        {"other type", "C:\\Cat\\Lamps\\small", "00_1A.gif", false},
+        {"a folder", "C:\\Cat\\Lamps\\small", "sub", false},
+        {"missing folder", "C:\\Cat\\Gone", "00_1A.JPG", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(builder.hasFile(r.folder, r.name), r.want);
+        EXPECT_EQ(builder.hasFile(r.folder, r.name), paths::isFile(std::string(r.folder) + "\\" + r.name));
+    }
+    paths::writeFileAtomically("C:\\Cat\\Lamps\\small\\00_1A.gif", "x");
+    EXPECT_FALSE(builder.hasFile("C:\\Cat\\Lamps\\small", "00_1A.gif"));  // listed once per build
+    builder.startBuild(db, status, 0);
+    EXPECT_TRUE(builder.hasFile("C:\\Cat\\Lamps\\small", "00_1A.gif"));
 }
 
 TEST_F(BuildState, CacheKeepsTheFirstFileOfAKey)

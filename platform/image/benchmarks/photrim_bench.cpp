@@ -1,41 +1,39 @@
-// Photrim beside plain libjpeg-turbo on the work of one photograph: a
-// 4000 x 3000 JPEG loaded, turned a quarter to the right, and written as a
-// large image (1024, quality 75), a 480 image and a thumbnail (90, quality
-// 50). The plain side decodes the same file at full size and encodes three
-// buffers of the output sizes, made before the timing. Both write through
-// paths::writeFileAtomically into one temporary folder.
+// Photrim beside a plain TurboJPEG program doing the same work on one
+// picture: a 4000 x 3000 JPEG read and decoded at the smallest of the
+// decoder's fast scales that covers the largest output (1/2 here), scaled
+// smoothly by Qt to a large image (1024, quality 75), a 480 image and a
+// thumbnail (90, quality 50), each turned a quarter to the right, encoded
+// and written through paths::writeFileAtomically (the same syncs as
+// Photrim's saves). Two pictures: a camera-like one (detail and noise) and a
+// smooth one (gradients only).
 //
-// Measured in one run (RelWithDebInfo, `--benchmark_repetitions=3
-// --benchmark_report_aggregates_only`, medians, shared 8-core virtual
-// machine with other builds running, load average about 5):
+// Both sides run interleaved in one process, round by round; each round
+// times one job of each side. The program checks that both sides wrote
+// every output at the expected size before it prints, per picture, the
+// median time of each side over the rounds, their spread (lowest to
+// highest) and the ratio of the medians. Figures depend on the machine and
+// its load; run it on a quiet one:
 //
-//   Photrim          38.5 ms wall (33.8 ms CPU)
-//   plain TurboJPEG  26.7 ms wall (22.1 ms CPU)
-//   ratio            1.44 (wall)
-//
-// Runs just before and after gave 1.41 and 1.32; under heavier load (about
-// 8) one gave 1.92, the Photrim side suffering more from the busy memory.
-//
-// What keeps the ratio down: the load checks the stream by decoding it at
-// the decoder's smallest scale (1/8), which reads the whole stream; a save
-// decodes again at the smallest scale that covers its output (3/8 for the
-// 1024 image), so no pass ever runs over the 12 million full-size pixels;
-// the picture is scaled before it is turned, so only the small result is
-// turned; each smaller output is scaled from the last reduction; a
-// reduction by two or more starts with a k by k block average. What remains
-// above the plain side is the second, smaller decoding and the smooth
-// scaling of 1500 x 1125 to 1024 x 768.
+//   build-bench/platform/image/benchmarks/orv_image_bench [rounds]
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include <turbojpeg.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include "platform/image/jpeg.h"
 #include "platform/image/photrim.h"
@@ -44,6 +42,7 @@
 namespace {
 
 using orv::image::Photrim;
+using Clock = std::chrono::steady_clock;
 
 struct Output {
     int quality;
@@ -52,15 +51,18 @@ struct Output {
 };
 constexpr Output Outputs[] = {{75, 1024, "large.jpg"}, {50, 480, "medium.jpg"}, {50, 90, "small.jpg"}};
 
-// A photograph-like picture: gradients and shapes, so the coder has detail
-// to work on.
-QImage photograph()
+// Detail, edges and sensor-like noise.
+QImage cameraLike()
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
+    std::mt19937 noise(7);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x * 255) / 4000, (y * 255) / 3000, ((x ^ y) >> 3) & 0xff);
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = static_cast<int>(noise() % 25) - 12;
+            line[x] = qRgb(std::clamp((x * 255) / 4000 + n, 0, 255), std::clamp((y * 255) / 3000 + n, 0, 255),
+                           std::clamp((((x ^ y) >> 3) & 0xff) + n, 0, 255));
+        }
     }
     QPainter p(&image);
     for (int i = 0; i < 60; ++i)
@@ -68,116 +70,155 @@ QImage photograph()
     return image;
 }
 
-struct Setup {
-    std::filesystem::path folder;
-    std::string windowsFolder;
-    std::string source;   // Windows form
-    std::string bytes;
-    QImage outputs[3];    // the plain side's buffers, turned, at the output sizes
-
-    Setup()
-    {
-        folder = std::filesystem::temp_directory_path() / ("orv-image-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        windowsFolder = orv::paths::fromNative(folder.string());
-        bytes = orv::image::encodeJpeg(photograph(), 90);
-        source = orv::paths::join(windowsFolder, "photo.jpg");
-        orv::paths::writeFileAtomically(source, bytes);
-        const QImage turned = orv::image::orient(orv::image::decodeJpeg(bytes), 8);
-        for (int i = 0; i < 3; ++i)
-            outputs[i] = turned.scaled(Outputs[i].size, Outputs[i].size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    ~Setup() { std::filesystem::remove_all(folder); }
-};
-
-Setup& setup()
+// Gradients only, as a studio shot against a plain background.
+QImage smooth()
 {
-    static Setup s;
-    return s;
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(180 + (x * 60) / 4000, 170 + (y * 60) / 3000, 200 - (x + y) * 40 / 7000);
+    }
+    return image;
 }
 
-double photrimSeconds = 0;
-double plainSeconds = 0;
+struct Picture {
+    const char* name;
+    std::string source;  // Windows form
+    std::string photrimFolder;
+    std::string plainFolder;
+    std::vector<double> photrimMs;
+    std::vector<double> plainMs;
+};
 
-void BM_Photrim(benchmark::State& state)
+int photrimJob(const Picture& p)
 {
-    Setup& s = setup();
     Photrim photrim;
-    for (auto _ : state) {
-        if (photrim.LoadFromJpg(s.source) != 0)
-            state.SkipWithError("load failed");
-        photrim.SetRotation(8);
-        for (const Output& o : Outputs)
-            if (photrim.SaveToJpg(o.quality, o.size, orv::paths::join(s.windowsFolder, o.name)) != 0)
-                state.SkipWithError("save failed");
-    }
+    if (photrim.LoadFromJpg(p.source) != 0)
+        return 1;
+    photrim.SetRotation(8);
+    for (const Output& o : Outputs)
+        if (photrim.SaveToJpg(o.quality, o.size, orv::paths::join(p.photrimFolder, o.name)) != 0)
+            return 1;
+    return 0;
 }
 
-void BM_PlainTurboJpeg(benchmark::State& state)
+int plainJob(const Picture& p, tjhandle decompress, tjhandle compress)
 {
-    Setup& s = setup();
-    tjhandle decompress = tjInitDecompress();
-    tjhandle compress = tjInitCompress();
-    QImage full(4000, 3000, QImage::Format_RGB32);
-    for (auto _ : state) {
-        const std::string bytes = orv::paths::readFile(s.source);
-        if (tjDecompress2(decompress, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                          full.bits(), full.width(), static_cast<int>(full.bytesPerLine()), full.height(),
-                          TJPF_BGRA, 0) != 0)
-            state.SkipWithError("decode failed");
-        for (int i = 0; i < 3; ++i) {
-            const QImage& out = s.outputs[i];
-            unsigned char* jpeg = nullptr;
-            unsigned long size = 0;
-            if (tjCompress2(compress, out.constBits(), out.width(), static_cast<int>(out.bytesPerLine()),
-                            out.height(), TJPF_BGRA, &jpeg, &size, TJSAMP_420, Outputs[i].quality, 0) != 0)
-                state.SkipWithError("encode failed");
-            orv::paths::writeFileAtomically(orv::paths::join(s.windowsFolder, Outputs[i].name),
-                                            std::string_view(reinterpret_cast<const char*>(jpeg), size));
-            tjFree(jpeg);
-        }
+    const std::string bytes = orv::paths::readFile(p.source);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    int width = 0, height = 0, subsampling = 0, colours = 0;
+    if (tjDecompressHeader3(decompress, data, bytes.size(), &width, &height, &subsampling, &colours) != 0)
+        return 1;
+    const tjscalingfactor half{1, 2};
+    const int w = TJSCALED(width, half);
+    const int h = TJSCALED(height, half);
+    QImage decoded(w, h, QImage::Format_RGB32);
+    if (tjDecompress2(decompress, data, bytes.size(), decoded.bits(), w, static_cast<int>(decoded.bytesPerLine()), h,
+                      TJPF_BGRX, 0) != 0)
+        return 1;
+    for (const Output& o : Outputs) {
+        const QImage out = decoded.scaled(o.size, o.size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               .transformed(QTransform().rotate(90));
+        unsigned char* jpeg = nullptr;
+        unsigned long size = 0;
+        if (tjCompress2(compress, out.constBits(), out.width(), static_cast<int>(out.bytesPerLine()), out.height(),
+                        TJPF_BGRX, &jpeg, &size, TJSAMP_420, o.quality, 0) != 0)
+            return 1;
+        orv::paths::writeFileAtomically(orv::paths::join(p.plainFolder, o.name),
+                                        std::string_view(reinterpret_cast<const char*>(jpeg), size));
+        tjFree(jpeg);
     }
-    tjDestroy(compress);
-    tjDestroy(decompress);
+    return 0;
 }
 
-BENCHMARK(BM_Photrim)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_PlainTurboJpeg)->Unit(benchmark::kMillisecond)->MinTime(3);
+double millisecondsOf(const std::function<int()>& job, bool& failed)
+{
+    const auto start = Clock::now();
+    failed = job() != 0 || failed;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
-// Prints Photrim's time over the plain library's after the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0)
-                continue;
-            // With repetitions only the medians count.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            const double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name().starts_with("BM_Photrim"))
-                photrimSeconds = seconds;
-            else if (run.benchmark_name().starts_with("BM_PlainTurboJpeg"))
-                plainSeconds = seconds;
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Both sides wrote each output, turned (taller than wide), at its size.
+bool outputsLanded(const Picture& p)
+{
+    for (const char* folder : {p.photrimFolder.c_str(), p.plainFolder.c_str()}) {
+        for (const Output& o : Outputs) {
+            const QImage out = orv::image::decodeJpeg(orv::paths::readFile(orv::paths::join(folder, o.name)));
+            if (out.height() != o.size || std::abs(out.width() * 4 - o.size * 3) > 4) {
+                std::fprintf(stderr, "%s %s: %d x %d\n", folder, o.name, out.width(), out.height());
+                return false;
+            }
         }
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (photrimSeconds > 0 && plainSeconds > 0)
-            std::printf("Photrim / plain libjpeg-turbo: %.2f\n", photrimSeconds / plainSeconds);
-    }
-};
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 15;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orv-image-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "photrim");
+    std::filesystem::create_directories(folder / "plain");
+    const std::string windows = orv::paths::fromNative(folder.string());
+
+    std::vector<Picture> pictures;
+    for (const auto& [name, image] : {std::pair{"camera-like", cameraLike()}, std::pair{"smooth", smooth()}}) {
+        Picture p;
+        p.name = name;
+        p.source = orv::paths::join(windows, std::string(name) + ".jpg");
+        p.photrimFolder = orv::paths::join(windows, "photrim");
+        p.plainFolder = orv::paths::join(windows, "plain");
+        orv::paths::writeFileAtomically(p.source, orv::image::encodeJpeg(image, 90));
+        pictures.push_back(std::move(p));
+    }
+
+    tjhandle decompress = tjInitDecompress();
+    tjhandle compress = tjInitCompress();
+    bool failed = false;
+    bool landed = true;
+    for (Picture& p : pictures) {
+        // One unmeasured job of each warms the caches and the allocator.
+        if (photrimJob(p) != 0 || plainJob(p, decompress, compress) != 0)
+            std::fprintf(stderr, "%s: a first job failed\n", p.name);
+        for (int r = 0; r < rounds; ++r) {
+            // Alternate which side goes first.
+            auto photrim = [&] { return photrimJob(p); };
+            auto plain = [&] { return plainJob(p, decompress, compress); };
+            if (r % 2 == 0) {
+                p.photrimMs.push_back(millisecondsOf(photrim, failed));
+                p.plainMs.push_back(millisecondsOf(plain, failed));
+            } else {
+                p.plainMs.push_back(millisecondsOf(plain, failed));
+                p.photrimMs.push_back(millisecondsOf(photrim, failed));
+            }
+            benchmark::ClobberMemory();
+        }
+        landed = landed && outputsLanded(p);
+    }
+    tjDestroy(compress);
+    tjDestroy(decompress);
+    std::filesystem::remove_all(folder);
+    if (failed || !landed) {
+        std::fprintf(stderr, "a job failed or its outputs are wrong: no figures\n");
+        return 1;
+    }
+    std::printf("%d interleaved rounds per picture, %ld cores online\n", rounds, ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (const Picture& p : pictures) {
+        const auto [pMin, pMax] = std::minmax_element(p.photrimMs.begin(), p.photrimMs.end());
+        const auto [aMin, aMax] = std::minmax_element(p.plainMs.begin(), p.plainMs.end());
+        std::printf("%-12s Photrim %7.1f ms (%.1f-%.1f)  plain TurboJPEG %7.1f ms (%.1f-%.1f)  ratio %.2f\n", p.name,
+                    median(p.photrimMs), *pMin, *pMax, median(p.plainMs), *aMin, *aMax,
+                    median(p.photrimMs) / median(p.plainMs));
+    }
     return 0;
 }

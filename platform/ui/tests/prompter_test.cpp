@@ -166,5 +166,37 @@ TEST(CurrentPrompter, FallbackAnswersWithDefaultsAndRecordsThemAsUnscripted)
     EXPECT_EQ(&prompter(), &fallback);
 }
 
+// Notices raised while a hold is alive show when the outermost hold goes,
+// in order; a question still shows at once and is counted.
+TEST(HoldNotices, NoticesWaitQuestionsAreCounted)
+{
+    ScriptedPrompter p;
+    ScopedPrompter use(p);
+    const std::size_t questionsBefore = questionsInsideHold();
+    {
+        HoldNotices outer;
+        EXPECT_TRUE(noticesHeld());
+        EXPECT_EQ(msgBox("first"), Answer::OK);
+        {
+            HoldNotices inner;
+            msgBox("second", mb::Exclamation);
+        }
+        EXPECT_TRUE(p.messages().empty());
+        p.answerMessage(Answer::Yes);
+        EXPECT_EQ(msgBox("asked", mb::YesNo), Answer::Yes);
+        EXPECT_EQ(p.messages().size(), 1u);
+    }
+    EXPECT_FALSE(noticesHeld());
+    std::vector<std::string> texts;
+    for (const MessageRequest& m : p.messages())
+        texts.push_back(m.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"asked", "first", "second"}));
+    EXPECT_EQ(p.messages().back().icon, Icon::Exclamation);
+    EXPECT_EQ(questionsInsideHold(), questionsBefore + 1);
+    msgBox("after");
+    EXPECT_EQ(p.messages().back().text, "after");
+    EXPECT_EQ(p.unscriptedCount(), 3u);  // the three notices took their default
+}
+
 }  // namespace
 }  // namespace orv::ui
