@@ -70,6 +70,7 @@ void Recordset::Impl::closeInternal()
         store->dynasetClosed();
     open = false;
     rows.clear();
+    cells.clear();
 }
 
 const ColumnInfo* Recordset::Impl::columnOf(const FieldInfo& f) const
@@ -128,6 +129,9 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
         return;
     if (lookOutside)
         store->refreshExternal();
+    // Nothing written here or outside since the row was read.
+    if (row.gen == store->generation() && row.ext == store->externalGeneration())
+        return;
     RowKey keys[8];
     std::vector<RowKey> many;
     RowKey* k = keys;
@@ -170,7 +174,7 @@ void Recordset::Impl::reread(Row& row)
         return;
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
-        row.values[i] = readValue(q, static_cast<int>(i), columnOf(fields[i]));
+        values(row)[i] = readValue(q, static_cast<int>(i), columnOf(fields[i]));
     row.gen = store->generation();
     row.ext = store->externalGeneration();
 }
@@ -239,7 +243,7 @@ bool Recordset::Impl::find(std::size_t from, std::string_view text, const std::v
         ensureFresh(row, false);
         if (row.deleted)
             continue;
-        if (criteria->matches(row.values)) {
+        if (criteria->matches(values(row))) {
             pos = static_cast<std::ptrdiff_t>(i);
             needCheck = false;
             noMatch = false;
@@ -499,7 +503,9 @@ void Recordset::update()
         }
         s.noteInsert();
         Row row;
-        row.values = std::move(m.buffer);
+        row.cell = m.cells.size();
+        for (Value& v : m.buffer)
+            m.cells.push_back(std::move(v));
         row.rowids.push_back(rowid);
         row.gen = s.generation();
         row.ext = s.externalGeneration();
@@ -559,7 +565,7 @@ void Recordset::update()
     if (!touched.empty()) {
         for (std::size_t i = 0; i < m.fields.size(); ++i)
             if (m.dirty[i])
-                row.values[i] = std::move(m.buffer[i]);
+                m.values(row)[i] = std::move(m.buffer[i]);
         row.gen = s.generation();
     }
     m.lastModified = static_cast<std::size_t>(m.pos);
@@ -628,7 +634,7 @@ Value Recordset::field(std::string_view name) const
     }
     if (row.deleted)
         recordDeleted();
-    return row.values[static_cast<std::size_t>(i)];
+    return m.values(row)[static_cast<std::size_t>(i)];
 }
 
 void Recordset::setField(std::string_view name, const Value& value)

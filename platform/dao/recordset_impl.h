@@ -73,7 +73,7 @@ private:
 };
 
 struct Row {
-    std::vector<Value> values;
+    std::size_t cell = 0;  // its first value in the recordset's cells
     RowIds rowids;  // NoRow for the empty side of an outer join
     std::uint64_t gen = 0;
     std::uint64_t ext = 0;
@@ -96,6 +96,9 @@ struct Recordset::Impl {
     std::shared_ptr<const detail::SelectPlan> plan;
     std::vector<Value> rereadBinds;
     std::vector<detail::Row> rows;
+    // The values of every row, fields.size() per row, in one block.
+    std::vector<Value> cells;
+    Value* values(const detail::Row& row) { return cells.data() + row.cell; }
     std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last
     bool needCheck = false;  // moved since the last look for outside changes
     bool open = true;

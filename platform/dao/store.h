@@ -43,6 +43,7 @@ struct CachedStmt {
     std::shared_ptr<const void> derived;
     int derivedReprepares = -1;
     std::uint64_t derivedEpoch = 0;
+    std::size_t lastRows = 0;  // rows its last full read gave
 };
 
 struct ColumnInfo {
@@ -136,6 +137,14 @@ public:
         // cached statement while neither it nor the table definitions change.
         std::shared_ptr<const void> derived() const;
         void keepDerived(std::shared_ptr<const void> d);
+        // The rows the statement's last full read gave (a hint for the room
+        // to make), and the note of this read's.
+        std::size_t lastRows() const { return entry_ ? entry_->lastRows : 0; }
+        void noteRows(std::size_t n)
+        {
+            if (entry_)
+                entry_->lastRows = n;
+        }
 
     private:
         Store& store_;
@@ -208,8 +217,10 @@ private:
     // False while another row of this process still holds the slot.
     bool dropSlot(std::uint64_t slot);
     void releaseDeferredLocks();
+    void takeWriter();
     void releaseWriter();
     static int busyWait(void* store, int count);
+    static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;
@@ -233,6 +244,8 @@ private:
     std::uint64_t everythingGen_ = 0;
     std::uint64_t extGen_ = 1;
     std::int64_t dataVersion_ = -1;
+    std::uint64_t seenStamp_ = NoStamp;  // the commit stamp at the last look outside
+    LockFile::FileIdentity fileId_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;
 
