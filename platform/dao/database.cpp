@@ -1009,4 +1009,54 @@ void Transaction::commit()
     done_ = true;
 }
 
+// ---------------------------------------------------------------- BatchedTransaction
+
+BatchedTransaction::BatchedTransaction(Database& db, int stepsPerBatch)
+    : db_(db), stepsPerBatch_(std::max(1, stepsPerBatch))
+{
+    db_.beginTrans();
+    open_ = true;
+}
+
+BatchedTransaction::~BatchedTransaction()
+{
+    if (open_ && !done_) {
+        try {
+            db_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void BatchedTransaction::step()
+{
+    if (done_ || !open_ || ++steps_ < stepsPerBatch_)
+        return;
+    finish();
+    resume();
+}
+
+void BatchedTransaction::resume()
+{
+    if (open_ || done_)
+        return;
+    db_.beginTrans();
+    open_ = true;
+}
+
+void BatchedTransaction::finish()
+{
+    if (!open_ || done_)
+        return;
+    db_.commitTrans();
+    open_ = false;
+    steps_ = 0;
+}
+
+void BatchedTransaction::commit()
+{
+    finish();
+    done_ = true;
+}
+
 }  // namespace orv::dao

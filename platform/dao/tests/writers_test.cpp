@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <vector>
@@ -190,6 +191,70 @@ TEST_F(Writers, AWalkThroughReadRowsTakesNoLockOnTheFile)
               0);
     EXPECT_EQ(rows, 50);
     holder.send(0);
+}
+
+// A walk that marks rows in batches of seven, killed at points chosen by a
+// seeded generator (counted in rows it reports, not in time): the marks
+// that stand are whole batches, in walk order, and another process can
+// write at once.
+TEST_F(Writers, ABatchedWalkKilledAnywhereLeavesWholeBatches)
+{
+    constexpr int rows = 60;
+    constexpr int batch = 7;
+    {
+        Database db = openDb();
+        Transaction t(db);
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (int id = 1; id <= rows; ++id) {
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("WordNum", 0);
+            rs.update();
+        }
+        t.commit();
+    }
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> rowsBeforeKill(1, rows + 5);
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        const int k = rowsBeforeKill(random);
+        bool finished = false;
+        {
+            Child walker([&](Child& c) {
+                Database db = Database::open(path(), false, false, defaultConnect());
+                BatchedTransaction marks(db, batch);
+                for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID"); !rs.eof();
+                     rs.moveNext()) {
+                    rs.edit();
+                    rs.setField("WordNum", round);
+                    rs.update();
+                    c.report(1);
+                    marks.step();
+                }
+                marks.commit();
+                c.report(2);
+                c.receive();
+            });
+            for (int i = 0; i < k && !finished; ++i)
+                finished = walker.receive() == 2;
+            walker.kill();
+        }
+        Database db = openDb();
+        std::vector<int> marked;
+        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID"); !rs.eof(); rs.moveNext())
+            if (rs.field("WordNum").toInt() == round)
+                marked.push_back(rs.field("WordID").toInt());
+        if (finished) {
+            EXPECT_EQ(marked.size(), static_cast<std::size_t>(rows));
+        } else {
+            // Whole batches, or the whole walk when the kill came after its last commit.
+            EXPECT_TRUE(marked.size() % batch == 0 || marked.size() == rows) << marked.size();
+            EXPECT_LE(marked.size(), static_cast<std::size_t>(k + batch));  // the child may run ahead of the kill
+            for (std::size_t i = 0; i < marked.size(); ++i)
+                EXPECT_EQ(marked[i], static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(errorOf([&] { db.stepCounter("ChoiceNumber"); }), 0);
+    }
 }
 
 // ---------------------------------------------------------------- files beside the database
