@@ -47,12 +47,12 @@ struct RefInfo {
     TableInfoPtr info;  // null when the table could not be identified
 };
 
-// The row ids of one row, one per table; held in place for the usual one to
-// three tables.
+// The row ids of one row, one per table; held in place for the usual one or
+// two tables (a recordset holds many rows, so a row stays small).
 class RowIds {
 public:
-    std::size_t size() const { return n_ <= Inline ? n_ : more_.size(); }
-    std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : more_[i]; }
+    std::size_t size() const { return n_; }
+    std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : (*more_)[i]; }
     void push_back(std::int64_t id)
     {
         if (n_ < Inline) {
@@ -60,16 +60,16 @@ public:
             return;
         }
         if (n_ == Inline)
-            more_.assign(inline_, inline_ + Inline);
-        more_.push_back(id);
+            more_ = std::make_unique<std::vector<std::int64_t>>(inline_, inline_ + Inline);
+        more_->push_back(id);
         ++n_;
     }
 
 private:
-    static constexpr std::size_t Inline = 3;
+    static constexpr std::uint32_t Inline = 2;
     std::int64_t inline_[Inline] = {};
-    std::size_t n_ = 0;
-    std::vector<std::int64_t> more_;
+    std::uint32_t n_ = 0;
+    std::unique_ptr<std::vector<std::int64_t>> more_;
 };
 
 struct Row {
