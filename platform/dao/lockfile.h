@@ -13,8 +13,9 @@
 //                exclusive open.
 //   byte 1       the writer lock: held exclusively from before a write
 //                transaction's BEGIN IMMEDIATE until after its COMMIT or
-//                ROLLBACK. Writers wait for it in the kernel's queue (a
-//                blocking lock), so no writer gives up while others commit.
+//                ROLLBACK. Writers wait for it in line behind the queue
+//                bytes below (a blocking lock), so no writer gives up while
+//                others commit.
 //                A reader that SQLite finds blocked by a commit waits for
 //                this byte to come free, then reads again.
 //   byte 2       the closing lock: held exclusively by the last process

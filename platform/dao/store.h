@@ -9,7 +9,12 @@
 //  (1) Every write, in a transaction or on its own, runs between
 //      BEGIN IMMEDIATE and COMMIT/ROLLBACK with the lock file's writer lock
 //      held around both (begin(), WriteScope); writers wait for that lock in
-//      arrival order and never give up while others commit.
+//      arrival order and never give up while others commit, unless this
+//      process holds another database's writer lock and the two waits cross
+//      (3218, see lockfile.h).
+//  (5) A read outside a write transaction looks for other processes'
+//      commits through the commit stamp first (refreshExternal): SQLite's
+//      shared lock is taken once per statement, never per row moved to.
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
 //  (3) A row lock's key (LockFile::lockKey: a shared table slot or a lock
