@@ -423,7 +423,8 @@ Store::~Store()
     for (auto& [sql, c] : stmts_)
         sqlite3_finalize(c.stmt);
     if (db_)
-        sqlite3_close_v2(db_);
+        sqlite3_close_v2(db_);  // rolls back a transaction left open
+    releaseWriter();
     // A store copied into a forked child shares the parent's lock file
     // description: only the process that opened it tidies up.
     if (pid_ == ::getpid())
