@@ -589,6 +589,11 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     impl->keyed = tr.keyed;
     impl->plan = translated.plan;
     impl->rereadBinds = std::move(translated.rereadBinds);
+    if (h_->spare) {
+        impl->rows.swap(h_->spare->rows);
+        impl->cells.swap(h_->spare->cells);
+        impl->texts.swap(h_->spare->texts);
+    }
 
     Store::Use q(s, tr.sql);
     for (std::size_t b = 0; b < translated.binds.size(); ++b)
@@ -698,7 +703,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         Row& row = impl->rows.emplace_back();
         row.cell = impl->cells.size();
         for (int i = 0; i < fieldCount; ++i)
-            impl->cells.push_back(readValue(q, i, typed[static_cast<std::size_t>(i)]));
+            impl->readCell(q, i, typed[static_cast<std::size_t>(i)], impl->cells.emplace_back());
         if (tr.keyed) {
             int c = fieldCount;
             for (const auto& ref : tr.tables) {
@@ -724,7 +729,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                 shown[static_cast<std::size_t>(f.ref)] = true;
         std::set<std::vector<std::string>> seen;
         std::vector<Row> unique;
-        std::vector<Value> cells;
+        std::vector<Cell> cells;
         for (auto& row : impl->rows) {
             std::vector<std::string> key;
             for (std::size_t r = 0; r < shown.size(); ++r)
@@ -733,13 +738,13 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
             for (std::size_t i = 0; i < impl->fields.size(); ++i) {
                 const auto& f = impl->fields[i];
                 if (f.ref < 0 || !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
-                    key.push_back(debugText(impl->values(row)[i]));
+                    key.push_back(debugText(impl->valueOf(impl->cellsOf(row)[i])));
             }
             if (seen.insert(std::move(key)).second) {
                 const std::size_t first = row.cell;
                 row.cell = cells.size();
                 for (std::size_t i = 0; i < impl->fields.size(); ++i)
-                    cells.push_back(std::move(impl->cells[first + i]));
+                    cells.push_back(impl->cells[first + i]);
                 unique.push_back(std::move(row));
             }
         }

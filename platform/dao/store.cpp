@@ -198,46 +198,17 @@ void bindValue(sqlite3_stmt* s, int index, const Value& v)
 
 Value readValue(sqlite3_stmt* s, int i, const ColumnInfo* typed)
 {
-    // One look-up of the column; its value is read from there (the
-    // sqlite3_column_* calls each look the column up again).
-    sqlite3_value* v = sqlite3_column_value(s, i);
-    const int st = sqlite3_value_type(v);
-    if (st == SQLITE_NULL)
-        return Value();
-    if (typed) {
-        switch (typed->type) {
-        case ColumnType::Integer:
-        case ColumnType::Short:
-        case ColumnType::Byte:
-        case ColumnType::Counter:
-            if (st == SQLITE_INTEGER)
-                return Value(static_cast<long long>(sqlite3_value_int64(v)));
-            break;
-        case ColumnType::YesNo:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-                return Value(sqlite3_value_double(v) != 0);
-            break;
-        case ColumnType::Single:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-                return Value(static_cast<float>(sqlite3_value_double(v)));
-            break;
-        case ColumnType::Double:
-        case ColumnType::DateTime:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-                return Value(sqlite3_value_double(v));
-            break;
-        case ColumnType::Text:
-        case ColumnType::Memo: break;
-        }
-    }
-    switch (st) {
-    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
-    default: {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return Value(std::string_view(t, static_cast<std::size_t>(sqlite3_value_bytes(v))));
-    }
-    }
+    struct Out {
+        Value v;
+        void null() {}
+        void boolean(bool b) { v = Value(b); }
+        void integer(std::int64_t n) { v = Value(static_cast<long long>(n)); }
+        void single(float f) { v = Value(f); }
+        void real(double d) { v = Value(d); }
+        void text(const char* t, std::size_t n) { v = Value(std::string(t, n)); }
+    } out;
+    readColumn(s, i, typed, out);
+    return std::move(out.v);
 }
 
 // ---------------------------------------------------------------- opening

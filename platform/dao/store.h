@@ -104,6 +104,54 @@ void bindValue(sqlite3_stmt* s, int index, const Value& v);
 // SQLite holds (untyped: expressions).
 Value readValue(sqlite3_stmt* s, int index, const ColumnInfo* typed);
 
+// The same reading, handed to `out` without making a Value: out.null(),
+// out.boolean(bool), out.integer(int64), out.single(float), out.real(double),
+// out.text(const char*, size).
+template <class Out>
+void readColumn(sqlite3_stmt* s, int i, const ColumnInfo* typed, Out& out)
+{
+    // One look-up of the column; its value is read from there (the
+    // sqlite3_column_* calls each look the column up again).
+    sqlite3_value* v = sqlite3_column_value(s, i);
+    const int st = sqlite3_value_type(v);
+    if (st == SQLITE_NULL)
+        return out.null();
+    const bool number = st == SQLITE_INTEGER || st == SQLITE_FLOAT;
+    if (typed) {
+        switch (typed->type) {
+        case ColumnType::Integer:
+        case ColumnType::Short:
+        case ColumnType::Byte:
+        case ColumnType::Counter:
+            if (st == SQLITE_INTEGER)
+                return out.integer(sqlite3_value_int64(v));
+            break;
+        case ColumnType::YesNo:
+            if (number)
+                return out.boolean(sqlite3_value_double(v) != 0);
+            break;
+        case ColumnType::Single:
+            if (number)
+                return out.single(static_cast<float>(sqlite3_value_double(v)));
+            break;
+        case ColumnType::Double:
+        case ColumnType::DateTime:
+            if (number)
+                return out.real(sqlite3_value_double(v));
+            break;
+        case ColumnType::Text:
+        case ColumnType::Memo: break;
+        }
+    }
+    switch (st) {
+    case SQLITE_INTEGER: return out.integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return out.real(sqlite3_value_double(v));
+    default:
+        return out.text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                        static_cast<std::size_t>(sqlite3_value_bytes(v)));
+    }
+}
+
 class Store {
 public:
     // Opens the file for one more handle of this process, sharing the
