@@ -72,11 +72,14 @@ void Recordset::Impl::closeInternal()
     rows.clear();
     cells.clear();
     texts.clear();
-    // The larger room is kept for the handle's next recordset.
+    // The larger room is kept for the handle's next recordset, up to a
+    // bound: a handle holds no more than SpareBytes for good.
+    static constexpr std::size_t SpareBytes = 16u << 20;
     if (!handle->spare)
         handle->spare = std::make_unique<RowStorage>();
     RowStorage& spare = *handle->spare;
-    if (cells.capacity() > spare.cells.capacity()) {
+    const std::size_t bytes = rows.capacity() * sizeof(Row) + cells.capacity() * sizeof(Cell) + texts.capacity();
+    if (cells.capacity() > spare.cells.capacity() && bytes <= SpareBytes) {
         rows.swap(spare.rows);
         cells.swap(spare.cells);
         texts.swap(spare.texts);

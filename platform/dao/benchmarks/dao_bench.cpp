@@ -11,28 +11,29 @@
 // (counts and a checksum of every value) and aborts when they did not.
 //
 // Measured in one run of a RelWithDebInfo build on a shared 8-core virtual
-// machine with other builds running (load average 21 to 30), one process,
-// 10,000 rows (reads: two SELECTs over 50,000 rows each), wall time, medians
-// of 7 with the lowest and highest:
+// machine with other builds running (load average 16 to 18), one process,
+// 10,000 rows (reads: two SELECTs over 50,000 rows each), wall time in ms,
+// medians of 7 with the lowest and highest:
 //
 //   work                                  layer              raw SQLite         ratio  bar
-//   whole-table reads, every field        60.6 [48.9..504]   34.1 [27.3..49.1]  1.78   1.5
-//   AddNew/Update, one transaction        54.1 [32.4..63.0]  39.0 [33.6..55.7]  1.39   1.5
-//   Edit/Update with row locks, one txn   41.5 [31.8..56.4]  35.6 [27.4..42.4]  1.17   2.0
-//   keyed lookups, one query each          260 [236..367]     224 [194..318]    1.16   1.5
+//   whole-table reads, every field        53.6 [41.5..275]   26.6 [20.9..57.4]  2.02   1.5
+//   AddNew/Update, one transaction        39.9 [32.2..43.7]  30.8 [14.4..59.4]  1.29   1.5
+//   Edit/Update with row locks, one txn   16.5 [15.8..37.6]  12.0 [9.7..36.5]   1.37   2.0
+//   keyed lookups, one query each          205 [182..411]     177 [149..213]    1.16   1.5
 //
-//   400 counter steps (stepCounter)       1 writer: 5.07 s   8 writers: 9.87 s
+//   400 counter steps (stepCounter)       1 writer: 5.35 s   8 writers: 9.23 s
 //
-// Other runs of the same build gave the reads 1.64 to 1.94. The reads'
-// highest figure is the first read of the run: the recordset's memory is
-// fresh then (later reads make room for as many rows as the last one gave).
-// What is left of the reads' gap is the dynaset's own copy of every row,
-// which raw stepping does not make. A dynaset looks for other processes'
-// commits when it moves onto a row, through the commit stamp in the shared
-// lock table (a load from mapped memory), so SQLite takes its shared lock
-// once per statement. Eight writers are let in in arrival order: each
-// hand-over wakes the next process in line, which on a machine this busy
-// waits for a core, so eight writers step at about half the rate of one.
+// The reads miss their bar: further runs of the same build, reads alone, gave
+// 1.39 to 2.00 (most near 1.8). Their highest figure is the first read of
+// the run, whose memory is fresh; later reads take over the room the last
+// recordset of the handle left. What is left of the gap is the dynaset's own
+// copy of every row, which raw stepping does not make. A dynaset looks for
+// other processes' commits when it moves onto a row through the commit stamp
+// in the shared lock table (a load from mapped memory), so SQLite takes its
+// shared lock once per statement. Eight writers are let in in arrival order:
+// each hand-over wakes the next process in line, which on a machine this
+// busy waits for a core, so eight writers step at a little over half the
+// rate of one.
 
 #include <benchmark/benchmark.h>
 
