@@ -358,7 +358,7 @@ Value truth(bool b)
     return Value(b);
 }
 
-Value eval(const Node& n, const std::vector<Value>& row)
+Value eval(const Node& n, const Value* row)
 {
     switch (n.kind) {
     case Node::Const: return n.value;
@@ -482,7 +482,7 @@ Criteria::~Criteria() = default;
 Criteria::Criteria(Criteria&&) noexcept = default;
 Criteria& Criteria::operator=(Criteria&&) noexcept = default;
 
-bool Criteria::matches(const std::vector<Value>& row) const
+bool Criteria::matches(const Value* row) const
 {
     const Value v = eval(*root_, row);
     return !v.isNull() && v.toBool();

@@ -37,7 +37,7 @@ public:
 
     // True when the expression is true for the row (Null counts as false).
     // Throws Error 3464 when a text is compared with a number it cannot be.
-    bool matches(const std::vector<Value>& row) const;
+    bool matches(const Value* row) const;  // the row's values, one per field
 
     struct Node;
 

@@ -577,8 +577,11 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         if (isInternalTable(ref.table))
             throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
                                                  ref.table + "'. Make sure it exists and that its name is spelled correctly.");
-    // No look for outside changes is needed here: the rows are read now, and
-    // the column types are checked against the statement's own view below.
+    // The rows are read now, and the column types are checked against the
+    // statement's own view below; the look for outside changes (a load of
+    // the commit stamp when nobody committed) sets the mark the rows are read
+    // under, so a commit made before this open never has them read again.
+    s.refreshExternal();
     auto impl = std::make_unique<Recordset::Impl>();
     impl->handle = h_;
     impl->store = h_->store;
@@ -586,6 +589,11 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     impl->keyed = tr.keyed;
     impl->plan = translated.plan;
     impl->rereadBinds = std::move(translated.rereadBinds);
+    if (h_->spare) {
+        impl->rows.swap(h_->spare->rows);
+        impl->cells.swap(h_->spare->cells);
+        impl->texts.swap(h_->spare->texts);
+    }
 
     Store::Use q(s, tr.sql);
     for (std::size_t b = 0; b < translated.binds.size(); ++b)
@@ -685,11 +693,17 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
 
     const std::uint64_t gen = s.generation();
     const std::uint64_t ext = s.externalGeneration();
+    // Room for as many rows as the statement gave last time, so a repeated
+    // read of a large table moves none of them.
+    if (const std::size_t hint = q.lastRows(); hint > 0) {
+        impl->rows.reserve(hint + hint / 8);
+        impl->cells.reserve((hint + hint / 8) * static_cast<std::size_t>(fieldCount));
+    }
     for (; more; more = q.step()) {
-        Row row;
-        row.values.reserve(impl->fields.size());
+        Row& row = impl->rows.emplace_back();
+        row.cell = impl->cells.size();
         for (int i = 0; i < fieldCount; ++i)
-            row.values.push_back(readValue(q, i, typed[static_cast<std::size_t>(i)]));
+            impl->readCell(q, i, typed[static_cast<std::size_t>(i)], impl->cells.emplace_back());
         if (tr.keyed) {
             int c = fieldCount;
             for (const auto& ref : tr.tables) {
@@ -697,14 +711,15 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                     row.rowids.push_back(NoRow);
                     continue;
                 }
-                row.rowids.push_back(sqlite3_column_type(q, c) == SQLITE_NULL ? NoRow : sqlite3_column_int64(q, c));
+                sqlite3_value* id = sqlite3_column_value(q, c);
+                row.rowids.push_back(sqlite3_value_type(id) == SQLITE_NULL ? NoRow : sqlite3_value_int64(id));
                 ++c;
             }
         }
         row.gen = gen;
         row.ext = ext;
-        impl->rows.push_back(std::move(row));
     }
+    q.noteRows(impl->rows.size());
     if (tr.distinctRow && tr.keyed && impl->refs.size() > 1) {
         // One row per combination of rows of the tables whose fields are
         // shown; a table without row ids counts by its values.
@@ -714,6 +729,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                 shown[static_cast<std::size_t>(f.ref)] = true;
         std::set<std::vector<std::string>> seen;
         std::vector<Row> unique;
+        std::vector<Cell> cells;
         for (auto& row : impl->rows) {
             std::vector<std::string> key;
             for (std::size_t r = 0; r < shown.size(); ++r)
@@ -722,12 +738,18 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
             for (std::size_t i = 0; i < impl->fields.size(); ++i) {
                 const auto& f = impl->fields[i];
                 if (f.ref < 0 || !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
-                    key.push_back(debugText(row.values[i]));
+                    key.push_back(debugText(impl->valueOf(impl->cellsOf(row)[i])));
             }
-            if (seen.insert(std::move(key)).second)
+            if (seen.insert(std::move(key)).second) {
+                const std::size_t first = row.cell;
+                row.cell = cells.size();
+                for (std::size_t i = 0; i < impl->fields.size(); ++i)
+                    cells.push_back(impl->cells[first + i]);
                 unique.push_back(std::move(row));
+            }
         }
         impl->rows = std::move(unique);
+        impl->cells = std::move(cells);
     }
     bool anyTable = false;
     for (const auto& r : impl->refs)
@@ -989,6 +1011,56 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     db_.commitTrans();
+    done_ = true;
+}
+
+// ---------------------------------------------------------------- BatchedTransaction
+
+BatchedTransaction::BatchedTransaction(Database& db, int stepsPerBatch)
+    : db_(db), stepsPerBatch_(std::max(1, stepsPerBatch))
+{
+    db_.beginTrans();
+    open_ = true;
+}
+
+BatchedTransaction::~BatchedTransaction()
+{
+    if (open_ && !done_) {
+        try {
+            db_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void BatchedTransaction::step()
+{
+    if (done_ || !open_ || ++steps_ < stepsPerBatch_)
+        return;
+    finish();
+    resume();
+}
+
+void BatchedTransaction::resume()
+{
+    if (open_ || done_)
+        return;
+    db_.beginTrans();
+    open_ = true;
+}
+
+void BatchedTransaction::finish()
+{
+    if (!open_ || done_)
+        return;
+    db_.commitTrans();
+    open_ = false;
+    steps_ = 0;
+}
+
+void BatchedTransaction::commit()
+{
+    finish();
     done_ = true;
 }
 

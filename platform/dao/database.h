@@ -207,4 +207,40 @@ private:
     bool done_ = false;
 };
 
+// The writes of a long walk (a check that marks rows, a bulk import, a
+// renumbering), committed in batches rather than one synced commit per row:
+// a transaction that step() commits and begins anew once `stepsPerBatch`
+// units of work are done, and commit() commits at the end. Each batch stands
+// or falls whole, a kill included: what a failure or a kill leaves is every
+// batch committed before it. Inside a caller's transaction the batches are
+// savepoints of it and everything stands or falls with that transaction.
+// Row locks taken in a batch are held until the batch is committed. No box
+// may be shown while a batch is open: ask before the walk, or finish() the
+// batch and begin the next after the answer.
+class BatchedTransaction {
+public:
+    explicit BatchedTransaction(Database& db, int stepsPerBatch = 500);
+    // Rolls back the batch under way unless commit() was called.
+    ~BatchedTransaction();
+    BatchedTransaction(const BatchedTransaction&) = delete;
+    BatchedTransaction& operator=(const BatchedTransaction&) = delete;
+
+    // One unit of work done; when the batch is full, commits it and begins
+    // the next.
+    void step();
+    // Commits the batch under way now and begins none (before a question to
+    // the author, say); resume() begins the next.
+    void finish();
+    void resume();
+    // Commits the batch under way and ends.
+    void commit();
+
+private:
+    Database& db_;
+    int stepsPerBatch_;
+    int steps_ = 0;
+    bool open_ = false;
+    bool done_ = false;
+};
+
 }  // namespace orv::dao

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orv::dao::detail {
@@ -61,6 +63,7 @@ bool kernelLocksAsked()
 
 bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 {
+    path_ = path;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     writable_ = fd_ >= 0;
     if (fd_ < 0 && readOnly)
@@ -105,7 +108,7 @@ LockFile::Mapping LockFile::mapTable()
             continue;
         // The byte is held before the generation moves on: a token of the
         // index's last owner is dead from here on.
-        const std::uint64_t generation = (word(table, 1 + k).fetch_add(1) + 1) & GenerationMask;
+        const std::uint64_t generation = (word(table, HeaderWords + k).fetch_add(1) + 1) & GenerationMask;
         token_ = ((k + 1) << 48) | generation;
         table_ = table;
         return Mapping::Mapped;
@@ -115,12 +118,58 @@ LockFile::Mapping LockFile::mapTable()
     return Mapping::Failed;
 }
 
-LockFile::~LockFile()
+void LockFile::close()
 {
     if (table_)
         ::munmap(table_, TableBytes);
+    table_ = nullptr;
+    token_ = 0;
+    queueByte_ = 0;
     if (fd_ >= 0)
         ::close(fd_);
+    fd_ = -1;
+}
+
+LockFile::~LockFile()
+{
+    close();
+}
+
+bool LockFile::replacedUnderUs()
+{
+    if (fd_ < 0)
+        return false;
+    // A closing process holds its byte from before it takes the open lock
+    // exclusively until after the file is gone.
+    if (setLock(F_RDLCK, ClosingByte, 1, true))
+        setLock(F_UNLCK, ClosingByte);
+    struct stat own {}, now {};
+    if (::fstat(fd_, &own) != 0)
+        return false;
+    if (own.st_nlink == 0)
+        return true;
+    return ::stat(path_.c_str(), &now) != 0 || now.st_dev != own.st_dev || now.st_ino != own.st_ino;
+}
+
+void LockFile::removeWhenLast(const std::string& databasePath)
+{
+    if (fd_ < 0 || !writable_)
+        return;
+    if (setLock(F_WRLCK, ClosingByte)) {
+        if (setLock(F_WRLCK, OpenByte)) {
+            // No other process has the database open, and none can open it
+            // before the lock file is gone (invariant 6). A journal that
+            // holds anything is a hot journal and stays for SQLite.
+            const std::string journal = databasePath + "-journal";
+            struct stat js {}, own {}, now {};
+            if (::stat(journal.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0)
+                ::unlink(journal.c_str());
+            if (::fstat(fd_, &own) == 0 && ::stat(path_.c_str(), &now) == 0 && now.st_dev == own.st_dev &&
+                now.st_ino == own.st_ino)
+                ::unlink(path_.c_str());
+        }
+    }
+    close();  // drops every lock of this description
 }
 
 bool LockFile::ownerAlive(std::uint64_t token)
@@ -128,7 +177,7 @@ bool LockFile::ownerAlive(std::uint64_t token)
     const std::uint64_t k = (token >> 48) - 1;
     if (k >= LiveIndexes)
         return false;  // no owner writes such a word
-    if ((word(table_, 1 + k).load(std::memory_order_acquire) & GenerationMask) != (token & GenerationMask))
+    if ((word(table_, HeaderWords + k).load(std::memory_order_acquire) & GenerationMask) != (token & GenerationMask))
         return false;
     struct flock fl {};
     fl.l_type = F_WRLCK;
@@ -177,15 +226,119 @@ void LockFile::unlockOpen()
         setLock(F_UNLCK, OpenByte);
 }
 
-bool LockFile::lockWriter()
+bool LockFile::lockWriter(const std::function<bool()>& giveUp)
 {
-    return fd_ < 0 || setLock(F_WRLCK, WriterByte, 1, true);
+    if (fd_ < 0)
+        return true;
+    // A wait that may have to give up polls; short sleeps, growing to 20 ms.
+    int polls = 0;
+    auto pause = [&] {
+        const int ms = std::min(20, 1 + polls++ / 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    auto leaveLine = [&] {
+        if (queueByte_)
+            setLock(F_UNLCK, queueByte_);
+        queueByte_ = 0;
+    };
+    if (table_) {
+        const std::uint64_t ticket = word(table_, TicketWord).fetch_add(1, std::memory_order_acq_rel);
+        const std::uint64_t mine = QueueBase + ticket % QueueSlots;
+        const std::uint64_t before = QueueBase + (ticket + QueueSlots - 1) % QueueSlots;
+        // Held unless a writer QueueSlots tickets back still holds it (which
+        // then goes first, as it should).
+        queueByte_ = setLock(F_WRLCK, mine) ? mine : 0;
+        if (!giveUp) {
+            if (setLock(F_RDLCK, before, 1, true))
+                setLock(F_UNLCK, before);
+        } else {
+            while (!setLock(F_RDLCK, before)) {
+                if (giveUp()) {
+                    leaveLine();
+                    return false;
+                }
+                pause();
+            }
+            setLock(F_UNLCK, before);
+        }
+    }
+    if (!giveUp) {
+        if (setLock(F_WRLCK, WriterByte, 1, true))
+            return true;
+        leaveLine();
+        return false;
+    }
+    while (!setLock(F_WRLCK, WriterByte)) {
+        if (giveUp()) {
+            leaveLine();
+            return false;
+        }
+        pause();
+    }
+    return true;
 }
 
 void LockFile::unlockWriter()
 {
-    if (fd_ >= 0)
-        setLock(F_UNLCK, WriterByte);
+    if (fd_ < 0)
+        return;
+    setLock(F_UNLCK, WriterByte);
+    // The writer lock is free before the next in line is let go.
+    if (queueByte_)
+        setLock(F_UNLCK, queueByte_);
+    queueByte_ = 0;
+}
+
+std::uint64_t LockFile::commitStamp() const
+{
+    return table_ ? word(table_, StampWord).load(std::memory_order_acquire) : 0;
+}
+
+void LockFile::stampWriterBegins()
+{
+    if (!table_)
+        return;
+    // Odd from here; a stamp already odd (its writer died mid-way) moves on
+    // by two, so a reader that saw it looks again.
+    auto stamp = word(table_, StampWord);
+    stamp.fetch_add((stamp.load(std::memory_order_acquire) & 1) ? 2 : 1, std::memory_order_acq_rel);
+}
+
+void LockFile::stampWriterEnds()
+{
+    if (!table_)
+        return;
+    auto stamp = word(table_, StampWord);
+    if (stamp.load(std::memory_order_acquire) & 1)
+        stamp.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void LockFile::publishWait(FileIdentity waitedFor)
+{
+    if (!table_)
+        return;
+    // The token goes last when set and first when cleared, so a reader that
+    // finds it twice the same has read the identity it goes with.
+    word(table_, WaitTokenWord).store(0, std::memory_order_release);
+    if (waitedFor == FileIdentity{})
+        return;
+    word(table_, WaitDevWord).store(waitedFor.dev, std::memory_order_release);
+    word(table_, WaitInoWord).store(waitedFor.ino, std::memory_order_release);
+    word(table_, WaitTokenWord).store(token_, std::memory_order_release);
+}
+
+std::optional<LockFile::FileIdentity> LockFile::waitedForByHolder()
+{
+    if (!table_)
+        return std::nullopt;
+    const std::uint64_t token = word(table_, WaitTokenWord).load(std::memory_order_acquire);
+    if (token == 0 || token == token_)
+        return std::nullopt;
+    const FileIdentity id{word(table_, WaitDevWord).load(std::memory_order_acquire),
+                          word(table_, WaitInoWord).load(std::memory_order_acquire)};
+    if (word(table_, WaitTokenWord).load(std::memory_order_acquire) != token || !ownerAlive(token))
+        return std::nullopt;
+    return id;
 }
 
 bool LockFile::waitWhileOtherWriter()
@@ -211,7 +364,7 @@ bool LockFile::lockRow(std::uint64_t key)
 {
     if (table_) {
         assert(key < SlotCount);
-        auto slot = word(table_, 1 + LiveIndexes + key);
+        auto slot = word(table_, HeaderWords + LiveIndexes + key);
         std::uint64_t seen = slot.load(std::memory_order_acquire);
         for (;;) {
             if (seen == token_)
@@ -232,7 +385,7 @@ void LockFile::unlockRow(std::uint64_t key)
     if (table_) {
         assert(key < SlotCount);
         std::uint64_t own = token_;
-        word(table_, 1 + LiveIndexes + key).compare_exchange_strong(own, 0, std::memory_order_acq_rel);
+        word(table_, HeaderWords + LiveIndexes + key).compare_exchange_strong(own, 0, std::memory_order_acq_rel);
         return;
     }
     assert(key >= FirstRowSlot && key <= LastRowSlot);

@@ -13,22 +13,42 @@
 //                exclusive open.
 //   byte 1       the writer lock: held exclusively from before a write
 //                transaction's BEGIN IMMEDIATE until after its COMMIT or
-//                ROLLBACK. Writers wait for it in the kernel's queue (a
-//                blocking lock), so no writer gives up while others commit.
+//                ROLLBACK. Writers wait for it in line behind the queue
+//                bytes below (a blocking lock), so no writer gives up while
+//                others commit.
 //                A reader that SQLite finds blocked by a commit waits for
 //                this byte to come free, then reads again.
-//   bytes 2-15   reserved.
+//   byte 2       the closing lock: held exclusively by the last process
+//                to close the database while it removes the lock file. An
+//                opener refused the open lock waits for it to come free,
+//                then looks whether its lock file was removed.
+//   bytes 3-15   reserved.
 //   bytes 16 on  a row's slot: 16 + (table bits << 32) + (row id mod 2^32),
 //                the table bits being 28 bits of a hash of the table's folded
 //                name. Locked per row held in edit only when the row table
 //                below is not in use.
 //   LiveBase + k liveness byte of owner index k (k < LiveIndexes), above
 //                every row slot.
+//   QueueBase + q  place q (q < QueueSlots) in the writers' queue: held
+//                exclusively by the writer with ticket t (q = t mod
+//                QueueSlots) from its arrival until it releases the writer
+//                lock.
 //
-// Shared row table (the file's contents, mapped MAP_SHARED, TableBytes long):
+// Shared table (the file's contents, mapped MAP_SHARED, TableBytes long):
 //   word 0                  Magic (format and version); a file holding
 //                           another value is not used as a table.
-//   words 1 .. LiveIndexes  generation of each owner index.
+//   word 1                  commit stamp: odd while a writer of the layer is
+//                           between its BEGIN and its COMMIT or ROLLBACK,
+//                           stepped to even after it; a reader whose last
+//                           look saw the same even stamp knows that no
+//                           writer of the layer has committed since.
+//   word 2                  next writer's ticket.
+//   words 3, 4, 5           the writer lock's holder when it waits for the
+//                           writer lock of another database: its owner
+//                           token, and that database's device and inode
+//                           (token 0: it waits for none).
+//   words 6 .. 15           reserved.
+//   words 16 ..             generation of each owner index (LiveIndexes).
 //   then SlotCount words    one per table slot: 0 when free, else the owner
 //                           token of the open lock file that holds it.
 //   A row's table slot is tableSlot(its row slot): its table bits spread by a
@@ -43,6 +63,22 @@
 // an open file description (F_OFD_GETLK); a process killed outright drops
 // the byte with its descriptors, and the next owner of k steps the
 // generation, so a dead token never comes alive again.
+//
+// Writers in arrival order (shared table only): a writer draws a ticket
+// (word 2), holds its own queue byte, and waits until its predecessor's
+// queue byte is free before it waits for the writer byte. Each writer thus
+// waits behind the one that came before it; one that dies in the queue
+// drops its byte with its descriptors and the line moves on. Exclusion is
+// the writer byte's alone: a queue byte taken a moment late lets at most
+// one writer pass. With fcntl row locks (network file systems) writers wait
+// for the writer byte in the kernel's order.
+//
+// Two databases, two writers: a process that holds one database's writer
+// lock and waits for another's waits by polling, and publishes what it waits
+// for (words 3-5 of the database it holds). When the holder of the lock it
+// waits for is itself waiting for a database this process holds, of the two
+// the one waiting for the database with the greater file identity gives up
+// (3218), so one of them always goes on.
 //
 // Taking a table slot: compare-and-swap 0 -> own token. A slot holding
 // another token: a live one refuses at once (3260); a dead one is swapped
@@ -74,8 +110,16 @@
 //      are tried once (3045, 3356 and 3260 come at once).
 //  (4) A table slot holds a live token only while that open lock file holds
 //      the slot: it is released by its owner, or its owner is dead.
+//  (5) Only the holder of the writer byte changes the commit stamp and the
+//      wait words; a stamp left odd by a writer that died makes every reader
+//      look at the file itself until the next writer steps it.
+//  (6) The lock file is removed only by a process holding the open lock
+//      exclusively (so no other process has the database open); an opener
+//      that finds its lock file unlinked under it opens the new one.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,13 +130,22 @@ class LockFile {
 public:
     static constexpr std::uint64_t OpenByte = 0;
     static constexpr std::uint64_t WriterByte = 1;
+    static constexpr std::uint64_t ClosingByte = 2;
     static constexpr std::uint64_t FirstRowSlot = 16;
     static constexpr std::uint64_t LastRowSlot = FirstRowSlot + (((1ULL << 28) - 1) << 32) + 0xFFFFFFFFULL;
     static constexpr std::uint64_t LiveBase = 1ULL << 61;
     static constexpr std::uint64_t LiveIndexes = 4096;
+    static constexpr std::uint64_t QueueBase = LiveBase + LiveIndexes;
+    static constexpr std::uint64_t QueueSlots = 4096;
     static constexpr std::uint64_t SlotCount = 1ULL << 17;
-    static constexpr std::uint64_t Magic = 0x4F52564C4B540001ULL;  // "ORVLKT", version 1
-    static constexpr std::uint64_t TableBytes = 8 * (1 + LiveIndexes + SlotCount);
+    static constexpr std::uint64_t Magic = 0x4F52564C4B540002ULL;  // "ORVLKT", version 2
+    static constexpr std::uint64_t HeaderWords = 16;
+    static constexpr std::uint64_t StampWord = 1;
+    static constexpr std::uint64_t TicketWord = 2;
+    static constexpr std::uint64_t WaitTokenWord = 3;
+    static constexpr std::uint64_t WaitDevWord = 4;
+    static constexpr std::uint64_t WaitInoWord = 5;
+    static constexpr std::uint64_t TableBytes = 8 * (HeaderWords + LiveIndexes + SlotCount);
 
     LockFile() = default;
     LockFile(const LockFile&) = delete;
@@ -102,7 +155,12 @@ public:
     // existing lock file that cannot be written is opened for reading (shared
     // locks only). Returns false when it cannot be opened; errnoOut tells why.
     bool open(const std::string& path, bool readOnly, int& errnoOut);
+    void close();
     ~LockFile();
+    // True when the file opened is no longer the one at its path (the last
+    // process to close the database removed it): open again. Waits while a
+    // closing process is at work.
+    bool replacedUnderUs();
     bool isOpen() const { return fd_ >= 0; }
     // True when row locks go through the shared table.
     bool sharedTable() const { return table_ != nullptr; }
@@ -113,10 +171,35 @@ public:
     bool lockOpenExclusive();
     void unlockOpen();
 
-    // Blocks until this open file description holds the writer lock. True
-    // when held, or when there is no lock file to hold it in.
-    bool lockWriter();
+    // Waits in line until this open file description holds the writer
+    // lock. True when held, or when there is no lock file to hold it in.
+    // With `giveUp`, the wait polls and asks it between looks; when it
+    // answers true the place in line is left and the result is false.
+    bool lockWriter(const std::function<bool()>& giveUp = {});
     void unlockWriter();
+
+    // The commit stamp (0 without the shared table: unknown). The writer
+    // lock's holder steps it before BEGIN and after COMMIT or ROLLBACK.
+    std::uint64_t commitStamp() const;
+    void stampWriterBegins();
+    void stampWriterEnds();
+
+    // The writer lock's holder publishes the database it waits for (dev 0
+    // and ino 0: none). waitedForByHolder() reads what the holder of this
+    // file's writer lock published, when it is alive.
+    struct FileIdentity {
+        std::uint64_t dev = 0;
+        std::uint64_t ino = 0;
+        bool operator==(const FileIdentity&) const = default;
+        bool operator<(const FileIdentity& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+    };
+    void publishWait(FileIdentity waitedFor);
+    std::optional<FileIdentity> waitedForByHolder();
+
+    // Called by the last user of the database in this process, after its
+    // connection is closed: when no other process has the database open,
+    // removes the lock file and an empty journal beside `databasePath`.
+    void removeWhenLast(const std::string& databasePath);
     // When another open file description holds the writer lock: waits until
     // it is released and returns true. False at once otherwise.
     bool waitWhileOtherWriter();
@@ -141,7 +224,9 @@ private:
     Mapping mapTable();
     bool ownerAlive(std::uint64_t token);
     int fd_ = -1;
+    std::string path_;
     bool writable_ = false;
+    std::uint64_t queueByte_ = 0;  // the held place in the writers' queue, 0 for none
     std::uint64_t* table_ = nullptr;  // the mapped contents, TableBytes long
     std::uint64_t token_ = 0;
 };

@@ -70,6 +70,83 @@ void Recordset::Impl::closeInternal()
         store->dynasetClosed();
     open = false;
     rows.clear();
+    cells.clear();
+    texts.clear();
+    // The larger room is kept for the handle's next recordset, up to a
+    // bound: a handle holds no more than SpareBytes for good.
+    static constexpr std::size_t SpareBytes = 16u << 20;
+    if (!handle->spare)
+        handle->spare = std::make_unique<RowStorage>();
+    RowStorage& spare = *handle->spare;
+    const std::size_t bytes = rows.capacity() * sizeof(Row) + cells.capacity() * sizeof(Cell) + texts.capacity();
+    if (cells.capacity() > spare.cells.capacity() && bytes <= SpareBytes) {
+        rows.swap(spare.rows);
+        cells.swap(spare.cells);
+        texts.swap(spare.texts);
+    }
+}
+
+Value Recordset::Impl::valueOf(const Cell& c) const
+{
+    switch (c.kind) {
+    case Cell::Kind::Null: return Value();
+    case Cell::Kind::Bool: return Value(c.u.b);
+    case Cell::Kind::Int: return Value(static_cast<long long>(c.u.i));
+    case Cell::Kind::Single: return Value(c.u.f);
+    case Cell::Kind::Double: return Value(c.u.d);
+    case Cell::Kind::Text: return Value(std::string_view(texts.data() + c.u.at, c.size));
+    }
+    return Value();
+}
+
+namespace {
+
+// Fills a cell; a text goes to the end of the recordset's text block (the
+// old text of a rewritten cell stays there unused until the recordset closes).
+struct CellOut {
+    Cell& c;
+    std::string& texts;
+    void null() { c = Cell{}; }
+    void boolean(bool b) { c.kind = Cell::Kind::Bool; c.u.b = b; }
+    void integer(std::int64_t n) { c.kind = Cell::Kind::Int; c.u.i = n; }
+    void single(float f) { c.kind = Cell::Kind::Single; c.u.f = f; }
+    void real(double d) { c.kind = Cell::Kind::Double; c.u.d = d; }
+    void text(const char* t, std::size_t n)
+    {
+        c.kind = Cell::Kind::Text;
+        c.u.at = texts.size();
+        c.size = static_cast<std::uint32_t>(n);
+        texts.append(t, n);
+    }
+};
+
+}  // namespace
+
+void Recordset::Impl::readCell(sqlite3_stmt* s, int column, const ColumnInfo* typed, Cell& c)
+{
+    CellOut out{c, texts};
+    readColumn(s, column, typed, out);
+}
+
+void Recordset::Impl::putCell(Cell& c, const Value& v)
+{
+    CellOut out{c, texts};
+    switch (v.kind()) {
+    case Value::Kind::Null: out.null(); break;
+    case Value::Kind::Bool: out.boolean(v.toBool()); break;
+    case Value::Kind::Int: out.integer(v.toInt64()); break;
+    case Value::Kind::Single: out.single(static_cast<float>(v.toDouble())); break;
+    case Value::Kind::Double: out.real(v.toDouble()); break;
+    case Value::Kind::Text: out.text(v.text().data(), v.text().size()); break;
+    }
+}
+
+void Recordset::Impl::rowValues(const Row& row, std::vector<Value>& out)
+{
+    out.clear();
+    const Cell* c = cells.data() + row.cell;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out.push_back(valueOf(c[i]));
 }
 
 const ColumnInfo* Recordset::Impl::columnOf(const FieldInfo& f) const
@@ -128,6 +205,9 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
         return;
     if (lookOutside)
         store->refreshExternal();
+    // Nothing written here or outside since the row was read.
+    if (row.gen == store->generation() && row.ext == store->externalGeneration())
+        return;
     RowKey keys[8];
     std::vector<RowKey> many;
     RowKey* k = keys;
@@ -170,7 +250,7 @@ void Recordset::Impl::reread(Row& row)
         return;
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
-        row.values[i] = readValue(q, static_cast<int>(i), columnOf(fields[i]));
+        readCell(q, static_cast<int>(i), columnOf(fields[i]), cellsOf(row)[i]);
     row.gen = store->generation();
     row.ext = store->externalGeneration();
 }
@@ -239,7 +319,8 @@ bool Recordset::Impl::find(std::size_t from, std::string_view text, const std::v
         ensureFresh(row, false);
         if (row.deleted)
             continue;
-        if (criteria->matches(row.values)) {
+        rowValues(row, scratchValues);
+        if (criteria->matches(scratchValues.data())) {
             pos = static_cast<std::ptrdiff_t>(i);
             needCheck = false;
             noMatch = false;
@@ -499,7 +580,10 @@ void Recordset::update()
         }
         s.noteInsert();
         Row row;
-        row.values = std::move(m.buffer);
+        row.cell = m.cells.size();
+        m.cells.resize(m.cells.size() + m.buffer.size());
+        for (std::size_t i = 0; i < m.buffer.size(); ++i)
+            m.putCell(m.cells[row.cell + i], m.buffer[i]);
         row.rowids.push_back(rowid);
         row.gen = s.generation();
         row.ext = s.externalGeneration();
@@ -559,7 +643,7 @@ void Recordset::update()
     if (!touched.empty()) {
         for (std::size_t i = 0; i < m.fields.size(); ++i)
             if (m.dirty[i])
-                row.values[i] = std::move(m.buffer[i]);
+                m.putCell(m.cellsOf(row)[i], m.buffer[i]);
         row.gen = s.generation();
     }
     m.lastModified = static_cast<std::size_t>(m.pos);
@@ -628,7 +712,7 @@ Value Recordset::field(std::string_view name) const
     }
     if (row.deleted)
         recordDeleted();
-    return row.values[static_cast<std::size_t>(i)];
+    return m.valueOf(m.cellsOf(row)[static_cast<std::size_t>(i)]);
 }
 
 void Recordset::setField(std::string_view name, const Value& value)

@@ -19,6 +19,8 @@
 
 namespace orv::dao::detail {
 
+struct RowStorage;
+
 struct HandleState {
     std::shared_ptr<Store> store;
     std::string name;
@@ -26,6 +28,9 @@ struct HandleState {
     bool readOnly = false;
     bool open = false;
     std::vector<Recordset::Impl*> recordsets;
+    // The room the last closed recordset's rows took, handed to the next one
+    // opened, so reading a large table again touches no fresh memory.
+    std::unique_ptr<RowStorage> spare;
 
     ~HandleState();
     void close();
@@ -47,12 +52,12 @@ struct RefInfo {
     TableInfoPtr info;  // null when the table could not be identified
 };
 
-// The row ids of one row, one per table; held in place for the usual one to
-// three tables.
+// The row ids of one row, one per table; held in place for the usual one or
+// two tables (a recordset holds many rows, so a row stays small).
 class RowIds {
 public:
-    std::size_t size() const { return n_ <= Inline ? n_ : more_.size(); }
-    std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : more_[i]; }
+    std::size_t size() const { return n_; }
+    std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : (*more_)[i]; }
     void push_back(std::int64_t id)
     {
         if (n_ < Inline) {
@@ -60,24 +65,45 @@ public:
             return;
         }
         if (n_ == Inline)
-            more_.assign(inline_, inline_ + Inline);
-        more_.push_back(id);
+            more_ = std::make_unique<std::vector<std::int64_t>>(inline_, inline_ + Inline);
+        more_->push_back(id);
         ++n_;
     }
 
 private:
-    static constexpr std::size_t Inline = 3;
+    static constexpr std::uint32_t Inline = 2;
     std::int64_t inline_[Inline] = {};
-    std::size_t n_ = 0;
-    std::vector<std::int64_t> more_;
+    std::uint32_t n_ = 0;
+    std::unique_ptr<std::vector<std::int64_t>> more_;
+};
+
+// A field's value as a recordset holds it: 16 bytes, its text kept in the
+// recordset's text block (a recordset holds many rows, so a row stays small).
+struct Cell {
+    enum class Kind : std::uint8_t { Null, Bool, Int, Single, Double, Text };
+    Kind kind = Kind::Null;
+    std::uint32_t size = 0;  // bytes of a text
+    union {
+        bool b;
+        std::int64_t i;
+        float f;
+        double d;
+        std::size_t at;  // where a text starts in the text block
+    } u{};
 };
 
 struct Row {
-    std::vector<Value> values;
+    std::size_t cell = 0;  // its first value in the recordset's cells
     RowIds rowids;  // NoRow for the empty side of an outer join
     std::uint64_t gen = 0;
     std::uint64_t ext = 0;
     bool deleted = false;
+};
+
+struct RowStorage {
+    std::vector<Row> rows;
+    std::vector<Cell> cells;
+    std::string texts;
 };
 
 }  // namespace orv::dao::detail
@@ -95,7 +121,19 @@ struct Recordset::Impl {
     std::vector<detail::RefInfo> refs;
     std::shared_ptr<const detail::SelectPlan> plan;
     std::vector<Value> rereadBinds;
-    std::vector<detail::Row> rows;
+    std::vector<detail::Row> rows;  // with cells and texts: the room taken over from the handle's spare
+    // The values of every row, fields.size() per row, in one block, and the
+    // texts they hold.
+    std::vector<detail::Cell> cells;
+    std::string texts;
+    std::vector<Value> scratchValues;
+    detail::Cell* cellsOf(const detail::Row& row) { return cells.data() + row.cell; }
+    Value valueOf(const detail::Cell& c) const;
+    void putCell(detail::Cell& c, const Value& v);
+    // A row's values as Values (for criteria).
+    void rowValues(const detail::Row& row, std::vector<Value>& out);
+    // Reads column `column` of the statement's current row into a cell.
+    void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed, detail::Cell& c);
     std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last
     bool needCheck = false;  // moved since the last look for outside changes
     bool open = true;

@@ -198,43 +198,17 @@ void bindValue(sqlite3_stmt* s, int index, const Value& v)
 
 Value readValue(sqlite3_stmt* s, int i, const ColumnInfo* typed)
 {
-    const int st = sqlite3_column_type(s, i);
-    if (st == SQLITE_NULL)
-        return Value();
-    if (typed) {
-        switch (typed->type) {
-        case ColumnType::Integer:
-        case ColumnType::Short:
-        case ColumnType::Byte:
-        case ColumnType::Counter:
-            if (st == SQLITE_INTEGER)
-                return Value(static_cast<long long>(sqlite3_column_int64(s, i)));
-            break;
-        case ColumnType::YesNo:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-                return Value(sqlite3_column_double(s, i) != 0);
-            break;
-        case ColumnType::Single:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-                return Value(static_cast<float>(sqlite3_column_double(s, i)));
-            break;
-        case ColumnType::Double:
-        case ColumnType::DateTime:
-            if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-                return Value(sqlite3_column_double(s, i));
-            break;
-        case ColumnType::Text:
-        case ColumnType::Memo: break;
-        }
-    }
-    switch (st) {
-    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(s, i)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(s, i));
-    default: {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return Value(std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(s, i))));
-    }
-    }
+    struct Out {
+        Value v;
+        void null() {}
+        void boolean(bool b) { v = Value(b); }
+        void integer(std::int64_t n) { v = Value(static_cast<long long>(n)); }
+        void single(float f) { v = Value(f); }
+        void real(double d) { v = Value(d); }
+        void text(const char* t, std::size_t n) { v = Value(std::string(t, n)); }
+    } out;
+    readColumn(s, i, typed, out);
+    return std::move(out.v);
 }
 
 // ---------------------------------------------------------------- opening
@@ -318,11 +292,22 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
     s->pid_ = ::getpid();
-    int err = 0;
-    if (!s->lock_.open(nativePath + "-lock", readOnly, err) && !readOnly)
-        throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
-    if (!s->lock_.lockOpenShared())
-        throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use.");
+    s->fileId_ = LockFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    // The last process to close the database may remove the lock file while
+    // this one opens it: an open of a removed lock file is made again.
+    for (int attempt = 0;; ++attempt) {
+        int err = 0;
+        if (!s->lock_.open(nativePath + "-lock", readOnly, err) && !readOnly)
+            throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
+        const bool shared = s->lock_.lockOpenShared();
+        if (attempt < 100 && s->lock_.replacedUnderUs()) {
+            s->lock_.close();
+            continue;
+        }
+        if (!shared)
+            throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use.");
+        break;
+    }
     if (exclusive && !s->lock_.lockOpenExclusive())
         throw Error(errc::ExclusiveOpenRefused,
                     "The database '" + displayName +
@@ -409,7 +394,12 @@ Store::~Store()
     for (auto& [sql, c] : stmts_)
         sqlite3_finalize(c.stmt);
     if (db_)
-        sqlite3_close_v2(db_);
+        sqlite3_close_v2(db_);  // rolls back a transaction left open
+    releaseWriter();
+    // A store copied into a forked child shares the parent's lock file
+    // description: only the process that opened it tidies up.
+    if (pid_ == ::getpid())
+        lock_.removeWhenLast(nativePath_);
 }
 
 void Store::releaseHandle(bool exclusive)
@@ -693,8 +683,16 @@ void Store::dynasetClosed()
 
 void Store::refreshExternal()
 {
-    if (!inWriteTransaction())
-        lookOutside();
+    if (inWriteTransaction())
+        return;
+    // The commit stamp in the shared lock table tells, without a system
+    // call, that no writer of the layer has committed since the last look;
+    // only otherwise does SQLite take its shared lock to look at the file.
+    const std::uint64_t stamp = lock_.commitStamp();
+    if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_ && dataVersion_ >= 0)
+        return;
+    lookOutside();
+    seenStamp_ = (stamp & 1) ? NoStamp : stamp;
 }
 
 void Store::lookOutside()
@@ -765,12 +763,68 @@ int Store::busyWait(void* store, int count)
     return 1;
 }
 
+namespace {
+
+// The stores of this process whose writer lock is held.
+std::mutex& writersMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<Store*>& heldWriters()
+{
+    static std::vector<Store*> v;
+    return v;
+}
+
+}  // namespace
+
+void Store::takeWriter()
+{
+    std::vector<Store*> others;
+    {
+        std::lock_guard<std::mutex> g(writersMutex());
+        others = heldWriters();
+    }
+    if (others.empty()) {
+        writerHeld_ = lock_.lockWriter() && lock_.isOpen();
+    } else {
+        // This process holds the writer lock of another database: the wait
+        // ends with 3218 when the holder of this one waits for one of those
+        // and, of the two waits, this one is for the greater file.
+        for (Store* o : others)
+            o->lock_.publishWait(fileId_);
+        const bool held = lock_.lockWriter([&] {
+            const auto waited = lock_.waitedForByHolder();
+            if (!waited)
+                return false;
+            for (Store* o : others)
+                if (o->fileId_ == *waited && o->fileId_ < fileId_)
+                    return true;
+            return false;
+        });
+        for (Store* o : others)
+            o->lock_.publishWait({});
+        if (!held)
+            throw Error(errc::CouldNotUpdateLocked,
+                        "Could not update; currently locked by another session on this machine. ('" + displayName_ +
+                            "' is held by a process that waits for a database this one holds.)");
+        writerHeld_ = lock_.isOpen();
+    }
+    if (writerHeld_) {
+        lock_.stampWriterBegins();
+        std::lock_guard<std::mutex> g(writersMutex());
+        heldWriters().push_back(this);
+    }
+}
+
 void Store::begin()
 {
     if (depth_ == 0 && readOnlyConnection_) {
         exec("BEGIN");
     } else if (depth_ == 0) {
-        writerHeld_ = lock_.lockWriter() && lock_.isOpen();
+        takeWriter();
         try {
             exec("BEGIN IMMEDIATE");
         } catch (...) {
@@ -788,8 +842,15 @@ void Store::begin()
 
 void Store::releaseWriter()
 {
-    if (writerHeld_)
+    if (writerHeld_) {
+        {
+            std::lock_guard<std::mutex> g(writersMutex());
+            auto& v = heldWriters();
+            v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        }
+        lock_.stampWriterEnds();
         lock_.unlockWriter();
+    }
     writerHeld_ = false;
 }
 

@@ -9,7 +9,12 @@
 //  (1) Every write, in a transaction or on its own, runs between
 //      BEGIN IMMEDIATE and COMMIT/ROLLBACK with the lock file's writer lock
 //      held around both (begin(), WriteScope); writers wait for that lock in
-//      arrival order and never give up while others commit.
+//      arrival order and never give up while others commit, unless this
+//      process holds another database's writer lock and the two waits cross
+//      (3218, see lockfile.h).
+//  (5) A read outside a write transaction looks for other processes'
+//      commits through the commit stamp first (refreshExternal): SQLite's
+//      shared lock is taken once per statement, never per row moved to.
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
 //  (3) A row lock's key (LockFile::lockKey: a shared table slot or a lock
@@ -43,6 +48,7 @@ struct CachedStmt {
     std::shared_ptr<const void> derived;
     int derivedReprepares = -1;
     std::uint64_t derivedEpoch = 0;
+    std::size_t lastRows = 0;  // rows its last full read gave
 };
 
 struct ColumnInfo {
@@ -98,6 +104,54 @@ void bindValue(sqlite3_stmt* s, int index, const Value& v);
 // SQLite holds (untyped: expressions).
 Value readValue(sqlite3_stmt* s, int index, const ColumnInfo* typed);
 
+// The same reading, handed to `out` without making a Value: out.null(),
+// out.boolean(bool), out.integer(int64), out.single(float), out.real(double),
+// out.text(const char*, size).
+template <class Out>
+void readColumn(sqlite3_stmt* s, int i, const ColumnInfo* typed, Out& out)
+{
+    // One look-up of the column; its value is read from there (the
+    // sqlite3_column_* calls each look the column up again).
+    sqlite3_value* v = sqlite3_column_value(s, i);
+    const int st = sqlite3_value_type(v);
+    if (st == SQLITE_NULL)
+        return out.null();
+    const bool number = st == SQLITE_INTEGER || st == SQLITE_FLOAT;
+    if (typed) {
+        switch (typed->type) {
+        case ColumnType::Integer:
+        case ColumnType::Short:
+        case ColumnType::Byte:
+        case ColumnType::Counter:
+            if (st == SQLITE_INTEGER)
+                return out.integer(sqlite3_value_int64(v));
+            break;
+        case ColumnType::YesNo:
+            if (number)
+                return out.boolean(sqlite3_value_double(v) != 0);
+            break;
+        case ColumnType::Single:
+            if (number)
+                return out.single(static_cast<float>(sqlite3_value_double(v)));
+            break;
+        case ColumnType::Double:
+        case ColumnType::DateTime:
+            if (number)
+                return out.real(sqlite3_value_double(v));
+            break;
+        case ColumnType::Text:
+        case ColumnType::Memo: break;
+        }
+    }
+    switch (st) {
+    case SQLITE_INTEGER: return out.integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return out.real(sqlite3_value_double(v));
+    default:
+        return out.text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                        static_cast<std::size_t>(sqlite3_value_bytes(v)));
+    }
+}
+
 class Store {
 public:
     // Opens the file for one more handle of this process, sharing the
@@ -136,6 +190,14 @@ public:
         // cached statement while neither it nor the table definitions change.
         std::shared_ptr<const void> derived() const;
         void keepDerived(std::shared_ptr<const void> d);
+        // The rows the statement's last full read gave (a hint for the room
+        // to make), and the note of this read's.
+        std::size_t lastRows() const { return entry_ ? entry_->lastRows : 0; }
+        void noteRows(std::size_t n)
+        {
+            if (entry_)
+                entry_->lastRows = n;
+        }
 
     private:
         Store& store_;
@@ -208,8 +270,10 @@ private:
     // False while another row of this process still holds the slot.
     bool dropSlot(std::uint64_t slot);
     void releaseDeferredLocks();
+    void takeWriter();
     void releaseWriter();
     static int busyWait(void* store, int count);
+    static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;
@@ -233,6 +297,8 @@ private:
     std::uint64_t everythingGen_ = 0;
     std::uint64_t extGen_ = 1;
     std::int64_t dataVersion_ = -1;
+    std::uint64_t seenStamp_ = NoStamp;  // the commit stamp at the last look outside
+    LockFile::FileIdentity fileId_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;
 

@@ -1,39 +1,45 @@
 // The layer beside raw prepared SQLite statements doing the same work on
-// the same kind of file (same table definition, collation and journal mode),
-// and eight processes stepping one counter at once beside one process doing
-// as many steps.
+// the same kind of file (same table definition, collation, journal mode and
+// syncs: a write transaction's one synced commit on each side), and eight
+// processes stepping one counter at once beside one process doing as many
+// steps.
 //
-// Measured in one run of a Release build (10,000 rows; wall time, CPU time
-// beside it), `--benchmark_repetitions=5 --benchmark_report_aggregates_only`,
-// medians, on a shared 8-core virtual machine at load average about 1 to 3:
+// Each comparison runs both sides interleaved in one run (the side that goes
+// first alternates), seven repetitions each, and prints the medians, the
+// spread (lowest and highest) and the ratio of the medians beside its bar;
+// before it prints, it checks that both sides read or wrote the same rows
+// (counts and a checksum of every value) and aborts when they did not.
 //
-//   work                                  layer             raw SQLite        ratio (wall)
-//   AddNew/Update, one transaction        21.5 ms (19.6)    16.6 ms (13.9)    1.30
-//   Edit/Update with row locks, one txn   24.0 ms (20.3)    14.1 ms (11.8)    1.70
-//   keyed lookups, one query each          202 ms (201)       176 ms (176)    1.15
+// Measured in one run of a RelWithDebInfo build on a shared 8-core virtual
+// machine with other builds running (load average 16 to 18), one process,
+// 10,000 rows (reads: two SELECTs over 50,000 rows each), wall time in ms,
+// medians of 7 with the lowest and highest:
 //
-//   400 counter steps (stepCounter)       1 writer: 628 ms   8 writers: 623 ms   1.01 of the throughput
+//   work                                  layer              raw SQLite         ratio  bar
+//   whole-table reads, every field        53.6 [41.5..275]   26.6 [20.9..57.4]  2.02   1.5
+//   AddNew/Update, one transaction        39.9 [32.2..43.7]  30.8 [14.4..59.4]  1.29   1.5
+//   Edit/Update with row locks, one txn   16.5 [15.8..37.6]  12.0 [9.7..36.5]   1.37   2.0
+//   keyed lookups, one query each          205 [182..411]     177 [149..213]    1.16   1.5
 //
-// Single repetitions vary with the synced writes of each commit: on a busier
-// machine runs gave Edit 1.25 to 1.76 (2.4 in a burst of load) and AddNew
-// 1.32 to 1.85.
+//   400 counter steps (stepCounter)       1 writer: 5.35 s   8 writers: 9.23 s
 //
-// Each Edit takes its row's lock with a compare-and-swap on the row table
-// that every process maps from the lock file; no system call is made unless
-// the slot is held by another owner, whose liveness is then looked up. (With
-// one fcntl call per Edit, as on network file systems, Edit stayed at 3 to 4.)
-// The rest of the layer's work per row (reading the rows, finding fields,
-// building the statement, the lock's bookkeeping) comes to some 1.7 times
-// raw SQLite's instructions. AddNew takes no row locks: most of its extra
-// time is the recordset's own copy of each added row (fresh memory, page
-// faults). In a write transaction Edit reads a row again only when it may
-// have changed (read before the transaction began, or changed by this
-// process since). Eight writers hand the writer lock on in arrival order:
-// each hand-over wakes the next writer, which costs throughput but never a
-// failed step.
+// The reads miss their bar: further runs of the same build, reads alone, gave
+// 1.39 to 2.00 (most near 1.8). Their highest figure is the first read of
+// the run, whose memory is fresh; later reads take over the room the last
+// recordset of the handle left. What is left of the gap is the dynaset's own
+// copy of every row, which raw stepping does not make. A dynaset looks for
+// other processes' commits when it moves onto a row through the commit stamp
+// in the shared lock table (a load from mapped memory), so SQLite takes its
+// shared lock once per statement. Eight writers are let in in arrival order:
+// each hand-over wakes the next process in line, which on a machine this
+// busy waits for a core, so eight writers step at a little over half the
+// rate of one.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -109,170 +115,349 @@ sqlite3* rawOpen(const std::string& native)
     return db;
 }
 
-// ---- 10,000 AddNew/Update in one transaction
+// ---- interleaved comparisons
 
-void BM_AddNew_Layer(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+constexpr int Repetitions = 7;
+constexpr int ReadRows = 50000;
+
+double msSince(Clock::time_point t0)
 {
-    Scratch s("add-layer");
-    Database db = Database::create(s.path(), defaultConnect());
-    db.execute(KeywordTable);
-    for (auto _ : state) {
-        state.PauseTiming();
-        db.execute("DROP TABLE tblKeyword");
-        db.execute(KeywordTable);
-        state.ResumeTiming();
-        fill(db);
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
-BENCHMARK(BM_AddNew_Layer)->Unit(benchmark::kMillisecond);
 
-void BM_AddNew_Raw(benchmark::State& state)
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread spreadOf(std::vector<double> v)
 {
-    Scratch s("add-raw");
-    Database::create(s.path(), defaultConnect()).execute(KeywordTable);
-    sqlite3* db = rawOpen(s.native());
-    for (auto _ : state) {
-        state.PauseTiming();
-        sqlite3_exec(db, "DELETE FROM tblKeyword", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO tblKeyword (WordID, KeyWord, Flags, WordNum) VALUES (?1, ?2, ?3, ?4)", -1,
-                           &ins, nullptr);
-        for (int i = 1; i <= Rows; ++i) {
-            const std::string w = wordOf(i);
-            sqlite3_bind_int(ins, 1, i);
-            sqlite3_bind_text(ins, 2, w.c_str(), static_cast<int>(w.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(ins, 3, 2);
-            sqlite3_bind_int(ins, 4, i);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * Rows);
+    std::sort(v.begin(), v.end());
+    return Spread{v[v.size() / 2], v.front(), v.back()};
 }
-BENCHMARK(BM_AddNew_Raw)->Unit(benchmark::kMillisecond);
 
-// ---- 10,000 Edit/Update (each under its row lock) in one transaction
-
-void BM_Edit_Layer(benchmark::State& state)
-{
-    Scratch s("edit-layer");
-    Database db = Database::create(s.path(), defaultConnect());
-    db.execute(KeywordTable);
-    fill(db);
-    int round = 0;
-    for (auto _ : state) {
-        ++round;
-        Transaction t(db);
-        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword");
-        for (; !rs.eof(); rs.moveNext()) {
-            rs.edit();
-            rs.setField("Flags", round);
-            rs.update();
-        }
-        t.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
-}
-BENCHMARK(BM_Edit_Layer)->Unit(benchmark::kMillisecond);
-
-void BM_Edit_Raw(benchmark::State& state)
-{
-    Scratch s("edit-raw");
+// What one side read or wrote: rows and a checksum of their values.
+struct Tally {
+    long long rows = 0;
+    std::uint64_t sum = 0;
+    void add(long long v) { sum = sum * 1000003 + static_cast<std::uint64_t>(v); }
+    void add(std::string_view t)
     {
-        Database db = Database::create(s.path(), defaultConnect());
-        db.execute(KeywordTable);
-        fill(db);
+        for (unsigned char c : t)
+            sum = sum * 131 + c;
     }
-    sqlite3* db = rawOpen(s.native());
-    int round = 0;
-    for (auto _ : state) {
-        ++round;
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        // The same work: read the rows with their values, write each one.
-        sqlite3_stmt* scan = nullptr;
-        sqlite3_stmt* upd = nullptr;
-        sqlite3_prepare_v2(db, "SELECT *, rowid FROM tblKeyword", -1, &scan, nullptr);
-        sqlite3_prepare_v2(db, "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
-        struct Row {
-            sqlite3_int64 id;
-            int wordId;
-            std::string word;
-            int flags;
-            int wordNum;
-        };
-        std::vector<Row> rows;
-        while (sqlite3_step(scan) == SQLITE_ROW) {
-            const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
-            rows.push_back(Row{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
-                               std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
-                               sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
-        }
-        for (auto& row : rows) {
-            row.flags = round;
-            sqlite3_bind_int(upd, 1, row.flags);
-            sqlite3_bind_int64(upd, 2, row.id);
-            sqlite3_step(upd);
-            sqlite3_reset(upd);
-        }
-        sqlite3_finalize(scan);
-        sqlite3_finalize(upd);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * Rows);
-}
-BENCHMARK(BM_Edit_Raw)->Unit(benchmark::kMillisecond);
+    bool operator==(const Tally&) const = default;
+};
 
-// ---- 10,000 keyed lookups, each its own query as the system writes them
-
-void BM_Lookup_Layer(benchmark::State& state)
+void mustMatch(const char* work, const Tally& layer, const Tally& raw)
 {
-    Scratch s("lookup-layer");
-    Database db = Database::create(s.path(), defaultConnect());
-    db.execute(KeywordTable);
-    fill(db);
-    for (auto _ : state) {
-        for (int i = 1; i <= Rows; ++i) {
-            Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = " + std::to_string(i));
-            benchmark::DoNotOptimize(rs.field("KeyWord"));
+    if (!(layer == raw) || layer.rows == 0) {
+        std::fprintf(stderr, "%s: the two sides did different work (rows %lld / %lld, sums %llx / %llx)\n", work,
+                     layer.rows, raw.rows, static_cast<unsigned long long>(layer.sum),
+                     static_cast<unsigned long long>(raw.sum));
+        std::abort();
+    }
+}
+
+void report(benchmark::State& state, const char* work, const std::vector<double>& layer,
+            const std::vector<double>& raw, double bar)
+{
+    const Spread l = spreadOf(layer), r = spreadOf(raw);
+    const double ratio = l.median / r.median;
+    std::printf("RESULT %-34s layer %8.2f ms [%.2f..%.2f]  raw %8.2f ms [%.2f..%.2f]  ratio %.2f  bar %.1f  %s\n", work,
+                l.median, l.low, l.high, r.median, r.low, r.high, ratio, bar, ratio <= bar ? "met" : "MISSED");
+    std::fflush(stdout);
+    state.counters["layer_ms"] = l.median;
+    state.counters["raw_ms"] = r.median;
+    state.counters["ratio"] = ratio;
+}
+
+// Runs the two sides interleaved, the first side alternating.
+template <class Layer, class Raw>
+void interleave(Layer&& layerSide, Raw&& rawSide, std::vector<double>& layer, std::vector<double>& raw)
+{
+    for (int i = 0; i < Repetitions; ++i) {
+        if (i % 2 == 0) {
+            layer.push_back(layerSide());
+            raw.push_back(rawSide());
+        } else {
+            raw.push_back(rawSide());
+            layer.push_back(layerSide());
         }
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_Lookup_Layer)->Unit(benchmark::kMillisecond);
 
-void BM_Lookup_Raw(benchmark::State& state)
+void fillRaw(sqlite3* db, int rows)
 {
-    Scratch s("lookup-raw");
-    {
-        Database db = Database::create(s.path(), defaultConnect());
-        db.execute(KeywordTable);
-        fill(db);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO tblKeyword (WordID, KeyWord, Flags, WordNum) VALUES (?1, ?2, ?3, ?4)", -1,
+                       &ins, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+        const std::string w = wordOf(i);
+        sqlite3_bind_int(ins, 1, i);
+        sqlite3_bind_text(ins, 2, w.c_str(), static_cast<int>(w.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(ins, 3, 2);
+        sqlite3_bind_int(ins, 4, i);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
     }
-    sqlite3* db = rawOpen(s.native());
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// What a file holds, read raw: rows and a checksum in stored order.
+Tally contents(const std::string& native)
+{
+    sqlite3* db = rawOpen(native);
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM tblKeyword WHERE WordID = ?1", -1, &q, nullptr);
-    for (auto _ : state) {
-        for (int i = 1; i <= Rows; ++i) {
-            sqlite3_bind_int(q, 1, i);
-            if (sqlite3_step(q) == SQLITE_ROW) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
-                benchmark::DoNotOptimize(std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(q, 1))));
-            }
-            sqlite3_reset(q);
-        }
+    sqlite3_prepare_v2(db, "SELECT WordID, KeyWord, Flags, WordNum FROM tblKeyword ORDER BY WordID", -1, &q, nullptr);
+    Tally t;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        ++t.rows;
+        t.add(sqlite3_column_int64(q, 0));
+        t.add(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(q, 1))));
+        t.add(sqlite3_column_int64(q, 2));
+        t.add(sqlite3_column_int64(q, 3));
     }
     sqlite3_finalize(q);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * Rows);
+    return t;
 }
-BENCHMARK(BM_Lookup_Raw)->Unit(benchmark::kMillisecond);
+
+// Two files made by the layer with the same table; the raw side's is filled raw.
+struct Pair {
+    Scratch layerDir{"layer"};
+    Scratch rawDir{"raw"};
+    Database db;
+    explicit Pair(int rows)
+    {
+        db = Database::create(layerDir.path(), defaultConnect());
+        db.execute(KeywordTable);
+        Database::create(rawDir.path(), defaultConnect()).execute(KeywordTable);
+        if (rows > 0) {
+            sqlite3* l = rawOpen(layerDir.native());
+            fillRaw(l, rows);
+            sqlite3_close(l);
+            sqlite3* r = rawOpen(rawDir.native());
+            fillRaw(r, rows);
+            sqlite3_close(r);
+        }
+    }
+};
+
+// ---- whole-table reads: two SELECTs, every field of every row
+
+const char* const ReadSelects[] = {"SELECT WordID, KeyWord, Flags, WordNum FROM tblKeyword",
+                                   "SELECT WordID, KeyWord FROM tblKeyword WHERE Flags = 2 ORDER BY WordNum DESC"};
+
+void BM_Reads(benchmark::State& state)
+{
+    Pair p(ReadRows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    Tally layerTally, rawTally;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                Tally t;
+                const auto t0 = Clock::now();
+                for (const char* sql : ReadSelects) {
+                    Recordset rs = p.db.openRecordset(sql);
+                    const bool wide = rs.fieldNames().size() == 4;
+                    for (; !rs.eof(); rs.moveNext()) {
+                        ++t.rows;
+                        t.add(rs.field("WordID").toInt64());
+                        t.add(rs.field("KeyWord").text());
+                        if (wide) {
+                            t.add(rs.field("Flags").toInt64());
+                            t.add(rs.field("WordNum").toInt64());
+                        }
+                    }
+                }
+                const double ms = msSince(t0);
+                layerTally = t;
+                return ms;
+            },
+            [&] {
+                Tally t;
+                const auto t0 = Clock::now();
+                for (const char* sql : ReadSelects) {
+                    sqlite3_stmt* q = nullptr;
+                    sqlite3_prepare_v2(raw, sql, -1, &q, nullptr);
+                    const bool wide = sqlite3_column_count(q) == 4;
+                    while (sqlite3_step(q) == SQLITE_ROW) {
+                        ++t.rows;
+                        t.add(sqlite3_column_int64(q, 0));
+                        const std::string word(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)),
+                                               static_cast<std::size_t>(sqlite3_column_bytes(q, 1)));
+                        t.add(word);
+                        if (wide) {
+                            t.add(sqlite3_column_int64(q, 2));
+                            t.add(sqlite3_column_int64(q, 3));
+                        }
+                    }
+                    sqlite3_finalize(q);
+                }
+                const double ms = msSince(t0);
+                rawTally = t;
+                return ms;
+            },
+            layer, rawTimes);
+    }
+    sqlite3_close(raw);
+    mustMatch("reads", layerTally, rawTally);
+    report(state, "whole-table reads (2 SELECTs)", layer, rawTimes, 1.5);
+}
+BENCHMARK(BM_Reads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- 10,000 AddNew/Update in one transaction
+
+void BM_AddNew(benchmark::State& state)
+{
+    Pair p(0);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                p.db.execute("DROP TABLE tblKeyword");
+                p.db.execute(KeywordTable);
+                const auto t0 = Clock::now();
+                fill(p.db);
+                return msSince(t0);
+            },
+            [&] {
+                sqlite3_exec(raw, "DELETE FROM tblKeyword", nullptr, nullptr, nullptr);
+                const auto t0 = Clock::now();
+                fillRaw(raw, Rows);
+                return msSince(t0);
+            },
+            layer, rawTimes);
+    }
+    sqlite3_close(raw);
+    mustMatch("AddNew", contents(p.layerDir.native()), contents(p.rawDir.native()));
+    report(state, "AddNew/Update, one transaction", layer, rawTimes, 1.5);
+}
+BENCHMARK(BM_AddNew)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- 10,000 Edit/Update (each under its row lock) in one transaction
+
+void BM_Edit(benchmark::State& state)
+{
+    Pair p(Rows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    int layerRound = 0, rawRound = 0;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                ++layerRound;
+                const auto t0 = Clock::now();
+                Transaction t(p.db);
+                Recordset rs = p.db.openRecordset("SELECT * FROM tblKeyword");
+                for (; !rs.eof(); rs.moveNext()) {
+                    rs.edit();
+                    rs.setField("Flags", layerRound);
+                    rs.update();
+                }
+                t.commit();
+                return msSince(t0);
+            },
+            [&] {
+                ++rawRound;
+                const auto t0 = Clock::now();
+                sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                // The same work: read the rows with their values, write each one.
+                sqlite3_stmt* scan = nullptr;
+                sqlite3_stmt* upd = nullptr;
+                sqlite3_prepare_v2(raw, "SELECT *, rowid FROM tblKeyword", -1, &scan, nullptr);
+                sqlite3_prepare_v2(raw, "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
+                struct Row {
+                    sqlite3_int64 id;
+                    int wordId;
+                    std::string word;
+                    int flags;
+                    int wordNum;
+                };
+                std::vector<Row> rows;
+                while (sqlite3_step(scan) == SQLITE_ROW) {
+                    const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
+                    rows.push_back(Row{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
+                                       std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
+                                       sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
+                }
+                for (auto& row : rows) {
+                    row.flags = rawRound;
+                    sqlite3_bind_int(upd, 1, row.flags);
+                    sqlite3_bind_int64(upd, 2, row.id);
+                    sqlite3_step(upd);
+                    sqlite3_reset(upd);
+                }
+                sqlite3_finalize(scan);
+                sqlite3_finalize(upd);
+                sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                return msSince(t0);
+            },
+            layer, rawTimes);
+    }
+    sqlite3_close(raw);
+    mustMatch("Edit", contents(p.layerDir.native()), contents(p.rawDir.native()));
+    report(state, "Edit/Update with row locks, one txn", layer, rawTimes, 2.0);
+}
+BENCHMARK(BM_Edit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- 10,000 keyed lookups, each its own query as the system writes them
+
+void BM_Lookup(benchmark::State& state)
+{
+    Pair p(Rows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT * FROM tblKeyword WHERE WordID = ?1", -1, &q, nullptr);
+    Tally layerTally, rawTally;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                Tally t;
+                const auto t0 = Clock::now();
+                for (int i = 1; i <= Rows; ++i) {
+                    Recordset rs = p.db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(i)});
+                    if (!rs.eof()) {
+                        ++t.rows;
+                        t.add(rs.field("KeyWord").text());
+                    }
+                }
+                const double ms = msSince(t0);
+                layerTally = t;
+                return ms;
+            },
+            [&] {
+                Tally t;
+                const auto t0 = Clock::now();
+                for (int i = 1; i <= Rows; ++i) {
+                    sqlite3_bind_int(q, 1, i);
+                    if (sqlite3_step(q) == SQLITE_ROW) {
+                        ++t.rows;
+                        const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+                        t.add(std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(q, 1))));
+                    }
+                    sqlite3_reset(q);
+                }
+                const double ms = msSince(t0);
+                rawTally = t;
+                return ms;
+            },
+            layer, rawTimes);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(raw);
+    mustMatch("lookups", layerTally, rawTally);
+    report(state, "keyed lookups, one query each", layer, rawTimes, 1.5);
+}
+BENCHMARK(BM_Lookup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- eight writers stepping one counter at once, against one writer doing
 // the same number of steps: what waiting in line for the writer lock costs.

@@ -570,7 +570,10 @@ TEST_F(RowsSharingATableSlot, NeverReleaseEachOther)
 
 TEST_F(CollidingRowsThroughFcntl, RowLocksHoldAcrossProcessesAndSharedSlotsStayHeld)
 {
-    EXPECT_EQ(lockFileSize(dir), 0u);  // no table in the file
+    {
+        Database db = openDb();  // the lock file lasts while the database is open
+        EXPECT_EQ(lockFileSize(dir), 0u);  // no table in the file
+    }
     expectEachRowHeldUntilItsOwnRelease();
 }
 

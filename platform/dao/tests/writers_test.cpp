@@ -1,0 +1,323 @@
+// Writers of several processes: the order they are let in, two databases
+// whose writer locks two processes take crosswise, reads that never wait for
+// the file's lock once the rows are read, and the files left beside a
+// database. Each test runs real second processes.
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <vector>
+
+#include "platform/dao/tests/fixture.h"
+#include "platform/testsupport/childprocess.h"
+
+namespace orv::dao::testing {
+namespace {
+
+using orv::testing::Child;
+namespace fs = std::filesystem;
+
+// A counter every forked process shares: the order of events across them.
+class SharedSequence {
+public:
+    SharedSequence()
+    {
+        void* p = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::runtime_error("mmap");
+        next_ = new (p) std::atomic<int>(0);
+    }
+    ~SharedSequence() { ::munmap(next_, sizeof(std::atomic<int>)); }
+    int take() { return next_->fetch_add(1); }
+
+private:
+    std::atomic<int>* next_;
+};
+
+class Writers : public DaoTest {
+protected:
+    Writers()
+    {
+        Database db = createDb();
+        createTables(db, {"tblKeyword", "tblParams"});
+    }
+    std::vector<std::string> filesBeside() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Eight processes write in turns; each records, on one sequence shared by
+// all, when it asked for the writer lock and when it got it. A request is
+// overtaken by every request that asked after it and got the lock before it.
+TEST_F(Writers, EightWritersAreLetInInTheOrderTheyAsked)
+{
+    constexpr int processes = 8;
+    constexpr int rounds = 25;
+    SharedSequence sequence;
+    std::vector<std::unique_ptr<Child>> children;
+    for (int p = 0; p < processes; ++p)
+        children.push_back(std::make_unique<Child>([&, p](Child& c) {
+            Database db = Database::open(path(), false, false, defaultConnect());
+            Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 0");
+            c.receive();  // start together
+            for (int r = 0; r < rounds; ++r) {
+                const int asked = sequence.take();
+                Transaction t(db);
+                const int got = sequence.take();
+                rs.addNew();
+                rs.setField("WordID", p * 1000 + r);
+                rs.setField("Flags", asked);
+                rs.setField("WordNum", got);
+                rs.update();
+                t.commit();
+            }
+            c.report(rounds);
+        }));
+    for (auto& c : children)
+        c->send(0);
+    for (auto& c : children) {
+        EXPECT_EQ(c->receive(), rounds);
+        EXPECT_TRUE(c->finish());
+    }
+    struct Request {
+        int asked, got;
+    };
+    std::vector<Request> requests;
+    Database db = openDb();
+    for (Recordset rs = db.openRecordset("tblKeyword"); !rs.eof(); rs.moveNext())
+        requests.push_back({rs.field("Flags").toInt(), rs.field("WordNum").toInt()});
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(processes * rounds));
+    int worst = 0;
+    for (const Request& a : requests) {
+        int overtaken = 0;
+        for (const Request& b : requests)
+            overtaken += b.asked > a.asked && b.got < a.got;
+        worst = std::max(worst, overtaken);
+    }
+    EXPECT_LE(worst, processes - 1);
+}
+
+// Two processes each hold one database's writer lock and then ask for the
+// other's: one of them is refused with the lock error, rolls back, and the
+// other finishes.
+TEST_F(Writers, CrossedWriterLocksOfTwoDatabasesEndWithOneRefusal)
+{
+    {
+        Database second = createDb("other");
+        createTables(second, {"tblKeyword"});
+    }
+    auto crosswise = [&](Child& c, const std::string& first, const std::string& then) {
+        Database a = Database::open(first, false, false, defaultConnect());
+        Database b = Database::open(then, false, false, defaultConnect());
+        Transaction ta(a);
+        Recordset ra = a.openRecordset("tblKeyword");
+        ra.addNew();
+        ra.setField("WordID", 1);
+        ra.setField("KeyWord", first);
+        ra.update();
+        c.report(0);
+        c.receive();
+        const int refused = errorOf([&] {
+            Transaction tb(b);
+            Recordset rb = b.openRecordset("tblKeyword");
+            rb.addNew();
+            rb.setField("WordID", 2);
+            rb.setField("KeyWord", first);
+            rb.update();
+            tb.commit();
+        });
+        if (refused == 0)
+            ta.commit();
+        c.report(refused);
+    };
+    Child one([&](Child& c) { crosswise(c, path("cat"), path("other")); });
+    Child two([&](Child& c) { crosswise(c, path("other"), path("cat")); });
+    ASSERT_EQ(one.receive(), 0);
+    ASSERT_EQ(two.receive(), 0);
+    one.send(0);
+    two.send(0);
+    const int a = one.receive();
+    const int b = two.receive();
+    EXPECT_TRUE((a == 0 && b == errc::CouldNotUpdateLocked) || (a == errc::CouldNotUpdateLocked && b == 0))
+        << a << " " << b;
+    // The one that went on stored both of its rows; the other stored none.
+    Database cat = openDb("cat");
+    Database other = openDb("other");
+    EXPECT_EQ(cat.openRecordset("tblKeyword").recordCount() + other.openRecordset("tblKeyword").recordCount(), 2);
+}
+
+// Once a recordset's rows are read, moving through them and reading their
+// fields takes no lock on the file: a process outside the layer holding the
+// file exclusively does not stop the walk.
+TEST_F(Writers, AWalkThroughReadRowsTakesNoLockOnTheFile)
+{
+    {
+        Database db = openDb();
+        Transaction t(db);
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (int id = 1; id <= 50; ++id) {
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("KeyWord", "w" + std::to_string(id));
+            rs.update();
+        }
+        t.commit();
+    }
+    Database db = openDb();
+    Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID");
+    const std::string native = (dir.path() / "cat.mdb").string();
+    Child holder([&](Child& c) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(native.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        c.report(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+        c.receive();
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    });
+    ASSERT_EQ(holder.receive(), SQLITE_OK);
+    int rows = 0;
+    EXPECT_EQ(errorOf([&] {
+                  for (; !rs.eof(); rs.moveNext())
+                      rows += rs.field("KeyWord").toText() == "w" + std::to_string(rs.field("WordID").toInt());
+              }),
+              0);
+    EXPECT_EQ(rows, 50);
+    holder.send(0);
+}
+
+// A walk that marks rows in batches of seven, killed at points chosen by a
+// seeded generator (counted in rows it reports, not in time): the marks
+// that stand are whole batches, in walk order, and another process can
+// write at once.
+TEST_F(Writers, ABatchedWalkKilledAnywhereLeavesWholeBatches)
+{
+    constexpr int rows = 60;
+    constexpr int batch = 7;
+    {
+        Database db = openDb();
+        Transaction t(db);
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (int id = 1; id <= rows; ++id) {
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("WordNum", 0);
+            rs.update();
+        }
+        t.commit();
+    }
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<int> rowsBeforeKill(1, rows + 5);
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        const int k = rowsBeforeKill(random);
+        bool finished = false;
+        {
+            Child walker([&](Child& c) {
+                Database db = Database::open(path(), false, false, defaultConnect());
+                BatchedTransaction marks(db, batch);
+                for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID"); !rs.eof();
+                     rs.moveNext()) {
+                    rs.edit();
+                    rs.setField("WordNum", round);
+                    rs.update();
+                    c.report(1);
+                    marks.step();
+                }
+                marks.commit();
+                c.report(2);
+                c.receive();
+            });
+            for (int i = 0; i < k && !finished; ++i)
+                finished = walker.receive() == 2;
+            walker.kill();
+        }
+        Database db = openDb();
+        std::vector<int> marked;
+        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID"); !rs.eof(); rs.moveNext())
+            if (rs.field("WordNum").toInt() == round)
+                marked.push_back(rs.field("WordID").toInt());
+        if (finished) {
+            EXPECT_EQ(marked.size(), static_cast<std::size_t>(rows));
+        } else {
+            // Whole batches, or the whole walk when the kill came after its last commit.
+            EXPECT_TRUE(marked.size() % batch == 0 || marked.size() == rows) << marked.size();
+            EXPECT_LE(marked.size(), static_cast<std::size_t>(k + batch));  // the child may run ahead of the kill
+            for (std::size_t i = 0; i < marked.size(); ++i)
+                EXPECT_EQ(marked[i], static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(errorOf([&] { db.stepCounter("ChoiceNumber"); }), 0);
+    }
+}
+
+// ---------------------------------------------------------------- files beside the database
+
+TEST_F(Writers, TheLastProcessToCloseRemovesTheLockFileAndTheEmptyJournal)
+{
+    {
+        Database db = openDb();
+        db.stepCounter("ChoiceNumber");  // a write leaves the journal empty, not gone
+        Child other([&](Child& c) {
+            Database mine = Database::open(path(), false, false, defaultConnect());
+            mine.stepCounter("ChoiceNumber");
+            c.report(0);
+        });
+        ASSERT_EQ(other.receive(), 0);
+        ASSERT_TRUE(other.finish());
+        // This process still has it open: the lock file stays.
+        EXPECT_NE(std::find(filesBeside().begin(), filesBeside().end(), "cat.mdb-lock"), filesBeside().end());
+    }
+    EXPECT_EQ(filesBeside(), std::vector<std::string>{"cat.mdb"});
+    // And the next open makes it anew and works.
+    Database db = openDb();
+    EXPECT_EQ(db.stepCounter("ChoiceNumber"), 3);
+}
+
+TEST_F(Writers, ARefusedOpenLeavesNoLockFile)
+{
+    // A copy cut short: its header is intact, the rest is missing.
+    fs::copy_file(dir.path() / "cat.mdb", dir.path() / "cut.mdb");
+    fs::resize_file(dir.path() / "cut.mdb", 1024);
+    EXPECT_NE(errorOf([&] { openDb("cut"); }), 0);
+    // A wrong password is refused after the file is opened.
+    EXPECT_EQ(errorOf([&] { Database::open(path(), false, false, ";pwd=wrong;"); }), errc::WrongPassword);
+    EXPECT_EQ(filesBeside(), (std::vector<std::string>{"cat.mdb", "cut.mdb"}));
+}
+
+// Processes that open and close the database over and over beside one that
+// keeps it open and one that writes: every open succeeds and every write is
+// kept, whoever removes the lock file when.
+TEST_F(Writers, OpensAndClosesRacingTheRemovalOfTheLockFileNeverMissALock)
+{
+    constexpr int cycles = 150;
+    std::vector<std::unique_ptr<Child>> children;
+    for (int p = 0; p < 3; ++p)
+        children.push_back(std::make_unique<Child>([&](Child& c) {
+            c.receive();
+            int failures = 0;
+            for (int i = 0; i < cycles; ++i)
+                failures += errorOf([&] {
+                    Database db = Database::open(path(), false, false, defaultConnect());
+                    db.stepCounter("ChoiceNumber");
+                });
+            c.report(failures);
+        }));
+    for (auto& c : children)
+        c->send(0);
+    for (auto& c : children) {
+        EXPECT_EQ(c->receive(), 0);
+        EXPECT_TRUE(c->finish());
+    }
+    Database db = openDb();
+    EXPECT_EQ(db.stepCounter("ChoiceNumber"), 3 * cycles + 1);
+}
+
+}  // namespace
+}  // namespace orv::dao::testing
