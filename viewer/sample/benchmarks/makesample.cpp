@@ -1,5 +1,5 @@
 // orv_make_sample <folder> [items] [seed]: writes a sample catalogue that
-// the viewer reads into <folder>.
+// the viewer reads into <folder>, in real product words.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     orv::viewer::sample::SampleShape shape;
+    shape.productWords = true;
     if (argc > 2)
         shape.items = std::atoi(argv[2]);
     if (argc > 3)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "platform/image/jpeg.h"
+#include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/ui/scripted_prompter.h"
+#include "viewer/app/tests/fakepanes.h"
+#include "viewer/app/viewerapp.h"
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
@@ -24,7 +29,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder = std::make_unique<orv::testing::TempDir>();
-        sample::makeSampleCatalogue(folder->path(), {Items, 11});
+        sample::makeSampleCatalogue(folder->path(), {.items = Items, .seed = 11, .productWords = true});
         catalogue.root = folder->path().string() + "/";
     }
     static void TearDownTestSuite() { folder.reset(); }
@@ -118,7 +123,7 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
             if (!item.documentPage.empty()) {
                 viewer::LoadItemDocuments(catalogue.root, item);
                 ASSERT_EQ(item.documents.size(), 1u);
-                EXPECT_TRUE(opens(item.documents[0])) << item.documents[0];
+                EXPECT_TRUE(opens("Documents/" + item.documents[0])) << item.documents[0];
                 ++documents;
             }
             if (!item.downloadPage.empty()) {
@@ -156,6 +161,107 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
     // Each kind of content turns up in a catalogue of this size.
     for (const int n : {samples, notes, documents, downloads, components, pictured})
         EXPECT_GT(n, 0);
+}
+
+// The first five items as the viewer lists them: each document opens in the
+// viewer's document folder and each download is handed to the desktop, the
+// file there.
+TEST_F(PublishedSample, FirstItemsDocumentsAndDownloadsOpen)
+{
+    orv::testing::FakeXdgTools xdg;
+    xdg.setType(".htm", "text/html");
+    xdg.setDefault("text/html", "browser.desktop");
+    orv::ui::ScriptedPrompter prompter;
+    orv::ui::ScopedPrompter usePrompter{prompter};
+    viewer::testing::FakePanes panes;
+    viewer::CViewerApp app(catalogue.root + "ovview");
+    app.StartUp();
+    app.SetPanes(&panes);
+    app.MainWindowPainted();
+    app.StartNavigation();
+    ASSERT_EQ(app.GetCatalogueRoot(), catalogue.root);
+
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    std::vector<viewer::CItemRecord*> first;
+    for (viewer::CCategory* c : readTree(catalogue, *top.list))
+        for (int i = 0; i < c->items.GetSize() && first.size() < 5; ++i)
+            if (c->items.GetAt(i)->Kind != 100)
+                first.push_back(c->items.GetAt(i));
+    ASSERT_EQ(first.size(), 5u);
+
+    int documents = 0;
+    std::vector<std::string> downloads;
+    for (viewer::CItemRecord* item : first) {
+        SCOPED_TRACE(item->DbName);
+        viewer::LoadItemDocuments(catalogue.root, *item);
+        for (const std::string& name : item->documents) {
+            const auto file = app.DocumentFile(name);
+            ASSERT_TRUE(file) << name;
+            EXPECT_TRUE(std::filesystem::is_regular_file(*file)) << *file;
+            ++documents;
+        }
+        viewer::LoadItemDownloads(catalogue.root, *item);
+        for (const std::string& name : item->downloadNames) {
+            app.OpenDownload(name);
+            downloads.push_back(name);
+        }
+    }
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
+    EXPECT_GT(documents, 0);
+    ASSERT_FALSE(downloads.empty());
+    const auto calls = xdg.opened(downloads.size());
+    ASSERT_EQ(calls.size(), downloads.size());
+    for (const auto& call : calls) {
+        ASSERT_EQ(call.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(call[0])) << call[0];
+        EXPECT_EQ(std::filesystem::path(call[0]).parent_path().filename(), "DownLoad") << call[0];
+    }
+}
+
+// A new user's first search, as the viewer leads it: "lamp" offers its
+// refinements, "all" first; "all lamp" offers "every"; "all every lamp"
+// lists lamps and nothing else.
+TEST_F(PublishedSample, FirstSearchForALampFindsLamps)
+{
+    namespace search = orv::viewer::search;
+    auto db = search::OpenSearchDatabase(catalogue.root);
+    ASSERT_TRUE(db);
+    const auto offers = [](const search::SearchOutcome& o, const std::string& word) {
+        return std::any_of(o.Words.begin(), o.Words.end(), [&](const search::WordNode& n) { return n.Text == word; });
+    };
+    search::SearchOutcome refine;
+    search::RunKeywordSearch(*db, "lamp", refine);
+    EXPECT_EQ(refine.Code, 2);
+    ASSERT_FALSE(refine.Words.empty());
+    EXPECT_EQ(refine.Words.front().Text, "all");
+    search::RunKeywordSearch(*db, "all lamp", refine);
+    EXPECT_TRUE(offers(refine, "every"));
+
+    search::SearchOutcome lamps;
+    search::RunKeywordSearch(*db, "all every lamp", lamps);
+    search::CloseSearchDatabase(db);
+    EXPECT_EQ(lamps.Code, 4);
+    ASSERT_GT(lamps.Count, 0);
+
+    std::map<std::int32_t, std::string> names;
+    viewer::CCatalogue cat;
+    cat.root = catalogue.root;
+    auto top = viewer::LoadCategoryList(cat, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    for (viewer::CCategory* c : readTree(cat, *top.list))
+        for (int i = 0; i < c->items.GetSize(); ++i)
+            names[c->items.GetAt(i)->ProductID] = c->items.GetAt(i)->ShortDescription;
+    int named = 0;
+    for (const search::ItemHit& hit : lamps.Items) {
+        const std::string& name = names[hit.ProductID];
+        SCOPED_TRACE(name);
+        if (name.rfind("Sample ", 0) == 0)
+            continue;  // a material sample carries its item's words
+        EXPECT_TRUE(name.size() > 5 && name.substr(name.size() - 5) == " lamp");
+        ++named;
+    }
+    EXPECT_GT(named, 0);
 }
 
 // The help topics the viewer asks for, and its contents page, lie beside it
