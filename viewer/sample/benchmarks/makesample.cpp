@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include <QGuiApplication>
+
 #include "viewer/sample/benchmarks/samplecatalogue.h"
 
 int main(int argc, char** argv)
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     }
     orv::viewer::sample::SampleShape shape;
     shape.productWords = true;
+    shape.media = true;
     if (argc > 2)
         shape.items = std::atoi(argv[2]);
     if (argc > 3)
@@ -23,6 +26,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: the item count must be 1 or more\n", argv[0]);
         return 2;
     }
+    // The pictures are drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
     try {
         const auto made = orv::viewer::sample::makeSampleCatalogue(argv[1], shape);
         std::printf("%s\n", made.folder.string().c_str());

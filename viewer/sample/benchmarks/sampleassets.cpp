@@ -110,7 +110,7 @@ std::string drawSplash()
     drawLampMark(p, QRectF(280, 70, 80, 120), QColor(0xf2, 0xb1, 0x34));
     p.setPen(Qt::white);
     p.setFont(boldFont(28));
-    p.drawText(QRectF(24, 60, 250, 80), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("Orvanta Sample Catalogue"));
+    p.drawText(QRectF(24, 36, 250, 130), Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("Orvanta Sample Catalogue"));
     QFont small = boldFont(14);
     small.setBold(false);
     p.setFont(small);

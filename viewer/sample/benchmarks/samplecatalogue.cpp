@@ -1,4 +1,5 @@
 #include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "viewer/sample/benchmarks/sampleassets.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,7 @@
 #include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/rows.h"
+#include "platform/testsupport/silentwav.h"
 #include "platform/text/collate.h"
 #include "seekmill/benchmarks/cataloguegenerator.h"
 #include "seekmill/buildreport.h"
@@ -236,7 +238,8 @@ void writeAttachment(const fs::path& file, const std::string& title)
 // catalogue, the top categories and a share of the items, the catalogue's
 // contacts and title, and materials (colours and pictures) as the choices
 // of the generated components.
-void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::uint32_t seed, bool productWords)
+void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::uint32_t seed, bool productWords,
+                         bool media)
 {
     dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
     const std::map<int, std::string> names = productWords ? namesFromWords(db) : std::map<int, std::string>{};
@@ -398,7 +401,10 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
         }
     }
 
-    // Items.
+    // Items; with media, the first plain item becomes a film (its file in
+    // its category's folder) and the next one gets a sound among its
+    // documents.
+    bool filmMade = !media, soundMade = !media;
     int notes = 0;
     auto items = db.openRecordset("SELECT * FROM tblProduct ORDER BY ProductID");
     for (; !items.eof(); items.moveNext()) {
@@ -408,14 +414,21 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
         int kind = items.field("Kind").toInt();
         if (kind == 0)
             kind = share(rng) < 5 ? 100 : 2;
+        bool film = false, sound = false;
+        if (kind == 2 && !filmMade) {
+            film = filmMade = true;
+            kind = 3000;
+        } else if (kind == 2 && !soundMade) {
+            sound = soundMade = true;
+        }
         items.edit();
         items.setField("DbName", stem);
         items.setField("Kind", kind);
         const auto named = names.find(id);
+        std::string itemName = (kind == 100 ? "Sample " : "Item ") + std::to_string(id);
         if (kind != 100 && named != names.end())
-            items.setField("ShortDescription", named->second);
-        else
-            items.setField("ShortDescription", (kind == 100 ? "Sample " : "Item ") + std::to_string(id));
+            itemName = named->second;
+        items.setField("ShortDescription", film ? "Film: " + itemName : itemName);
         items.update();
         if (kind == 100) {
             orv::testing::addRow(db, "tblOptions", {{"ProductID", id}, {"ComponentID", 0}, {"ChoiceID", material(rng)},
@@ -430,6 +443,17 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
                                    {"MemoText", "Note " + std::to_string(notes) + " on item " + std::to_string(id) +
                                                     ".\r\nIt takes two lines."}});
             orv::testing::addRow(db, "tblXmemo", {{"ProductID", id}, {"MemoId", notes}});
+        }
+        if (film) {
+            const std::string name = "film" + std::to_string(id) + ".avi";
+            writeBytes(root / ("r" + std::to_string(rangeId)) / name, drawFilm(36));
+            orv::testing::addRow(db, "tblMovieFile", {{"ProductID", id}, {"FileName", name}});
+        }
+        if (sound) {
+            const int docId = ++documentFiles.count;
+            writeBytes(root / documentFiles.folder / "chime.wav", orv::testing::silentWav(8000));
+            orv::testing::addRow(db, "tblDocument", {{"DocID", docId}, {"FileName", "chime.wav"}});
+            orv::testing::addRow(db, "tblDocumentRef", {{"DocID", docId}, {"ProductID", id}});
         }
         if (share(rng) < 30)
             addDocument("tblDocumentRef", {{"ProductID", id}});
@@ -531,7 +555,13 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
     if (shape.productWords)
         useProductWords(dbPath, s);
     addItemDetails(dbPath, shape.seed);
-    addCatalogueContent(dbPath, root, shape.seed, shape.productWords);
+    addCatalogueContent(dbPath, root, shape.seed, shape.productWords, shape.media);
+    if (shape.media) {
+        writeBytes(root / "logo1.jpg", drawLogo(1));
+        writeBytes(root / "logo2.jpg", drawLogo(2));
+        writeBytes(root / "_splash.jpg", drawSplash());
+        writeBytes(root / "Documents" / "credits" / "credits.htm", creditsPage());
+    }
     {
         dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
         // The character order the publishing side completes before every

@@ -28,6 +28,9 @@ struct SampleShape {
     // collections. Off: the generator's numbered words ("noun7"), with a
     // dictionary that grows with the item count, as the benchmarks need.
     bool productWords = false;
+    // The two logos, the splash picture, the credits page, one item's film
+    // and another's sound. Needs a QGuiApplication (the pictures hold text).
+    bool media = false;
 };
 
 struct SampleCatalogue {

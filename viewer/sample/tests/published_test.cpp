@@ -29,7 +29,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder = std::make_unique<orv::testing::TempDir>();
-        sample::makeSampleCatalogue(folder->path(), {.items = Items, .seed = 11, .productWords = true});
+        sample::makeSampleCatalogue(folder->path(), {.items = Items, .seed = 11, .productWords = true, .media = true});
         catalogue.root = folder->path().string() + "/";
     }
     static void TearDownTestSuite() { folder.reset(); }
@@ -122,9 +122,13 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
             }
             if (!item.documentPage.empty()) {
                 viewer::LoadItemDocuments(catalogue.root, item);
-                ASSERT_EQ(item.documents.size(), 1u);
-                EXPECT_TRUE(opens("Documents/" + item.documents[0])) << item.documents[0];
-                ++documents;
+                // A page, the sample's one sound, or both.
+                EXPECT_LE(item.documents.size(), 1u);
+                EXPECT_LE(item.sounds.size(), 1u);
+                EXPECT_FALSE(item.documents.empty() && item.sounds.empty());
+                for (const std::string& name : item.documents)
+                    EXPECT_TRUE(opens("Documents/" + name)) << name;
+                documents += static_cast<int>(item.documents.size());
             }
             if (!item.downloadPage.empty()) {
                 viewer::LoadItemDownloads(catalogue.root, item);
@@ -136,8 +140,11 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
                 EXPECT_TRUE(opens("searches/CompList/" + item.componentPage));
                 ++components;
             }
-            // The pictures in the category's folder, in three sizes.
+            // The pictures in the category's folder, in three sizes (a
+            // film's page lists none).
             ASSERT_FALSE(c->directory.empty());
+            if (item.Kind == 3000)
+                continue;
             int widths[3] = {};
             const std::pair<const char*, const std::string*> sizes[3] = {
                 {"small/", &item.smallExtension}, {"Large/", &item.largeExtension},
@@ -262,6 +269,59 @@ TEST_F(PublishedSample, FirstSearchForALampFindsLamps)
         ++named;
     }
     EXPECT_GT(named, 0);
+}
+
+// The logos and the splash picture decode, the credits page is where the
+// viewer looks for it, one item is a film in its category's folder and
+// another has a sound among its documents.
+TEST_F(PublishedSample, PicturesCreditsFilmAndSound)
+{
+    for (const char* picture : {"logo1.jpg", "logo2.jpg", "_splash.jpg"}) {
+        SCOPED_TRACE(picture);
+        const auto bytes = viewer::ReadCatalogueFile(catalogue.root, catalogue.root + picture);
+        ASSERT_TRUE(bytes);
+        int width = 0, height = 0;
+        EXPECT_TRUE(orv::image::jpegSize(*bytes, width, height));
+        EXPECT_GT(width, 100);
+    }
+    orv::ui::ScriptedPrompter prompter;
+    orv::ui::ScopedPrompter usePrompter{prompter};
+    viewer::testing::FakePanes panes;
+    viewer::CViewerApp app(catalogue.root + "ovview");
+    app.StartUp();
+    app.SetPanes(&panes);
+    app.MainWindowPainted();
+    app.StartNavigation();
+    EXPECT_TRUE(app.HasCredits());
+
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    int films = 0, sounds = 0;
+    for (viewer::CCategory* c : readTree(catalogue, *top.list))
+        for (int i = 0; i < c->items.GetSize(); ++i) {
+            viewer::CItemRecord& item = *c->items.GetAt(i);
+            SCOPED_TRACE(item.ShortDescription);
+            if (item.Kind == 3000) {
+                ++films;
+                EXPECT_EQ(item.ShortDescription.rfind("Film: ", 0), 0u);
+                const auto film = viewer::ReadCatalogueFile(catalogue.root, c->directory + item.movieFile);
+                ASSERT_TRUE(film) << c->directory << item.movieFile;
+                EXPECT_EQ(film->substr(0, 4), "RIFF");
+                EXPECT_EQ(film->substr(8, 4), "AVI ");
+            }
+            if (item.Kind == 100)
+                continue;
+            viewer::LoadItemDocuments(catalogue.root, item);
+            for (const std::string& name : item.sounds) {
+                ++sounds;
+                const auto file = app.DocumentFile(name);
+                ASSERT_TRUE(file);
+                EXPECT_TRUE(std::filesystem::is_regular_file(*file)) << *file;
+            }
+        }
+    EXPECT_EQ(films, 1);
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
 }
 
 // The help topics the viewer asks for, and its contents page, lie beside it
