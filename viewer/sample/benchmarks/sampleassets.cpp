@@ -78,16 +78,16 @@ std::string list(const char* type, const std::string& body)
 std::string drawLogo(int which)
 {
     needGui();
-    QImage image(160, 60, QImage::Format_RGB32);
+    // Square, as the viewer's logo places are: a lamp over the initials.
+    QImage image(96, 96, QImage::Format_RGB32);
     const bool maker = which == 1;
     image.fill(maker ? QColor(0x1f, 0x3a, 0x5f) : QColor(0xf4, 0xee, 0xe0));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    drawLampMark(p, QRectF(8, 8, 36, 44), maker ? QColor(0xf2, 0xb1, 0x34) : QColor(0x8a, 0x5a, 0x2b));
+    drawLampMark(p, QRectF(28, 6, 40, 50), maker ? QColor(0xf2, 0xb1, 0x34) : QColor(0x8a, 0x5a, 0x2b));
     p.setPen(maker ? Qt::white : QColor(0x3b, 0x2a, 0x1a));
-    p.setFont(boldFont(maker ? 20 : 16));
-    p.drawText(QRectF(50, 4, 106, 52), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
-               maker ? QStringLiteral("Orvanta Works") : QStringLiteral("Home & Light"));
+    p.setFont(boldFont(28));
+    p.drawText(QRectF(0, 56, 96, 38), Qt::AlignCenter, maker ? QStringLiteral("OW") : QStringLiteral("H&L"));
     p.end();
     return image::encodeJpeg(image, 90);
 }

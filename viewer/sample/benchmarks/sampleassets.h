@@ -12,7 +12,8 @@
 
 namespace orv::viewer::sample {
 
-// JPEG bytes of logo 1 (the maker's mark, left) or 2 (the catalogue's, right).
+// JPEG bytes of logo 1 (the maker's mark, left) or 2 (the catalogue's,
+// right), 96x96.
 std::string drawLogo(int which);
 // JPEG bytes of the splash picture.
 std::string drawSplash();
