@@ -282,7 +282,8 @@ TEST_F(PublishedSample, PicturesCreditsFilmAndSound)
         ASSERT_TRUE(bytes);
         int width = 0, height = 0;
         EXPECT_TRUE(orv::image::jpegSize(*bytes, width, height));
-        EXPECT_GT(width, 100);
+        EXPECT_GE(width, 47) << "fills the viewer's logo place";
+        EXPECT_GE(height, 47);
     }
     orv::ui::ScriptedPrompter prompter;
     orv::ui::ScopedPrompter usePrompter{prompter};
