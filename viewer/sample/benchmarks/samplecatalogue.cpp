@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "authoring/attachments/attachments.h"
 #include "authoring/core/appstate.h"
 #include "authoring/publishing/contacts.h"
 #include "authoring/publishing/keywordsearchbuild.h"
@@ -289,6 +290,9 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
         rs.setField(kind.key, id);
         for (const auto& [field, value] : owner)
             rs.setField(field, value);
+        // A document's link carries its kind, as the author's tools store it.
+        if (&kind == &documentFiles)
+            rs.setField("DocType", static_cast<int>(attachments::docKindOf(name)));
         rs.update();
     };
     const auto addDocument = [&](const char* link, std::initializer_list<std::pair<const char*, dao::Value>> owner) {
@@ -453,7 +457,10 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
             const int docId = ++documentFiles.count;
             writeBytes(root / documentFiles.folder / "chime.wav", orv::testing::silentWav(8000));
             orv::testing::addRow(db, "tblDocument", {{"DocID", docId}, {"FileName", "chime.wav"}});
-            orv::testing::addRow(db, "tblDocumentRef", {{"DocID", docId}, {"ProductID", id}});
+            orv::testing::addRow(db, "tblDocumentRef",
+                                 {{"DocID", docId},
+                                  {"ProductID", id},
+                                  {"DocType", static_cast<int>(attachments::docKindOf("chime.wav"))}});
         }
         if (share(rng) < 30)
             addDocument("tblDocumentRef", {{"ProductID", id}});

@@ -5,7 +5,10 @@
 #include <map>
 #include <memory>
 
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/image/jpeg.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
@@ -323,6 +326,28 @@ TEST_F(PublishedSample, PicturesCreditsFilmAndSound)
     EXPECT_EQ(films, 1);
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
+}
+
+// Every document link carries the kind of its file (1 a page, 3 a sound).
+TEST_F(PublishedSample, DocumentLinksCarryTheirKind)
+{
+    auto db = orv::dao::Database::open(orv::paths::fromNative(folder->path().string() + "/catalogue.mdb"),
+                                       {.exclusive = false, .readOnly = true}, orv::dao::defaultConnect());
+    std::map<int, int> kinds;
+    for (const char* link : {"tblManuDocs", "tblRangeDocs", "tblDocumentRef"}) {
+        SCOPED_TRACE(link);
+        auto rs = db.openRecordset(std::string("SELECT ") + link + ".DocType, tblDocument.FileName FROM " + link +
+                                       " INNER JOIN tblDocument ON " + link + ".DocID = tblDocument.DocID",
+                                   orv::dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::string name = rs.field("FileName").toText();
+            const int kind = rs.field("DocType").toInt();
+            EXPECT_EQ(kind, name.ends_with(".wav") ? 3 : 1) << name;
+            ++kinds[kind];
+        }
+    }
+    EXPECT_EQ(kinds[3], 1);
+    EXPECT_GT(kinds[1], 0);
 }
 
 // The help topics the viewer asks for, and its contents page, lie beside it
