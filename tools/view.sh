@@ -3,7 +3,8 @@
 # viewer ovview on a sample catalogue.
 #
 # The first run makes the sample (2,000 generated items with their search
-# database) in build/sample-catalogue; later runs reuse it. The viewer reads
+# database) in build/sample-catalogue; later runs reuse it until the
+# generator is rebuilt. The viewer reads
 # the catalogue of the folder its program file lies in, so a copy of ovview
 # is put into the sample's folder (with its help pages) and started there.
 # Arguments are passed on to ovview.
@@ -15,9 +16,10 @@ bash "$top/tools/deps.sh"
 
 bash "$top/tools/build.sh"
 sample="$build/sample-catalogue"
-if [ ! -f "$sample/.made" ]; then
+generator="$build/viewer/sample/benchmarks/orv_make_sample"
+if [ ! -f "$sample/.made" ] || [ "$generator" -nt "$sample/.made" ]; then
   rm -rf "$sample.partial"
-  "$build/viewer/sample/benchmarks/orv_make_sample" "$sample.partial" 2000 >/dev/null
+  "$generator" "$sample.partial" 2000 >/dev/null
   touch "$sample.partial/.made"
   rm -rf "$sample"
   mv "$sample.partial" "$sample"

@@ -1,9 +1,11 @@
 // orv_make_sample <folder> [items] [seed]: writes a sample catalogue that
-// the viewer reads into <folder>.
+// the viewer reads into <folder>, in real product words.
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+
+#include <QGuiApplication>
 
 #include "viewer/sample/benchmarks/samplecatalogue.h"
 
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
         return 2;
     }
     orv::viewer::sample::SampleShape shape;
+    shape.productWords = true;
+    shape.media = true;
     if (argc > 2)
         shape.items = std::atoi(argv[2]);
     if (argc > 3)
@@ -22,6 +26,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: the item count must be 1 or more\n", argv[0]);
         return 2;
     }
+    // The pictures are drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication gui(argc, argv);
     try {
         const auto made = orv::viewer::sample::makeSampleCatalogue(argv[1], shape);
         std::printf("%s\n", made.folder.string().c_str());

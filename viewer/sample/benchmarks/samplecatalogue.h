@@ -1,7 +1,7 @@
 #pragma once
 
 // A sample catalogue for the viewer: the project's catalogue generator
-// fills a blank catalogue database, which gets prices, sizes, dates, notes,
+// fills a blank catalogue database (in real product words, if asked), which gets prices, sizes, dates, notes,
 // documents, downloads, contacts, pictures in three sizes, material samples
 // and component choices; then the publishing code writes what the viewer
 // reads into the folder: Contacts.htm, the list pages under Searches, the
@@ -22,6 +22,15 @@ namespace orv::viewer::sample {
 struct SampleShape {
     int items = 2000;
     std::uint32_t seed = 20261217;
+    // Real product words: a small fixed dictionary of nouns (lamp, chair,
+    // table ...), parts, rooms and styles (oak, steel, modern ...), items
+    // named after their words ("Oak lamp") and categories after rooms and
+    // collections. Off: the generator's numbered words ("noun7"), with a
+    // dictionary that grows with the item count, as the benchmarks need.
+    bool productWords = false;
+    // The two logos, the splash picture, the credits page, one item's film
+    // and another's sound. Needs a QGuiApplication (the pictures hold text).
+    bool media = false;
 };
 
 struct SampleCatalogue {

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 
+#include "platform/dao/database.h"
+#include "platform/dao/recordset.h"
 #include "platform/image/jpeg.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/ui/scripted_prompter.h"
+#include "viewer/app/tests/fakepanes.h"
+#include "viewer/app/viewerapp.h"
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
@@ -24,7 +32,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder = std::make_unique<orv::testing::TempDir>();
-        sample::makeSampleCatalogue(folder->path(), {Items, 11});
+        sample::makeSampleCatalogue(folder->path(), {.items = Items, .seed = 11, .productWords = true, .media = true});
         catalogue.root = folder->path().string() + "/";
     }
     static void TearDownTestSuite() { folder.reset(); }
@@ -117,9 +125,13 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
             }
             if (!item.documentPage.empty()) {
                 viewer::LoadItemDocuments(catalogue.root, item);
-                ASSERT_EQ(item.documents.size(), 1u);
-                EXPECT_TRUE(opens(item.documents[0])) << item.documents[0];
-                ++documents;
+                // A page, the sample's one sound, or both.
+                EXPECT_LE(item.documents.size(), 1u);
+                EXPECT_LE(item.sounds.size(), 1u);
+                EXPECT_FALSE(item.documents.empty() && item.sounds.empty());
+                for (const std::string& name : item.documents)
+                    EXPECT_TRUE(opens("Documents/" + name)) << name;
+                documents += static_cast<int>(item.documents.size());
             }
             if (!item.downloadPage.empty()) {
                 viewer::LoadItemDownloads(catalogue.root, item);
@@ -131,8 +143,11 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
                 EXPECT_TRUE(opens("searches/CompList/" + item.componentPage));
                 ++components;
             }
-            // The pictures in the category's folder, in three sizes.
+            // The pictures in the category's folder, in three sizes (a
+            // film's page lists none).
             ASSERT_FALSE(c->directory.empty());
+            if (item.Kind == 3000)
+                continue;
             int widths[3] = {};
             const std::pair<const char*, const std::string*> sizes[3] = {
                 {"small/", &item.smallExtension}, {"Large/", &item.largeExtension},
@@ -156,6 +171,183 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
     // Each kind of content turns up in a catalogue of this size.
     for (const int n : {samples, notes, documents, downloads, components, pictured})
         EXPECT_GT(n, 0);
+}
+
+// The first five items as the viewer lists them: each document opens in the
+// viewer's document folder and each download is handed to the desktop, the
+// file there.
+TEST_F(PublishedSample, FirstItemsDocumentsAndDownloadsOpen)
+{
+    orv::testing::FakeXdgTools xdg;
+    xdg.setType(".htm", "text/html");
+    xdg.setDefault("text/html", "browser.desktop");
+    orv::ui::ScriptedPrompter prompter;
+    orv::ui::ScopedPrompter usePrompter{prompter};
+    viewer::testing::FakePanes panes;
+    viewer::CViewerApp app(catalogue.root + "ovview");
+    app.StartUp();
+    app.SetPanes(&panes);
+    app.MainWindowPainted();
+    app.StartNavigation();
+    ASSERT_EQ(app.GetCatalogueRoot(), catalogue.root);
+
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    std::vector<viewer::CItemRecord*> first;
+    for (viewer::CCategory* c : readTree(catalogue, *top.list))
+        for (int i = 0; i < c->items.GetSize() && first.size() < 5; ++i)
+            if (c->items.GetAt(i)->Kind != 100)
+                first.push_back(c->items.GetAt(i));
+    ASSERT_EQ(first.size(), 5u);
+
+    int documents = 0;
+    std::vector<std::string> downloads;
+    for (viewer::CItemRecord* item : first) {
+        SCOPED_TRACE(item->DbName);
+        viewer::LoadItemDocuments(catalogue.root, *item);
+        for (const std::string& name : item->documents) {
+            const auto file = app.DocumentFile(name);
+            ASSERT_TRUE(file) << name;
+            EXPECT_TRUE(std::filesystem::is_regular_file(*file)) << *file;
+            ++documents;
+        }
+        viewer::LoadItemDownloads(catalogue.root, *item);
+        for (const std::string& name : item->downloadNames) {
+            app.OpenDownload(name);
+            downloads.push_back(name);
+        }
+    }
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
+    EXPECT_GT(documents, 0);
+    ASSERT_FALSE(downloads.empty());
+    const auto calls = xdg.opened(downloads.size());
+    ASSERT_EQ(calls.size(), downloads.size());
+    for (const auto& call : calls) {
+        ASSERT_EQ(call.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(call[0])) << call[0];
+        EXPECT_EQ(std::filesystem::path(call[0]).parent_path().filename(), "DownLoad") << call[0];
+    }
+}
+
+// A new user's first search, as the viewer leads it: "lamp" offers its
+// refinements, "all" first; "all lamp" offers "every"; "all every lamp"
+// lists lamps and nothing else.
+TEST_F(PublishedSample, FirstSearchForALampFindsLamps)
+{
+    namespace search = orv::viewer::search;
+    auto db = search::OpenSearchDatabase(catalogue.root);
+    ASSERT_TRUE(db);
+    const auto offers = [](const search::SearchOutcome& o, const std::string& word) {
+        return std::any_of(o.Words.begin(), o.Words.end(), [&](const search::WordNode& n) { return n.Text == word; });
+    };
+    search::SearchOutcome refine;
+    search::RunKeywordSearch(*db, "lamp", refine);
+    EXPECT_EQ(refine.Code, 2);
+    ASSERT_FALSE(refine.Words.empty());
+    EXPECT_EQ(refine.Words.front().Text, "all");
+    search::RunKeywordSearch(*db, "all lamp", refine);
+    EXPECT_TRUE(offers(refine, "every"));
+
+    search::SearchOutcome lamps;
+    search::RunKeywordSearch(*db, "all every lamp", lamps);
+    search::CloseSearchDatabase(db);
+    EXPECT_EQ(lamps.Code, 4);
+    ASSERT_GT(lamps.Count, 0);
+
+    std::map<std::int32_t, std::string> names;
+    viewer::CCatalogue cat;
+    cat.root = catalogue.root;
+    auto top = viewer::LoadCategoryList(cat, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    for (viewer::CCategory* c : readTree(cat, *top.list))
+        for (int i = 0; i < c->items.GetSize(); ++i)
+            names[c->items.GetAt(i)->ProductID] = c->items.GetAt(i)->ShortDescription;
+    int named = 0;
+    for (const search::ItemHit& hit : lamps.Items) {
+        const std::string& name = names[hit.ProductID];
+        SCOPED_TRACE(name);
+        if (name.rfind("Sample ", 0) == 0)
+            continue;  // a material sample carries its item's words
+        EXPECT_TRUE(name.size() > 5 && name.substr(name.size() - 5) == " lamp");
+        ++named;
+    }
+    EXPECT_GT(named, 0);
+}
+
+// The logos and the splash picture decode, the credits page is where the
+// viewer looks for it, one item is a film in its category's folder and
+// another has a sound among its documents.
+TEST_F(PublishedSample, PicturesCreditsFilmAndSound)
+{
+    for (const char* picture : {"logo1.jpg", "logo2.jpg", "_splash.jpg"}) {
+        SCOPED_TRACE(picture);
+        const auto bytes = viewer::ReadCatalogueFile(catalogue.root, catalogue.root + picture);
+        ASSERT_TRUE(bytes);
+        int width = 0, height = 0;
+        EXPECT_TRUE(orv::image::jpegSize(*bytes, width, height));
+        EXPECT_GE(width, 47) << "fills the viewer's logo place";
+        EXPECT_GE(height, 47);
+    }
+    orv::ui::ScriptedPrompter prompter;
+    orv::ui::ScopedPrompter usePrompter{prompter};
+    viewer::testing::FakePanes panes;
+    viewer::CViewerApp app(catalogue.root + "ovview");
+    app.StartUp();
+    app.SetPanes(&panes);
+    app.MainWindowPainted();
+    app.StartNavigation();
+    EXPECT_TRUE(app.HasCredits());
+
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    int films = 0, sounds = 0;
+    for (viewer::CCategory* c : readTree(catalogue, *top.list))
+        for (int i = 0; i < c->items.GetSize(); ++i) {
+            viewer::CItemRecord& item = *c->items.GetAt(i);
+            SCOPED_TRACE(item.ShortDescription);
+            if (item.Kind == 3000) {
+                ++films;
+                EXPECT_EQ(item.ShortDescription.rfind("Film: ", 0), 0u);
+                const auto film = viewer::ReadCatalogueFile(catalogue.root, c->directory + item.movieFile);
+                ASSERT_TRUE(film) << c->directory << item.movieFile;
+                EXPECT_EQ(film->substr(0, 4), "RIFF");
+                EXPECT_EQ(film->substr(8, 4), "AVI ");
+            }
+            if (item.Kind == 100)
+                continue;
+            viewer::LoadItemDocuments(catalogue.root, item);
+            for (const std::string& name : item.sounds) {
+                ++sounds;
+                const auto file = app.DocumentFile(name);
+                ASSERT_TRUE(file);
+                EXPECT_TRUE(std::filesystem::is_regular_file(*file)) << *file;
+            }
+        }
+    EXPECT_EQ(films, 1);
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
+}
+
+// Every document link carries the kind of its file (1 a page, 3 a sound).
+TEST_F(PublishedSample, DocumentLinksCarryTheirKind)
+{
+    auto db = orv::dao::Database::open(orv::paths::fromNative(folder->path().string() + "/catalogue.mdb"),
+                                       {.exclusive = false, .readOnly = true}, orv::dao::defaultConnect());
+    std::map<int, int> kinds;
+    for (const char* link : {"tblManuDocs", "tblRangeDocs", "tblDocumentRef"}) {
+        SCOPED_TRACE(link);
+        auto rs = db.openRecordset(std::string("SELECT ") + link + ".DocType, tblDocument.FileName FROM " + link +
+                                       " INNER JOIN tblDocument ON " + link + ".DocID = tblDocument.DocID",
+                                   orv::dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::string name = rs.field("FileName").toText();
+            const int kind = rs.field("DocType").toInt();
+            EXPECT_EQ(kind, name.ends_with(".wav") ? 3 : 1) << name;
+            ++kinds[kind];
+        }
+    }
+    EXPECT_EQ(kinds[3], 1);
+    EXPECT_GT(kinds[1], 0);
 }
 
 // The help topics the viewer asks for, and its contents page, lie beside it
