@@ -411,6 +411,12 @@ function(orv_apply_precompiled_headers)
     _orv_closure_has("${closure}" core Qt6::Core)
     _orv_closure_has("${closure}" widgets Qt6::Widgets)
     _orv_closure_has("${closure}" gtest GTest::gtest GTest::gmock)
+    # GoogleTest's headers only for the test programs: a benchmark that links
+    # the test fixtures may have names of its own that GoogleTest's would hide.
+    _orv_target_folder(${target} folder)
+    if(NOT "/${folder}/" MATCHES "/tests/")
+      set(gtest FALSE)
+    endif()
     get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
     set(carrier)
     if(widgets AND gtest AND TARGET orv_pch_widgets_test)
