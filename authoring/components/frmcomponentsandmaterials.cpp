@@ -738,7 +738,7 @@ void frmComponentsAndMaterials::connectHandlers()
 
 void frmComponentsAndMaterials::setHeightTwips(int twips)
 {
-    setFixedSize(ui::windowPixels(WidthTwips, twips));
+    ui::keepFixedSize(*this, WidthTwips, twips);
 }
 
 void frmComponentsAndMaterials::Form_Load()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QWidget>
 
@@ -163,6 +164,9 @@ void checkReach(QWidget& window, QWidget& w, const QRect& screen, QStringList& p
     }
     if (!screen.contains(whole ? global : QRect(w.mapToGlobal(w.rect().center()), QSize(1, 1))))
         problems << QStringLiteral("%1: %2 lies outside the screen's %3").arg(widgetPath(w), rectText(global), rectText(screen));
+    // A control stacked on purpose may lie under another one.
+    if (stacked(w))
+        return;
     QWidget* hit = window.childAt(centre);
     if (hit != &w && !w.isAncestorOf(hit))
         problems << QStringLiteral("%1: a click at its centre reaches %2").arg(widgetPath(w), hit ? widgetPath(*hit) : QStringLiteral("nothing"));
@@ -196,8 +200,15 @@ void collectControls(QWidget& w, QList<QWidget*>& controls)
                         .arg(rectText(window.frameGeometry()), rectText(area));
     QList<QWidget*> controls;
     collectControls(window, controls);
+    QList<std::pair<QScrollArea*, QPoint>> scrolled;
+    for (QScrollArea* a : window.findChildren<QScrollArea*>())
+        scrolled.append({a, QPoint(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value())});
     for (QWidget* w : controls)
         checkReach(window, *w, area, problems);
+    for (const auto& [a, at] : scrolled) {
+        a->horizontalScrollBar()->setValue(at.x());
+        a->verticalScrollBar()->setValue(at.y());
+    }
     if (problems.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << widgetPath(window).toStdString() << " is not usable on a "

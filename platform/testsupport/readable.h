@@ -34,7 +34,8 @@ void expectReadable(QWidget& window, const char* state = "");
 // a box, a list, a tab bar: any widget that takes the focus or is clicked)
 // can be brought into view by the scroll areas around it and then lies
 // within the window and the screen, where a click at its centre reaches
-// it. The scroll areas are left where the last control put them.
+// it (unless it is stacked on purpose, ui::markStacked). The scroll areas
+// are scrolled back to where they were.
 ::testing::AssertionResult reachable(QWidget& window);
 
 // EXPECT_TRUE(reachable(window)); `state` names the window's state.

@@ -141,12 +141,19 @@ private:
     }
 
     // Moves the window's controls (and its layout) into a scroll area that
-    // fills it.
+    // fills it. A control that has the focus keeps it, and no control sees
+    // a focus event on the way: a move hides a control for a moment, which
+    // would otherwise pass the focus on and run "lost focus" checks.
     void wrap()
     {
+        const QPointer<QWidget> focused = window_.focusWidget();
+        const QuietFocus quiet(window_);
         area_ = new QScrollArea(&window_);
         area_->setObjectName(QString::fromLatin1(ScreenFitAreaName));
         area_->setFrameShape(QFrame::NoFrame);
+        // Tabbing through the controls scrolls the area; it takes no focus
+        // itself.
+        area_->setFocusPolicy(Qt::NoFocus);
         // The area shows the window's own background.
         area_->viewport()->setBackgroundRole(QPalette::Window);
         area_->viewport()->setAutoFillBackground(window_.autoFillBackground());
@@ -163,7 +170,27 @@ private:
         content_->installEventFilter(this);
         area_->setGeometry(window_.rect());
         area_->show();
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
     }
+
+    // Holds back the focus events of a window's widgets while it lives.
+    class QuietFocus : public QObject {
+    public:
+        explicit QuietFocus(QWidget& window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+        ~QuietFocus() override { QCoreApplication::instance()->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut &&
+                event->type() != QEvent::FocusAboutToChange)
+                return false;
+            auto* w = qobject_cast<QWidget*>(watched);
+            return w != nullptr && (w == &window_ || window_.isAncestorOf(w));
+        }
+
+    private:
+        QWidget& window_;
+    };
 
     void adopt(QWidget& w)
     {
