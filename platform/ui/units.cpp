@@ -58,6 +58,39 @@ QSize windowPixels(double widthTwips, double heightTwips)
 
 namespace {
 
+// A shown window partly off its screen's available area moves into it.
+void moveOntoScreen(QWidget& window)
+{
+    if (!window.isVisible() || window.windowHandle() == nullptr)
+        return;
+    QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (area.contains(frame))
+        return;
+    QPoint to = frame.topLeft();
+    to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    window.move(to);
+}
+
+// Moves a window back onto its screen whenever it is shown or resized.
+class ScreenKeeper : public QObject {
+public:
+    explicit ScreenKeeper(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            QMetaObject::invokeMethod(this, [this] { moveOntoScreen(window_); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
 // Keeps a window at its design size, or fitted to its screen (see
 // keepFixedSize), every time its layout asks to be laid out again.
 class FixedSizeKeeper : public QObject {
@@ -130,6 +163,7 @@ private:
             wrap();
         if (!content_) {
             fix(window_, want);
+            keepOnScreen();
         } else {
             fix(*content_, want);
             const int bar = window_.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
@@ -220,24 +254,7 @@ private:
             Qt::QueuedConnection);
     }
 
-    // A fitted window shown partly off its screen's available area moves
-    // into it.
-    void keepOnScreen()
-    {
-        if (!window_.isVisible() || window_.windowHandle() == nullptr)
-            return;
-        QScreen* screen = window_.screen();
-        if (!screen)
-            return;
-        const QRect area = screen->availableGeometry();
-        const QRect frame = window_.frameGeometry();
-        if (area.contains(frame))
-            return;
-        QPoint to = frame.topLeft();
-        to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
-        to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
-        window_.move(to);
-    }
+    void keepOnScreen() { moveOntoScreen(window_); }
 
     QWidget& window_;
     QSize design_;
@@ -309,6 +326,15 @@ void keepFixedPixelSize(QWidget& window, QSize pixels)
         keeper->setDesign(pixels);
     else
         new FixedSizeKeeper(window, pixels);
+}
+
+void keepOnScreen(QWidget& window)
+{
+    for (QObject* child : window.children()) {
+        if (dynamic_cast<ScreenKeeper*>(child))
+            return;
+    }
+    new ScreenKeeper(window);
 }
 
 QSize screenRoom(const QWidget& window)

@@ -68,6 +68,11 @@ void keepFixedSize(QWidget& window, int widthTwips, int heightTwips);
 // The same for a design given in pixels.
 void keepFixedPixelSize(QWidget& window, QSize pixels);
 
+// Keeps a window whose size follows its layout on its screen: shown, or
+// grown partly off the screen's available area, it moves back into it.
+// (A window kept at a fixed size does this already.)
+void keepOnScreen(QWidget& window);
+
 // The room a window has on its screen (the primary screen before it is on
 // one): the screen's available area less the window's frame, and less at
 // least FrameAllowance while the frame is not yet known.
