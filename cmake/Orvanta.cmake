@@ -5,9 +5,11 @@
 #       relative to the project root. DEPS are the libraries its public
 #       headers use (linked PUBLIC); PRIVATE_DEPS those only its .cpp files
 #       use.
-#   orv_test(<target> SOURCES ... [DEPS ...] [QT])
+#   orv_test(<target> SOURCES ... [DEPS ...] [QT] [SCREENS <width>x<height>...])
 #       A GoogleTest program registered with CTest. QT links the main that
-#       creates a QApplication on the offscreen platform.
+#       creates a QApplication on the offscreen platform. SCREENS registers
+#       its tests once more for each screen size given (the offscreen
+#       screen has that size; the test names end in "@<width>x<height>").
 #   orv_benchmark(<target> SOURCES ... [DEPS ...])
 #       A Google Benchmark program; built, never run as a test.
 #   orv_add_subdirectories(<dir>...)
@@ -81,7 +83,7 @@ function(orv_library target)
 endfunction()
 
 function(orv_test target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;SCREENS" ${ARGN})
   _orv_refuse_unparsed(orv_test ${target})
   if(NOT ORVANTA_BUILD_TESTS)
     return()
@@ -97,6 +99,16 @@ function(orv_test target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  foreach(screen IN LISTS ARG_SCREENS)
+    if(NOT screen MATCHES "^[0-9]+x[0-9]+$")
+      message(FATAL_ERROR "orv_test(${target}): a screen size is <width>x<height>, not ${screen}")
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_SUFFIX "@${screen}"
+      PROPERTIES ENVIRONMENT "ORV_TEST_SCREEN=${screen}" TIMEOUT 300)
+  endforeach()
 endfunction()
 
 function(orv_benchmark target)

@@ -19,4 +19,15 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j "$jobs" --target orv_shots
 mkdir -p "$1"
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/authoring/app/tools/orv_shots" "$1"
+# A desktop screen, on which every window has its design size (on a
+# smaller one a window too large scrolls). ORV_SHOTS_SCREEN=1366x768 shows
+# a laptop's.
+if [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  screen="${ORV_SHOTS_SCREEN:-1920x1200}"
+  config="$(mktemp --suffix=.json)"
+  trap 'rm -f "$config"' EXIT
+  printf '{"screens": [{"name": "shots", "x": 0, "y": 0, "width": %d, "height": %d, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}\n' \
+    "${screen%x*}" "${screen#*x}" >"$config"
+  export QT_QPA_PLATFORM="offscreen:configfile=$config"
+fi
+"$build/authoring/app/tools/orv_shots" "$1"

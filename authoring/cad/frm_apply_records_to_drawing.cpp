@@ -141,6 +141,7 @@ Frm_Apply_Records_to_Drawing::Frm_Apply_Records_to_Drawing(QWidget* parent) : QW
     setObjectName("Frm_Apply_Records_to_Drawing");
     setWindowTitle(QStringLiteral("Apply To Drawing"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    ui::keepOnScreen(*this);
     build();
     load();
 }

@@ -749,7 +749,7 @@ void frmComponentsAndMaterials::connectHandlers()
 
 void frmComponentsAndMaterials::setHeightTwips(int twips)
 {
-    setFixedSize(ui::windowPixels(WidthTwips, twips));
+    ui::keepFixedSize(*this, WidthTwips, twips);
     grp0CheckCompDet->setVisible(twips >= CheckRowBottomTwips);
     grp0CheckMatImageKeyd->setVisible(twips >= CheckRowBottomTwips);
 }

@@ -120,7 +120,6 @@ frmProductAddEdit::frmProductAddEdit(QWidget* parent)
 {
     setObjectName("frmProductAddEdit");
     setWindowTitle(QStringLiteral("Add Edit Records"));
-    resize(ui::windowPixels(14355, 11535));
     buildControls();
     buildImageControls();
     QCoreApplication::instance()->installEventFilter(this);
@@ -136,25 +135,27 @@ frmProductAddEdit::~frmProductAddEdit()
 
 void frmProductAddEdit::buildControls()
 {
-    // Top bar.
-    grpAddDelEditHelpExit = at(panel(this, "grpAddDelEditHelpExit"), 60, 60, 5295, 720);
-    CmdExit = at(button(grpAddDelEditHelpExit, "CmdExit", "Exit", "back to categories"), 60, 180, 600, 360);
+    // Top bar: the buttons in a row, the kind below them across the bar, so
+    // that the longest kind ("3D Mouldings Cornice,ceiling roses etc.")
+    // shows whole.
+    grpAddDelEditHelpExit = at(panel(this, "grpAddDelEditHelpExit"), 60, 60, 5295, 900);
+    CmdExit = at(button(grpAddDelEditHelpExit, "CmdExit", "Exit", "back to categories"), 60, 60, 600, 360);
     cmbKindSelect = combo(named(new KindList(grpAddDelEditHelpExit), "cmbKindSelect", "select item type"));
-    at(cmbKindSelect, 720, 180, 2100, 360);
-    lblProdType = at(named(new QLabel(grpAddDelEditHelpExit), "lblProdType", "item type"), 720, 180, 2100, 360);
+    at(cmbKindSelect, 60, 480, 5175, 360);
+    lblProdType = at(named(new QLabel(grpAddDelEditHelpExit), "lblProdType", "item type"), 60, 480, 5175, 360);
     lblProdType->hide();
     chkNew = at(named(new QCheckBox(QStringLiteral("New"), grpAddDelEditHelpExit), "chkNew",
                       "add item to current category"),
-                2880, 60, 780, 300);
+                720, 90, 780, 300);
     chkEdit = at(named(new QCheckBox(QStringLiteral("Edit"), grpAddDelEditHelpExit), "chkEdit",
                        "unlock and edit record"),
-                 2880, 380, 780, 300);
-    cmdUpdate = at(button(grpAddDelEditHelpExit, "cmdUpdate", "Update", "update item records"), 3720, 180, 780, 360);
-    cmdCancel = at(button(grpAddDelEditHelpExit, "cmdCancel", "Cancel", "cancel edit of record"), 4530, 60, 705, 300);
+                 1560, 90, 780, 300);
+    cmdUpdate = at(button(grpAddDelEditHelpExit, "cmdUpdate", "Update", "update item records"), 2400, 60, 900, 360);
+    cmdCancel = at(button(grpAddDelEditHelpExit, "cmdCancel", "Cancel", "cancel edit of record"), 3360, 60, 900, 360);
     cmdDelProduct =
-        at(button(grpAddDelEditHelpExit, "cmdDelProduct", "Delete", "delete item record"), 4530, 380, 705, 300);
+        at(button(grpAddDelEditHelpExit, "cmdDelProduct", "Delete", "delete item record"), 4320, 60, 915, 360);
 
-    grpImageAddCopyBatch = at(panel(this, "grpImageAddCopyBatch"), 5415, 60, 4740, 720);
+    grpImageAddCopyBatch = at(panel(this, "grpImageAddCopyBatch"), 5415, 60, 4740, 900);
     const std::pair<QPushButton**, const char*> imageTools[] = {
         {&cmdBrowseSmall, "cmdBrowseSmall"},       {&cmdFromLarge, "cmdFromLarge"},
         {&cmdBrowseLarge, "cmdBrowseLarge"},       {&cmdFromExtraLarge, "cmdFromExtraLarge"},
@@ -163,43 +164,43 @@ void frmProductAddEdit::buildControls()
     const char* imageCaptions[] = {"Small", "< Lg", "Large", "< XL", "XL", "View", "Del XL"};
     for (int i = 0; i < 7; ++i)
         *imageTools[i].first =
-            at(button(grpImageAddCopyBatch, imageTools[i].second, imageCaptions[i]), 60 + i * 665, 180, 650, 360);
-    grp0MovieAddandThumb = at(panel(this, "grp0MovieAddandThumb"), 5415, 60, 4740, 720);
+            at(button(grpImageAddCopyBatch, imageTools[i].second, imageCaptions[i]), 60 + i * 665, 270, 650, 360);
+    grp0MovieAddandThumb = at(panel(this, "grp0MovieAddandThumb"), 5415, 60, 4740, 900);
     cmdBrowseMovieSmallImage = at(button(grp0MovieAddandThumb, "cmdBrowseMovieSmallImage", "Thumbnail",
                                          "browse for thumbnail image to represent movie"),
-                                  60, 180, 1400, 360);
+                                  60, 270, 1400, 360);
     cmdBrowseMovie =
-        at(button(grp0MovieAddandThumb, "cmdBrowseMovie", "Movie", "browse for movie"), 1520, 180, 1400, 360);
+        at(button(grp0MovieAddandThumb, "cmdBrowseMovie", "Movie", "browse for movie"), 1520, 270, 1400, 360);
     grp0MovieAddandThumb->hide();
-    SSPanel1 = at(panel(this, "SSPanel1"), 10215, 60, 660, 720);
-    cmdBatch = at(button(SSPanel1, "cmdBatch", "Batch", "select directory of images for batch"), 30, 180, 600, 360);
-    grpHelpAbaout = at(panel(this, "grpHelpAbaout"), 10935, 60, 1200, 720);
-    cmdRunViewer = at(button(grpHelpAbaout, "cmdRunViewer", "View", "preview catalogue"), 30, 30, 570, 330);
-    cmdHelp1 = at(button(grpHelpAbaout, "cmdHelp1", "?", "help about this panel"), 630, 30, 540, 330);
-    cmdAbout = at(button(grpHelpAbaout, "cmdAbout", "About", "about this program"), 30, 375, 1140, 315);
+    SSPanel1 = at(panel(this, "SSPanel1"), 10215, 60, 660, 900);
+    cmdBatch = at(button(SSPanel1, "cmdBatch", "Batch", "select directory of images for batch"), 30, 270, 600, 360);
+    grpHelpAbaout = at(panel(this, "grpHelpAbaout"), 10935, 60, 1200, 900);
+    cmdRunViewer = at(button(grpHelpAbaout, "cmdRunViewer", "View", "preview catalogue"), 30, 120, 570, 330);
+    cmdHelp1 = at(button(grpHelpAbaout, "cmdHelp1", "?", "help about this panel"), 630, 120, 540, 330);
+    cmdAbout = at(button(grpHelpAbaout, "cmdAbout", "About", "about this program"), 30, 465, 1140, 315);
 
     // The item's own record (left column).
-    grpEverything = at(panel(this, "grpEverything"), 60, 840, 5295, 9330);
-    grpProdRecord = at(panel(grpEverything, "grpProdRecord"), 0, 0, 5295, 9330);
+    grpEverything = at(panel(this, "grpEverything"), 60, 1020, 5295, 9150);
+    grpProdRecord = at(panel(grpEverything, "grpProdRecord"), 0, 0, 5295, 9150);
     QWidget* r = grpProdRecord;
-    grp0SelectedItemandIDList = at(group(r, "grp0SelectedItemandIDList", "Item"), 60, 0, 2580, 2400);
+    grp0SelectedItemandIDList = at(group(r, "grp0SelectedItemandIDList", "Item"), 60, 0, 2580, 2010);
     txtProductID = at(box(grp0SelectedItemandIDList, "txtProductID", "type your name for item"), 60, 300, 2460, 330);
-    lstProductID = at(list(grp0SelectedItemandIDList, "lstProductID", "items in category"), 60, 690, 2460, 1650);
-    grp0SmImageShortDescription = at(group(r, "grp0SmImageShortDescription", "Caption"), 2700, 0, 2535, 2400);
+    lstProductID = at(list(grp0SelectedItemandIDList, "lstProductID", "items in category"), 60, 690, 2460, 1260);
+    grp0SmImageShortDescription = at(group(r, "grp0SmImageShortDescription", "Caption"), 2700, 0, 2535, 2010);
     txtShort = at(box(grp0SmImageShortDescription, "txtShort", "type short caption"), 60, 300, 2415, 330);
-    grpSmallImage0 = at(group(grp0SmImageShortDescription, "grpSmallImage(0)"), 60, 690, 2415, 1665);
-    imgProduct = at(named(new QLabel(grpSmallImage0), "imgProduct"), 30, 240, 2355, 1395);
-    ssColour = at(panel(grpSmallImage0, "ssColour"), 30, 240, 2355, 1395);
-    grpSizeInfo = at(group(r, "grpSizeInfo", "Size"), 60, 2430, 5175, 690);
+    grpSmallImage0 = at(group(grp0SmImageShortDescription, "grpSmallImage(0)"), 60, 690, 2415, 1275);
+    imgProduct = at(named(new QLabel(grpSmallImage0), "imgProduct"), 30, 240, 2355, 1005);
+    ssColour = at(panel(grpSmallImage0, "ssColour"), 30, 240, 2355, 1005);
+    grpSizeInfo = at(group(r, "grpSizeInfo", "Size"), 60, 2040, 5175, 690);
     txtX = at(box(grpSizeInfo, "txtX", "bounding box width"), 60, 300, 1350, 330);
     txtY = at(box(grpSizeInfo, "txtY", "bounding box depth"), 1470, 300, 1350, 330);
     txtZ = at(box(grpSizeInfo, "txtZ", "bounding box height"), 2880, 300, 1350, 330);
     cmdDelSize = at(button(grpSizeInfo, "cmdDelSize", "Clear", "clear sizes"), 4290, 285, 825, 360);
-    grp0DbName = at(group(r, "grp0DbName", "File name"), 60, 3150, 2580, 690);
+    grp0DbName = at(group(r, "grp0DbName", "File name"), 60, 2760, 2580, 690);
     lblDbName = at(named(new QLabel(grp0DbName), "lblDbName", "database name for item"), 60, 300, 2460, 330);
-    grpNotes = at(group(r, "grpNotes", "Notes"), 2700, 3150, 2535, 690);
+    grpNotes = at(group(r, "grpNotes", "Notes"), 2700, 2760, 2535, 690);
     cmdNotes = at(button(grpNotes, "cmdNotes", "Notes"), 60, 285, 1200, 360);
-    grpDateCopyright = at(group(r, "grpDateCopyright", "Date and copyright"), 60, 3870, 5175, 1110);
+    grpDateCopyright = at(group(r, "grpDateCopyright", "Date and copyright"), 60, 3480, 5175, 1110);
     lblDate = at(box(grpDateCopyright, "lblDate", "date"), 60, 300, 4080, 330);
     lblDate->setReadOnly(true);
     cmdEditDate = at(button(grpDateCopyright, "cmdEditDate", "Date",
@@ -210,21 +211,21 @@ void frmProductAddEdit::buildControls()
     cmdEditCopyright = at(button(grpDateCopyright, "cmdEditCopyright", "(c)",
                                  "add or edit copyright of item (overides category defaults)"),
                           4200, 675, 915, 360);
-    grpLongDesc = at(group(r, "grpLongDesc", "Description"), 60, 5010, 5175, 690);
+    grpLongDesc = at(group(r, "grpLongDesc", "Description"), 60, 4620, 5175, 690);
     txtLong = at(box(grpLongDesc, "txtLong", "longer caption for item"), 60, 300, 5055, 330);
-    grpPriceInfo = at(group(r, "grpPriceInfo", "Price"), 60, 5730, 5175, 690);
+    grpPriceInfo = at(group(r, "grpPriceInfo", "Price"), 60, 5340, 5175, 690);
     lblCurrency = at(named(new QLabel(QStringLiteral("?"), grpPriceInfo), "lblCurrency", "currency (set in utilities)"),
                      60, 300, 600, 330);
     txtPrice = at(box(grpPriceInfo, "txtPrice", "price of item (overides category defaults)"), 720, 300, 1500, 330);
     Lst_Units = at(combo(named(new QComboBox(grpPriceInfo), "Lst_Units", "units of item (overides category defaults)")),
                    2280, 300, 1950, 330);
     cmdDelPrice = at(button(grpPriceInfo, "cmdDelPrice", "Clear", "clear price data from item"), 4290, 285, 825, 360);
-    grpDocsandimages = at(group(r, "grpDocsandimages", "Documents"), 60, 6450, 5175, 690);
+    grpDocsandimages = at(group(r, "grpDocsandimages", "Documents"), 60, 6060, 5175, 690);
     cmdAddSpec = at(button(grpDocsandimages, "cmdAddSpec", "Add"), 60, 285, 735, 360);
     cmdViewProdDoc = at(button(grpDocsandimages, "cmdViewProdDoc", "View"), 840, 285, 735, 360);
     cmbDocuments = at(combo(named(new QComboBox(grpDocsandimages), "cmbDocuments")), 1620, 300, 2700, 330);
     cmdDelSpec = at(button(grpDocsandimages, "cmdDelSpec", "Del"), 4380, 285, 735, 360);
-    grpDownLoads = at(group(r, "grpDownLoads", "Downloads"), 60, 7170, 5175, 1410);
+    grpDownLoads = at(group(r, "grpDownLoads", "Downloads"), 60, 6780, 5175, 1410);
     cmdAddDownload = at(button(grpDownLoads, "cmdAddDownload", "Add"), 60, 285, 735, 360);
     cmbDownLoadList = at(combo(named(new QComboBox(grpDownLoads), "cmbDownLoadList")), 840, 300, 3480, 330);
     cmdDeleteDownload = at(button(grpDownLoads, "cmdDeleteDownload", "Del"), 4380, 285, 735, 360);
@@ -232,12 +233,13 @@ void frmProductAddEdit::buildControls()
     cmdUpdateDownloadDescription = at(button(grpDownLoads, "cmdUpdateDownloadDescription", "Save"), 3600, 690, 735, 360);
     cmdCancelDownloadDescription =
         at(button(grpDownLoads, "cmdCancelDownloadDescription", "Undo"), 4380, 690, 735, 360);
-    grp0Category = at(group(r, "grp0Category", "Category"), 60, 8610, 5175, 690);
-    lblRangeData = at(named(new QLabel(grp0Category), "lblRangeData", "current category"), 60, 270, 5055, 390);
+    // The category's path, one level a line: three lines.
+    grp0Category = at(group(r, "grp0Category", "Category"), 60, 8220, 5175, 900);
+    lblRangeData = at(named(new QLabel(grp0Category), "lblRangeData", "current category"), 60, 270, 5055, 600);
 
     // The pages (right column), the keyword lists below them and the check
     // column at the right edge.
-    grpProdVariant = at(panel(this, "grpProdVariant"), 5415, 840, 6720, 9330);
+    grpProdVariant = at(panel(this, "grpProdVariant"), 5415, 1020, 6720, 9150);
     QWidget* v = grpProdVariant;
     grp3dproduct = at(group(v, "grp3dproduct", "Components"), 0, 0, 6600, 5700);
     lstComponents = at(list(grp3dproduct, "lstComponents"), 60, 300, 2100, 1800);
@@ -304,13 +306,13 @@ void frmProductAddEdit::buildControls()
     imgProfile = at(named(new QLabel(grpProfileProducts), "imgProfile"), 60, 2760, 6480, 2880);
     grp3dTileProducts = at(group(v, "grp3dTileProducts"), 0, 0, 6600, 5700);
 
-    grpKeyWords = at(group(v, "grpKeyWords", "Keywords"), 0, 5760, 6600, 3510);
-    lstAreaWords = at(list(grpKeyWords, "lstAreaWords"), 60, 300, 1560, 2700);
-    lstTypeWords = at(list(grpKeyWords, "lstTypeWords"), 1680, 300, 1560, 2700);
-    lstStyleWords = at(list(grpKeyWords, "lstStyleWords"), 3300, 300, 1560, 2700);
-    grpKeywordMaterialFinish = at(group(grpKeyWords, "grpKeywordMaterialFinish"), 4920, 240, 1620, 2820);
-    lstApperanceWords = at(list(grpKeywordMaterialFinish, "lstApperanceWords"), 30, 60, 1560, 2700);
-    cmdEditKwd = at(button(grpKeyWords, "cmdEditKwd", "Edit keywords"), 60, 3060, 2000, 360);
+    grpKeyWords = at(group(v, "grpKeyWords", "Keywords"), 0, 5760, 6600, 3330);
+    lstAreaWords = at(list(grpKeyWords, "lstAreaWords"), 60, 300, 1560, 2520);
+    lstTypeWords = at(list(grpKeyWords, "lstTypeWords"), 1680, 300, 1560, 2520);
+    lstStyleWords = at(list(grpKeyWords, "lstStyleWords"), 3300, 300, 1560, 2520);
+    grpKeywordMaterialFinish = at(group(grpKeyWords, "grpKeywordMaterialFinish"), 4920, 240, 1620, 2640);
+    lstApperanceWords = at(list(grpKeywordMaterialFinish, "lstApperanceWords"), 30, 60, 1560, 2520);
+    cmdEditKwd = at(button(grpKeyWords, "cmdEditKwd", "Edit keywords"), 60, 2880, 2000, 360);
 
     grpImageChecks = at(group(v, "grpImageChecks"), 6660, 0, 585, 4000);
     cmdNextMissingImage = at(button(grpImageChecks, "cmdNextMissingImage", ">"), 30, 240, 525, 360);
@@ -428,7 +430,6 @@ void frmProductAddEdit::setPanelColour(QWidget& panel, const QColor& colour)
 void frmProductAddEdit::Form_Load()
 {
     NormalWidth();
-    setFixedHeight(ui::windowPixels(LoadedHeightTwips));
     grpMaterialProduct->hide();
     grpProfileProducts->hide();
     grp3dTileProducts->hide();
@@ -535,7 +536,7 @@ void frmProductAddEdit::setWidthTwips(int variantTwips)
     QRect variant = designTwips(*grpProdVariant);
     variant.setWidth(variantTwips);
     placeTwips(*grpProdVariant, variant);
-    setFixedWidth(ui::windowPixels(variantTwips + 120));
+    ui::keepFixedSize(*this, variantTwips + 120, LoadedHeightTwips);
 }
 
 void frmProductAddEdit::CheckWidth()

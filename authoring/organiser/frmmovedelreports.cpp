@@ -32,7 +32,7 @@ FrmMoveDelReports::FrmMoveDelReports(QWidget* parent)
 {
     setObjectName("FrmMoveDelReports");
     setModal(true);
-    setFixedSize(ui::windowPixels(DesignWidth, DesignHeight));
+    ui::keepFixedSize(*this, DesignWidth, DesignHeight);
     lblAction = core::at(core::label(this, "lblAction"), 60, 210, 2205, 345);
     lblAction->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     textID = core::at(core::box(this, "textID"), 2310, 210, 2295, 345);

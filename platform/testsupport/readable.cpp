@@ -1,8 +1,13 @@
 #include "platform/testsupport/readable.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QWidget>
 
@@ -113,7 +118,108 @@ void walk(const QWidget& w, QStringList& problems)
     }
 }
 
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1x%2 at (%3,%4)").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+bool isControl(const QWidget& w)
+{
+    if (qtInner(w) || w.isWindow())
+        return false;
+    // The parts of a compound control (a spin box's editor, a combo box's
+    // list) belong to it.
+    for (const QWidget* p = w.parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
+            (qobject_cast<const QAbstractScrollArea*>(p) && !qobject_cast<const QScrollArea*>(p)))
+            return false;
+    }
+    return w.focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(&w) ||
+           qobject_cast<const QTabBar*>(&w);
+}
+
+// Scrolls every scroll area around `w` (innermost first) to show it.
+void bringIntoView(QWidget& w)
+{
+    for (QWidget* p = w.parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(&w))
+            area->ensureWidgetVisible(&w, 0, 0);
+    }
+}
+
+void checkReach(QWidget& window, QWidget& w, const QRect& screen, QStringList& problems)
+{
+    bringIntoView(w);
+    const QRect inWindow(w.mapTo(&window, QPoint(0, 0)), w.size());
+    const QRect global(w.mapToGlobal(QPoint(0, 0)), w.size());
+    // A control larger than the view shows at least its centre.
+    const bool whole = window.rect().contains(inWindow);
+    const QPoint centre = inWindow.center();
+    if (!window.rect().contains(centre)) {
+        problems << QStringLiteral("%1: %2 lies outside the window's %3x%4")
+                        .arg(widgetPath(w), rectText(inWindow))
+                        .arg(window.width())
+                        .arg(window.height());
+        return;
+    }
+    if (!screen.contains(whole ? global : QRect(w.mapToGlobal(w.rect().center()), QSize(1, 1))))
+        problems << QStringLiteral("%1: %2 lies outside the screen's %3").arg(widgetPath(w), rectText(global), rectText(screen));
+    // A control stacked on purpose may lie under another one.
+    if (stacked(w))
+        return;
+    QWidget* hit = window.childAt(centre);
+    if (hit != &w && !w.isAncestorOf(hit))
+        problems << QStringLiteral("%1: a click at its centre reaches %2").arg(widgetPath(w), hit ? widgetPath(*hit) : QStringLiteral("nothing"));
+}
+
+void collectControls(QWidget& w, QList<QWidget*>& controls)
+{
+    for (QObject* child : w.children()) {
+        auto* c = qobject_cast<QWidget*>(child);
+        if (!c || c->isWindow() || !c->isVisible())
+            continue;
+        if (isControl(*c))
+            controls << c;
+        collectControls(*c, controls);
+    }
+}
+
 }  // namespace
+
+::testing::AssertionResult reachable(QWidget& window)
+{
+    if (!window.isVisible())
+        return ::testing::AssertionFailure() << widgetPath(window).toStdString() << " is not shown";
+    QScreen* screen = window.screen();
+    if (!screen)
+        return ::testing::AssertionFailure() << widgetPath(window).toStdString() << " is on no screen";
+    const QRect area = screen->availableGeometry();
+    QStringList problems;
+    if (!area.contains(window.frameGeometry()))
+        problems << QStringLiteral("the window's frame %1 lies outside the screen's %2")
+                        .arg(rectText(window.frameGeometry()), rectText(area));
+    QList<QWidget*> controls;
+    collectControls(window, controls);
+    QList<std::pair<QScrollArea*, QPoint>> scrolled;
+    for (QScrollArea* a : window.findChildren<QScrollArea*>())
+        scrolled.append({a, QPoint(a->horizontalScrollBar()->value(), a->verticalScrollBar()->value())});
+    for (QWidget* w : controls)
+        checkReach(window, *w, area, problems);
+    for (const auto& [a, at] : scrolled) {
+        a->horizontalScrollBar()->setValue(at.x());
+        a->verticalScrollBar()->setValue(at.y());
+    }
+    if (problems.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << widgetPath(window).toStdString() << " is not usable on a "
+                                         << area.width() << "x" << area.height() << " screen:\n  "
+                                         << problems.join(QStringLiteral("\n  ")).toStdString();
+}
+
+void expectReachable(QWidget& window, const char* state)
+{
+    EXPECT_TRUE(reachable(window)) << (*state ? "state: " : "") << state;
+}
 
 QString widgetPath(const QWidget& widget)
 {

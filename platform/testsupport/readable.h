@@ -29,6 +29,18 @@ namespace orv::testing {
 // report.
 void expectReadable(QWidget& window, const char* state = "");
 
+// Whether a shown window can be used on the screen it is on: its frame lies
+// within the screen's available area, and every visible control (a button,
+// a box, a list, a tab bar: any widget that takes the focus or is clicked)
+// can be brought into view by the scroll areas around it and then lies
+// within the window and the screen, where a click at its centre reaches
+// it (unless it is stacked on purpose, ui::markStacked). The scroll areas
+// are scrolled back to where they were.
+::testing::AssertionResult reachable(QWidget& window);
+
+// EXPECT_TRUE(reachable(window)); `state` names the window's state.
+void expectReachable(QWidget& window, const char* state = "");
+
 // The objectName path of a widget from its window.
 QString widgetPath(const QWidget& widget);
 

@@ -1,10 +1,14 @@
 #include "platform/testsupport/testenv.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+
+#include <QSize>
 
 namespace orv::testing {
 
@@ -18,10 +22,17 @@ std::string& settingsFile()
 
 void prepareTestEnvironment()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string pattern = (std::filesystem::temp_directory_path() / "orv-settings-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary settings folder");
+    const QSize screen = testScreenSize();
+    const std::string screenFile = pattern + "/screen.json";
+    {
+        std::ofstream out(screenFile);
+        out << "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": " << screen.width()
+            << ", \"height\": " << screen.height() << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+    }
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile).c_str(), 1);
     settingsFile() = pattern + "/settings.ini";
     setenv("ORVANTA_SETTINGS", settingsFile().c_str(), 1);
     // Keep Qt's own per-user files out of the developer's home as well.
@@ -31,5 +42,18 @@ void prepareTestEnvironment()
 }
 
 std::string testSettingsFile() { return settingsFile(); }
+
+QSize testScreenSize()
+{
+    const char* given = std::getenv("ORV_TEST_SCREEN");
+    if (given && *given) {
+        int width = 0;
+        int height = 0;
+        if (std::sscanf(given, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+            return {width, height};
+        throw std::runtime_error(std::string("ORV_TEST_SCREEN is not WIDTHxHEIGHT: ") + given);
+    }
+    return {DefaultScreenWidth, DefaultScreenHeight};
+}
 
 }  // namespace orv::testing

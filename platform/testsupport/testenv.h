@@ -2,12 +2,21 @@
 
 #include <string>
 
+#include <QSize>
+
 namespace orv::testing {
 
 // Prepares the process for tests: points the settings at a private file in a
 // temporary folder (so no test touches the developer's settings) and selects
-// the offscreen window platform. Called by both test mains before any test.
+// the offscreen window platform with one screen of testScreenSize() at 96
+// dpi. Called by both test mains before any test.
 void prepareTestEnvironment();
+
+// The size of the test screen: ORV_TEST_SCREEN ("1366x768") where it is
+// set, else a desktop screen on which every window has its design size.
+inline constexpr int DefaultScreenWidth = 1920;
+inline constexpr int DefaultScreenHeight = 1200;
+QSize testScreenSize();
 
 // The settings file this test process uses.
 std::string testSettingsFile();

@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
 
 namespace orv::ui {
@@ -54,7 +58,41 @@ QSize windowPixels(double widthTwips, double heightTwips)
 
 namespace {
 
-// Refits a window whenever its layout asks to be laid out again.
+// A shown window partly off its screen's available area moves into it.
+void moveOntoScreen(QWidget& window)
+{
+    if (!window.isVisible() || window.windowHandle() == nullptr)
+        return;
+    QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    if (area.contains(frame))
+        return;
+    QPoint to = frame.topLeft();
+    to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    window.move(to);
+}
+
+// Moves a window back onto its screen whenever it is shown or resized.
+class ScreenKeeper : public QObject {
+public:
+    explicit ScreenKeeper(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            QMetaObject::invokeMethod(this, [this] { moveOntoScreen(window_); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+// Keeps a window at its design size, or fitted to its screen (see
+// keepFixedSize), every time its layout asks to be laid out again.
 class FixedSizeKeeper : public QObject {
 public:
     FixedSizeKeeper(QWidget& window, QSize design) : QObject(&window), window_(window), design_(design)
@@ -63,28 +101,177 @@ public:
         fit();
     }
 
+    void setDesign(QSize design)
+    {
+        design_ = design;
+        fit();
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &window_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        if (watched == &window_) {
+            switch (event->type()) {
+            case QEvent::Show:
+                showing_ = true;
+                fit();
+                showing_ = false;
+                break;
+            case QEvent::LayoutRequest:
+            case QEvent::ScreenChangeInternal:
+                fit();
+                break;
+            case QEvent::Resize:
+                if (area_)
+                    area_->setGeometry(window_.rect());
+                break;
+            case QEvent::ChildAdded:
+                if (area_)
+                    adoptLater(static_cast<QChildEvent*>(event)->child());
+                break;
+            default:
+                break;
+            }
+        } else if (watched == content_ && event->type() == QEvent::LayoutRequest) {
             fit();
+        }
         return false;
     }
 
 private:
+    static void fix(QWidget& w, QSize size)
+    {
+        if (w.minimumSize() != size || w.maximumSize() != size)
+            w.setFixedSize(size);
+    }
+
     void fit()
     {
+        if (fitting_)
+            return;
+        fitting_ = true;
+        QWidget& holder = content_ ? *content_ : window_;
         QSize want = design_;
-        if (QLayout* layout = window_.layout()) {
+        if (QLayout* layout = holder.layout()) {
             layout->activate();
             want = want.expandedTo(layout->totalMinimumSize());
         }
-        if (window_.minimumSize() != want || window_.maximumSize() != want)
-            window_.setFixedSize(want);
+        const QSize room = screenRoom(window_);
+        const bool fits = want.width() <= room.width() && want.height() <= room.height();
+        // The controls move only once they are all built: when the window
+        // is shown, or later while it is up.
+        if (!content_ && !fits && (showing_ || window_.isVisible()))
+            wrap();
+        if (!content_) {
+            fix(window_, want);
+            keepOnScreen();
+        } else {
+            fix(*content_, want);
+            const int bar = window_.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area_);
+            fix(window_, scrolledSize(want, room, bar));
+            area_->setGeometry(window_.rect());
+            keepOnScreen();
+        }
+        fitting_ = false;
     }
+
+    // Moves the window's controls (and its layout) into a scroll area that
+    // fills it. A control that has the focus keeps it, and no control sees
+    // a focus event on the way: a move hides a control for a moment, which
+    // would otherwise pass the focus on and run "lost focus" checks.
+    void wrap()
+    {
+        const QPointer<QWidget> focused = window_.focusWidget();
+        const QuietFocus quiet(window_);
+        area_ = new QScrollArea(&window_);
+        area_->setObjectName(QString::fromLatin1(ScreenFitAreaName));
+        area_->setFrameShape(QFrame::NoFrame);
+        // Tabbing through the controls scrolls the area; it takes no focus
+        // itself.
+        area_->setFocusPolicy(Qt::NoFocus);
+        // The area shows the window's own background.
+        area_->viewport()->setBackgroundRole(QPalette::Window);
+        area_->viewport()->setAutoFillBackground(window_.autoFillBackground());
+        content_ = new QWidget;
+        content_->setObjectName(QString::fromLatin1(ScreenFitContentName));
+        if (QLayout* layout = window_.layout())
+            content_->setLayout(layout);  // takes it from the window
+        const QObjectList children = window_.children();
+        for (QObject* child : children) {
+            if (auto* w = qobject_cast<QWidget*>(child))
+                adopt(*w);
+        }
+        area_->setWidget(content_);
+        content_->installEventFilter(this);
+        area_->setGeometry(window_.rect());
+        area_->show();
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Holds back the focus events of a window's widgets while it lives.
+    class QuietFocus : public QObject {
+    public:
+        explicit QuietFocus(QWidget& window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+        ~QuietFocus() override { QCoreApplication::instance()->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut &&
+                event->type() != QEvent::FocusAboutToChange)
+                return false;
+            auto* w = qobject_cast<QWidget*>(watched);
+            return w != nullptr && (w == &window_ || window_.isAncestorOf(w));
+        }
+
+    private:
+        QWidget& window_;
+    };
+
+    void adopt(QWidget& w)
+    {
+        if (&w == area_ || w.isWindow() || w.parentWidget() != &window_)
+            return;
+        const bool hidden = w.isHidden();
+        const QRect at = w.geometry();
+        w.setParent(content_);
+        w.setGeometry(at);
+        if (!hidden)
+            w.show();
+    }
+
+    // A child made on the window after the move joins the others once it
+    // is built.
+    void adoptLater(QObject* child)
+    {
+        if (!child->isWidgetType() || child == area_)
+            return;
+        QPointer<QWidget> w(static_cast<QWidget*>(child));
+        QMetaObject::invokeMethod(
+            this,
+            [this, w] {
+                if (w)
+                    adopt(*w);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void keepOnScreen() { moveOntoScreen(window_); }
 
     QWidget& window_;
     QSize design_;
+    QScrollArea* area_ = nullptr;
+    QWidget* content_ = nullptr;
+    bool showing_ = false;
+    bool fitting_ = false;
 };
+
+FixedSizeKeeper* keeperOf(QWidget& window)
+{
+    for (QObject* child : window.children()) {
+        if (auto* keeper = dynamic_cast<FixedSizeKeeper*>(child))
+            return keeper;
+    }
+    return nullptr;
+}
 
 QColor systemColor(int index)
 {
@@ -130,11 +317,49 @@ QColor systemColor(int index)
 
 void keepFixedSize(QWidget& window, int widthTwips, int heightTwips)
 {
+    keepFixedPixelSize(window, windowPixels(widthTwips, heightTwips));
+}
+
+void keepFixedPixelSize(QWidget& window, QSize pixels)
+{
+    if (FixedSizeKeeper* keeper = keeperOf(window))
+        keeper->setDesign(pixels);
+    else
+        new FixedSizeKeeper(window, pixels);
+}
+
+void keepOnScreen(QWidget& window)
+{
     for (QObject* child : window.children()) {
-        if (auto* old = dynamic_cast<FixedSizeKeeper*>(child))
-            delete old;
+        if (dynamic_cast<ScreenKeeper*>(child))
+            return;
     }
-    new FixedSizeKeeper(window, windowPixels(widthTwips, heightTwips));
+    new ScreenKeeper(window);
+}
+
+QSize screenRoom(const QWidget& window)
+{
+    QScreen* screen = window.screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QSize frame(FrameAllowanceWidth, FrameAllowanceHeight);
+    if (window.isVisible())
+        frame = frame.expandedTo(window.frameGeometry().size() - window.size());
+    return screen->availableGeometry().size() - frame;
+}
+
+QSize scrolledSize(QSize content, QSize room, int barExtent)
+{
+    bool across = content.width() > room.width();
+    bool down = content.height() > room.height();
+    if (down && content.width() + barExtent > room.width())
+        across = true;
+    if (across && content.height() + barExtent > room.height())
+        down = true;
+    return {std::min(content.width() + (down ? barExtent : 0), room.width()),
+            std::min(content.height() + (across ? barExtent : 0), room.height())};
 }
 
 void markStacked(QWidget& widget)

@@ -51,8 +51,45 @@ QSize windowPixels(double widthTwips, double heightTwips);
 // larger where its layout needs more in the state it is in: the window's
 // fixed size follows its layout's minimum size every time the layout
 // changes (controls shown or hidden), so no control is squashed below its
-// minimum size hint. The author cannot resize it.
+// minimum size hint. The author cannot resize it. Called again on the same
+// window it changes the design size (a window that widens for a column).
+//
+// Fitting the screen. The size above is kept wherever it fits the room the
+// window's screen has for it (screenRoom). Where it does not (a laptop's
+// 1366 x 768 and below), the window takes the room there is and its
+// controls move, as they are, into a scroll area that fills it: every
+// control keeps its size and place in the design and is reached by
+// scrolling; nothing is scaled, so no caption gets cut. The move happens
+// when the window is first shown too large (its controls are built by
+// then), and controls made on the window later follow them into the area.
+// Once moved they stay there; where the design fits again the area shows
+// no bars and the window is its design size.
 void keepFixedSize(QWidget& window, int widthTwips, int heightTwips);
+// The same for a design given in pixels.
+void keepFixedPixelSize(QWidget& window, QSize pixels);
+
+// Keeps a window whose size follows its layout on its screen: shown, or
+// grown partly off the screen's available area, it moves back into it.
+// (A window kept at a fixed size does this already.)
+void keepOnScreen(QWidget& window);
+
+// The room a window has on its screen (the primary screen before it is on
+// one): the screen's available area less the window's frame, and less at
+// least FrameAllowance while the frame is not yet known.
+inline constexpr int FrameAllowanceWidth = 8;
+inline constexpr int FrameAllowanceHeight = 40;
+QSize screenRoom(const QWidget& window);
+
+// The outer size of a scroll area that shows `content` within `room`:
+// the content's own size where it fits, else the room, with a bar of
+// `barExtent` pixels added in each direction that scrolls (a vertical bar
+// takes width, which may make the other direction scroll as well).
+QSize scrolledSize(QSize content, QSize room, int barExtent);
+
+// The scroll area a fitted window holds its controls in (objectName), and
+// the widget inside it that carries them.
+inline constexpr const char* ScreenFitAreaName = "qt_screenFitArea";
+inline constexpr const char* ScreenFitContentName = "qt_screenFitContent";
 
 // Marks a control that lies over its siblings on purpose; the readability
 // check of the window tests does not count its overlaps.

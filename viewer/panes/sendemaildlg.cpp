@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/ui/units.h"
 #include "viewer/model/strings.h"
 #include "viewer/panes/panekit.h"
 
@@ -31,7 +32,7 @@ CSendEmailDlg::CSendEmailDlg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("CSendEmailDlg"));
     setWindowTitle(QStringLiteral("Send Email"));
     setFont(paneFont(12));
-    setFixedSize(DialogWidth, DialogHeight);
+    ui::keepFixedPixelSize(*this, {DialogWidth, DialogHeight});
     rightLabel(this, "lblTo", 12, QStringLiteral("To:"));
     m_to = placed<QLineEdit>(this, "id1169", 66, 12, 546, 20);
     rightLabel(this, "lblFrom", 40, QStringLiteral("From:"));

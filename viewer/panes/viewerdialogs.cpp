@@ -54,7 +54,7 @@ void CSplashImagePane::paintContents(QPainter& painter)
 CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("CSplashDlg"));
-    setFixedSize(SplashWidth, SplashHeight);
+    ui::keepFixedPixelSize(*this, {SplashWidth, SplashHeight});
     auto* built = placed<QLabel>(this, "id174", 1, 1, 480, 300);
     built->setPixmap(builtInSplash());
     // A loaded picture covers the built-in one.
@@ -82,7 +82,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(viewerText(159));
     setFont(paneFont(12));
     // 199 x 285 dialog units; the controls at their dialog-unit places.
-    setFixedSize(298, 463);
+    ui::keepFixedPixelSize(*this, {298, 463});
     auto* top = placed<QGroupBox>(this, "id1", 3, 2, 292, 118);
     auto* middle = placed<QGroupBox>(this, "id2", 3, 120, 292, 72);
     auto* bottom = placed<QGroupBox>(this, "id3", 3, 192, 292, 244);

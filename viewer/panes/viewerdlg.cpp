@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "platform/paths/paths.h"
+#include "platform/ui/units.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/strings.h"
 #include "viewer/panes/viewerbitmaps.h"
@@ -171,7 +172,7 @@ void CViewerDlg::OnInitDialog()
 {
     // No About entry in the system menu: the About box opens from the About
     // button pane.
-    setFixedSize(800, 575);
+    ui::keepFixedPixelSize(*this, {800, 575});
     move(0, 0);
     app_.SetPanes(this);
     setSharedHelp([this] { PaneHelp(); });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,37 @@ TEST_F(Workbench, OpensOnTheItemWithItsComponents)
     click(w, "btnExit");
     EXPECT_TRUE(w.isHidden());
     EXPECT_TRUE(caller.isVisible());
+}
+
+// Each of the four panels of the CAD area, and the window on the screen it
+// is on.
+TEST_F(Workbench, EveryPanelIsReadableAndUsable)
+{
+    auto& w = opened();
+    {
+        // A usage list of one drawing brings the Lists panel.
+        auto item = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(product)});
+        item.edit();
+        item.setField("DbName", "LN0001");
+        item.update();
+        auto rs = db.openRecordset("SELECT * FROM tblProduct", {}, dao::RecordsetType::Snapshot);
+        w.SetDelSnaps(rs, 2);
+    }
+    QTabBar& tabs = in<QTabBar>(w, "TabAcad");
+    ASSERT_EQ(tabs.count(), 4);
+    const char* panels[] = {"grpComps", "grpMapAndRender", "grpSnapPoints", "grpLists"};
+    for (int tab = 1; tab <= 4; ++tab) {
+        const std::string state = tabs.tabText(tab - 1).toStdString() + " panel";
+        SCOPED_TRACE(state);
+        w.TabAcadClick(tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(in(w, panels[tab - 1]).isVisible());
+        orv::testing::expectReadable(w, state.c_str());
+        orv::testing::expectReachable(w, state.c_str());
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+            w.grab().save(QStringLiteral("%1/apply_%2.png").arg(qEnvironmentVariable("ORV_SHOTS")).arg(tab));
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 TEST_F(Workbench, ChoosingAComponentShowsItsMaterialOrItem)

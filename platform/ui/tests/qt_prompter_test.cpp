@@ -397,7 +397,9 @@ TEST(Units, AKeptWindowGrowsToWhatItsLayoutNeedsAndBack)
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* tall = new QWidget(&window);
-    tall->setMinimumSize(10, 2000);
+    // Taller than the design, within the screen (beyond it the window
+    // scrolls: screenfit_test.cpp).
+    tall->setMinimumSize(10, 600);
     tall->hide();
     column->addWidget(new QPushButton(QStringLiteral("Update"), &window));
     column->addWidget(tall);
@@ -409,7 +411,7 @@ TEST(Units, AKeptWindowGrowsToWhatItsLayoutNeedsAndBack)
     tall->show();
     QApplication::processEvents();
     EXPECT_EQ(window.width(), design.width());
-    EXPECT_GE(window.height(), 2000);
+    EXPECT_GE(window.height(), 600);
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     tall->hide();
     QApplication::processEvents();
