@@ -19,7 +19,11 @@
 //      case; paths it is given (the folder picked on the tree) are used as
 //      they are.
 //  (4) A run touches only the rows of its own CopyDirID and CopySearch;
-//      DeleteRemovedFiles is called by a run only when it went to its end.
+//      DeleteRemovedFiles is called by a run only when it went to its end,
+//      and deletes only files whose keys lie inside the run's remote folder
+//      (KeyLiesInFolder); other rows are left as they are.
+//  (5) A name the engine makes a folder of is a plain name (ftp::isPlainName):
+//      a local folder named otherwise is not entered.
 //
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.
@@ -98,6 +102,13 @@ double FileDate(const std::string& windowsPath);
 // The history key of a file sent into `currentInetPath`.
 std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName);
 
+// True when the history key (or server path) `key` names an entry strictly
+// below the server folder `folder`. Both are read as server paths with "/"
+// or "\" as separators, "." and empty components dropped and ".." applied
+// as paths::containedPath applies it; a path that climbs above the server's
+// root lies nowhere. Letter case is ignored, as the history compares keys.
+bool KeyLiesInFolder(const std::string& folder, const std::string& key);
+
 // True for a sub-directory the tree walk never enters.
 bool SkippedByTreeWalk(const std::string& name);
 
@@ -125,8 +136,9 @@ public:
     // remotePath. False when it stopped on a failure; true when it went
     // through or stopped on a cancel request.
     bool CopyDirectoryTree(const std::string& remotePath, const std::string& localDir);
-    // Deletes on the server and in the history what the run did not flag.
-    void DeleteRemovedFiles();
+    // Deletes on the server and in the history what the run did not flag,
+    // of the keys inside `runFolder` (the server folder the run sent into).
+    void DeleteRemovedFiles(const std::string& runFolder);
 
     // Sends the files of `localDir` matching `pattern` (".bak" files left
     // out when `skipBackups`) into the current directory; after each file
