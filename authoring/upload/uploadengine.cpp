@@ -220,11 +220,7 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
         }
         unchanged = there && (std::uint32_t(there->size) == std::uint32_t(size));
     }
-    if (unchanged) {
-        if (!batch_)
-            batch_.emplace(db);
-    } else {
-        flush();
+    if (!unchanged) {
         const std::string sizeText = std::to_string(size);
         host_.progress("Copying " + file + " " + sizeText);
         std::string native;
@@ -241,6 +237,13 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
             }
         }
     }
+    // The row is written only now that the file is there: a batch lost to a
+    // kill costs sending its files again, never a row for a file that is
+    // not on the server.
+    if (!batch_) {
+        batch_.emplace(db);
+        batchStarted_ = std::chrono::steady_clock::now();
+    }
     if (rs.eof()) {
         rs.addNew();
         rs.setField("FileName", dao::Value(key));
@@ -253,7 +256,7 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
     rs.setField("CopyFlag", dao::Value(std::int32_t(1)));
     rs.update();
     rs.close();
-    if (batch_ && ++batched_ >= 500)
+    if (++batched_ >= MaxBatchRows || std::chrono::steady_clock::now() - batchStarted_ >= MaxBatchTime)
         flush();
     return true;
 }

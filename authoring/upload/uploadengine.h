@@ -8,9 +8,11 @@
 //
 // Invariants:
 //  (1) A history row is written only for a file that arrived whole or was
-//      found unchanged. The row of a file sent is committed before the next
-//      file starts (a pending batch of unchanged files' flags is committed
-//      first), so a run killed or broken off never sends again what arrived.
+//      found unchanged, so the history never claims a file that is not on
+//      the server. Rows are committed in batches (at most MaxBatchRows rows
+//      or MaxBatchTime, and at the end of every file group, failure or
+//      cancel): a run killed mid-batch loses that batch's rows and sends
+//      those files again next time.
 //  (2) History keys are server paths in backslash form with one leading
 //      backslash and the file name in its local case; look-ups ignore case
 //      (the database compares texts without case) and bind the key as a
@@ -28,6 +30,7 @@
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -153,10 +156,11 @@ private:
     bool put(const std::string& localPath, const std::string& remoteName);
     RemoteSite& site_;
     EngineHost& host_;
-    // The flags of files found unchanged are written in batches: losing a
-    // batch costs nothing (the files are still unchanged next time), while
-    // the row of a file sent is committed on its own before the next file.
+    // History rows are written in batches, one transaction each (invariant 1).
+    static constexpr int MaxBatchRows = 200;
+    static constexpr std::chrono::seconds MaxBatchTime{2};
     std::optional<dao::Transaction> batch_;
+    std::chrono::steady_clock::time_point batchStarted_;
     int batched_ = 0;
 };
 
