@@ -1,5 +1,8 @@
 #include "authoring/cad/dataservice.h"
 
+#include <algorithm>
+#include <deque>
+
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -12,6 +15,8 @@
 #include "authoring/cad/membertraps.h"
 #include "authoring/cad/membertable.h"
 #include "authoring/core/appstate.h"
+#include "platform/dao/error.h"
+#include "platform/ui/prompter.h"
 
 namespace orv::cad {
 
@@ -32,7 +37,180 @@ private:
     DataInterfaceService& service_;
 };
 
+// A member that asks while a box is up. Not a std::exception, so no
+// member's trap takes it for one of its own failures and goes on: the call
+// ends with an error reply and nothing after the question runs.
+struct AskedWhileBoxUp {};
+
+constexpr const char* AskedWhileBoxUpText = "400 Form already displayed; can't show modally";
+
+// The prompter installed while a member runs: OK-only boxes are held for
+// later, anything that asks is passed on to the program's prompter unless a
+// box is already up (invariants 1 to 3).
+class DataInterfaceService::Boxes final : public ui::Prompter {
+    // Runs `f` on the program's prompter, installed again meanwhile so that
+    // what runs inside its modal loop outside a member is not held.
+    template <class F>
+    auto outer(F f)
+    {
+        struct Restore {
+            Boxes* self;
+            ~Restore() { ui::setPrompter(self); }
+        } restore{this};
+        ui::setPrompter(outer_);
+        return f(ui::prompter());
+    }
+
+    // A question, input or dialog: refused while a box is up.
+    template <class F>
+    auto ask(F f)
+    {
+        if (up_)
+            throw AskedWhileBoxUp{};
+        up_ = true;
+        struct Down {
+            bool& up;
+            ~Down() { up = false; }
+        } down{up_};
+        return outer(f);
+    }
+
+public:
+    // Installs this prompter for a member's run; returns what to restore.
+    ui::Prompter* install()
+    {
+        ui::Prompter* previous = ui::setPrompter(this);
+        if (previous != this)
+            outer_ = previous;
+        return previous;
+    }
+
+    std::size_t waiting() const { return held_.size(); }
+    bool up() const { return up_; }
+
+    // Shows the held boxes through the program's prompter, one at a time.
+    void showHeld()
+    {
+        if (up_)
+            return;
+        up_ = true;
+        try {
+            while (!held_.empty()) {
+                shown_ = held_.front();
+                held_.pop_front();
+                ui::prompter().message(*shown_);
+            }
+        } catch (...) {
+            shown_.reset();
+            up_ = false;
+            throw;
+        }
+        shown_.reset();
+        up_ = false;
+    }
+
+    ui::Answer message(const ui::MessageRequest& request) override
+    {
+        if (request.buttons == ui::Buttons::OK) {
+            hold(request);
+            return ui::Answer::OK;
+        }
+        return ask([&](ui::Prompter& p) { return p.message(request); });
+    }
+    ui::InputResult input(const ui::InputRequest& request) override
+    {
+        return ask([&](ui::Prompter& p) { return p.input(request); });
+    }
+    std::optional<ui::FileResult> file(const ui::FileRequest& request) override
+    {
+        return ask([&](ui::Prompter& p) { return p.file(request); });
+    }
+    std::optional<std::int32_t> colour(const ui::ColourRequest& request) override
+    {
+        return ask([&](ui::Prompter& p) { return p.colour(request); });
+    }
+    void help(const ui::HelpRequest& request) override
+    {
+        outer([&](ui::Prompter& p) { p.help(request); });
+    }
+    bool launch(const ui::LaunchRequest& request) override
+    {
+        return outer([&](ui::Prompter& p) { return p.launch(request); });
+    }
+    void endProgram(int exitCode) override
+    {
+        outer([&](ui::Prompter& p) { p.endProgram(exitCode); });
+    }
+
+private:
+    void hold(const ui::MessageRequest& request)
+    {
+        if (shown_ == request || std::find(held_.begin(), held_.end(), request) != held_.end())
+            return;
+        if (held_.size() >= MaxWaitingBoxes)
+            return;
+        held_.push_back(request);
+    }
+
+    ui::Prompter* outer_ = nullptr;  // nullptr: the built-in fallback
+    std::deque<ui::MessageRequest> held_;
+    std::optional<ui::MessageRequest> shown_;
+    bool up_ = false;
+};
+
 namespace {
+
+// The columns the members' texts are stored in or looked up by, with their
+// widths: a longer text can neither be stored nor found.
+struct TextLimit {
+    const char* member;
+    int argument;
+    int width;
+};
+constexpr TextLimit TextLimits[] = {
+    {"CompInBlock", 0, 50},         // tblComponentRange.Description
+    {"SetInsertName", 0, 50},       // tblAutodesk.FileName
+    {"SaveOrient", 0, 10},          // tblModelOrient.PointAbbrev
+    {"SavePoint", 0, 10},           // tblModelPoints.PointAbbrev
+    {"SaveLine", 0, 10},            // tblModelLines.LineAbbrev
+    {"GetMirroredName", 0, 10},     // tblPointMirror / tblLineMirror.RHName
+    {"GetDestPoints", 0, 10},       // tblPointToPoint.PointConTo
+    {"GetDestPoints", 1, 1},        // tblPointToPoint.SourceType
+    {"GetLineData", 0, 10},         // tblLineNames.LineAbbrev
+    {"GetColourPart", 0, 50},       // tblMaterial.MaterialName
+    {"GetMaterialPart", 0, 50},
+    {"GetMaterialFinish", 0, 50},
+    {"PutColourPart", 0, 50},
+    {"PutMaterialPart", 0, 50},
+    {"PutMaterialPart", 2, 255},    // a map file's name (tblMaterialPart.FileName)
+    {"PutMaterialFinish", 0, 50},
+};
+
+// True when the text has more characters than `width`, counted as the
+// database counts them (code points). Looks at the length first, so a huge
+// text is refused without being read.
+bool longerThan(const QString& text, int width)
+{
+    if (text.size() <= width)
+        return false;
+    if (text.size() > 2 * static_cast<qsizetype>(width))
+        return true;
+    return text.toUcs4().size() > width;
+}
+
+// The first text argument of the call that is too long for its column.
+bool hasTooLongText(const MemberRow& row, const QDBusMessage& message)
+{
+    const QList<QVariant> args = message.arguments();
+    for (const TextLimit& limit : TextLimits) {
+        if (std::string_view(limit.member) != row.name || limit.argument >= args.size())
+            continue;
+        const QVariant& v = args[limit.argument];
+        if (v.metaType() == QMetaType::fromType<QString>() && longerThan(v.toString(), limit.width))
+            return true;
+    }
+    return false;
+}
 
 QVariant typed(const QVariant& v, char type)
 {
@@ -52,7 +230,8 @@ QString signatureOf(const QDBusMessage& message)
 }  // namespace
 
 DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection connection)
-    : host_(host), connection_(std::move(connection)), object_(std::make_unique<BusObject>(*this))
+    : host_(host), connection_(std::move(connection)), object_(std::make_unique<BusObject>(*this)),
+      boxes_(std::make_unique<Boxes>())
 {
     watcher_ = new QDBusServiceWatcher(this);
     watcher_->setConnection(connection_);
@@ -117,6 +296,33 @@ void DataInterfaceService::reply(const QDBusMessage& call, std::int16_t code)
     connection_.send(call.createReply(QVariant::fromValue(static_cast<short>(code))));
 }
 
+std::size_t DataInterfaceService::waitingBoxes() const
+{
+    return boxes_->waiting();
+}
+
+template <class F>
+void DataInterfaceService::holdingBoxes(F run)
+{
+    ++running_;
+    struct Restore {
+        ui::Prompter* previous;
+        int& running;
+        ~Restore()
+        {
+            ui::setPrompter(previous);
+            --running;
+        }
+    } restore{boxes_->install(), running_};
+    run();
+}
+
+void DataInterfaceService::showHeldBoxes()
+{
+    if (running_ == 0)
+        boxes_->showHeld();
+}
+
 bool DataInterfaceService::handle(const QDBusMessage& message)
 {
     if (!message.interface().isEmpty() && message.interface() != QLatin1String(InterfaceName))
@@ -128,35 +334,50 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
         connection_.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("450 Wrong number of arguments or invalid property assignment")));
         return true;
     }
+    if (hasTooLongText(*row, message)) {
+        const dao::Error tooLong(dao::errc::TextTooLong,
+                                 "The field is too small to accept the amount of data you attempted to add. "
+                                 "Try inserting or pasting less data.");
+        connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
+                                                  QString::fromStdString(errorText(tooLong, ErrorForm::NumberFirst))));
+        return true;
+    }
+    holdingBoxes([&] { dispatch(message, *row); });
+    showHeldBoxes();
+    return true;
+}
+
+void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow& row)
+{
     try {
-        if (std::string_view(row->name) == "GetInsert") {
+        if (std::string_view(row.name) == "GetInsert") {
             if (pending_) {
                 connection_.send(message.createErrorReply(QString::fromLatin1(BusyName),
                                                           QStringLiteral("GetInsert is already waiting")));
-                return true;
+                return;
             }
             const PumpAnswer a = GetInsertStart(host_);
             if (!a.waits) {
                 reply(message, a.code);
-                return true;
+                return;
             }
             message.setDelayedReply(true);
             pending_ = message;
             watchCaller(message.service());
-            return true;
+            return;
         }
-        auto handler = handlers_.find(row->name);
+        auto handler = handlers_.find(row.name);
         if (handler == handlers_.end()) {
             connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
                                                       QStringLiteral("445 Object doesn't support this action")));
-            return true;
+            return;
         }
-        const std::vector<MemberParam> params = memberParams(*row);
+        const std::vector<MemberParam> params = memberParams(row);
         QVariantList args = message.arguments();
         const std::optional<QVariant> result = handler->second(args);
         QVariantList out;
-        if (*row->result)
-            out << typed(result.value_or(QVariant()), row->result[0]);
+        if (*row.result)
+            out << typed(result.value_or(QVariant()), row.result[0]);
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (params[i].inOut)
                 out << typed(args.value(static_cast<int>(i)), params[i].type);
@@ -165,8 +386,10 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
     } catch (const std::exception& e) {
         connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
                                                   QString::fromStdString(errorText(e, ErrorForm::NumberFirst))));
+    } catch (const AskedWhileBoxUp&) {
+        connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
+                                                  QString::fromLatin1(AskedWhileBoxUpText)));
     }
-    return true;
 }
 
 void DataInterfaceService::resume()
@@ -176,21 +399,30 @@ void DataInterfaceService::resume()
     // afresh (and a request that came in since waits on).
     if (!pending_ || core::cadLink().CadWaiting != 0)
         return;
-    try {
-        const PumpAnswer a = GetInsertResume(host_);
-        if (a.waits)
-            return;
-        const QDBusMessage call = *pending_;
-        pending_.reset();
-        watcher_->setWatchedServices({});
-        reply(call, a.code);
-    } catch (const std::exception& e) {
-        const QDBusMessage call = *pending_;
-        pending_.reset();
-        watcher_->setWatchedServices({});
-        connection_.send(call.createErrorReply(QString::fromLatin1(ErrorName),
-                                               QString::fromStdString(errorText(e, ErrorForm::NumberFirst))));
-    }
+    holdingBoxes([&] {
+        try {
+            const PumpAnswer a = GetInsertResume(host_);
+            if (a.waits)
+                return;
+            const QDBusMessage call = *pending_;
+            pending_.reset();
+            watcher_->setWatchedServices({});
+            reply(call, a.code);
+        } catch (const std::exception& e) {
+            const QDBusMessage call = *pending_;
+            pending_.reset();
+            watcher_->setWatchedServices({});
+            connection_.send(call.createErrorReply(QString::fromLatin1(ErrorName),
+                                                   QString::fromStdString(errorText(e, ErrorForm::NumberFirst))));
+        } catch (const AskedWhileBoxUp&) {
+            const QDBusMessage call = *pending_;
+            pending_.reset();
+            watcher_->setWatchedServices({});
+            connection_.send(call.createErrorReply(QString::fromLatin1(ErrorName),
+                                                   QString::fromLatin1(AskedWhileBoxUpText)));
+        }
+    });
+    showHeldBoxes();
 }
 
 void DataInterfaceService::watchCaller(const QString& service)

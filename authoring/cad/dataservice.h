@@ -17,6 +17,8 @@ class QDBusServiceWatcher;
 
 namespace orv::cad {
 
+struct MemberRow;
+
 // The CAD automation service on the session bus: the object the CAD-side
 // client calls. Its interface is generated from the member table
 // (membertable.h); a member without a handler answers the error
@@ -32,6 +34,22 @@ namespace orv::cad {
 //
 // Every member catches at its edge: an error reaches the client as an
 // error reply, never the event loop.
+//
+// Invariants:
+//  (1) Every call is answered before any box its member raised is shown: a
+//      member's OK-only boxes are held while it runs and shown after its
+//      reply has gone out (GetInsert's when it answers).
+//  (2) At most one box is up at a time. Boxes held while one is up (or while
+//      a member still runs) wait behind it; a box equal to one already
+//      waiting folds into it, and no more than MaxWaitingBoxes wait, so a
+//      client calling a failing member in a loop neither nests modal loops
+//      nor grows memory.
+//  (3) A member that must ask (a question, an input or a file dialog) while
+//      a box is up does not open a second one: its call ends there with the
+//      error 400 "Form already displayed; can't show modally" (its own trap
+//      does not take it, so nothing after the question runs).
+//  (4) A text argument longer than the column it is stored in or looked up
+//      by is refused with 3163 before the member runs.
 class DataInterfaceService final : public QObject {
 public:
     static constexpr const char* BusName = "DataEntry.DataInterface";
@@ -39,6 +57,7 @@ public:
     static constexpr const char* InterfaceName = "DataEntry._DataInterface";
     static constexpr const char* ErrorName = "DataEntry.DataInterface.Error";
     static constexpr const char* BusyName = "DataEntry.DataInterface.Busy";
+    static constexpr std::size_t MaxWaitingBoxes = 16;
 
     // A member's handler: takes the in and in-out arguments in order (it may
     // change the in-out ones), answers the result (nothing for a member
@@ -56,12 +75,24 @@ public:
     void setHandler(const std::string& member, Handler handler);
 
     bool waiting() const { return pending_.has_value(); }
+    // Boxes held back, not yet shown.
+    std::size_t waitingBoxes() const;
 
     // Used by the bus object.
     bool handle(const QDBusMessage& message);
 
 private:
     class BusObject;
+    class Boxes;
+
+    // Runs a member's work with its boxes held back (invariant 1).
+    template <class F>
+    void holdingBoxes(F run);
+    // Runs the member and sends its reply.
+    void dispatch(const QDBusMessage& message, const MemberRow& row);
+    // Shows the held boxes one after another, unless a box is up or a
+    // member is still running (the outermost one shows them when done).
+    void showHeldBoxes();
 
     void reply(const QDBusMessage& call, std::int16_t code);
     void resume();
@@ -75,6 +106,8 @@ private:
     std::optional<QDBusMessage> pending_;
     QDBusServiceWatcher* watcher_ = nullptr;
     bool resumePosted_ = false;
+    std::unique_ptr<Boxes> boxes_;
+    int running_ = 0;  // members running, nested through modal loops
 };
 
 }  // namespace orv::cad

@@ -452,20 +452,31 @@ void frmFileTransfer::ConnectToHost()
     }
     if (FtpConnection)
         FtpConnection->close();
-    FtpConnection = std::make_unique<ftp::FtpSession>(FtpOptions);
+    ftp::Options options = FtpOptions;
+    // A host that once took a TLS logon never gets the password in clear.
+    options.requireTls = options.requireTls || HostUsesTls(host);
+    FtpConnection = std::make_unique<ftp::FtpSession>(options);
     ftp::FtpSession& session = *FtpConnection;
     std::optional<std::string> entry;
     try {
         entry = offThread([&] { return session.connect(host, user, password); });
-    } catch (const ftp::Error&) {
+    } catch (const ftp::Error& e) {
         FtpConnection.reset();
         for (QWidget* w : std::initializer_list<QWidget*>{cmdNewDirectory, cmdDelDir, cmdDelFile, cmdCopyAll,
                                                           cmdDelAll, TreeView1, cmdCopyAFile, cmdCopyKwdSearch,
                                                           cmdCopyMasterSearch, cmdCopyMasterJava})
             w->setEnabled(false);
-        ui::msgBox("Logon Failed");
+        if (e.number() == ftp::SecureChannelRefused)
+            ui::msgBox("Logon Failed\r\n" + host +
+                           " has taken a secure (TLS) logon before and now refuses one.\r\n"
+                           "The password was not sent.",
+                       ui::mb::Critical);
+        else
+            ui::msgBox("Logon Failed");
         return;
     }
+    if (session.secured())
+        RememberTlsHost(host);
     try {
         QTreeWidgetItem* root = NodeOfKey("r");
         organiser::RemoveTreeBranch(*TreeView1, root, false);
@@ -599,9 +610,18 @@ std::string frmFileTransfer::RemotePathOfNode(QTreeWidgetItem* node) const
     return upload::RemotePathOfNode(RemoteRootDir, fullPathOf(node));
 }
 
+bool frmFileTransfer::isEnterable(QTreeWidgetItem* node) const
+{
+    for (QTreeWidgetItem* n = node; n && n->parent(); n = n->parent())
+        if (n != WorkNode && !ftp::isPlainName(n->text(0).toStdString()))
+            return false;
+    return node != nullptr;
+}
+
 void frmFileTransfer::ReadRemoteDirectory(const std::string& ParentKey)
 {
     lstfiles->clear();
+    ListedDirectory.clear();
     if (!FtpConnection)
         throw ftp::Error(ftp::ConnectionLost, "not connected");
     ftp::FtpSession& session = *FtpConnection;
@@ -613,6 +633,7 @@ void frmFileTransfer::ReadRemoteDirectory(const std::string& ParentKey)
             return;  // nothing listed
         throw;
     }
+    ListedDirectory = session.currentDirectory();
     QTreeWidgetItem* parent = NodeOfKey(ParentKey);
     if (!parent)
         return;
@@ -629,6 +650,8 @@ void frmFileTransfer::ReadRemoteDirectory(const std::string& ParentKey)
     }
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* child = parent->child(i);
+        if (!isEnterable(child))
+            continue;  // shown, never read
         auto* placeholder = new QTreeWidgetItem(child, QStringList(QStringLiteral("Reading Directories")));
         placeholder->setData(0, KeyRole, q(";" + keyOf(child)));
     }
@@ -636,7 +659,7 @@ void frmFileTransfer::ReadRemoteDirectory(const std::string& ParentKey)
 
 void frmFileTransfer::TreeView1_Expand(QTreeWidgetItem* node)
 {
-    if (!node || !FtpConnection)
+    if (!node || !FtpConnection || !isEnterable(node))
         return;
     TreeView1->setCurrentItem(node);
     if (node->childCount() == 0 || !keyOf(node->child(0)).starts_with(";"))
@@ -652,7 +675,7 @@ void frmFileTransfer::TreeView1_Expand(QTreeWidgetItem* node)
 void frmFileTransfer::refreshSelectedNode(const std::string& path)
 {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node || !FtpConnection)
+    if (!node || !FtpConnection || !isEnterable(node))
         return;
     TreeView1->setCurrentItem(node);
     ftp::FtpSession& session = *FtpConnection;
@@ -674,7 +697,7 @@ void frmFileTransfer::ShowSelectedDirectory()
         return;
     }
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node || !FtpConnection || node == WorkNode)
+    if (!node || !FtpConnection || node == WorkNode || !isEnterable(node))
         return;
     const std::string path = RemotePathOfNode(node);
     ftp::FtpSession& session = *FtpConnection;
@@ -687,7 +710,7 @@ void frmFileTransfer::ShowSelectedDirectory()
 void frmFileTransfer::StartNewDirectory()
 {
     QTreeWidgetItem* selected = TreeView1->currentItem();
-    if (!selected)
+    if (!selected || !isEnterable(selected))
         return;
     DirCreatePending = true;
     WorkNode = new QTreeWidgetItem(selected, QStringList(QString()));
@@ -793,7 +816,7 @@ void frmFileTransfer::DirCreateCancel()
 void frmFileTransfer::DeleteRemoteDirectory()
 {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node)
+    if (!node || !isEnterable(node))
         return;
     QTreeWidgetItem* parent = node->parent();
     if (!parent || !FtpConnection) {
@@ -832,6 +855,8 @@ void frmFileTransfer::DeleteRemoteFile()
     if (!chosen)
         return;
     const std::string name = chosen->text().toStdString();
+    if (!ftp::isPlainName(name) || ListedDirectory.empty())
+        return;
     if (ui::msgBox("Delete " + name, ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2,
                    "Delete remote file") != ui::Answer::Yes)
         return;
@@ -840,7 +865,8 @@ void frmFileTransfer::DeleteRemoteFile()
         return;
     }
     ftp::FtpSession& session = *FtpConnection;
-    if (!ftpCommand("failed ", [&] { session.deleteFile(name); }))
+    const std::string target = ftp::serverPath(ListedDirectory, name);
+    if (!ftpCommand("failed ", [&] { session.deleteFile(target); }))
         return;
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)
@@ -860,9 +886,15 @@ void frmFileTransfer::DeleteAllRemoteFiles()
         return;
     }
     ftp::FtpSession& session = *FtpConnection;
+    const std::string folder = ListedDirectory;
+    if (folder.empty())
+        return;
     for (int i = 0; i < lstfiles->count(); ++i) {
         const std::string name = lstfiles->item(i)->text().toStdString();
-        if (!ftpCommand("failed ", [&] { session.deleteFile(name); }))
+        if (!ftp::isPlainName(name))
+            continue;  // shown, never acted on
+        const std::string target = ftp::serverPath(folder, name);
+        if (!ftpCommand("failed ", [&] { session.deleteFile(target); }))
             return;
     }
     QTreeWidgetItem* node = TreeView1->currentItem();
@@ -882,6 +914,8 @@ void frmFileTransfer::CopyOneFile()
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node)
         node = NodeOfKey("r");
+    if (!isEnterable(node))
+        return;
     const std::string target = RemotePathOfNode(node) + "/" + chosen->fileTitle;
     if (ui::msgBox("Copy " + chosen->fullPath + "\r\nTo " + target, ui::mb::YesNo, "Copy A File") != ui::Answer::Yes)
         return;

@@ -94,8 +94,16 @@ public:
     void SetBusyControls();
     void SetIdleControls();
 
-    // Remote tree and file commands.
+    // Remote tree and file commands. Names come from the server's listings:
+    // a folder or file whose name is not one plain name (ftp::isPlainName)
+    // is shown but never entered, deleted or used as a target. Files are
+    // deleted by their exact name in the folder whose listing shows them
+    // (ListedDirectory).
     std::string RemotePathOfNode(QTreeWidgetItem* node) const;
+    // True when the node and every folder above it (the root aside) has a
+    // plain name.
+    bool isEnterable(QTreeWidgetItem* node) const;
+    std::string ListedDirectory;
     void ReadRemoteDirectory(const std::string& ParentKey);
     QTreeWidgetItem* NodeOfKey(const std::string& key) const;
     void ShowSelectedDirectory();

@@ -391,7 +391,7 @@ void frmFileTransfer::chkCgiPlacement_Click()
 std::optional<std::string> frmFileTransfer::selectedRemotePath() const
 {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node || node == WorkNode)
+    if (!node || node == WorkNode || !isEnterable(node))
         return std::nullopt;
     return withSlash(RemotePathOfNode(node));
 }
@@ -451,7 +451,7 @@ void frmFileTransfer::cmdCopyAll_Click()
 void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
 {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node) {
+    if (!node || !isEnterable(node)) {
         ui::msgBox("Select directory in which to create database");
         return;
     }
@@ -503,7 +503,7 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
             SetIdleControls();
             return;
         } else {
-            engine.DeleteRemovedFiles();
+            engine.DeleteRemovedFiles(R2 + "/" + text::toLower(Nm));
             lblFileCopy->setText("Copy Complete");
             DatabaseCopySuccess = true;
         }
@@ -590,7 +590,7 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
                 return;
             }
         }
-        engine.DeleteRemovedFiles();
+        engine.DeleteRemovedFiles(*P + "/" + Nm);
         lblFileCopy->setText("Finished Copying");
         std::string path = *P;
         if (path.size() > 1)
@@ -627,7 +627,7 @@ void frmFileTransfer::cmdCopyMasterJava_Click()
 void frmFileTransfer::CopyMasterCatalogueToSite()
 {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node) {
+    if (!node || !isEnterable(node)) {
         ui::msgBox("Select master directory for Catalogues");
         return;
     }

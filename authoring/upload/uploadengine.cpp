@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 #include "authoring/schema/tables.h"
 #include "authoring/upload/remotepaths.h"
@@ -55,6 +56,38 @@ std::string HistoryKey(const std::string& currentInetPath, const std::string& fi
     return key;
 }
 
+namespace {
+
+// A server path in the lexical form paths::containedPath gives a path below
+// a stand-in root ("Z:\pub\cat1"); nothing when it climbs above the server's
+// root.
+std::optional<std::string> lexicalServerPath(std::string_view path)
+{
+    const size_t start = path.find_first_not_of("/\\");
+    if (start == std::string_view::npos)
+        return std::string("Z:\\");
+    try {
+        return paths::containedPath("Z:\\", path.substr(start));
+    } catch (const paths::PathError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool KeyLiesInFolder(const std::string& folder, const std::string& key)
+{
+    const std::optional<std::string> f = lexicalServerPath(folder);
+    const std::optional<std::string> k = lexicalServerPath(key);
+    if (!f || !k)
+        return false;
+    std::string prefix = text::toLower(*f);
+    if (!prefix.ends_with('\\'))
+        prefix += '\\';
+    const std::string lowerKey = text::toLower(*k);
+    return lowerKey.size() > prefix.size() && lowerKey.starts_with(prefix);
+}
+
 bool SkippedByTreeWalk(const std::string& name)
 {
     static const std::array<const char*, 8> skipped = {"__sibbon_back__", "__hlv_back__", "_sibbonhelp_",
@@ -95,6 +128,8 @@ void UploadEngine::flush()
 bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::string& name)
 {
     const std::string lower = text::toLower(name);
+    if (!ftp::isPlainName(lower))
+        return false;
     try {
         site_.setCurrentDirectory(parent);
     } catch (const ftp::Error& e) {
@@ -185,11 +220,7 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
         }
         unchanged = there && (std::uint32_t(there->size) == std::uint32_t(size));
     }
-    if (unchanged) {
-        if (!batch_)
-            batch_.emplace(db);
-    } else {
-        flush();
+    if (!unchanged) {
         const std::string sizeText = std::to_string(size);
         host_.progress("Copying " + file + " " + sizeText);
         std::string native;
@@ -206,6 +237,13 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
             }
         }
     }
+    // The row is written only now that the file is there: a batch lost to a
+    // kill costs sending its files again, never a row for a file that is
+    // not on the server.
+    if (!batch_) {
+        batch_.emplace(db);
+        batchStarted_ = std::chrono::steady_clock::now();
+    }
     if (rs.eof()) {
         rs.addNew();
         rs.setField("FileName", dao::Value(key));
@@ -218,7 +256,7 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
     rs.setField("CopyFlag", dao::Value(std::int32_t(1)));
     rs.update();
     rs.close();
-    if (batch_ && ++batched_ >= 500)
+    if (++batched_ >= MaxBatchRows || std::chrono::steady_clock::now() - batchStarted_ >= MaxBatchTime)
         flush();
     return true;
 }
@@ -262,7 +300,7 @@ bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::s
     return true;
 }
 
-void UploadEngine::DeleteRemovedFiles()
+void UploadEngine::DeleteRemovedFiles(const std::string& runFolder)
 {
     flush();
     host_.progress("Checking For Deletes");
@@ -272,8 +310,13 @@ void UploadEngine::DeleteRemovedFiles()
     for (; !rs.eof(); rs.moveNext()) {
         if (rs.field("CopyFlag").toInt() != 0)
             continue;
+        const std::string key = rs.field("FileName").toText();
+        if (!KeyLiesInFolder(runFolder, key))
+            continue;
+        // The key as the check read it, so no ".." ever reaches the server.
+        const std::string path = "\\" + lexicalServerPath(key)->substr(3);
         try {
-            site_.deleteFile(text::toLower(rs.field("FileName").toText()));
+            site_.deleteFile(text::toLower(path));
         } catch (const ftp::Error& e) {
             if (ftp::connectionGone(e))
                 throw;

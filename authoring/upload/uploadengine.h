@@ -8,9 +8,11 @@
 //
 // Invariants:
 //  (1) A history row is written only for a file that arrived whole or was
-//      found unchanged. The row of a file sent is committed before the next
-//      file starts (a pending batch of unchanged files' flags is committed
-//      first), so a run killed or broken off never sends again what arrived.
+//      found unchanged, so the history never claims a file that is not on
+//      the server. Rows are committed in batches (at most MaxBatchRows rows
+//      or MaxBatchTime, and at the end of every file group, failure or
+//      cancel): a run killed mid-batch loses that batch's rows and sends
+//      those files again next time.
 //  (2) History keys are server paths in backslash form with one leading
 //      backslash and the file name in its local case; look-ups ignore case
 //      (the database compares texts without case) and bind the key as a
@@ -19,11 +21,16 @@
 //      case; paths it is given (the folder picked on the tree) are used as
 //      they are.
 //  (4) A run touches only the rows of its own CopyDirID and CopySearch;
-//      DeleteRemovedFiles is called by a run only when it went to its end.
+//      DeleteRemovedFiles is called by a run only when it went to its end,
+//      and deletes only files whose keys lie inside the run's remote folder
+//      (KeyLiesInFolder); other rows are left as they are.
+//  (5) A name the engine makes a folder of is a plain name (ftp::isPlainName):
+//      a local folder named otherwise is not entered.
 //
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,6 +105,13 @@ double FileDate(const std::string& windowsPath);
 // The history key of a file sent into `currentInetPath`.
 std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName);
 
+// True when the history key (or server path) `key` names an entry strictly
+// below the server folder `folder`. Both are read as server paths with "/"
+// or "\" as separators, "." and empty components dropped and ".." applied
+// as paths::containedPath applies it; a path that climbs above the server's
+// root lies nowhere. Letter case is ignored, as the history compares keys.
+bool KeyLiesInFolder(const std::string& folder, const std::string& key);
+
 // True for a sub-directory the tree walk never enters.
 bool SkippedByTreeWalk(const std::string& name);
 
@@ -125,8 +139,9 @@ public:
     // remotePath. False when it stopped on a failure; true when it went
     // through or stopped on a cancel request.
     bool CopyDirectoryTree(const std::string& remotePath, const std::string& localDir);
-    // Deletes on the server and in the history what the run did not flag.
-    void DeleteRemovedFiles();
+    // Deletes on the server and in the history what the run did not flag,
+    // of the keys inside `runFolder` (the server folder the run sent into).
+    void DeleteRemovedFiles(const std::string& runFolder);
 
     // Sends the files of `localDir` matching `pattern` (".bak" files left
     // out when `skipBackups`) into the current directory; after each file
@@ -141,10 +156,11 @@ private:
     bool put(const std::string& localPath, const std::string& remoteName);
     RemoteSite& site_;
     EngineHost& host_;
-    // The flags of files found unchanged are written in batches: losing a
-    // batch costs nothing (the files are still unchanged next time), while
-    // the row of a file sent is committed on its own before the next file.
+    // History rows are written in batches, one transaction each (invariant 1).
+    static constexpr int MaxBatchRows = 200;
+    static constexpr std::chrono::seconds MaxBatchTime{2};
     std::optional<dao::Transaction> batch_;
+    std::chrono::steady_clock::time_point batchStarted_;
     int batched_ = 0;
 };
 

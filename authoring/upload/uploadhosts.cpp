@@ -5,6 +5,7 @@
 #include "platform/dao/error.h"
 #include "platform/dao/recordset.h"
 #include "platform/settings/settings.h"
+#include "platform/text/collate.h"
 
 namespace orv::upload {
 
@@ -179,6 +180,26 @@ void SaveLogon(std::int32_t hostId, const std::string& user, const std::string& 
             settings::setSecretValue(LogonKey, PasswordValueName(hostId), password);
     } catch (const std::exception&) {
         // A failed write is not reported.
+    }
+}
+
+bool HostUsesTls(const std::string& host)
+{
+    try {
+        return settings::value(TlsHostsKey, text::toLower(host)).has_value();
+    } catch (const std::exception&) {
+        // An unreadable settings file: the logon is not made at all.
+        return true;
+    }
+}
+
+void RememberTlsHost(const std::string& host)
+{
+    try {
+        settings::setValue(TlsHostsKey, text::toLower(host), "1");
+    } catch (const std::exception&) {
+        // A failed write is not reported: the next logon asks for TLS anyway
+        // when the server offers it.
     }
 }
 

@@ -79,6 +79,14 @@ struct Logon {
 
 // The stored logon of a host; missing values read as "".
 Logon ReadLogon(std::int32_t hostId);
+// Hosts that have logged on over TLS once, remembered per user (the key
+// TvkDataEntry\TlsHosts, one value per host name in lower case), so that a
+// later logon to them never falls back to plain FTP and sends no password
+// in clear.
+inline constexpr const char* TlsHostsKey = "TvkDataEntry\\TlsHosts";
+bool HostUsesTls(const std::string& host);
+void RememberTlsHost(const std::string& host);
+
 // Writes the logon name always, and the password (protected) only when it
 // is not empty and `savePassword` is set; otherwise a saved password stays.
 void SaveLogon(std::int32_t hostId, const std::string& user, const std::string& password, bool savePassword);

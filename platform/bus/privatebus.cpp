@@ -46,6 +46,12 @@ PrivateBus::PrivateBus(const std::map<std::string, std::string>& environment)
               "    <allow eavesdrop=\"true\"/>\n"
               "    <allow own=\"*\"/>\n"
               "  </policy>\n"
+              // The limits of the standard session bus (the built-in ones
+              // are a system bus's), so a client may keep as many calls open.
+              "  <limit name=\"max_incoming_bytes\">1000000000</limit>\n"
+              "  <limit name=\"max_outgoing_bytes\">1000000000</limit>\n"
+              "  <limit name=\"max_message_size\">1000000000</limit>\n"
+              "  <limit name=\"max_replies_per_connection\">50000</limit>\n"
               "</busconfig>\n");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

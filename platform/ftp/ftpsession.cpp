@@ -1,10 +1,10 @@
 #include "platform/ftp/ftpsession.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <mutex>
-#include <random>
 
 #include <curl/curl.h>
 
@@ -83,6 +83,8 @@ int numberOf(CURLcode code)
     case CURLE_REMOTE_DISK_FULL:
     case CURLE_REMOTE_FILE_EXISTS:
         return Refused;
+    case CURLE_USE_SSL_FAILED:
+        return SecureChannelRefused;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CONNECT_ERROR:
@@ -109,6 +111,21 @@ size_t collect(char* data, size_t size, size_t n, void* user)
     return size * n;
 }
 
+// The temporary names of an upload to `target`: the same for the same
+// target (FNV-1a of its path), so a part a dropped upload left behind is
+// overwritten by the next upload of that file.
+std::string uploadTag(std::string_view target, const char* suffix)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : target) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char tag[32];
+    std::snprintf(tag, sizeof tag, ".orv%08x.%s", unsigned(hash), suffix);
+    return tag;
+}
+
 std::string trimEnd(std::string s)
 {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
@@ -127,10 +144,23 @@ bool connectionGone(const Error& error)
     case UnknownHost:
     case BadLogon:
     case CertificateFailed:
+    case SecureChannelRefused:
         return true;
     default:
         return false;
     }
+}
+
+bool isPlainName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
 }
 
 struct FtpSession::Impl {
@@ -141,6 +171,7 @@ struct FtpSession::Impl {
     std::string pending;  // lines of a reply not yet complete
     std::string reply;    // the last complete reply
     Response last;
+    bool secured = false;  // the logon went over TLS (AUTH accepted)
     std::atomic<bool> inCall{false};
 
     static size_t onHeader(char* data, size_t size, size_t n, void* user)
@@ -155,6 +186,8 @@ struct FtpSession::Impl {
                            std::isdigit((unsigned char)line[2]) &&
                            (line.size() == 3 || line[3] == ' ');
         if (final) {
+            if (line.starts_with("234"))
+                self->secured = true;
             self->reply = self->pending;
             self->pending.clear();
         }
@@ -174,7 +207,9 @@ struct FtpSession::Impl {
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        // Once a logon went over TLS, a reconnection of the same session
+        // must too.
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(o.requireTls || secured ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -185,7 +220,10 @@ struct FtpSession::Impl {
         curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, o.lowSpeedSeconds * 1000L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, o.lowSpeedSeconds);
-        curl_easy_setopt(h, CURLOPT_FTPPORT, "-");  // active transfers
+        // Active transfers on plain FTP; passive ones over TLS, where the
+        // library cannot start TLS on a data connection the server opened.
+        if (!secured)
+            curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
         curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
@@ -256,6 +294,11 @@ bool FtpSession::isOpen() const
     return impl_->h != nullptr;
 }
 
+bool FtpSession::secured() const
+{
+    return impl_->h != nullptr && impl_->secured;
+}
+
 std::optional<std::string> FtpSession::connect(std::string_view host, std::string_view user,
                                                std::string_view password)
 {
@@ -268,6 +311,7 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     impl_->host = std::string(host);
     impl_->user = std::string(user);
     impl_->password = std::string(password);
+    impl_->secured = false;
     impl_->h = curl_easy_init();
     if (!impl_->h)
         throw Error(ConnectionLost, "no FTP handle");
@@ -409,10 +453,8 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     const std::string target = serverPath(cwd_, remoteName);
     const size_t cut = target.rfind('/');
     const std::string folder = cut == 0 ? "/" : target.substr(0, cut);
-    std::random_device rd;
-    char tag[32];
-    std::snprintf(tag, sizeof tag, ".orv%08x.part", unsigned(rd()));
-    const std::string temp = serverPath(folder, tag);
+    const std::string temp = serverPath(folder, uploadTag(target, "part"));
+    const std::string aside = serverPath(folder, uploadTag(target, "old"));
 
     FILE* f = std::fopen(localPath.c_str(), "rb");
     if (!f)
@@ -421,13 +463,26 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     const long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
 
-    auto dropTemp = [&] {
+    // Runs a clean-up command, keeping the reply of the failure being
+    // reported. After a lost connection the session connects again for it
+    // (briefly: a line still down is not waited for).
+    auto quietly = [&](const std::vector<std::string>& cmds, bool afterLoss) {
         const Response kept = impl_->last;
         try {
-            impl_->commands(options_, {"DELE " + temp});
+            if (afterLoss) {
+                Options brief = options_;
+                brief.connectTimeoutSeconds = std::min(brief.connectTimeoutSeconds, 10L);
+                brief.lowSpeedSeconds = std::min(brief.lowSpeedSeconds, 10L);
+                impl_->commands(brief, cmds);
+            } else {
+                impl_->commands(options_, cmds);
+            }
         } catch (const Error&) {
         }
         impl_->last = kept;
+    };
+    auto rename = [&](const std::string& from, const std::string& to) {
+        impl_->commands(options_, {"RNFR " + from, "RNTO " + to});
     };
 
     impl_->setCommon(options_);
@@ -440,28 +495,39 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
         impl_->perform();
     } catch (const Error& e) {
         std::fclose(f);
-        if (e.number() == Refused)
-            dropTemp();
+        quietly({"DELE " + temp}, connectionGone(e));
         throw;
     }
     std::fclose(f);
 
     try {
-        impl_->commands(options_, {"RNFR " + temp, "RNTO " + target});
+        rename(temp, target);
+        return;
     } catch (const Error& e) {
-        if (e.number() != Refused)
-            throw;
-        // The server will not rename onto a name: take the old file away
-        // first; the new one is complete on the server by now.
-        try {
-            impl_->commands(options_, {"DELE " + target});
-            impl_->commands(options_, {"RNFR " + temp, "RNTO " + target});
-        } catch (const Error& again) {
-            if (again.number() == Refused)
-                dropTemp();
+        if (e.number() != Refused) {
+            quietly({"DELE " + temp}, connectionGone(e));
             throw;
         }
+        // Perhaps the server will not rename onto an existing name: take
+        // the old file aside. When that is refused too (no old file, or no
+        // rename at all), the first refusal is the answer.
+        const Response refusal = impl_->last;
+        try {
+            rename(target, aside);
+        } catch (const Error& asideFailed) {
+            impl_->last = refusal;
+            quietly({"DELE " + temp}, connectionGone(asideFailed));
+            throw e;
+        }
     }
+    try {
+        rename(temp, target);
+    } catch (const Error& e) {
+        quietly({"RNFR " + aside, "RNTO " + target}, connectionGone(e));
+        quietly({"DELE " + temp}, connectionGone(e));
+        throw;
+    }
+    quietly({"DELE " + aside}, false);
 }
 
 Response FtpSession::lastResponse() const

@@ -14,17 +14,30 @@
 //      stays absolute ("%2F").
 //  (4) A name or path holding CR, LF or NUL is refused before anything is
 //      sent (a refused command, 12003).
-//  (5) `putFile` replaces the target only after the whole file arrived: it
-//      is sent under a temporary name in the same folder and renamed.
+//  (5) `putFile` never takes the live file away before its replacement is
+//      in: the file is sent under a temporary name in the same folder
+//      (".orv<8 hex digits>.part", the same for the same target, so a part
+//      a dropped upload left is overwritten by the next upload of that
+//      file) and renamed onto the target. A server that will not rename
+//      onto an existing name gets the old file renamed aside, the new one
+//      renamed in and the old one deleted; on any refusal the old file is
+//      put back. A failure reports the refusing reply itself.
 //  (6) Explicit TLS is used whenever the server offers it, with the
-//      certificate and host name checked; plain FTP only when it offers none.
-//      The password is never logged nor put into an error text.
+//      certificate and host name checked, for the commands and the data
+//      (PROT P); plain FTP only when it offers none and the session does
+//      not require TLS. A session that requires TLS sends no logon name or
+//      password to a server that refuses it. The password is never logged
+//      nor put into an error text.
+//  (7) A listed name is a name, never a path: `isPlainName` tells the names
+//      a caller may act on by joining them to the folder they were listed
+//      in.
 //
 // Failures throw `ftp::Error` with the number the window reports:
 // 12003 the server refused the command (its text in `lastResponse`),
 // 12014 logon refused, 12007 unknown host, 12029 no connection, 12002
-// timeout, 12175 the server's certificate failed the check, and 12030 for
-// any other transport failure (a lost connection).
+// timeout, 12175 the server's certificate failed the check, 12157 TLS
+// required but refused by the server, and 12030 for any other transport
+// failure (a lost connection).
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +56,7 @@ enum ErrorNumber : int {
     BadLogon = 12014,
     NoConnection = 12029,
     ConnectionLost = 12030,
+    SecureChannelRefused = 12157,
     CertificateFailed = 12175,
 };
 
@@ -57,8 +71,14 @@ private:
 
 // True when the failure means the connection is gone (a timeout, a lost or
 // missing connection, an unknown host, a refused logon, a failed
-// certificate check); false for a command the server refused.
+// certificate check, a refused TLS); false for a command the server
+// refused.
 bool connectionGone(const Error& error);
+
+// True for a name a listing may hold that can be acted on as a name: not
+// empty, not "." or "..", without "/", "\", NUL or any other control
+// character. Other listed names are shown, never sent as part of a path.
+bool isPlainName(std::string_view name);
 
 // Attribute bits of a listed entry, as the upload window reads them.
 enum Attributes : int {
@@ -85,6 +105,7 @@ struct Options {
     long connectTimeoutSeconds = 30;
     long lowSpeedSeconds = 120;  // a transfer below 1 byte/s this long fails
     std::string caFile;          // trusted authorities; empty: the system's
+    bool requireTls = false;     // refuse a server that offers no TLS
 };
 
 class FtpSession {
@@ -99,6 +120,8 @@ public:
     std::optional<std::string> connect(std::string_view host, std::string_view user,
                                        std::string_view password);
     bool isOpen() const;
+    // True when the logon went over TLS.
+    bool secured() const;
 
     std::string currentDirectory() const { return cwd_; }
     // Absolute, or relative to the current directory.

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/membertable.h"
 #include "authoring/cad/tests/busclient.h"
 #include "authoring/cad/tests/cadhost.h"
+#include "authoring/cad/insertrecords.h"
 #include "authoring/core/appstate.h"
 #include "platform/bus/ddepeer.h"
 #include "platform/bus/privatebus.h"
@@ -181,6 +186,159 @@ TEST_F(CadService, ConversationWithTheCadProgram)
     RestartLink();
     EXPECT_EQ(prompter.messageTexts().back(), "Restart link Foreign application won't perform DDE method or operation");
     EXPECT_EQ(prompter.messageTexts().size(), 2u);
+}
+
+// A CAD-side client calling one member in a loop without waiting for the
+// answers, on one connection; counts the answers that came back.
+class LoopingClient {
+public:
+    LoopingClient(const std::string& address, const QString& member, int calls)
+    {
+        thread_ = std::thread([this, address, member, calls] {
+            const QString name = QStringLiteral("orv-test-looping-client");
+            {
+                QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(address), name);
+                std::vector<QDBusPendingCall> sent;
+                sent.reserve(calls);
+                for (int k = 0; k < calls; ++k)
+                    sent.push_back(c.asyncCall(testing::serviceCall(member), INT_MAX));
+                for (QDBusPendingCall& call : sent) {
+                    call.waitForFinished();
+                    if (call.reply().type() == QDBusMessage::ReplyMessage)
+                        ++answered_;
+                    else
+                        ++errors_;
+                }
+            }
+            QDBusConnection::disconnectFromBus(name);
+            done_ = true;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        });
+    }
+    ~LoopingClient() { thread_.join(); }
+
+    bool done() const { return done_; }
+    int answered() const { return answered_; }
+    int errors() const { return errors_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+    std::atomic<int> answered_{0};
+    std::atomic<int> errors_{0};
+};
+
+TEST_F(CadService, FailingCallsAreAnsweredWhileTheirBoxIsUp)
+{
+    // Get_X fails here (the host has no main window): its trap shows a box
+    // and answers 0. The first box stays up, as an author leaves it, while
+    // the client calls on; a box that runs the event loop would otherwise
+    // nest one modal loop per call.
+    constexpr int Calls = 5000;
+    int depth = 0;
+    int deepest = 0;
+    std::size_t mostWaiting = 0;
+    std::unique_ptr<LoopingClient> client;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (prompter.messageTexts().size() == 1) {
+            spinUntil([&] {
+                mostWaiting = std::max(mostWaiting, service->waitingBoxes());
+                return client->done();
+            });
+        }
+        --depth;
+    });
+    client = std::make_unique<LoopingClient>(bus->address(), QStringLiteral("Get_X"), Calls);
+    ASSERT_TRUE(spinUntil([&] { return client->done(); }));
+    EXPECT_EQ(client->answered(), Calls);
+    EXPECT_EQ(client->errors(), 0);
+    spinUntil([&] { return service->waitingBoxes() == 0; });
+    EXPECT_EQ(deepest, 1);
+    EXPECT_LE(mostWaiting, 1u);
+    // The boxes of the calls answered while the first was up fold into it.
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Get_X Error Control 'txt_X' not found730"});
+}
+
+TEST_F(CadService, BoxesWaitTheirTurnAndAQuestionWhileOneIsUpEndsItsCall)
+{
+    core::cadLink().CadCommand = 0;
+    host.mapped = false;  // CheckMap asks whether to save anyway
+    std::unique_ptr<Call> check;
+    std::unique_ptr<Call> setPoint;
+    int depth = 0;
+    int deepest = 0;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (!check) {
+            check = std::make_unique<Call>(bus->address(), QStringLiteral("CheckMap"));
+            setPoint = std::make_unique<Call>(bus->address(), QStringLiteral("SetInsertPoint"),
+                                              QVariantList{QVariant::fromValue(short(16)), QVariant::fromValue(1.5)});
+            spinUntil([&] { return check->done() && setPoint->done(); });
+        }
+        --depth;
+    });
+    Call failing(bus->address(), QStringLiteral("Get_X"));
+    ASSERT_TRUE(spinUntil([&] { return failing.done() && check && check->done() && setPoint->done(); }));
+    EXPECT_EQ(failing.reply().arguments(), QVariantList{QVariant::fromValue(0.0)});
+    EXPECT_EQ(check->reply().errorMessage(), QStringLiteral("400 Form already displayed; can't show modally"));
+    // SetInsertPoint answered while the first box was up; its own box came
+    // after, never on top.
+    EXPECT_EQ(setPoint->reply().type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(spinUntil([&] { return prompter.messageTexts().size() == 2; }));
+    EXPECT_EQ(prompter.messageTexts()[0], "Get_X Error Control 'txt_X' not found730");
+    EXPECT_EQ(prompter.messageTexts()[1].rfind("SetInsertPoint Error ", 0), 0u) << prompter.transcript();
+    EXPECT_EQ(deepest, 1);
+
+    // With no box up the question is asked.
+    prompter.onCall({});
+    prompter.answerMessage(ui::Answer::Cancel);
+    Call asked(bus->address(), QStringLiteral("CheckMap"));
+    EXPECT_EQ(answered(asked), code::ModelCancelled);
+    EXPECT_EQ(prompter.messageTexts().back(), "TestNot All Components Mapped; Save Anyway");
+}
+
+TEST_F(CadService, TextsLongerThanTheirColumnAreRefusedBeforeTheMemberRuns)
+{
+    SetInsertName("kept");
+    core::appState().CurrentItem.CadBlockName = "kept";
+    const QString huge(16 * 1024 * 1024, QLatin1Char('x'));
+    struct Row {
+        const char* what;
+        QString member;
+        QVariantList args;
+        bool refused;
+    } rows[] = {
+        {"file name of 50", QStringLiteral("SetInsertName"), {QString(50, QLatin1Char('a'))}, false},
+        {"50 letters beyond ASCII", QStringLiteral("SetInsertName"), {QString(50, QChar(0x00E9))}, false},
+        {"file name of 51", QStringLiteral("SetInsertName"), {QString(51, QLatin1Char('a'))}, true},
+        {"16 MB block name", QStringLiteral("CompInBlock"), {huge}, true},
+        {"material name of 51", QStringLiteral("PutColourPart"),
+         {QString(51, QLatin1Char('m')), QVariant::fromValue(short(1)), QVariant::fromValue(short(1)), QVariant::fromValue(short(2)),
+          QVariant::fromValue(short(3)), QVariant::fromValue(1.0)},
+         true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SetInsertName("kept");
+        Call c(bus->address(), r.member, r.args);
+        ASSERT_TRUE(spinUntil([&] { return c.done(); }));
+        if (!r.refused) {
+            EXPECT_EQ(c.reply().type(), QDBusMessage::ReplyMessage) << c.reply().errorMessage().toStdString();
+            EXPECT_EQ(insertState().InsertFileName, r.args.value(0).toString().toStdString());
+            continue;
+        }
+        EXPECT_EQ(c.reply().errorName(), QStringLiteral("DataEntry.DataInterface.Error"));
+        EXPECT_EQ(c.reply().errorMessage(),
+                  QStringLiteral("3163 The field is too small to accept the amount of data you attempted to add. "
+                                 "Try inserting or pasting less data."));
+        // The member never ran: nothing taken over, nothing looked up, no box.
+        EXPECT_EQ(insertState().InsertFileName, "kept");
+        EXPECT_EQ(core::appState().CurrentItem.CadBlockName, "kept");
+    }
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
 }  // namespace

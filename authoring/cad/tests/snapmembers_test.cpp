@@ -99,9 +99,14 @@ TEST_F(SnapMembers, CursorsPastTheirEndAndRefusedRows)
     EXPECT_EQ(call("MoveNextPoint"), QVariantList{n(0)});
     expectMessage("MoveNextPoint ", dao::errc::NoCurrentRecord);
 
-    // The declared width holds: an 11-character name stores nothing.
-    EXPECT_EQ(savePoint("ABCDEFGHIJK", 0, 0), QVariant::fromValue(0));
-    expectMessage("SavePoint ", dao::errc::TextTooLong);
+    // The declared width holds: an 11-character name is refused before the
+    // member runs, with no box.
+    QString error;
+    EXPECT_TRUE(call("SavePoint", QVariantList{QStringLiteral("ABCDEFGHIJK")} + point(0) + QVariantList{QVariant::fromValue(0)},
+                     &error)
+                    .empty());
+    EXPECT_EQ(error, QStringLiteral("DataEntry.DataInterface.Error"));
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
     EXPECT_EQ(count("tblModelPoints", itemId), 2);
 
     // A cursor never opened is a failure of its own member, not of the call.

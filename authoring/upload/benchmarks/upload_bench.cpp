@@ -1,26 +1,25 @@
 // The incremental upload against a real FTP server on loopback (the
-// pyftpdlib test server): a published catalogue of 5,000 files in its real
-// shape (category folders with small, large, ExtraLge and Searches, and
-// _Release_), a first upload and a re-run with nothing changed, beside the
-// curl program sending the same tree to the same server in the same run (one
-// curl per folder with -T "{...}", its connection reused for the folder).
+// pyftpdlib test server), beside curl sending the same tree to the same
+// server: published catalogues in their real shape (category folders with
+// small, large, ExtraLge and Searches, and _Release_) of 1,290 and 5,040
+// files. The anchor is curl in its plain form: one call per folder with
+// -T "{...}" and --ftp-create-dirs (it makes the folders it needs, its
+// connection reused within the folder). Each repetition sends both sides
+// to fresh folders, in alternating order, then checks that every file
+// arrived on each side with the local bytes before any time is counted;
+// the engine's re-run with nothing changed follows. Counters: medians of
+// the repetitions and the spread (slowest / fastest) of each side.
+//
+// No ratio is stated here: the figures of a run are what the counters print.
+//
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales.
-//
-// One run on the development machine (8 cores, load average about 22 from
-// other builds, RelWithDebInfo; curl with --ftp-method nocwd): first upload
-// 5,040 STOR in 146 s against curl's 5,040 STOR in 271 s, ratio 0.54 (aim
-// 1.5); the re-run sends nothing (0 STOR) in 2.6 s, ratio 0.0096. Every file
-// goes up under a temporary name and is renamed, and the history row of each
-// file sent is committed (one synced write) before the next file starts.
-// In memory, wall and CPU time: 12,500 files 125 s / 17.9 s, 25,000
-// 189 s / 29.6 s, 50,000 365 s / 55.7 s; linear (RMS 8 %), the wall time
-// being the synced commit per file sent.
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -40,9 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orv;
 
-constexpr int Categories = 20;
 constexpr int PicturesPerFolder = 80;
 constexpr int SearchPages = 8;
+constexpr int Repetitions = 5;
 
 void spit(const fs::path& p, std::size_t bytes)
 {
@@ -50,24 +49,57 @@ void spit(const fs::path& p, std::size_t bytes)
     std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
 }
 
-// 20 categories x (3 x 80 pictures + 8 list pages + 2 pages) + 40 release
-// files = 5,000 files.
-void publish(const fs::path& root)
+// `categories` x (3 x 80 pictures + 8 list pages + 2 pages) + 40 release
+// files: 5 categories 1,290 files, 20 categories 5,040.
+void publish(const fs::path& root, int categories)
 {
-    for (int c = 0; c < Categories; ++c) {
+    for (int c = 0; c < categories; ++c) {
         const fs::path cat = root / ("Cat" + std::to_string(c));
         for (int i = 0; i < PicturesPerFolder; ++i) {
-            spit(cat / "small" / ("A" + std::to_string(i) + ".jpg"), 1500);
-            spit(cat / "large" / ("A" + std::to_string(i) + ".jpg"), 8000);
-            spit(cat / "ExtraLge" / ("A" + std::to_string(i) + ".jpg"), 16000);
+            spit(cat / "small" / ("A" + std::to_string(i) + ".jpg"), 1500 + i);
+            spit(cat / "large" / ("A" + std::to_string(i) + ".jpg"), 8000 + i);
+            spit(cat / "ExtraLge" / ("A" + std::to_string(i) + ".jpg"), 16000 + i);
         }
         for (int i = 0; i < SearchPages; ++i)
-            spit(cat / "Searches" / ("R" + std::to_string(i) + ".htm"), 3000);
+            spit(cat / "Searches" / ("R" + std::to_string(i) + ".htm"), 3000 + i);
         spit(cat / "index.htm", 2000);
         spit(cat / "contacts.htm", 1000);
     }
     for (int i = 0; i < 40; ++i)
-        spit(root / "_Release_" / ("r" + std::to_string(i) + ".txt"), 500);
+        spit(root / "_Release_" / ("r" + std::to_string(i) + ".txt"), 500 + i);
+}
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// The files below a folder: lower-case relative path -> bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    if (!fs::exists(root))
+        return out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[lower(fs::relative(entry.path(), root).string())] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double spread(const std::vector<double>& v)
+{
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return *lo > 0 ? *hi / *lo : 0;
 }
 
 struct Host : upload::EngineHost {
@@ -90,7 +122,7 @@ void engineRun(upload::UploadEngine& engine, Host& host, const std::string& loca
     engine.EnterRemoteDirectory("/pub/" + name, "_Release_");
     engine.CopyFileGroup(local + "_Release_/", "*.*", false);
     engine.CopyDirectoryTree("/pub/" + name, local);
-    engine.DeleteRemovedFiles();
+    engine.DeleteRemovedFiles("/pub/" + name);
 }
 
 int runCurl(const std::vector<std::string>& args)
@@ -109,11 +141,11 @@ int runCurl(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// curl, one call per folder, into /pub/curl.
-void curlRun(const fs::path& root, const testing::FtpTestServer& server)
+// curl, one call per folder, into /pub/<name>.
+void curlRun(const fs::path& root, const testing::FtpTestServer& server, const std::string& name)
 {
     const std::string base = "ftp://" + server.setup().user + ":" + server.setup().password +
-                             "@127.0.0.1:" + std::to_string(server.port()) + "/pub/curl/";
+                             "@127.0.0.1:" + std::to_string(server.port()) + "/pub/" + name + "/";
     std::map<fs::path, std::vector<std::string>> folders;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file())
@@ -127,16 +159,18 @@ void curlRun(const fs::path& root, const testing::FtpTestServer& server)
         rel = rel == "." ? "" : rel + "/";
         const std::string cwd = fs::current_path().string();
         fs::current_path(folder);
-        runCurl({"curl", "-s", "--ftp-create-dirs", "--ftp-method", "nocwd", "-T", list, base + rel});
+        runCurl({"curl", "-s", "--ftp-create-dirs", "-T", list, base + rel});
         fs::current_path(cwd);
     }
 }
 
 void BM_UploadBesideCurl(benchmark::State& state)
 {
+    const int categories = int(state.range(0));
     testing::TempDir cat;
     testing::TempDir data;
-    publish(cat.path());
+    publish(cat.path(), categories);
+    const std::map<std::string, std::string> sent = filesBelow(cat.path());
     testing::FtpTestServer server;
     fs::create_directories(server.root() / "pub");
     Host host;
@@ -146,34 +180,64 @@ void BM_UploadBesideCurl(benchmark::State& state)
     upload::SessionSite site(session);
     upload::UploadEngine engine(site, host);
     const std::string local = paths::withTrailingSeparator(cat.windowsPath());
-    upload::CopyDirID() = 1;
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
-        const std::size_t s0 = server.logCount(" STOR ");
-        auto t0 = clock::now();
-        engineRun(engine, host, local, "engine");
-        const double first = seconds(clock::now() - t0);
-        const std::size_t s1 = server.logCount(" STOR ");
-        t0 = clock::now();
-        engineRun(engine, host, local, "engine");
-        const double again = seconds(clock::now() - t0);
-        const std::size_t s2 = server.logCount(" STOR ");
-        t0 = clock::now();
-        curlRun(cat.path(), server);
-        const double curl = seconds(clock::now() - t0);
-        const std::size_t s3 = server.logCount(" STOR ");
-        state.counters["first_s"] = first;
-        state.counters["rerun_s"] = again;
-        state.counters["curl_s"] = curl;
-        state.counters["first_STOR"] = double(s1 - s0);
-        state.counters["rerun_STOR"] = double(s2 - s1);
-        state.counters["curl_STOR"] = double(s3 - s2);
-        state.counters["first_ratio"] = first / curl;
-        state.counters["rerun_ratio"] = again / curl;
+        std::vector<double> first, rerun, curl, ratio;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            const std::string mine = "engine" + std::to_string(rep);
+            const std::string theirs = "curl" + std::to_string(rep);
+            upload::CopyDirID() = rep + 1;
+            double engineSeconds = 0;
+            double curlSeconds = 0;
+            auto runEngine = [&] {
+                const auto t0 = clock::now();
+                engineRun(engine, host, local, mine);
+                engineSeconds = seconds(clock::now() - t0);
+            };
+            auto runAnchor = [&] {
+                const auto t0 = clock::now();
+                curlRun(cat.path(), server, theirs);
+                curlSeconds = seconds(clock::now() - t0);
+            };
+            if (rep % 2 == 0) {
+                runEngine();
+                runAnchor();
+            } else {
+                runAnchor();
+                runEngine();
+            }
+            // Both sides did the work: every file there, with its bytes.
+            if (filesBelow(server.root() / "pub" / mine) != sent) {
+                state.SkipWithError("the engine's upload is not complete");
+                return;
+            }
+            if (filesBelow(server.root() / "pub" / theirs) != sent) {
+                state.SkipWithError("curl's upload is not complete");
+                return;
+            }
+            const std::size_t before = server.logCount(" STOR ");
+            const auto t0 = clock::now();
+            engineRun(engine, host, local, mine);
+            rerun.push_back(seconds(clock::now() - t0));
+            if (server.logCount(" STOR ") != before) {
+                state.SkipWithError("the re-run sent files");
+                return;
+            }
+            first.push_back(engineSeconds);
+            curl.push_back(curlSeconds);
+            ratio.push_back(engineSeconds / curlSeconds);
+        }
+        state.counters["files"] = double(sent.size());
+        state.counters["first_s"] = median(first);
+        state.counters["curl_s"] = median(curl);
+        state.counters["rerun_s"] = median(rerun);
+        state.counters["ratio"] = median(ratio);
+        state.counters["first_spread"] = spread(first);
+        state.counters["curl_spread"] = spread(curl);
     }
 }
-BENCHMARK(BM_UploadBesideCurl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A site that keeps what it is sent in memory: the engine's own cost.
 struct MemorySite : upload::RemoteSite {
@@ -204,7 +268,7 @@ void BM_EngineInMemory(benchmark::State& state)
     for (auto _ : state) {
         engine.ResetCopyFlags(host.db, "", 0);
         engine.CopyDirectoryTree("/pub", local);
-        engine.DeleteRemovedFiles();
+        engine.DeleteRemovedFiles("/pub");
     }
     state.SetComplexityN(n);
     state.counters["files"] = double(site.files.size());

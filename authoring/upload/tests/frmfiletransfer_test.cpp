@@ -384,6 +384,105 @@ TEST_F(UploadWindow, DeleteCommands)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// A server whose listings hold names that are paths: each is shown, none
+// is acted on by path; deletes go to the shown folder by exact name.
+TEST_F(UploadWindow, ListedNamesAreNamesNeverPaths)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) {
+        s.fakeEntries = {"file:../victim.txt", "file:/abs/x", "file:sub/inner.txt", "dir:../up"};
+    }));
+    const fs::path pub = server.root() / "pub";
+    fs::create_directories(server.root() / "abs");
+    fs::create_directories(pub / "up");
+    fs::create_directories(pub / "cat/sub");
+    spit(server.root() / "abs/x", "x");
+    spit(pub / "victim.txt", "victim");
+    spit(pub / "win.txt", "win");
+    spit(pub / "cat/ok.htm", "ok");
+    spit(pub / "cat/..\\win.txt", "an honest odd name");
+    spit(pub / "cat/sub/inner.txt", "inner");
+
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    auto child = [](QTreeWidgetItem* node, const char* name) -> QTreeWidgetItem* {
+        for (int i = 0; i < node->childCount(); ++i)
+            if (node->child(i)->text(0) == QLatin1String(name))
+                return node->child(i);
+        return nullptr;
+    };
+    QTreeWidgetItem* pubNode = child(root(w), "pub");
+    ASSERT_NE(pubNode, nullptr);
+    w.TreeView1->setCurrentItem(pubNode);
+    w.ShowSelectedDirectory();
+    QTreeWidgetItem* cat = child(pubNode, "cat");
+    ASSERT_NE(cat, nullptr);
+    w.TreeView1->setCurrentItem(cat);
+    w.ShowSelectedDirectory();
+    EXPECT_EQ(files(*w.lstfiles), (std::vector<std::string>{"..\\win.txt", "ok.htm", "../victim.txt", "/abs/x",
+                                                           "sub/inner.txt"}));
+    QTreeWidgetItem* up = child(cat, "../up");
+    ASSERT_NE(up, nullptr) << "shown";
+    EXPECT_EQ(up->childCount(), 0) << "never read";
+
+    prompter.answerMessage(Answer::Yes);
+    w.cmdDelAll->click();
+    EXPECT_FALSE(fs::exists(pub / "cat/ok.htm"));
+    for (const fs::path& kept : {server.root() / "abs/x", pub / "victim.txt", pub / "win.txt",
+                                 pub / "cat/..\\win.txt", pub / "cat/sub/inner.txt"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+
+    // One of them alone: no question, nothing sent.
+    w.lstfiles->setCurrentRow(1);
+    ASSERT_EQ(w.lstfiles->currentItem()->text(), "../victim.txt");
+    w.cmdDelFile->click();
+
+    // The folder "../up": neither entered nor deleted nor a target.
+    up = child(w.NodeOfKey(cat->data(0, Qt::UserRole).toString().toStdString()), "../up");
+    ASSERT_NE(up, nullptr);
+    w.TreeView1->setCurrentItem(up);
+    w.ShowSelectedDirectory();
+    up->setExpanded(true);
+    w.cmdDelDir->click();
+    w.cmdNewDirectory->click();
+    EXPECT_FALSE(w.DirCreatePending);
+    EXPECT_TRUE(fs::is_directory(pub / "up"));
+
+    const std::string log = server.log();
+    EXPECT_EQ(server.logCount(" DELE "), 1u) << log;
+    EXPECT_NE(log.find("DELE /pub/cat/ok.htm"), std::string::npos) << log;
+    EXPECT_EQ(server.logCount(" RMD "), 0u) << log;
+    EXPECT_EQ(log.find("CWD /pub/up"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CWD /up"), std::string::npos) << log;
+    EXPECT_EQ(log.find("CWD /abs"), std::string::npos) << log;
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A host that took a TLS logon once never gets the password in clear.
+TEST_F(UploadWindow, NoSilentTlsDowngrade)
+{
+    frmFileTransfer& w = open();
+    {
+        FtpTestServer secure(FtpTestServer::with([](auto& s) { s.tls = true; }));
+        w.FtpOptions.caFile = secure.caFile();
+        logOn(w, secure);
+        ASSERT_TRUE(w.FtpConnection && w.FtpConnection->secured()) << prompter.transcript();
+        EXPECT_EQ(root(w)->childCount(), 0);
+        EXPECT_TRUE(HostUsesTls("127.0.0.1"));
+        w.cmdDisconnect->click();
+    }
+    FtpTestServer plain;
+    prompter.answerMessage(Answer::OK);
+    logOn(w, plain);
+    EXPECT_TRUE(w.FtpConnection == nullptr);
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Logon Failed\r\n127.0.0.1 has taken a secure (TLS) logon before and now refuses one.\r\n"
+              "The password was not sent.");
+    EXPECT_EQ(plain.logCount("PASS"), 0u) << plain.log();
+    EXPECT_EQ(plain.logCount("USER"), 0u) << plain.log();
+    EXPECT_FALSE(HostUsesTls("another.host"));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 TEST_F(UploadWindow, ServerTextReachesThePageEscaped)
 {
     FtpTestServer server;

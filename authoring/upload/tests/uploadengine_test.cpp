@@ -4,6 +4,7 @@
 #include "authoring/upload/uploadengine.h"
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/paths/paths.h"
+#include "platform/text/collate.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -23,6 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using orv::testing::FtpTestServer;
 using orv::testing::TempDir;
+
+void place(const fs::path& p, const std::string& bytes)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
 
 // The window's part, as a test sees it.
 struct Host : EngineHost {
@@ -85,7 +93,7 @@ protected:
             return false;
         if (CancelCopy())
             return true;
-        engine->DeleteRemovedFiles();
+        engine->DeleteRemovedFiles("/pub/cat1");
         return true;
     }
 
@@ -215,6 +223,100 @@ TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"}) << "no row for b.htm; c.htm never tried";
 }
 
+TEST(UploadRules, KeysInsideTheRunFolder)
+{
+    struct Row {
+        const char* key;
+        bool inside;
+    };
+    for (const Row& row : {Row{"\\pub\\cat1\\a.htm", true}, Row{"\\PUB\\Cat1\\sub\\b.htm", true},
+                           Row{"\\pub\\cat1\\x\\..\\c.htm", true}, Row{"\\pub\\other\\victim.txt", false},
+                           Row{"\\pub\\cat1\\..\\..\\top.txt", false}, Row{"\\pub\\cat10\\x.htm", false},
+                           Row{"\\pub\\cat1", false}, Row{"\\..\\pub\\cat1\\a.htm", false},
+                           Row{"\\pub\\cat1\\c:x", false}})
+        EXPECT_EQ(KeyLiesInFolder("/pub/cat1", row.key), row.inside) << row.key;
+    EXPECT_TRUE(KeyLiesInFolder("/pub//cat1/", "\\pub\\cat1\\a.htm"));
+    EXPECT_TRUE(KeyLiesInFolder("/", "\\a.htm"));
+}
+
+TEST_F(Engine, DeletionsStayInTheRunFolder)
+{
+    cat.write("a.htm", "a");
+    ASSERT_TRUE(run());
+    // Rows of this directory id that no file of the run flags, some of them
+    // pointing outside the run's folder (a crafted or stale history).
+    for (const char* outside : {"pub/other/victim.txt", "top.txt", "pub/cat10/x.htm"})
+        place(server->root() / outside, "keep");
+    place(server->root() / "pub/cat1/gone.htm", "gone");
+    for (const char* key : {"\\pub\\other\\victim.txt", "\\pub\\cat1\\..\\..\\top.txt", "\\pub\\cat10\\x.htm",
+                            "\\pub\\cat1\\gone.htm"}) {
+        dao::Recordset rs = host.db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileName = ''");
+        rs.addNew();
+        rs.setField("FileName", dao::Value(std::string(key)));
+        rs.setField("FileGroup", dao::Value(CopyDirID()));
+        rs.setField("FileDate", dao::Value(1.0));
+        rs.setField("Search", dao::Value(std::int32_t(0)));
+        rs.setField("CopyFlag", dao::Value(std::int32_t(1)));
+        rs.update();
+    }
+    ASSERT_TRUE(run());
+    for (const char* outside : {"pub/other/victim.txt", "top.txt", "pub/cat10/x.htm"})
+        EXPECT_TRUE(fs::exists(server->root() / outside)) << outside;
+    EXPECT_FALSE(fs::exists(server->root() / "pub/cat1/gone.htm"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat10\\x.htm=0", "\\pub\\cat1\\..\\..\\top.txt=0",
+                                                "\\pub\\cat1\\a.htm=1", "\\pub\\other\\victim.txt=0"}));
+    EXPECT_EQ(server->logCount("DELE"), 1u) << server->log();
+
+    // Names that are not one plain name never become folders.
+    EXPECT_FALSE(engine->EnterRemoteDirectory("/pub", ".."));
+    EXPECT_FALSE(engine->EnterRemoteDirectory("/pub", "a\\..\\..\\b"));
+    EXPECT_EQ(server->logCount("MKD"), 1u) << "cat1 only";
+}
+
+TEST_F(Engine, DroppedUploadLeavesNoPartAndNoClaim)
+{
+    start(FtpTestServer::with([](auto& s) { s.cutUploadAfter = 256 * 1024; }));
+    const std::string big(2 * 1024 * 1024, 'q');
+    cat.write("a.htm", "a");
+    cat.write("b.htm", big);
+    cat.write("c.htm", "c");
+    bool through = false;
+    try {
+        through = run();
+    } catch (const ftp::Error& e) {
+        EXPECT_TRUE(ftp::connectionGone(e)) << e.what();
+    }
+    EXPECT_FALSE(through);
+    ASSERT_EQ(server->logCount("CUT"), 1u);
+    // The history claims only what is on the server.
+    for (const std::string& row : rows()) {
+        const std::string name = text::toLower(row.substr(row.rfind('\\') + 1, row.find('=') - row.rfind('\\') - 1));
+        EXPECT_TRUE(fs::exists(server->root() / "pub/cat1" / name)) << row;
+    }
+    connect();
+    ASSERT_TRUE(run());
+    std::vector<std::string> there;
+    for (const auto& entry : fs::directory_iterator(server->root() / "pub/cat1"))
+        there.push_back(entry.path().filename().string());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{"a.htm", "b.htm", "c.htm"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1", "\\pub\\cat1\\c.htm=1"}));
+}
+
+TEST_F(Engine, RefusedRenameKeepsThePublishedPage)
+{
+    start(FtpTestServer::with([](auto& s) { s.refuseRename = true; }));
+    place(server->root() / "pub/cat1/index.htm", "published");
+    cat.write("index.htm", "new");
+    EXPECT_FALSE(run());
+    std::ifstream in(server->root() / "pub/cat1/index.htm");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "published");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "failed to copy file\r\n553 Rename refused. 12003 1");
+    EXPECT_EQ(server->logCount(" DELE /pub/cat1/index.htm"), 0u) << server->log();
+    EXPECT_TRUE(rows().empty());
+}
+
 TEST_F(Engine, HistoryTableIsMadeWhenMissingOrOutdated)
 {
     // Missing: made by the reset.
@@ -238,9 +340,9 @@ TEST_F(Engine, HistoryTableIsMadeWhenMissingOrOutdated)
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=0"});
 }
 
-// A run killed mid-file by another process: what arrived is not sent again,
-// no catalogue file on the server is ever cut short, and the interrupted
-// file goes in the next run.
+// A run killed mid-file by another process: the history claims no file that
+// is not whole on the server, no catalogue file on the server is ever cut
+// short, and the next run sends what the history does not claim.
 TEST_F(Engine, KilledRunResumesWithoutResending)
 {
     start(FtpTestServer::with([](auto& s) { s.readLimit = 64 * 1024; }));
@@ -278,7 +380,6 @@ TEST_F(Engine, KilledRunResumesWithoutResending)
     driver.kill();
 
     host.db = dao::Database::open(dbPath, false, false, dao::defaultConnect());
-    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\f1.htm=1", "\\pub\\cat1\\f2.htm=1"}));
     const fs::path pub = server->root() / "pub/cat1";
     auto whole = [&] {
         for (const auto& entry : fs::directory_iterator(pub)) {
@@ -291,17 +392,18 @@ TEST_F(Engine, KilledRunResumesWithoutResending)
         }
     };
     whole();
+    const std::vector<std::string> claimed = rows();
+    for (const std::string& row : claimed) {
+        const std::string name = row.substr(row.rfind('\\') + 1, row.find('=') - row.rfind('\\') - 1);
+        EXPECT_TRUE(fs::exists(pub / name)) << row;
+    }
+    EXPECT_LE(claimed.size(), 2u);
 
     const size_t storesBefore = stores();
-    const auto renames = [&] {
-        return server->logCount("RNTO /pub/cat1/f1.htm") + server->logCount("RNTO /pub/cat1/f2.htm");
-    };
-    const size_t renamesBefore = renames();
     ASSERT_TRUE(run());
-    EXPECT_EQ(stores(), storesBefore + 2);
-    EXPECT_EQ(renames(), renamesBefore);
-    EXPECT_TRUE(fs::exists(pub / "f3.htm"));
-    EXPECT_TRUE(fs::exists(pub / "f4.htm"));
+    EXPECT_EQ(stores(), storesBefore + 4 - claimed.size());
+    for (const char* name : {"f1.htm", "f2.htm", "f3.htm", "f4.htm"})
+        EXPECT_TRUE(fs::exists(pub / name)) << name;
     whole();
 }
 

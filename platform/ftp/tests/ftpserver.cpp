@@ -57,6 +57,12 @@ FtpTestServer::FtpTestServer(Setup setup) : setup_(std::move(setup))
         args.push_back("--refuse-rename-onto");
     if (!setup_.refuseName.empty())
         args.insert(args.end(), {"--refuse-name", setup_.refuseName});
+    if (setup_.refuseRename)
+        args.push_back("--refuse-rename");
+    if (setup_.cutUploadAfter > 0)
+        args.insert(args.end(), {"--cut-upload-after", std::to_string(setup_.cutUploadAfter)});
+    for (const std::string& fake : setup_.fakeEntries)
+        args.insert(args.end(), {"--fake", fake});
     if (setup_.readLimit > 0)
         args.insert(args.end(), {"--read-limit", std::to_string(setup_.readLimit)});
     if (setup_.tls) {

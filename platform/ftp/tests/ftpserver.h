@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 #include "platform/testsupport/tempdir.h"
@@ -24,9 +25,14 @@ public:
         bool reverse = false;           // list entries in reverse name order
         bool noMlsd = false;            // refuse MLSD
         bool refuseRenameOnto = false;  // refuse RNTO onto an existing name
-        bool tls = false;               // offer explicit TLS (certificates in certFolder())
+        bool tls = false;               // offer explicit TLS, required on data connections
         std::string refuseName;         // refuse every upload ending as this name
         int readLimit = 0;              // uploads slowed to this many bytes a second
+        bool refuseRename = false;      // refuse every RNTO
+        long cutUploadAfter = 0;        // drop the line once when an upload has sent this many bytes
+        // Entries listed in every folder with no file behind them: "file:NAME"
+        // or "dir:NAME" (NAME may be "../x", "/abs/x").
+        std::vector<std::string> fakeEntries;
     };
 
     // A setup changed by `change` from the defaults.

@@ -10,8 +10,12 @@ Options shape the server the way a test needs it: --reverse lists a
 directory's entries in reverse name order, --no-mlsd refuses MLSD (the
 client must fall back to LIST), --refuse-rename-onto refuses RNTO onto an
 existing name, --refuse-name refuses every upload that would end as that name
-(its RNTO), --read-limit slows uploads to that many bytes a second,
---cert/--key offer explicit TLS.
+(its RNTO), --refuse-rename refuses every RNTO, --read-limit slows
+uploads to that many bytes a second, --cut-upload-after drops the line (the
+control and the data connection) once, when an upload has sent that many
+bytes, --fake adds an entry ("file:NAME" or "dir:NAME") to every listing
+that no file stands behind, --cert/--key offer explicit TLS (and then
+require it on the data connections: PROT P).
 """
 
 import argparse
@@ -79,7 +83,10 @@ def main():
     p.add_argument("--no-mlsd", action="store_true")
     p.add_argument("--refuse-rename-onto", action="store_true")
     p.add_argument("--refuse-name", default="")
+    p.add_argument("--refuse-rename", action="store_true")
     p.add_argument("--read-limit", type=int, default=0)
+    p.add_argument("--cut-upload-after", type=int, default=0)
+    p.add_argument("--fake", action="append", default=[])
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
     a = p.parse_args()
@@ -91,10 +98,26 @@ def main():
 
     log = open(a.log, "a", buffering=1)
 
+    fakes = [f.split(":", 1) for f in a.fake]
+
     class Fs(AbstractedFS):
         def listdir(self, path):
             names = sorted(super().listdir(path))
             return names[::-1] if a.reverse else names
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+            for kind, name in fakes:
+                line = "type=%s;size=5;perm=%s; %s\r\n" % (
+                    kind, "elcmpf" if kind == "dir" else "adfrw", name)
+                yield line.encode("utf8", self.cmd_channel.unicode_errors)
+
+        def format_list(self, basedir, listing, ignore_err=True):
+            yield from super().format_list(basedir, listing, ignore_err)
+            for kind, name in fakes:
+                mode = "drwxr-xr-x" if kind == "dir" else "-rw-r--r--"
+                line = "%s   1 owner    group           5 Jan 01 00:00 %s\r\n" % (mode, name)
+                yield line.encode("utf8", self.cmd_channel.unicode_errors)
 
     class Handler(base):
         def on_login(self, username):
@@ -117,6 +140,10 @@ def main():
                     self.respond("553 Target exists.")
                     self._rnfr = None
                     return
+            if cmd == "RNTO" and a.refuse_rename:
+                self.respond("553 Rename refused.")
+                self._rnfr = None
+                return
             if cmd == "RNTO" and a.refuse_name and arg and os.path.basename(arg) == a.refuse_name:
                 self.respond("553 Upload of %s refused." % a.refuse_name)
                 self._rnfr = None
@@ -133,6 +160,31 @@ def main():
     if a.cert:
         Handler.certfile = a.cert
         Handler.keyfile = a.key
+        Handler.tls_data_required = True
+
+        # The library closes a data connection that has something to read
+        # before the transfer command came, which is what a client starting
+        # its TLS handshake at once sends: wait for the handshake instead.
+        class PatientTlsDtp(Handler.dtp_handler):
+            def readable(self):
+                return self._ssl_accepting or super().readable()
+        Handler.dtp_handler = PatientTlsDtp
+    if a.cut_upload_after:
+        state = {"cut": False}
+        base_dtp = Handler.dtp_handler
+
+        class Cutting(base_dtp):
+            def handle_read(self):
+                super().handle_read()
+                if not state["cut"] and self.receive and \
+                        self.tot_bytes_received >= a.cut_upload_after:
+                    state["cut"] = True
+                    log.write("CUT\n")
+                    channel = self.cmd_channel
+                    self.close()
+                    channel.close()
+            handle_read_event = handle_read
+        Handler.dtp_handler = Cutting
     auth = DummyAuthorizer()
     auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
     Handler.authorizer = auth

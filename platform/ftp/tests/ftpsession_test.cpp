@@ -221,3 +221,103 @@ TEST(FtpSession, ExplicitTlsWhenOffered)
     EXPECT_EQ(log.find("plain PASS"), std::string::npos) << log;
     EXPECT_EQ(log.find("plain USER"), std::string::npos) << log;
 }
+
+TEST(FtpSession, RefusedRenameLeavesTheLiveFileAndNamesTheRefusal)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.refuseRename = true; }));
+    orv::testing::TempDir local;
+    spit(server.root() / "page.htm", "live");
+    local.write("page.htm", "new");
+    FtpSession s(at(server));
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+    EXPECT_EQ(numberOf([&] { s.putFile((local.path() / "page.htm").string(), "page.htm"); }), Refused);
+    EXPECT_EQ(slurp(server.root() / "page.htm"), "live");
+    EXPECT_EQ(s.lastResponse().text, "553 Rename refused.");
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(server.root())) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "no temporary file is left";
+    EXPECT_EQ(server.logCount("DELE /page.htm"), 0u) << server.log();
+}
+
+TEST(FtpSession, DroppedUploadLeavesNoPart)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.cutUploadAfter = 256 * 1024; }));
+    orv::testing::TempDir local;
+    const std::string big(4 * 1024 * 1024, 'b');
+    local.write("big.bin", big);
+    FtpSession s(at(server));
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+    EXPECT_NE(numberOf([&] { s.putFile((local.path() / "big.bin").string(), "big.bin"); }), 0);
+    ASSERT_EQ(server.logCount("CUT"), 1u);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(server.root()))
+            out.push_back(e.path().filename().string());
+        return out;
+    };
+    EXPECT_TRUE(names().empty()) << "the part is removed once the line is back";
+    // The next upload of the file goes through.
+    s.putFile((local.path() / "big.bin").string(), "big.bin");
+    EXPECT_EQ(names(), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(slurp(server.root() / "big.bin"), big);
+}
+
+TEST(FtpSession, RequiredTlsSendsNoLogonToAServerWithout)
+{
+    FtpTestServer plain;
+    Options o = at(plain);
+    o.requireTls = true;
+    FtpSession s(o);
+    EXPECT_EQ(numberOf([&] { s.connect("127.0.0.1", "ann", "s3cret-pw"); }), SecureChannelRefused);
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(plain.logCount("USER"), 0u) << plain.log();
+    EXPECT_EQ(plain.logCount("PASS"), 0u) << plain.log();
+
+    FtpSession open(at(plain));
+    open.connect("127.0.0.1", "ann", "s3cret-pw");
+    EXPECT_FALSE(open.secured());
+}
+
+TEST(FtpSession, ListingsAndUploadsOverAProtectedDataChannel)
+{
+    // The server refuses a data connection without TLS once the logon had it.
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.tls = true; }));
+    fs::create_directories(server.root() / "d");
+    spit(server.root() / "d/old.htm", "old");
+    orv::testing::TempDir local;
+    local.write("new.htm", "new page");
+    Options o = at(server);
+    o.caFile = server.caFile();
+    o.requireTls = true;
+    FtpSession s(o);
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+    EXPECT_TRUE(s.secured());
+    s.setCurrentDirectory("d");
+    s.putFile((local.path() / "new.htm").string(), "new.htm");
+    EXPECT_EQ(names(s.list()), (std::vector<std::string>{"new.htm", "old.htm"}));
+    EXPECT_EQ(slurp(server.root() / "d/new.htm"), "new page");
+    const std::string log = server.log();
+    EXPECT_NE(log.find("secure PROT P"), std::string::npos) << log;
+    EXPECT_NE(log.find("secure MLSD"), std::string::npos) << log;
+    EXPECT_NE(log.find("secure STOR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("plain PASS"), std::string::npos) << log;
+}
+
+TEST(FtpSession, PlainNames)
+{
+    const struct {
+        std::string name;
+        bool plain;
+    } rows[] = {
+        {"index.htm", true},       {"my file #1.txt", true}, {"a..b", true},
+        {"", false},               {".", false},             {"..", false},
+        {"../victim.txt", false},  {"/abs/x", false},        {"..\\win.txt", false},
+        {"sub/inner.txt", false},  {"tab\there", false},     {std::string("nul\0x", 5), false},
+        {"del\x7f", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(isPlainName(r.name), r.plain) << r.name;
+}
