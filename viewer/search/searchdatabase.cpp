@@ -540,9 +540,12 @@ int ResolveTableNames(const SearchDatabase& db, TableList& tables)
         auto at = firstWithKey(records, it->tableKey, [&](const char* r) { return m.int32At(r); });
         const char* r = at ? records.at(*at) : nullptr;
         if (r) {
-            it->fileName = std::string(
-                sdb::textfield::getRaw(r + sdb::SearchTableEntry::FileNameAt, sdb::SearchTableEntry::FileNameWidth));
-            it->tableFlag = static_cast<std::uint8_t>(r[sdb::SearchTableEntry::FlagByteAt]);
+            // The stored name is Windows-1252; the file on disk carries it
+            // in UTF-8, as every name the build writes.
+            sdb::SearchTableEntry entry =
+                sdb::SearchTableEntry::decode(std::span<const char, sdb::SearchTableEntry::Size>(r, sdb::SearchTableEntry::Size), m);
+            it->fileName = std::move(entry.fileName);
+            it->tableFlag = entry.flagByte;
         }
         if (!r || it->fileName.empty()) {
             it = tables.erase(it);

@@ -72,7 +72,7 @@ struct SearchTableNode {
     std::vector<std::uint8_t> wordFlags;  // the flag byte of each word's WordToTableRecord
     std::int32_t tableKey = 0;
     std::uint8_t tableFlag = 0;
-    std::string fileName;  // trailing blanks cut
+    std::string fileName;  // UTF-8, as the file is named on disk
 };
 using TableList = std::list<SearchTableNode>;
 
