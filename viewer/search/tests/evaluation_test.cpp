@@ -156,6 +156,9 @@ TEST_F(Search, PricesAndSizes)
         {"all chair \xA3" "50 to \xA3" "80", {1004}},
         {"all chair width > 120 width < 160", {1001, 1002, 1003}},
         {"all chair 120 wide", {1001}},
+        // A size comparison followed by a price phrase (this once never ended).
+        {"all chair width > 110 price < 200", {1001, 1002, 1003}},
+        {"all chair width < 150 \xA3 > 25", {1001, 1003, 1004}},
     };
     for (const Row& r : rows) {
         SearchOutcome o = run(r.query);
