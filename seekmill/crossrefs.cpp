@@ -191,15 +191,24 @@ int BuildTableCrossReferences(std::int32_t noun, const WordFlags& flags, std::st
                 if (rec.headWord != noun)
                     continue;
                 const std::optional<std::int32_t> f = flags(rec.word);
+                // A group's words are a set: a word the group holds already
+                // (an item's area word its category gives too) counts once.
+                const auto held = [&](const auto& words, int n) {
+                    return std::find(words.begin(), words.begin() + n, rec.word) != words.begin() + n;
+                };
                 int code = 0;
                 if (!f)
                     code = xref::LostWordNum;
                 else if (*f & wordtype::Area) {
+                    if (held(work->area, work->nA))
+                        continue;
                     if (work->nA == static_cast<int>(xref::MaxWords))
                         code = xref::TooManyAreaWords;
                     else
                         work->area[static_cast<std::size_t>(work->nA++)] = rec.word;
                 } else if (*f & (wordtype::Style | wordtype::Appearance)) {
+                    if (held(work->style, work->nS))
+                        continue;
                     if (work->nS == static_cast<int>(xref::MaxWords))
                         code = xref::TooManyStyleWords;
                     else

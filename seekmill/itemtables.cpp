@@ -265,7 +265,8 @@ private:
     void loadChain(std::int32_t rangeId);
     void loadItemWords(std::int32_t productId);
     void loadStyleLinks(std::int32_t productId);
-    void writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool chain);
+    void writeNounGroups();
+    void writeNounGroup(std::int32_t noun, std::span<const std::int32_t> ownWordIds, bool chain);
     struct ComponentRecordWord {
         std::int32_t head;
         std::int32_t word;
@@ -521,7 +522,34 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
     return *components_;
 }
 
-void ItemPass::writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool chain)
+// One record group per noun meaning of the item: a noun met again (a
+// synonym of its category's noun on the item, a noun of two categories of the
+// chain) adds no second group to the same table, whose twin would read as one
+// group with every word doubled.
+void ItemPass::writeNounGroups()
+{
+    std::vector<std::pair<std::int32_t, bool>> meanings;  // noun, first met in the chain
+    const auto note = [&](std::int32_t noun, bool chain) {
+        if (std::none_of(meanings.begin(), meanings.end(), [&](const auto& m) { return m.first == noun; }))
+            meanings.emplace_back(noun, chain);
+    };
+    for (const Noun& noun : words_.chainNouns)
+        note(noun.wordNum, true);
+    for (const Noun& noun : words_.nouns)
+        note(noun.wordNum, false);
+    std::vector<std::int32_t> own;
+    for (const auto& [meaning, chain] : meanings) {
+        own.clear();
+        for (const Noun& noun : words_.nouns)
+            if (noun.wordNum == meaning)
+                own.push_back(noun.wordId);
+        writeNounGroup(meaning, own, chain);
+    }
+}
+
+// `ownWordIds`: the item's own nouns (WordIDs) of the meaning; the style
+// words linked to any of them describe the group when the item has links.
+void ItemPass::writeNounGroup(std::int32_t noun, std::span<const std::int32_t> ownWordIds, bool chain)
 {
     KeywordArrays& keywords = work_.keywords;
     const std::ptrdiff_t first = keywords.findMeaning(noun);
@@ -577,11 +605,11 @@ void ItemPass::writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool c
             recording(chain ? "Out of memory adding area word to Table" : "Out of memory adding Context word to Table",
                       [&] { out_.styleInTable.add(key, 0, d); });
         }
-    } else if (!chain) {
-        // The style words linked to this noun; links naming another noun are
-        // passed over.
+    } else {
+        // The style words linked to the item's own nouns of this meaning;
+        // links naming another noun are passed over.
         for (const ProductStyleLinkRow& link : links_) {
-            if (link.ProdKwd != nounWordId)
+            if (std::find(ownWordIds.begin(), ownWordIds.end(), link.ProdKwd) == ownWordIds.end())
                 continue;
             const std::ptrdiff_t i = keywords.findWordId(link.StyleKwd);
             if (i < 0)
@@ -635,10 +663,7 @@ void ItemPass::run()
         components_.reset();
         loadItemWords(productId_);
         loadStyleLinks(productId_);
-        for (const Noun& noun : words_.chainNouns)
-            writeNounGroup(noun.wordNum, noun.wordId, true);
-        for (const Noun& noun : words_.nouns)
-            writeNounGroup(noun.wordNum, noun.wordId, false);
+        writeNounGroups();
     }
     report_.ReportCountTwo(count);
     if (!files_.closeAll())

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,6 +146,48 @@ TEST_F(BuiltCatalogue, AccentedNounsAnswerAsTheirPlainTwins)
                     EXPECT_EQ(accentedOutcomes[q], plainOutcomes[q]);
                 }
             }
+        }
+    }
+}
+
+// An item carrying a synonym of its category's noun (KC-06 with "seat"
+// under "chair"): refining "kitchen chair" offers the words that go with
+// kitchen, never kitchen itself.
+TEST_F(BuiltCatalogue, RefiningNeverOffersTheWordJustSearched)
+{
+    word(1, "chair", Product, 201);
+    word(2, "seat", Product, 201);
+    word(3, "kitchen", Area, 203);
+    word(4, "hall", Area, 204);
+    word(5, "garden", Area, 205);
+    word(6, "oak", Style, 206);
+    word(7, "red", Appearance, 207);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    const struct {
+        std::vector<std::int32_t> words;
+    } items[] = {{{2, 3, 6}}, {{3, 4, 7}}, {{5, 6}}};
+    for (const auto& it : items) {
+        const std::int32_t p = item(c);
+        for (std::int32_t w : it.words)
+            link("tblKeywordDescribes", p, w);
+    }
+    build();
+    merge();
+    for (const fs::path& root : {temp.path(), masterRoot}) {
+        SCOPED_TRACE(root.filename().string());
+        auto sdb = OpenSearchDatabase(root.string() + "/");
+        ASSERT_TRUE(sdb);
+        for (const char* query : {"refinelist kitchen chair", "kitchen chair", "refinelist kitchen seat"}) {
+            SCOPED_TRACE(query);
+            SearchOutcome o;
+            RunKeywordSearch(*sdb, query, o);
+            EXPECT_EQ(o.Code, 2) << describe(o);
+            std::vector<std::string> offered;
+            for (const WordNode& n : o.Words)
+                offered.push_back(n.Text);
+            EXPECT_EQ(std::count(offered.begin(), offered.end(), "kitchen"), 0) << describe(o);
+            EXPECT_EQ(std::count(offered.begin(), offered.end(), "hall"), 1) << describe(o);
         }
     }
 }
