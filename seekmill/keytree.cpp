@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace orv::seekmill {
 
@@ -80,16 +81,27 @@ namespace {
 template <std::size_t Fields, bool Flag, class Pick>
 int writeTree(const KeyTree& tree, searchdb::RecordFileWriter& file, Pick pick)
 {
-    std::array<char, Fields * 4 + (Flag ? 1 : 0)> record{};
+    // Records go out a block at a time, not one write call each.
+    constexpr std::size_t Size = Fields * 4 + (Flag ? 1 : 0);
+    constexpr std::size_t PerBlock = 8192;
+    std::string block;
+    block.reserve(Size * PerBlock);
+    std::array<char, Size> record{};
     for (const KeyTriple& t : tree) {
         const std::array<std::int32_t, Fields> fields = pick(t);
         for (std::size_t i = 0; i < Fields; ++i)
             searchdb::putInt32(record.data() + 4 * i, fields[i], file.byteOrder());
         if constexpr (Flag)
             record[Fields * 4] = static_cast<char>(t.key3 & 0xFF);
-        if (!file.writeBytes({record.data(), record.size()}))
-            return KeyTreeWriteFailed;
+        block.append(record.data(), record.size());
+        if (block.size() >= Size * PerBlock) {
+            if (!file.writeBytes(block))
+                return KeyTreeWriteFailed;
+            block.clear();
+        }
     }
+    if (!block.empty() && !file.writeBytes(block))
+        return KeyTreeWriteFailed;
     return KeyTreeOk;
 }
 
