@@ -179,8 +179,8 @@ private:
 // a failed pass writes what waits before it ends.
 class TableAppender {
 public:
-    static constexpr std::size_t ChunkBytes = std::size_t(256) << 10;
-    static constexpr std::size_t MaxWaiting = std::size_t(16) << 20;
+    static constexpr std::size_t ChunkBytes = std::size_t(64) << 10;
+    static constexpr std::size_t MaxWaiting = std::size_t(4) << 20;
 
     // The waiting bytes of table `key`, whose file is `path`; nullptr when
     // the file cannot be created.
