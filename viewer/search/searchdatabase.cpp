@@ -205,7 +205,7 @@ void SearchDatabase::releaseHeldBytes() const
 
 const SearchDatabase* SearchDatabaseCache::open(std::string_view root)
 {
-    if (db_ && (root_ != root || !db_->unchanged()))
+    if (db_ && (root_ != root || !db_->unchanged() || db_->openedTables() > MaxOpenedTables))
         db_.reset();
     if (!db_) {
         db_ = OpenSearchDatabase(root);

@@ -193,6 +193,8 @@ public:
     // Bytes of the tables read and kept; their release (between searches).
     std::size_t heldBytes() const;
     void releaseHeldBytes() const;
+    // Tables opened so far (each holds a descriptor while the database is open).
+    std::size_t openedTables() const { return tables_.size(); }
 
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
@@ -225,12 +227,15 @@ void CloseSearchDatabase(std::unique_ptr<SearchDatabase>& db);
 // The search database of one root kept open from search to search, with
 // the tables, blocks and words read so far: a search then costs only the
 // work on what it has not read before. It is opened afresh when another
-// root is asked for or its folder's files have changed (invariant 7). The
-// bytes kept are bounded: above MaxHeldBytes they are dropped before the
-// next search (the tables stay open).
+// root is asked for or its folder's files have changed (invariant 7). What
+// it keeps is bounded: above MaxHeldBytes the bytes read are dropped before
+// the next search (the tables stay open); above MaxOpenedTables the
+// database is opened afresh, so a long session never runs out of file
+// descriptors.
 class SearchDatabaseCache {
 public:
     static constexpr std::size_t MaxHeldBytes = std::size_t(64) << 20;
+    static constexpr std::size_t MaxOpenedTables = 256;
 
     // The open database of the root, valid until the next call or close();
     // null when it does not open (as OpenSearchDatabase).

@@ -246,6 +246,15 @@ TEST(SearchDatabaseCache, KeptOpenUntilTheFolderChanges)
     db->releaseHeldBytes();
     EXPECT_EQ(db->heldBytes(), 0u);
     EXPECT_EQ(spellingOf(*db, w::office), "office");  // read again after the release
+
+    // A session that has opened many tables starts afresh rather than
+    // holding ever more descriptors.
+    for (std::size_t i = 0; i <= SearchDatabaseCache::MaxOpenedTables; ++i)
+        db->openTable("tblsearchnone" + std::to_string(i) + ".tbl");
+    EXPECT_GT(db->openedTables(), SearchDatabaseCache::MaxOpenedTables);
+    db = cache.open(root.root());
+    ASSERT_TRUE(db);
+    EXPECT_LT(db->openedTables(), 10u);
 }
 
 }  // namespace
