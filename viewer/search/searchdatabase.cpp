@@ -728,10 +728,16 @@ int FindDateRecord(const SearchDatabase& db, std::string_view image, std::int32_
 template <class R>
 int ItemKeyedTable<R>::compareAt(std::size_t i, std::int32_t c, std::int32_t r, std::int32_t p) const
 {
-    const char* at = file_->record(i, R::Size);
+    // The image read whole needs no per-record checks (i is below the count).
+    const char* at = image_ ? image_ + i * R::Size : file_->record(i, R::Size);
     if (!at)
         return 1;  // an unreadable record counts as above every key
-    return compareKey(Key3{map_.int32At(at), map_.int32At(at + 4), map_.int32At(at + 8)}, Key3{c, r, p});
+    if (const std::int32_t v = map_.int32At(at); v != c)
+        return v < c ? -1 : 1;
+    if (const std::int32_t v = map_.int32At(at + 4); v != r)
+        return v < r ? -1 : 1;
+    const std::int32_t v = map_.int32At(at + 8);
+    return v == p ? 0 : (v < p ? -1 : 1);
 }
 
 template <class R>
@@ -758,7 +764,8 @@ std::optional<R> ItemKeyedTable<R>::find(std::int32_t c, std::int32_t r, std::in
     }
     last_ = lo;
     if (lo < n && compareAt(lo, c, r, p) == 0)
-        return R::decode(std::span<const char, R::Size>(file_->record(lo, R::Size), R::Size), map_);
+        return R::decode(
+            std::span<const char, R::Size>(image_ ? image_ + lo * R::Size : file_->record(lo, R::Size), R::Size), map_);
     return std::nullopt;
 }
 

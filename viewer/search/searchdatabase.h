@@ -295,7 +295,8 @@ public:
         : file_(db.openTable(name)), map_(db.byteOrder())
     {
         if (file_ && lookups * TableFile::BlockSize >= file_->size())
-            file_->whole();
+            if (const std::string_view w = file_->whole(); w.size() == file_->size())
+                image_ = w.data();
     }
     bool isOpen() const { return file_ != nullptr; }
     // The record with the key, or nothing.
@@ -306,6 +307,7 @@ private:
     int compareAt(std::size_t i, std::int32_t c, std::int32_t r, std::int32_t p) const;
     const TableFile* file_;
     searchdb::ByteOrderMap map_;
+    const char* image_ = nullptr;  // the file read whole, when it was
     std::size_t last_ = 0;
 };
 
