@@ -1,12 +1,14 @@
 #include "seekmill/crossrefs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "seekmill/lookup.h"
@@ -120,16 +122,28 @@ struct TableWork {
     }
 };
 
+std::string lowerCase(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // Writes one cross-reference file through its backup name; an empty tree
-// writes nothing and removes an older file of the name.
-int writeXrefFile(const std::filesystem::path& file, const KeyTree& tree)
+// writes nothing and removes an older file of the name. `before`: the
+// names (lower case) the directory held when the walk began; a name neither
+// among them nor present in its own spelling has no older file to back up,
+// which spares a look-up in every letter case per file.
+int writeXrefFile(const std::filesystem::path& file, const KeyTree& tree, const std::unordered_set<std::string>* before)
 {
     std::error_code ec;
     if (tree.empty()) {
         std::filesystem::remove(file, ec);
         return 0;
     }
-    if (makeBackup(file) != 0)
+    const bool mayExist = !before || before->contains(lowerCase(file.filename().string())) ||
+                          std::filesystem::exists(file, ec);
+    if (mayExist && makeBackup(file) != 0)
         return xref::BackupXrefFile;
     searchdb::RecordFileWriter out;
     if (!out.create(file))
@@ -153,8 +167,11 @@ constexpr searchdb::CrossReference AllKinds[] = {searchdb::CrossReference::AndAr
 
 }  // namespace
 
-int BuildTableCrossReferences(std::int32_t noun, const WordFlags& flags, std::string_view tableFileName,
-                              const std::filesystem::path& directory, BuildReport& report)
+namespace {
+
+int buildTable(std::int32_t noun, const WordFlags& flags, std::string_view tableFileName,
+               const std::filesystem::path& directory, BuildReport& report,
+               const std::unordered_set<std::string>* before)
 {
     report.ReportCountTwo(0);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen((directory / tableFileName).c_str(), "rb"),
@@ -191,15 +208,24 @@ int BuildTableCrossReferences(std::int32_t noun, const WordFlags& flags, std::st
                 if (rec.headWord != noun)
                     continue;
                 const std::optional<std::int32_t> f = flags(rec.word);
+                // A group's words are a set: a word the group holds already
+                // (an item's area word its category gives too) counts once.
+                const auto held = [&](const auto& words, int n) {
+                    return std::find(words.begin(), words.begin() + n, rec.word) != words.begin() + n;
+                };
                 int code = 0;
                 if (!f)
                     code = xref::LostWordNum;
                 else if (*f & wordtype::Area) {
+                    if (held(work->area, work->nA))
+                        continue;
                     if (work->nA == static_cast<int>(xref::MaxWords))
                         code = xref::TooManyAreaWords;
                     else
                         work->area[static_cast<std::size_t>(work->nA++)] = rec.word;
                 } else if (*f & (wordtype::Style | wordtype::Appearance)) {
+                    if (held(work->style, work->nS))
+                        continue;
                     if (work->nS == static_cast<int>(xref::MaxWords))
                         code = xref::TooManyStyleWords;
                     else
@@ -222,18 +248,31 @@ int BuildTableCrossReferences(std::int32_t noun, const WordFlags& flags, std::st
 
     const KeyTree* trees[] = {&work->areaNumbering, &work->styleNumbering, &work->areaToStyle, &work->styleToArea};
     for (std::size_t k = 0; k < 4; ++k)
-        if (const int code = writeXrefFile(xrefPath(directory, AllKinds[k], tableFileName), *trees[k]))
+        if (const int code = writeXrefFile(xrefPath(directory, AllKinds[k], tableFileName), *trees[k], before))
             return code;
     return 0;
+}
+
+}  // namespace
+
+int BuildTableCrossReferences(std::int32_t noun, const WordFlags& flags, std::string_view tableFileName,
+                              const std::filesystem::path& directory, BuildReport& report)
+{
+    return buildTable(noun, flags, tableFileName, directory, report, nullptr);
 }
 
 int BuildCrossReferenceTables(BuildReport& report, TableList& tables, const WordFlags& flags,
                               const std::filesystem::path& directory)
 {
+    std::unordered_set<std::string> before;
+    std::error_code listed;
+    for (std::filesystem::directory_iterator it(directory, listed), end; !listed && it != end; it.increment(listed))
+        before.insert(lowerCase(it->path().filename().string()));
     for (TableEntry& table : tables.entries()) {
         if (table.state > 0) {
             report.ReportStringOne("Building crossref tables for " + table.fileName);
-            const int code = BuildTableCrossReferences(table.noun, flags, table.fileName, directory, report);
+            const int code =
+                buildTable(table.noun, flags, table.fileName, directory, report, listed ? nullptr : &before);
             table.state = TableEntry::Ready;
             if (code != 0) {
                 report.ReportError(xref::text(code));

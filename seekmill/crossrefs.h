@@ -16,8 +16,9 @@
 // other words.
 //
 // Invariants:
-//  (1) At most 16 words of each kind per item group (the work per group grows
-//      with 2^nA x 2^nS); more is failure 3 or 4, never a silent cut.
+//  (1) At most 16 distinct words of each kind per item group (the work per
+//      group grows with 2^nA x 2^nS); more is failure 3 or 4, never a silent
+//      cut. A word repeated in a group counts once.
 //  (2) Each file is rewritten through its backup name; a failure leaves the
 //      backup and the files written before it.
 //  (3) A file whose map or set is empty is not written, and an older file of

@@ -170,64 +170,81 @@ private:
     std::vector<Row> rows_;
 };
 
-// Search table files opened for appending, kept open across items (at most
-// MaxOpen at a time; the least recently used is closed first). The bytes are
-// those of opening, appending and closing per item.
-class AppendFiles {
+// The records of each search table, gathered in memory and appended to its
+// file a chunk at a time (opened, appended, closed), so that a build over
+// many tables neither keeps hundreds of files open nor opens one per item.
+// A table's file is created when the table is first used. At most
+// MaxWaiting bytes wait in all; beyond that the largest waiting chunk is
+// written first. The files' bytes are those of appending record by record;
+// a failed pass writes what waits before it ends.
+class TableAppender {
 public:
-    static constexpr std::size_t MaxOpen = 48;
+    static constexpr std::size_t ChunkBytes = std::size_t(64) << 10;
+    static constexpr std::size_t MaxWaiting = std::size_t(4) << 20;
 
-    explicit AppendFiles(BuildReport& report) : report_(report) {}
-    ~AppendFiles() { closeAll(); }
-    AppendFiles(const AppendFiles&) = delete;
-    AppendFiles& operator=(const AppendFiles&) = delete;
-
-    // The open file of a table, or nullptr when it cannot be opened.
-    std::FILE* get(const std::filesystem::path& path)
+    // The waiting bytes of table `key`, whose file is `path`; nullptr when
+    // the file cannot be created.
+    std::string* get(std::int32_t key, const std::filesystem::path& path)
     {
-        const std::string key = path.string();
-        ++clock_;
-        for (Open& o : open_)
-            if (o.key == key) {
-                o.used = clock_;
-                return o.file;
-            }
-        if (open_.size() >= MaxOpen) {
-            auto oldest = std::min_element(open_.begin(), open_.end(),
-                                           [](const Open& a, const Open& b) { return a.used < b.used; });
-            const bool closed = std::fclose(oldest->file) == 0;
-            open_.erase(oldest);
-            if (!closed) {
-                report_.ReportError("Failed Write to disk; Out of Space??");
-                throw PassStopped{};
-            }
+        auto it = tables_.find(key);
+        if (it == tables_.end()) {
+            std::FILE* f = std::fopen(path.c_str(), "ab");
+            if (f == nullptr)
+                return nullptr;
+            std::fclose(f);
+            it = tables_.emplace(key, Table{path.string(), {}}).first;
         }
-        std::FILE* f = std::fopen(key.c_str(), "ab");
-        if (f == nullptr)
-            return nullptr;
-        open_.push_back({key, f, clock_});
-        return f;
+        return &it->second.waiting;
     }
 
-    // Closes every file; false when a close (and so a buffered write) failed.
-    bool closeAll()
+    // After an item: writes the chunks that are full, and the largest ones
+    // while too much waits. False when a write failed.
+    bool settle()
+    {
+        std::size_t waiting = 0;
+        bool ok = true;
+        for (auto& [key, t] : tables_) {
+            if (t.waiting.size() >= ChunkBytes)
+                ok = append(t) && ok;
+            waiting += t.waiting.size();
+        }
+        while (ok && waiting > MaxWaiting) {
+            auto largest = std::max_element(tables_.begin(), tables_.end(), [](const auto& a, const auto& b) {
+                return a.second.waiting.size() < b.second.waiting.size();
+            });
+            waiting -= largest->second.waiting.size();
+            ok = append(largest->second);
+        }
+        return ok;
+    }
+
+    // Writes everything that waits; false when a write failed.
+    bool flushAll()
     {
         bool ok = true;
-        for (Open& o : open_)
-            ok = std::fclose(o.file) == 0 && ok;
-        open_.clear();
+        for (auto& [key, t] : tables_)
+            ok = append(t) && ok;
         return ok;
     }
 
 private:
-    struct Open {
-        std::string key;
-        std::FILE* file;
-        std::uint64_t used;
+    struct Table {
+        std::string path;
+        std::string waiting;
     };
-    BuildReport& report_;
-    std::vector<Open> open_;
-    std::uint64_t clock_ = 0;
+    static bool append(Table& t)
+    {
+        if (t.waiting.empty())
+            return true;
+        std::FILE* f = std::fopen(t.path.c_str(), "ab");
+        if (f == nullptr)
+            return false;
+        const bool written = std::fwrite(t.waiting.data(), 1, t.waiting.size(), f) == t.waiting.size();
+        const bool closed = std::fclose(f) == 0;
+        t.waiting.clear();
+        return written && closed;
+    }
+    std::unordered_map<std::int32_t, Table> tables_;
 };
 
 struct Noun {
@@ -248,12 +265,13 @@ struct ItemWords {
 class ItemPass {
 public:
     ItemPass(dao::Database& db, BuildWork& work, ItemTables& out, BuildReport& report)
-        : db_(db), work_(work), out_(out), report_(report), files_(report),
+        : db_(db), work_(work), out_(out), report_(report),
           keywordTable_(work.keywordImage)
     {
     }
 
     void run();
+    void flush() { files_.flushAll(); }
 
 private:
     [[noreturn]] void fail(std::string_view text)
@@ -265,20 +283,20 @@ private:
     void loadChain(std::int32_t rangeId);
     void loadItemWords(std::int32_t productId);
     void loadStyleLinks(std::int32_t productId);
-    void writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool chain);
+    void writeNounGroups();
+    void writeNounGroup(std::int32_t noun, std::span<const std::int32_t> ownWordIds, bool chain);
     struct ComponentRecordWord {
         std::int32_t head;
         std::int32_t word;
-        std::string_view writeFailure;  // the text a failed write reports
     };
     const std::vector<ComponentRecordWord>& componentRecords();
-    void write(std::FILE* f, std::int32_t head, std::int32_t word, std::string_view failure);
+    void write(std::string& table, std::int32_t head, std::int32_t word);
 
     dao::Database& db_;
     BuildWork& work_;
     ItemTables& out_;
     BuildReport& report_;
-    AppendFiles files_;
+    TableAppender files_;
     searchdb::KeywordTable keywordTable_;
 
     ItemWords words_;
@@ -418,11 +436,10 @@ void ItemPass::loadStyleLinks(std::int32_t productId)
                      [](const Noun& a, const Noun& b) { return a.wordId < b.wordId; });
 }
 
-void ItemPass::write(std::FILE* f, std::int32_t head, std::int32_t word, std::string_view failure)
+void ItemPass::write(std::string& table, std::int32_t head, std::int32_t word)
 {
     const auto bytes = searchdb::SearchTableRecord{head, 0, rangeId_, productId_, word}.encode();
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        fail(failure);
+    table.append(bytes.data(), bytes.size());
 }
 
 // The component records of the current item, worked out once per item (the
@@ -469,7 +486,7 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
         const std::int32_t head = component.componentWord;
         keywords.markMeaning(head);
         for (std::int32_t d : component.words) {
-            records.push_back({head, d, "Failed Write to disk Component Data; Out of Space??"});
+            records.push_back({head, d});
             keywords.markMeaning(d);
         }
         // The descriptions each category from the item's up to its top one
@@ -483,7 +500,7 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
                 if (description.ComponentID == componentId) {
                     for (std::int32_t d : description.words) {
                         keywords.markMeaning(d);
-                        records.push_back({head, d, "Failed Write to disk CompData; Out of Space??"});
+                        records.push_back({head, d});
                     }
                     break;
                 }
@@ -513,15 +530,41 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
             if (++count > MaxDescriptionWords)
                 fail("More than 25 Descriptive word for Item on Component");
             keywords.markWord(static_cast<std::size_t>(i));
-            records.push_back({head, keywords.wordNums[static_cast<std::size_t>(i)],
-                               "Failed Write Component Data to disk ; Out of Space??"});
+            records.push_back({head, keywords.wordNums[static_cast<std::size_t>(i)]});
         }
     }
     components_ = std::move(records);
     return *components_;
 }
 
-void ItemPass::writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool chain)
+// One record group per noun meaning of the item: a noun met again (a
+// synonym of its category's noun on the item, a noun of two categories of the
+// chain) adds no second group to the same table, whose twin would read as one
+// group with every word doubled.
+void ItemPass::writeNounGroups()
+{
+    std::vector<std::pair<std::int32_t, bool>> meanings;  // noun, first met in the chain
+    const auto note = [&](std::int32_t noun, bool chain) {
+        if (std::none_of(meanings.begin(), meanings.end(), [&](const auto& m) { return m.first == noun; }))
+            meanings.emplace_back(noun, chain);
+    };
+    for (const Noun& noun : words_.chainNouns)
+        note(noun.wordNum, true);
+    for (const Noun& noun : words_.nouns)
+        note(noun.wordNum, false);
+    std::vector<std::int32_t> own;
+    for (const auto& [meaning, chain] : meanings) {
+        own.clear();
+        for (const Noun& noun : words_.nouns)
+            if (noun.wordNum == meaning)
+                own.push_back(noun.wordId);
+        writeNounGroup(meaning, own, chain);
+    }
+}
+
+// `ownWordIds`: the item's own nouns (WordIDs) of the meaning; the style
+// words linked to any of them describe the group when the item has links.
+void ItemPass::writeNounGroup(std::int32_t noun, std::span<const std::int32_t> ownWordIds, bool chain)
 {
     KeywordArrays& keywords = work_.keywords;
     const std::ptrdiff_t first = keywords.findMeaning(noun);
@@ -545,12 +588,11 @@ void ItemPass::writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool c
         }
     }
     const std::int32_t key = entry->key;
-    std::FILE* f = files_.get(work_.file(entry->fileName));
-    if (f == nullptr)
+    std::string* table = files_.get(key, work_.file(entry->fileName));
+    if (table == nullptr)
         fail(chain ? "Failed to Open Keyword Table file, Out of Disk Space??"
                    : "Failed to Open keywordtable file, Out of Disk??");
 
-    constexpr std::string_view WriteFailed = "Failed Write to disk; Out of Space??";
     const auto recording = [&](std::string_view noMemory, auto add) {
         try {
             add();
@@ -559,42 +601,42 @@ void ItemPass::writeNounGroup(std::int32_t noun, std::int32_t nounWordId, bool c
         }
     };
     for (std::int32_t d : words_.chainArea) {
-        write(f, noun, d, WriteFailed);
+        write(*table, noun, d);
         recording(chain ? "Out of Memory Adding Context Word to Table" : "Out of memory adding area word to Table",
                   [&] { out_.wordToTable.add(d, 0, key); });
     }
     for (std::int32_t d : words_.area) {
-        write(f, noun, d, WriteFailed);
+        write(*table, noun, d);
         recording("Out of memory adding Context word to Table", [&] { out_.wordToTable.add(d, 0, key); });
     }
     for (std::int32_t d : words_.chainOther) {
-        write(f, noun, d, WriteFailed);
+        write(*table, noun, d);
         recording("Out of memory adding Context word to Table", [&] { out_.styleInTable.add(key, 0, d); });
     }
     if (!styleLinks_) {
         for (std::int32_t d : words_.other) {
-            write(f, noun, d, WriteFailed);
+            write(*table, noun, d);
             recording(chain ? "Out of memory adding area word to Table" : "Out of memory adding Context word to Table",
                       [&] { out_.styleInTable.add(key, 0, d); });
         }
-    } else if (!chain) {
-        // The style words linked to this noun; links naming another noun are
-        // passed over.
+    } else {
+        // The style words linked to the item's own nouns of this meaning;
+        // links naming another noun are passed over.
         for (const ProductStyleLinkRow& link : links_) {
-            if (link.ProdKwd != nounWordId)
+            if (std::find(ownWordIds.begin(), ownWordIds.end(), link.ProdKwd) == ownWordIds.end())
                 continue;
             const std::ptrdiff_t i = keywords.findWordId(link.StyleKwd);
             if (i < 0)
                 fail("Failed Find Item Descriptive Word");
             keywords.markWord(static_cast<std::size_t>(i));
             const std::int32_t d = keywords.wordNums[static_cast<std::size_t>(i)];
-            write(f, noun, d, WriteFailed);
+            write(*table, noun, d);
             recording("Out of memory adding Context word to Table", [&] { out_.styleInTable.add(key, 0, d); });
         }
     }
     if (kind_ == 1)
         for (const ComponentRecordWord& r : componentRecords())
-            write(f, r.head, r.word, r.writeFailure);
+            write(*table, r.head, r.word);
 }
 
 void ItemPass::run()
@@ -635,13 +677,12 @@ void ItemPass::run()
         components_.reset();
         loadItemWords(productId_);
         loadStyleLinks(productId_);
-        for (const Noun& noun : words_.chainNouns)
-            writeNounGroup(noun.wordNum, noun.wordId, true);
-        for (const Noun& noun : words_.nouns)
-            writeNounGroup(noun.wordNum, noun.wordId, false);
+        writeNounGroups();
+        if (!files_.settle())
+            fail("Failed Write to disk; Out of Space??");
     }
     report_.ReportCountTwo(count);
-    if (!files_.closeAll())
+    if (!files_.flushAll())
         fail("Failed Write to disk; Out of Space??");
 }
 
@@ -653,6 +694,8 @@ void writeItemSearchTables(dao::Database& db, BuildWork& work, ItemTables& out, 
     try {
         pass.run();
     } catch (const PassStopped&) {
+        // A stopped pass leaves the records gathered so far in their files.
+        pass.flush();
     }
 }
 

@@ -16,6 +16,8 @@
 //      Readers therefore always take a table's file name from the list.
 //  (3) A SortedWordSets node keeps the flag it was created with; its values
 //      are ascending and distinct.
+//  (4) An item has at most one record group in a search table, however many
+//      of its nouns (its own, its categories', synonyms) share the meaning.
 //
 // The item pass reports every failure through BuildReport::ReportError,
 // which sets the abort flag; a table being written then keeps the records

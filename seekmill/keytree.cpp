@@ -1,15 +1,47 @@
 #include "seekmill/keytree.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace orv::seekmill {
+
+namespace {
+
+std::uint64_t pairKey(std::int32_t key1, std::int32_t key2)
+{
+    return (std::uint64_t(std::uint32_t(key1)) << 32) | std::uint32_t(key2);
+}
+
+}  // namespace
+
+void KeyTree::settle() const
+{
+    if (batch_.empty())
+        return;
+    std::sort(batch_.begin(), batch_.end());
+    batch_.erase(std::unique(batch_.begin(), batch_.end()), batch_.end());
+    sorted_.reserve(sorted_.size() + batch_.size());
+    const auto middle = sorted_.insert(sorted_.end(), batch_.begin(), batch_.end());
+    std::inplace_merge(sorted_.begin(), middle, sorted_.end());
+    sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+    batch_.clear();
+}
+
+const std::vector<KeyTriple>& KeyTree::sorted() const
+{
+    settle();
+    return sorted_;
+}
 
 int KeyTreeInsert(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int32_t key3)
 {
     try {
-        tree.nodes_.insert({key1, key2, key3});
+        if (tree.batch_.size() >= std::max<std::size_t>(65536, tree.sorted_.size()))
+            tree.settle();
+        tree.batch_.push_back({key1, key2, key3});
     } catch (const std::bad_alloc&) {
         return KeyTreeNoMemory;
     }
@@ -19,24 +51,28 @@ int KeyTreeInsert(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int3
 int KeyTreeFindOrAdd(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int32_t value,
                      std::int32_t& stored)
 {
-    const KeyTriple lowest{key1, key2, std::numeric_limits<std::int32_t>::min()};
-    const auto it = tree.nodes_.lower_bound(lowest);
-    if (it != tree.nodes_.end() && it->key1 == key1 && it->key2 == key2) {
-        stored = it->key3;
-        return KeyTreeOk;
-    }
     try {
-        tree.nodes_.insert(it, {key1, key2, value});
+        const auto [it, added] = tree.pairs_.try_emplace(pairKey(key1, key2), value);
+        if (added) {
+            try {
+                tree.batch_.push_back({key1, key2, value});
+            } catch (const std::bad_alloc&) {
+                tree.pairs_.erase(it);
+                throw;
+            }
+        }
+        stored = it->second;
     } catch (const std::bad_alloc&) {
         return KeyTreeNoMemory;
     }
-    stored = value;
     return KeyTreeOk;
 }
 
 void KeyTreeFree(KeyTree& tree)
 {
-    tree.nodes_.clear();
+    tree.sorted_.clear();
+    tree.batch_.clear();
+    tree.pairs_.clear();
 }
 
 namespace {
@@ -45,16 +81,27 @@ namespace {
 template <std::size_t Fields, bool Flag, class Pick>
 int writeTree(const KeyTree& tree, searchdb::RecordFileWriter& file, Pick pick)
 {
-    std::array<char, Fields * 4 + (Flag ? 1 : 0)> record{};
+    // Records go out a block at a time, not one write call each.
+    constexpr std::size_t Size = Fields * 4 + (Flag ? 1 : 0);
+    constexpr std::size_t PerBlock = 8192;
+    std::string block;
+    block.reserve(Size * PerBlock);
+    std::array<char, Size> record{};
     for (const KeyTriple& t : tree) {
         const std::array<std::int32_t, Fields> fields = pick(t);
         for (std::size_t i = 0; i < Fields; ++i)
             searchdb::putInt32(record.data() + 4 * i, fields[i], file.byteOrder());
         if constexpr (Flag)
             record[Fields * 4] = static_cast<char>(t.key3 & 0xFF);
-        if (!file.writeBytes({record.data(), record.size()}))
-            return KeyTreeWriteFailed;
+        block.append(record.data(), record.size());
+        if (block.size() >= Size * PerBlock) {
+            if (!file.writeBytes(block))
+                return KeyTreeWriteFailed;
+            block.clear();
+        }
     }
+    if (!block.empty() && !file.writeBytes(block))
+        return KeyTreeWriteFailed;
     return KeyTreeOk;
 }
 

@@ -6,7 +6,8 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "shared/searchdb/fileio.h"
 
@@ -19,25 +20,38 @@ struct KeyTriple {
     auto operator<=>(const KeyTriple&) const = default;
 };
 
-// A balanced search tree of triples in ascending (key1, key2, key3) order,
-// compared as signed integers. Used either as a set of triples or as a map
-// from (key1, key2) to key3 where the first value stored for a pair stays;
-// one tree is used one way only.
+// Triples in ascending (key1, key2, key3) order, compared as signed
+// integers. Used either as a set of triples or as a map from (key1, key2) to
+// key3 where the first value stored for a pair stays; one tree is used one
+// way only.
+//
+// Shortcut for speed (the cross references add millions of triples, most of
+// them again): a set collects its triples unsorted and sorts them, dropping
+// repeats, when the batch grows as large as the sorted part or when it is
+// read; a map finds its pairs through a hash index. Reading (begin, end,
+// size, empty) therefore may sort, and may throw std::bad_alloc.
 class KeyTree {
 public:
-    using const_iterator = std::set<KeyTriple>::const_iterator;
+    using const_iterator = std::vector<KeyTriple>::const_iterator;
 
-    bool empty() const { return nodes_.empty(); }
-    std::size_t size() const { return nodes_.size(); }
-    const_iterator begin() const { return nodes_.begin(); }
-    const_iterator end() const { return nodes_.end(); }
+    bool empty() const { return sorted().empty(); }
+    std::size_t size() const { return sorted().size(); }
+    const_iterator begin() const { return sorted().begin(); }
+    const_iterator end() const { return sorted().end(); }
 
 private:
     friend int KeyTreeInsert(KeyTree&, std::int32_t, std::int32_t, std::int32_t);
     friend int KeyTreeFindOrAdd(KeyTree&, std::int32_t, std::int32_t, std::int32_t, std::int32_t&);
     friend void KeyTreeFree(KeyTree&);
 
-    std::set<KeyTriple> nodes_;
+    const std::vector<KeyTriple>& sorted() const;
+    // Sorts the batch into the sorted part. The triples as a set are the
+    // same before and after (also when memory runs out).
+    void settle() const;
+
+    mutable std::vector<KeyTriple> sorted_;  // ascending, no repeats
+    mutable std::vector<KeyTriple> batch_;   // not yet sorted in
+    std::unordered_map<std::uint64_t, std::int32_t> pairs_;  // map use: (key1, key2) -> key3
 };
 
 // Results of the tree routines.

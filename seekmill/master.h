@@ -15,8 +15,8 @@
 //      with result::RenameFailed before the file is touched; a failed or
 //      killed write never leaves a partial file under a master file's name.
 //  (2) Search table file names read from any "tbltables.tbl" are used only
-//      when they are "tblsearch" + at most 37 bytes without '/', '\', NUL
-//      or ".." + ".tbl"; any other name ends the operation before a file is
+//      when they are "tblsearch" + at most 37 characters (of the stored
+//      Windows-1252 form) without '/', '\', NUL or ".." + ".tbl"; any other name ends the operation before a file is
 //      touched (ReadSourceTables for a catalogue's list, ReadDestTables for
 //      the master's).
 //  (3) The flags of a master word number are those of its first entry in the

@@ -5,6 +5,7 @@
 
 #include "platform/paths/durable.h"
 #include "platform/paths/paths.h"
+#include "platform/text/codepage.h"
 #include "seekmill/lookup.h"
 #include "seekmill/resultcodes.h"
 #include "shared/searchdb/files.h"
@@ -88,8 +89,10 @@ bool isSafeSearchTableName(std::string_view name)
     constexpr std::string_view suffix = ".tbl";
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
         return false;
+    // The stored field holds the Windows-1252 form: 37 characters of it,
+    // however many bytes their UTF-8 takes.
     const std::string_view stem = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (stem.size() > searchdb::SearchTableNounLength)
+    if (text::toCp1252(stem).size() > searchdb::SearchTableNounLength)
         return false;
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
            name.find("..") == std::string_view::npos;

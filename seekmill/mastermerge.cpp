@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/text/codepage.h"
 #include "seekmill/lookup.h"
 #include "seekmill/master.h"
 #include "seekmill/masterfiles.h"
@@ -404,10 +405,12 @@ std::string freeTableName(const TableList& master, const TableEntry& t, std::int
     if (!clash)
         return t.fileName;
     const std::string suffix = "_" + std::to_string(key);
-    std::string stem = t.fileName.substr(searchdb::SearchTablePrefix.size(),
-                                         t.fileName.size() - searchdb::SearchTablePrefix.size() - 4);
+    // Cut by characters of the stored (Windows-1252) form, never inside a
+    // UTF-8 sequence.
+    std::string stem = text::toCp1252(std::string_view(t.fileName).substr(
+        searchdb::SearchTablePrefix.size(), t.fileName.size() - searchdb::SearchTablePrefix.size() - 4));
     stem = stem.substr(0, searchdb::SearchTableNounLength - suffix.size());
-    return std::string(searchdb::SearchTablePrefix) + stem + suffix + ".tbl";
+    return std::string(searchdb::SearchTablePrefix) + text::fromCp1252(stem) + suffix + ".tbl";
 }
 
 int MergeMasterTables(const CatalogueWords& words, TableList catalogueTables, TableList& masterTables,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -47,6 +48,24 @@ TEST(KeyTreeTest, SetKeepsTriplesSortedAndUnique)
 
     KeyTreeFree(tree);
     EXPECT_TRUE(tree.empty());
+}
+
+// Many triples, most of them again, in no order (the cross references' use):
+// sorted and unique whenever read, also between additions.
+TEST(KeyTreeTest, LargeSetsStaySortedAndUniqueAcrossBatches)
+{
+    KeyTree tree;
+    constexpr std::int32_t Distinct = 70001;
+    for (std::int32_t i = 0; i < 3 * Distinct; ++i) {
+        const std::int32_t v = std::int32_t((std::int64_t(i) * 7919) % Distinct);
+        ASSERT_EQ(KeyTreeInsert(tree, v / 100 - 300, v % 100, -v), KeyTreeOk);
+        if (i == Distinct / 2)
+            EXPECT_EQ(tree.size(), std::size_t(i + 1));
+    }
+    ASSERT_EQ(tree.size(), std::size_t(Distinct));
+    EXPECT_TRUE(std::is_sorted(tree.begin(), tree.end()));
+    EXPECT_EQ(std::adjacent_find(tree.begin(), tree.end()), tree.end());
+    EXPECT_EQ(*tree.begin(), (KeyTriple{-300, 0, 0}));
 }
 
 TEST(KeyTreeTest, WritersEmitTheirFieldsInKeyOrder)

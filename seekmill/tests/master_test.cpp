@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/testsupport/tempdir.h"
+#include "seekmill/master.h"
 #include "seekmill/masterfiles.h"
 #include "seekmill/resultcodes.h"
 #include "seekmill/seekmillctrl.h"
@@ -184,6 +185,27 @@ public:
     Events events;
     CSeekmillCtrl ctrl;
 };
+
+// Names read from a table list: 37 characters of the stored form, however
+// many bytes their UTF-8 takes.
+TEST(MasterNames, SearchTableNamesAreCountedInCharacters)
+{
+    std::string accented;
+    for (int i = 0; i < 37; ++i)
+        accented += "\xC3\xA9";  // é
+    struct Row { const char* what; std::string name; bool safe; };
+    const Row rows[] = {
+        {"37 accented characters", "tblsearch" + accented + ".tbl", true},
+        {"38 accented characters", "tblsearch" + accented + "\xC3\xA9.tbl", false},
+        {"38 plain characters", "tblsearch" + std::string(38, 'a') + ".tbl", false},
+        {"a separator", "tblsearchcaf\xC3\xA9/lamp.tbl", false},
+        {"accents", "tblsearchcaf\xC3\xA9_lamp.tbl", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(isSafeSearchTableName(r.name), r.safe);
+    }
+}
 
 TEST_F(MasterTest, NewMasterKeepsLowNumbersAndNumbersTheRestDenselyFrom100)
 {

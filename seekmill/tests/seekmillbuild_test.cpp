@@ -356,6 +356,38 @@ TEST_F(SeekmillBuildTest, StyleLinksSelectEachNounsWords)
     EXPECT_EQ(wordsOf(table("tblsearchtable.tbl"), a, 202), Nums{206});
 }
 
+// An item carrying a synonym of its category's noun (seat under chair) has
+// one record group in the chair table, and its cross references know no set
+// that holds an area word twice. The same for an area word the category and
+// the item both give, and for a synonym with a style link.
+TEST_F(SeekmillBuildTest, SynonymOfTheCategoryNounWritesOneGroup)
+{
+    dictionary(*this);
+    word(7, "seat", wordtype::Product, 201);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);  // chair
+    link("tblKeywordRange", c, 3);  // hall, for every item of the category
+    const std::int32_t kc06 = item(c);
+    for (std::int32_t w : {7, 4, 5})  // seat, garden, oak
+        link("tblKeywordDescribes", kc06, w);
+    const std::int32_t plain = item(c);
+    link("tblKeywordDescribes", plain, 4);  // garden
+    const std::int32_t linked = item(c);
+    for (std::int32_t w : {7, 3, 6})  // seat, hall again, red
+        link("tblKeywordDescribes", linked, w);
+    styleLink(linked, 7, 6);  // red for seat
+    build();
+    ASSERT_TRUE(finished()) << (errors.empty() ? "" : errors.front());
+
+    const auto chair = table("tblsearchchair.tbl");
+    EXPECT_EQ(wordsOf(chair, kc06, 201), (Nums{203, 204, 205}));
+    EXPECT_EQ(wordsOf(chair, plain, 201), (Nums{203, 204}));
+    EXPECT_EQ(wordsOf(chair, linked, 201), (Nums{203, 203, 206}));
+    EXPECT_EQ(records<searchdb::SearchTableEntry>("tbltables.tbl").size(), 1u);
+    // Sets: {hall} 1, {garden} 2, {hall, garden} 3; no set of a word twice.
+    EXPECT_EQ(triples("tblxandareachair.tbl"), (std::vector<Triple>{{0, 203, 1}, {0, 204, 2}, {1, 204, 3}}));
+}
+
 TEST_F(SeekmillBuildTest, PublishingSetLeavesOutExcludedCategories)
 {
     dictionary(*this);

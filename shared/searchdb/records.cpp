@@ -19,6 +19,14 @@ std::size_t putText(char* out, std::size_t width, std::string_view utf8)
     return n;
 }
 
+std::string_view storedBytes(const char* in, std::size_t width)
+{
+    std::string_view field(in, width);
+    field = field.substr(0, field.find('\0'));
+    const std::size_t last = field.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : field.substr(0, last + 1);
+}
+
 }  // namespace
 
 void putBlankPadded(char* out, std::size_t width, std::string_view utf8)
@@ -35,17 +43,9 @@ void putNulBlankPadded(char* out, std::size_t width, std::string_view utf8)
     std::memset(out + n, ' ', width - n);
 }
 
-std::string_view getRaw(const char* in, std::size_t width)
-{
-    std::string_view field(in, width);
-    field = field.substr(0, field.find('\0'));
-    const std::size_t last = field.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view() : field.substr(0, last + 1);
-}
-
 std::string get(const char* in, std::size_t width)
 {
-    return text::fromCp1252(getRaw(in, width));
+    return text::fromCp1252(storedBytes(in, width));
 }
 
 }  // namespace textfield

@@ -25,10 +25,10 @@ namespace textfield {
 void putBlankPadded(char* out, std::size_t width, std::string_view utf8);
 // The text, then one NUL when it is shorter than the width, then blanks.
 void putNulBlankPadded(char* out, std::size_t width, std::string_view utf8);
-// The field's text up to its first NUL with trailing blanks cut, as UTF-8.
+// The field's text up to its first NUL with trailing blanks cut, as UTF-8
+// (the one way a stored text is read: names built from it match the files
+// the build named in UTF-8).
 std::string get(const char* in, std::size_t width);
-// The same, as the stored Windows-1252 bytes.
-std::string_view getRaw(const char* in, std::size_t width);
 }  // namespace textfield
 
 // "tblkeyword.tbl": one dictionary word.

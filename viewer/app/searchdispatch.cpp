@@ -24,14 +24,13 @@ void CViewerApp::RunSearch(const std::string& query)
     nav_.listSource = ListSource::SearchHits;
     nav_.catalogueSearched = currentCatalogue_;
 
-    std::unique_ptr<search::SearchDatabase> db = search::OpenSearchDatabase(root_);
+    const search::SearchDatabase* db = searchDatabase_.open(root_);
     if (!db) {
         ViewerMessage(LoadViewerString(sid::FailedToOpenSearch));
         return;
     }
     search::SearchOutcome outcome;
     search::RunKeywordSearch(*db, text::toCp1252(query), outcome);
-    search::CloseSearchDatabase(db);
     ShowSearchOutcome(outcome);
 }
 

@@ -306,6 +306,8 @@ private:
     NavigationState nav_;
     CCategoryWalker walker_;
     CSearchResults searchResults_;
+    // Open from search to search while the folder's files stay as they are.
+    search::SearchDatabaseCache searchDatabase_;
 
     ViewerPanes* panes_ = nullptr;
     CJpegLoader loader_;

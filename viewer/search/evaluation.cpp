@@ -201,11 +201,20 @@ struct Search {
     SearchCriteria criteria;
     int queryMarks = 0;
     std::int32_t itemWord = 0;
+    std::vector<std::int32_t> queryWords;  // the query's dictionary words, ascending
     int items = 0, areas = 0, components = 0, appearances = 0, styles = 0;
 
     void finish(int code, WordList words = {})
     {
         out.Code = code;
+        if (code == 2 || code == 3) {
+            // A refine list offers only words the query does not hold yet
+            // (nor a synonym of one).
+            words.remove_if([&](const WordNode& n) {
+                return !isSeparator(n) && n.WordNum != words::All && n.WordNum != words::Every &&
+                       std::binary_search(queryWords.begin(), queryWords.end(), n.WordNum);
+            });
+        }
         if (code == 2 || code == 3 || code == 1) {
             for (WordNode& n : words)
                 if (!isSeparator(n))
@@ -240,6 +249,10 @@ void Search::run(std::string_view query)
         return finish(-2, std::move(unknown));
     if (ClassifyWords(db, tokens) != 0)
         return finish(-3);
+    for (const WordNode& t : tokens)
+        if (t.WordNum > 0)
+            queryWords.push_back(t.WordNum);
+    std::sort(queryWords.begin(), queryWords.end());
     for (const WordNode& t : tokens) {
         switch (t.Flags) {
         case flags::Item:

@@ -87,6 +87,10 @@ int CheckPricePhrases(WordList& l)
             if (front != it && front != l.begin() && isP(*std::prev(front))) {
                 l.erase(p);
             } else if (front != it && front != l.begin() && isMeasureClass(*std::prev(front))) {
+                // "width > 30 price ...": the number closes the measure's
+                // comparison and the price phrase starts after it.
+                it = p;
+                continue;
             } else if (front != it || it == l.begin() || !isBT(*std::prev(it))) {
                 moveBefore(l, p, front);
             } else {

@@ -1,11 +1,13 @@
 #include "viewer/search/searchdatabase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,8 @@ TableFile::TableFile(int fd)
     }
     fd_ = fd;
     size_ = std::size_t(st.st_size);
+    inode_ = st.st_ino;
+    modifiedNs_ = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 TableFile::~TableFile()
@@ -41,6 +45,8 @@ TableFile::~TableFile()
 TableFile::TableFile(TableFile&& other) noexcept
     : fd_(other.fd_),
       size_(other.size_),
+      inode_(other.inode_),
+      modifiedNs_(other.modifiedNs_),
       blocks_(std::move(other.blocks_)),
       whole_(std::move(other.whole_)),
       wholeRead_(other.wholeRead_)
@@ -56,6 +62,8 @@ TableFile& TableFile::operator=(TableFile&& other) noexcept
             ::close(fd_);
         fd_ = other.fd_;
         size_ = other.size_;
+        inode_ = other.inode_;
+        modifiedNs_ = other.modifiedNs_;
         blocks_ = std::move(other.blocks_);
         whole_ = std::move(other.whole_);
         wholeRead_ = other.wholeRead_;
@@ -121,11 +129,91 @@ std::string_view TableFile::whole() const
     return wholeRead_ ? std::string_view(whole_.get(), size_) : std::string_view();
 }
 
+std::size_t TableFile::heldBytes() const
+{
+    if (whole_)
+        return size_;
+    return blocks_.size() * (BlockSize + MaxRecordSize);
+}
+
+void TableFile::release() const
+{
+    blocks_.clear();
+    whole_.reset();
+    wholeRead_ = false;
+}
+
+bool TableFile::sameFile(const struct ::stat& st) const
+{
+    return st.st_ino == inode_ && std::size_t(st.st_size) == size_ &&
+           std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == modifiedNs_;
+}
+
 SearchDatabase::~SearchDatabase()
 {
     tables_.clear();
     if (directoryFd_ >= 0)
         ::close(directoryFd_);
+    if (watchFd_ >= 0)
+        ::close(watchFd_);
+}
+
+bool SearchDatabase::unchanged() const
+{
+    if (changed_)
+        return false;
+    if (watchFd_ >= 0) {
+        // Any event of the watched kinds (or a lost queue) is a change.
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = ::read(watchFd_, events, sizeof events);
+        if (got > 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            changed_ = true;
+        return !changed_;
+    }
+    struct ::stat st {};
+    if (directoryFd_ < 0 || ::fstat(directoryFd_, &st) != 0 || st.st_ino != directoryInode_ ||
+        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != directoryModifiedNs_) {
+        changed_ = true;
+        return false;
+    }
+    for (const auto& [name, file] : tables_) {
+        if (!file)
+            continue;
+        if (::fstatat(directoryFd_, name.c_str(), &st, 0) != 0 || !file->sameFile(st)) {
+            changed_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::size_t SearchDatabase::heldBytes() const
+{
+    std::size_t n = 0;
+    for (const auto& [name, file] : tables_)
+        if (file)
+            n += file->heldBytes();
+    return n;
+}
+
+void SearchDatabase::releaseHeldBytes() const
+{
+    for (const auto& [name, file] : tables_)
+        if (file)
+            file->release();
+}
+
+const SearchDatabase* SearchDatabaseCache::open(std::string_view root)
+{
+    if (db_ && (root_ != root || !db_->unchanged() || db_->openedTables() > MaxOpenedTables))
+        db_.reset();
+    if (!db_) {
+        db_ = OpenSearchDatabase(root);
+        root_ = std::string(root);
+    } else if (db_->heldBytes() > MaxHeldBytes) {
+        db_->releaseHeldBytes();
+    }
+    return db_.get();
 }
 
 const TableFile* SearchDatabase::openTable(std::string_view name) const
@@ -180,6 +268,19 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
     auto db = std::make_unique<SearchDatabase>();
     db->directory_ = std::filesystem::path(*dir);
     db->directoryFd_ = ::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The watch starts before the first read, so no change slips between.
+    db->watchFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (db->watchFd_ >= 0 &&
+        ::inotify_add_watch(db->watchFd_, dir->c_str(),
+                            IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
+        ::close(db->watchFd_);
+        db->watchFd_ = -1;
+    }
+    if (struct ::stat st {}; db->directoryFd_ >= 0 && ::fstat(db->directoryFd_, &st) == 0) {
+        db->directoryInode_ = st.st_ino;
+        db->directoryModifiedNs_ = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
     db->keywords_ = db->openTable(sdb::KeywordFile.name);
     if (!db->keywords_)
         return nullptr;
@@ -540,9 +641,12 @@ int ResolveTableNames(const SearchDatabase& db, TableList& tables)
         auto at = firstWithKey(records, it->tableKey, [&](const char* r) { return m.int32At(r); });
         const char* r = at ? records.at(*at) : nullptr;
         if (r) {
-            it->fileName = std::string(
-                sdb::textfield::getRaw(r + sdb::SearchTableEntry::FileNameAt, sdb::SearchTableEntry::FileNameWidth));
-            it->tableFlag = static_cast<std::uint8_t>(r[sdb::SearchTableEntry::FlagByteAt]);
+            // The stored name is Windows-1252; the file on disk carries it
+            // in UTF-8, as every name the build writes.
+            sdb::SearchTableEntry entry =
+                sdb::SearchTableEntry::decode(std::span<const char, sdb::SearchTableEntry::Size>(r, sdb::SearchTableEntry::Size), m);
+            it->fileName = std::move(entry.fileName);
+            it->tableFlag = entry.flagByte;
         }
         if (!r || it->fileName.empty()) {
             it = tables.erase(it);
@@ -624,10 +728,16 @@ int FindDateRecord(const SearchDatabase& db, std::string_view image, std::int32_
 template <class R>
 int ItemKeyedTable<R>::compareAt(std::size_t i, std::int32_t c, std::int32_t r, std::int32_t p) const
 {
-    const char* at = file_->record(i, R::Size);
+    // The image read whole needs no per-record checks (i is below the count).
+    const char* at = image_ ? image_ + i * R::Size : file_->record(i, R::Size);
     if (!at)
         return 1;  // an unreadable record counts as above every key
-    return compareKey(Key3{map_.int32At(at), map_.int32At(at + 4), map_.int32At(at + 8)}, Key3{c, r, p});
+    if (const std::int32_t v = map_.int32At(at); v != c)
+        return v < c ? -1 : 1;
+    if (const std::int32_t v = map_.int32At(at + 4); v != r)
+        return v < r ? -1 : 1;
+    const std::int32_t v = map_.int32At(at + 8);
+    return v == p ? 0 : (v < p ? -1 : 1);
 }
 
 template <class R>
@@ -654,7 +764,8 @@ std::optional<R> ItemKeyedTable<R>::find(std::int32_t c, std::int32_t r, std::in
     }
     last_ = lo;
     if (lo < n && compareAt(lo, c, r, p) == 0)
-        return R::decode(std::span<const char, R::Size>(file_->record(lo, R::Size), R::Size), map_);
+        return R::decode(
+            std::span<const char, R::Size>(image_ ? image_ + lo * R::Size : file_->record(lo, R::Size), R::Size), map_);
     return std::nullopt;
 }
 

@@ -19,6 +19,9 @@
 //      each block read once; only a search table that is scanned is read
 //      whole. A search therefore costs a few block reads per looked-up word
 //      plus one read of each candidate search table.
+//  (7) An open database stays valid for searches only while the files of
+//      its folder are those it opened: SearchDatabaseCache hands one out
+//      between searches only while unchanged() holds, else opens afresh.
 
 #include <array>
 #include <cstdint>
@@ -31,6 +34,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "shared/searchdb/byteorder.h"
 #include "shared/searchdb/charorder.h"
@@ -72,7 +77,7 @@ struct SearchTableNode {
     std::vector<std::uint8_t> wordFlags;  // the flag byte of each word's WordToTableRecord
     std::int32_t tableKey = 0;
     std::uint8_t tableFlag = 0;
-    std::string fileName;  // trailing blanks cut
+    std::string fileName;  // UTF-8, as the file is named on disk
 };
 using TableList = std::list<SearchTableNode>;
 
@@ -133,11 +138,19 @@ public:
     const char* record(std::size_t i, std::size_t recordSize) const;
     // The whole file; empty when it cannot be read.
     std::string_view whole() const;
+    // Bytes read and kept.
+    std::size_t heldBytes() const;
+    // Drops the bytes kept (no record or view of the file may be in use).
+    void release() const;
+    // Whether `st` (of the file's name now) is still the file opened.
+    bool sameFile(const struct ::stat& st) const;
 
 private:
     const char* block(std::size_t index) const;
     int fd_ = -1;
     std::size_t size_ = 0;
+    std::uint64_t inode_ = 0;
+    std::int64_t modifiedNs_ = 0;
     mutable std::unordered_map<std::size_t, std::unique_ptr<char[]>> blocks_;
     mutable std::unique_ptr<char[]> whole_;  // the file read whole, once
     mutable bool wholeRead_ = false;         // whole_ holds all size_ bytes
@@ -170,10 +183,27 @@ public:
     // letter case; nothing when it does not exist or cannot be read.
     std::optional<std::string> readTable(std::string_view name) const;
 
+    // False once a file of the folder may have changed since the open (a
+    // file written, created, deleted or renamed, the folder itself moved).
+    // Watched through inotify; where no watch can be set, the folder's and
+    // the opened tables' status are compared on each call. Shortcut: a
+    // change made by another machine to a network folder may go unseen by
+    // the watch.
+    bool unchanged() const;
+    // Bytes of the tables read and kept; their release (between searches).
+    std::size_t heldBytes() const;
+    void releaseHeldBytes() const;
+    // Tables opened so far (each holds a descriptor while the database is open).
+    std::size_t openedTables() const { return tables_.size(); }
+
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
     std::filesystem::path directory_;
     int directoryFd_ = -1;
+    int watchFd_ = -1;
+    std::uint64_t directoryInode_ = 0;
+    std::int64_t directoryModifiedNs_ = 0;
+    mutable bool changed_ = false;
     searchdb::ByteOrderMap map_;
     searchdb::CharOrder order_;
     const TableFile* keywords_ = nullptr;
@@ -193,6 +223,29 @@ private:
 // the sort table has no marker. `root` is the catalogue root (native path).
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
 void CloseSearchDatabase(std::unique_ptr<SearchDatabase>& db);
+
+// The search database of one root kept open from search to search, with
+// the tables, blocks and words read so far: a search then costs only the
+// work on what it has not read before. It is opened afresh when another
+// root is asked for or its folder's files have changed (invariant 7). What
+// it keeps is bounded: above MaxHeldBytes the bytes read are dropped before
+// the next search (the tables stay open); above MaxOpenedTables the
+// database is opened afresh, so a long session never runs out of file
+// descriptors.
+class SearchDatabaseCache {
+public:
+    static constexpr std::size_t MaxHeldBytes = std::size_t(64) << 20;
+    static constexpr std::size_t MaxOpenedTables = 256;
+
+    // The open database of the root, valid until the next call or close();
+    // null when it does not open (as OpenSearchDatabase).
+    const SearchDatabase* open(std::string_view root);
+    void close() { db_.reset(); }
+
+private:
+    std::string root_;
+    std::unique_ptr<SearchDatabase> db_;
+};
 
 // A stored int32 at `at` of a table image.
 std::int32_t ReadStoredInt(const SearchDatabase& db, const char* at);
@@ -242,7 +295,8 @@ public:
         : file_(db.openTable(name)), map_(db.byteOrder())
     {
         if (file_ && lookups * TableFile::BlockSize >= file_->size())
-            file_->whole();
+            if (const std::string_view w = file_->whole(); w.size() == file_->size())
+                image_ = w.data();
     }
     bool isOpen() const { return file_ != nullptr; }
     // The record with the key, or nothing.
@@ -253,6 +307,7 @@ private:
     int compareAt(std::size_t i, std::int32_t c, std::int32_t r, std::int32_t p) const;
     const TableFile* file_;
     searchdb::ByteOrderMap map_;
+    const char* image_ = nullptr;  // the file read whole, when it was
     std::size_t last_ = 0;
 };
 

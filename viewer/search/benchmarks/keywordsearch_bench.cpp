@@ -1,51 +1,40 @@
-// The viewer's keyword search against SQLite FTS5 over one generated
-// catalogue (ORV_BENCH_ITEMS items, 100,000 unless set; the sample catalogue
-// with prices, sizes and dates).
+// The viewer's keyword search against SQLite FTS5 over generated catalogues
+// of 1,000, 10,000 and 100,000 items (ORV_BENCH_SIZES, a comma-separated
+// list, overrides them; the sample catalogue with prices, sizes and dates).
 //
-//   BM_Viewer/<class>  one search: open the search database, run the query,
-//                      close it;
-//   BM_Fts5/<class>    the same item set from an FTS5 table holding every
-//                      item's words (one row per item) and a table of its
-//                      price, width and years with a B-tree index on each,
-//                      joined by rowid; the connection stays open.
+//   viewer  one search as the viewer makes it: the search database of the
+//           root from its SearchDatabaseCache (open from search to search
+//           while the folder's files stay as they are), the query run;
+//   fts5    the same item set from an FTS5 table holding every item's words
+//           (one row per item) and a table of its price, width and years
+//           with a B-tree index on each, joined by rowid; the connection
+//           stays open, the statement is prepared per search.
 //
 // Classes both answer: one item word ("all every noun"), area + item
 // ("all every place noun"), item + style ("all noun style"), a component
 // phrase ("all noun with part style"), a price range ("all noun £100 to
 // £300"), a size range ("all noun width > 120 width < 160") and a date range
 // ("all noun 1800-1900"). The refine query ("noun") is timed for the viewer
-// alone. Before any timing both engines must return the same item set for
-// each shared class; the program stops with a message otherwise. At the end
-// the program prints the index sizes.
+// alone, with the number of words it offers. Before any timing both engines
+// must return the same item set for each shared class; the program stops
+// with a message otherwise.
 //
-// One run at 100,000 items on the shared 8-core machine under heavy load
-// (load average 12 to 16; a system call costs about 2 us here, and a viewer
-// search makes some twenty, half of them to open the database), real time
-// per search, viewer against FTS5 (ratio viewer / FTS5):
-//   item          452 us against  981 us (0.46)
-//   area + item   372 us against  339 us (1.10)
-//   item + style  309 us against  120 us (2.6)
-//   component     315 us against  137 us (2.3)
-//   price        1158 us against  323 us (3.6)
-//   size          931 us against  492 us (1.9)
-//   date          750 us against  552 us (1.4)
-//   refine       5012 us (the viewer alone; 1,637 words offered)
-// Index sizes: the search database 118.4 MB (files on disk, cross references
-// included), FTS5 with its attribute table and indexes 13.6 MB. The viewer
-// is faster where many items are listed and slower where few are: every
-// search opens the database afresh and reads its candidate search table
-// whole (the table is ordered by item, so a word constraint has no other
-// way in), and a price, size or date range reads the item-ordered price,
-// size or date file whole because a table's items lie all over it, while
-// FTS5 keeps its pages cached in the open connection. Before this layout
-// reading each search took 6 to 14 ms (ratios 9 to 207).
+// Timing: per class, ORV_BENCH_ROUNDS rounds (7 unless set), each timing a
+// batch of searches of one side and then of the other (the first side
+// alternating), batches sized to take about 20 ms; printed per class the
+// median time per search of each side over the rounds with its min and max,
+// and the ratio of the medians. At the end of each size the index sizes.
+// The figures of the last run are in README.md beside this file.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -88,14 +77,15 @@ struct Fixture {
     std::uintmax_t viewerBytes = 0;
     std::int64_t ftsBytes = 0;
 
-    Fixture()
+    mutable SearchDatabaseCache cache;
+    int items = 0;
+
+    explicit Fixture(int itemCount) : items(itemCount)
     {
         folder = fs::temp_directory_path() / ("orv-viewer-search-bench-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         orv::viewer::sample::SampleShape shape;
-        shape.items = 100000;
-        if (const char* n = std::getenv("ORV_BENCH_ITEMS"))
-            shape.items = std::atoi(n);
+        shape.items = itemCount;
         const auto made = orv::viewer::sample::makeSampleCatalogue(folder, shape);
         root = folder.string() + "/";
         for (const auto& e : fs::directory_iterator(made.searchDatabase))
@@ -108,6 +98,7 @@ struct Fixture {
     }
     ~Fixture()
     {
+        cache.close();
         sqlite3_close(fts);
         fs::remove_all(folder);
     }
@@ -280,12 +271,19 @@ struct Fixture {
         }
     }
 
+    SearchOutcome search(const std::string& query) const
+    {
+        SearchOutcome o;
+        const SearchDatabase* db = cache.open(root);
+        if (!db)
+            stop("the search database does not open");
+        RunKeywordSearch(*db, query, o);
+        return o;
+    }
+
     ItemSet viewer(const std::string& query) const
     {
-        auto db = OpenSearchDatabase(root);
-        SearchOutcome o;
-        RunKeywordSearch(*db, query, o);
-        CloseSearchDatabase(db);
+        const SearchOutcome o = search(query);
         ItemSet out;
         for (const ItemHit& h : o.Items)
             out.emplace_back(h.RangeID, h.ProductID);
@@ -309,41 +307,86 @@ struct Fixture {
     }
 };
 
-Fixture* made = nullptr;
-
-Fixture& fixture()
+// Seconds per call of `f`, batches of about 20 ms.
+double perCall(const std::function<void()>& f, int batch)
 {
-    static Fixture f;
-    made = &f;
-    return f;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < batch; ++i)
+        f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / batch;
 }
 
-void BM_Viewer(benchmark::State& state)
+int batchFor(const std::function<void()>& f)
 {
-    const Query& q = fixture().queries[std::size_t(state.range(0))];
-    state.SetLabel(q.name);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fixture().viewer(q.viewer));
+    const double once = std::max(perCall(f, 1), 1e-7);
+    return std::clamp(int(0.02 / once), 1, 100000);
 }
 
-void BM_Fts5(benchmark::State& state)
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread spread(std::vector<double> v)
 {
-    const Query& q = fixture().queries[std::size_t(state.range(0))];
-    state.SetLabel(q.name);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fixture().fts5(q));
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
 }
 
-BENCHMARK(BM_Viewer)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Fts5)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
-
-struct SizeReport {
-    ~SizeReport()
-    {
-        if (const Fixture* f = made)
-            std::fprintf(stderr, "index sizes: viewer search database %ju bytes, FTS5 %lld bytes\n",
-                         f->viewerBytes, static_cast<long long>(f->ftsBytes));
+void BM_ViewerAgainstFts5(benchmark::State& state)
+{
+    const Fixture f(int(state.range(0)));
+    int rounds = 7;
+    if (const char* n = std::getenv("ORV_BENCH_ROUNDS"))
+        rounds = std::max(1, std::atoi(n));
+    double load[1] = {0};
+    ::getloadavg(load, 1);
+    std::fprintf(stderr, "%d items: %d rounds per class, load average %.1f; time per search, median (min-max)\n",
+                 f.items, rounds, load[0]);
+    for (auto _ : state) {
+        for (const Query& q : f.queries) {
+            std::vector<double> viewer, fts;
+            const std::function<void()> v = [&] { benchmark::DoNotOptimize(f.search(q.viewer)); };
+            const std::function<void()> a = [&] { benchmark::DoNotOptimize(f.fts5(q)); };
+            const int vb = batchFor(v);
+            const int ab = q.match.empty() ? 0 : batchFor(a);
+            for (int r = 0; r < rounds; ++r) {
+                if (r % 2 && ab)
+                    fts.push_back(perCall(a, ab));
+                viewer.push_back(perCall(v, vb));
+                if (!(r % 2) && ab)
+                    fts.push_back(perCall(a, ab));
+            }
+            const Spread sv = spread(viewer);
+            if (q.match.empty()) {
+                const SearchOutcome o = f.search(q.viewer);
+                std::fprintf(stderr, "  %-12s viewer %9.1f us (%.1f-%.1f), %d words offered\n", q.name.c_str(),
+                             sv.median * 1e6, sv.min * 1e6, sv.max * 1e6, o.Count);
+                continue;
+            }
+            const Spread sa = spread(fts);
+            std::fprintf(stderr, "  %-12s viewer %9.1f us (%.1f-%.1f)  fts5 %9.1f us (%.1f-%.1f)  ratio %.2f\n",
+                         q.name.c_str(), sv.median * 1e6, sv.min * 1e6, sv.max * 1e6, sa.median * 1e6, sa.min * 1e6,
+                         sa.max * 1e6, sv.median / sa.median);
+            state.counters[q.name] = sv.median / sa.median;
+        }
     }
-} sizeReport;
+    std::fprintf(stderr, "  index sizes: viewer search database %ju bytes, FTS5 %lld bytes\n", f.viewerBytes,
+                 static_cast<long long>(f.ftsBytes));
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    std::string list = "1000,10000,100000";
+    if (const char* n = std::getenv("ORV_BENCH_SIZES"))
+        list = n;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        b->Arg(std::atoi(list.substr(at, comma - at).c_str()));
+        at = comma + 1;
+    }
+}
+
+BENCHMARK(BM_ViewerAgainstFts5)->Apply(sizes)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -100,6 +100,20 @@ TEST_F(Search, RefineListsAndItemWords)
     EXPECT_EQ(kitchen.Count, 2);
 }
 
+// Cross references that list a query's own word beside it (a set built
+// with a word twice): the refine list still never offers it.
+TEST_F(Search, RefineListLeavesOutTheQuerysWords)
+{
+    TestDatabase t = catalogue();
+    t.crossFiles = {{"tblxandareachair.tbl", {{0, w::kitchen, 1}, {1, w::kitchen, 2}}},
+                    {"tblxstyleareachair.tbl", {{0, 1, w::kitchen}, {0, 1, w::office}}}};
+    open(t);
+    SearchOutcome refined = run("refinelist kitchen chair");
+    EXPECT_EQ(refined.Code, 2);
+    EXPECT_EQ(texts(refined.Words), (std::vector<std::string>{"office"}));
+    EXPECT_EQ(refined.Count, 1);
+}
+
 TEST_F(Search, FailureCodes)
 {
     open();
@@ -156,6 +170,9 @@ TEST_F(Search, PricesAndSizes)
         {"all chair \xA3" "50 to \xA3" "80", {1004}},
         {"all chair width > 120 width < 160", {1001, 1002, 1003}},
         {"all chair 120 wide", {1001}},
+        // A size comparison followed by a price phrase (this once never ended).
+        {"all chair width > 110 price < 200", {1001, 1002, 1003}},
+        {"all chair width < 150 \xA3 > 25", {1001, 1003, 1004}},
     };
     for (const Row& r : rows) {
         SearchOutcome o = run(r.query);

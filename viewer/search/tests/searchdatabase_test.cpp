@@ -198,3 +198,63 @@ TEST(SearchDatabase, EmptyKeywordFileKnowsNoWord)
 }
 
 }  // namespace
+
+namespace {
+
+std::string spellingOf(const SearchDatabase& db, std::int32_t wordNum)
+{
+    WordNode n;
+    n.WordNum = wordNum;
+    LookupWordNumber(db, n);
+    return n.Text;
+}
+
+// The database stays open from search to search (what it has read is kept)
+// until a file of its folder changes, written in place or renamed into
+// place; the next search then reads the new files.
+TEST(SearchDatabaseCache, KeptOpenUntilTheFolderChanges)
+{
+    TempRoot root, other;
+    TestDatabase t = withTables();
+    t.write(root.dir());
+    SearchDatabaseCache cache;
+    const SearchDatabase* db = cache.open(root.root());
+    ASSERT_TRUE(db);
+    EXPECT_EQ(spellingOf(*db, w::kitchen), "kitchen");
+    EXPECT_TRUE(db->unchanged());
+    EXPECT_TRUE(db->heldBytes() > 0);
+
+    for (const char* how : {"in place", "renamed into place"}) {
+        SCOPED_TRACE(how);
+        for (auto& k : t.keywords)
+            if (k.WordNum == w::kitchen)
+                k.KeyWord = k.KeyWord == "kitchen" ? "galley" : "kitchen";
+        const std::string now = spellingOf(*db, w::kitchen) == "kitchen" ? "galley" : "kitchen";
+        if (std::string(how) == "in place") {
+            t.write(root.dir());
+        } else {
+            t.write(other.dir());
+            for (const auto& e : std::filesystem::directory_iterator(other.dir()))
+                std::filesystem::rename(e.path(), root.dir() / e.path().filename());
+        }
+        EXPECT_FALSE(db->unchanged());
+        db = cache.open(root.root());
+        ASSERT_TRUE(db);
+        EXPECT_EQ(spellingOf(*db, w::kitchen), now);
+        EXPECT_TRUE(db->unchanged());
+    }
+    db->releaseHeldBytes();
+    EXPECT_EQ(db->heldBytes(), 0u);
+    EXPECT_EQ(spellingOf(*db, w::office), "office");  // read again after the release
+
+    // A session that has opened many tables starts afresh rather than
+    // holding ever more descriptors.
+    for (std::size_t i = 0; i <= SearchDatabaseCache::MaxOpenedTables; ++i)
+        db->openTable("tblsearchnone" + std::to_string(i) + ".tbl");
+    EXPECT_GT(db->openedTables(), SearchDatabaseCache::MaxOpenedTables);
+    db = cache.open(root.root());
+    ASSERT_TRUE(db);
+    EXPECT_LT(db->openedTables(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Catalogues built by the search build (and merged into a master search),
+// searched through the engine as the viewer searches them, in the build's
+// byte order and in the other.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "authoring/schema/keywordseed.h"
+#include "platform/text/codepage.h"
+#include "seekmill/master.h"
+#include "seekmill/seekmillbuild.h"
+#include "seekmill/tests/catalogue.h"
+#include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "viewer/search/evaluation.h"
+
+namespace orv::viewer::search {
+namespace {
+
+namespace fs = std::filesystem;
+using seekmill::wordtype::Appearance;
+using seekmill::wordtype::Area;
+using seekmill::wordtype::Product;
+using seekmill::wordtype::Style;
+
+std::string describe(const SearchOutcome& o)
+{
+    std::string s = std::to_string(o.Code) + "/" + std::to_string(o.Detail) + "/" + std::to_string(o.Count) + ":";
+    for (const WordNode& n : o.Words)
+        s += n.Text + ",";
+    for (const ItemHit& h : o.Items)
+        s += std::to_string(h.catalogueId) + "." + std::to_string(h.RangeID) + "." + std::to_string(h.ProductID) + ",";
+    return s;
+}
+
+class BuiltCatalogue : public seekmill::buildtest::CatalogueTest {
+public:
+    // The system words every dictionary holds (WordIDs from 1000).
+    BuiltCatalogue()
+    {
+        std::int32_t id = 1000;
+        for (const schema::SystemWordGroup& g : schema::systemWordGroups())
+            for (const schema::SystemWord& w : g.words)
+                word(id++, std::string(w.keyWord), g.flags, w.wordNum);
+    }
+    void build()
+    {
+        db.close();
+        seekmill::BuildReport r;
+        r.error = [this](std::string_view t) { errors.emplace_back(t); };
+        seekmill::DoSeekmill({dbPath, work.searchDirectory.string(), -1}, r);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+    }
+    // The catalogue's search files merged into a master search folder (the
+    // "flatfiledb" below `masterRoot`) under catalogue id 5.
+    void merge()
+    {
+        seekmill::BuildReport r;
+        r.error = [this](std::string_view t) { errors.emplace_back(t); };
+        fs::create_directories(masterRoot);
+        seekmill::MergeCatalogueIntoMaster(masterRoot / "flatfiledb", work.searchDirectory, 5, true, r);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+    }
+    // Each query's outcome, searched from `root` (whose "flatfiledb" is the
+    // search folder); the queries are UTF-8 and reach the engine in
+    // Windows-1252 as the viewer hands them over.
+    static std::vector<std::string> search(const fs::path& root, const std::vector<std::string>& queries)
+    {
+        auto sdb = OpenSearchDatabase(root.string() + "/");
+        EXPECT_TRUE(sdb);
+        std::vector<std::string> out;
+        for (const std::string& q : queries) {
+            SearchOutcome o;
+            if (sdb)
+                RunKeywordSearch(*sdb, text::toCp1252(q), o);
+            out.push_back(text::fromCp1252(describe(o)));
+        }
+        return out;
+    }
+
+    fs::path masterRoot = temp.path() / "master";
+};
+
+// Each accented noun shares its category (so its items and their words)
+// with a plain twin: every query must answer for the one as for the other,
+// in the catalogue's search and in the master search, in either byte order.
+TEST_F(BuiltCatalogue, AccentedNounsAnswerAsTheirPlainTwins)
+{
+    const std::vector<std::pair<std::string, std::string>> twins = {
+        {"café lamp", "desk lamp"}, {"Éclairage", "lighting"}, {"crème", "cream"}, {"naïve", "simple"}};
+    word(20, "kitchen", Area, 320);
+    word(21, "hall", Area, 321);
+    word(22, "oak", Style, 322);
+    word(23, "red", Appearance, 323);
+    // The leading words of the two-word nouns, as the dictionary keeps them.
+    word(24, "café", seekmill::wordtype::PartPhrase, 0);
+    word(25, "desk", seekmill::wordtype::PartPhrase, 0);
+    std::int32_t id = 1;
+    for (const auto& [accented, plain] : twins) {
+        word(id, accented, Product, 300 + id);
+        word(id + 1, plain, Product, 301 + id);
+        const std::int32_t c = category();
+        link("tblKeywordRange", c, id);
+        link("tblKeywordRange", c, id + 1);
+        id += 2;
+        const struct {
+            std::vector<std::int32_t> words;
+            float price;
+            double width;
+        } items[] = {{{20, 22}, 50, 10}, {{21, 23}, 150, 40}, {{20, 21, 22, 23}, 250, 80}};
+        for (const auto& it : items) {
+            const std::int32_t p = item(c, it.width, 20, 30);
+            for (std::int32_t w : it.words)
+                link("tblKeywordDescribes", p, w);
+            addRow("tblPoductPrice", {{"ProductID", p}, {"UnitsID", 1}, {"Price", it.price}});
+        }
+    }
+    build();
+    merge();
+
+    const std::vector<std::string> forms = {"%", "all %", "every %", "all every %", "refinelist %",
+                                            "kitchen %", "all % kitchen", "all % hall", "% oak", "all % red",
+                                            "all every % oak", "all % kitchen oak", "all % price < 100",
+                                            "all % width > 30", "all % width > 30 price < 200"};
+    const auto queriesOf = [&](const std::string& noun) {
+        std::vector<std::string> out;
+        for (std::string q : forms)
+            out.push_back(q.replace(q.find('%'), 1, noun));
+        return out;
+    };
+    for (const fs::path& root : {temp.path(), masterRoot}) {
+        SCOPED_TRACE(root.filename().string());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "build's byte order" : "other byte order");
+            if (round == 1)
+                sample::rewriteInOtherByteOrder(root / (root == temp.path() ? "FlatFileDb" : "flatfiledb"));
+            for (const auto& [accented, plain] : twins) {
+                const auto plainOutcomes = search(root, queriesOf(plain));
+                const auto accentedOutcomes = search(root, queriesOf(accented));
+                for (std::size_t q = 0; q < forms.size(); ++q) {
+                    SCOPED_TRACE(queriesOf(accented)[q]);
+                    EXPECT_GT(std::stoi(plainOutcomes[q]), 0) << plainOutcomes[q];
+                    EXPECT_EQ(accentedOutcomes[q], plainOutcomes[q]);
+                }
+            }
+        }
+    }
+}
+
+// An item carrying a synonym of its category's noun (KC-06 with "seat"
+// under "chair"): refining "kitchen chair" offers the words that go with
+// kitchen, never kitchen itself.
+TEST_F(BuiltCatalogue, RefiningNeverOffersTheWordJustSearched)
+{
+    word(1, "chair", Product, 201);
+    word(2, "seat", Product, 201);
+    word(3, "kitchen", Area, 203);
+    word(4, "hall", Area, 204);
+    word(5, "garden", Area, 205);
+    word(6, "oak", Style, 206);
+    word(7, "red", Appearance, 207);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    const struct {
+        std::vector<std::int32_t> words;
+    } items[] = {{{2, 3, 6}}, {{3, 4, 7}}, {{5, 6}}};
+    for (const auto& it : items) {
+        const std::int32_t p = item(c);
+        for (std::int32_t w : it.words)
+            link("tblKeywordDescribes", p, w);
+    }
+    build();
+    merge();
+    for (const fs::path& root : {temp.path(), masterRoot}) {
+        SCOPED_TRACE(root.filename().string());
+        auto sdb = OpenSearchDatabase(root.string() + "/");
+        ASSERT_TRUE(sdb);
+        for (const char* query : {"refinelist kitchen chair", "kitchen chair", "refinelist kitchen seat"}) {
+            SCOPED_TRACE(query);
+            SearchOutcome o;
+            RunKeywordSearch(*sdb, query, o);
+            EXPECT_EQ(o.Code, 2) << describe(o);
+            std::vector<std::string> offered;
+            for (const WordNode& n : o.Words)
+                offered.push_back(n.Text);
+            EXPECT_EQ(std::count(offered.begin(), offered.end(), "kitchen"), 0) << describe(o);
+            EXPECT_EQ(std::count(offered.begin(), offered.end(), "hall"), 1) << describe(o);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orv::viewer::search
