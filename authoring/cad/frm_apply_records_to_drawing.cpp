@@ -639,6 +639,8 @@ void Frm_Apply_Records_to_Drawing::showMaterial()
         const std::string folder =
             ownMaterial ? categories::CurrentRange().CurrentRangePath : app.CurrentCatalogue.CatMapsPath;
         picture = folder + "\\" + name + extension;
+        // The name comes from another program: it must stay in its folder.
+        const std::string checked = paths::containedPath(folder, name + extension);
         componentsLink->SetMaterialMapSize(x, y);
         matX_->setText(QString::number(x));
         matY_->setText(QString::number(y));
@@ -647,7 +649,7 @@ void Frm_Apply_Records_to_Drawing::showMaterial()
     ui::markStacked(*defMat_);
     ui::markStacked(*defColour_);
         QPixmap pixmap;
-        if (!pixmap.load(QString::fromStdString(paths::toNative(picture))))
+        if (!pixmap.load(QString::fromStdString(paths::toNative(checked))))
             throw std::runtime_error("picture");
         defMat_->setPixmap(pixmap);
     } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QApplication>
 #include <QImage>
@@ -273,6 +274,17 @@ TEST_F(Workbench, ChoosingAComponentShowsItsMaterialOrItem)
     choose(w, 1);
     EXPECT_EQ(prompter.messages().size(), before);
     EXPECT_FALSE(in<QLabel>(w, "DefMat").pixmap().isNull());
+
+    // A material name stored by another program never leads the picture
+    // out of its folder, even to a picture that exists.
+    components.materials[5] = {31, "..\\Outside\\LN0002m"};
+    std::filesystem::create_directories(paths::toNative("C:\\Cat\\Lamps") + "/Outside");
+    ASSERT_TRUE(picture.save(QString::fromStdString(paths::toNative("C:\\Cat\\Lamps") + "/Outside/LN0002m.GIF"),
+                             "PNG"));
+    in<QLabel>(w, "DefMat").clear();
+    choose(w, 1);
+    EXPECT_EQ(prompter.messageTexts().back(), "Bad Picture C:\\Cat\\Lamps\\Desk\\..\\Outside\\LN0002m.GIF");
+    EXPECT_TRUE(in<QLabel>(w, "DefMat").pixmap().isNull());
 }
 
 TEST_F(Workbench, WriteOutComponentNumbersAndRecordsTheDrawing)
