@@ -3,7 +3,7 @@
 #
 #   tools/build.sh            the build a user runs (RelWithDebInfo) in
 #                             ${ORVANTA_BUILD_DIR:-build}
-#   tools/build.sh --test     the build the tests run on: not optimised,
+#   tools/build.sh --test     the build the tests run on: optimised lightly,
 #                             no debug information, in <that folder>-test
 # Further arguments go to cmake's configure step.
 set -euo pipefail
@@ -14,7 +14,7 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--test" ]; then
   shift
   build="$build-test"
-  flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG")
+  flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
 fi
 cmake -S "$top" -B "$build" -G Ninja "${flags[@]}" "$@" >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -6,6 +6,4 @@ build="${ORVANTA_BUILD_DIR:-$top/build}-test"
 jobs="$(nproc 2>/dev/null || echo 2)"
 bash "$top/tools/deps.sh"
 bash "$top/tools/build.sh" --test
-# Many tests wait on a server or a second process: two per core keep the
-# cores busy.
-ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))" --timeout 600
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
