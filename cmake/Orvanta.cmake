@@ -304,6 +304,101 @@ endfunction()
 
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_check_layers)
 
+# ---- moc only where it has work ---------------------------------------------
+#
+# CMAKE_AUTOMOC runs moc over every target, and a target without a single
+# Q_OBJECT still gets a scan step and a compiled (empty) moc unit, with the
+# precompiled header it would use. At the end of configuration every target
+# whose sources, and the headers beside them of the same name, hold none of
+# the macros moc acts on is taken out of moc. A file that gains the first such
+# macro of its target needs the project configured again (tools/build.sh
+# always configures); until then the link fails on the class's missing meta
+# object.
+
+set(ORV_MOC_MACROS "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|Q_ENUM_NS|Q_FLAG_NS")
+
+function(_orv_needs_moc target out)
+  set(${out} TRUE PARENT_SCOPE)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  if(NOT sources)
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\$<")
+      return()  # a source known only at generation: leave moc on
+    endif()
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${dir}/${source}")
+    endif()
+    get_filename_component(base "${source}" NAME_WLE)
+    get_filename_component(folder "${source}" DIRECTORY)
+    foreach(file IN ITEMS "${source}" "${folder}/${base}.h" "${folder}/${base}_p.h" "${folder}/${base}.hpp")
+      if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+        file(STRINGS "${file}" hits REGEX "(${ORV_MOC_MACROS})" LIMIT_COUNT 1)
+        if(hits)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(orv_drop_idle_moc)
+  _orv_collect_targets(${ORV_ROOT} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+      continue()
+    endif()
+    _orv_needs_moc(${target} needed)
+    if(NOT needed)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_drop_idle_moc)
+
+# ---- unity builds ------------------------------------------------------------
+#
+# Every translation unit pays for its headers once more (the precompiled header
+# loaded, the templates its headers use instantiated), which for a small file
+# is most of its compile time. So the files of each library and program are
+# compiled in batches of eight, one translation unit a batch. Names in an
+# anonymous namespace or declared static must therefore differ between the
+# files of one target. Targets listed in ORV_UNITY_PENDING compile file by
+# file until theirs do.
+
+option(ORVANTA_UNITY "Compile each target's files in batches" ON)
+set(ORV_UNITY_PENDING
+  orv_dao orv_paths orv_cad orv_cad_ui orv_categories orv_categories_ui orv_core_ui
+  orv_items_ui orv_keywords orv_mainwindow orv_organiser_ui orv_upload_ui orv_viewer_windows
+  orv_seekmill_build_tests orv_items_window_tests orv_publishing_actions_tests
+  orv_viewer_search_tests)
+
+function(orv_apply_unity_build)
+  _orv_collect_targets(${ORV_ROOT} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR target IN_LIST ORV_UNITY_PENDING OR target MATCHES "^orv_pch_")
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endforeach()
+endfunction()
+
+if(ORVANTA_UNITY AND NOT ORVANTA_BUILD_FUZZ)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_apply_unity_build)
+endif()
+
 # ---- precompiled headers ---------------------------------------------------
 #
 # The heavy, stable headers (the standard library parts in use, Qt, GoogleTest)
@@ -343,7 +438,7 @@ set(ORV_PCH_WIDGETS ${ORV_PCH_CORE}
   <QtWidgets/QRadioButton> <QtWidgets/QScrollBar> <QtWidgets/QStyle>
   <QtWidgets/QTabBar> <QtWidgets/QToolButton> <QtWidgets/QVBoxLayout>
   <QtWidgets/QWidget>)
-set(ORV_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+set(ORV_PCH_TEST <gtest/gtest.h>)
 
 function(_orv_pch_carrier name)
   cmake_parse_arguments(ARG "" "" "HEADERS;LINKS" ${ARGN})
@@ -457,9 +552,9 @@ if(ORVANTA_PCH AND NOT ORVANTA_BUILD_FUZZ AND TARGET Qt6::Widgets)
   _orv_pch_carrier(orv_pch_widgets HEADERS ${ORV_PCH_WIDGETS} LINKS Qt6::Widgets)
   if(ORVANTA_BUILD_TESTS AND TARGET GTest::gtest)
     _orv_pch_carrier(orv_pch_core_test HEADERS ${ORV_PCH_CORE} ${ORV_PCH_TEST}
-                     LINKS Qt6::Core GTest::gtest GTest::gmock)
+                     LINKS Qt6::Core GTest::gtest)
     _orv_pch_carrier(orv_pch_widgets_test HEADERS ${ORV_PCH_WIDGETS} ${ORV_PCH_TEST}
-                     LINKS Qt6::Widgets GTest::gtest GTest::gmock)
+                     LINKS Qt6::Widgets GTest::gtest)
   endif()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_apply_precompiled_headers)
 endif()

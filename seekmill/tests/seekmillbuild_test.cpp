@@ -98,7 +98,7 @@ public:
 };
 
 // A second catalogue inside a test, for tables of cases that each end the build.
-struct FreshCatalogue : SeekmillBuildTest {
+struct FreshBuildCatalogue : SeekmillBuildTest {
     void TestBody() override {}
 };
 
@@ -240,7 +240,7 @@ TEST_F(SeekmillBuildTest, BuildsThatStopEarly)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        FreshCatalogue t;
+        FreshBuildCatalogue t;
         r.setUp(t);
         t.build();
         EXPECT_EQ(t.errors, Texts{r.error});

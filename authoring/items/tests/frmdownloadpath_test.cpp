@@ -49,7 +49,7 @@ TEST_F(DownloadPath, PicksOrMakesAFolderBelowTheDownloadDirectory)
     QTimer::singleShot(0, [&] {
         auto* d = core::LoadedForm<FrmDownloadPath>();
         ASSERT_NE(d, nullptr);
-        testing::expectReadable(*d);
+        orv::testing::expectReadable(*d);
         EXPECT_EQ(d->lblFname->text(), "f.zip");
         EXPECT_EQ(d->lstDocDirs->Path(), root);
         EXPECT_TRUE(paths::isDirectory(root));

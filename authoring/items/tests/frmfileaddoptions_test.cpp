@@ -42,7 +42,7 @@ TEST(FrmFileAddOptionsWindow, CloseBoxRefusedUntilAChoice)
     QTimer::singleShot(0, [&] {
         auto* d = core::LoadedForm<FrmFileAddOptions>();
         ASSERT_NE(d, nullptr);
-        testing::expectReadable(*d);
+        orv::testing::expectReadable(*d);
         EXPECT_EQ(d->Action, 0);
         EXPECT_EQ(d->DbSize->text(), "5");
         EXPECT_FALSE(d->close());

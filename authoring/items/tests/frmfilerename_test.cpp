@@ -44,7 +44,7 @@ TEST(FrmFileRenameWindow, RefusesThenTakesTheCompletedName)
     QTimer::singleShot(0, [&] {
         auto* d = core::LoadedForm<FrmFileRename>();
         ASSERT_NE(d, nullptr);
-        testing::expectReadable(*d);
+        orv::testing::expectReadable(*d);
         readable = true;
         EXPECT_TRUE(d->txtNewName->text().isEmpty());
         d->txtNewName->setText("..\\x.htm");

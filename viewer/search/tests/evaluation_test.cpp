@@ -12,7 +12,7 @@ namespace sdb = orv::searchdb;
 
 namespace {
 
-constexpr auto Other = sdb::NativeByteOrder == sdb::ByteOrder::Little ? sdb::ByteOrder::Big : sdb::ByteOrder::Little;
+constexpr auto OtherOrder = sdb::NativeByteOrder == sdb::ByteOrder::Little ? sdb::ByteOrder::Big : sdb::ByteOrder::Little;
 
 // Chairs in categories 10 and 20 (two search tables of the word chair),
 // clocks in category 30 with dates.
@@ -49,7 +49,7 @@ TestDatabase catalogue()
     return t;
 }
 
-std::vector<std::string> texts(const WordList& list)
+std::vector<std::string> wordTexts(const WordList& list)
 {
     std::vector<std::string> out;
     for (const WordNode& n : list)
@@ -90,13 +90,13 @@ TEST_F(Search, RefineListsAndItemWords)
     open();
     SearchOutcome chair = run("chair");
     EXPECT_EQ(chair.Code, 2);
-    EXPECT_EQ(texts(chair.Words), (std::vector<std::string>{"all", "kitchen", "office", "********", "every",
+    EXPECT_EQ(wordTexts(chair.Words), (std::vector<std::string>{"all", "kitchen", "office", "********", "every",
                                                             "blue", "oak", "red"}));
     EXPECT_EQ(chair.Count, 8);
 
     SearchOutcome kitchen = run("kitchen");
     EXPECT_EQ(kitchen.Code, 1);
-    EXPECT_EQ(texts(kitchen.Words), (std::vector<std::string>{"chair", "clock"}));
+    EXPECT_EQ(wordTexts(kitchen.Words), (std::vector<std::string>{"chair", "clock"}));
     EXPECT_EQ(kitchen.Count, 2);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Search, RefineListLeavesOutTheQuerysWords)
     open(t);
     SearchOutcome refined = run("refinelist kitchen chair");
     EXPECT_EQ(refined.Code, 2);
-    EXPECT_EQ(texts(refined.Words), (std::vector<std::string>{"office"}));
+    EXPECT_EQ(wordTexts(refined.Words), (std::vector<std::string>{"office"}));
     EXPECT_EQ(refined.Count, 1);
 }
 
@@ -135,7 +135,7 @@ TEST_F(Search, FailureCodes)
     }
     SearchOutcome unknown = run("kitchen zzz");
     EXPECT_EQ(unknown.Code, -2);
-    EXPECT_EQ(texts(unknown.Words), (std::vector<std::string>{"zzz"}));
+    EXPECT_EQ(wordTexts(unknown.Words), (std::vector<std::string>{"zzz"}));
     EXPECT_EQ(run("all clock 29 Feb 2000").Code, 4);
 }
 
@@ -243,12 +243,12 @@ TEST_F(Search, TheOtherByteOrderGivesTheSameOutcomes)
     open();
     for (const char* q : mix) {
         SearchOutcome o = run(q);
-        native.emplace_back(o.Code, o.Detail, o.Count, texts(o.Words), products(o));
+        native.emplace_back(o.Code, o.Detail, o.Count, wordTexts(o.Words), products(o));
     }
-    open(catalogue(), Other);
+    open(catalogue(), OtherOrder);
     for (std::size_t i = 0; i < std::size(mix); ++i) {
         SearchOutcome o = run(mix[i]);
-        EXPECT_EQ(std::make_tuple(o.Code, o.Detail, o.Count, texts(o.Words), products(o)), native[i]) << mix[i];
+        EXPECT_EQ(std::make_tuple(o.Code, o.Detail, o.Count, wordTexts(o.Words), products(o)), native[i]) << mix[i];
     }
 }
 
