@@ -1,4 +1,4 @@
-#include "viewer/sample/benchmarks/sampleassets.h"
+#include "authoring/app/sample/sampleassets.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "platform/image/jpeg.h"
 
-namespace orv::viewer::sample {
+namespace orv::app::sample {
 
 namespace {
 
@@ -218,4 +218,4 @@ std::string motionJpegAvi(const std::vector<std::string>& jpegFrames, int width,
     return chunk("RIFF", body);
 }
 
-}  // namespace orv::viewer::sample
+}  // namespace orv::app::sample

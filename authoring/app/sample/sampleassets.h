@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orv::viewer::sample {
+namespace orv::app::sample {
 
 // JPEG bytes of logo 1 (the maker's mark, left) or 2 (the catalogue's,
 // right), 96x96.
@@ -24,4 +24,4 @@ std::string drawFilm(int frames);
 // An AVI file holding the given JPEG frames of one size, `rate` a second.
 std::string motionJpegAvi(const std::vector<std::string>& jpegFrames, int width, int height, int rate);
 
-}  // namespace orv::viewer::sample
+}  // namespace orv::app::sample
