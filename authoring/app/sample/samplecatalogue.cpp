@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QColor>
 #include <QImage>
 
@@ -672,6 +674,39 @@ private:
     int documents_ = 0, downloads_ = 0;
 };
 
+// A new folder on the machine's memory file system, or nothing when there
+// is none with room for a sample.
+fs::path scratchFolder()
+{
+    const fs::path memory = "/dev/shm";
+    std::error_code ec;
+    if (!fs::is_directory(memory, ec) || fs::space(memory, ec).available < (std::uintmax_t(1) << 30) || ec)
+        return {};
+    for (int n = 0; n < 100; ++n) {
+        const fs::path folder =
+            memory / ("orv-sample-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+        if (fs::create_directory(folder, ec))
+            return folder;
+    }
+    return {};
+}
+
+// Copies a folder's tree, keeping every file's modification time (the
+// attachment routines recognise a file added again by its time and size).
+void copyTree(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / entry.path().lexically_relative(from);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+        } else {
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+            fs::last_write_time(target, entry.last_write_time());
+        }
+    }
+}
+
 }  // namespace
 
 SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& shape)
@@ -699,7 +734,27 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
     } restore{state, state.CurrentCatalogue, categories::CurrentRange()};
     state.CurrentCatalogue = {};
 
-    SampleCatalogue out = Maker(root, shape).make();
+    // The authoring routines sync every file and commit they make, which a
+    // throwaway sample does not need and a busy disk makes slow: where the
+    // machine has a memory file system the sample is made there and copied
+    // into place (its rows hold only paths relative to its folder).
+    const fs::path scratch = scratchFolder();
+    struct RemoveScratch {
+        fs::path folder;
+        ~RemoveScratch()
+        {
+            std::error_code ec;
+            if (!folder.empty())
+                fs::remove_all(folder, ec);
+        }
+    } removeScratch{scratch};
+    SampleCatalogue out = Maker(scratch.empty() ? root : scratch / root.filename(), shape).make();
+    if (!scratch.empty()) {
+        copyTree(scratch / root.filename(), root);
+        out.database = root / out.database.lexically_relative(scratch / root.filename());
+        out.searchDatabase = root / out.searchDatabase.lexically_relative(scratch / root.filename());
+        out.folder = root;
+    }
     // The viewer's help pages, as a release carries them beside the viewer.
     fs::create_directories(root / "_ovview_");
     for (const fs::directory_entry& page : fs::directory_iterator(ORV_VIEWER_HELP_DIR))
