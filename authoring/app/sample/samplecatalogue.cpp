@@ -535,10 +535,12 @@ private:
                 const fs::path source = sources_ / "film.avi";
                 writeBytes(source, drawFilm(36));
                 items::SaveMovieFile(db(), leaf.path, stem, id, windowsPath(source));
+                // The film's small picture, its tile in the item lists.
+                items::ReplaceItemFile(paths::join(leaf.path, PictureSources::Folders[0]), stem, pictures.path(int(s), 0));
             } else {
                 for (int p = 0; p < 3; ++p)
                     items::ReplaceItemFile(paths::join(leaf.path, PictureSources::Folders[p]), stem,
-                                           pictures.path(i, p));
+                                           pictures.path(int(s) + i / int(std::size(Nouns)), p));
             }
             if (sound) {
                 writeBytes(documentsFolder() / "chime.wav",
