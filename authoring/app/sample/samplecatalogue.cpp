@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
@@ -15,8 +14,6 @@
 
 #include <unistd.h>
 
-#include <QColor>
-#include <QImage>
 
 #include "authoring/app/installation.h"
 #include "authoring/attachments/documents.h"
@@ -42,7 +39,6 @@
 #include "authoring/settings/priceunits.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/silentwav.h"
 #include "platform/ui/prompter.h"
@@ -97,15 +93,6 @@ std::string capitalised(std::string word)
     if (!word.empty())
         word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
     return word;
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + file.string());
 }
 
 std::string windowsPath(const fs::path& native)
@@ -236,22 +223,15 @@ private:
 // encoded once into the source folder the author picks them from.
 class PictureSources {
 public:
-    static constexpr int Colours = 8;
+    static constexpr int Colours = ItemPictureColours;
     static constexpr const char* Folders[3] = {"small", "large", "ExtraLge"};
 
     explicit PictureSources(const fs::path& folder)
     {
-        static constexpr QSize sizes[3] = {{48, 36}, {160, 120}, {320, 240}};
         for (int c = 0; c < Colours; ++c)
             for (int s = 0; s < 3; ++s) {
-                QImage image(sizes[s], QImage::Format_RGB32);
-                image.fill(QColor::fromHsv(c * 360 / Colours, 160, 220));
-                // A darker band, so that the pictures are not flat.
-                for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
-                    for (int x = 0; x < image.width(); ++x)
-                        image.setPixelColor(x, y, QColor::fromHsv(c * 360 / Colours, 200, 120));
                 const fs::path file = folder / ("picture" + std::to_string(c) + "_" + std::to_string(s) + ".jpg");
-                writeBytes(file, image::encodeJpeg(image, 80));
+                writeSampleFile(file, drawItemPicture(c, s));
                 paths_[std::size_t(c)][std::size_t(s)] = windowsPath(file);
             }
     }
@@ -428,7 +408,7 @@ private:
     std::string addDocument(attachments::AttachLevel level, const std::string& title)
     {
         const std::string name = "guide" + std::to_string(++documents_) + ".htm";
-        writeBytes(documentsFolder() / name,
+        writeSampleFile(documentsFolder() / name,
                    "<HTML><HEAD><TITLE>" + title + "</TITLE></HEAD><BODY><H1>" + title +
                        "</H1><P>Care and assembly notes.</P></BODY></HTML>\r\n");
         attachFile(level, name, true);
@@ -439,7 +419,7 @@ private:
     void addDownload(attachments::AttachLevel level, const std::string& title)
     {
         const std::string name = "sheet" + std::to_string(++downloads_) + ".txt";
-        writeBytes(downloadFolder() / name,
+        writeSampleFile(downloadFolder() / name,
                    title + "\r\nDimensions, materials and care.\r\n");
         attachFile(level, name, false);
     }
@@ -533,7 +513,7 @@ private:
             const std::string stem = dbName_;
             if (film) {
                 const fs::path source = sources_ / "film.avi";
-                writeBytes(source, drawFilm(36));
+                writeSampleFile(source, drawFilm(36));
                 items::SaveMovieFile(db(), leaf.path, stem, id, windowsPath(source));
                 // The film's small picture, its tile in the item lists.
                 items::ReplaceItemFile(paths::join(leaf.path, PictureSources::Folders[0]), stem, pictures.path(int(s), 0));
@@ -543,7 +523,7 @@ private:
                                            pictures.path(int(s) + i / int(std::size(Nouns)), p));
             }
             if (sound) {
-                writeBytes(documentsFolder() / "chime.wav",
+                writeSampleFile(documentsFolder() / "chime.wav",
                            orv::testing::silentWav(8000));
                 attachFile(attachments::AttachLevel::Item, "chime.wav", true);
             }
@@ -610,10 +590,10 @@ private:
     // looks for them.
     void mediaFiles()
     {
-        writeBytes(root_ / "logo1.jpg", drawLogo(1));
-        writeBytes(root_ / "logo2.jpg", drawLogo(2));
-        writeBytes(root_ / "_splash.jpg", drawSplash());
-        writeBytes(documentsFolder() / "credits" / "credits.htm", creditsPage());
+        writeSampleFile(root_ / "logo1.jpg", drawLogo(1));
+        writeSampleFile(root_ / "logo2.jpg", drawLogo(2));
+        writeSampleFile(root_ / "_splash.jpg", drawSplash());
+        writeSampleFile(documentsFolder() / "credits" / "credits.htm", creditsPage());
     }
 
     // The Publish tab: Build Publishing Recordset (the contacts page and

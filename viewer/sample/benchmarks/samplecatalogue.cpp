@@ -1,4 +1,5 @@
 #include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "authoring/app/sample/sampleassets.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <QColor>
-#include <QImage>
 
 #include "authoring/attachments/attachments.h"
 #include "authoring/core/appstate.h"
@@ -23,7 +22,6 @@
 #include "authoring/schema/params.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/rows.h"
 #include "platform/text/collate.h"
@@ -77,27 +75,15 @@ void addItemDetails(const std::string& dbPath, std::uint32_t seed)
     transaction.commit();
 }
 
-// Small synthetic JPEG pictures: a few colours in the three sizes a
-// category folder holds (small, Large, extralge), encoded once.
+// The item pictures, each colour in its three sizes, drawn once.
 struct Pictures {
-    static constexpr int Colours = 8;
+    static constexpr int Colours = app::sample::ItemPictureColours;
     std::vector<std::array<std::string, 3>> bytes;
     Pictures()
     {
-        static constexpr QSize sizes[3] = {{48, 36}, {160, 120}, {320, 240}};
-        for (int c = 0; c < Colours; ++c) {
-            std::array<std::string, 3> three;
-            for (int s = 0; s < 3; ++s) {
-                QImage image(sizes[s], QImage::Format_RGB32);
-                image.fill(QColor::fromHsv(c * 360 / Colours, 160, 220));
-                // A darker band, so that the pictures are not flat.
-                for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
-                    for (int x = 0; x < image.width(); ++x)
-                        image.setPixelColor(x, y, QColor::fromHsv(c * 360 / Colours, 200, 120));
-                three[static_cast<std::size_t>(s)] = orv::image::encodeJpeg(image, 80);
-            }
-            bytes.push_back(std::move(three));
-        }
+        for (int c = 0; c < Colours; ++c)
+            bytes.push_back({app::sample::drawItemPicture(c, 0), app::sample::drawItemPicture(c, 1),
+                             app::sample::drawItemPicture(c, 2)});
     }
 };
 
@@ -105,11 +91,7 @@ constexpr const char* PictureFolders[3] = {"small", "Large", "extralge"};
 
 void writeBytes(const fs::path& file, const std::string& bytes)
 {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + file.string());
+    app::sample::writeSampleFile(file, bytes);
 }
 
 void writePictures(const Pictures& pictures, int colour, const fs::path& folder, const std::string& stem)
