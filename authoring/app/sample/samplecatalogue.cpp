@@ -247,25 +247,15 @@ private:
 // The sample being made: the open catalogue, the author and the desk.
 class Maker {
 public:
-    Maker(const fs::path& root, const SampleShape& shape)
-        : root_(root), sources_(root.parent_path() / (root.filename().string() + ".sources")),
-          rng_(shape.seed), shape_(shape)
+    // `sources`: a new folder for the files the author picks (the blank
+    // database, the pictures, the film), removed by the caller.
+    Maker(const fs::path& root, const fs::path& sources, const SampleShape& shape)
+        : root_(root), sources_(sources), rng_(shape.seed), shape_(shape)
     {
     }
 
     SampleCatalogue make()
     {
-        fs::remove_all(sources_);
-        fs::create_directories(sources_);
-        struct RemoveSources {
-            fs::path folder;
-            ~RemoveSources()
-            {
-                std::error_code ec;
-                fs::remove_all(folder, ec);
-            }
-        } removeSources{sources_};
-
         newCatalogue();
         {
             // What the author enters is committed in batches of items, not
@@ -656,6 +646,18 @@ private:
     int documents_ = 0, downloads_ = 0;
 };
 
+// A new folder of this process below `base`; nothing when none can be made.
+fs::path newWorkFolder(const fs::path& base)
+{
+    std::error_code ec;
+    for (int n = 0; n < 100; ++n) {
+        const fs::path folder = base / ("orv-sample-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+        if (fs::create_directory(folder, ec))
+            return folder;
+    }
+    return {};
+}
+
 // A new folder on the machine's memory file system, or nothing when there
 // is none with room for a sample.
 fs::path scratchFolder()
@@ -664,13 +666,7 @@ fs::path scratchFolder()
     std::error_code ec;
     if (!fs::is_directory(memory, ec) || fs::space(memory, ec).available < (std::uintmax_t(1) << 30) || ec)
         return {};
-    for (int n = 0; n < 100; ++n) {
-        const fs::path folder =
-            memory / ("orv-sample-" + std::to_string(::getpid()) + "-" + std::to_string(n));
-        if (fs::create_directory(folder, ec))
-            return folder;
-    }
-    return {};
+    return newWorkFolder(memory);
 }
 
 // Copies a folder's tree, keeping every file's modification time (the
@@ -695,7 +691,9 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
 {
     if (shape.items < 1)
         throw std::runtime_error("the item count must be 1 or more");
-    const fs::path root = fs::absolute(folder).lexically_normal();
+    fs::path root = fs::absolute(folder).lexically_normal();
+    if (root.filename().empty())  // "sample/"
+        root = root.parent_path();
     // An earlier sample goes whole (Add catalogue makes a new folder); a
     // folder holding anything else is left alone.
     if (fs::exists(root) && !fs::is_empty(root) && !fs::exists(root / "catalogue.mdb"))
@@ -720,21 +718,26 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
     // throwaway sample does not need and a busy disk makes slow: where the
     // machine has a memory file system the sample is made there and copied
     // into place (its rows hold only paths relative to its folder).
-    const fs::path scratch = scratchFolder();
-    struct RemoveScratch {
+    struct RemoveAfter {
         fs::path folder;
-        ~RemoveScratch()
+        ~RemoveAfter()
         {
             std::error_code ec;
             if (!folder.empty())
                 fs::remove_all(folder, ec);
         }
-    } removeScratch{scratch};
-    SampleCatalogue out = Maker(scratch.empty() ? root : scratch / root.filename(), shape).make();
-    if (!scratch.empty()) {
-        copyTree(scratch / root.filename(), root);
-        out.database = root / out.database.lexically_relative(scratch / root.filename());
-        out.searchDatabase = root / out.searchDatabase.lexically_relative(scratch / root.filename());
+    };
+    const RemoveAfter scratch{scratchFolder()};
+    const RemoveAfter sources{newWorkFolder(scratch.folder.empty() ? fs::temp_directory_path() : scratch.folder)};
+    if (sources.folder.empty())
+        throw std::runtime_error("no folder for the sample's source files");
+    SampleCatalogue out =
+        Maker(scratch.folder.empty() ? root : scratch.folder / root.filename(), sources.folder, shape).make();
+    if (!scratch.folder.empty()) {
+        const fs::path made = scratch.folder / root.filename();
+        copyTree(made, root);
+        out.database = root / out.database.lexically_relative(made);
+        out.searchDatabase = root / out.searchDatabase.lexically_relative(made);
         out.folder = root;
     }
     // The viewer's help pages, as a release carries them beside the viewer.

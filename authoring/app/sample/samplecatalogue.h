@@ -42,7 +42,10 @@ struct SampleCatalogue {
 };
 
 // Makes the sample in `folder` (created when missing; an earlier sample
-// there is replaced). Throws std::runtime_error naming the step that failed.
+// there is replaced, a folder holding other files is refused). Where the
+// machine has a memory file system (/dev/shm) the sample is made there and
+// copied into place, since the routines sync every file and commit. Throws
+// std::runtime_error naming the step that failed.
 SampleCatalogue makeSampleCatalogue(const std::filesystem::path& folder, const SampleShape& shape);
 
 }  // namespace orv::app::sample
