@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -390,6 +391,20 @@ TEST_F(PublishedSample, RowsAreStoredAsTheAuthoringToolStoresThem)
         "ON tblKeywordDescribes.WordID = tblKeyword.WordID WHERE tblKeyword.Flags = 2",
         orv::dao::RecordsetType::Snapshot);
     EXPECT_EQ(described.field("N").toInt(), Items);
+}
+
+}  // namespace
+
+namespace {
+
+// The maker replaces an earlier sample but never a folder of other files.
+TEST(SampleFolder, AFolderHoldingOtherFilesIsRefusedAndKept)
+{
+    orv::testing::TempDir dir;
+    const std::filesystem::path kept = dir.path() / "notes.txt";
+    std::ofstream(kept) << "mine";
+    EXPECT_THROW(sample::makeSampleCatalogue(dir.path(), {.items = 2, .seed = 1}), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_regular_file(kept));
 }
 
 }  // namespace
