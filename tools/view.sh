@@ -2,9 +2,10 @@
 # Installs what is missing, builds everything and starts the catalogue
 # viewer ovview on a sample catalogue.
 #
-# The first run makes the sample (2,000 generated items with their search
-# database) in build/sample-catalogue; later runs reuse it until the
-# generator is rebuilt. The viewer reads
+# The first run makes the sample (2,000 items entered and published through
+# the authoring routines, as ovmaker stores and publishes them) in
+# build/sample-catalogue; later runs reuse it until the sample maker is
+# rebuilt. The viewer reads
 # the catalogue of the folder its program file lies in, so a copy of ovview
 # is put into the sample's folder (with its help pages) and started there.
 # Arguments are passed on to ovview.
@@ -16,7 +17,7 @@ bash "$top/tools/deps.sh"
 
 bash "$top/tools/build.sh"
 sample="$build/sample-catalogue"
-generator="$build/viewer/sample/benchmarks/orv_make_sample"
+generator="$build/authoring/app/sample/orv_make_sample"
 if [ ! -f "$sample/.made" ] || [ "$generator" -nt "$sample/.made" ]; then
   rm -rf "$sample.partial"
   "$generator" "$sample.partial" 2000 >/dev/null

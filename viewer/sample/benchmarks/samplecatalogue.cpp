@@ -1,9 +1,8 @@
 #include "viewer/sample/benchmarks/samplecatalogue.h"
-#include "viewer/sample/benchmarks/sampleassets.h"
+#include "authoring/app/sample/sampleassets.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,8 +10,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <QColor>
-#include <QImage>
 
 #include "authoring/attachments/attachments.h"
 #include "authoring/core/appstate.h"
@@ -25,10 +22,8 @@
 #include "authoring/schema/params.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
-#include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/rows.h"
-#include "platform/testsupport/silentwav.h"
 #include "platform/text/collate.h"
 #include "seekmill/benchmarks/cataloguegenerator.h"
 #include "seekmill/buildreport.h"
@@ -39,110 +34,6 @@ namespace orv::viewer::sample {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The sample's dictionary in product words. The generator numbers its
-// dictionary as nouns, then component words, then room and style words
-// alternately; the sample's shape makes each class as large as its list
-// here, and the words replace the generator's numbered ones.
-constexpr std::string_view Nouns[] = {"lamp", "chair", "table", "shelf", "sofa", "desk", "bed", "stool",
-                                      "bench", "cabinet", "wardrobe", "mirror", "rug", "cushion", "clock", "vase",
-                                      "bookcase", "dresser", "sideboard", "armchair", "ottoman", "lantern",
-                                      "curtain", "basket"};
-constexpr std::string_view Parts[] = {"leg", "top", "shade", "base", "frame", "drawer",
-                                      "door", "seat", "handle", "arm", "cover", "bulb"};
-constexpr std::string_view Rooms[] = {"kitchen", "bedroom", "lounge", "office", "garden", "hallway", "bathroom",
-                                      "dining", "study", "nursery", "patio", "conservatory", "attic", "porch",
-                                      "library", "studio", "cellar", "landing", "veranda", "playroom"};
-constexpr std::string_view Styles[] = {"oak", "steel", "modern", "pine", "walnut", "brass", "glass",
-                                       "leather", "rustic", "classic", "chrome", "linen", "velvet", "marble",
-                                       "teak", "rattan", "copper", "ceramic", "vintage", "minimalist"};
-static_assert(std::size(Rooms) == std::size(Styles), "rooms and styles alternate");
-constexpr const char* TopCategoryNames[] = {"Living Room", "Bedroom", "Kitchen", "Dining Room", "Home Office",
-                                            "Garden", "Hallway", "Bathroom", "Nursery", "Study"};
-constexpr const char* CollectionNames[] = {"Harbour", "Meadow", "Linden", "Alder", "Brook", "Heath",
-                                           "Willow", "Fern", "Cedar", "Maple", "Rowan", "Hazel"};
-
-void shapeForProductWords(seekmill::bench::CatalogueShape& s)
-{
-    s.nouns = static_cast<int>(std::size(Nouns));
-    s.componentWords = static_cast<int>(std::size(Parts));
-    s.dictionary = s.nouns + s.componentWords + static_cast<int>(std::size(Rooms) + std::size(Styles));
-}
-
-// "<name>" for the n-th use of a name list, "<name> 2" once the list has
-// gone round.
-std::string cycled(const char* const* names, std::size_t count, std::size_t n)
-{
-    std::string name = names[n % count];
-    if (n >= count)
-        name += " " + std::to_string(n / count + 1);
-    return name;
-}
-
-std::string capitalised(std::string word)
-{
-    if (!word.empty())
-        word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-    return word;
-}
-
-// Replaces the generator's numbered words and category names.
-void useProductWords(const std::string& dbPath, const seekmill::bench::CatalogueShape& s)
-{
-    dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
-    dao::Transaction transaction(db);
-    const int firstPart = s.nouns + 1;
-    const int firstDescriptive = firstPart + s.componentWords;
-    for (auto rs = db.openRecordset("tblKeyword"); !rs.eof(); rs.moveNext()) {
-        const int id = rs.field("WordID").toInt();
-        std::string_view word;
-        if (id < firstPart)
-            word = Nouns[static_cast<std::size_t>(id - 1)];
-        else if (id < firstDescriptive)
-            word = Parts[static_cast<std::size_t>(id - firstPart)];
-        else if ((id - firstDescriptive) % 2 == 0)
-            word = Rooms[static_cast<std::size_t>((id - firstDescriptive) / 2)];
-        else
-            word = Styles[static_cast<std::size_t>((id - firstDescriptive) / 2)];
-        rs.edit();
-        rs.setField("KeyWord", std::string(word));
-        rs.update();
-    }
-    std::size_t tops = 0, collections = 0;
-    for (auto rs = db.openRecordset("SELECT * FROM tblSubRange ORDER BY RangeID"); !rs.eof(); rs.moveNext()) {
-        const bool top = rs.field("ParentID").toInt() == 0;
-        rs.edit();
-        rs.setField("Description", top ? cycled(TopCategoryNames, std::size(TopCategoryNames), tops++)
-                                       : cycled(CollectionNames, std::size(CollectionNames), collections++) +
-                                             " Collection");
-        rs.update();
-    }
-    transaction.commit();
-}
-
-// Each item's name from its own words: its first style word and its noun
-// ("Oak lamp"). Items without either keep the generated name.
-std::map<int, std::string> namesFromWords(dao::Database& db)
-{
-    std::map<int, std::string> nouns, styles;
-    auto rs = db.openRecordset(
-        "SELECT tblKeywordDescribes.EntityID, tblKeyword.KeyWord, tblKeyword.Flags FROM tblKeywordDescribes "
-        "INNER JOIN tblKeyword ON tblKeywordDescribes.WordID = tblKeyword.WordID ORDER BY tblKeyword.WordID",
-        dao::RecordsetType::Snapshot);
-    for (; !rs.eof(); rs.moveNext()) {
-        const int id = rs.field("EntityID").toInt();
-        const int flags = rs.field("Flags").toInt();
-        if (flags == 2)
-            nouns.try_emplace(id, rs.field("KeyWord").toText());
-        else if (flags == 8)
-            styles.try_emplace(id, rs.field("KeyWord").toText());
-    }
-    std::map<int, std::string> out;
-    for (const auto& [id, noun] : nouns)
-        if (const auto style = styles.find(id); style != styles.end())
-            out[id] = capitalised(style->second) + " " + noun;
-    return out;
-}
 
 // Every item gets a price and a size (width, depth, height in whole
 // centimetres); about two items in three get a span of years.
@@ -184,27 +75,15 @@ void addItemDetails(const std::string& dbPath, std::uint32_t seed)
     transaction.commit();
 }
 
-// Small synthetic JPEG pictures: a few colours in the three sizes a
-// category folder holds (small, Large, extralge), encoded once.
+// The item pictures, each colour in its three sizes, drawn once.
 struct Pictures {
-    static constexpr int Colours = 8;
+    static constexpr int Colours = app::sample::ItemPictureColours;
     std::vector<std::array<std::string, 3>> bytes;
     Pictures()
     {
-        static constexpr QSize sizes[3] = {{48, 36}, {160, 120}, {320, 240}};
-        for (int c = 0; c < Colours; ++c) {
-            std::array<std::string, 3> three;
-            for (int s = 0; s < 3; ++s) {
-                QImage image(sizes[s], QImage::Format_RGB32);
-                image.fill(QColor::fromHsv(c * 360 / Colours, 160, 220));
-                // A darker band, so that the pictures are not flat.
-                for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
-                    for (int x = 0; x < image.width(); ++x)
-                        image.setPixelColor(x, y, QColor::fromHsv(c * 360 / Colours, 200, 120));
-                three[static_cast<std::size_t>(s)] = orv::image::encodeJpeg(image, 80);
-            }
-            bytes.push_back(std::move(three));
-        }
+        for (int c = 0; c < Colours; ++c)
+            bytes.push_back({app::sample::drawItemPicture(c, 0), app::sample::drawItemPicture(c, 1),
+                             app::sample::drawItemPicture(c, 2)});
     }
 };
 
@@ -212,11 +91,7 @@ constexpr const char* PictureFolders[3] = {"small", "Large", "extralge"};
 
 void writeBytes(const fs::path& file, const std::string& bytes)
 {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + file.string());
+    app::sample::writeSampleFile(file, bytes);
 }
 
 void writePictures(const Pictures& pictures, int colour, const fs::path& folder, const std::string& stem)
@@ -239,11 +114,9 @@ void writeAttachment(const fs::path& file, const std::string& title)
 // catalogue, the top categories and a share of the items, the catalogue's
 // contacts and title, and materials (colours and pictures) as the choices
 // of the generated components.
-void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::uint32_t seed, bool productWords,
-                         bool media)
+void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::uint32_t seed)
 {
     dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
-    const std::map<int, std::string> names = productWords ? namesFromWords(db) : std::map<int, std::string>{};
     std::mt19937 rng(seed ^ 0xc0de);
     std::uniform_int_distribution<int> share(0, 99), colour(0, 255);
     const Pictures pictures;
@@ -405,10 +278,7 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
         }
     }
 
-    // Items; with media, the first plain item becomes a film (its file in
-    // its category's folder) and the next one gets a sound among its
-    // documents.
-    bool filmMade = !media, soundMade = !media;
+    // Items.
     int notes = 0;
     auto items = db.openRecordset("SELECT * FROM tblProduct ORDER BY ProductID");
     for (; !items.eof(); items.moveNext()) {
@@ -418,21 +288,10 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
         int kind = items.field("Kind").toInt();
         if (kind == 0)
             kind = share(rng) < 5 ? 100 : 2;
-        bool film = false, sound = false;
-        if (kind == 2 && !filmMade) {
-            film = filmMade = true;
-            kind = 3000;
-        } else if (kind == 2 && !soundMade) {
-            sound = soundMade = true;
-        }
         items.edit();
         items.setField("DbName", stem);
         items.setField("Kind", kind);
-        const auto named = names.find(id);
-        std::string itemName = (kind == 100 ? "Sample " : "Item ") + std::to_string(id);
-        if (kind != 100 && named != names.end())
-            itemName = named->second;
-        items.setField("ShortDescription", film ? "Film: " + itemName : itemName);
+        items.setField("ShortDescription", (kind == 100 ? "Sample " : "Item ") + std::to_string(id));
         items.update();
         if (kind == 100) {
             orv::testing::addRow(db, "tblOptions", {{"ProductID", id}, {"ComponentID", 0}, {"ChoiceID", material(rng)},
@@ -447,20 +306,6 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
                                    {"MemoText", "Note " + std::to_string(notes) + " on item " + std::to_string(id) +
                                                     ".\r\nIt takes two lines."}});
             orv::testing::addRow(db, "tblXmemo", {{"ProductID", id}, {"MemoId", notes}});
-        }
-        if (film) {
-            const std::string name = "film" + std::to_string(id) + ".avi";
-            writeBytes(root / ("r" + std::to_string(rangeId)) / name, drawFilm(36));
-            orv::testing::addRow(db, "tblMovieFile", {{"ProductID", id}, {"FileName", name}});
-        }
-        if (sound) {
-            const int docId = ++documentFiles.count;
-            writeBytes(root / documentFiles.folder / "chime.wav", orv::testing::silentWav(8000));
-            orv::testing::addRow(db, "tblDocument", {{"DocID", docId}, {"FileName", "chime.wav"}});
-            orv::testing::addRow(db, "tblDocumentRef",
-                                 {{"DocID", docId},
-                                  {"ProductID", id},
-                                  {"DocType", static_cast<int>(attachments::docKindOf("chime.wav"))}});
         }
         if (share(rng) < 30)
             addDocument("tblDocumentRef", {{"ProductID", id}});
@@ -546,8 +391,6 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
     s.categories = std::max(4, std::min(200, shape.items / 20));
     s.dictionary = std::max(200, std::min(2000, shape.items));
     s.nouns = std::max(10, std::min(100, shape.items / 20));
-    if (shape.productWords)
-        shapeForProductWords(s);
     const std::string dbPath = paths::fromNative(out.database.string());
     // The full schema of a new catalogue, its system words and character
     // rows set aside: the generator numbers the dictionary from 1.
@@ -559,16 +402,8 @@ SampleCatalogue makeSampleCatalogue(const fs::path& folder, const SampleShape& s
                 rs.deleteRecord();
         seekmill::bench::fillCatalogue(db, s);
     }
-    if (shape.productWords)
-        useProductWords(dbPath, s);
     addItemDetails(dbPath, shape.seed);
-    addCatalogueContent(dbPath, root, shape.seed, shape.productWords, shape.media);
-    if (shape.media) {
-        writeBytes(root / "logo1.jpg", drawLogo(1));
-        writeBytes(root / "logo2.jpg", drawLogo(2));
-        writeBytes(root / "_splash.jpg", drawSplash());
-        writeBytes(root / "Documents" / "credits" / "credits.htm", creditsPage());
-    }
+    addCatalogueContent(dbPath, root, shape.seed);
     {
         dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
         // The character order the publishing side completes before every

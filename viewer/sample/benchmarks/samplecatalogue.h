@@ -1,12 +1,16 @@
 #pragma once
 
-// A sample catalogue for the viewer: the project's catalogue generator
-// fills a blank catalogue database (in real product words, if asked), which gets prices, sizes, dates, notes,
+// A generated catalogue for the viewer's search tests and benchmarks: the
+// project's catalogue generator fills a blank catalogue database directly
+// (numbered words, "noun7", with a dictionary that grows with the item
+// count, as the benchmarks need), which gets prices, sizes, dates, notes,
 // documents, downloads, contacts, pictures in three sizes, material samples
 // and component choices; then the publishing code writes what the viewer
 // reads into the folder: Contacts.htm, the list pages under Searches, the
 // search database and its category tables in FlatFileDb. Size and seed are
-// arguments; the same pair gives the same files.
+// arguments; the same pair gives the same files. The sample catalogue that
+// tools/view.sh opens is made through the authoring routines instead
+// (authoring/app/sample).
 //
 // The build sets the application state's current catalogue for its length
 // and restores it after; it is not for a program that has a catalogue open.
@@ -22,15 +26,6 @@ namespace orv::viewer::sample {
 struct SampleShape {
     int items = 2000;
     std::uint32_t seed = 20261217;
-    // Real product words: a small fixed dictionary of nouns (lamp, chair,
-    // table ...), parts, rooms and styles (oak, steel, modern ...), items
-    // named after their words ("Oak lamp") and categories after rooms and
-    // collections. Off: the generator's numbered words ("noun7"), with a
-    // dictionary that grows with the item count, as the benchmarks need.
-    bool productWords = false;
-    // The two logos, the splash picture, the credits page, one item's film
-    // and another's sound. Needs a QGuiApplication (the pictures hold text).
-    bool media = false;
 };
 
 struct SampleCatalogue {

@@ -9,9 +9,9 @@
 #include <QUrl>
 
 #include "platform/testsupport/tempdir.h"
-#include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "authoring/app/sample/samplecatalogue.h"
 
-namespace sample = orv::viewer::sample;
+namespace sample = orv::app::sample;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,7 +46,7 @@ Loaded load(const fs::path& file)
 TEST(SampleMedia, TheFilmAndTheSoundPlay)
 {
     orv::testing::TempDir dir;
-    sample::makeSampleCatalogue(dir.path(), {.items = 40, .seed = 7, .productWords = true, .media = true});
+    sample::makeSampleCatalogue(dir.path(), {.items = 40, .seed = 7});
     fs::path film;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         if (entry.path().extension() == ".avi")

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
@@ -16,10 +18,10 @@
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
-#include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "authoring/app/sample/samplecatalogue.h"
 #include "viewer/search/evaluation.h"
 
-namespace sample = orv::viewer::sample;
+namespace sample = orv::app::sample;
 namespace viewer = orv::viewer;
 
 namespace {
@@ -32,7 +34,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder = std::make_unique<orv::testing::TempDir>();
-        sample::makeSampleCatalogue(folder->path(), {.items = Items, .seed = 11, .productWords = true, .media = true});
+        sample::makeSampleCatalogue(folder->path(), {.items = Items, .seed = 11});
         catalogue.root = folder->path().string() + "/";
     }
     static void TearDownTestSuite() { folder.reset(); }
@@ -103,7 +105,7 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
     const auto categories = readTree(catalogue, *top.list);
 
     std::map<std::int32_t, int> seen;
-    int samples = 0, notes = 0, documents = 0, downloads = 0, components = 0, pictured = 0;
+    int documents = 0, downloads = 0, components = 0, pictured = 0;
     for (viewer::CCategory* c : categories) {
         if (c->ParentID == 0) {
             viewer::LoadCategoryDocuments(catalogue.root, *c);
@@ -114,15 +116,6 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
             SCOPED_TRACE(item.DbName);
             ++seen[item.ProductID];
             EXPECT_TRUE(item.hasPrice);
-            if (item.Kind == 100) {
-                ++samples;
-                continue;
-            }
-            if (item.hasMemo) {
-                viewer::LoadItemMemo(catalogue.root, item);
-                EXPECT_EQ(item.memoText.rfind("Note ", 0), 0u) << item.memoText;
-                ++notes;
-            }
             if (!item.documentPage.empty()) {
                 viewer::LoadItemDocuments(catalogue.root, item);
                 // A page, the sample's one sound, or both.
@@ -169,7 +162,7 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
     for (const auto& [id, count] : seen)
         EXPECT_EQ(count, 1) << id;
     // Each kind of content turns up in a catalogue of this size.
-    for (const int n : {samples, notes, documents, downloads, components, pictured})
+    for (const int n : {documents, downloads, components, pictured})
         EXPECT_GT(n, 0);
 }
 
@@ -179,8 +172,8 @@ TEST_F(PublishedSample, ViewerModelReadsEveryItemAndWhatItCarries)
 TEST_F(PublishedSample, FirstItemsDocumentsAndDownloadsOpen)
 {
     orv::testing::FakeXdgTools xdg;
-    xdg.setType(".htm", "text/html");
-    xdg.setDefault("text/html", "browser.desktop");
+    xdg.setType(".txt", "text/plain");
+    xdg.setDefault("text/plain", "editor.desktop");
     orv::ui::ScriptedPrompter prompter;
     orv::ui::ScopedPrompter usePrompter{prompter};
     viewer::testing::FakePanes panes;
@@ -266,8 +259,6 @@ TEST_F(PublishedSample, FirstSearchForALampFindsLamps)
     for (const search::ItemHit& hit : lamps.Items) {
         const std::string& name = names[hit.ProductID];
         SCOPED_TRACE(name);
-        if (name.rfind("Sample ", 0) == 0)
-            continue;  // a material sample carries its item's words
         EXPECT_TRUE(name.size() > 5 && name.substr(name.size() - 5) == " lamp");
         ++named;
     }
@@ -357,6 +348,63 @@ TEST_F(PublishedSample, HelpPagesBesideTheViewer)
     for (const char* page : {"index", "11600", "2001000", "2002000", "2002050", "2002060", "2002070", "2002080",
                              "2003000", "2003010"})
         EXPECT_TRUE(opens(std::string("_ovview_/") + page + ".htm")) << page;
+}
+
+}  // namespace
+
+namespace {
+
+// The rows are the authoring tool's: item file names from its counter
+// ("00_0001" on), category folders stored below the catalogue ("#\..."),
+// prices in the catalogue's first unit, each item described by its noun.
+TEST_F(PublishedSample, RowsAreStoredAsTheAuthoringToolStoresThem)
+{
+    auto db = orv::dao::Database::open(orv::paths::fromNative(folder->path().string() + "/catalogue.mdb"),
+                                       {.exclusive = false, .readOnly = true}, orv::dao::defaultConnect());
+    const auto code36 = [](int n) {
+        std::string code(4, '0');
+        for (int i = 3; i >= 0; --i, n /= 36)
+            code[std::size_t(i)] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36];
+        return code;
+    };
+    std::set<std::string> names, expected;
+    for (auto rs = db.openRecordset("SELECT DbName FROM tblProduct", orv::dao::RecordsetType::Snapshot); !rs.eof();
+         rs.moveNext())
+        names.insert(rs.field("DbName").toText());
+    for (int n = 1; n <= Items; ++n)
+        expected.insert("00_" + code36(n));
+    EXPECT_EQ(names, expected);
+
+    int locations = 0;
+    for (auto rs = db.openRecordset("SELECT Path FROM tblRangeLocation", orv::dao::RecordsetType::Snapshot); !rs.eof();
+         rs.moveNext(), ++locations)
+        EXPECT_EQ(rs.field("Path").toText().rfind("#\\", 0), 0u) << rs.field("Path").toText();
+    EXPECT_GT(locations, 0);
+
+    auto prices = db.openRecordset(
+        "SELECT COUNT(*) AS N FROM tblPoductPrice INNER JOIN tblUnitsForPriceing "
+        "ON tblPoductPrice.UnitsID = tblUnitsForPriceing.UnitsID WHERE tblUnitsForPriceing.UnitsDescription = ?",
+        {orv::dao::Value("each")}, orv::dao::RecordsetType::Snapshot);
+    EXPECT_EQ(prices.field("N").toInt(), Items);
+    auto described = db.openRecordset(
+        "SELECT COUNT(*) AS N FROM tblKeywordDescribes INNER JOIN tblKeyword "
+        "ON tblKeywordDescribes.WordID = tblKeyword.WordID WHERE tblKeyword.Flags = 2",
+        orv::dao::RecordsetType::Snapshot);
+    EXPECT_EQ(described.field("N").toInt(), Items);
+}
+
+}  // namespace
+
+namespace {
+
+// The maker replaces an earlier sample but never a folder of other files.
+TEST(SampleFolder, AFolderHoldingOtherFilesIsRefusedAndKept)
+{
+    orv::testing::TempDir dir;
+    const std::filesystem::path kept = dir.path() / "notes.txt";
+    std::ofstream(kept) << "mine";
+    EXPECT_THROW(sample::makeSampleCatalogue(dir.path(), {.items = 2, .seed = 1}), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_regular_file(kept));
 }
 
 }  // namespace

@@ -7,10 +7,22 @@
 //
 // Drawing text needs a QGuiApplication; the callers create one first.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-namespace orv::viewer::sample {
+namespace orv::app::sample {
+
+// The colours an item picture comes in.
+inline constexpr int ItemPictureColours = 8;
+// JPEG bytes of an item picture of colour `colour` (taken modulo
+// ItemPictureColours) in size 0 (small, 48x36), 1 (large, 160x120) or 2
+// (extra large, 320x240): a plain colour with a darker band.
+std::string drawItemPicture(int colour, int size);
+
+// Writes a file of the sample, creating its folder. Throws
+// std::runtime_error when it cannot be written.
+void writeSampleFile(const std::filesystem::path& file, const std::string& bytes);
 
 // JPEG bytes of logo 1 (the maker's mark, left) or 2 (the catalogue's,
 // right), 96x96.
@@ -24,4 +36,4 @@ std::string drawFilm(int frames);
 // An AVI file holding the given JPEG frames of one size, `rate` a second.
 std::string motionJpegAvi(const std::vector<std::string>& jpegFrames, int width, int height, int rate);
 
-}  // namespace orv::viewer::sample
+}  // namespace orv::app::sample

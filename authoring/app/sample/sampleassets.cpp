@@ -1,7 +1,8 @@
-#include "viewer/sample/benchmarks/sampleassets.h"
+#include "authoring/app/sample/sampleassets.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 
 #include <QColor>
@@ -13,7 +14,7 @@
 
 #include "platform/image/jpeg.h"
 
-namespace orv::viewer::sample {
+namespace orv::app::sample {
 
 namespace {
 
@@ -74,6 +75,28 @@ std::string list(const char* type, const std::string& body)
 }
 
 }  // namespace
+
+std::string drawItemPicture(int colour, int size)
+{
+    static constexpr QSize sizes[3] = {{48, 36}, {160, 120}, {320, 240}};
+    const int hue = (colour % ItemPictureColours) * 360 / ItemPictureColours;
+    QImage image(sizes[std::clamp(size, 0, 2)], QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(hue, 160, 220));
+    // A darker band, so that the pictures are not flat.
+    for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor::fromHsv(hue, 200, 120));
+    return image::encodeJpeg(image, 80);
+}
+
+void writeSampleFile(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + file.string());
+}
 
 std::string drawLogo(int which)
 {
@@ -218,4 +241,4 @@ std::string motionJpegAvi(const std::vector<std::string>& jpegFrames, int width,
     return chunk("RIFF", body);
 }
 
-}  // namespace orv::viewer::sample
+}  // namespace orv::app::sample

@@ -1,5 +1,5 @@
-// orv_make_sample <folder> [items] [seed]: writes a sample catalogue that
-// the viewer reads into <folder>, in real product words.
+// orv_make_sample <folder> [items] [seed]: makes the sample catalogue that
+// the viewer opens in <folder> (replacing what is there).
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include <QGuiApplication>
 
-#include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "authoring/app/sample/samplecatalogue.h"
 
 int main(int argc, char** argv)
 {
@@ -15,9 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder> [items] [seed]\n", argv[0]);
         return 2;
     }
-    orv::viewer::sample::SampleShape shape;
-    shape.productWords = true;
-    shape.media = true;
+    orv::app::sample::SampleShape shape;
     if (argc > 2)
         shape.items = std::atoi(argv[2]);
     if (argc > 3)
@@ -31,7 +29,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication gui(argc, argv);
     try {
-        const auto made = orv::viewer::sample::makeSampleCatalogue(argv[1], shape);
+        const auto made = orv::app::sample::makeSampleCatalogue(argv[1], shape);
         std::printf("%s\n", made.folder.string().c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
