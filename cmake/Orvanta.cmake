@@ -378,10 +378,8 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_drop_idle_moc)
 
 option(ORVANTA_UNITY "Compile each target's files in batches" ON)
 set(ORV_UNITY_PENDING
-  orv_dao orv_paths orv_cad orv_cad_ui orv_categories orv_categories_ui orv_core_ui
-  orv_items_ui orv_keywords orv_mainwindow orv_organiser_ui orv_upload_ui orv_viewer_windows
-  orv_seekmill_build_tests orv_items_window_tests orv_publishing_actions_tests
-  orv_viewer_search_tests)
+  orv_dao orv_cad orv_cad_ui orv_categories orv_categories_ui orv_items_ui orv_keywords
+  orv_mainwindow orv_organiser_ui orv_upload_ui)
 
 function(orv_apply_unity_build)
   _orv_collect_targets(${ORV_ROOT} targets)

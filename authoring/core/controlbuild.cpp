@@ -65,6 +65,14 @@ QFrame* panel(QWidget* parent, const char* name)
     return f;
 }
 
+QFrame* raisedPanel(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    return frame;
+}
+
 QLineEdit* box(QWidget* parent, const char* name, const char* tip)
 {
     return named(new QLineEdit(parent), name, tip);

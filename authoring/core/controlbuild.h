@@ -49,6 +49,8 @@ QCheckBox* check(QWidget* parent, const char* name, const char* caption, const c
 QGroupBox* group(QWidget* parent, const char* name, const char* caption = "");
 // A plain panel with a styled frame.
 QFrame* panel(QWidget* parent, const char* name);
+// An unnamed panel with a styled, raised frame.
+QFrame* raisedPanel(QWidget* parent);
 QLineEdit* box(QWidget* parent, const char* name, const char* tip = nullptr);
 QListWidget* list(QWidget* parent, const char* name, const char* tip = nullptr);
 QLabel* label(QWidget* parent, const char* name, const char* caption = "", const char* tip = nullptr);

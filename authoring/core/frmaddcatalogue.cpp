@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/databaseprobe.h"
 #include "authoring/core/errorinfo.h"
@@ -33,14 +34,6 @@ namespace {
 std::string text(const QLineEdit* box)
 {
     return box->text().toStdString();
-}
-
-QFrame* panel(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
 }
 
 QLabel* heading(QWidget* parent, const char* name, const QString& caption)
@@ -74,7 +67,7 @@ FrmAddCatalogue::FrmAddCatalogue(QWidget* owner)
     setModal(true);
     setFixedSizeTwips(*this, 4305, 4020);
 
-    auto* header = panel(this);
+    auto* header = raisedPanel(this);
     CmdExit = pictureButton(header, "CmdExit", QStyle::SP_ArrowBack, QStringLiteral("back to categories"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(4, 2, 4, 2);
@@ -101,7 +94,7 @@ FrmAddCatalogue::FrmAddCatalogue(QWidget* owner)
     nameRow->addWidget(txtDbName, 1);
     nameRow->addWidget(cmdAddCatalogue);
 
-    auto* footer = panel(this);
+    auto* footer = raisedPanel(this);
     cmdBrowse = new QPushButton(QStringLiteral("Browse for Existing o|v Hlv/Quennet Catalogue"), footer);
     cmdBrowse->setObjectName("cmdBrowse");
     cmdBrowse->setAutoDefault(false);

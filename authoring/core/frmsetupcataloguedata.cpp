@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/controlbuild.h"
 #include "authoring/core/databaselocation.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
@@ -26,14 +27,6 @@
 namespace orv::core {
 
 namespace {
-
-QFrame* panel(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
 
 QLabel* wrapped(const QString& text, QWidget* parent)
 {
@@ -60,7 +53,7 @@ FrmSetUpCatalogueData::FrmSetUpCatalogueData(QWidget* owner)
     headingFont.setPointSizeF(13.5);
     heading->setFont(headingFont);
 
-    auto* titlePanel = panel(this);
+    auto* titlePanel = raisedPanel(this);
     txtManuTitle = new QPlainTextEdit(titlePanel);
     txtManuTitle->setObjectName("txtManuTitle");
     txtManuTitle->setToolTip(QStringLiteral("type catalogue title here"));
@@ -75,7 +68,7 @@ FrmSetUpCatalogueData::FrmSetUpCatalogueData(QWidget* owner)
                                                  "less. You can change the title later on the System panel"),
                                   titlePanel));
 
-    auto* currencyPanel = panel(this);
+    auto* currencyPanel = raisedPanel(this);
     auto* lblCurrency = new QLabel(QStringLiteral("Currency Symbol"), currencyPanel);
     lblCurrency->setObjectName("lblCurrencySymbol");
     txtCurrencySymbol = new QLineEdit(currencyPanel);
@@ -91,13 +84,13 @@ FrmSetUpCatalogueData::FrmSetUpCatalogueData(QWidget* owner)
                                                     "catalogue. You can change it later in the Utilities window."),
                                      currencyPanel));
 
-    auto* helpPanel = panel(this);
+    auto* helpPanel = raisedPanel(this);
     auto* helpLines = new QVBoxLayout(helpPanel);
     helpLines->addWidget(wrapped(QStringLiteral("For detailed illustrated instructions on getting started, and for help "
                                                 "at any time on how to use the software, click the \"?\" button"),
                                  helpPanel));
 
-    auto* exitPanel = panel(this);
+    auto* exitPanel = raisedPanel(this);
     cmdExit = new QToolButton(exitPanel);
     cmdExit->setObjectName("cmdExit");
     cmdExit->setToolTip(QStringLiteral("Update"));

@@ -2,6 +2,9 @@
 
 // Shared by the sources of this folder only.
 
+#include <dirent.h>
+
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,5 +56,12 @@ bool sameNameNoCase(std::string_view a, std::string_view b);
 PathError::Kind kindOf(int err);
 
 std::string nativeJoin(const std::string& folder, std::string_view name);
+
+inline char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// Closes a folder opened with opendir (for std::unique_ptr).
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
 
 }  // namespace orv::paths::detail

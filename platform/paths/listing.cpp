@@ -13,6 +13,8 @@ namespace orv::paths {
 
 namespace {
 
+using detail::DirCloser;
+
 std::u32string folded(std::string_view utf8)
 {
     std::u32string out;
@@ -67,10 +69,6 @@ bool matchName(std::u32string_view p, std::string_view name)
         return false;
     return matchFolded(stem, n);
 }
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 }  // namespace
 

@@ -16,11 +16,12 @@ namespace orv::paths {
 
 namespace {
 
+using detail::DirCloser;
+using detail::upper;
+
 constexpr char DefaultDrive = 'Z';
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // "/a/b/" -> "/a/b"; "/" stays.
 std::string withoutTrailingSlash(std::string_view native)
@@ -34,10 +35,6 @@ bool isAscii(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 }  // namespace
 

@@ -7,11 +7,11 @@ namespace orv::paths {
 
 namespace {
 
+using detail::upper;
+
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 

@@ -34,7 +34,7 @@ namespace orv::viewer {
 namespace {
 
 constexpr int FitZoom = 5;
-constexpr int ButtonHeight = 20;
+constexpr int DocumentButtonHeight = 20;
 constexpr int BrowserTop = 28;
 
 bool isWebAddress(const QUrl& url)
@@ -144,7 +144,7 @@ QIcon cursorIcon(CZoomPane::PaneCursor which, bool framed = false)
 
 QPushButton* rowButton(QWidget* parent, const char* name, int x, int width, const QString& text)
 {
-    return narrowButton(parent, name, x, 3, width, ButtonHeight, text);
+    return narrowButton(parent, name, x, 3, width, DocumentButtonHeight, text);
 }
 
 }  // namespace
@@ -193,9 +193,9 @@ void CDocumentViewerDlg::makeControls()
         return;
     m_backButton = rowButton(this, "id1033", 3, 20, QStringLiteral("<<"));
     m_forwardButton = rowButton(this, "id1034", 23, 20, QStringLiteral(">>"));
-    m_choiceBox = placed<QComboBox>(this, "id1035", 203, 3, 270, ButtonHeight);
+    m_choiceBox = placed<QComboBox>(this, "id1035", 203, 3, 270, DocumentButtonHeight);
     m_choiceBox->setFrame(false);
-    m_returnButton = paneButton(this, "id1025", 0, 3, 120, ButtonHeight, viewerText(112));
+    m_returnButton = paneButton(this, "id1025", 0, 3, 120, DocumentButtonHeight, viewerText(112));
     m_zoomAllButton = rowButton(this, "id1058", 3, 60, viewerText(144));
     m_zoomPrevButton = rowButton(this, "id1059", 143, 60, viewerText(145));
     const QIcon icons[4] = {cursorIcon(CZoomPane::PaneCursor::ZoomIn), cursorIcon(CZoomPane::PaneCursor::ZoomOut),
@@ -204,7 +204,7 @@ void CDocumentViewerDlg::makeControls()
     const int tools[4] = {CZoomPane::ZoomInTool, CZoomPane::ZoomOutTool, CZoomPane::BandTool, CZoomPane::PanTool};
     for (int i = 0; i < 4; ++i) {
         QToolButton* b = placed<QToolButton>(this, ("id" + QByteArray::number(1060 + i)).constData(), 63 + 20 * i,
-                                             3, 20, ButtonHeight);
+                                             3, 20, DocumentButtonHeight);
         b->setIcon(icons[i]);
         b->setIconSize(QSize(12, 12));
         b->setCheckable(true);
@@ -406,14 +406,14 @@ void CDocumentViewerDlg::PlaceControls()
         return;
     const int w = width();
     const int h = height();
-    m_backButton->setGeometry(3, 3, 20, ButtonHeight);
-    m_forwardButton->setGeometry(23, 3, 20, ButtonHeight);
-    m_zoomAllButton->setGeometry(3, 3, 60, ButtonHeight);
+    m_backButton->setGeometry(3, 3, 20, DocumentButtonHeight);
+    m_forwardButton->setGeometry(23, 3, 20, DocumentButtonHeight);
+    m_zoomAllButton->setGeometry(3, 3, 60, DocumentButtonHeight);
     for (int i = 0; i < 4; ++i)
-        m_toolButtons[i]->setGeometry(63 + 20 * i, 3, 20, ButtonHeight);
-    m_zoomPrevButton->setGeometry(143, 3, 60, ButtonHeight);
-    m_choiceBox->setGeometry(std::max(w / 2 - 135, 203), 3, 270, ButtonHeight);
-    m_returnButton->setGeometry(w - 123, 3, 120, ButtonHeight);
+        m_toolButtons[i]->setGeometry(63 + 20 * i, 3, 20, DocumentButtonHeight);
+    m_zoomPrevButton->setGeometry(143, 3, 60, DocumentButtonHeight);
+    m_choiceBox->setGeometry(std::max(w / 2 - 135, 203), 3, 270, DocumentButtonHeight);
+    m_returnButton->setGeometry(w - 123, 3, 120, DocumentButtonHeight);
     if (m_browser)
         m_browser->setGeometry(0, BrowserTop, w, h - BrowserTop);
     m_zoomPane->setGeometry(0, BrowserTop, w, h - BrowserTop);

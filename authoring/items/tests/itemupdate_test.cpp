@@ -122,8 +122,9 @@ TEST_F(ItemSave, ChecksRefuseInOrder)
         EXPECT_EQ(prompter.lastMessage().text, message);
         EXPECT_EQ(prompter.lastMessage().title, "");
         EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
-        if (focus)
+        if (focus) {
             EXPECT_EQ(w.focusWidget(), focus);
+        }
         EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
         EXPECT_TRUE(w.NewRec);
     };
@@ -488,8 +489,9 @@ TEST_F(ItemSave, ExtraLargeSizes)
         const std::string source = "C:\\Chosen\\" + std::string(r.what) + ".jpg";
         jpeg(source, r.width, r.height);
         w.InBatcImport = r.batch;
-        if (r.batch)
+        if (r.batch) {
             ASSERT_EQ(w.Photrim1->LoadFromJpg(source), 0);
+        }
         w.ExtraLargeImageFromBrowse = source;
         w.SaveItemExtraLargeImage();
         EXPECT_EQ(sizeOf(target), r.want);

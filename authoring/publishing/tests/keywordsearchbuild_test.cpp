@@ -47,7 +47,7 @@ public:
     std::function<void(int)> pause;
 };
 
-class KeywordSearchBuild : public testing::PublishingTest {
+class KeywordSearchBuild : public orv::testing::PublishingTest {
 protected:
     KeywordSearchBuild()
     {

@@ -17,7 +17,7 @@ namespace {
 
 // The catalogue C:\Cat with its web page for the CD, one category "Lamps"
 // (C:\Cat\Lamps) and the release folder C:\Rel.
-class ReleaseCopy : public testing::PublishingTest {
+class ReleaseCopy : public orv::testing::PublishingTest {
 protected:
     ReleaseCopy()
     {

@@ -7,7 +7,7 @@
 #include "viewer/search/evaluation.h"
 
 using namespace orv::viewer::search;
-namespace sample = orv::viewer::sample;
+namespace viewersample = orv::viewer::sample;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,7 +33,7 @@ TEST(GeneratedCatalogue, SearchesReadTheBuildAndTheOtherByteOrder)
 {
     Folder folder;
     fs::remove_all(folder.path);
-    const auto made = sample::makeSampleCatalogue(folder.path, {200, 7});
+    const auto made = viewersample::makeSampleCatalogue(folder.path, {200, 7});
     auto db = OpenSearchDatabase(folder.path.string() + "/");
     ASSERT_TRUE(db);
 
@@ -96,7 +96,7 @@ TEST(GeneratedCatalogue, SearchesReadTheBuildAndTheOtherByteOrder)
         native.push_back(describe(o));
     }
     CloseSearchDatabase(db);
-    sample::rewriteInOtherByteOrder(made.searchDatabase);
+    viewersample::rewriteInOtherByteOrder(made.searchDatabase);
     db = OpenSearchDatabase(folder.path.string() + "/");
     ASSERT_TRUE(db);
     for (std::size_t i = 0; i < mix.size(); ++i) {
