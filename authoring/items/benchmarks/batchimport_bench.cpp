@@ -8,8 +8,9 @@
 // item number counter, the category's item count, the item and its long
 // description, in one transaction) and its three pictures: extra-large
 // (1024, quality 75), large (480, quality 50) and thumbnail (90, quality 50),
-// turned. The plain side does the same for the same files into a copy of
-// the catalogue made before the first round: it reads each file, decodes it
+// turned, after a check that no item of the category has the file's name.
+// The plain side does the same for the same files into a copy of the
+// catalogue made before the first round: it reads each file, decodes it
 // once at the smallest of the decoder's fast scales that covers 1024
 // pixels, scales each picture smoothly with Qt, turns it, encodes it and
 // writes it by rename after a sync (as our side writes), and writes the same
@@ -63,6 +64,7 @@
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/schema/blank.h"
 #include "platform/dao/database.h"
+#include "platform/dao/textcollation.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
@@ -163,6 +165,9 @@ sqlite3* openPlain(const std::string& nativeDb, const std::string& journalMode)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(nativeDb.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail("open the plain catalogue");
+    // Text columns compare by the catalogue's own collation, as in every
+    // program that opens one.
+    dao::registerTextCollation(db);
     sqlite3_exec(db, ("PRAGMA journal_mode=" + journalMode + "; PRAGMA synchronous=FULL").c_str(), nullptr, nullptr,
                  nullptr);
     return db;
@@ -202,6 +207,10 @@ struct Plain {
                           static_cast<int>(decoded.bytesPerLine()), decoded.height(), TJPF_BGRX, 0) != 0)
             return false;
 
+        // A file whose name an item of the category already has is passed
+        // over, as our side does (none is, here).
+        if (!findDuplicate.run(rangeId, name).empty())
+            return false;
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         const std::string code = readCounter.run(std::string("ProductNumber"));
         std::string next = code;
@@ -209,8 +218,11 @@ struct Plain {
         writeCounter.run(next, std::string("ProductNumber"));
         countItem.run(rangeId);
         const std::string dbName = catIdent + code;
-        addItem.run(rangeId, dbName, name.substr(0, 15), name.substr(0, 20), StoredKind);
-        const int productId = static_cast<int>(sqlite3_last_insert_rowid(db));
+        // The item's number is the next of the catalogue's counter (kept in
+        // the file beside the tables), never below the highest in use.
+        const int productId = std::stoi(nextProduct.run());
+        storeNextProduct.run(productId + 1);
+        addItem.run(productId, rangeId, dbName, name.substr(0, 15), name.substr(0, 20), StoredKind);
         addLongDescription.run(productId, name);
 
         for (const Output& o : Outputs) {
@@ -234,12 +246,22 @@ struct Plain {
         return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
+    Statement findDuplicate{db,
+                            "SELECT tblProduct.ProductID FROM tblLongDescription INNER JOIN tblProduct "
+                            "ON tblLongDescription.ProductID = tblProduct.ProductID "
+                            "WHERE tblProduct.RangeID = ?1 AND tblLongDescription.LongDescription = ?2"};
     Statement readCounter{db, "SELECT StrVal FROM tblParams WHERE Parameter = ?1"};
     Statement writeCounter{db, "UPDATE tblParams SET StrVal = ?1 WHERE Parameter = ?2"};
     Statement countItem{db, "UPDATE tblSubRange SET ProductCount = COALESCE(ProductCount, 0) + 1 WHERE RangeID = ?1"};
+    Statement nextProduct{db,
+                          "SELECT max(COALESCE((SELECT next FROM orv_counters WHERE tbl = 'tblProduct' "
+                          "AND col = 'ProductID'), 1), (SELECT COALESCE(max(ProductID), 0) + 1 FROM tblProduct))"};
+    Statement storeNextProduct{db,
+                               "INSERT INTO orv_counters (tbl, col, next) VALUES ('tblProduct', 'ProductID', ?1) "
+                               "ON CONFLICT (tbl, col) DO UPDATE SET next = excluded.next"};
     Statement addItem{db,
-                      "INSERT INTO tblProduct (RangeID, DbName, PartNo, ShortDescription, Kind, X, Y, Z, "
-                      "LocationFlag, URL) VALUES (?1, ?2, ?3, ?4, ?5, 0, 0, 0, 0, ' ')"};
+                      "INSERT INTO tblProduct (ProductID, RangeID, DbName, PartNo, ShortDescription, Kind, X, Y, Z, "
+                      "LocationFlag, URL) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, 0, 0, 0, ' ')"};
     Statement addLongDescription{db, "INSERT INTO tblLongDescription (ProductID, LongDescription) VALUES (?1, ?2)"};
 };
 
@@ -395,6 +417,7 @@ std::map<std::string, std::vector<std::string>> rowsOf(const std::string& native
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(nativeDb.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    dao::registerTextCollation(db);
     std::vector<std::string> tables;
     {
         Statement list(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
