@@ -26,6 +26,17 @@
 // the spread (lowest to highest) and the ratio of the medians:
 //
 //   build-bench/authoring/items/benchmarks/orv_batchimport_bench [rounds]
+//
+// Measured so (RelWithDebInfo, 7 rounds of 10 photographs, pinned to core 4
+// of 8, on a machine busy with other builds, load average 13): per
+// photograph the batch import took 112.8 ms (106.8-214.4) on the wall clock
+// against 100.1 ms (80.0-129.6), ratio 1.13, and 74.5 ms (72.7-146.1) of
+// processor time against 69.8 ms (62.2-74.5), ratio 1.07. Other runs of the
+// same build gave wall clock ratios from 1.12 to 1.31 (the syncs wait for a
+// shared disk) and processor ratios from 1.07 to 1.16. Our side syncs more
+// than the plain one: its large picture and thumbnail are written to the
+// catalogue's temporary folders first and copied into place by the item's
+// save.
 
 #include <benchmark/benchmark.h>
 
