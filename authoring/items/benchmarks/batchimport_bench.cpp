@@ -121,10 +121,15 @@ QImage photograph(int seed)
     return image;
 }
 
+// The run's temporary folder, removed also when the run fails.
+std::filesystem::path runFolder;
+
 [[noreturn]] void fail(const std::string& why)
 {
     std::fprintf(stderr, "%s: no figures\n", why.c_str());
-    std::exit(1);
+    if (!runFolder.empty())
+        std::filesystem::remove_all(runFolder);
+    std::_Exit(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -290,6 +295,7 @@ struct Catalogue {
     {
         char pattern[] = "/tmp/orv-batch-bench-XXXXXX";
         root = mkdtemp(pattern);
+        runFolder = root;
         // A settings file of the run's own: the drive table lives there.
         setenv("ORVANTA_SETTINGS", (root / "settings.ini").c_str(), 1);
         paths::setDriveRoot('C', root.string());
