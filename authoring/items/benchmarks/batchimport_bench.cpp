@@ -32,11 +32,11 @@
 // photograph the batch import took 112.8 ms (106.8-214.4) on the wall clock
 // against 100.1 ms (80.0-129.6), ratio 1.13, and 74.5 ms (72.7-146.1) of
 // processor time against 69.8 ms (62.2-74.5), ratio 1.07. Other runs of the
-// same build gave wall clock ratios from 1.12 to 1.31 (the syncs wait for a
+// same build gave wall clock ratios from 1.12 to 1.40 (the syncs wait for a
 // shared disk) and processor ratios from 1.07 to 1.16. Our side syncs more
-// than the plain one: its large picture and thumbnail are written to the
-// catalogue's temporary folders first and copied into place by the item's
-// save.
+// than the plain one: its large picture and thumbnail are written, synced,
+// to the catalogue's temporary folders first and copied into place by the
+// item's save, and the database layer syncs more per item.
 
 #include <benchmark/benchmark.h>
 
