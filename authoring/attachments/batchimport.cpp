@@ -1,5 +1,7 @@
 #include "authoring/attachments/batchimport.h"
 
+#include <algorithm>
+
 #include <QString>
 
 #include "authoring/categories/currentrange.h"
@@ -74,6 +76,13 @@ bool readStep(BatchImportHost& editor, const Run& run, int index)
             return false;
         }
         photrim.SetRotation(editor.batchFileTag(index));
+        // The extra-large picture, the largest, is saved last: announced, so
+        // that one decoding serves all the pictures of the file.
+        const core::ImageSettings& s = core::imageSettings();
+        if (s.ExtraLargeJpgX > 0)
+            photrim.expectSaves(std::max(s.ExtraLargeJpgX, s.ExtraLargeJpgY));
+        else if (photrim.GetRotations() != 0)
+            photrim.expectSaves(std::max(photrim.GetOrigX(), photrim.GetOrigY()));
         return true;
     } catch (const std::exception&) {
         writeLine(editor, " Read Failed");

@@ -27,18 +27,25 @@ const unsigned char* bytesOf(std::string_view bytes)
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
+// The header of `bytes` read by `tj`; false when they do not begin a JPEG
+// stream.
+bool readHeader(tjhandle tj, std::string_view bytes, int& width, int& height)
+{
+    int subsampling = 0;
+    int colourspace = 0;
+    if (!tj || bytes.empty() ||
+        tjDecompressHeader3(tj, bytesOf(bytes), static_cast<unsigned long>(bytes.size()), &width, &height,
+                            &subsampling, &colourspace) != 0)
+        return false;
+    return width > 0 && height > 0;
+}
+
 }  // namespace
 
 bool jpegSize(std::string_view bytes, int& width, int& height)
 {
     const Handle tj(tjInitDecompress());
-    int subsampling = 0;
-    int colourspace = 0;
-    if (!tj || bytes.empty() ||
-        tjDecompressHeader3(tj.get(), bytesOf(bytes), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colourspace) != 0)
-        return false;
-    return width > 0 && height > 0;
+    return readHeader(tj.get(), bytes, width, height);
 }
 
 QImage decodeJpeg(std::string_view bytes)
@@ -55,9 +62,11 @@ bool decodeJpegInto(std::string_view bytes, QImage& image)
 
 bool decodeJpegScaled(std::string_view bytes, QSize minimum, QImage& image)
 {
+    // One handle reads the header and decodes.
+    const Handle tj(tjInitDecompress());
     int width = 0;
     int height = 0;
-    if (!jpegSize(bytes, width, height)) {
+    if (!readHeader(tj.get(), bytes, width, height)) {
         image = QImage();
         return false;
     }
@@ -86,8 +95,7 @@ bool decodeJpegScaled(std::string_view bytes, QSize minimum, QImage& image)
         image = QImage(width, height, QImage::Format_RGB32);
     // A warning also makes the call fail (-1), so a truncated stream is
     // refused rather than held with a grey tail.
-    const Handle tj(tjInitDecompress());
-    if (image.isNull() || !tj ||
+    if (image.isNull() ||
         tjDecompress2(tj.get(), bytesOf(bytes), static_cast<unsigned long>(bytes.size()), image.bits(), width,
                       static_cast<int>(image.bytesPerLine()), height, Rgb32Format, 0) != 0) {
         image = QImage();

@@ -109,6 +109,7 @@ int Photrim::LoadFromJpg(std::string_view path)
     stored_ = QSize();
     decoded_ = QImage();
     reduction_ = QImage();
+    expected_ = 0;
     code_ = 0;
     int result = Ok;
     try {
@@ -159,8 +160,29 @@ void Photrim::ClearImage()
     stored_ = QSize();
     decoded_ = QImage();
     reduction_ = QImage();
+    expected_ = 0;
     code_ = 0;
     imageChanged();
+}
+
+void Photrim::expectSaves(std::int32_t size)
+{
+    expected_ = std::max<std::int32_t>(size, 0);
+}
+
+bool Photrim::decodeFor(QSize size) const
+{
+    QSize minimum = size;
+    const std::int32_t longer = std::max(stored_.width(), stored_.height());
+    if (expected_ > 0 && longer > 0) {
+        // The unturned size of a save of expected_ (the turn swaps sides,
+        // not the longer one).
+        const double scale = std::min(1.0, static_cast<double>(expected_) / longer);
+        minimum = minimum.expandedTo(QSize(static_cast<int>(std::lround(stored_.width() * scale)),
+                                           static_cast<int>(std::lround(stored_.height() * scale))));
+    }
+    // The memory of the decoding before is reused for one of the same size.
+    return decodeJpegScaled(stream_, minimum, decoded_);
 }
 
 QImage Photrim::reducedTo(QSize size)
@@ -168,11 +190,8 @@ QImage Photrim::reducedTo(QSize size)
     const auto covers = [&size](const QImage& image) {
         return !image.isNull() && image.width() >= size.width() && image.height() >= size.height();
     };
-    if (!covers(decoded_)) {
-        // The memory of the decoding before is reused for one of the same size.
-        if (!decodeJpegScaled(stream_, size, decoded_))
-            return {};
-    }
+    if (!covers(decoded_) && !decodeFor(size))
+        return {};
     const QImage& source = covers(reduction_) && reduction_.width() < decoded_.width() ? reduction_ : decoded_;
     if (source.size() == size)
         return source;
@@ -224,7 +243,7 @@ QImage Photrim::displayImage(QSize bound) const
     const QSize unturned = quarterTurn() ? shown.transposed() : shown;
     // The decoding is kept: a turn shown next, and the saves, start from it.
     if (decoded_.width() < unturned.width() || decoded_.height() < unturned.height())
-        decodeJpegScaled(stream_, unturned, decoded_);
+        decodeFor(unturned);
     const QImage source = decoded_;
     if (source.isNull())
         return {};

@@ -30,8 +30,8 @@ namespace orv::image {
 //      turn and every save work from it, so several saves of one load each
 //      see the same picture. It is held as its JPEG stream and decoded for a
 //      save at the smallest of the decoder's fast scales (1/8, 1/4, 1/2, 1)
-//      that still covers the output; larger decodings are kept for later
-//      saves.
+//      that still covers the output (and the saves announced by
+//      expectSaves); larger decodings are kept for later saves.
 //  (3) GetOrigX/GetOrigY and the display report the picture after the turn.
 //  (4) A save replaces its file only by renaming a complete temporary file
 //      beside it: a failed save leaves an older file as it was.
@@ -63,6 +63,12 @@ public:
     // alike), smoothly scaled, at the JPEG quality (clamped to 1-100).
     int SaveToJpg(int quality, std::int32_t size, std::string_view path);
     void ClearImage();
+    // Saves of up to `size` pixels on the longer side will follow this load
+    // (a batch makes its largest output last): the first decoding covers that
+    // size too, so one decoding serves every save and the display of the
+    // load. Until the next load or ClearImage; sizes above the stored one
+    // count as the stored size.
+    void expectSaves(std::int32_t size);
 
     bool holdsImage() const { return !stream_.empty(); }
     // The held picture turned as it is saved, scaled down (never up) to fit
@@ -77,6 +83,8 @@ private:
     bool quarterTurn() const { return (code_ & 12) == 4 || (code_ & 12) == 8; }
     // The held picture scaled to `size` before any turn.
     QImage reducedTo(QSize size);
+    // Decodes the held stream to cover `size` and the expected saves.
+    bool decodeFor(QSize size) const;
 
     std::string stream_;  // the loaded JPEG stream
     QSize stored_;        // its size as stored
@@ -86,6 +94,7 @@ private:
     // The last reduction a save made, unturned: smaller outputs of one load
     // are derived from it.
     QImage reduction_;
+    std::int32_t expected_ = 0;  // expectSaves; 0 none
     int code_ = 0;
 };
 

@@ -7,14 +7,22 @@
 // Photrim's saves). Two pictures: a camera-like one (detail and noise) and a
 // smooth one (gradients only).
 //
-// Both sides run interleaved in one process, round by round; each round
-// times one job of each side. The program checks that both sides wrote
-// every output at the expected size before it prints, per picture, the
-// median time of each side over the rounds, their spread (lowest to
-// highest) and the ratio of the medians. Figures depend on the machine and
-// its load; run it on a quiet one:
+// Both sides run interleaved in one process, round by round (which side goes
+// first alternates), the process pinned to one core. The program checks
+// that both sides wrote every output at the expected size before it prints,
+// per picture, the median time of each side over the rounds on the wall
+// clock (the syncs of the writes included) and on the processor, their
+// spread (lowest to highest) and the ratio of the medians:
 //
 //   build-bench/platform/image/benchmarks/orv_image_bench [rounds]
+//
+// Measured so (RelWithDebInfo, 15 rounds, pinned to core 4 of 8, on a
+// machine busy with other builds, load average 13.6), Photrim beside plain
+// TurboJPEG: camera-like 55.0 ms (50.9-59.7) against 61.5 ms (56.9-68.7) of
+// processor time, ratio 0.89, wall clock 0.72; smooth 18.8 ms (17.0-25.1)
+// against 24.5 ms (21.4-27.0), ratio 0.77, wall clock 0.45. The wall clock
+// spread is wide there (the syncs wait for a shared disk); the processor
+// times are the steadier figures.
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +34,10 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <turbojpeg.h>
 
@@ -82,13 +92,22 @@ QImage smooth()
     return image;
 }
 
+// Milliseconds of a job: on the wall clock (the syncs of the writes
+// included) and on the processor (the time the process ran, which a busy
+// machine disturbs far less; the whole process, as Qt may scale on
+// helper threads).
+struct Times {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
 struct Picture {
     const char* name;
     std::string source;  // Windows form
     std::string photrimFolder;
     std::string plainFolder;
-    std::vector<double> photrimMs;
-    std::vector<double> plainMs;
+    Times photrim;
+    Times plain;
 };
 
 int photrimJob(const Picture& p)
@@ -132,11 +151,46 @@ int plainJob(const Picture& p, tjhandle decompress, tjhandle compress)
     return 0;
 }
 
-double millisecondsOf(const std::function<int()>& job, bool& failed)
+double cpuMilliseconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void measure(const std::function<int()>& job, Times& times, bool& failed)
+{
+    const double cpuStart = cpuMilliseconds();
     const auto start = Clock::now();
     failed = job() != 0 || failed;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    times.wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.cpu.push_back(cpuMilliseconds() - cpuStart);
+}
+
+// The single core the run is held to: the first of those it may use (pin
+// the program to a quiet one with taskset); -1 when that fails.
+int pinToOneCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return -1;
+    for (int core = 0; core < CPU_SETSIZE; ++core) {
+        if (!CPU_ISSET(core, &allowed))
+            continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        return sched_setaffinity(0, sizeof one, &one) == 0 ? core : -1;
+    }
+    return -1;
+}
+
+void printLoad(const char* when)
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
 double median(std::vector<double> v)
@@ -165,6 +219,8 @@ bool outputsLanded(const Picture& p)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 15;
+    const int core = pinToOneCore();
+    printLoad("at the start");
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("orv-image-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "photrim");
@@ -195,11 +251,11 @@ int main(int argc, char** argv)
             auto photrim = [&] { return photrimJob(p); };
             auto plain = [&] { return plainJob(p, decompress, compress); };
             if (r % 2 == 0) {
-                p.photrimMs.push_back(millisecondsOf(photrim, failed));
-                p.plainMs.push_back(millisecondsOf(plain, failed));
+                measure(photrim, p.photrim, failed);
+                measure(plain, p.plain, failed);
             } else {
-                p.plainMs.push_back(millisecondsOf(plain, failed));
-                p.photrimMs.push_back(millisecondsOf(photrim, failed));
+                measure(plain, p.plain, failed);
+                measure(photrim, p.photrim, failed);
             }
             benchmark::ClobberMemory();
         }
@@ -212,13 +268,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a job failed or its outputs are wrong: no figures\n");
         return 1;
     }
-    std::printf("%d interleaved rounds per picture, %ld cores online\n", rounds, ::sysconf(_SC_NPROCESSORS_ONLN));
+    printLoad("at the end");
+    std::printf("%d interleaved rounds per picture, pinned to core %d (%ld cores online); "
+                "median ms (lowest-highest)\n",
+                rounds, core, ::sysconf(_SC_NPROCESSORS_ONLN));
     for (const Picture& p : pictures) {
-        const auto [pMin, pMax] = std::minmax_element(p.photrimMs.begin(), p.photrimMs.end());
-        const auto [aMin, aMax] = std::minmax_element(p.plainMs.begin(), p.plainMs.end());
-        std::printf("%-12s Photrim %7.1f ms (%.1f-%.1f)  plain TurboJPEG %7.1f ms (%.1f-%.1f)  ratio %.2f\n", p.name,
-                    median(p.photrimMs), *pMin, *pMax, median(p.plainMs), *aMin, *aMax,
-                    median(p.photrimMs) / median(p.plainMs));
+        const auto line = [&p](const char* clock, const std::vector<double>& ours, const std::vector<double>& plain) {
+            const auto [oMin, oMax] = std::minmax_element(ours.begin(), ours.end());
+            const auto [aMin, aMax] = std::minmax_element(plain.begin(), plain.end());
+            std::printf("%-12s %-4s Photrim %6.1f (%.1f-%.1f)  plain TurboJPEG %6.1f (%.1f-%.1f)  ratio %.2f\n", p.name,
+                        clock, median(ours), *oMin, *oMax, median(plain), *aMin, *aMax, median(ours) / median(plain));
+        };
+        line("wall", p.photrim.wall, p.plain.wall);
+        line("cpu", p.photrim.cpu, p.plain.cpu);
     }
     return 0;
 }

@@ -154,6 +154,32 @@ TEST_F(PhotrimTest, SavedSizes)
     EXPECT_EQ(photrim.SaveToJpg(75, 0, path("zero.jpg")), Photrim::BadSize);
 }
 
+// Announced saves change what is decoded, never what is written: a turned
+// picture saved small first and large last keeps its sizes and corners,
+// also when more than the stored size is announced; the next load forgets
+// the announcement.
+TEST_F(PhotrimTest, ExpectedSavesKeepTheOutputs)
+{
+    const std::string source = file("in.jpg", quartersJpeg(1600, 1200));
+    for (const int expected : {1024, 5000}) {
+        SCOPED_TRACE(expected);
+        ASSERT_EQ(photrim.LoadFromJpg(source), 0);
+        photrim.SetRotation(8);
+        photrim.expectSaves(expected);
+        EXPECT_EQ(cornerColours(photrim.displayImage(QSize(40, 40))), "BRYG");
+        for (const auto& [size, want] : {std::pair{90, QSize(68, 90)}, {480, QSize(360, 480)}, {1024, QSize(768, 1024)}}) {
+            SCOPED_TRACE(size);
+            ASSERT_EQ(photrim.SaveToJpg(75, size, path("out.jpg")), 0);
+            const QImage out = saved("out.jpg");
+            EXPECT_EQ(out.size(), want);
+            EXPECT_EQ(cornerColours(out), "BRYG");
+        }
+    }
+    ASSERT_EQ(photrim.LoadFromJpg(source), 0);
+    ASSERT_EQ(photrim.SaveToJpg(75, 200, path("out.jpg")), 0);
+    EXPECT_EQ(saved("out.jpg").size(), QSize(200, 150));
+}
+
 // A reduction averages: a smooth gradient stays the same gradient at a
 // fraction of its size (within the coder's error).
 TEST_F(PhotrimTest, ReductionKeepsAGradient)
