@@ -5,6 +5,7 @@
 
 #include "authoring/core/frmmodifydatabase.h"
 #include "authoring/schema/tables.h"
+#include "platform/testsupport/readable.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -164,7 +165,17 @@ TEST_F(WideFileNamesTest, WindowRebuildsAndClosesItselfOrReportsTheFailure)
         EXPECT_EQ(window.windowTitle(), "Modifying Database");
         EXPECT_EQ(window.Label1->text(), "Updating the database. Please Wait.");
         window.theDb = dao::Database::open(path, false, true, dao::defaultConnect());
+        // The window stays up, readable and within the screen, while the
+        // failure is reported.
+        bool lookedAt = false;
+        prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+            lookedAt = window.isVisible();
+            orv::testing::expectReadable(window, "reporting a failed rebuild");
+            orv::testing::expectReachable(window, "reporting a failed rebuild");
+        });
         window.exec();
+        prompter.onCall({});
+        EXPECT_TRUE(lookedAt);
         EXPECT_FALSE(window.succeeded());
         EXPECT_FALSE(window.isVisible());
         ASSERT_EQ(prompter.messages().size(), 1u);
