@@ -254,6 +254,7 @@ const char* const ReadSelects[] = {"SELECT WordID, KeyWord, Flags, WordNum FROM 
 
 void BM_Reads(benchmark::State& state)
 {
+    const auto type = static_cast<RecordsetType>(state.range(0));
     Pair p(ReadRows);
     sqlite3* raw = rawOpen(p.rawDir.native());
     Tally layerTally, rawTally;
@@ -264,7 +265,7 @@ void BM_Reads(benchmark::State& state)
                 Tally t;
                 const auto t0 = Clock::now();
                 for (const char* sql : ReadSelects) {
-                    Recordset rs = p.db.openRecordset(sql);
+                    Recordset rs = p.db.openRecordset(sql, type);
                     const bool wide = rs.fieldNames().size() == 4;
                     for (; !rs.eof(); rs.moveNext()) {
                         ++t.rows;
@@ -308,9 +309,15 @@ void BM_Reads(benchmark::State& state)
     }
     sqlite3_close(raw);
     mustMatch("reads", layerTally, rawTally);
-    report(state, "whole-table reads (2 SELECTs)", layer, rawTimes, 1.5);
+    report(state, type == RecordsetType::ForwardOnly ? "whole-table reads, forward-only" : "whole-table reads, dynaset",
+           layer, rawTimes, 1.5);
 }
-BENCHMARK(BM_Reads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reads)
+    ->Arg(static_cast<int>(RecordsetType::Dynaset))
+    ->Arg(static_cast<int>(RecordsetType::ForwardOnly))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- 10,000 AddNew/Update in one transaction
 
