@@ -42,7 +42,7 @@ void BoundRecordset::moveLast()
 void BoundRecordset::refresh()
 {
     if (rs_.isOpen() && !rs_.eof() && !rs_.bof()) {
-        FieldReader row(rs_, positions_);
+        FieldReader row(rs_, positions_, values_);
         exchange(&row);
     } else {
         exchange(nullptr);

@@ -79,17 +79,27 @@ inline constexpr std::string_view ProductsByProductId = "SELECT * FROM tblProduc
 // order every time.
 class FieldReader {
 public:
-    FieldReader(const dao::Recordset& rs, std::vector<int>& positions) : rs_(rs), positions_(positions) {}
+    // `positions` as the last row of the open left them (empty on its first
+    // row); `values` is room for a row's values.
+    FieldReader(const dao::Recordset& rs, std::vector<int>& positions, std::vector<dao::Value>& values)
+        : rs_(rs), positions_(positions), values_(values), known_(!positions.empty())
+    {
+        if (known_)
+            rs_.fieldsAt(positions_, values_);  // the whole row at once
+    }
     dao::Value value(std::string_view column)
     {
-        if (next_ == positions_.size())
-            positions_.push_back(rs_.fieldIndex(column));
+        if (known_)
+            return std::move(values_[next_++]);
+        positions_.push_back(rs_.fieldIndex(column));
         return rs_.fieldAt(positions_[next_++]);
     }
 
 private:
     const dao::Recordset& rs_;
     std::vector<int>& positions_;
+    std::vector<dao::Value>& values_;
+    bool known_;
     std::size_t next_ = 0;
 };
 
@@ -141,6 +151,7 @@ private:
     dao::RecordsetType defaultType_;
     dao::Recordset rs_;
     std::vector<int> positions_;  // of the bound columns, in the order the row reads them
+    std::vector<dao::Value> values_;
 };
 
 // A recordset class over a row struct whose members it binds; Row::read

@@ -427,9 +427,18 @@ int Recordset::recordCount() const
     return static_cast<int>(m.rows.size());
 }
 
+// The position tests read the recordset's own state only (a recordset is
+// used from one thread at a time), so they take no lock: a read loop tests
+// eof once per row.
+#define ORV_UNLOCKED_IMPL   \
+    if (!impl_)             \
+        closedObject();     \
+    impl_->checkOpen();     \
+    const Impl& m = *impl_
+
 bool Recordset::eof() const
 {
-    ORV_LOCKED_IMPL;
+    ORV_UNLOCKED_IMPL;
     if (m.streaming)
         return !m.cursor;
     return m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
@@ -437,7 +446,7 @@ bool Recordset::eof() const
 
 bool Recordset::bof() const
 {
-    ORV_LOCKED_IMPL;
+    ORV_UNLOCKED_IMPL;
     if (m.streaming)
         return m.streamed == 0;
     return m.pos < 0 || m.rows.empty();
@@ -810,6 +819,17 @@ void Recordset::setField(std::string_view name, const Value& value)
             m.buffer[j] = m.buffer[static_cast<std::size_t>(i)];
             m.dirty[j] = true;
         }
+}
+
+void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& out) const
+{
+    ORV_LOCKED_IMPL;
+    for (int index : positions)
+        if (index < 0 || index >= static_cast<int>(m.fields.size()))
+            throw Error(errc::ItemNotFound, "Item not found in this collection.");
+    out.resize(positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        out[k] = m.fieldValue(positions[k]);
 }
 
 std::vector<std::string> Recordset::fieldNames() const

@@ -121,6 +121,9 @@ public:
     // 3265 for a position out of range.
     int fieldIndex(std::string_view name) const;
     Value fieldAt(int index) const;
+    // The fields at `positions` of the current row into `out` (resized to
+    // match), as fieldAt reads each: a whole row in one call.
+    void fieldsAt(const std::vector<int>& positions, std::vector<Value>& out) const;
 
     // Positions: a bookmark of the current row and a return to it; the
     // position of the row last added or stored.

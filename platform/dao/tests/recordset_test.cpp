@@ -330,8 +330,12 @@ TEST_F(RecordsetTest, ForwardOnlyReadsOnceForwardAndRefusesEverythingElse)
     const int word = rs.fieldIndex("keyword");
     EXPECT_EQ(rs.fieldAt(word).toText(), "w3");
     EXPECT_EQ(rs.field("WordID").toInt(), 3);
+    std::vector<Value> row;
+    rs.fieldsAt({word, rs.fieldIndex("WordID")}, row);
+    EXPECT_EQ(row, (std::vector<Value>{Value("w3"), Value(3)}));
     EXPECT_EQ(errorOf([&] { rs.fieldIndex("Nothing"); }), errc::ItemNotFound);
     EXPECT_EQ(errorOf([&] { rs.fieldAt(99); }), errc::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs.fieldsAt({word, -1}, row); }), errc::ItemNotFound);
     struct Refused {
         const char* what;
         std::function<void()> call;
