@@ -55,7 +55,7 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
     for (CategoryRecord& category : work.categories) {
         rsKeywordRange rows(db);
         try {
-            rows.open(query::KeywordRange, {category.RangeID});
+            rows.openForwardOnly(query::KeywordRange, {category.RangeID});
         } catch (const dao::Error&) {
             report.ReportError("Failed to open tblKeywordRange");
             return false;
@@ -176,7 +176,7 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
 {
     rsComponentRange rows(db);
     try {
-        rows.open(query::ComponentRange);
+        rows.openForwardOnly(query::ComponentRange);
     } catch (const dao::Error&) {
         report.ReportError("Failed to open tblComponentRange");
         return false;
@@ -239,7 +239,7 @@ bool loadComponentDescriptions(dao::Database& db, BuildWork& work, BuildReport& 
 {
     rsRangeCompStyle rows(db);
     try {
-        rows.open(query::RangeCompStyle);
+        rows.openForwardOnly(query::RangeCompStyle);
     } catch (const dao::Error&) {
         report.ReportError("Failed to open tblRangeCompStyle");
         return false;

@@ -20,10 +20,19 @@ namespace orv::seekmill {
 
 void SortedWordSets::add(std::int32_t key, std::uint8_t flag, std::int32_t value)
 {
-    auto [it, created] = nodes_.try_emplace(key);
-    if (created)
-        it->second.flag = flag;
-    std::vector<std::int32_t>& values = it->second.values;
+    Node*& node = byKey_[key];
+    if (node == nullptr) {
+        try {
+            auto [it, created] = nodes_.try_emplace(key);
+            if (created)
+                it->second.flag = flag;
+            node = &it->second;
+        } catch (...) {
+            byKey_.erase(key);
+            throw;
+        }
+    }
+    std::vector<std::int32_t>& values = node->values;
     const auto at = std::lower_bound(values.begin(), values.end(), value);
     if (at == values.end() || *at != value)
         values.insert(at, value);
@@ -150,24 +159,41 @@ public:
         if (loaded_)
             return;
         Recordset rs(db);
-        rs.open(query);
+        rs.openForwardOnly(query);
         for (; !rs.isEOF(); rs.moveNext())
             rows_.push_back(copy(rs));
         loaded_ = true;
+        indexed_ = false;
+        runs_.clear();
     }
     bool loaded() const { return loaded_; }
-    // The rows whose item key is `item`.
+    // The rows whose item key is `item` (`key` gives a row's; the same
+    // function every call).
     template <class Key>
-    std::span<const Row> of(std::int32_t item, Key key) const
+    std::span<const Row> of(std::int32_t item, Key key)
     {
-        const auto lo = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return key(r) < item; });
-        const auto hi = std::partition_point(lo, rows_.end(), [&](const Row& r) { return key(r) <= item; });
-        return {lo, hi};
+        if (!indexed_) {
+            // Where each item's run of rows starts and ends, found once.
+            for (std::size_t i = 0; i < rows_.size();) {
+                std::size_t j = i + 1;
+                while (j < rows_.size() && key(rows_[j]) == key(rows_[i]))
+                    ++j;
+                runs_.try_emplace(key(rows_[i]), i, j);
+                i = j;
+            }
+            indexed_ = true;
+        }
+        const auto it = runs_.find(item);
+        if (it == runs_.end())
+            return {};
+        return std::span<const Row>(rows_.data() + it->second.first, rows_.data() + it->second.second);
     }
 
 private:
     bool loaded_ = false;
+    bool indexed_ = false;
     std::vector<Row> rows_;
+    std::unordered_map<std::int32_t, std::pair<std::size_t, std::size_t>> runs_;
 };
 
 // The records of each search table, gathered in memory and appended to its
@@ -194,25 +220,32 @@ public:
             std::fclose(f);
             it = tables_.emplace(key, Table{path.string(), {}}).first;
         }
-        return &it->second.waiting;
+        Table& t = it->second;
+        if (!t.touched) {
+            t.touched = true;
+            t.sizeAtTouch = t.waiting.size();
+            touched_.push_back(&t);
+        }
+        return &t.waiting;
     }
 
     // After an item: writes the chunks that are full, and the largest ones
-    // while too much waits. False when a write failed.
+    // while too much waits. False when a write failed. Only the tables the
+    // item added to are looked at.
     bool settle()
     {
-        std::size_t waiting = 0;
         bool ok = true;
-        for (auto& [key, t] : tables_) {
-            if (t.waiting.size() >= ChunkBytes)
-                ok = append(t) && ok;
-            waiting += t.waiting.size();
+        for (Table* t : touched_) {
+            t->touched = false;
+            waiting_ += t->waiting.size() - t->sizeAtTouch;
+            if (t->waiting.size() >= ChunkBytes)
+                ok = append(*t) && ok;
         }
-        while (ok && waiting > MaxWaiting) {
+        touched_.clear();
+        while (ok && waiting_ > MaxWaiting) {
             auto largest = std::max_element(tables_.begin(), tables_.end(), [](const auto& a, const auto& b) {
                 return a.second.waiting.size() < b.second.waiting.size();
             });
-            waiting -= largest->second.waiting.size();
             ok = append(largest->second);
         }
         return ok;
@@ -224,6 +257,9 @@ public:
         bool ok = true;
         for (auto& [key, t] : tables_)
             ok = append(t) && ok;
+        for (Table* t : touched_)
+            t->touched = false;
+        touched_.clear();
         return ok;
     }
 
@@ -231,11 +267,14 @@ private:
     struct Table {
         std::string path;
         std::string waiting;
+        bool touched = false;     // added to since the last settle
+        std::size_t sizeAtTouch = 0;
     };
-    static bool append(Table& t)
+    bool append(Table& t)
     {
         if (t.waiting.empty())
             return true;
+        waiting_ -= std::min(waiting_, t.waiting.size());
         std::FILE* f = std::fopen(t.path.c_str(), "ab");
         if (f == nullptr)
             return false;
@@ -245,6 +284,8 @@ private:
         return written && closed;
     }
     std::unordered_map<std::int32_t, Table> tables_;
+    std::vector<Table*> touched_;  // tables added to since the last settle
+    std::size_t waiting_ = 0;      // bytes waiting in all, as of the last settle
 };
 
 struct Noun {
@@ -641,17 +682,16 @@ void ItemPass::writeNounGroup(std::int32_t noun, std::span<const std::int32_t> o
 
 void ItemPass::run()
 {
+    // The items are read once, forward only; the database counts them.
     rsProducts items(db_);
+    int n = 0;
     try {
-        items.open(query::ProductsByPartNo);
+        dao::Recordset count = db_.openRecordset(query::ProductCount, dao::RecordsetType::ForwardOnly);
+        n = count.fieldAt(0).toInt();
+        items.openForwardOnly(query::ProductsByPartNo);
     } catch (const dao::Error&) {
         fail("Failed to open tblProduct");
     }
-    if (!items.isEOF()) {
-        items.moveLast();
-        items.moveFirst();
-    }
-    const int n = items.recordCount();
     if (n == 0)
         fail("No Items Defined");
     report_.ReportCountOne(n);

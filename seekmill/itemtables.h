@@ -45,16 +45,28 @@ public:
         std::vector<std::int32_t> values;
     };
 
+    SortedWordSets() = default;
+    // Moved, never copied (the index points into the map).
+    SortedWordSets(SortedWordSets&&) = default;
+    SortedWordSets& operator=(SortedWordSets&&) = default;
+    SortedWordSets(const SortedWordSets&) = delete;
+    SortedWordSets& operator=(const SortedWordSets&) = delete;
+
     // Adds the value to the key's node, creating the node with `flag` when the
     // key has none. Throws std::bad_alloc.
     void add(std::int32_t key, std::uint8_t flag, std::int32_t value);
     bool empty() const { return nodes_.empty(); }
     std::size_t pairCount() const;
     const std::map<std::int32_t, Node>& nodes() const { return nodes_; }
-    void clear() { nodes_.clear(); }
+    void clear()
+    {
+        nodes_.clear();
+        byKey_.clear();
+    }
 
 private:
     std::map<std::int32_t, Node> nodes_;
+    std::unordered_map<std::int32_t, Node*> byKey_;  // the nodes found without a walk down the map
 };
 
 // One search table of the build.

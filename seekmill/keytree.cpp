@@ -15,13 +15,58 @@ std::uint64_t pairKey(std::int32_t key1, std::int32_t key2)
     return (std::uint64_t(std::uint32_t(key1)) << 32) | std::uint32_t(key2);
 }
 
+// Sorts triples ascending as signed (key1, key2, key3): a least-significant
+// digit radix sort over 16-bit digits of the keys with their sign bits
+// flipped (so unsigned order is signed order), which skips a digit all
+// triples share (the high halves of small numbers). `scratch` is room of
+// the same size.
+void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
+{
+    if (v.size() < 256) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    scratch.resize(v.size());
+    constexpr std::uint32_t Flip = 0x80000000u;
+    const auto digit = [](const KeyTriple& t, int d) -> std::uint32_t {
+        const std::int32_t k = d < 2 ? t.key3 : d < 4 ? t.key2 : t.key1;
+        const std::uint32_t u = std::uint32_t(k) ^ Flip;
+        return (d & 1) ? u >> 16 : u & 0xFFFFu;
+    };
+    std::vector<std::uint32_t> counts(std::size_t(1) << 16);
+    KeyTriple* from = v.data();
+    KeyTriple* to = scratch.data();
+    const std::size_t n = v.size();
+    for (int d = 0; d < 6; ++d) {
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (std::size_t i = 0; i < n; ++i)
+            ++counts[digit(from[i], d)];
+        if (counts[digit(from[0], d)] == n)
+            continue;  // every triple has this digit
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) {
+            const std::uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[counts[digit(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != v.data())
+        std::copy(from, from + n, v.data());
+}
+
 }  // namespace
 
 void KeyTree::settle() const
 {
     if (batch_.empty())
         return;
-    std::sort(batch_.begin(), batch_.end());
+    {
+        std::vector<KeyTriple> scratch;
+        radixSort(batch_, scratch);
+    }
     batch_.erase(std::unique(batch_.begin(), batch_.end()), batch_.end());
     sorted_.reserve(sorted_.size() + batch_.size());
     const auto middle = sorted_.insert(sorted_.end(), batch_.begin(), batch_.end());

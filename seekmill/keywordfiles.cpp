@@ -68,7 +68,7 @@ bool writeKeywordFile(dao::Database& db, BuildWork& work, BuildReport& report, b
     KeywordArrays& keywords = work.keywords;
     rsKeyWords rs(db);
     try {
-        rs.open(query::KeywordsByKeyWord);
+        rs.openForwardOnly(query::KeywordsByKeyWord);
     } catch (const dao::Error&) {
         report.ReportError("Failed to open tblKeyWords BY KeyWord");
         return false;
@@ -108,7 +108,7 @@ bool writeWordNumIndex(dao::Database& db, BuildWork& work, BuildReport& report, 
     KeywordArrays& keywords = work.keywords;
     rsKeyWords rs(db);
     try {
-        rs.open(query::KeywordsByWordNum);
+        rs.openForwardOnly(query::KeywordsByWordNum);
     } catch (const dao::Error&) {
         report.ReportError("Failed to open tblKeyWords BY WordNum");
         return false;
@@ -172,7 +172,7 @@ bool writeCharSortTable(dao::Database& db, const BuildWork& work, BuildReport& r
 {
     rsCharsort rs(db);
     try {
-        rs.open(query::CharSortOrder);
+        rs.openForwardOnly(query::CharSortOrder);
     } catch (const dao::Error&) {
         report.ReportError("Failed to open tblCharSortOrder");
         return false;

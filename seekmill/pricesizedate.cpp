@@ -24,7 +24,7 @@ bool loadDefaults(dao::Database& db, BuildWork& work, BuildReport& report, std::
 {
     Rs rows(db);
     try {
-        rows.open(query);
+        rows.openForwardOnly(query);
     } catch (const dao::Error&) {
         report.ReportError(openText);
         return false;
@@ -81,7 +81,7 @@ bool writeItemFile(dao::Database& db, const BuildWork& work, BuildReport& report
 {
     Rs rows(db);
     try {
-        rows.open(query);
+        rows.openForwardOnly(query);
     } catch (const dao::Error&) {
         report.ReportError(texts.openQuery);
         return false;

@@ -10,6 +10,7 @@ dao::Database openCatalogueDatabase(std::string_view path)
 void BoundRecordset::open(std::string_view query, const std::vector<dao::Value>& params, dao::RecordsetType type)
 {
     close();
+    positions_.clear();
     rs_ = db_.openRecordset(query, params, type);
     refresh();
 }
@@ -40,90 +41,95 @@ void BoundRecordset::moveLast()
 
 void BoundRecordset::refresh()
 {
-    exchange(rs_.isOpen() && !rs_.eof() && !rs_.bof() ? &rs_ : nullptr);
+    if (rs_.isOpen() && !rs_.eof() && !rs_.bof()) {
+        FieldReader row(rs_, positions_, values_);
+        exchange(&row);
+    } else {
+        exchange(nullptr);
+    }
 }
 
 // ---- Field exchange: a Null column reads as 0 or an empty text.
 
 namespace {
 
-std::int32_t int32(const dao::Recordset& rs, std::string_view column)
+std::int32_t int32(FieldReader& rs, std::string_view column)
 {
-    const dao::Value v = rs.field(column);
+    const dao::Value v = rs.value(column);
     return v.isNull() ? 0 : v.toInt();
 }
 
-std::int16_t int16(const dao::Recordset& rs, std::string_view column)
+std::int16_t int16(FieldReader& rs, std::string_view column)
 {
     return static_cast<std::int16_t>(int32(rs, column));
 }
 
-std::uint8_t byte(const dao::Recordset& rs, std::string_view column)
+std::uint8_t byte(FieldReader& rs, std::string_view column)
 {
     return static_cast<std::uint8_t>(int32(rs, column));
 }
 
-float single(const dao::Recordset& rs, std::string_view column)
+float single(FieldReader& rs, std::string_view column)
 {
-    const dao::Value v = rs.field(column);
+    const dao::Value v = rs.value(column);
     return v.isNull() ? 0.0f : static_cast<float>(v.toDouble());
 }
 
-double real(const dao::Recordset& rs, std::string_view column)
+double real(FieldReader& rs, std::string_view column)
 {
-    const dao::Value v = rs.field(column);
+    const dao::Value v = rs.value(column);
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-std::string text(const dao::Recordset& rs, std::string_view column)
+std::string text(FieldReader& rs, std::string_view column)
 {
-    const dao::Value v = rs.field(column);
+    const dao::Value v = rs.value(column);
     return v.isNull() ? std::string() : v.toText();
 }
 
 }  // namespace
 
-CharsortRow CharsortRow::read(const dao::Recordset& rs)
+CharsortRow CharsortRow::read(FieldReader& rs)
 {
     return {text(rs, "Character")};
 }
 
-ComponentKeywordsRow ComponentKeywordsRow::read(const dao::Recordset& rs)
+ComponentKeywordsRow ComponentKeywordsRow::read(FieldReader& rs)
 {
     return {int32(rs, "EntityID"), int32(rs, "ComponentID"), int32(rs, "WordID")};
 }
 
-ComponentRangeRow ComponentRangeRow::read(const dao::Recordset& rs)
+ComponentRangeRow ComponentRangeRow::read(FieldReader& rs)
 {
     return {int32(rs, "RangeID"), int32(rs, "ComponentID"), text(rs, "Description"), text(rs, "FileName")};
 }
 
-EntityWordRow EntityWordRow::read(const dao::Recordset& rs)
+EntityWordRow EntityWordRow::read(FieldReader& rs)
 {
     return {int32(rs, "EntityID"), int32(rs, "WordID")};
 }
 
-KeyWordsRow KeyWordsRow::read(const dao::Recordset& rs)
+KeyWordsRow KeyWordsRow::read(FieldReader& rs)
 {
     return {int32(rs, "WordID"), text(rs, "KeyWord"), int32(rs, "Flags"), int32(rs, "WordNum")};
 }
 
-MaterialForRangeRow MaterialForRangeRow::read(const dao::Recordset& rs)
+MaterialForRangeRow MaterialForRangeRow::read(FieldReader& rs)
 {
     return {int32(rs, "RangeID"), int32(rs, "ChoiceID"), int32(rs, "ComponentID"), byte(rs, "DefaultFlag")};
 }
 
-ProdCompStyleRow ProdCompStyleRow::read(const dao::Recordset& rs)
+ProdCompStyleRow ProdCompStyleRow::read(FieldReader& rs)
 {
     return {int32(rs, "ProductID"), int32(rs, "ComponentID"), int32(rs, "WordID")};
 }
 
-ProductCompsRow ProductCompsRow::read(const dao::Recordset& rs)
+ProductCompsRow ProductCompsRow::read(FieldReader& rs)
 {
     return {int32(rs, "ProductID"), int16(rs, "ComponentID")};
 }
 
-void ProductColumns::readFrom(const dao::Recordset& rs)
+void ProductColumns::readFrom(FieldReader& rs)
 {
     RangeID = int32(rs, "RangeID");
     DbName = text(rs, "DbName");
@@ -137,7 +143,7 @@ void ProductColumns::readFrom(const dao::Recordset& rs)
     URL = text(rs, "URL");
 }
 
-ProductsRow ProductsRow::read(const dao::Recordset& rs)
+ProductsRow ProductsRow::read(FieldReader& rs)
 {
     ProductsRow r;
     r.readFrom(rs);
@@ -145,7 +151,7 @@ ProductsRow ProductsRow::read(const dao::Recordset& rs)
     return r;
 }
 
-ProductOuterJoinPriceRow ProductOuterJoinPriceRow::read(const dao::Recordset& rs)
+ProductOuterJoinPriceRow ProductOuterJoinPriceRow::read(FieldReader& rs)
 {
     ProductOuterJoinPriceRow r;
     r.tblPoductPrice_ProductID = int32(rs, "tblPoductPrice.ProductID");
@@ -156,7 +162,7 @@ ProductOuterJoinPriceRow ProductOuterJoinPriceRow::read(const dao::Recordset& rs
     return r;
 }
 
-void DateColumns::readFrom(const dao::Recordset& rs)
+void DateColumns::readFrom(FieldReader& rs)
 {
     S_Year = int32(rs, "S_Year");
     S_Month = byte(rs, "S_Month");
@@ -167,7 +173,7 @@ void DateColumns::readFrom(const dao::Recordset& rs)
     Resolution = byte(rs, "Resolution");
 }
 
-ProductOuterJoinDateRow ProductOuterJoinDateRow::read(const dao::Recordset& rs)
+ProductOuterJoinDateRow ProductOuterJoinDateRow::read(FieldReader& rs)
 {
     ProductOuterJoinDateRow r;
     r.ProductColumns::readFrom(rs);
@@ -177,17 +183,17 @@ ProductOuterJoinDateRow ProductOuterJoinDateRow::read(const dao::Recordset& rs)
     return r;
 }
 
-ProductStyleLinkRow ProductStyleLinkRow::read(const dao::Recordset& rs)
+ProductStyleLinkRow ProductStyleLinkRow::read(FieldReader& rs)
 {
     return {int32(rs, "ProductID"), int32(rs, "ProdKwd"), int32(rs, "StyleKwd")};
 }
 
-RangeCompStyleRow RangeCompStyleRow::read(const dao::Recordset& rs)
+RangeCompStyleRow RangeCompStyleRow::read(FieldReader& rs)
 {
     return {int32(rs, "RangeID"), int32(rs, "ComponentID"), int32(rs, "WordID")};
 }
 
-RangeDateRow RangeDateRow::read(const dao::Recordset& rs)
+RangeDateRow RangeDateRow::read(FieldReader& rs)
 {
     RangeDateRow r;
     r.RangeID = int32(rs, "RangeID");
@@ -195,23 +201,23 @@ RangeDateRow RangeDateRow::read(const dao::Recordset& rs)
     return r;
 }
 
-RangePriceRow RangePriceRow::read(const dao::Recordset& rs)
+RangePriceRow RangePriceRow::read(FieldReader& rs)
 {
     return {int32(rs, "RangeID"), int32(rs, "UnitsID"), single(rs, "Price")};
 }
 
-RangeSizeRow RangeSizeRow::read(const dao::Recordset& rs)
+RangeSizeRow RangeSizeRow::read(FieldReader& rs)
 {
     return {int32(rs, "RangeID"), real(rs, "X"), real(rs, "Y"), real(rs, "Z")};
 }
 
-SubRangeRow SubRangeRow::read(const dao::Recordset& rs)
+SubRangeRow SubRangeRow::read(FieldReader& rs)
 {
     return {int32(rs, "LocationID"), int32(rs, "RangeID"),     int32(rs, "ParentID"), text(rs, "Structure"),
             byte(rs, "SaleKey"),     text(rs, "Description"), int16(rs, "SubRangeCount"), int32(rs, "ProductCount")};
 }
 
-RangeXPubsetRow RangeXPubsetRow::read(const dao::Recordset& rs)
+RangeXPubsetRow RangeXPubsetRow::read(FieldReader& rs)
 {
     return {int32(rs, "RangeID"), int32(rs, "PubSetId")};
 }

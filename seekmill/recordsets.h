@@ -43,6 +43,7 @@ inline constexpr std::string_view ComponentKeywords =
     "SELECT * FROM tblComponentKeywords WHERE EntityID = ? AND ComponentID = ?";
 inline constexpr std::string_view RangeCompStyle = "SELECT * FROM tblRangeCompStyle ORDER BY RangeID,ComponentID";
 inline constexpr std::string_view ProductsByPartNo = "SELECT * FROM tblProduct ORDER BY RangeID, PartNo";
+inline constexpr std::string_view ProductCount = "SELECT COUNT(*) FROM tblProduct";
 inline constexpr std::string_view RangeXPubset = "SELECT * FROM tblRangeXPubset WHERE RangeID =  ? AND PubSetId = ?";
 inline constexpr std::string_view KeywordDescribes = "SELECT * FROM tblKeywordDescribes WHERE EntityID =  ?";
 inline constexpr std::string_view ProductStyleLink =
@@ -72,6 +73,36 @@ inline constexpr std::string_view AllProdCompStyles =
 inline constexpr std::string_view ProductsByProductId = "SELECT * FROM tblProduct ORDER BY RangeID, ProductID";
 }  // namespace query
 
+// Hands a row's bound columns to its members. The position of each column
+// in the recordset is looked up by name once per open, on the first row, and
+// kept in the order of the calls: a row type reads its columns in the same
+// order every time.
+class FieldReader {
+public:
+    // `positions` as the last row of the open left them (empty on its first
+    // row); `values` is room for a row's values.
+    FieldReader(const dao::Recordset& rs, std::vector<int>& positions, std::vector<dao::Value>& values)
+        : rs_(rs), positions_(positions), values_(values), known_(!positions.empty())
+    {
+        if (known_)
+            rs_.fieldsAt(positions_, values_);  // the whole row at once
+    }
+    dao::Value value(std::string_view column)
+    {
+        if (known_)
+            return std::move(values_[next_++]);
+        positions_.push_back(rs_.fieldIndex(column));
+        return rs_.fieldAt(positions_[next_++]);
+    }
+
+private:
+    const dao::Recordset& rs_;
+    std::vector<int>& positions_;
+    std::vector<dao::Value>& values_;
+    bool known_;
+    std::size_t next_ = 0;
+};
+
 // What the recordset classes share: the open recordset and the moves. The
 // derived class's members are refreshed after each of them.
 class BoundRecordset {
@@ -81,9 +112,14 @@ public:
     virtual ~BoundRecordset() = default;
 
     // Opens a query; each "?" takes the next of `params`. The build opens
-    // every query as a snapshot.
+    // every query as a snapshot, forward-only where it reads the rows once
+    // in order.
     void open(std::string_view query, const std::vector<dao::Value>& params = {},
               dao::RecordsetType type = dao::RecordsetType::Snapshot);
+    void openForwardOnly(std::string_view query, const std::vector<dao::Value>& params = {})
+    {
+        open(query, params, dao::RecordsetType::ForwardOnly);
+    }
     void close();
     bool isOpen() const { return rs_.isOpen(); }
 
@@ -105,7 +141,7 @@ protected:
     {
     }
     // Fills the members from the current row, or resets them (nullptr).
-    virtual void exchange(const dao::Recordset* row) = 0;
+    virtual void exchange(FieldReader* row) = 0;
 
 private:
     void refresh();
@@ -114,6 +150,8 @@ private:
     std::string_view defaultTable_;
     dao::RecordsetType defaultType_;
     dao::Recordset rs_;
+    std::vector<int> positions_;  // of the bound columns, in the order the row reads them
+    std::vector<dao::Value> values_;
 };
 
 // A recordset class over a row struct whose members it binds; Row::read
@@ -122,59 +160,59 @@ template <class Row>
 class BoundRecordsetOf : public BoundRecordset, public Row {
 protected:
     using BoundRecordset::BoundRecordset;
-    void exchange(const dao::Recordset* row) override { static_cast<Row&>(*this) = row ? Row::read(*row) : Row{}; }
+    void exchange(FieldReader* row) override { static_cast<Row&>(*this) = row ? Row::read(*row) : Row{}; }
 };
 
 // ---- Rows ------------------------------------------------------------------
 
 struct CharsortRow {
     std::string Character;
-    static CharsortRow read(const dao::Recordset& rs);
+    static CharsortRow read(FieldReader& rs);
 };
 struct ComponentKeywordsRow {
     std::int32_t EntityID = 0;
     std::int32_t ComponentID = 0;
     std::int32_t WordID = 0;
-    static ComponentKeywordsRow read(const dao::Recordset& rs);
+    static ComponentKeywordsRow read(FieldReader& rs);
 };
 struct ComponentRangeRow {
     std::int32_t RangeID = 0;
     std::int32_t ComponentID = 0;
     std::string Description;
     std::string FileName;
-    static ComponentRangeRow read(const dao::Recordset& rs);
+    static ComponentRangeRow read(FieldReader& rs);
 };
 // tblKeywordDescribes, tblKeywordRange and tblMaterialKwds.
 struct EntityWordRow {
     std::int32_t EntityID = 0;
     std::int32_t WordID = 0;
-    static EntityWordRow read(const dao::Recordset& rs);
+    static EntityWordRow read(FieldReader& rs);
 };
 struct KeyWordsRow {
     std::int32_t WordID = 0;
     std::string KeyWord;
     std::int32_t Flags = 0;
     std::int32_t WordNum = 0;
-    static KeyWordsRow read(const dao::Recordset& rs);
+    static KeyWordsRow read(FieldReader& rs);
 };
 struct MaterialForRangeRow {
     std::int32_t RangeID = 0;
     std::int32_t ChoiceID = 0;
     std::int32_t ComponentID = 0;
     std::uint8_t DefaultFlag = 0;
-    static MaterialForRangeRow read(const dao::Recordset& rs);
+    static MaterialForRangeRow read(FieldReader& rs);
 };
 // TblProdCompStyle and TblRangeCompStyle.
 struct ProdCompStyleRow {
     std::int32_t ProductID = 0;
     std::int32_t ComponentID = 0;
     std::int32_t WordID = 0;
-    static ProdCompStyleRow read(const dao::Recordset& rs);
+    static ProdCompStyleRow read(FieldReader& rs);
 };
 struct ProductCompsRow {
     std::int32_t ProductID = 0;
     std::int16_t ComponentID = 0;
-    static ProductCompsRow read(const dao::Recordset& rs);
+    static ProductCompsRow read(FieldReader& rs);
 };
 // The tblProduct columns the build reads.
 struct ProductColumns {
@@ -188,18 +226,18 @@ struct ProductColumns {
     double Y = 0;
     std::int16_t LocationFlag = 0;
     std::string URL;
-    void readFrom(const dao::Recordset& rs);
+    void readFrom(FieldReader& rs);
 };
 struct ProductsRow : ProductColumns {
     std::int32_t ProductID = 0;
-    static ProductsRow read(const dao::Recordset& rs);
+    static ProductsRow read(FieldReader& rs);
 };
 struct ProductOuterJoinPriceRow : ProductColumns {
     std::int32_t tblPoductPrice_ProductID = 0;  // tblPoductPrice.ProductID: Null without a price row
     std::int32_t UnitsID = 0;
     float Price = 0;
     std::int32_t tblProduct_ProductID = 0;  // tblProduct.ProductID
-    static ProductOuterJoinPriceRow read(const dao::Recordset& rs);
+    static ProductOuterJoinPriceRow read(FieldReader& rs);
 };
 struct DateColumns {
     std::int32_t S_Year = 0;
@@ -209,41 +247,41 @@ struct DateColumns {
     std::uint8_t E_Month = 0;
     std::uint8_t E_Day = 0;
     std::uint8_t Resolution = 0;
-    void readFrom(const dao::Recordset& rs);
+    void readFrom(FieldReader& rs);
 };
 struct ProductOuterJoinDateRow : ProductColumns, DateColumns {
     std::int32_t tblProduct_ProductID = 0;       // tblProduct.ProductID
     std::int32_t tblProductDates_ProductID = 0;  // tblProductDates.ProductID: Null without a date row
-    static ProductOuterJoinDateRow read(const dao::Recordset& rs);
+    static ProductOuterJoinDateRow read(FieldReader& rs);
 };
 struct ProductStyleLinkRow {
     std::int32_t ProductID = 0;
     std::int32_t ProdKwd = 0;
     std::int32_t StyleKwd = 0;
-    static ProductStyleLinkRow read(const dao::Recordset& rs);
+    static ProductStyleLinkRow read(FieldReader& rs);
 };
 struct RangeCompStyleRow {
     std::int32_t RangeID = 0;
     std::int32_t ComponentID = 0;
     std::int32_t WordID = 0;
-    static RangeCompStyleRow read(const dao::Recordset& rs);
+    static RangeCompStyleRow read(FieldReader& rs);
 };
 struct RangeDateRow : DateColumns {
     std::int32_t RangeID = 0;
-    static RangeDateRow read(const dao::Recordset& rs);
+    static RangeDateRow read(FieldReader& rs);
 };
 struct RangePriceRow {
     std::int32_t RangeID = 0;
     std::int32_t UnitsID = 0;
     float Price = 0;
-    static RangePriceRow read(const dao::Recordset& rs);
+    static RangePriceRow read(FieldReader& rs);
 };
 struct RangeSizeRow {
     std::int32_t RangeID = 0;
     double X = 0;
     double Y = 0;
     double Z = 0;
-    static RangeSizeRow read(const dao::Recordset& rs);
+    static RangeSizeRow read(FieldReader& rs);
 };
 struct SubRangeRow {
     std::int32_t LocationID = 0;
@@ -254,12 +292,12 @@ struct SubRangeRow {
     std::string Description;
     std::int16_t SubRangeCount = 0;
     std::int32_t ProductCount = 0;
-    static SubRangeRow read(const dao::Recordset& rs);
+    static SubRangeRow read(FieldReader& rs);
 };
 struct RangeXPubsetRow {
     std::int32_t RangeID = 0;
     std::int32_t PubSetId = 0;
-    static RangeXPubsetRow read(const dao::Recordset& rs);
+    static RangeXPubsetRow read(FieldReader& rs);
 };
 
 // ---- The recordset classes ---------------------------------------------------

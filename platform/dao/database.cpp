@@ -589,13 +589,17 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     impl->keyed = tr.keyed;
     impl->plan = translated.plan;
     impl->rereadBinds = std::move(translated.rereadBinds);
-    if (h_->spare) {
+    // A forward-only recordset reads as it moves, keeping the statement, but
+    // one whose rows must be made unique across tables is read whole first.
+    impl->streaming = type == RecordsetType::ForwardOnly && !(tr.distinctRow && tr.keyed && tr.tables.size() > 1);
+    if (h_->spare && !impl->streaming) {
         impl->rows.swap(h_->spare->rows);
         impl->cells.swap(h_->spare->cells);
         impl->texts.swap(h_->spare->texts);
     }
 
-    Store::Use q(s, tr.sql);
+    auto cursor = std::make_unique<Store::Use>(s, tr.sql);
+    Store::Use& q = *cursor;
     for (std::size_t b = 0; b < translated.binds.size(); ++b)
         bindValue(q, static_cast<int>(b + 1), translated.binds[b]);
     // The first step prepares the statement again when the file's definitions
@@ -690,6 +694,18 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     impl->fields = mapping->fields;
     impl->distinctNames = mapping->distinctNames;
     const std::vector<const ColumnInfo*>& typed = mapping->typed;
+
+    if (impl->streaming) {
+        impl->typed = typed;
+        if (more) {
+            impl->cursor = std::move(cursor);
+            impl->streamed = 1;
+        }
+        impl->keyed = false;
+        impl->pos = 0;
+        h_->recordsets.push_back(impl.get());
+        return Recordset(std::move(impl));
+    }
 
     const std::uint64_t gen = s.generation();
     const std::uint64_t ext = s.externalGeneration();

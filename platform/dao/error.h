@@ -45,6 +45,7 @@ inline constexpr int DatabaseExists = 3204;
 inline constexpr int CouldNotUpdateLocked = 3218;  // the file stayed busy beyond the wait
 inline constexpr int InvalidOperation = 3219;
 inline constexpr int ForeignKeyViolation = 3201;  // a row that a declared relationship refuses
+inline constexpr int NotSupportedForType = 3251;  // an operation the recordset's type lacks
 inline constexpr int RowLocked = 3260;            // another holder has the row in edit
 inline constexpr int ItemNotFound = 3265;         // no field of that name in the recordset
 inline constexpr int FieldInKey = 3280;           // DROP COLUMN of a key column

@@ -38,6 +38,16 @@ namespace {
     throw Error(errc::RecordDeleted, "Record is deleted.");
 }
 
+[[noreturn]] void invalidOperation()
+{
+    throw Error(errc::InvalidOperation, "Invalid operation.");
+}
+
+[[noreturn]] void notForThisType()
+{
+    throw Error(errc::NotSupportedForType, "Operation is not supported for this type of object.");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Impl
@@ -69,6 +79,7 @@ void Recordset::Impl::closeInternal()
     if (keyed)
         store->dynasetClosed();
     open = false;
+    cursor.reset();  // ends the statement's read
     rows.clear();
     cells.clear();
     texts.clear();
@@ -84,6 +95,41 @@ void Recordset::Impl::closeInternal()
         cells.swap(spare.cells);
         texts.swap(spare.texts);
     }
+}
+
+void Recordset::Impl::stepCursor()
+{
+    bool more = false;
+    try {
+        more = cursor->step();
+    } catch (...) {
+        cursor.reset();
+        throw;
+    }
+    if (more)
+        ++streamed;
+    else
+        cursor.reset();
+}
+
+Value Recordset::Impl::fieldValue(int i)
+{
+    const auto at = static_cast<std::size_t>(i);
+    if (streaming) {
+        if (!cursor)
+            noCurrentRecord();
+        return readValue(*cursor, i, typed[at]);
+    }
+    if (mode == EditMode::AddNew || (mode == EditMode::Edit && dirty[at]))
+        return buffer[at];
+    Row& row = currentRow();
+    if (keyed && mode == EditMode::None) {
+        ensureFresh(row, needCheck);
+        needCheck = false;
+    }
+    if (row.deleted)
+        recordDeleted();
+    return valueOf(cellsOf(row)[at]);
 }
 
 Value Recordset::Impl::valueOf(const Cell& c) const
@@ -374,24 +420,43 @@ bool Recordset::updatable() const
 int Recordset::recordCount() const
 {
     ORV_LOCKED_IMPL;
+    if (m.streaming)
+        return static_cast<int>(m.streamed);
+    if (m.type == RecordsetType::ForwardOnly)
+        return static_cast<int>(std::min<std::ptrdiff_t>(m.pos + 1, static_cast<std::ptrdiff_t>(m.rows.size())));
     return static_cast<int>(m.rows.size());
 }
 
+// The position tests read the recordset's own state only (a recordset is
+// used from one thread at a time), so they take no lock: a read loop tests
+// eof once per row.
+#define ORV_UNLOCKED_IMPL   \
+    if (!impl_)             \
+        closedObject();     \
+    impl_->checkOpen();     \
+    const Impl& m = *impl_
+
 bool Recordset::eof() const
 {
-    ORV_LOCKED_IMPL;
+    ORV_UNLOCKED_IMPL;
+    if (m.streaming)
+        return !m.cursor;
     return m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
 }
 
 bool Recordset::bof() const
 {
-    ORV_LOCKED_IMPL;
+    ORV_UNLOCKED_IMPL;
+    if (m.streaming)
+        return m.streamed == 0;
     return m.pos < 0 || m.rows.empty();
 }
 
 void Recordset::moveFirst()
 {
     ORV_LOCKED_IMPL;
+    if (m.type == RecordsetType::ForwardOnly)
+        invalidOperation();
     if (m.rows.empty())
         noCurrentRecord();
     m.moved();
@@ -401,6 +466,8 @@ void Recordset::moveFirst()
 void Recordset::moveLast()
 {
     ORV_LOCKED_IMPL;
+    if (m.type == RecordsetType::ForwardOnly)
+        invalidOperation();
     if (m.rows.empty())
         noCurrentRecord();
     m.moved();
@@ -410,6 +477,13 @@ void Recordset::moveLast()
 void Recordset::moveNext()
 {
     ORV_LOCKED_IMPL;
+    if (m.streaming) {
+        if (!m.cursor)
+            noCurrentRecord();
+        m.moved();
+        m.stepCursor();
+        return;
+    }
     if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
         noCurrentRecord();
     m.moved();
@@ -419,6 +493,8 @@ void Recordset::moveNext()
 void Recordset::movePrevious()
 {
     ORV_LOCKED_IMPL;
+    if (m.type == RecordsetType::ForwardOnly)
+        invalidOperation();
     if (m.pos < 0 || m.rows.empty())
         noCurrentRecord();
     m.moved();
@@ -428,12 +504,16 @@ void Recordset::movePrevious()
 bool Recordset::findFirst(std::string_view criteria, const std::vector<Value>& params)
 {
     ORV_LOCKED_IMPL;
+    if (m.type == RecordsetType::ForwardOnly)
+        notForThisType();
     return m.find(0, criteria, params);
 }
 
 bool Recordset::findNext(std::string_view criteria, const std::vector<Value>& params)
 {
     ORV_LOCKED_IMPL;
+    if (m.type == RecordsetType::ForwardOnly)
+        notForThisType();
     const std::size_t from = m.pos < 0 ? 0 : static_cast<std::size_t>(m.pos) + 1;
     return m.find(from, criteria, params);
 }
@@ -702,17 +782,21 @@ EditMode Recordset::editMode() const
 Value Recordset::field(std::string_view name) const
 {
     ORV_LOCKED_IMPL;
-    const int i = m.requireField(name);
-    if (m.mode == EditMode::AddNew || (m.mode == EditMode::Edit && m.dirty[static_cast<std::size_t>(i)]))
-        return m.buffer[static_cast<std::size_t>(i)];
-    Row& row = m.currentRow();
-    if (m.keyed && m.mode == EditMode::None) {
-        m.ensureFresh(row, m.needCheck);
-        m.needCheck = false;
-    }
-    if (row.deleted)
-        recordDeleted();
-    return m.valueOf(m.cellsOf(row)[static_cast<std::size_t>(i)]);
+    return m.fieldValue(m.requireField(name));
+}
+
+int Recordset::fieldIndex(std::string_view name) const
+{
+    ORV_LOCKED_IMPL;
+    return m.requireField(name);
+}
+
+Value Recordset::fieldAt(int index) const
+{
+    ORV_LOCKED_IMPL;
+    if (index < 0 || index >= static_cast<int>(m.fields.size()))
+        throw Error(errc::ItemNotFound, "Item not found in this collection.");
+    return m.fieldValue(index);
 }
 
 void Recordset::setField(std::string_view name, const Value& value)
@@ -737,6 +821,17 @@ void Recordset::setField(std::string_view name, const Value& value)
         }
 }
 
+void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& out) const
+{
+    ORV_LOCKED_IMPL;
+    for (int index : positions)
+        if (index < 0 || index >= static_cast<int>(m.fields.size()))
+            throw Error(errc::ItemNotFound, "Item not found in this collection.");
+    out.resize(positions.size());
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        out[k] = m.fieldValue(positions[k]);
+}
+
 std::vector<std::string> Recordset::fieldNames() const
 {
     ORV_LOCKED_IMPL;
@@ -749,6 +844,8 @@ std::vector<std::string> Recordset::fieldNames() const
 std::size_t Recordset::bookmark() const
 {
     ORV_LOCKED_IMPL;
+    if (m.type == RecordsetType::ForwardOnly)
+        invalidOperation();
     m.currentRow();
     return static_cast<std::size_t>(m.pos);
 }
@@ -756,6 +853,8 @@ std::size_t Recordset::bookmark() const
 void Recordset::moveToBookmark(std::size_t bookmark)
 {
     ORV_LOCKED_IMPL;
+    if (m.type == RecordsetType::ForwardOnly)
+        invalidOperation();
     if (bookmark >= m.rows.size())
         throw Error(errc::InvalidBookmark, "Not a valid bookmark.");
     m.moved();

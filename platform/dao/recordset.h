@@ -18,6 +18,17 @@ enum class RecordsetType {
     Dynaset,
     // A static copy of the rows as they were when it opened; read-only.
     Snapshot,
+    // Read-only and moving forward only, for reading a table or a selection
+    // through once: each row is read from the file as the recordset moves
+    // onto it and none is kept, so it costs what the statement costs. It
+    // reads the data committed when it opened. SQLite's shared lock is held
+    // from the open until the move past the last row or the close (another
+    // process's commit waits behind it as behind any read): read it through
+    // without waiting for the author. Rows written through this process
+    // while it reads may or may not show. recordCount() is the number of
+    // rows moved onto so far; moveFirst, moveLast, movePrevious and
+    // bookmarks raise 3219, findFirst and findNext 3251.
+    ForwardOnly,
 };
 
 enum class EditMode { None, Edit, AddNew };
@@ -104,6 +115,15 @@ public:
 
     // The field names in order (qualified where a join shares a name).
     std::vector<std::string> fieldNames() const;
+    // A field by its position among fieldNames(), for a caller that reads
+    // many rows: the index of a name (3265 as field(name) raises it) once,
+    // then fieldAt for each row. fieldAt raises as field(name) does, and
+    // 3265 for a position out of range.
+    int fieldIndex(std::string_view name) const;
+    Value fieldAt(int index) const;
+    // The fields at `positions` of the current row into `out` (resized to
+    // match), as fieldAt reads each: a whole row in one call.
+    void fieldsAt(const std::vector<int>& positions, std::vector<Value>& out) const;
 
     // Positions: a bookmark of the current row and a return to it; the
     // position of the row last added or stored.

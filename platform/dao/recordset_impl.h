@@ -134,6 +134,16 @@ struct Recordset::Impl {
     void rowValues(const detail::Row& row, std::vector<Value>& out);
     // Reads column `column` of the statement's current row into a cell.
     void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed, detail::Cell& c);
+    // A forward-only recordset reading as it moves: the statement standing
+    // on the current row (none once past the last row), the rows moved onto
+    // so far, and how each field is read.
+    bool streaming = false;
+    std::unique_ptr<detail::Store::Use> cursor;
+    std::size_t streamed = 0;
+    std::vector<const detail::ColumnInfo*> typed;
+    void stepCursor();
+    // The value of field i of the current row (3021 without one).
+    Value fieldValue(int i);
     std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last
     bool needCheck = false;  // moved since the last look for outside changes
     bool open = true;

@@ -198,17 +198,18 @@ void bindValue(sqlite3_stmt* s, int index, const Value& v)
 
 Value readValue(sqlite3_stmt* s, int i, const ColumnInfo* typed)
 {
+    Value v;
     struct Out {
-        Value v;
+        Value& v;
         void null() {}
         void boolean(bool b) { v = Value(b); }
         void integer(std::int64_t n) { v = Value(static_cast<long long>(n)); }
         void single(float f) { v = Value(f); }
         void real(double d) { v = Value(d); }
-        void text(const char* t, std::size_t n) { v = Value(std::string(t, n)); }
-    } out;
+        void text(const char* t, std::size_t n) { v = Value(std::string_view(t, n)); }
+    } out{v};
     readColumn(s, i, typed, out);
-    return std::move(out.v);
+    return v;
 }
 
 // ---------------------------------------------------------------- opening

@@ -48,6 +48,7 @@ TEST_F(RecordsetsTest, EveryQueryOfTheBuildOpens)
         {query::ComponentRange, {}},          {query::MaterialForRange, {1, 2}},
         {query::MaterialKwds, {1}},           {query::ComponentKeywords, {1, 2}},
         {query::RangeCompStyle, {}},          {query::ProductsByPartNo, {}},
+        {query::ProductCount, {}},
         {query::RangeXPubset, {1, 2}},        {query::KeywordDescribes, {1}},
         {query::ProductStyleLink, {1}},       {query::ProductComps, {1}},
         {query::ProdCompStyle, {1, 2}},       {query::RangePrice, {}},

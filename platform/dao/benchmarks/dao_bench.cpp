@@ -5,35 +5,49 @@
 // steps.
 //
 // Each comparison runs both sides interleaved in one run (the side that goes
-// first alternates), seven repetitions each, and prints the medians, the
-// spread (lowest and highest) and the ratio of the medians beside its bar;
-// before it prints, it checks that both sides read or wrote the same rows
-// (counts and a checksum of every value) and aborts when they did not.
+// first alternates), fifteen repetitions each, and prints the medians, the
+// spread (lowest and highest) and the ratio of the medians beside its bar,
+// in wall time and in the thread's processor time; before it prints, it
+// checks that both sides read or wrote the same rows (counts and a checksum
+// of every value) and aborts when they did not. The reads are measured three
+// ways: a dynaset and a forward-only recordset reading every field by name,
+// and a forward-only recordset reading each row's fields by position in one
+// call (fieldIndex once, fieldsAt per row), the form a bulk reader uses.
 //
-// Measured in one run of a RelWithDebInfo build on a shared 8-core virtual
-// machine with other builds running (load average 16 to 18), one process,
-// 10,000 rows (reads: two SELECTs over 50,000 rows each), wall time in ms,
-// medians of 7 with the lowest and highest:
+// Measured in one run of a RelWithDebInfo build, pinned to one core
+// (taskset -c 5) of a shared 8-core virtual machine whose other cores ran
+// other builds (load average 15 to 16; every core the benchmark may use was
+// busy, so wall times are about 2.5 times the processor times and swing
+// widely), one process, 10,000 rows (reads: two SELECTs over 50,000 rows
+// each), ms, medians of 15 with the lowest and highest:
 //
-//   work                                  layer              raw SQLite         ratio  bar
-//   whole-table reads, every field        53.6 [41.5..275]   26.6 [20.9..57.4]  2.02   1.5
-//   AddNew/Update, one transaction        39.9 [32.2..43.7]  30.8 [14.4..59.4]  1.29   1.5
-//   Edit/Update with row locks, one txn   16.5 [15.8..37.6]  12.0 [9.7..36.5]   1.37   2.0
-//   keyed lookups, one query each          205 [182..411]     177 [149..213]    1.16   1.5
+//   work                              wall: layer / raw / ratio         processor: layer / raw / ratio      bar
+//   reads, dynaset, by name           71.9 [61..562] / 40.1 [35..81] 1.79  28.7 [27.4..203] / 15.6 [14.7..32.3] 1.84  1.5
+//   reads, forward-only, by name      63.3 [57..114] / 40.5 [30..148] 1.56 26.7 [25.0..40.4] / 16.1 [14.4..39.6] 1.66  1.5
+//   reads, forward-only, by position  45.8 [23..81] / 32.0 [16..63] 1.43   23.0 [22.3..27.4] / 16.0 [14.7..17.8] 1.44  1.5
+//   AddNew/Update, one transaction    56.3 [31..111] / 44.0 [26..88] 1.28  16.8 [15.2..24.4] / 11.9 [9.6..16.4] 1.41    1.5
+//   Edit/Update with row locks        54.3 [33..105] / 40.0 [24..70] 1.36  20.6 [15.8..28.8] / 14.8 [10.1..34.7] 1.39   2.0
+//   keyed lookups, one query each     588 [462..792] / 515 [374..588] 1.14 185 [176..195] / 165 [156..176] 1.12        1.5
 //
-//   400 counter steps (stepCounter)       1 writer: 5.35 s   8 writers: 9.23 s
+//   400 counter steps (stepCounter)   1 writer: 9.80 s   8 writers: 7.32 s (means of 2, a separate run)
 //
-// The reads miss their bar: further runs of the same build, reads alone, gave
-// 1.39 to 2.00 (most near 1.8). Their highest figure is the first read of
-// the run, whose memory is fresh; later reads take over the room the last
-// recordset of the handle left. What is left of the gap is the dynaset's own
-// copy of every row, which raw stepping does not make. A dynaset looks for
-// other processes' commits when it moves onto a row through the commit stamp
-// in the shared lock table (a load from mapped memory), so SQLite takes its
-// shared lock once per statement. Eight writers are let in in arrival order:
-// each hand-over wakes the next process in line, which on a machine this
-// busy waits for a core, so eight writers step at a little over half the
-// rate of one.
+// So whole-table reads meet their bar only as a bulk reader reads them:
+// forward-only, fields by position (1.43 wall, 1.44 processor). Read by name,
+// forward-only stays at 1.56 to 1.66 and a dynaset at about 1.8: a dynaset
+// keeps its own copy of every row (its rows and order are fixed at the open,
+// and a row is read again when it may have changed), and each field read by
+// name is a call of its own (a lock of the shared connection, the name found,
+// a Value made). Other runs of the same build under the same load gave
+// ratios from 1.3 to 1.9 for every read form in wall time; the processor
+// times vary less. A read takes SQLite's shared lock once per statement: a
+// dynaset looks for other processes' commits through the commit stamp in the
+// shared lock table (a load from mapped memory), and a forward-only
+// recordset holds its statement from the open until it passes the last row.
+// Eight writers are let in in arrival order: each hand-over wakes the next
+// process in line; each step is a synced commit, so the rate is that of the
+// disk's syncs (one writer 9.8 s for 400 steps in this run, eight 7.3 s; an
+// earlier run under heavier load had 5.4 s and 9.2 s: the figure follows the
+// machine's load, not the number of writers).
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +55,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,12 +133,36 @@ sqlite3* rawOpen(const std::string& native)
 // ---- interleaved comparisons
 
 using Clock = std::chrono::steady_clock;
-constexpr int Repetitions = 7;
+constexpr int Repetitions = 15;
 constexpr int ReadRows = 50000;
 
-double msSince(Clock::time_point t0)
+// A side's start: the wall clock and the thread's processor time. On a
+// machine shared with other work the wall time includes the waits for a
+// core; the processor time is the work alone.
+struct Start {
+    Clock::time_point wall;
+    double cpuMs;
+};
+
+double threadCpuMs()
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+Start startClock()
+{
+    return Start{Clock::now(), threadCpuMs()};
+}
+
+double lastCpuMs = 0;  // the processor time of the side last timed
+
+// The wall time since `t0`; the processor time goes to lastCpuMs.
+double msSince(const Start& t0)
+{
+    lastCpuMs = threadCpuMs() - t0.cpuMs;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0.wall).count();
 }
 
 struct Spread {
@@ -159,6 +198,9 @@ void mustMatch(const char* work, const Tally& layer, const Tally& raw)
     }
 }
 
+// The processor times of the runs, in the order of the wall times.
+std::vector<double> layerCpu, rawCpu;
+
 void report(benchmark::State& state, const char* work, const std::vector<double>& layer,
             const std::vector<double>& raw, double bar)
 {
@@ -166,6 +208,13 @@ void report(benchmark::State& state, const char* work, const std::vector<double>
     const double ratio = l.median / r.median;
     std::printf("RESULT %-34s layer %8.2f ms [%.2f..%.2f]  raw %8.2f ms [%.2f..%.2f]  ratio %.2f  bar %.1f  %s\n", work,
                 l.median, l.low, l.high, r.median, r.low, r.high, ratio, bar, ratio <= bar ? "met" : "MISSED");
+    const Spread lc = spreadOf(layerCpu), rc = spreadOf(rawCpu);
+    const double cpuRatio = lc.median / rc.median;
+    std::printf("       %-34s processor time: layer %8.2f ms [%.2f..%.2f]  raw %8.2f ms [%.2f..%.2f]  ratio %.2f  %s\n",
+                "", lc.median, lc.low, lc.high, rc.median, rc.low, rc.high, cpuRatio,
+                cpuRatio <= bar ? "met" : "MISSED");
+    layerCpu.clear();
+    rawCpu.clear();
     std::fflush(stdout);
     state.counters["layer_ms"] = l.median;
     state.counters["raw_ms"] = r.median;
@@ -179,10 +228,14 @@ void interleave(Layer&& layerSide, Raw&& rawSide, std::vector<double>& layer, st
     for (int i = 0; i < Repetitions; ++i) {
         if (i % 2 == 0) {
             layer.push_back(layerSide());
+            layerCpu.push_back(lastCpuMs);
             raw.push_back(rawSide());
+            rawCpu.push_back(lastCpuMs);
         } else {
             raw.push_back(rawSide());
+            rawCpu.push_back(lastCpuMs);
             layer.push_back(layerSide());
+            layerCpu.push_back(lastCpuMs);
         }
     }
 }
@@ -252,8 +305,16 @@ struct Pair {
 const char* const ReadSelects[] = {"SELECT WordID, KeyWord, Flags, WordNum FROM tblKeyword",
                                    "SELECT WordID, KeyWord FROM tblKeyword WHERE Flags = 2 ORDER BY WordNum DESC"};
 
+// How the layer's side reads: a dynaset or a forward-only recordset with
+// every field by name, or a forward-only recordset with each row's fields
+// by position in one call (fieldIndex once, fieldsAt per row), as a bulk
+// reader such as the search build does.
+enum class ReadForm { DynasetByName, ForwardOnlyByName, ForwardOnlyByPosition };
+
 void BM_Reads(benchmark::State& state)
 {
+    const auto form = static_cast<ReadForm>(state.range(0));
+    const RecordsetType type = form == ReadForm::DynasetByName ? RecordsetType::Dynaset : RecordsetType::ForwardOnly;
     Pair p(ReadRows);
     sqlite3* raw = rawOpen(p.rawDir.native());
     Tally layerTally, rawTally;
@@ -262,10 +323,29 @@ void BM_Reads(benchmark::State& state)
         interleave(
             [&] {
                 Tally t;
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 for (const char* sql : ReadSelects) {
-                    Recordset rs = p.db.openRecordset(sql);
+                    Recordset rs = p.db.openRecordset(sql, type);
                     const bool wide = rs.fieldNames().size() == 4;
+                    if (form == ReadForm::ForwardOnlyByPosition) {
+                        std::vector<int> at = {rs.fieldIndex("WordID"), rs.fieldIndex("KeyWord")};
+                        if (wide) {
+                            at.push_back(rs.fieldIndex("Flags"));
+                            at.push_back(rs.fieldIndex("WordNum"));
+                        }
+                        std::vector<Value> row;
+                        for (; !rs.eof(); rs.moveNext()) {
+                            rs.fieldsAt(at, row);
+                            ++t.rows;
+                            t.add(row[0].toInt64());
+                            t.add(row[1].text());
+                            if (wide) {
+                                t.add(row[2].toInt64());
+                                t.add(row[3].toInt64());
+                            }
+                        }
+                        continue;
+                    }
                     for (; !rs.eof(); rs.moveNext()) {
                         ++t.rows;
                         t.add(rs.field("WordID").toInt64());
@@ -282,7 +362,7 @@ void BM_Reads(benchmark::State& state)
             },
             [&] {
                 Tally t;
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 for (const char* sql : ReadSelects) {
                     sqlite3_stmt* q = nullptr;
                     sqlite3_prepare_v2(raw, sql, -1, &q, nullptr);
@@ -308,9 +388,17 @@ void BM_Reads(benchmark::State& state)
     }
     sqlite3_close(raw);
     mustMatch("reads", layerTally, rawTally);
-    report(state, "whole-table reads (2 SELECTs)", layer, rawTimes, 1.5);
+    const char* const names[] = {"whole-table reads, dynaset", "reads, forward-only, by name",
+                                 "reads, forward-only, by position"};
+    report(state, names[static_cast<int>(form)], layer, rawTimes, 1.5);
 }
-BENCHMARK(BM_Reads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reads)
+    ->Arg(static_cast<int>(ReadForm::DynasetByName))
+    ->Arg(static_cast<int>(ReadForm::ForwardOnlyByName))
+    ->Arg(static_cast<int>(ReadForm::ForwardOnlyByPosition))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- 10,000 AddNew/Update in one transaction
 
@@ -324,13 +412,13 @@ void BM_AddNew(benchmark::State& state)
             [&] {
                 p.db.execute("DROP TABLE tblKeyword");
                 p.db.execute(KeywordTable);
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 fill(p.db);
                 return msSince(t0);
             },
             [&] {
                 sqlite3_exec(raw, "DELETE FROM tblKeyword", nullptr, nullptr, nullptr);
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 fillRaw(raw, Rows);
                 return msSince(t0);
             },
@@ -354,7 +442,7 @@ void BM_Edit(benchmark::State& state)
         interleave(
             [&] {
                 ++layerRound;
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 Transaction t(p.db);
                 Recordset rs = p.db.openRecordset("SELECT * FROM tblKeyword");
                 for (; !rs.eof(); rs.moveNext()) {
@@ -367,7 +455,7 @@ void BM_Edit(benchmark::State& state)
             },
             [&] {
                 ++rawRound;
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
                 // The same work: read the rows with their values, write each one.
                 sqlite3_stmt* scan = nullptr;
@@ -422,7 +510,7 @@ void BM_Lookup(benchmark::State& state)
         interleave(
             [&] {
                 Tally t;
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 for (int i = 1; i <= Rows; ++i) {
                     Recordset rs = p.db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(i)});
                     if (!rs.eof()) {
@@ -436,7 +524,7 @@ void BM_Lookup(benchmark::State& state)
             },
             [&] {
                 Tally t;
-                const auto t0 = Clock::now();
+                const Start t0 = startClock();
                 for (int i = 1; i <= Rows; ++i) {
                     sqlite3_bind_int(q, 1, i);
                     if (sqlite3_step(q) == SQLITE_ROW) {

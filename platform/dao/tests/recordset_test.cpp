@@ -311,6 +311,109 @@ TEST_F(RecordsetTest, NavigationAndNoCurrentRecord)
     EXPECT_EQ(errorOf([&] { rs.edit(); }), errc::ReadOnly);
 }
 
+TEST_F(RecordsetTest, ForwardOnlyReadsOnceForwardAndRefusesEverythingElse)
+{
+    Recordset empty = db.openRecordset("tblKeyword", RecordsetType::ForwardOnly);
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_EQ(empty.recordCount(), 0);
+    EXPECT_EQ(errorOf([&] { empty.field("KeyWord"); }), errc::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { empty.moveNext(); }), errc::NoCurrentRecord);
+
+    for (int i = 1; i <= 3; ++i)
+        addWord(i, ("w" + std::to_string(i)).c_str());
+    Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID DESC", RecordsetType::ForwardOnly);
+    EXPECT_EQ(rs.type(), RecordsetType::ForwardOnly);
+    EXPECT_FALSE(rs.updatable());
+    EXPECT_FALSE(rs.bof());
+    EXPECT_EQ(rs.recordCount(), 1);  // the rows moved onto so far
+    const int word = rs.fieldIndex("keyword");
+    EXPECT_EQ(rs.fieldAt(word).toText(), "w3");
+    EXPECT_EQ(rs.field("WordID").toInt(), 3);
+    std::vector<Value> row;
+    rs.fieldsAt({word, rs.fieldIndex("WordID")}, row);
+    EXPECT_EQ(row, (std::vector<Value>{Value("w3"), Value(3)}));
+    EXPECT_EQ(errorOf([&] { rs.fieldIndex("Nothing"); }), errc::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs.fieldAt(99); }), errc::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs.fieldsAt({word, -1}, row); }), errc::ItemNotFound);
+    struct Refused {
+        const char* what;
+        std::function<void()> call;
+        int error;
+    };
+    const Refused refused[] = {
+        {"moveFirst", [&] { rs.moveFirst(); }, errc::InvalidOperation},
+        {"moveLast", [&] { rs.moveLast(); }, errc::InvalidOperation},
+        {"movePrevious", [&] { rs.movePrevious(); }, errc::InvalidOperation},
+        {"bookmark", [&] { rs.bookmark(); }, errc::InvalidOperation},
+        {"moveToBookmark", [&] { rs.moveToBookmark(0); }, errc::InvalidOperation},
+        {"findFirst", [&] { rs.findFirst("WordID = 1"); }, errc::NotSupportedForType},
+        {"findNext", [&] { rs.findNext("WordID = 1"); }, errc::NotSupportedForType},
+        {"edit", [&] { rs.edit(); }, errc::ReadOnly},
+        {"addNew", [&] { rs.addNew(); }, errc::ReadOnly},
+        {"deleteRecord", [&] { rs.deleteRecord(); }, errc::ReadOnly},
+    };
+    for (const Refused& r : refused)
+        EXPECT_EQ(errorOf(r.call), r.error) << r.what;
+    // Still on the first row after the refusals.
+    EXPECT_EQ(rs.field("WordID").toInt(), 3);
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_EQ(rs.field("KeyWord").toText(), "w1");
+    EXPECT_EQ(rs.recordCount(), 3);
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorOf([&] { rs.field("KeyWord"); }), errc::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), errc::NoCurrentRecord);
+    // Past the last row the read has ended: the table can be dropped while
+    // the recordset is still open.
+    Database other = openDb();
+    EXPECT_EQ(errorOf([&] { other.execute("DROP TABLE tblKeyword"); }), 0);
+}
+
+TEST_F(RecordsetTest, ForwardOnlyReadStandsBesideWritesAndEndsWithItsHandle)
+{
+    for (int i = 1; i <= 3; ++i)
+        addWord(i, ("w" + std::to_string(i)).c_str());
+    // A transaction committed and one rolled back while a forward-only read
+    // is under way; the read goes on.
+    Recordset rs = db.openRecordset("SELECT WordID FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
+    db.beginTrans();
+    addWord(10, "added");
+    db.commitTrans();
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 10").recordCount(), 1);
+    std::vector<int> seen;
+    for (; !rs.eof() && seen.size() < 3; rs.moveNext())
+        seen.push_back(rs.field("WordID").toInt());
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+
+    // A DISTINCTROW over two tables is read whole first: one row per
+    // category however many components it has.
+    const int lamps = addCategory("0A", "Lamps");
+    Recordset components = db.openRecordset("tblComponentRange");
+    for (int c = 1; c <= 2; ++c) {
+        components.addNew();
+        components.setField("RangeID", lamps);
+        components.setField("ComponentID", c);
+        components.update();
+    }
+    Recordset j = db.openRecordset(
+        "SELECT DISTINCTROW s.Description FROM tblSubRange s INNER JOIN tblComponentRange c ON s.RangeID = "
+        "c.RangeID",
+        RecordsetType::ForwardOnly);
+    EXPECT_EQ(column(std::move(j), "Description"), (std::vector<std::string>{"Lamps"}));
+    Recordset k = db.openRecordset(
+        "SELECT DISTINCTROW s.Description FROM tblSubRange s INNER JOIN tblComponentRange c ON s.RangeID = "
+        "c.RangeID",
+        RecordsetType::ForwardOnly);
+    EXPECT_EQ(errorOf([&] { k.moveFirst(); }), errc::InvalidOperation);
+
+    Recordset open = db.openRecordset("tblKeyword", RecordsetType::ForwardOnly);
+    db.close();
+    EXPECT_FALSE(open.isOpen());
+    EXPECT_EQ(errorOf([&] { open.moveNext(); }), errc::ObjectClosed);
+}
+
 TEST_F(RecordsetTest, DynasetShowsOtherRecordsetsChangesSnapshotDoesNot)
 {
     addWord(1, "Lamp");
