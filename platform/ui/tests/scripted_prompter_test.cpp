@@ -102,6 +102,34 @@ TEST(ScriptedPrompter, HookSeesTheCallBeforeTheAnswerReturns)
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
 }
 
+// The process-wide check sees the boxes and dialogs of every scripted
+// prompter, before the prompter's own hook; requests that wait on nobody
+// pass it by.
+TEST(ScriptedPrompter, BoxCheckSeesEveryBoxOfEveryPrompter)
+{
+    std::vector<std::string> seen;
+    const ScriptedPrompter::BoxCheck before = ScriptedPrompter::setBoxCheck(
+        [&](const ScriptedPrompter::Call& c) { seen.push_back("check " + ScriptedPrompter::describe(c)); });
+    ScriptedPrompter one;
+    ScriptedPrompter two;
+    two.onCall([&](const ScriptedPrompter::Call& c) { seen.push_back("hook " + ScriptedPrompter::describe(c)); });
+    one.message(MessageRequest::fromStyle("asked", mb::YesNo));
+    two.input({"typed?", "", ""});
+    one.file({});
+    two.colour({});
+    one.help({"C:\\h\\x.hlp", HelpCommand::Context, 5});
+    two.launch({"ls", {}});
+    one.endProgram(0);
+    ScriptedPrompter::setBoxCheck(before);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].rfind("check Message", 0), 0u) << seen[0];
+    EXPECT_EQ(seen[1].rfind("check Input", 0), 0u) << seen[1];
+    EXPECT_EQ(seen[2].rfind("hook Input", 0), 0u) << seen[2];
+    EXPECT_EQ(seen[3].rfind("check File", 0), 0u) << seen[3];
+    EXPECT_EQ(seen[4].rfind("check Colour", 0), 0u) << seen[4];
+    EXPECT_EQ(seen[5].rfind("hook Colour", 0), 0u) << seen[5];
+}
+
 TEST(ScriptedPrompter, LastOfAKindThatNeverHappenedIsALogicError)
 {
     ScriptedPrompter p;
