@@ -121,13 +121,11 @@ TEST(ScriptedPrompter, BoxCheckSeesEveryBoxOfEveryPrompter)
     two.launch({"ls", {}});
     one.endProgram(0);
     ScriptedPrompter::setBoxCheck(before);
-    ASSERT_EQ(seen.size(), 6u);
-    EXPECT_EQ(seen[0].rfind("check Message", 0), 0u) << seen[0];
-    EXPECT_EQ(seen[1].rfind("check Input", 0), 0u) << seen[1];
-    EXPECT_EQ(seen[2].rfind("hook Input", 0), 0u) << seen[2];
-    EXPECT_EQ(seen[3].rfind("check File", 0), 0u) << seen[3];
-    EXPECT_EQ(seen[4].rfind("check Colour", 0), 0u) << seen[4];
-    EXPECT_EQ(seen[5].rfind("hook Colour", 0), 0u) << seen[5];
+    const std::vector<std::string> want = {"check Message", "check Input", "hook Input", "check File",
+                                           "check Colour", "hook Colour", "hook Launch"};
+    ASSERT_EQ(seen.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(seen[k].rfind(want[k], 0), 0u) << seen[k];
 }
 
 TEST(ScriptedPrompter, LastOfAKindThatNeverHappenedIsALogicError)
