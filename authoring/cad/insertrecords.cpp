@@ -61,12 +61,14 @@ void SaveInsertRecord(dao::Recordset& rs)
 }
 
 // The next part of the current item: the counter step and the row in one
-// transaction, so a failure leaves neither.
+// transaction, so a failure leaves neither. A matrix field that cannot be
+// stored is told after the transaction.
 void createPart(const char* member, const char* table, const char* keyField, const dao::Value& key)
 {
     try {
         dao::Database& db = core::catDb();
         const core::ItemState& item = core::appState().CurrentItem;
+        ui::HoldNotices notices;
         dao::Transaction t(db);
         const std::int32_t partId =
             db.stepCounter(item.ItemDbName, {.step = 1, .firstValue = 1, .newRowStrVal = std::string(" ")});

@@ -464,6 +464,8 @@ void frmProductAddEdit::ShowOwnMaterialDefinition(dao::Database& db)
         // The option points at the item's own material only while it is
         // read; the rollback leaves the option row as it was, also when the
         // read fails. The own material becomes the item's at its next save.
+        // A picture that cannot be loaded is told after the rollback.
+        ui::HoldNotices notices;
         dao::Transaction readOnly(db);
         SaveProductOption(db, CurrProdID, ownId, 1, categories::CurrentRange().CurrentRangeID, 1, true);
         found = ReadItemMaterial(db, ItemMaterial, *imgProduct, *ssColour, *imgRenderBitMap, selectedProductID());

@@ -1,4 +1,5 @@
 #include "platform/dao/store.h"
+#include "platform/dao/writelock.h"
 
 #include <algorithm>
 #include <cassert>
@@ -1060,3 +1061,13 @@ std::int32_t Store::reserveCounter(const TableInfo& t, int column)
 }
 
 }  // namespace orv::dao::detail
+
+namespace orv::dao {
+
+bool writeTransactionOpen()
+{
+    std::lock_guard<std::mutex> g(detail::writersMutex());
+    return !detail::heldWriters().empty();
+}
+
+}  // namespace orv::dao

@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <QSize>
+#include <gtest/gtest.h>
+
+#include "platform/dao/writelock.h"
+#include "platform/ui/scripted_prompter.h"
 
 namespace orv::testing {
 
@@ -39,6 +43,13 @@ void prepareTestEnvironment()
     setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
     setenv("XDG_DATA_HOME", pattern.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    // No box waits on a person while the database is written: every box a
+    // test causes is checked against this process's write locks.
+    ui::ScriptedPrompter::setBoxCheck([](const ui::ScriptedPrompter::Call& call) {
+        if (dao::writeTransactionOpen())
+            ADD_FAILURE() << "A box came up while a write transaction is open: "
+                          << ui::ScriptedPrompter::describe(call);
+    });
 }
 
 std::string testSettingsFile() { return settingsFile(); }

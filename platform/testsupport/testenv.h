@@ -9,7 +9,9 @@ namespace orv::testing {
 // Prepares the process for tests: points the settings at a private file in a
 // temporary folder (so no test touches the developer's settings) and selects
 // the offscreen window platform with one screen of testScreenSize() at 96
-// dpi. Called by both test mains before any test.
+// dpi. Every scripted box, input box, file or colour dialog that comes up
+// while this process holds a database's write lock fails the running test.
+// Called by both test mains before any test.
 void prepareTestEnvironment();
 
 // The size of the test screen: ORV_TEST_SCREEN ("1366x768") where it is

@@ -48,6 +48,12 @@ std::string visible(std::string_view text)
     return out;
 }
 
+ScriptedPrompter::BoxCheck& boxCheck()
+{
+    static ScriptedPrompter::BoxCheck check;
+    return check;
+}
+
 template <typename T>
 std::optional<T> takeFront(std::deque<T>& queue)
 {
@@ -94,11 +100,23 @@ void ScriptedPrompter::setLaunchResult(bool started) { launchResult_ = started; 
 
 void ScriptedPrompter::onCall(std::function<void(const Call&)> hook) { hook_ = std::move(hook); }
 
+ScriptedPrompter::BoxCheck ScriptedPrompter::setBoxCheck(BoxCheck check)
+{
+    BoxCheck previous = std::move(boxCheck());
+    boxCheck() = std::move(check);
+    return previous;
+}
+
 // ---- Prompter --------------------------------------------------------------
 
 const ScriptedPrompter::Call& ScriptedPrompter::record(Call call)
 {
     calls_.push_back(std::move(call));
+    const Kind kind = calls_.back().kind;
+    if (boxCheck() && (kind == Kind::Message || kind == Kind::Input || kind == Kind::File || kind == Kind::Colour)) {
+        const Call copy = calls_.back();
+        boxCheck()(copy);
+    }
     // Copy for the hook: it may queue answers or record further calls.
     if (hook_) {
         const Call copy = calls_.back();

@@ -74,6 +74,15 @@ public:
     // the box is "open").
     void onCall(std::function<void(const Call&)> hook);
 
+    // A check that every scripted prompter of the process runs on each box,
+    // input box, file or colour dialog it is asked to show, before the hook
+    // above (help, launch and end requests wait on nobody and are not
+    // checked). The test programs install one that fails the running test
+    // when a box comes up while this process holds a database's write lock.
+    // Returns the previous check.
+    using BoxCheck = std::function<void(const Call&)>;
+    static BoxCheck setBoxCheck(BoxCheck check);
+
     // ---- Reading what happened --------------------------------------------
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<Call> callsOf(Kind kind) const;

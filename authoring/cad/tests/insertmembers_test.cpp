@@ -6,6 +6,9 @@
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/insertrecords.h"
 #include "authoring/cad/tests/cadclienttest.h"
+#include "platform/dao/writelock.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::cad {
 namespace {
@@ -81,6 +84,59 @@ TEST_F(InsertMembers, AFailedRowLeavesTheCounterAlone)
     EXPECT_EQ(prompter.messageTexts()[0].rfind(" CreateInsertRecord ", 0), 0u) << prompter.messageTexts()[0];
     EXPECT_EQ(counter(), "<none>");
     EXPECT_EQ(rows("tblAutodesk", "FileName"), Texts{"1:taken"});
+}
+
+// A matrix field the table lacks is told, and the row is kept; the box
+// comes once the row is committed, not while the catalogue is locked.
+TEST_F(InsertMembers, AFieldThatCannotBeStoredIsToldAfterTheCommit)
+{
+    db.execute("ALTER TABLE tblAutodesk DROP COLUMN [Array4_4]");
+    std::vector<bool> locked;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) { locked.push_back(dao::writeTransactionOpen()); });
+    SetInsertName("Z");
+    CreateInsertRecord();
+    ASSERT_EQ(prompter.messageTexts().size(), 1u);
+    EXPECT_EQ(prompter.messageTexts()[0].rfind("SaveInsertRecord ", 0), 0u) << prompter.messageTexts()[0];
+    EXPECT_EQ(locked, std::vector<bool>{false});
+    EXPECT_EQ(rows("tblAutodesk", "FileName"), Texts{"1:Z"});
+    EXPECT_EQ(counter(), "2 ' '");
+}
+
+// The box of a member called by the CAD program is up while a second
+// author's process commits to the same catalogue: the caller has its answer
+// and the member's transaction has ended before the box shows.
+TEST_F(InsertMembers, AnotherProcessCommitsWhileTheMembersBoxIsUp)
+{
+    db.execute("ALTER TABLE tblAutodesk DROP COLUMN [Array4_4]");
+    orv::testing::Child other([](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        c.report(1);
+        c.receive();
+        orv::testing::addRow(own, "tblParams", {{"Parameter", "SecondAuthor"}, {"IntVal", 1}});
+        c.report(2);
+        c.receive();
+    });
+    ASSERT_EQ(other.receive(), 1);
+    std::optional<int> committed;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+        if (committed)
+            return;
+        other.send(1);
+        // Generous: the commit waits only for the disk.
+        committed = other.receiveWithin(std::chrono::seconds(30)).value_or(-1);
+    });
+    call("SetInsertName", {QStringLiteral("Z")});
+    EXPECT_EQ(call("CreateInsertRecord"), QVariantList{});
+    ASSERT_TRUE(spinUntil([&] { return committed.has_value(); }));
+    EXPECT_EQ(committed, 2);
+    other.send(0);
+    EXPECT_TRUE(other.finish());
+    ASSERT_EQ(prompter.messageTexts().size(), 1u);
+    EXPECT_EQ(prompter.messageTexts()[0].rfind("SaveInsertRecord ", 0), 0u) << prompter.messageTexts()[0];
+    EXPECT_EQ(rows("tblAutodesk", "FileName"), Texts{"1:Z"});
+    auto second = db.openRecordset("SELECT * FROM tblParams WHERE Parameter = 'SecondAuthor'",
+                                   dao::RecordsetType::Snapshot);
+    EXPECT_FALSE(second.eof());
 }
 
 TEST_F(InsertMembers, MatrixLoadedFromTheRecords)

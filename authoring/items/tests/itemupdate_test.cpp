@@ -30,6 +30,7 @@
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/schema/params.h"
 #include "platform/dao/error.h"
+#include "platform/dao/writelock.h"
 #include "platform/image/photrimview.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/testsupport/childprocess.h"
@@ -952,6 +953,29 @@ TEST_F(MaterialPage, OwnDefinitionAgain)
     EXPECT_EQ(optionOf(never), created);
     EXPECT_EQ(rows("SELECT * FROM tblChoices WHERE ChoiceID = ?", {dao::Value(std::stoi(created))}), 1);
     EXPECT_EQ(one("SELECT Red FROM tblColour WHERE MaterialID = " + created, "Red"), "40");
+    EXPECT_EQ(optionOf(withOwn), "21");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// An own material whose map cannot be read is told once the read has ended:
+// the item's option row is not locked while the author reads the box.
+TEST_F(MaterialPage, UnreadableOwnMapIsToldAfterTheRead)
+{
+    materialItem("a slate", "00_0001", 21, true);
+    const std::int32_t withOwn = stored("b oak", "00_0002", 100);
+    ownMaterial("00_0002", 22, true, locationId);
+    uses(withOwn, 21);
+    jpeg("C:\\Cat\\Lamps\\00_0001M.jpg", 32, 16);
+    paths::writeFileAtomically("C:\\Cat\\Lamps\\00_0002M.jpg", "not a picture");
+
+    frmProductAddEdit& w = editing(1);
+    ASSERT_TRUE(w.MatShared);
+    std::vector<bool> locked;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) { locked.push_back(dao::writeTransactionOpen()); });
+    prompter.answerMessage(ui::Answer::OK);
+    w.tabMatSource->setCurrentIndex(0);
+    EXPECT_EQ(prompter.lastMessage().title, "Loading Images");
+    EXPECT_EQ(locked, std::vector<bool>{false});
     EXPECT_EQ(optionOf(withOwn), "21");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }

@@ -102,6 +102,32 @@ TEST(ScriptedPrompter, HookSeesTheCallBeforeTheAnswerReturns)
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
 }
 
+// The process-wide check sees the boxes and dialogs of every scripted
+// prompter, before the prompter's own hook; requests that wait on nobody
+// pass it by.
+TEST(ScriptedPrompter, BoxCheckSeesEveryBoxOfEveryPrompter)
+{
+    std::vector<std::string> seen;
+    const ScriptedPrompter::BoxCheck before = ScriptedPrompter::setBoxCheck(
+        [&](const ScriptedPrompter::Call& c) { seen.push_back("check " + ScriptedPrompter::describe(c)); });
+    ScriptedPrompter one;
+    ScriptedPrompter two;
+    two.onCall([&](const ScriptedPrompter::Call& c) { seen.push_back("hook " + ScriptedPrompter::describe(c)); });
+    one.message(MessageRequest::fromStyle("asked", mb::YesNo));
+    two.input({"typed?", "", ""});
+    one.file({});
+    two.colour({});
+    one.help({"C:\\h\\x.hlp", HelpCommand::Context, 5});
+    two.launch({"ls", {}});
+    one.endProgram(0);
+    ScriptedPrompter::setBoxCheck(before);
+    const std::vector<std::string> want = {"check Message", "check Input", "hook Input", "check File",
+                                           "check Colour", "hook Colour", "hook Launch"};
+    ASSERT_EQ(seen.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(seen[k].rfind(want[k], 0), 0u) << seen[k];
+}
+
 TEST(ScriptedPrompter, LastOfAKindThatNeverHappenedIsALogicError)
 {
     ScriptedPrompter p;
