@@ -4,7 +4,13 @@
 // small, large, ExtraLge and Searches, and _Release_) of 1,290 and 5,040
 // files. The anchor is curl in its plain form: one call per folder with
 // -T "{...}" and --ftp-create-dirs (it makes the folders it needs, its
-// connection reused within the folder). Each repetition sends both sides
+// connection reused within the folder), with active data connections
+// (-P -) as the engine makes them. In passive mode (EPSV or PASV) the curl
+// of the build machine (7.88) idles one second before it opens each data
+// connection after the first on a reused control connection (its trace
+// shows "Connecting to 127.0.0.1 ... port N", then a 1 s poll with nothing
+// to wait on, then "Trying"): a client-side stall of about a second per
+// file that no server setting removes. Each repetition sends both sides
 // to fresh folders, in alternating order, then checks that every file
 // arrived on each side with the local bytes before any time is counted;
 // the engine's re-run with nothing changed follows. Counters: medians of
@@ -159,7 +165,7 @@ void curlRun(const fs::path& root, const testing::FtpTestServer& server, const s
         rel = rel == "." ? "" : rel + "/";
         const std::string cwd = fs::current_path().string();
         fs::current_path(folder);
-        runCurl({"curl", "-s", "--ftp-create-dirs", "-T", list, base + rel});
+        runCurl({"curl", "-s", "-S", "--ftp-create-dirs", "-P", "-", "-T", list, base + rel});
         fs::current_path(cwd);
     }
 }
@@ -183,7 +189,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
-        std::vector<double> first, rerun, curl, ratio;
+        std::vector<double> first, rerun, curl, ratio, engineCommands, curlCommands;
         for (int rep = 0; rep < Repetitions; ++rep) {
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
@@ -191,14 +197,18 @@ void BM_UploadBesideCurl(benchmark::State& state)
             double engineSeconds = 0;
             double curlSeconds = 0;
             auto runEngine = [&] {
+                const std::size_t before = server.logCount("\n");
                 const auto t0 = clock::now();
                 engineRun(engine, host, local, mine);
                 engineSeconds = seconds(clock::now() - t0);
+                engineCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
             };
             auto runAnchor = [&] {
+                const std::size_t before = server.logCount("\n");
                 const auto t0 = clock::now();
                 curlRun(cat.path(), server, theirs);
                 curlSeconds = seconds(clock::now() - t0);
+                curlCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
             };
             if (rep % 2 == 0) {
                 runEngine();
@@ -235,6 +245,9 @@ void BM_UploadBesideCurl(benchmark::State& state)
         state.counters["ratio"] = median(ratio);
         state.counters["first_spread"] = spread(first);
         state.counters["curl_spread"] = spread(curl);
+        // Commands the server received per file sent (logons included).
+        state.counters["engine_cmds_per_file"] = median(engineCommands);
+        state.counters["curl_cmds_per_file"] = median(curlCommands);
     }
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
