@@ -18,6 +18,18 @@
 // medians of the repetitions, the spread (slowest / fastest), the time per
 // item, and at 100,000 items the ratio of its median to the one at 10,000
 // (linear growth gives 10).
+//
+// Last run (RelWithDebInfo, pinned to cores 2-7 of the 8-core development
+// machine while other developers' builds ran, load average 15-19, and this
+// developer's upload benchmark ran beside the 10,000-item step; medians of
+// five, spread slowest/fastest):
+//   1,000 items: pages 1.32 s (spread 2.88), 1.32 ms an item
+//   10,000 items: pages 17.8 s (1.41), 1.78 ms an item
+//   100,000 items: pages 43.4 s (6.46), 0.43 ms an item; 2.44 times the
+//     10,000-item median
+// The category tables took 0.01-0.04 s at every size. Before the list pages
+// were staged and the per-item look-ups read once per build, 1,000 items took
+// 5.1-6.4 s and 10,000 items 27.9 s in the same kind of run.
 
 #include <algorithm>
 #include <chrono>
