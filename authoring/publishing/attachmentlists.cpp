@@ -75,7 +75,7 @@ std::string WriteAttachmentList(InternetFileBuilder& b, AttachmentList list, dao
         if (m.counter)
             base = recordset::baseName(m.letter, takeNumber(b.*m.counter));
         const std::string page = recordset::pagePath(m.folder, base);
-        PageFile file(b.publicationPath(page));
+        PageFile file(b, page);
         recordset::WriteRecordsetHeader(file.page(), pageCount(static_cast<std::size_t>(rows.recordCount()), page), "");
         if (rows.recordCount() > 0)
             for (rows.moveFirst(); !rows.eof(); rows.moveNext())

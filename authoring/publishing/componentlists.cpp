@@ -156,7 +156,7 @@ std::string WriteComponentListFile(InternetFileBuilder& b, const std::vector<Com
         const std::string fileName = recordset::baseName('C', takeNumber(b.ComponentListNumber));
         b.ComponentListCache.add(key, fileName);
         const std::string page = recordset::pagePath(recordset::tree::CompList, fileName);
-        PageFile file(b.publicationPath(page));
+        PageFile file(b, page);
         recordset::WriteRecordsetHeader(file.page(), pageCount(components.size(), page), "");
         for (const ComponentRow& row : components) {
             const std::string reference = materialListOf(b, choicesOf(b, productId, row.ComponentID));
@@ -186,7 +186,7 @@ std::string WriteMaterialListFile(InternetFileBuilder& b, const std::vector<std:
         const std::string fileName = recordset::baseName('M', takeNumber(b.MaterialListNumber));
         b.MaterialListCache.add(key, fileName);
         const std::string page = recordset::pagePath(recordset::tree::MatLists, fileName);
-        PageFile file(b.publicationPath(page));
+        PageFile file(b, page);
         recordset::WriteRecordsetHeader(file.page(), pageCount(choices.size(), page), "");
         for (const std::int32_t choiceId : choices)
             file.page().line(choiceRecord(b, choiceId));

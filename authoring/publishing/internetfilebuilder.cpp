@@ -1,7 +1,10 @@
 #include "authoring/publishing/internetfilebuilder.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 #include "authoring/base/fieldvalues.h"
 #include "authoring/core/appstate.h"
@@ -50,6 +53,10 @@ void InternetFileBuilder::startBuild(dao::Database db, StatusBox& status, std::i
     MemoCache.clear();
     folderFiles_.clear();
     options_.reset();
+    memoIds_.reset();
+    matOptions_.reset();
+    withDocuments_.reset();
+    withDownloads_.reset();
     componentRanges_.reset();
 }
 
@@ -86,6 +93,65 @@ const std::vector<InternetFileBuilder::OptionRow>& InternetFileBuilder::optionsO
     return rowsOf(*options_, productId);
 }
 
+std::optional<std::int32_t> InternetFileBuilder::memoIdOf(std::int32_t productId)
+{
+    if (!memoIds_) {
+        std::unordered_map<std::int32_t, std::int32_t> read;
+        auto rs = BuildDb.openRecordset("SELECT ProductID, MemoId FROM tblXmemo", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            if (const auto product = idOf(rs, "ProductID"))
+                read.try_emplace(*product, core::intOf(rs, "MemoId"));
+        memoIds_ = std::move(read);
+    }
+    const auto it = memoIds_->find(productId);
+    if (it == memoIds_->end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<dao::Value> InternetFileBuilder::matOptionsOf(std::int32_t productId)
+{
+    if (!matOptions_) {
+        std::unordered_map<std::int32_t, dao::Value> read;
+        auto rs = BuildDb.openRecordset("SELECT ProductID, MatOptions FROM tblMatKind", dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            if (const auto product = idOf(rs, "ProductID"))
+                read.try_emplace(*product, rs.field("MatOptions"));
+        matOptions_ = std::move(read);
+    }
+    const auto it = matOptions_->find(productId);
+    if (it == matOptions_->end())
+        return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+std::unordered_set<std::int32_t> productIdsIn(dao::Database& db, const char* select)
+{
+    std::unordered_set<std::int32_t> ids;
+    for (auto rs = db.openRecordset(select, dao::RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
+        if (const auto product = idOf(rs, "ProductID"))
+            ids.insert(*product);
+    return ids;
+}
+
+}  // namespace
+
+bool InternetFileBuilder::hasDocumentRows(std::int32_t productId)
+{
+    if (!withDocuments_)
+        withDocuments_ = productIdsIn(BuildDb, "SELECT ProductID FROM tblDocumentRef");
+    return withDocuments_->count(productId) > 0;
+}
+
+bool InternetFileBuilder::hasDownloadRows(std::int32_t productId)
+{
+    if (!withDownloads_)
+        withDownloads_ = productIdsIn(BuildDb, "SELECT ProductID FROM tblProductDownloads");
+    return withDownloads_->count(productId) > 0;
+}
+
 const std::vector<InternetFileBuilder::ComponentRangeRow>& InternetFileBuilder::componentRangesOf(
     std::int32_t componentId)
 {
@@ -120,6 +186,50 @@ bool InternetFileBuilder::hasFile(const std::string& folder, std::string_view na
 std::string InternetFileBuilder::publicationPath(std::string_view relative) const
 {
     return PublicationDir + "\\" + std::string(relative);
+}
+
+namespace {
+
+paths::PathError systemError(const std::string& what, const std::string& path, int err)
+{
+    using Kind = paths::PathError::Kind;
+    const Kind kind = err == ENOSPC                   ? Kind::DiskFull
+                      : err == EACCES || err == EPERM ? Kind::AccessDenied
+                      : err == ENOENT                 ? Kind::NotFound
+                                                      : Kind::IoError;
+    return paths::PathError(kind, what + " \"" + path + "\"", err);
+}
+
+}  // namespace
+
+void InternetFileBuilder::stageInto(const std::string& folder)
+{
+    stagedNative_ = paths::toNative(folder);
+}
+
+std::string InternetFileBuilder::stagedPath(std::string_view relative) const
+{
+    if (stagedNative_.empty())
+        return {};
+    std::string native = stagedNative_ + "/" + std::string(relative);
+    for (std::size_t i = stagedNative_.size(); i < native.size(); ++i)
+        if (native[i] == '\\')
+            native[i] = '/';
+    return native;
+}
+
+void InternetFileBuilder::syncStagedFiles() const
+{
+    if (stagedNative_.empty())
+        return;
+    const int fd = ::open(stagedNative_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw systemError("Cannot open the folder", PublicationDir, errno);
+    const int synced = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0)
+        throw systemError("Cannot write the files of", PublicationDir, err);
 }
 
 const MemoEntry* InternetFileBuilder::findMemo(std::int32_t productId) const
@@ -203,7 +313,7 @@ PageFile::~PageFile()
     if (closed_)
         return;
     try {
-        paths::writeFileAtomically(path_, page_.bytes());
+        write();
     } catch (const std::exception&) {
         // The failure being reported is the one that stopped the writer.
     }
@@ -212,7 +322,35 @@ PageFile::~PageFile()
 void PageFile::close()
 {
     closed_ = true;
-    paths::writeFileAtomically(path_, page_.bytes());
+    write();
+}
+
+void PageFile::write()
+{
+    if (staged_.empty()) {
+        paths::writeFileAtomically(path_, page_.bytes());
+        return;
+    }
+    // A new file in the build's own folder: the swap at the end makes the
+    // folder visible, after syncStagedFiles.
+    const int fd = ::open(staged_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw systemError("Cannot write", path_, errno);
+    const std::string_view bytes = page_.bytes();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw systemError("Cannot write", path_, err);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        throw systemError("Cannot write", path_, errno);
 }
 
 }  // namespace orv::publishing

@@ -107,6 +107,22 @@ public:
 
     // PublicationDir + "\" + a relative path.
     std::string publicationPath(std::string_view relative) const;
+
+    // Staging: while a build writes into a folder of its own, which it swaps
+    // in whole only at the end (the Publishing Recordset build), its pages
+    // are written there plainly, without a temporary name and a sync each,
+    // and reach the disk all together (syncStagedFiles) before the swap. A
+    // page of a build that is not staged replaces its file durably on its
+    // own. `folder` is the staging folder, the current PublicationDir; it
+    // and its sub-folders exist, with the spelling the pages' paths give.
+    void stageInto(const std::string& folder);
+    void endStaging() { stagedNative_.clear(); }
+    // The native path of a page below PublicationDir while staging; empty
+    // otherwise.
+    std::string stagedPath(std::string_view relative) const;
+    // Flushes every file written so far to the disk (the whole file system
+    // of the staging folder in one call). Throws paths::PathError.
+    void syncStagedFiles() const;
     // The memo entry of an item of the last WriteMemoFiles, nothing when the
     // item has no note.
     const MemoEntry* findMemo(std::int32_t productId) const;
@@ -157,12 +173,29 @@ public:
         std::string Description;
     };
     const std::vector<OptionRow>& optionsOf(std::int32_t productId);
+    // The MemoId of an item's first tblXmemo row (table order), nothing
+    // when it has none; read once per build for the same reason (tblXmemo
+    // has no index).
+    std::optional<std::int32_t> memoIdOf(std::int32_t productId);
+    // The MatOptions of a material item's first tblMatKind row (table
+    // order), nothing when it has none; read once per build (no index).
+    std::optional<dao::Value> matOptionsOf(std::int32_t productId);
+    // Whether an item has any tblDocumentRef (documents) or
+    // tblProductDownloads (downloads) row: read once per build, so that an
+    // item's list query runs only when there is something to list.
+    bool hasDocumentRows(std::int32_t productId);
+    bool hasDownloadRows(std::int32_t productId);
     const std::vector<ComponentRangeRow>& componentRangesOf(std::int32_t componentId);
 
 private:
     std::optional<std::unordered_map<std::int32_t, std::vector<OptionRow>>> options_;
+    std::optional<std::unordered_map<std::int32_t, std::int32_t>> memoIds_;
+    std::optional<std::unordered_map<std::int32_t, dao::Value>> matOptions_;
+    std::optional<std::unordered_set<std::int32_t>> withDocuments_;
+    std::optional<std::unordered_set<std::int32_t>> withDownloads_;
     std::optional<std::unordered_map<std::int32_t, std::vector<ComponentRangeRow>>> componentRanges_;
     mutable std::unordered_map<std::string, std::unordered_set<std::string>> folderFiles_;
+    std::string stagedNative_;
 };
 
 // ---- The failure rule ----------------------------------------------------
@@ -205,6 +238,11 @@ std::string locationRelativePath(const InternetFileBuilder& b, std::string store
 class PageFile {
 public:
     explicit PageFile(std::string path) : path_(std::move(path)) {}
+    // A page below the build's PublicationDir: written plainly while the
+    // build stages (see InternetFileBuilder::stageInto), else replaced
+    // durably.
+    PageFile(const InternetFileBuilder& b, std::string_view relative)
+        : path_(b.publicationPath(relative)), staged_(b.stagedPath(relative)) {}
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
@@ -213,7 +251,9 @@ public:
     void close();
 
 private:
+    void write();
     std::string path_;
+    std::string staged_;  // native path of a staged page, else empty
     recordset::PageWriter page_;
     bool closed_ = false;
 };

@@ -33,11 +33,10 @@ void WriteMemoFiles(InternetFileBuilder& b, const std::vector<std::int32_t>& pro
     std::int64_t position = 0;
     try {
         for (const std::int32_t productId : productIds) {
-            const dao::Recordset link = b.BuildDb.openRecordset("SELECT * FROM tblXmemo WHERE ProductID = ?",
-                                                                {dao::Value(productId)}, dao::RecordsetType::Snapshot);
-            if (link.eof())
+            const std::optional<std::int32_t> link = b.memoIdOf(productId);
+            if (!link)
                 continue;
-            const std::int32_t memoId = core::intOf(link, "MemoId");
+            const std::int32_t memoId = *link;
             if (const auto found = written.find(memoId); found != written.end()) {
                 MemoEntry copy = b.MemoCache[found->second];
                 copy.ProductID = productId;
@@ -53,8 +52,7 @@ void WriteMemoFiles(InternetFileBuilder& b, const std::vector<std::int32_t>& pro
             }
             if (!file) {
                 fileName = recordset::baseName('M', takeNumber(b.MemoFileNumber));
-                file = std::make_unique<PageFile>(
-                    b.publicationPath(std::string(recordset::tree::MemoFiles) + "\\" + fileName));
+                file = std::make_unique<PageFile>(b, std::string(recordset::tree::MemoFiles) + "\\" + fileName);
             }
             if (position + length + 2 > std::numeric_limits<std::int32_t>::max())
                 throw BuildError("The memo file " + fileName + " would pass 2 GB");

@@ -58,7 +58,7 @@ void WriteRangeLinkTable(InternetFileBuilder& b, std::int32_t pubSetId)
             lines.push_back(recordset::joinFields(
                 {recordset::bareNumber(rangeId), parent.isNull() ? std::string() : recordset::bareNumber(parent.toInt())}));
         }
-        PageFile file(b.publicationPath(recordset::tree::RangeLinkTable));
+        PageFile file(b, recordset::tree::RangeLinkTable);
         recordset::WriteRecordsetHeaderLong(file.page(), static_cast<std::int32_t>(lines.size()), "");
         for (const std::string& line : lines)
             file.page().line(line);

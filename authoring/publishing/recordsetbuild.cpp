@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "authoring/base/fieldvalues.h"
@@ -92,18 +93,38 @@ struct CommonValues {
     std::int32_t noteEnd = 0;
 };
 
-// The item's own row of a satellite table, else the category default.
+// The category defaults of one item list, each read at its first use: every
+// item of a list lies in the same category, and the default is looked for up
+// the category tree.
+struct CategoryDefaults {
+    std::int32_t rangeId = 0;
+    std::optional<dao::Recordset> copyright, price, dates, size;
+    // Price units by UnitsID: the quoted description, empty without a row.
+    std::unordered_map<std::int32_t, std::string> units;
+
+    template <class Inherited>
+    const dao::Recordset& get(InternetFileBuilder& b, std::optional<dao::Recordset>& slot, Inherited inherited)
+    {
+        if (!slot)
+            slot.emplace(inherited(b.BuildDb, rangeId));
+        return *slot;
+    }
+};
+
+// The item's own row of a satellite table (read into `own`), else the
+// category default.
 template <class Inherited>
-dao::Recordset ownOrInherited(InternetFileBuilder& b, const char* ownSelect, std::int32_t productId,
-                              std::int32_t rangeId, Inherited inherited)
+const dao::Recordset& ownOrInherited(InternetFileBuilder& b, dao::Recordset& own, const char* ownSelect,
+                                     std::int32_t productId, CategoryDefaults& defaults,
+                                     std::optional<dao::Recordset>& slot, Inherited inherited)
 {
-    dao::Recordset own = snapshot(b, ownSelect, {dao::Value(productId)});
+    own = snapshot(b, ownSelect, {dao::Value(productId)});
     if (!own.eof())
         return own;
-    return inherited(b.BuildDb, rangeId);
+    return defaults.get(b, slot, inherited);
 }
 
-std::string descriptionText(InternetFileBuilder& b, const dao::Recordset& item, std::int32_t rangeId)
+std::string descriptionText(InternetFileBuilder& b, const dao::Recordset& item, CategoryDefaults& defaults)
 {
     const std::int32_t productId = core::intOf(item, "ProductID");
     std::string text;
@@ -113,8 +134,10 @@ std::string descriptionText(InternetFileBuilder& b, const dao::Recordset& item, 
         text = core::textOf(longText, "LongDescription");
     else
         text = core::textOf(item, "ShortDescription");
-    const dao::Recordset copyright = ownOrInherited(b, "SELECT * FROM tblProductCopyright WHERE ProductID = ?",
-                                                    productId, rangeId, categories::GetInheritedRangeCopyright);
+    dao::Recordset own;
+    const dao::Recordset& copyright =
+        ownOrInherited(b, own, "SELECT * FROM tblProductCopyright WHERE ProductID = ?", productId, defaults,
+                       defaults.copyright, categories::GetInheritedRangeCopyright);
     if (!copyright.eof()) {
         const std::string owner = core::textOf(copyright, "CopyRight");
         text = text.empty() ? "Copyright: " + owner : text + "  Copyright: " + owner;
@@ -128,7 +151,7 @@ struct Size {
     double x = 0, y = 0;
     std::optional<double> z;
 };
-std::optional<Size> itemSize(InternetFileBuilder& b, const dao::Recordset& item, std::int32_t rangeId)
+std::optional<Size> itemSize(InternetFileBuilder& b, const dao::Recordset& item, CategoryDefaults& defaults)
 {
     if (item.field("X").isNull() || item.field("Y").isNull())
         return std::nullopt;
@@ -139,7 +162,7 @@ std::optional<Size> itemSize(InternetFileBuilder& b, const dao::Recordset& item,
         if (!item.field("Z").isNull())
             size.z = item.field("Z").toDouble();
     } else {
-        const dao::Recordset range = categories::GetInheritedRangeSize(b.BuildDb, rangeId);
+        const dao::Recordset& range = defaults.get(b, defaults.size, categories::GetInheritedRangeSize);
         if (range.eof() || range.field("X").isNull() || range.field("Y").isNull())
             return std::nullopt;
         size.x = range.field("X").toDouble();
@@ -162,7 +185,7 @@ std::string sizeText(const Size& size, bool withDepth)
 
 // Fills the values computed from the item's rows and its category's
 // defaults (the lists are written before).
-void commonValues(InternetFileBuilder& b, const dao::Recordset& item, std::int32_t rangeId, CommonValues& v)
+void commonValues(InternetFileBuilder& b, const dao::Recordset& item, CategoryDefaults& defaults, CommonValues& v)
 {
     const std::int32_t productId = core::intOf(item, "ProductID");
     if (const MemoEntry* memo = b.findMemo(productId)) {
@@ -170,33 +193,46 @@ void commonValues(InternetFileBuilder& b, const dao::Recordset& item, std::int32
         v.noteStart = memo->StartPos;
         v.noteEnd = memo->EndPos;
     }
-    v.description = descriptionText(b, item, rangeId);
+    v.description = descriptionText(b, item, defaults);
 
-    const dao::Recordset price = ownOrInherited(b, "SELECT * FROM tblPoductPrice WHERE ProductID = ?", productId,
-                                                rangeId, categories::GetInheritedRangePrice);
+    dao::Recordset ownPrice;
+    const dao::Recordset& price =
+        ownOrInherited(b, ownPrice, "SELECT * FROM tblPoductPrice WHERE ProductID = ?", productId, defaults,
+                       defaults.price, categories::GetInheritedRangePrice);
     if (!price.eof() && !price.field("Price").isNull()) {
         v.price = quotedText(items::PriceText(static_cast<float>(price.field("Price").toDouble())));
         if (!price.field("UnitsID").isNull()) {
-            const dao::Recordset unit = snapshot(b, "SELECT * FROM tblUnitsForPriceing WHERE UnitsID = ?",
-                                                 {dao::Value(price.field("UnitsID").toInt())});
-            if (!unit.eof())
-                v.unit = quotedText(core::textOf(unit, "UnitsDescription"));
+            const std::int32_t unitsId = price.field("UnitsID").toInt();
+            auto [at, fresh] = defaults.units.try_emplace(unitsId);
+            if (fresh) {
+                const dao::Recordset unit =
+                    snapshot(b, "SELECT * FROM tblUnitsForPriceing WHERE UnitsID = ?", {dao::Value(unitsId)});
+                if (!unit.eof())
+                    at->second = quotedText(core::textOf(unit, "UnitsDescription"));
+            }
+            v.unit = at->second;
         }
     }
-    const dao::Recordset dates = ownOrInherited(b, "SELECT * FROM tblProductDates WHERE ProductID = ?", productId,
-                                                rangeId, categories::GetInheritedRangeDates);
+    dao::Recordset ownDates;
+    const dao::Recordset& dates =
+        ownOrInherited(b, ownDates, "SELECT * FROM tblProductDates WHERE ProductID = ?", productId, defaults,
+                       defaults.dates, categories::GetInheritedRangeDates);
     v.dates = quotedUnlessEmpty(core::GetDateRangeText(dates));
 }
 
 // The lists written for the item; false when the build stopped.
 bool itemAttachments(InternetFileBuilder& b, std::int32_t productId, CommonValues& v)
 {
-    dao::Recordset docs = OpenAttachmentList(b, AttachmentList::ItemDocuments, productId);
-    if (!docs.eof()) {
-        v.documents = lower(WriteItemDocumentList(b, docs));
-        if (b.BuildFailed)
-            return false;
+    if (b.hasDocumentRows(productId)) {
+        dao::Recordset docs = OpenAttachmentList(b, AttachmentList::ItemDocuments, productId);
+        if (!docs.eof()) {
+            v.documents = lower(WriteItemDocumentList(b, docs));
+            if (b.BuildFailed)
+                return false;
+        }
     }
+    if (!b.hasDownloadRows(productId))
+        return true;
     dao::Recordset downloads = OpenAttachmentList(b, AttachmentList::ItemDownloads, productId);
     if (!downloads.eof()) {
         v.downloads = lower(WriteItemDownloadList(b, downloads));
@@ -235,7 +271,8 @@ RecordKind recordKindOf(std::int32_t kind)
 
 // The item record; nothing when the build stopped.
 std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Recordset& item, CommonValues& v,
-                                      const std::string& webPath, std::int32_t rangeId, const std::string& extraLarge)
+                                      const std::string& webPath, CategoryDefaults& defaults,
+                                      const std::string& extraLarge)
 {
     const std::int32_t productId = core::intOf(item, "ProductID");
     const std::int32_t kind = core::intOf(item, "Kind");
@@ -260,7 +297,7 @@ std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Records
         small = "bmp";
     std::string description = v.description;
     if (kind != 3000)
-        if (const auto size = itemSize(b, item, rangeId))
+        if (const auto size = itemSize(b, item, defaults))
             description += sizeText(*size, !item.field("Z").isNull() && item.field("Z").toDouble() != 0);
     std::vector<std::string> fields{lower(stem),
                                     recordset::bareNumber(kind),
@@ -278,7 +315,7 @@ std::optional<std::string> itemRecord(InternetFileBuilder& b, const dao::Records
 
 // The material record; nothing when the item has no material to show.
 std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Recordset& item, CommonValues& v,
-                                          const std::string& webPath, std::int32_t rangeId,
+                                          const std::string& webPath, CategoryDefaults& defaults,
                                           const std::string& extraLarge)
 {
     const std::int32_t productId = core::intOf(item, "ProductID");
@@ -288,8 +325,8 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
         return std::nullopt;
     const dao::Recordset material =
         snapshot(b, "SELECT * FROM tblMaterial WHERE MaterialID = ?", {dao::Value(*optionRows.front().ChoiceID)});
-    const dao::Recordset matKind = snapshot(b, "SELECT * FROM tblMatKind WHERE ProductID = ?", {dao::Value(productId)});
-    if (material.eof() || matKind.eof())
+    const std::optional<dao::Value> options = b.matOptionsOf(productId);
+    if (material.eof() || !options)
         return std::nullopt;
     const std::int32_t materialId = core::intOf(material, "MaterialID");
     const std::string materialName = core::textOf(material, "MaterialName");
@@ -317,7 +354,7 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
         }
         description += " Sample Size = " + items::SizeText(map.field("ImgX").toDouble()) + " * " +
                        items::SizeText(map.field("ImgY").toDouble());
-        if (const auto size = itemSize(b, item, rangeId))
+        if (const auto size = itemSize(b, item, defaults))
             description += sizeText(*size, false);
         small = imageType(b, place, "small", materialName, {"jpg", "gif", "bmp"});
     } else {
@@ -326,7 +363,6 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
             snapshot(b, "SELECT * FROM tblColour WHERE MaterialID = ? AND AmbDifSpec = 1", {dao::Value(materialId)});
         place = colour.eof() ? std::string("000000") : ColourToHex(colour);
     }
-    const dao::Value options = matKind.field("MatOptions");
     std::vector<std::string> fields{lower(materialName),
                                     recordset::bareNumber(core::intOf(item, "Kind")),
                                     quotedText(core::textOf(item, "ShortDescription")),
@@ -338,7 +374,7 @@ std::optional<std::string> materialRecord(InternetFileBuilder& b, const dao::Rec
                                     extraLarge};
     appendSharedFields(fields, item, productId, v);
     fields.push_back(materialType);
-    fields.push_back(options.isNull() ? std::string() : recordset::bareNumber(options.toInt()));
+    fields.push_back(options->isNull() ? std::string() : recordset::bareNumber(options->toInt()));
     return recordset::joinFields(fields);
 }
 
@@ -448,8 +484,10 @@ std::string WriteItemListFile(InternetFileBuilder& b, dao::Recordset& items, std
     try {
         const std::string base = recordset::baseName('P', takeNumber(b.ItemListNumber));
         const std::string page = recordset::pagePath(recordset::tree::Products, base);
-        PageFile file(b.publicationPath(page));
+        PageFile file(b, page);
         recordset::WriteRecordsetHeader(file.page(), pageCount(static_cast<std::size_t>(itemCount), page), "");
+        CategoryDefaults defaults;
+        defaults.rangeId = rangeId;
         if (items.recordCount() > 0)
             items.moveFirst();
         for (; !items.eof(); items.moveNext()) {
@@ -461,7 +499,7 @@ std::string WriteItemListFile(InternetFileBuilder& b, dao::Recordset& items, std
                 b.Status->setText(core::textOf(items, "ShortDescription"));
                 b.Status->refresh();
             }
-            commonValues(b, items, rangeId, v);
+            commonValues(b, items, defaults, v);
 
             const std::string stem = core::textOf(items, "DbName");
             const RecordKind kind = recordKindOf(core::intOf(items, "Kind"));
@@ -469,11 +507,11 @@ std::string WriteItemListFile(InternetFileBuilder& b, dao::Recordset& items, std
             const std::string extraLarge = imageType(b, webPath, "extralge", extraLargeStem, {"jpg", "gif"});
             std::optional<std::string> record;
             if (kind == RecordKind::Item) {
-                record = itemRecord(b, items, v, webPath, rangeId, extraLarge);
+                record = itemRecord(b, items, v, webPath, defaults, extraLarge);
                 if (b.BuildFailed)
                     return {};
             } else if (kind == RecordKind::Material) {
-                record = materialRecord(b, items, v, webPath, rangeId, extraLarge);
+                record = materialRecord(b, items, v, webPath, defaults, extraLarge);
             }
             if (record)
                 file.page().line(*record);
@@ -506,7 +544,7 @@ std::string WriteCategoryListFile(InternetFileBuilder& b, dao::Recordset& catego
             if (pubSetId == 0 || core::IsRangeInPubSet(rangeId, pubSetId))
                 listed.push_back(rangeId);
         }
-        PageFile file(b.publicationPath(page));
+        PageFile file(b, page);
         recordset::WriteRecordsetHeader(file.page(), pageCount(listed.size(), page), "");
 
         std::optional<std::string> currency;
@@ -615,6 +653,7 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         for (const std::string_view folder : recordset::tree::Folders)
             paths::createDirectory(building + "\\" + std::string(folder));
         b.PublicationDir = building;
+        b.stageInto(building);
 
         status.refresh();
         dao::Recordset docs = OpenAttachmentList(b, AttachmentList::CatalogueDocuments, 0);
@@ -632,12 +671,20 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
                                           {dao::Value("??")});
             status.setText("Count = " + std::to_string(rowCount(top)));
             status.refresh();
+            // The walk's rows (tblRangeTableForKwdSearch, the categories'
+            // counts) in one commit rather than one synced commit per
+            // category; a failed walk leaves none of them.
+            dao::Transaction walk(b.BuildDb);
             WriteCategoryListFile(b, top, 0, pubSetId);
+            if (!b.BuildFailed)
+                walk.commit();
         }
         if (!b.BuildFailed)
             WriteRangeLinkTable(b, pubSetId);
         if (!b.BuildFailed) {
             carryOverFiles(publication, building);
+            b.syncStagedFiles();
+            b.endStaging();
             b.PublicationDir = publication;
             SwapInBuiltFolder(building, publication, carriedOver);
             stepState(b, pubSetId);
@@ -648,6 +695,7 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
     } catch (const std::exception& e) {
         failBuild(b, e);
     }
+    b.endStaging();
     b.PublicationDir = publication;
     if (b.BuildFailed && started)
         DiscardBuiltFolder(building);

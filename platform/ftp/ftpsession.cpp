@@ -170,6 +170,7 @@ struct FtpSession::Impl {
     std::string password;
     std::string pending;  // lines of a reply not yet complete
     std::string reply;    // the last complete reply
+    std::string sizeReply;  // the last "213" reply (SIZE); a CWD may follow it
     Response last;
     bool secured = false;  // the logon went over TLS (AUTH accepted)
     std::atomic<bool> inCall{false};
@@ -189,6 +190,8 @@ struct FtpSession::Impl {
             if (line.starts_with("234"))
                 self->secured = true;
             self->reply = self->pending;
+            if (line.starts_with("213"))
+                self->sizeReply = self->pending;
             self->pending.clear();
         }
         return size * n;
@@ -255,6 +258,7 @@ struct FtpSession::Impl {
         assert(!inCall.exchange(true) && "one call at a time on a session");
         pending.clear();
         reply.clear();
+        sizeReply.clear();
         const CURLcode code = curl_easy_perform(h);
         inCall = false;
         if (code == CURLE_OK) {
@@ -267,11 +271,16 @@ struct FtpSession::Impl {
         throw Error(number, text);
     }
 
-    void commands(const Options& o, const std::vector<std::string>& cmds)
+    // Sends the commands, each naming its target by an absolute path. With
+    // `folder`, the request is addressed to that server folder: the one the
+    // last transfer went to, so that the library sends no CWD there and back
+    // (it changes directory only when a request's folder differs from the
+    // previous request's).
+    void commands(const Options& o, const std::vector<std::string>& cmds, std::string_view folder = {})
     {
         setCommon(o);
         SList quote(cmds);
-        const std::string u = baseUrl(o);
+        const std::string u = folder.empty() ? baseUrl(o) : url(o, folder, true);
         curl_easy_setopt(h, CURLOPT_URL, u.c_str());
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(h, CURLOPT_QUOTE, quote.list);
@@ -399,7 +408,7 @@ std::optional<Entry> FtpSession::findFile(std::string_view name)
     // SIZE is refused in ASCII mode by some servers: ask in binary.
     const std::string target = serverPath(cwd_, name);
     try {
-        impl_->commands(options_, {"TYPE I", "SIZE " + target});
+        impl_->commands(options_, {"TYPE I", "SIZE " + target}, cwd_);
     } catch (const Error& e) {
         const long code = impl_->replyCode();
         if (e.number() != Refused)
@@ -413,7 +422,7 @@ std::optional<Entry> FtpSession::findFile(std::string_view name)
     }
     Entry found;
     found.name = std::string(name);
-    const std::string& reply = impl_->last.text;
+    const std::string& reply = impl_->sizeReply;
     const size_t lastLine = reply.rfind('\n');
     const std::string tail = reply.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
     if (tail.size() > 4)
@@ -482,7 +491,7 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
         impl_->last = kept;
     };
     auto rename = [&](const std::string& from, const std::string& to) {
-        impl_->commands(options_, {"RNFR " + from, "RNTO " + to});
+        impl_->commands(options_, {"RNFR " + from, "RNTO " + to}, folder);
     };
 
     impl_->setCommon(options_);

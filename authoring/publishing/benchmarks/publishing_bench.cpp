@@ -1,0 +1,185 @@
+// Publishing a catalogue of 1,000, 10,000 and 100,000 items: what the
+// Publish tab's "build" buttons write from the catalogue database, each
+// through the publishing code itself.
+//
+// Catalogue: the viewer's sample catalogue (orv_sample_catalogue: the
+// catalogue generator's categories, items and words, with prices, sizes,
+// dates, notes, documents, downloads, contacts, component choices and
+// pictures in three sizes for every item on disk), made once per size and
+// published once by its maker. Timed, on that catalogue, again and again:
+//   pages:  Contacts.htm and the Publishing Recordset (the list pages under
+//           Searches, swapped in whole), as "Build Internet Files" runs them;
+//   tables: the two category tables of the search database
+//           (tblRangeTableForKwdSearch.tbl, RangeDir map) into FlatFileDb.
+// The search build itself is orv_searchbuild_bench's.
+//
+// Before any time counts the run checks that a build finished and wrote the
+// list pages it wrote the first time (same names, same bytes). Counters:
+// medians of the repetitions, the spread (slowest / fastest), the time per
+// item, and at 100,000 items the ratio of its median to the one at 10,000
+// (linear growth gives 10).
+//
+// Last run (RelWithDebInfo, pinned to cores 2-7 of the 8-core development
+// machine while other developers' builds ran, load average 15-19, and this
+// developer's upload benchmark ran beside the 10,000-item step; medians of
+// five, spread slowest/fastest):
+//   1,000 items: pages 1.32 s (spread 2.88), 1.32 ms an item
+//   10,000 items: pages 17.8 s (1.41), 1.78 ms an item
+//   100,000 items: pages 43.4 s (6.46), 0.43 ms an item; 2.44 times the
+//     10,000-item median
+// The category tables took 0.01-0.04 s at every size. Before the list pages
+// were staged and the per-item look-ups read once per build, 1,000 items took
+// 5.1-6.4 s and 10,000 items 27.9 s in the same kind of run.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "authoring/core/appstate.h"
+#include "authoring/publishing/contacts.h"
+#include "authoring/publishing/keywordsearchbuild.h"
+#include "authoring/publishing/kwdsearchtables.h"
+#include "authoring/publishing/recordsetbuild.h"
+#include "platform/dao/database.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/tempdir.h"
+#include "viewer/sample/benchmarks/samplecatalogue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv;
+
+constexpr int Repetitions = 5;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double spread(const std::vector<double>& v)
+{
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return *lo > 0 ? *hi / *lo : 0;
+}
+
+// The files below a folder: relative path -> bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[fs::relative(entry.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+// The sample catalogue as the application's current catalogue, for the
+// length of one build.
+class CurrentCatalogue {
+public:
+    CurrentCatalogue(const viewer::sample::SampleCatalogue& sample)
+        : current_(core::appState().CurrentCatalogue), before_(current_)
+    {
+        const std::string root = paths::fromNative(sample.folder.string());
+        const auto colon = root.find(":\\");
+        current_.CatDrive = root.substr(0, colon);
+        current_.CatDir = root.substr(colon + 2);
+        current_.CatDbFullPath = paths::fromNative(sample.database.string());
+        current_.CatDbName = sample.database.filename().string();
+        db = dao::Database::open(current_.CatDbFullPath, {.exclusive = true, .readOnly = false},
+                                 dao::defaultConnect());
+        current_.CatDb = db;
+    }
+    ~CurrentCatalogue()
+    {
+        current_ = before_;
+    }
+
+    dao::Database db;
+
+private:
+    core::CatalogueState& current_;
+    core::CatalogueState before_;
+};
+
+bool buildPages(const viewer::sample::SampleCatalogue& sample)
+{
+    CurrentCatalogue current(sample);
+    publishing::StatusLine status;
+    publishing::InternetFileBuilder contacts;
+    publishing::BuildContactsRecordset(contacts, current.db, status);
+    if (status.backColour)
+        return false;
+    publishing::InternetFileBuilder pages;
+    publishing::BuildPublishingRecordset(pages, current.db, status, 0);
+    return !pages.BuildFailed;
+}
+
+bool buildTables(const viewer::sample::SampleCatalogue& sample)
+{
+    CurrentCatalogue current(sample);
+    publishing::StatusLine status;
+    const std::string search = publishing::SearchDatabaseDirectory(0);
+    publishing::WriteRangeTableForKwdSearch(current.db, status, 0, search);
+    publishing::WriteRangeDirMap(current.db, status, 0, search);
+    return !status.backColour;
+}
+
+std::map<int, double> pagesMedian;
+
+void BM_Publish(benchmark::State& state)
+{
+    const int items = int(state.range(0));
+    testing::TempDir folder;
+    viewer::sample::SampleShape shape;
+    shape.items = items;
+    const viewer::sample::SampleCatalogue sample = viewer::sample::makeSampleCatalogue(folder.path(), shape);
+    const fs::path searches = sample.folder / "Searches";
+    const std::map<std::string, std::string> first = filesBelow(searches);
+    using clock = std::chrono::steady_clock;
+    auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (auto _ : state) {
+        std::vector<double> pages, tables;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            auto t0 = clock::now();
+            const bool pagesBuilt = buildPages(sample);
+            pages.push_back(seconds(clock::now() - t0));
+            t0 = clock::now();
+            const bool tablesBuilt = buildTables(sample);
+            tables.push_back(seconds(clock::now() - t0));
+            if (!pagesBuilt || !tablesBuilt) {
+                state.SkipWithError("a build failed");
+                return;
+            }
+            if (filesBelow(searches) != first) {
+                state.SkipWithError("the list pages differ from the first build's");
+                return;
+            }
+        }
+        pagesMedian[items] = median(pages);
+        state.counters["items"] = items;
+        state.counters["list_pages"] = double(first.size());
+        state.counters["pages_s"] = median(pages);
+        state.counters["pages_spread"] = spread(pages);
+        state.counters["pages_us_per_item"] = median(pages) / items * 1e6;
+        state.counters["tables_s"] = median(tables);
+        state.counters["tables_spread"] = spread(tables);
+        if (items == 100000 && pagesMedian.count(10000))
+            state.counters["pages_100k_to_10k"] = median(pages) / pagesMedian[10000];
+    }
+}
+BENCHMARK(BM_Publish)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
