@@ -377,9 +377,7 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_drop_idle_moc)
 # file until theirs do.
 
 option(ORVANTA_UNITY "Compile each target's files in batches" ON)
-set(ORV_UNITY_PENDING
-  orv_dao orv_cad orv_cad_ui orv_categories orv_categories_ui orv_items_ui orv_keywords
-  orv_mainwindow orv_organiser_ui orv_upload_ui)
+set(ORV_UNITY_PENDING)
 
 function(orv_apply_unity_build)
   _orv_collect_targets(${ORV_ROOT} targets)

@@ -36,7 +36,7 @@ namespace {
 const QColor ExtensionOn(0xFF, 0x00, 0x00);
 const QColor ExtensionOff(0xC0, 0xFF, 0xC0);
 
-void setBack(QWidget& w, const QColor& colour)
+void paintBack(QWidget& w, const QColor& colour)
 {
     QPalette p = w.palette();
     p.setColor(QPalette::Window, colour);
@@ -341,7 +341,7 @@ void Frm_Apply_Records_to_Drawing::connectSnaps()
     left("txtInterval", [this] { intervalLeft(); });
     left("txtOffset", [this] { offsetLeft(); });
     connect(ctl<QCheckBox>("chkExtension"), &QCheckBox::toggled, this,
-            [this](bool on) { setBack(*ctl<QWidget>("grpExtension"), on ? ExtensionOn : ExtensionOff); });
+            [this](bool on) { paintBack(*ctl<QWidget>("grpExtension"), on ? ExtensionOn : ExtensionOff); });
     click("ExtensionUp", [this] {
         QLabel* l = ctl<QLabel>("lblExtension");
         l->setText(QString::number(l->text().toInt() + 1));
@@ -411,7 +411,7 @@ void Frm_Apply_Records_to_Drawing::resetExtension()
 {
     ctl<QCheckBox>("chkExtension")->setChecked(false);
     ctl<QLabel>("lblExtension")->setText(QStringLiteral("0"));
-    setBack(*ctl<QWidget>("grpExtension"), ExtensionOff);
+    paintBack(*ctl<QWidget>("grpExtension"), ExtensionOff);
 }
 
 void Frm_Apply_Records_to_Drawing::activateSnaps()

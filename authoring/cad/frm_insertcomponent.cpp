@@ -28,7 +28,7 @@ namespace {
 
 // A handler's failure is reported; the dialog stays usable.
 template <class F>
-void guarded(F f)
+void runGuarded(F f)
 {
     try {
         f();
@@ -88,7 +88,7 @@ Frm_InsertComponent::Frm_InsertComponent(QWidget* parent) : QWidget(parent, Qt::
     grid->addWidget(cancel, 4, 4);
 
     auto on = [this](QPushButton* b, void (Frm_InsertComponent::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
     };
     on(insert, &Frm_InsertComponent::CmdInsert_Click);
     on(edit, &Frm_InsertComponent::CmdEditComp_Click);
@@ -129,7 +129,7 @@ void Frm_InsertComponent::Activate()
 {
     core::MoveFormToCorner(*this);
     cmdCanName_Click();
-    guarded([this] { FillCompLists(); });
+    runGuarded([this] { FillCompLists(); });
 }
 
 bool Frm_InsertComponent::event(QEvent* e)

@@ -35,7 +35,7 @@ std::string description(const std::exception& e)
     return core::errorInfoOf(e).description;
 }
 
-bool hasRecords(const dao::Recordset& rs)
+bool holdsRecords(const dao::Recordset& rs)
 {
     return rs.isOpen() && !(rs.bof() && rs.eof());
 }
@@ -131,7 +131,7 @@ void CreateInsertProduct()
 void SetUpInsert()
 {
     try {
-        if (hasRecords(core::cadLink().CadInsertRs))
+        if (holdsRecords(core::cadLink().CadInsertRs))
             GetInsertRecord(core::cadLink().CadInsertRs);
     } catch (const std::exception& e) {
         ui::msgBox("SetUpInsert " + description(e));
@@ -141,7 +141,7 @@ void SetUpInsert()
 void SetUpProductInsert()
 {
     try {
-        if (hasRecords(core::cadLink().CadInsertedProductsRs))
+        if (holdsRecords(core::cadLink().CadInsertedProductsRs))
             GetInsertRecord(core::cadLink().CadInsertedProductsRs);
     } catch (const std::exception& e) {
         ui::msgBox("SetUpProductInsert " + description(e));
@@ -238,7 +238,7 @@ std::int16_t GetCompsForInsertProduct(std::int32_t ProductID)
         link.CadProdCompDbName = item.field("DbName").toText();
         link.CadInsertRs =
             core::catDb().openRecordset("SELECT * FROM tblAutodesk WHERE ProductID = ?", {dao::Value(ProductID)});
-        return hasRecords(link.CadInsertRs) ? 1 : 0;
+        return holdsRecords(link.CadInsertRs) ? 1 : 0;
     } catch (const std::exception& e) {
         ui::msgBox("GetCompsForInsertProduct " + description(e));
         return 0;
@@ -255,7 +255,7 @@ std::int16_t GetProdsForInsertProduct(std::int32_t ChoiceId)
             return 0;
         link.CadInsertedProductsRs = core::catDb().openRecordset(
             "SELECT * FROM tblInsertedProducts WHERE ProductID = ?", {dao::Value(choice.field("ProductID").toInt())});
-        return hasRecords(link.CadInsertedProductsRs) ? 1 : 0;
+        return holdsRecords(link.CadInsertedProductsRs) ? 1 : 0;
     } catch (const std::exception& e) {
         ui::msgBox("GetProdsForInsertProduct " + description(e));
         return 0;

@@ -10,12 +10,12 @@ namespace orv::cad {
 
 namespace {
 
-dao::Database& db()
+dao::Database& catalogue()
 {
     return core::catDb();
 }
 
-std::string prefix(const char* member)
+std::string errorPrefix(const char* member)
 {
     return std::string(member) + " Error ";
 }
@@ -23,7 +23,7 @@ std::string prefix(const char* member)
 // The material of a put member; 0 after "<member> Failed To Get ID for <name>".
 std::int32_t materialToWrite(const char* member, const std::string& Matname)
 {
-    const std::int32_t id = GetMaterialID(db(), Matname);
+    const std::int32_t id = GetMaterialID(catalogue(), Matname);
     if (id == 0)
         ui::msgBox(std::string(member) + " Failed To Get ID for " + Matname);
     return id;
@@ -57,11 +57,11 @@ std::size_t characters(std::string_view text)
 
 std::int16_t GetColourPart(CadLinkHost& host, const std::string& Matname, std::int16_t Part, ColourPart& colour)
 {
-    return guarded<std::int16_t>(prefix("GetColourPart"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
-        const std::int32_t id = GetMaterialID(db(), Matname);
+    return guarded<std::int16_t>(errorPrefix("GetColourPart"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
+        const std::int32_t id = GetMaterialID(catalogue(), Matname);
         if (id == 0)
             return 0;
-        const std::optional<ColourPart> found = ReadColourPart(db(), id, Part);
+        const std::optional<ColourPart> found = ReadColourPart(catalogue(), id, Part);
         if (!found)
             return 0;
         colour = *found;
@@ -72,11 +72,11 @@ std::int16_t GetColourPart(CadLinkHost& host, const std::string& Matname, std::i
 
 std::int16_t GetMaterialPart(CadLinkHost& host, const std::string& Matname, std::int16_t mattype, MaterialPart& part)
 {
-    return guarded<std::int16_t>(prefix("GetMaterialPart"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
-        const std::int32_t id = GetMaterialID(db(), Matname);
+    return guarded<std::int16_t>(errorPrefix("GetMaterialPart"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
+        const std::int32_t id = GetMaterialID(catalogue(), Matname);
         if (id == 0)
             return 0;
-        const std::optional<MaterialPart> found = ReadMaterialPart(db(), id, mattype);
+        const std::optional<MaterialPart> found = ReadMaterialPart(catalogue(), id, mattype);
         if (!found) {
             part.Mix = 0;
             part.MirrorTile = 0;
@@ -112,11 +112,11 @@ std::string GetFileForMat()
 
 std::int16_t GetMaterialFinish(const std::string& Matname, MaterialFinish& finish)
 {
-    return guarded<std::int16_t>(prefix("GetMaterialFinish"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
-        const std::int32_t id = GetMaterialID(db(), Matname);
+    return guarded<std::int16_t>(errorPrefix("GetMaterialFinish"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
+        const std::int32_t id = GetMaterialID(catalogue(), Matname);
         if (id == 0)
             return 0;
-        const std::optional<MaterialFinish> found = ReadMaterialFinish(db(), id);
+        const std::optional<MaterialFinish> found = ReadMaterialFinish(catalogue(), id);
         if (!found)
             return 0;
         finish = *found;
@@ -126,25 +126,25 @@ std::int16_t GetMaterialFinish(const std::string& Matname, MaterialFinish& finis
 
 void PutColourPart(const std::string& Matname, std::int16_t Part, const ColourPart& colour)
 {
-    guardedRun(prefix("PutColourPart"), ErrorForm::Joined, [&] {
+    guardedRun(errorPrefix("PutColourPart"), ErrorForm::Joined, [&] {
         if (const std::int32_t id = materialToWrite("PutColourPart", Matname))
-            WriteColourPart(db(), id, Part, colour);
+            WriteColourPart(catalogue(), id, Part, colour);
     });
 }
 
 void PutMaterialPart(const std::string& Matname, std::int16_t mattype, const MaterialPart& part)
 {
-    guardedRun(prefix("PutMaterialPart"), ErrorForm::Joined, [&] {
+    guardedRun(errorPrefix("PutMaterialPart"), ErrorForm::Joined, [&] {
         if (const std::int32_t id = materialToWrite("PutMaterialPart", Matname))
-            WriteMaterialPart(db(), id, mattype, part);
+            WriteMaterialPart(catalogue(), id, mattype, part);
     });
 }
 
 void PutMaterialFinish(const std::string& Matname, const MaterialFinish& finish)
 {
-    guardedRun(prefix("PutMaterialFinish"), ErrorForm::Joined, [&] {
+    guardedRun(errorPrefix("PutMaterialFinish"), ErrorForm::Joined, [&] {
         if (const std::int32_t id = materialToWrite("PutMaterialFinish", Matname))
-            WriteMaterialFinish(db(), id, finish);
+            WriteMaterialFinish(catalogue(), id, finish);
     });
 }
 
@@ -152,7 +152,7 @@ std::string CompMatCheck(const std::string& compname)
 {
     return guarded<std::string>("CompMatCheck ", ErrorForm::Description, {}, [&]() -> std::string {
         const std::string name = core::GetField(compname, "{", 0);
-        dao::Recordset comps = db().openRecordset(
+        dao::Recordset comps = catalogue().openRecordset(
             "SELECT DISTINCT tblComponentRange.Description, tblOptions.ComponentID, tblOptions.RangeID "
             "FROM tblOptions INNER JOIN tblComponentRange ON (tblOptions.RangeID = tblComponentRange.RangeID) "
             "AND (tblOptions.ComponentID = tblComponentRange.ComponentID) "

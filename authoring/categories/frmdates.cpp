@@ -101,7 +101,7 @@ QRadioButton* option(QWidget* parent, const char* name, const QString& caption, 
     return b;
 }
 
-QToolButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture, const QString& tip)
+QToolButton* datePictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap picture, const QString& tip)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -173,9 +173,9 @@ void FrmDates::buildControls()
     latest->addWidget(optLBC, 1, 3);
 
     auto* buttons = new QHBoxLayout;
-    cmdUpdate = pictureButton(this, "cmdUpdate", QStyle::SP_DialogApplyButton, QStringLiteral("update records"));
-    cmdDelete = pictureButton(this, "cmdDelete", QStyle::SP_TrashIcon, QStringLiteral("delete record"));
-    cmdCancel = pictureButton(this, "cmdCancel", QStyle::SP_DialogCancelButton, QStringLiteral("cancel changes"));
+    cmdUpdate = datePictureButton(this, "cmdUpdate", QStyle::SP_DialogApplyButton, QStringLiteral("update records"));
+    cmdDelete = datePictureButton(this, "cmdDelete", QStyle::SP_TrashIcon, QStringLiteral("delete record"));
+    cmdCancel = datePictureButton(this, "cmdCancel", QStyle::SP_DialogCancelButton, QStringLiteral("cancel changes"));
     buttons->addStretch(1);
     for (QToolButton* b : {cmdUpdate, cmdDelete, cmdCancel})
         buttons->addWidget(b);

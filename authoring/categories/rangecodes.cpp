@@ -17,7 +17,7 @@ namespace orv::categories {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kRangeById = "SELECT * FROM tblSubRange WHERE RangeID = ?";
 constexpr std::string_view kRangeByStructure = "SELECT * FROM tblSubRange WHERE Structure = ?";
 
@@ -230,7 +230,7 @@ bool CheckSiblingCategoryName(dao::Database& db, std::string_view name, std::int
                                dao::RecordsetType::Snapshot);
     for (; !rs.eof(); rs.moveNext()) {
         if (text::equalNoCase(textOf(rs.field("Description")), name) && rs.field("RangeID").toInt() != rangeId) {
-            ui::msgBox(std::string("Category Of Same Name Exists at this level") + std::string(kCrLf) +
+            ui::msgBox(std::string("Category Of Same Name Exists at this level") + std::string(kLineEnd) +
                            "choose a different name",
                        ui::mb::Critical, "Create a Category");
             return false;

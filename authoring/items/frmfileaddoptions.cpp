@@ -19,10 +19,10 @@ namespace orv::items {
 
 namespace {
 
-constexpr std::size_t MaxNameLength = 50;
+constexpr std::size_t MaxOptionNameLength = 50;
 const char* const Title = "Add file to database";
 
-QLineEdit* box(QWidget* parent, const char* name, bool readOnly = true)
+QLineEdit* optionBox(QWidget* parent, const char* name, bool readOnly = true)
 {
     auto* b = new QLineEdit(parent);
     b->setObjectName(name);
@@ -30,7 +30,7 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = true)
     return b;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* optionButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
@@ -52,7 +52,7 @@ NewNameCheck checkNewFileName(std::string_view typed, std::string_view fileName)
             out.name += '.';
         out.name += core::GetExtension(fileName);
     }
-    if (out.name.size() > MaxNameLength)
+    if (out.name.size() > MaxOptionNameLength)
         out.problem = "Max length of filename = 50";
     else if (!core::IsValidFileName(out.name, false))
         out.needsCharacterMessage = true;
@@ -71,16 +71,16 @@ FrmFileAddOptions::FrmFileAddOptions(QWidget* owner) : QDialog(owner, Qt::Dialog
         QStringLiteral("A File of the same name, but different version exist in the catalogue database. "), this);
     Label1->setObjectName("Label1");
     Label1->setWordWrap(true);
-    FileName = box(this, "FileName");
-    DbDandT = box(this, "DbDandT");
-    DbSize = box(this, "DbSize");
-    FileDandT = box(this, "FileDandT");
-    Fsize = box(this, "Fsize");
-    cmdUseDbVersion = button(this, "cmdUseDbVersion", "Re-use database version");
-    cmdReplaceDatabaseVersion = button(this, "cmdReplaceDatabaseVersion", "Replace database version");
-    cmdRename = button(this, "cmdRename", "Add to database as name");
-    NewName = box(this, "NewName", false);
-    cmdCancelAdd = button(this, "cmdCancelAdd", "Cancel adding file");
+    FileName = optionBox(this, "FileName");
+    DbDandT = optionBox(this, "DbDandT");
+    DbSize = optionBox(this, "DbSize");
+    FileDandT = optionBox(this, "FileDandT");
+    Fsize = optionBox(this, "Fsize");
+    cmdUseDbVersion = optionButton(this, "cmdUseDbVersion", "Re-use database version");
+    cmdReplaceDatabaseVersion = optionButton(this, "cmdReplaceDatabaseVersion", "Replace database version");
+    cmdRename = optionButton(this, "cmdRename", "Add to database as name");
+    NewName = optionBox(this, "NewName", false);
+    cmdCancelAdd = optionButton(this, "cmdCancelAdd", "Cancel adding file");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);

@@ -14,7 +14,7 @@ namespace orv::keywords {
 
 namespace {
 
-constexpr const char* CrLf = "\r\n";
+constexpr const char* LineEnd = "\r\n";
 
 // A link table with the columns that name the owner of a link.
 struct LinkTable {
@@ -200,10 +200,10 @@ bool CanSwitchWordType(dao::Database& db, std::int32_t WordID, std::int16_t Show
     }
     if (refusal == nullptr)
         return true;
-    ui::msgBox(std::string(refusal) + CrLf + "Its word group cannot be changed while these links exist" + CrLf +
-                   "Either remove the links and move the word, or delete the word." + CrLf + CrLf +
+    ui::msgBox(std::string(refusal) + LineEnd + "Its word group cannot be changed while these links exist" + LineEnd +
+                   "Either remove the links and move the word, or delete the word." + LineEnd + LineEnd +
                    "In either case you can find all occurances of the word, and remove links or delete the word," +
-                   CrLf + "by running the 'Show Word Use' function on this form.",
+                   LineEnd + "by running the 'Show Word Use' function on this form.",
                ui::mb::OKOnly | ui::mb::Critical, "Change word group");
     return false;
 }
@@ -251,7 +251,7 @@ bool SwitchWordType(dao::Database& db, std::int32_t WordNum, std::int16_t ShownT
         for (const DictionaryRow& s : synonyms)
             inUse = IsWordInUse(db, s.WordID) || inUse;
         if (inUse) {
-            if (ui::msgBox(std::string("A word with same spelling exist as ") + target.name + CrLf +
+            if (ui::msgBox(std::string("A word with same spelling exist as ") + target.name + LineEnd +
                                "Switch to this Use",
                            ui::mb::YesNo | ui::mb::DefaultButton2) != ui::Answer::Yes)
                 return false;

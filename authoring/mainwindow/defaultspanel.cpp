@@ -86,7 +86,7 @@ void removeInheritedMarks(QLineEdit& box)
     box.setCursorPosition(std::min<int>(caret, static_cast<int>(after.size())));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& tip)
+QPushButton* defaultsButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -123,11 +123,11 @@ void DefaultsPanel::buildControls()
     txtPrice->setObjectName("txtPrice");
     txtPrice->setAlignment(Qt::AlignCenter);
     txtPrice->setToolTip(QStringLiteral("price for all in this category and below"));
-    cmdUpdateRangePrice = button(grpDefaultsPriceUnits, "cmdUpdateRangePrice", QStringLiteral("Update"),
+    cmdUpdateRangePrice = defaultsButton(grpDefaultsPriceUnits, "cmdUpdateRangePrice", QStringLiteral("Update"),
                                  QStringLiteral("update price for all in this category and below"));
-    cmdRangePriceCancel = button(grpDefaultsPriceUnits, "cmdRangePriceCancel", QStringLiteral("Cancel"),
+    cmdRangePriceCancel = defaultsButton(grpDefaultsPriceUnits, "cmdRangePriceCancel", QStringLiteral("Cancel"),
                                  QStringLiteral("cancel price change"));
-    cmdDelPrice = button(grpDefaultsPriceUnits, "cmdDelPrice", QStringLiteral("Delete"),
+    cmdDelPrice = defaultsButton(grpDefaultsPriceUnits, "cmdDelPrice", QStringLiteral("Delete"),
                          QStringLiteral("delete default price for all in this category and below"));
     w_.Lst_Units->setParent(grpDefaultsPriceUnits);
     w_.Lst_Units->setToolTip(
@@ -158,10 +158,10 @@ void DefaultsPanel::buildControls()
         lay->addWidget(box);
     }
     cmdUpdateRangeSize =
-        button(grpDefaultsSize, "cmdUpdateRangeSize", QStringLiteral("Update"), QStringLiteral("update sizes"));
-    cmdCancelRangeSize = button(grpDefaultsSize, "cmdCancelRangeSize", QStringLiteral("Cancel"),
+        defaultsButton(grpDefaultsSize, "cmdUpdateRangeSize", QStringLiteral("Update"), QStringLiteral("update sizes"));
+    cmdCancelRangeSize = defaultsButton(grpDefaultsSize, "cmdCancelRangeSize", QStringLiteral("Cancel"),
                                 QStringLiteral("cancel size change"));
-    cmdDeleteRangePrice = button(grpDefaultsSize, "cmdDeleteRangePrice", QStringLiteral("Delete"),
+    cmdDeleteRangePrice = defaultsButton(grpDefaultsSize, "cmdDeleteRangePrice", QStringLiteral("Delete"),
                                  QStringLiteral("delete size for all in this category and below"));
     auto* sizeGrid = new QGridLayout(grpDefaultsSize);
     sizeGrid->addWidget(grpX, 0, 0);
@@ -176,13 +176,13 @@ void DefaultsPanel::buildControls()
     lblDate->setObjectName("lblDate");
     lblDate->setReadOnly(true);
     lblDate->setToolTip(QStringLiteral("date for all in this category and below"));
-    cmdEditDate = button(grpDefaultsDateCopyright, "cmdEditDate", QStringLiteral("Date"),
+    cmdEditDate = defaultsButton(grpDefaultsDateCopyright, "cmdEditDate", QStringLiteral("Date"),
                          QStringLiteral("add or edit date for all in this category and below"));
     txtCopyRight = new QLineEdit(grpDefaultsDateCopyright);
     txtCopyRight->setObjectName("txtCopyRight");
     txtCopyRight->setReadOnly(true);
     txtCopyRight->setToolTip(QStringLiteral("Copyright for all in this category and below"));
-    cmdCopyRight = button(grpDefaultsDateCopyright, "cmdCopyRight", QStringLiteral("\u00A9"),
+    cmdCopyRight = defaultsButton(grpDefaultsDateCopyright, "cmdCopyRight", QStringLiteral("\u00A9"),
                           QStringLiteral("add copyright for all in this category and below"));
     auto* dateGrid = new QGridLayout(grpDefaultsDateCopyright);
     dateGrid->addWidget(lblDate, 0, 0);

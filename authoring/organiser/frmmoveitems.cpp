@@ -56,8 +56,8 @@ using core::designTwips;
 
 // The design: window 12735 x 9915 twips (outer), borders and caption 120
 // across and 400 down.
-constexpr int DesignWidth = 12735;
-constexpr int DesignHeight = 9915;
+constexpr int MoveDesignWidth = 12735;
+constexpr int MoveDesignHeight = 9915;
 constexpr int FrameWidth = 120;
 constexpr int FrameHeight = 400;
 constexpr int MinimumSide = 1500;
@@ -160,7 +160,7 @@ FrmMoveItems::FrmMoveItems() : QWidget(nullptr, Qt::Window)
     setObjectName("FrmMoveItems");
     buildControls();
     setMinimumSize(ui::windowPixels(MinimumSide - FrameWidth, MinimumSide - FrameHeight));
-    resize(ui::windowPixels(DesignWidth - FrameWidth, DesignHeight - FrameHeight));
+    resize(ui::windowPixels(MoveDesignWidth - FrameWidth, MoveDesignHeight - FrameHeight));
     core::centreOnScreen(*this);
 }
 

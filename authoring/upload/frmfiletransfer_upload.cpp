@@ -35,7 +35,7 @@ namespace orv::upload {
 
 namespace {
 
-QString q(const std::string& s)
+QString qtext(const std::string& s)
 {
     return QString::fromStdString(s);
 }
@@ -116,7 +116,7 @@ public:
 
     void progress(const std::string& text) override
     {
-        w_.lblFileCopy->setText(q(text));
+        w_.lblFileCopy->setText(qtext(text));
         w_.lblFileCopy->repaint();
     }
     void yield() override { QApplication::processEvents(); }
@@ -168,7 +168,7 @@ void frmFileTransfer::FillHostList(int CgiList)
     if (wanted && CGISite)
         *wanted += 1;
     for (const FtpHost& host : hosts) {
-        CmbHostNames->addItem(q(host.FTPHost), host.HostID);
+        CmbHostNames->addItem(qtext(host.FTPHost), host.HostID);
         HostSiteSplits.push_back(host.SiteSplit);
     }
     if (wanted && selectHost(*wanted)) {
@@ -217,8 +217,8 @@ void frmFileTransfer::CmbHostNames_Click()
 void frmFileTransfer::NewSetUpLogonInfo()
 {
     const Logon logon = ReadLogon(chosenHost());
-    txtLogonName->setText(q(logon.user));
-    txtPwrd->setText(q(logon.password));
+    txtLogonName->setText(qtext(logon.user));
+    txtPwrd->setText(qtext(logon.password));
 }
 
 void frmFileTransfer::cmdSaveLogon_Click()
@@ -285,7 +285,7 @@ void frmFileTransfer::cmdUpdateHost_Click()
 {
     std::string name = txtHost->text().toStdString();
     core::CleanText(name);
-    txtHost->setText(q(name));
+    txtHost->setText(qtext(name));
     if (name.empty()) {
         ui::msgBox("Need a FTP Host Name", ui::mb::Exclamation, "Create new ftp host");
         return;

@@ -23,11 +23,6 @@ using namespace detail;
 
 namespace {
 
-[[noreturn]] void closedObject()
-{
-    throw Error(errc::ObjectClosed, "Object invalid or no longer set.");
-}
-
 [[noreturn]] void readOnlyError()
 {
     throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");

@@ -33,9 +33,9 @@ constexpr TypeWord typeWords[] = {
 
 constexpr int MaxTextWidth = 255;
 
-class Parser {
+class DdlParser {
 public:
-    Parser(std::string_view sql, int err) : sql_(sql), err_(err), toks_(tokenize(sql, err)) {}
+    DdlParser(std::string_view sql, int err) : sql_(sql), err_(err), toks_(tokenize(sql, err)) {}
 
     const Token& peek(std::size_t ahead = 0) const
     {
@@ -109,7 +109,7 @@ private:
 
 const char* fieldSyntax = "Syntax error in field definition";
 
-ColumnSpec parseColumn(Parser& p, int number)
+ColumnSpec parseColumn(DdlParser& p, int number)
 {
     ColumnSpec c;
     c.name = p.name(number, fieldSyntax);
@@ -140,7 +140,7 @@ ColumnSpec parseColumn(Parser& p, int number)
 }
 
 // Column constraints after the type: NOT NULL, [CONSTRAINT name] PRIMARY KEY / UNIQUE.
-void parseColumnConstraints(Parser& p, CreateTable* table, ColumnSpec& c)
+void parseColumnConstraints(DdlParser& p, CreateTable* table, ColumnSpec& c)
 {
     for (;;) {
         if (p.acceptWord("NOT")) {
@@ -170,7 +170,7 @@ void parseColumnConstraints(Parser& p, CreateTable* table, ColumnSpec& c)
     }
 }
 
-bool parseTableConstraint(Parser& p, CreateTable& t)
+bool parseTableConstraint(DdlParser& p, CreateTable& t)
 {
     const char* what = "Syntax error in CONSTRAINT clause";
     std::string constraintName;
@@ -215,7 +215,7 @@ const ColumnSpec* findColumn(const CreateTable& t, std::string_view name)
     return nullptr;
 }
 
-CreateTable parseCreate(Parser& p)
+CreateTable parseCreate(DdlParser& p)
 {
     const char* what = "Syntax error in CREATE TABLE statement";
     CreateTable t;
@@ -262,14 +262,14 @@ DdlStatement parseDdl(std::string_view sql)
     const auto toks = tokenize(sql, errc::InvalidSqlStatement);
     const char* other = "Invalid SQL statement; only CREATE TABLE, DROP TABLE and ALTER TABLE can be executed";
     if (toks[0].isWord("CREATE") && toks[1].isWord("TABLE")) {
-        Parser p(sql, errc::SyntaxErrorInCreateTable);
+        DdlParser p(sql, errc::SyntaxErrorInCreateTable);
         p.next();
         p.next();
         return parseCreate(p);
     }
     if (toks[0].isWord("CREATE") && (toks[1].isWord("INDEX") || (toks[1].isWord("UNIQUE") && toks[2].isWord("INDEX")))) {
         const char* what = "Syntax error in CREATE INDEX statement";
-        Parser p(sql, errc::SyntaxErrorInCreateIndex);
+        DdlParser p(sql, errc::SyntaxErrorInCreateIndex);
         p.next();
         CreateIndex i;
         i.unique = p.acceptWord("UNIQUE");
@@ -294,7 +294,7 @@ DdlStatement parseDdl(std::string_view sql)
         return i;
     }
     if (toks[0].isWord("DROP") && toks[1].isWord("TABLE")) {
-        Parser p(sql, errc::SyntaxErrorInDropTable);
+        DdlParser p(sql, errc::SyntaxErrorInDropTable);
         p.next();
         p.next();
         DropTable d{p.name(errc::SyntaxErrorInDropTable, "Syntax error in DROP TABLE statement")};
@@ -304,7 +304,7 @@ DdlStatement parseDdl(std::string_view sql)
     }
     if (toks[0].isWord("ALTER") && toks[1].isWord("TABLE")) {
         const char* what = "Syntax error in ALTER TABLE statement";
-        Parser p(sql, errc::SyntaxErrorInAlterTable);
+        DdlParser p(sql, errc::SyntaxErrorInAlterTable);
         p.next();
         p.next();
         std::string table = p.name(errc::SyntaxErrorInAlterTable, what);

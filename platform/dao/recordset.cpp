@@ -13,11 +13,6 @@ using namespace detail;
 
 namespace {
 
-[[noreturn]] void closedObject()
-{
-    throw Error(errc::ObjectClosed, "Object invalid or no longer set.");
-}
-
 [[noreturn]] void noCurrentRecord()
 {
     throw Error(errc::NoCurrentRecord, "No current record.");

@@ -13,11 +13,18 @@
 
 #include "platform/dao/criteria.h"
 #include "platform/dao/database.h"
+#include "platform/dao/error.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/select.h"
 #include "platform/dao/store.h"
 
 namespace orv::dao::detail {
+
+// The error for any use of a closed database or recordset.
+[[noreturn]] inline void closedObject()
+{
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set.");
+}
 
 struct RowStorage;
 
