@@ -85,6 +85,9 @@ protected:
         core::UnloadForm<frmRangeSelForCopy>();
         core::UnloadForm<publishing::FrmBuildHTML>();
         mainwindow::frmFileTransfer::Install({});
+        // Hosts remembered as taking TLS are the user's, not the test's: the
+        // next test logs on to the same loopback host without TLS.
+        settings::removeKey(TlsHostsKey);
         WindowTest::TearDown();
     }
 
