@@ -74,18 +74,26 @@ void BuildCharSortOrder(dao::Database& db)
         ui::msgBox(core::errorInfoOf(e).numberFirst(), ui::mb::OKOnly);
         return;
     }
-    for (int code = 32; code <= 255; ++code) {
-        try {
-            table->addNew();
-            table->setField("Character", text::fromCp1252(std::string(1, static_cast<char>(code))));
-            table->update();
-        } catch (const std::exception&) {
-            // Refused by the key (there already, or equal to a stored one).
+    try {
+        // One commit for the whole table, not one synced commit per character.
+        dao::Transaction filling(db);
+        for (int code = 32; code <= 255; ++code) {
             try {
-                table->cancelUpdate();
+                table->addNew();
+                table->setField("Character", text::fromCp1252(std::string(1, static_cast<char>(code))));
+                table->update();
             } catch (const std::exception&) {
+                // Refused by the key (there already, or equal to a stored one).
+                try {
+                    table->cancelUpdate();
+                } catch (const std::exception&) {
+                }
             }
         }
+        filling.commit();
+    } catch (const std::exception& e) {
+        // Told once the filling is rolled back.
+        ui::msgBox(core::errorInfoOf(e).numberFirst(), ui::mb::OKOnly);
     }
 }
 
