@@ -392,6 +392,12 @@ function(orv_apply_unity_build)
 endfunction()
 
 if(ORVANTA_UNITY AND NOT ORVANTA_BUILD_FUZZ)
+  # A batch includes its files, so GCC takes every file for a header and
+  # warns of each class that uses a type of the file's anonymous namespace
+  # (every test fixture): true of headers, not of these files.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND ORV_WARNINGS -Wno-subobject-linkage)
+  endif()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orv_apply_unity_build)
 endif()
 

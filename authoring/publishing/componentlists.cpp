@@ -133,10 +133,10 @@ std::string GetComponentListFile(InternetFileBuilder& b, std::int32_t productId)
                 components.push_back(std::move(row));
         }
     }
-    std::stable_sort(components.begin(), components.end(), [](const ComponentRow& a, const ComponentRow& b) {
-        if (const int order = text::compareNoCase(a.Description, b.Description))
+    std::stable_sort(components.begin(), components.end(), [](const ComponentRow& x, const ComponentRow& y) {
+        if (const int order = text::compareNoCase(x.Description, y.Description))
             return order < 0;
-        return std::pair(a.ComponentID, a.RangeID) < std::pair(b.ComponentID, b.RangeID);
+        return std::pair(x.ComponentID, x.RangeID) < std::pair(y.ComponentID, y.RangeID);
     });
     std::string key;
     for (const ComponentRow& row : components)

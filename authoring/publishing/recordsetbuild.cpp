@@ -73,11 +73,6 @@ std::string imageType(const InternetFileBuilder& b, const std::string& folder, s
     return {};
 }
 
-bool isNullOrMissing(const dao::Recordset& rs, const char* name)
-{
-    return rs.eof() || rs.field(name).isNull();
-}
-
 // ---- Item list values ------------------------------------------------------
 
 // The values both record layouts share, gathered before the kind is looked at.
