@@ -79,9 +79,14 @@
 #include "platform/image/jpeg.h"
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/benchfigures.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace {
+
+using orv::testing::median;
+using orv::testing::pinToOneCore;
+using orv::testing::printLoad;
 
 using namespace orv;
 using Clock = std::chrono::steady_clock;
@@ -544,38 +549,6 @@ void measure(const std::function<bool()>& job, Times& times, const char* side)
         fail(std::string(side) + " failed");
     times.wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / FilesPerRound);
     times.cpu.push_back((cpuMilliseconds() - cpuStart) / FilesPerRound);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// The single core the run is held to: the first of those it may use (pin
-// the program to a quiet one with taskset); -1 when that fails.
-int pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return -1;
-    for (int core = 0; core < CPU_SETSIZE; ++core) {
-        if (!CPU_ISSET(core, &allowed))
-            continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        return sched_setaffinity(0, sizeof one, &one) == 0 ? core : -1;
-    }
-    return -1;
-}
-
-void printLoad(const char* when)
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) == 3)
-        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
 // The journal mode our layer left the catalogue in: write-ahead logging

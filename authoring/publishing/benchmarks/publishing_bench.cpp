@@ -50,27 +50,19 @@
 #include "authoring/publishing/recordsetbuild.h"
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/benchfigures.h"
 #include "platform/testsupport/tempdir.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
 
 namespace {
 
+using orv::testing::median;
+using orv::testing::spread;
+
 namespace fs = std::filesystem;
 using namespace orv;
 
 constexpr int Repetitions = 5;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double spread(const std::vector<double>& v)
-{
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return *lo > 0 ? *hi / *lo : 0;
-}
 
 // The files below a folder: relative path -> bytes.
 std::map<std::string, std::string> filesBelow(const fs::path& root)

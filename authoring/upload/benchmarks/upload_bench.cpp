@@ -52,9 +52,13 @@
 #include "platform/dao/database.h"
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/benchfigures.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
+
+using orv::testing::median;
+using orv::testing::spread;
 
 namespace fs = std::filesystem;
 using namespace orv;
@@ -108,18 +112,6 @@ std::map<std::string, std::string> filesBelow(const fs::path& root)
         out[lower(fs::relative(entry.path(), root).string())] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return out;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double spread(const std::vector<double>& v)
-{
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return *lo > 0 ? *hi / *lo : 0;
 }
 
 struct Host : upload::EngineHost {
