@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,6 +168,10 @@ struct BuildWork {
     bool anyRangePrice = false;
     bool anyRangeSize = false;
     bool anyRangeDates = false;
+    // Every item of tblProduct in RangeID, PartNo order, once the item pass
+    // has read them (the price, size and date files read them themselves
+    // otherwise).
+    std::optional<std::vector<ItemRecord>> items;
 
     // A file of the search directory.
     std::filesystem::path file(std::string_view name) const { return searchDirectory / name; }

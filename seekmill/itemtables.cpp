@@ -682,38 +682,44 @@ void ItemPass::writeNounGroup(std::int32_t noun, std::span<const std::int32_t> o
 
 void ItemPass::run()
 {
-    // The items are read once, forward only; the database counts them.
-    rsProducts items(db_);
+    // The items are read once, forward only, and kept (narrow) for the
+    // price, size and date files; the database counts them.
+    rsItemKeys items(db_);
     int n = 0;
     try {
         dao::Recordset count = db_.openRecordset(query::ProductCount, dao::RecordsetType::ForwardOnly);
         n = count.fieldAt(0).toInt();
-        items.openForwardOnly(query::ProductsByPartNo);
+        items.openForwardOnly(query::ItemsByPartNo);
     } catch (const dao::Error&) {
         fail("Failed to open tblProduct");
     }
     if (n == 0)
         fail("No Items Defined");
     report_.ReportCountOne(n);
+    std::vector<ItemRecord>& all = work_.items.emplace();
+    all.reserve(static_cast<std::size_t>(n));
+    for (; !items.isEOF(); items.moveNext())
+        all.push_back(items);
+    items.close();
 
     std::int32_t count = 0;
     bool haveRange = false;
     bool included = false;
-    for (; !items.isEOF(); items.moveNext()) {
+    for (const ItemRecord& item : all) {
         ++count;
         if (count % 10 == 0)
             report_.ReportCountTwo(count);
-        if (!haveRange || items.RangeID != rangeId_) {
+        if (!haveRange || item.RangeID != rangeId_) {
             haveRange = true;
-            rangeId_ = items.RangeID;
+            rangeId_ = item.RangeID;
             included = categoryIncluded(rangeId_);
             if (included)
                 loadChain(rangeId_);
         }
         if (!included)
             continue;
-        productId_ = items.ProductID;
-        kind_ = items.Kind;
+        productId_ = item.ProductID;
+        kind_ = item.Kind;
         components_.reset();
         loadItemWords(productId_);
         loadStyleLinks(productId_);

@@ -1,11 +1,14 @@
 #include "seekmill/pricesizedate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "seekmill/recordsets.h"
 #include "shared/searchdb/fileio.h"
@@ -15,6 +18,14 @@
 namespace orv::seekmill {
 
 namespace {
+
+// Orders rows by their ProductID.
+struct ProductIdOrder {
+    template <class Row>
+    bool operator()(const Row& row, std::int32_t id) const { return row.ProductID < id; }
+    template <class Row>
+    bool operator()(std::int32_t id, const Row& row) const { return id < row.ProductID; }
+};
 
 // Reads one default table in RangeID order into the category records. False
 // after a reported failure.
@@ -68,24 +79,48 @@ private:
 };
 
 struct FileTexts {
-    std::string_view openQuery;   // the query cannot be opened
     std::string_view createFile;  // the file cannot be created
     std::string_view writeFile;   // a write failed
 };
 
-// Writes the record `make` gives for each row (none for a row without one)
-// and deletes the file when it stays empty. False after a reported failure.
-template <class Rs, class Make>
-bool writeItemFile(dao::Database& db, const BuildWork& work, BuildReport& report, std::string_view query,
-                   std::string_view fileName, const FileTexts& texts, Make make)
+// Reads a whole query into rows, forward only. Throws dao::Error.
+template <class Rs, class Row = typename Rs::RowType>
+std::vector<Row> readAll(dao::Database& db, std::string_view query)
 {
-    Rs rows(db);
-    try {
-        rows.openForwardOnly(query);
-    } catch (const dao::Error&) {
-        report.ReportError(texts.openQuery);
-        return false;
-    }
+    std::vector<Row> rows;
+    Rs rs(db);
+    rs.openForwardOnly(query);
+    for (; !rs.isEOF(); rs.moveNext())
+        rows.push_back(rs);
+    return rows;
+}
+
+// The items in RangeID, ProductID order: those the item pass read, or read
+// now.
+std::vector<ItemRecord> itemsByProductId(dao::Database& db, const BuildWork& work)
+{
+    std::vector<ItemRecord> items = work.items ? *work.items : readAll<rsItemKeys, ItemRecord>(db, query::ItemsByPartNo);
+    std::sort(items.begin(), items.end(), [](const ItemRecord& a, const ItemRecord& b) {
+        return a.RangeID != b.RangeID ? a.RangeID < b.RangeID : a.ProductID < b.ProductID;
+    });
+    return items;
+}
+
+// The rows of one item among rows in ProductID order.
+template <class Row>
+std::span<const Row> rowsOf(const std::vector<Row>& rows, std::int32_t productId)
+{
+    const auto [from, to] = std::equal_range(rows.begin(), rows.end(), productId, ProductIdOrder{});
+    return {rows.data() + (from - rows.begin()), rows.data() + (to - rows.begin())};
+}
+
+// Writes the records `make` hands to its `put` for each item (none for an
+// item without any) and deletes the file when it stays empty. False after a
+// reported failure.
+template <class Make>
+bool writeItemFile(const BuildWork& work, BuildReport& report, std::string_view fileName, const FileTexts& texts,
+                   const std::vector<ItemRecord>& items, Make make)
+{
     const std::filesystem::path path = work.file(fileName);
     searchdb::RecordFileWriter out;
     if (!out.create(path)) {
@@ -93,14 +128,18 @@ bool writeItemFile(dao::Database& db, const BuildWork& work, BuildReport& report
         return false;
     }
     std::size_t written = 0;
-    for (; !rows.isEOF(); rows.moveNext()) {
-        if (const auto record = make(rows)) {
-            if (!out.write(*record)) {
-                out.close();
-                report.ReportError(texts.writeFile);
-                return false;
-            }
-            ++written;
+    bool ok = true;
+    const auto put = [&](const auto& record) {
+        if (ok && !out.write(record))
+            ok = false;
+        ++written;
+    };
+    for (const ItemRecord& item : items) {
+        make(item, put);
+        if (!ok) {
+            out.close();
+            report.ReportError(texts.writeFile);
+            return false;
         }
     }
     if (!out.close()) {
@@ -174,57 +213,71 @@ void loadCategoryDefaults(dao::Database& db, BuildWork& work, BuildReport& repor
 
 void writePriceSizeDateFiles(dao::Database& db, BuildWork& work, BuildReport& report)
 {
+    // What the outer joins of the items with their prices and dates give,
+    // from one read of each table: every item in RangeID, ProductID order,
+    // with its own rows or none.
+    std::vector<ItemRecord> items;
+    std::vector<ItemPriceRow> itemPrices;
+    try {
+        items = itemsByProductId(db, work);
+        itemPrices = readAll<rsItemPrices>(db, query::ItemPrices);
+    } catch (const dao::Error&) {
+        report.ReportError("Failed to open tblProduct Outer Join tblPoductPrice");
+        return;
+    }
     InheritedDefaults prices(work, &CategoryDefaults::hasPrice);
-    const bool pricesWritten = writeItemFile<rsProductOuterJoinPrice>(
-        db, work, report, query::ProductOuterJoinPrice, searchdb::PriceFile.name,
-        {"Failed to open tblProduct Outer Join tblPoductPrice", "Failed to open tblProductPrice.tbl for output",
+    const bool pricesWritten = writeItemFile(
+        work, report, searchdb::PriceFile.name,
+        {"Failed to open tblProductPrice.tbl for output",
          "Failed to write tblProductPrice.tbl"},
-        [&](const rsProductOuterJoinPrice& row) -> std::optional<searchdb::PriceRecord> {
-            if (!row.isFieldNull("tblPoductPrice.ProductID"))
-                return searchdb::PriceRecord{0, row.RangeID, row.tblProduct_ProductID, row.Price, row.UnitsID};
-            const CategoryDefaults* d = work.anyRangePrice ? prices.of(row.RangeID) : nullptr;
-            if (!d)
-                return std::nullopt;
-            return searchdb::PriceRecord{0, row.RangeID, row.tblProduct_ProductID, d->Price, d->UnitsID};
+        items, [&](const ItemRecord& item, const auto& put) {
+            const std::span<const ItemPriceRow> own = rowsOf(itemPrices, item.ProductID);
+            for (const ItemPriceRow& row : own)
+                put(searchdb::PriceRecord{0, item.RangeID, item.ProductID, row.Price, row.UnitsID});
+            if (!own.empty())
+                return;
+            if (const CategoryDefaults* d = work.anyRangePrice ? prices.of(item.RangeID) : nullptr)
+                put(searchdb::PriceRecord{0, item.RangeID, item.ProductID, d->Price, d->UnitsID});
         });
     if (!pricesWritten)
         return;
+    itemPrices = {};
 
     // From tblProduct alone: one record per item, whatever its prices.
     InheritedDefaults sizes(work, &CategoryDefaults::hasSize);
-    const bool sizesWritten = writeItemFile<rsProducts>(
-        db, work, report, query::ProductsByProductId, searchdb::SizeFile.name,
-        {"Failed to open tblProduct", "Failed to open tblProductSize.tbl for output",
+    const bool sizesWritten = writeItemFile(
+        work, report, searchdb::SizeFile.name,
+        {"Failed to open tblProductSize.tbl for output",
          "Failed to write tblProductSize.tbl"},
-        [&](const rsProducts& row) -> std::optional<searchdb::SizeRecord> {
-            if (row.X != -1.0)
-                return searchdb::SizeRecord{0,
-                                            row.RangeID,
-                                            row.ProductID,
-                                            wholeSize(row.X),
-                                            wholeSize(row.Y),
-                                            wholeSize(row.Z)};
-            const CategoryDefaults* d = work.anyRangeSize ? sizes.of(row.RangeID) : nullptr;
-            if (!d)
-                return std::nullopt;
-            return searchdb::SizeRecord{0, row.RangeID, row.ProductID, d->X, d->Y, d->Z};
+        items, [&](const ItemRecord& item, const auto& put) {
+            if (item.X != -1.0)
+                put(searchdb::SizeRecord{0, item.RangeID, item.ProductID, wholeSize(item.X), wholeSize(item.Y),
+                                         wholeSize(item.Z)});
+            else if (const CategoryDefaults* d = work.anyRangeSize ? sizes.of(item.RangeID) : nullptr)
+                put(searchdb::SizeRecord{0, item.RangeID, item.ProductID, d->X, d->Y, d->Z});
         });
     if (!sizesWritten)
         return;
 
+    std::vector<ItemDateRow> itemDates;
+    try {
+        itemDates = readAll<rsItemDates>(db, query::ItemDates);
+    } catch (const dao::Error&) {
+        report.ReportError("Failed to open tblProduct Outer Join tblProductDates");
+        return;
+    }
     InheritedDefaults dates(work, &CategoryDefaults::hasDates);
-    writeItemFile<rsProductOuterJoinDate>(
-        db, work, report, query::ProductOuterJoinDate, searchdb::DateFile.name,
-        {"Failed to open tblProduct Outer Join tblProductDates", "Failed to open tblProductDates.tbl for output",
-         "Failed to write tblProductDates.tbl"},
-        [&](const rsProductOuterJoinDate& row) -> std::optional<searchdb::DateRecord> {
-            if (!row.isFieldNull("tblProductDates.ProductID"))
-                return dateRecord(row.RangeID, row.tblProduct_ProductID, row);
-            const CategoryDefaults* d = work.anyRangeDates ? dates.of(row.RangeID) : nullptr;
-            if (!d)
-                return std::nullopt;
-            return dateRecord(row.RangeID, row.tblProduct_ProductID, d->dates);
-        });
+    writeItemFile(work, report, searchdb::DateFile.name,
+                  {"Failed to open tblProductDates.tbl for output", "Failed to write tblProductDates.tbl"},
+                  items, [&](const ItemRecord& item, const auto& put) {
+                      const std::span<const ItemDateRow> own = rowsOf(itemDates, item.ProductID);
+                      for (const ItemDateRow& row : own)
+                          put(dateRecord(item.RangeID, item.ProductID, row));
+                      if (!own.empty())
+                          return;
+                      if (const CategoryDefaults* d = work.anyRangeDates ? dates.of(item.RangeID) : nullptr)
+                          put(dateRecord(item.RangeID, item.ProductID, d->dates));
+                  });
 }
 
 }  // namespace orv::seekmill

@@ -151,6 +151,31 @@ ProductsRow ProductsRow::read(FieldReader& rs)
     return r;
 }
 
+ItemKeysRow ItemKeysRow::read(FieldReader& rs)
+{
+    ItemKeysRow r;
+    r.ProductID = int32(rs, "ProductID");
+    r.RangeID = int32(rs, "RangeID");
+    r.Kind = int16(rs, "Kind");
+    r.X = real(rs, "X");
+    r.Y = real(rs, "Y");
+    r.Z = real(rs, "Z");
+    return r;
+}
+
+ItemPriceRow ItemPriceRow::read(FieldReader& rs)
+{
+    return {int32(rs, "ProductID"), int32(rs, "UnitsID"), single(rs, "Price")};
+}
+
+ItemDateRow ItemDateRow::read(FieldReader& rs)
+{
+    ItemDateRow r;
+    r.ProductID = int32(rs, "ProductID");
+    r.readFrom(rs);
+    return r;
+}
+
 ProductOuterJoinPriceRow ProductOuterJoinPriceRow::read(FieldReader& rs)
 {
     ProductOuterJoinPriceRow r;

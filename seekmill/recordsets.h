@@ -71,6 +71,18 @@ inline constexpr std::string_view AllProdCompStyles =
     "SELECT * FROM tblProdCompStyle ORDER BY ProductID, ComponentID, WordID";
 // Every item once, in the order of the price, size and date files.
 inline constexpr std::string_view ProductsByProductId = "SELECT * FROM tblProduct ORDER BY RangeID, ProductID";
+// The same rows as ProductsByPartNo (ties in the same order), with only the
+// columns the build uses: SQLite sorts narrow rows, not whole items.
+inline constexpr std::string_view ItemsByPartNo =
+    "SELECT ProductID, RangeID, Kind, X, Y, Z FROM tblProduct ORDER BY RangeID, PartNo";
+// The item prices and dates as the outer joins above pair them with the
+// items: an item's prices in UnitsID order (the order of the price table's
+// key, which the join keeps).
+inline constexpr std::string_view ItemPrices =
+    "SELECT ProductID, UnitsID, Price FROM tblPoductPrice ORDER BY ProductID, UnitsID";
+inline constexpr std::string_view ItemDates =
+    "SELECT ProductID, S_Year, S_Month, S_Day, E_Year, E_Month, E_Day, Resolution FROM tblProductDates "
+    "ORDER BY ProductID";
 }  // namespace query
 
 // Hands a row's bound columns to its members. The position of each column
@@ -158,6 +170,9 @@ private:
 // takes them from a current row.
 template <class Row>
 class BoundRecordsetOf : public BoundRecordset, public Row {
+public:
+    using RowType = Row;
+
 protected:
     using BoundRecordset::BoundRecordset;
     void exchange(FieldReader* row) override { static_cast<Row&>(*this) = row ? Row::read(*row) : Row{}; }
@@ -254,6 +269,32 @@ struct ProductOuterJoinDateRow : ProductColumns, DateColumns {
     std::int32_t tblProductDates_ProductID = 0;  // tblProductDates.ProductID: Null without a date row
     static ProductOuterJoinDateRow read(FieldReader& rs);
 };
+// An item as the item pass and the price, size and date files use it (a
+// Null column reads as 0).
+struct ItemRecord {
+    std::int32_t ProductID = 0;
+    std::int32_t RangeID = 0;
+    std::int16_t Kind = 0;
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+};
+
+// The tblProduct columns of ItemsByPartNo.
+struct ItemKeysRow : ItemRecord {
+    static ItemKeysRow read(FieldReader& rs);
+};
+// ItemPrices and ItemDates.
+struct ItemPriceRow {
+    std::int32_t ProductID = 0;
+    std::int32_t UnitsID = 0;
+    float Price = 0;
+    static ItemPriceRow read(FieldReader& rs);
+};
+struct ItemDateRow : DateColumns {
+    std::int32_t ProductID = 0;
+    static ItemDateRow read(FieldReader& rs);
+};
 struct ProductStyleLinkRow {
     std::int32_t ProductID = 0;
     std::int32_t ProdKwd = 0;
@@ -320,6 +361,9 @@ ORV_SEEKMILL_RECORDSET(rsProductComps, ProductCompsRow, "tblOptions", Snapshot)
 ORV_SEEKMILL_RECORDSET(rsProductOuterJoinDate, ProductOuterJoinDateRow, "tblProduct,tblProductDates", Snapshot)
 ORV_SEEKMILL_RECORDSET(rsProductOuterJoinPrice, ProductOuterJoinPriceRow, "tblPoductPrice,tblProduct", Snapshot)
 ORV_SEEKMILL_RECORDSET(rsProducts, ProductsRow, "tblProduct", Snapshot)
+ORV_SEEKMILL_RECORDSET(rsItemKeys, ItemKeysRow, "tblProduct", ForwardOnly)
+ORV_SEEKMILL_RECORDSET(rsItemPrices, ItemPriceRow, "tblPoductPrice", ForwardOnly)
+ORV_SEEKMILL_RECORDSET(rsItemDates, ItemDateRow, "tblProductDates", ForwardOnly)
 ORV_SEEKMILL_RECORDSET(rsProductStyleLink, ProductStyleLinkRow, "tblProductStyleLink", Snapshot)
 ORV_SEEKMILL_RECORDSET(rsRangeCompStyle, RangeCompStyleRow, "TblRangeCompStyle", Snapshot)
 ORV_SEEKMILL_RECORDSET(rsRangeDate, RangeDateRow, "tblRangeDates", Snapshot)

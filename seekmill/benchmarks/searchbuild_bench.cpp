@@ -28,7 +28,9 @@
 // median peak memory, the ratios of the medians, and the size of the search
 // files written.
 //
-// ORV_BENCH_ITEMS overrides the number of items (for a quick run).
+// ORV_BENCH_ITEMS overrides the number of items (for a quick run);
+// ORV_BENCH_KEEP names a folder that receives the catalogue and the search
+// files of the last search build.
 //
 // Measured on the 8-core development machine shared with other builds (the
 // whole program pinned to one core with taskset), 100,000 items: see
@@ -406,6 +408,9 @@ void BM_SearchBuildAgainstAnchors(benchmark::State& state)
         std::erase_if(sides, [&](const Side& s) { return std::string(only).find(s.name) == std::string::npos; });
     if (sides.empty())
         stop("ORV_BENCH_SIDES names no side");
+    // ORV_BENCH_KEEP=<folder>: the catalogue and the search files of the
+    // last search build are copied there (to compare two builds' files).
+    const char* keep = std::getenv("ORV_BENCH_KEEP");
     std::uintmax_t searchBytes = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round)
@@ -415,6 +420,12 @@ void BM_SearchBuildAgainstAnchors(benchmark::State& state)
                 s.runs.push_back(inChild([&] { s.run(p); }, [&] { return s.pairs(p); }));
                 if (&s == &sides[0])
                     searchBytes = directoryBytes(p.searchDir());
+                if (keep != nullptr && std::string(s.name) == "seekmill") {
+                    fs::remove_all(fs::path(keep));
+                    fs::create_directories(fs::path(keep));
+                    fs::copy(p.searchDir(), fs::path(keep) / "FlatFileDb", fs::copy_options::recursive);
+                    fs::copy_file(p.native(), fs::path(keep) / "catalogue.mdb");
+                }
             }
     }
     clearOutputs(p);

@@ -104,8 +104,8 @@ TEST_F(PriceSizeDateTest, EveryItemWithoutItsOwnValueInheritsTheNearestDefault)
     const std::int32_t d1 = item(desk);
     const std::int32_t d2 = item(desk);
     const std::int32_t d3 = item(desk, 5, 6, 7);
+    itemPrice(d3, 100, 3);  // prices in two units, stored out of UnitsID order
     itemPrice(d3, 9.5f, 1);
-    itemPrice(d3, 100, 3);  // prices in two units
     dates("tblProductDates", "ProductID", d3, -50, 20);
     const std::int32_t f1 = item(floor);
     const std::int32_t s1 = item(shades);  // no default anywhere above
