@@ -684,23 +684,17 @@ void ItemPass::run()
 {
     // The items are read once, forward only, and kept (narrow) for the
     // price, size and date files; the database counts them.
-    rsItemKeys items(db_);
-    int n = 0;
+    std::vector<ItemRecord>& all = work_.items.emplace();
     try {
-        dao::Recordset count = db_.openRecordset(query::ProductCount, dao::RecordsetType::ForwardOnly);
-        n = count.fieldAt(0).toInt();
-        items.openForwardOnly(query::ItemsByPartNo);
+        all = readItemsByPartNo(db_);
     } catch (const dao::Error&) {
+        work_.items.reset();
         fail("Failed to open tblProduct");
     }
+    const auto n = static_cast<std::int32_t>(all.size());
     if (n == 0)
         fail("No Items Defined");
     report_.ReportCountOne(n);
-    std::vector<ItemRecord>& all = work_.items.emplace();
-    all.reserve(static_cast<std::size_t>(n));
-    for (; !items.isEOF(); items.moveNext())
-        all.push_back(items);
-    items.close();
 
     std::int32_t count = 0;
     bool haveRange = false;

@@ -99,7 +99,7 @@ std::vector<Row> readAll(dao::Database& db, std::string_view query)
 // now.
 std::vector<ItemRecord> itemsByProductId(dao::Database& db, const BuildWork& work)
 {
-    std::vector<ItemRecord> items = work.items ? *work.items : readAll<rsItemKeys, ItemRecord>(db, query::ItemsByPartNo);
+    std::vector<ItemRecord> items = work.items ? *work.items : readItemsByPartNo(db);
     std::sort(items.begin(), items.end(), [](const ItemRecord& a, const ItemRecord& b) {
         return a.RangeID != b.RangeID ? a.RangeID < b.RangeID : a.ProductID < b.ProductID;
     });

@@ -1,5 +1,9 @@
 #include "seekmill/recordsets.h"
 
+#include <algorithm>
+
+#include "platform/text/collate.h"
+
 namespace orv::seekmill {
 
 dao::Database openCatalogueDatabase(std::string_view path)
@@ -155,11 +159,17 @@ ItemKeysRow ItemKeysRow::read(FieldReader& rs)
 {
     ItemKeysRow r;
     r.ProductID = int32(rs, "ProductID");
-    r.RangeID = int32(rs, "RangeID");
+    const dao::Value rangeId = rs.value("RangeID");
+    r.RangeIDNull = rangeId.isNull();
+    r.RangeID = r.RangeIDNull ? 0 : rangeId.toInt();
     r.Kind = int16(rs, "Kind");
     r.X = real(rs, "X");
     r.Y = real(rs, "Y");
     r.Z = real(rs, "Z");
+    dao::Value partNo = rs.value("PartNo");
+    r.PartNoNull = partNo.isNull();
+    if (!r.PartNoNull)
+        r.PartNo = partNo.toText();
     return r;
 }
 
@@ -245,6 +255,31 @@ SubRangeRow SubRangeRow::read(FieldReader& rs)
 RangeXPubsetRow RangeXPubsetRow::read(FieldReader& rs)
 {
     return {int32(rs, "RangeID"), int32(rs, "PubSetId")};
+}
+
+std::vector<ItemRecord> readItemsByPartNo(dao::Database& db)
+{
+    std::vector<ItemKeysRow> rows;
+    rsItemKeys rs(db);
+    rs.openForwardOnly(query::ItemKeys);
+    for (; !rs.isEOF(); rs.moveNext())
+        rows.push_back(rs);
+    rs.close();
+    // As SQLite orders them: Null before any value, ties keep the scan order.
+    std::stable_sort(rows.begin(), rows.end(), [](const ItemKeysRow& a, const ItemKeysRow& b) {
+        if (a.RangeIDNull != b.RangeIDNull)
+            return a.RangeIDNull;
+        if (a.RangeID != b.RangeID)
+            return a.RangeID < b.RangeID;
+        if (a.PartNoNull || b.PartNoNull)
+            return a.PartNoNull && !b.PartNoNull;
+        return text::compareNoCase(a.PartNo, b.PartNo) < 0;
+    });
+    std::vector<ItemRecord> items;
+    items.reserve(rows.size());
+    for (const ItemKeysRow& row : rows)
+        items.push_back(row);
+    return items;
 }
 
 }  // namespace orv::seekmill

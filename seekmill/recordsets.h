@@ -43,7 +43,6 @@ inline constexpr std::string_view ComponentKeywords =
     "SELECT * FROM tblComponentKeywords WHERE EntityID = ? AND ComponentID = ?";
 inline constexpr std::string_view RangeCompStyle = "SELECT * FROM tblRangeCompStyle ORDER BY RangeID,ComponentID";
 inline constexpr std::string_view ProductsByPartNo = "SELECT * FROM tblProduct ORDER BY RangeID, PartNo";
-inline constexpr std::string_view ProductCount = "SELECT COUNT(*) FROM tblProduct";
 inline constexpr std::string_view RangeXPubset = "SELECT * FROM tblRangeXPubset WHERE RangeID =  ? AND PubSetId = ?";
 inline constexpr std::string_view KeywordDescribes = "SELECT * FROM tblKeywordDescribes WHERE EntityID =  ?";
 inline constexpr std::string_view ProductStyleLink =
@@ -71,10 +70,9 @@ inline constexpr std::string_view AllProdCompStyles =
     "SELECT * FROM tblProdCompStyle ORDER BY ProductID, ComponentID, WordID";
 // Every item once, in the order of the price, size and date files.
 inline constexpr std::string_view ProductsByProductId = "SELECT * FROM tblProduct ORDER BY RangeID, ProductID";
-// The same rows as ProductsByPartNo (ties in the same order), with only the
-// columns the build uses: SQLite sorts narrow rows, not whole items.
-inline constexpr std::string_view ItemsByPartNo =
-    "SELECT ProductID, RangeID, Kind, X, Y, Z FROM tblProduct ORDER BY RangeID, PartNo";
+// The items with only the columns the build uses, in the table's own order
+// (readItemsByPartNo sorts them).
+inline constexpr std::string_view ItemKeys = "SELECT ProductID, RangeID, Kind, X, Y, Z, PartNo FROM tblProduct";
 // The item prices and dates as the outer joins above pair them with the
 // items: an item's prices in UnitsID order (the order of the price table's
 // key, which the join keeps).
@@ -280,8 +278,11 @@ struct ItemRecord {
     double Z = 0;
 };
 
-// The tblProduct columns of ItemsByPartNo.
+// The tblProduct columns of ItemKeys.
 struct ItemKeysRow : ItemRecord {
+    bool RangeIDNull = false;
+    bool PartNoNull = false;
+    std::string PartNo;
     static ItemKeysRow read(FieldReader& rs);
 };
 // ItemPrices and ItemDates.
@@ -373,5 +374,11 @@ ORV_SEEKMILL_RECORDSET(rsSubRange, SubRangeRow, "tblSubRange", Snapshot)
 ORV_SEEKMILL_RECORDSET(RstRangeXPubset, RangeXPubsetRow, "tblRangeXPubset", Dynaset)
 
 #undef ORV_SEEKMILL_RECORDSET
+
+// The items in the order of ProductsByPartNo (RangeID, then PartNo in the
+// layer's text collation, Nulls first, rows that tie in the table's order),
+// read in one pass and sorted here: cheaper than SQLite sorting the rows.
+// Throws dao::Error.
+std::vector<ItemRecord> readItemsByPartNo(dao::Database& db);
 
 }  // namespace orv::seekmill

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ TEST_F(RecordsetsTest, EveryQueryOfTheBuildOpens)
         {query::ComponentRange, {}},          {query::MaterialForRange, {1, 2}},
         {query::MaterialKwds, {1}},           {query::ComponentKeywords, {1, 2}},
         {query::RangeCompStyle, {}},          {query::ProductsByPartNo, {}},
-        {query::ProductCount, {}},
+        {query::ItemKeys, {}},                {query::ItemPrices, {}},
+        {query::ItemDates, {}},
         {query::RangeXPubset, {1, 2}},        {query::KeywordDescribes, {1}},
         {query::ProductStyleLink, {1}},       {query::ProductComps, {1}},
         {query::ProdCompStyle, {1, 2}},       {query::RangePrice, {}},
@@ -122,6 +124,39 @@ TEST_F(RecordsetsTest, OuterJoinReadsBothKeysAndTellsAMissingRowByNull)
     EXPECT_EQ(dates.tblProductDates_ProductID, b);
     EXPECT_EQ(dates.S_Year, -300);
     EXPECT_EQ(dates.Resolution, 2);
+}
+
+TEST_F(RecordsetsTest, ItemsAreReadInTheOrderOfTheItemQuery)
+{
+    // RangeID, then PartNo in the text collation; Nulls first; ties in the
+    // table's own order, whatever order the ProductIDs are in.
+    const std::int32_t first = category();
+    const std::int32_t second = category();
+    struct Item {
+        std::optional<std::int32_t> rangeId;
+        std::optional<std::string> partNo;
+    };
+    const Item items[] = {
+        {second, "b-2"}, {first, "B-1"},      {first, "a-9"},  {second, "B-2"}, {first, std::nullopt},
+        {first, "b-1"},  {std::nullopt, "Z"}, {second, "A"},   {first, "b-10"}, {first, "\xc3\xa9t\xc3\xa9"},
+        {first, "Ete"},  {first, ""},         {second, "b-2"}, {std::nullopt, "a"},
+    };
+    for (const Item& i : items) {
+        auto rs = db.openRecordset("tblProduct");
+        rs.addNew();
+        rs.setField("RangeID", i.rangeId ? dao::Value(*i.rangeId) : dao::Value());
+        rs.setField("PartNo", i.partNo ? dao::Value(*i.partNo) : dao::Value());
+        rs.update();
+    }
+    std::vector<std::int32_t> expected;
+    rsProducts byQuery(db);
+    for (byQuery.open(query::ProductsByPartNo); !byQuery.isEOF(); byQuery.moveNext())
+        expected.push_back(byQuery.ProductID);
+    std::vector<std::int32_t> read;
+    for (const ItemRecord& item : readItemsByPartNo(db))
+        read.push_back(item.ProductID);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read.size(), std::size(items));
 }
 
 }  // namespace

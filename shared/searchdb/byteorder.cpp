@@ -18,14 +18,6 @@ std::optional<ByteOrderMap> ByteOrderMap::fromMarker(std::span<const char, 4> st
     return map;
 }
 
-void putUInt32(char* out, std::uint32_t value, ByteOrder order)
-{
-    for (int i = 0; i < 4; ++i) {
-        const int shift = order == ByteOrder::Little ? 8 * i : 8 * (3 - i);
-        out[i] = static_cast<char>((value >> shift) & 0xFF);
-    }
-}
-
 std::array<char, ByteOrderMarker::Size> ByteOrderMarker::encode(ByteOrder order)
 {
     std::array<char, Size> out{};

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -46,7 +47,14 @@ private:
 };
 
 // Field writers: the value's four bytes in the given order.
-void putUInt32(char* out, std::uint32_t value, ByteOrder order);
+inline void putUInt32(char* out, std::uint32_t value, ByteOrder order)
+{
+    // Every record field of a search build passes here: the machine's own
+    // order is a plain copy, the other one byte swap away.
+    if (order != NativeByteOrder)
+        value = __builtin_bswap32(value);
+    std::memcpy(out, &value, sizeof value);
+}
 inline void putInt32(char* out, std::int32_t value, ByteOrder order)
 {
     putUInt32(out, static_cast<std::uint32_t>(value), order);

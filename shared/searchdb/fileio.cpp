@@ -29,8 +29,10 @@ ReadStatus readWholeFile(const std::filesystem::path& path, std::string& bytes)
 
 RecordFileWriter::~RecordFileWriter()
 {
-    if (file_)
+    if (file_) {
+        flushWaiting();
         std::fclose(file_);
+    }
 }
 
 bool RecordFileWriter::create(const std::filesystem::path& path)
@@ -42,14 +44,25 @@ bool RecordFileWriter::create(const std::filesystem::path& path)
     return file_ != nullptr;
 }
 
-bool RecordFileWriter::writeBytes(std::string_view bytes)
+bool RecordFileWriter::flushWaiting()
 {
-    if (!file_) {
-        failed_ = true;
-        return false;
-    }
-    if (bytes.empty())
+    if (waiting_.empty())
         return true;
+    const bool written = std::fwrite(waiting_.data(), 1, waiting_.size(), file_) == waiting_.size();
+    waiting_.clear();
+    if (!written)
+        failed_ = true;
+    return written;
+}
+
+bool RecordFileWriter::writeThrough(std::string_view bytes)
+{
+    if (!flushWaiting())
+        return false;
+    if (bytes.size() < BufferBytes) {
+        waiting_.append(bytes);
+        return true;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         failed_ = true;
         return false;
@@ -67,6 +80,7 @@ bool RecordFileWriter::close()
 {
     if (!file_)
         return false;
+    flushWaiting();  // a failure is kept in failed_
     const bool flushed = std::fflush(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;

@@ -35,7 +35,20 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     ByteOrder byteOrder() const { return order_; }
 
-    bool writeBytes(std::string_view bytes);
+    // The bytes wait in the writer's own buffer and go to the file a buffer
+    // at a time (a build writes millions of small records); false when the
+    // file is not open or a write of the buffer failed.
+    bool writeBytes(std::string_view bytes)
+    {
+        if (!file_) {
+            failed_ = true;
+            return false;
+        }
+        if (waiting_.size() + bytes.size() > BufferBytes)
+            return writeThrough(bytes);
+        waiting_.append(bytes);
+        return true;
+    }
     bool writeMarker();
     template <class R>
     bool write(const R& record)
@@ -48,9 +61,16 @@ public:
     bool close();
 
 private:
+    static constexpr std::size_t BufferBytes = std::size_t(64) << 10;
+    // Writes what waits; false when that write failed (failed_ is set).
+    bool flushWaiting();
+    // Writes what waits, then `bytes` (at once when they fill a buffer).
+    bool writeThrough(std::string_view bytes);
+
     std::FILE* file_ = nullptr;
     ByteOrder order_;
     bool failed_ = false;
+    std::string waiting_;
 };
 
 // A whole file of records, optionally headed by a marker.
