@@ -96,6 +96,19 @@ struct TableWork {
     int nA = 0;
     int nS = 0;
 
+    // Ready for the next table; the room of the trees stays.
+    void reset()
+    {
+        KeyTreeFree(areaNumbering);
+        KeyTreeFree(styleNumbering);
+        KeyTreeFree(areaToStyle);
+        KeyTreeFree(styleToArea);
+        areaCounter = 1;
+        styleCounter = 1;
+        nA = 0;
+        nS = 0;
+    }
+
     int finishGroup()
     {
         if (nA > 0 && NumberWordSets(area.data(), nA, areaCounter, areaNumbers.data(), areaNumbering) != 0)
@@ -169,9 +182,11 @@ constexpr searchdb::CrossReference AllKinds[] = {searchdb::CrossReference::AndAr
 
 namespace {
 
+// `work`: the work data of the walk (made here when null), emptied before
+// the table is read.
 int buildTable(std::int32_t noun, const WordFlags& flags, std::string_view tableFileName,
                const std::filesystem::path& directory, BuildReport& report,
-               const std::unordered_set<std::string>* before)
+               const std::unordered_set<std::string>* before, std::unique_ptr<TableWork>& work)
 {
     report.ReportCountTwo(0);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen((directory / tableFileName).c_str(), "rb"),
@@ -179,9 +194,11 @@ int buildTable(std::int32_t noun, const WordFlags& flags, std::string_view table
     if (!in)
         return xref::OpenTable;
 
-    std::unique_ptr<TableWork> work;
     try {
-        work = std::make_unique<TableWork>();
+        if (work)
+            work->reset();
+        else
+            work = std::make_unique<TableWork>();
     } catch (const std::bad_alloc&) {
         return xref::NoMemory;
     }
@@ -258,7 +275,8 @@ int buildTable(std::int32_t noun, const WordFlags& flags, std::string_view table
 int BuildTableCrossReferences(std::int32_t noun, const WordFlags& flags, std::string_view tableFileName,
                               const std::filesystem::path& directory, BuildReport& report)
 {
-    return buildTable(noun, flags, tableFileName, directory, report, nullptr);
+    std::unique_ptr<TableWork> work;
+    return buildTable(noun, flags, tableFileName, directory, report, nullptr, work);
 }
 
 int BuildCrossReferenceTables(BuildReport& report, TableList& tables, const WordFlags& flags,
@@ -268,11 +286,12 @@ int BuildCrossReferenceTables(BuildReport& report, TableList& tables, const Word
     std::error_code listed;
     for (std::filesystem::directory_iterator it(directory, listed), end; !listed && it != end; it.increment(listed))
         before.insert(lowerCase(it->path().filename().string()));
+    std::unique_ptr<TableWork> work;  // one for all tables: their room is used again
     for (TableEntry& table : tables.entries()) {
         if (table.state > 0) {
             report.ReportStringOne("Building crossref tables for " + table.fileName);
             const int code =
-                buildTable(table.noun, flags, table.fileName, directory, report, listed ? nullptr : &before);
+                buildTable(table.noun, flags, table.fileName, directory, report, listed ? nullptr : &before, work);
             table.state = TableEntry::Ready;
             if (code != 0) {
                 report.ReportError(xref::text(code));

@@ -146,7 +146,7 @@ using Params = std::vector<dao::Value>;
 struct PassStopped {};
 
 // The rows of a per-item table, read whole on first use and kept in item
-// order, so that each item's rows are a binary search away instead of a
+// order, so that each item's rows are a look-up away instead of a
 // query per item. The rows of one item keep the order of the per-item query.
 template <class Recordset, class Row>
 class RowsByItem {
@@ -172,16 +172,14 @@ public:
     template <class Key>
     std::span<const Row> of(std::int32_t item, Key key)
     {
-        if (!indexed_) {
-            // Where each item's run of rows starts and ends, found once.
-            for (std::size_t i = 0; i < rows_.size();) {
-                std::size_t j = i + 1;
-                while (j < rows_.size() && key(rows_[j]) == key(rows_[i]))
-                    ++j;
-                runs_.try_emplace(key(rows_[i]), i, j);
-                i = j;
-            }
-            indexed_ = true;
+        if (!indexed_)
+            index(key);
+        if (!starts_.empty()) {
+            const std::int64_t at = std::int64_t(item) - firstKey_;
+            if (at < 0 || at + 1 >= std::int64_t(starts_.size()))
+                return {};
+            return std::span<const Row>(rows_.data() + starts_[std::size_t(at)],
+                                        rows_.data() + starts_[std::size_t(at) + 1]);
         }
         const auto it = runs_.find(item);
         if (it == runs_.end())
@@ -190,9 +188,46 @@ public:
     }
 
 private:
+    // Where each item's run of rows starts and ends, found once: the queries
+    // give the rows in item order, and item keys are mostly dense, so the
+    // runs are a table indexed by key; a map of the runs otherwise.
+    template <class Key>
+    void index(Key key)
+    {
+        indexed_ = true;
+        starts_.clear();
+        runs_.clear();
+        if (rows_.empty())
+            return;
+        const bool sorted =
+            std::is_sorted(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
+        const std::int64_t span = std::int64_t(key(rows_.back())) - key(rows_.front()) + 1;
+        if (sorted && span <= 4 * std::int64_t(rows_.size()) + 4096) {
+            firstKey_ = key(rows_.front());
+            starts_.assign(std::size_t(span) + 1, 0);
+            std::size_t r = 0;
+            for (std::int64_t k = 0; k < span; ++k) {
+                while (r < rows_.size() && std::int64_t(key(rows_[r])) - firstKey_ < k)
+                    ++r;
+                starts_[std::size_t(k)] = static_cast<std::uint32_t>(r);
+            }
+            starts_[std::size_t(span)] = static_cast<std::uint32_t>(rows_.size());
+            return;
+        }
+        for (std::size_t i = 0; i < rows_.size();) {
+            std::size_t j = i + 1;
+            while (j < rows_.size() && key(rows_[j]) == key(rows_[i]))
+                ++j;
+            runs_.try_emplace(key(rows_[i]), i, j);
+            i = j;
+        }
+    }
+
     bool loaded_ = false;
     bool indexed_ = false;
     std::vector<Row> rows_;
+    std::int64_t firstKey_ = 0;
+    std::vector<std::uint32_t> starts_;  // row of key firstKey_ + k; one more at the end
     std::unordered_map<std::int32_t, std::pair<std::size_t, std::size_t>> runs_;
 };
 

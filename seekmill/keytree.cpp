@@ -15,11 +15,14 @@ std::uint64_t pairKey(std::int32_t key1, std::int32_t key2)
     return (std::uint64_t(std::uint32_t(key1)) << 32) | std::uint32_t(key2);
 }
 
+constexpr std::uint32_t SignFlip = 0x80000000u;
+
 // Sorts triples ascending as signed (key1, key2, key3): a least-significant
-// digit radix sort over 16-bit digits of the keys with their sign bits
-// flipped (so unsigned order is signed order), which skips a digit all
-// triples share (the high halves of small numbers). `scratch` is room of
-// the same size.
+// digit radix sort over the keys with their sign bits flipped (so unsigned
+// order is signed order), which skips a digit all triples share (the high
+// halves of small numbers). `scratch` is room of the same size. Up to
+// 65,536 triples the digits are bytes, counted in one pass for all twelve;
+// above, 16-bit digits take half the passes.
 void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
 {
     if (v.size() < 256) {
@@ -27,31 +30,56 @@ void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
         return;
     }
     scratch.resize(v.size());
-    constexpr std::uint32_t Flip = 0x80000000u;
-    const auto digit = [](const KeyTriple& t, int d) -> std::uint32_t {
-        const std::int32_t k = d < 2 ? t.key3 : d < 4 ? t.key2 : t.key1;
-        const std::uint32_t u = std::uint32_t(k) ^ Flip;
-        return (d & 1) ? u >> 16 : u & 0xFFFFu;
-    };
-    std::vector<std::uint32_t> counts(std::size_t(1) << 16);
     KeyTriple* from = v.data();
     KeyTriple* to = scratch.data();
     const std::size_t n = v.size();
-    for (int d = 0; d < 6; ++d) {
-        std::fill(counts.begin(), counts.end(), 0u);
+    const auto key = [](const KeyTriple& t, int field) -> std::uint32_t {
+        return std::uint32_t(field == 0 ? t.key3 : field == 1 ? t.key2 : t.key1) ^ SignFlip;
+    };
+    if (n <= (std::size_t(1) << 16)) {
+        const auto digit = [&](const KeyTriple& t, int d) -> std::uint32_t {
+            return (key(t, d / 4) >> (8 * (d % 4))) & 0xFFu;
+        };
+        std::array<std::array<std::uint32_t, 256>, 12> counts{};
         for (std::size_t i = 0; i < n; ++i)
-            ++counts[digit(from[i], d)];
-        if (counts[digit(from[0], d)] == n)
-            continue;  // every triple has this digit
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) {
-            const std::uint32_t here = c;
-            c = sum;
-            sum += here;
+            for (int d = 0; d < 12; ++d)
+                ++counts[std::size_t(d)][digit(from[i], d)];
+        for (int d = 0; d < 12; ++d) {
+            std::array<std::uint32_t, 256>& c = counts[std::size_t(d)];
+            if (c[digit(from[0], d)] == n)
+                continue;  // every triple has this digit
+            std::uint32_t sum = 0;
+            for (std::uint32_t& k : c) {
+                const std::uint32_t here = k;
+                k = sum;
+                sum += here;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                to[c[digit(from[i], d)]++] = from[i];
+            std::swap(from, to);
         }
-        for (std::size_t i = 0; i < n; ++i)
-            to[counts[digit(from[i], d)]++] = from[i];
-        std::swap(from, to);
+    } else {
+        const auto digit = [&](const KeyTriple& t, int d) -> std::uint32_t {
+            const std::uint32_t u = key(t, d / 2);
+            return (d & 1) ? u >> 16 : u & 0xFFFFu;
+        };
+        std::vector<std::uint32_t> counts(std::size_t(1) << 16);
+        for (int d = 0; d < 6; ++d) {
+            std::fill(counts.begin(), counts.end(), 0u);
+            for (std::size_t i = 0; i < n; ++i)
+                ++counts[digit(from[i], d)];
+            if (counts[digit(from[0], d)] == n)
+                continue;  // every triple has this digit
+            std::uint32_t sum = 0;
+            for (std::uint32_t& c : counts) {
+                const std::uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                to[counts[digit(from[i], d)]++] = from[i];
+            std::swap(from, to);
+        }
     }
     if (from != v.data())
         std::copy(from, from + n, v.data());
@@ -63,10 +91,7 @@ void KeyTree::settle() const
 {
     if (batch_.empty())
         return;
-    {
-        std::vector<KeyTriple> scratch;
-        radixSort(batch_, scratch);
-    }
+    radixSort(batch_, scratch_);
     batch_.erase(std::unique(batch_.begin(), batch_.end()), batch_.end());
     sorted_.reserve(sorted_.size() + batch_.size());
     const auto middle = sorted_.insert(sorted_.end(), batch_.begin(), batch_.end());
@@ -117,6 +142,7 @@ void KeyTreeFree(KeyTree& tree)
 {
     tree.sorted_.clear();
     tree.batch_.clear();
+    tree.scratch_.clear();
     tree.pairs_.clear();
 }
 
@@ -129,23 +155,24 @@ int writeTree(const KeyTree& tree, searchdb::RecordFileWriter& file, Pick pick)
     // Records go out a block at a time, not one write call each.
     constexpr std::size_t Size = Fields * 4 + (Flag ? 1 : 0);
     constexpr std::size_t PerBlock = 8192;
-    std::string block;
-    block.reserve(Size * PerBlock);
-    std::array<char, Size> record{};
+    std::vector<char> block(Size * PerBlock);
+    char* at = block.data();
+    char* const full = block.data() + block.size();
+    const searchdb::ByteOrder order = file.byteOrder();
     for (const KeyTriple& t : tree) {
         const std::array<std::int32_t, Fields> fields = pick(t);
         for (std::size_t i = 0; i < Fields; ++i)
-            searchdb::putInt32(record.data() + 4 * i, fields[i], file.byteOrder());
+            searchdb::putInt32(at + 4 * i, fields[i], order);
         if constexpr (Flag)
-            record[Fields * 4] = static_cast<char>(t.key3 & 0xFF);
-        block.append(record.data(), record.size());
-        if (block.size() >= Size * PerBlock) {
-            if (!file.writeBytes(block))
+            at[Fields * 4] = static_cast<char>(t.key3 & 0xFF);
+        at += Size;
+        if (at == full) {
+            if (!file.writeBytes({block.data(), block.size()}))
                 return KeyTreeWriteFailed;
-            block.clear();
+            at = block.data();
         }
     }
-    if (!block.empty() && !file.writeBytes(block))
+    if (at != block.data() && !file.writeBytes({block.data(), std::size_t(at - block.data())}))
         return KeyTreeWriteFailed;
     return KeyTreeOk;
 }

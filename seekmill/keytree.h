@@ -51,6 +51,7 @@ private:
 
     mutable std::vector<KeyTriple> sorted_;  // ascending, no repeats
     mutable std::vector<KeyTriple> batch_;   // not yet sorted in
+    mutable std::vector<KeyTriple> scratch_; // the sort's room, kept for the next batch
     std::unordered_map<std::uint64_t, std::int32_t> pairs_;  // map use: (key1, key2) -> key3
 };
 
@@ -66,6 +67,7 @@ int KeyTreeInsert(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int3
 // then receives.
 int KeyTreeFindOrAdd(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int32_t value,
                      std::int32_t& stored);
+// Empties the tree; the room it had stays for its next use.
 void KeyTreeFree(KeyTree& tree);
 
 // Writers: every triple in ascending order as 32-bit fields in the file's

@@ -259,26 +259,53 @@ RangeXPubsetRow RangeXPubsetRow::read(FieldReader& rs)
 
 std::vector<ItemRecord> readItemsByPartNo(dao::Database& db)
 {
-    std::vector<ItemKeysRow> rows;
+    // Room for every item at once (the count comes from the table's
+    // b-tree, not a walk of its rows), and the part numbers in one text.
+    std::size_t expected = 0;
+    {
+        dao::Recordset count = db.openRecordset(query::ItemCount, dao::RecordsetType::ForwardOnly);
+        expected = static_cast<std::size_t>(std::max(0, count.fieldAt(0).toInt()));
+    }
+    struct SortKey {
+        std::uint32_t partNoAt;
+        std::uint32_t partNoSize;
+        bool rangeIdNull;
+        bool partNoNull;
+    };
+    std::vector<ItemRecord> rows;
+    std::vector<SortKey> keys;
+    rows.reserve(expected);
+    keys.reserve(expected);
+    std::string partNos;
     rsItemKeys rs(db);
-    rs.openForwardOnly(query::ItemKeys);
-    for (; !rs.isEOF(); rs.moveNext())
+    for (rs.openForwardOnly(query::ItemKeys); !rs.isEOF(); rs.moveNext()) {
         rows.push_back(rs);
+        keys.push_back({static_cast<std::uint32_t>(partNos.size()), static_cast<std::uint32_t>(rs.PartNo.size()),
+                        rs.RangeIDNull, rs.PartNoNull});
+        partNos += rs.PartNo;
+    }
     rs.close();
-    // As SQLite orders them: Null before any value, ties keep the scan order.
-    std::stable_sort(rows.begin(), rows.end(), [](const ItemKeysRow& a, const ItemKeysRow& b) {
-        if (a.RangeIDNull != b.RangeIDNull)
-            return a.RangeIDNull;
-        if (a.RangeID != b.RangeID)
-            return a.RangeID < b.RangeID;
-        if (a.PartNoNull || b.PartNoNull)
-            return a.PartNoNull && !b.PartNoNull;
-        return text::compareNoCase(a.PartNo, b.PartNo) < 0;
+    // As SQLite orders them: Null before any value, ties keep the scan
+    // order. The positions are sorted, not the rows.
+    const auto partNo = [&](const SortKey& k) { return std::string_view(partNos).substr(k.partNoAt, k.partNoSize); };
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+        const SortKey& a = keys[i];
+        const SortKey& b = keys[j];
+        if (a.rangeIdNull != b.rangeIdNull)
+            return a.rangeIdNull;
+        if (rows[i].RangeID != rows[j].RangeID)
+            return rows[i].RangeID < rows[j].RangeID;
+        if (a.partNoNull || b.partNoNull)
+            return a.partNoNull && !b.partNoNull;
+        return text::compareNoCase(partNo(a), partNo(b)) < 0;
     });
     std::vector<ItemRecord> items;
     items.reserve(rows.size());
-    for (const ItemKeysRow& row : rows)
-        items.push_back(row);
+    for (const std::uint32_t i : order)
+        items.push_back(rows[i]);
     return items;
 }
 

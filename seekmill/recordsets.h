@@ -73,6 +73,7 @@ inline constexpr std::string_view ProductsByProductId = "SELECT * FROM tblProduc
 // The items with only the columns the build uses, in the table's own order
 // (readItemsByPartNo sorts them).
 inline constexpr std::string_view ItemKeys = "SELECT ProductID, RangeID, Kind, X, Y, Z, PartNo FROM tblProduct";
+inline constexpr std::string_view ItemCount = "SELECT COUNT(*) FROM tblProduct";
 // The item prices and dates as the outer joins above pair them with the
 // items: an item's prices in UnitsID order (the order of the price table's
 // key, which the join keeps).

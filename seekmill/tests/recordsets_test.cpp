@@ -50,7 +50,7 @@ TEST_F(RecordsetsTest, EveryQueryOfTheBuildOpens)
         {query::MaterialKwds, {1}},           {query::ComponentKeywords, {1, 2}},
         {query::RangeCompStyle, {}},          {query::ProductsByPartNo, {}},
         {query::ItemKeys, {}},                {query::ItemPrices, {}},
-        {query::ItemDates, {}},
+        {query::ItemDates, {}},               {query::ItemCount, {}},
         {query::RangeXPubset, {1, 2}},        {query::KeywordDescribes, {1}},
         {query::ProductStyleLink, {1}},       {query::ProductComps, {1}},
         {query::ProdCompStyle, {1, 2}},       {query::RangePrice, {}},
