@@ -83,6 +83,27 @@ struct KeywordArrays {
     // Marks the first word, in WordID order, that has the meaning; false when
     // no word has it.
     bool markMeaning(std::int32_t wordNum);
+
+    // Builds tables indexed by WordID and by WordNum for findWordId and
+    // findMeaning (the item pass asks them millions of times) from the
+    // arrays as they are now. Without them, or once the arrays have another
+    // size, the two search the arrays.
+    void index();
+    void dropIndex();
+
+private:
+    struct Lookup {
+        std::int64_t first = 0;               // the smallest key
+        std::vector<std::int32_t> positions;  // of key first + k; -1 for none
+        std::ptrdiff_t find(std::int32_t key) const
+        {
+            const std::int64_t k = std::int64_t(key) - first;
+            return k < 0 || k >= std::int64_t(positions.size()) ? -1 : positions[std::size_t(k)];
+        }
+    };
+    Lookup byWordId_;
+    Lookup byWordNum_;
+    std::size_t indexedSize_ = 0;  // the size of the arrays when indexed; 0: not indexed
 };
 
 // Words of one kind, WordNum and WordID in parallel.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <new>
 #include <string>
@@ -85,14 +86,97 @@ void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
         std::copy(from, from + n, v.data());
 }
 
+// Sorts the triples and drops repeats. When the spans of the three keys
+// (largest minus smallest) fit 64 bits together, each triple becomes one
+// 64-bit number (its keys less their smallest values, side by side, so the
+// numbers' order is the triples' order) sorted over 11-bit digits of the
+// bits in use only; otherwise radixSort. `packed` and `packedScratch` are
+// room kept between calls.
+void sortUnique(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch, std::vector<std::uint64_t>& packed,
+                std::vector<std::uint64_t>& packedScratch)
+{
+    const std::size_t n = v.size();
+    if (n < 256) {
+        radixSort(v, scratch);
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        return;
+    }
+    std::int64_t low[3] = {v[0].key1, v[0].key2, v[0].key3};
+    std::int64_t high[3] = {low[0], low[1], low[2]};
+    for (const KeyTriple& t : v) {
+        const std::int64_t k[3] = {t.key1, t.key2, t.key3};
+        for (int f = 0; f < 3; ++f) {
+            low[f] = std::min(low[f], k[f]);
+            high[f] = std::max(high[f], k[f]);
+        }
+    }
+    int width[3];
+    for (int f = 0; f < 3; ++f)
+        width[f] = std::bit_width(static_cast<std::uint64_t>(high[f] - low[f]));
+    const int bits = width[0] + width[1] + width[2];
+    if (bits > 64) {
+        radixSort(v, scratch);
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        return;
+    }
+    const int shift1 = width[1] + width[2];
+    const int shift2 = width[2];
+    packed.resize(n);
+    packedScratch.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const KeyTriple& t = v[i];
+        // A shift by the width of a whole 64-bit number happens only when
+        // that key's span is 0, so its part is 0 then.
+        const auto part = [](std::int64_t k, std::int64_t from, int by) -> std::uint64_t {
+            return by >= 64 ? 0 : static_cast<std::uint64_t>(k - from) << by;
+        };
+        packed[i] = part(t.key1, low[0], shift1) | part(t.key2, low[1], shift2) | part(t.key3, low[2], 0);
+    }
+    constexpr int DigitBits = 11;
+    constexpr std::size_t Digits = 6;  // 66 bits at most
+    const int used = (bits + DigitBits - 1) / DigitBits;
+    std::array<std::array<std::uint32_t, std::size_t(1) << DigitBits>, Digits> counts{};
+    const auto digit = [](std::uint64_t u, int d) { return std::size_t((u >> (d * DigitBits)) & ((1u << DigitBits) - 1)); };
+    for (std::size_t i = 0; i < n; ++i)
+        for (int d = 0; d < used; ++d)
+            ++counts[std::size_t(d)][digit(packed[i], d)];
+    std::uint64_t* from = packed.data();
+    std::uint64_t* to = packedScratch.data();
+    for (int d = 0; d < used; ++d) {
+        auto& c = counts[std::size_t(d)];
+        if (c[digit(from[0], d)] == n)
+            continue;  // every number has this digit
+        std::uint32_t sum = 0;
+        for (std::uint32_t& k : c) {
+            const std::uint32_t here = k;
+            k = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[c[digit(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    const std::uint64_t mask2 = width[2] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[2]) - 1;
+    const std::uint64_t mask1 = width[1] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[1]) - 1;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && from[i] == from[i - 1])
+            continue;
+        const std::uint64_t u = from[i];
+        v[out++] = {static_cast<std::int32_t>(low[0] + std::int64_t(shift1 >= 64 ? 0 : u >> shift1)),
+                    static_cast<std::int32_t>(low[1] + std::int64_t((shift2 >= 64 ? 0 : u >> shift2) & mask1)),
+                    static_cast<std::int32_t>(low[2] + std::int64_t(u & mask2))};
+    }
+    v.resize(out);
+}
+
 }  // namespace
 
 void KeyTree::settle() const
 {
     if (batch_.empty())
         return;
-    radixSort(batch_, scratch_);
-    batch_.erase(std::unique(batch_.begin(), batch_.end()), batch_.end());
+    sortUnique(batch_, scratch_, packed_, packedScratch_);
     sorted_.reserve(sorted_.size() + batch_.size());
     const auto middle = sorted_.insert(sorted_.end(), batch_.begin(), batch_.end());
     std::inplace_merge(sorted_.begin(), middle, sorted_.end());
@@ -143,6 +227,8 @@ void KeyTreeFree(KeyTree& tree)
     tree.sorted_.clear();
     tree.batch_.clear();
     tree.scratch_.clear();
+    tree.packed_.clear();
+    tree.packedScratch_.clear();
     tree.pairs_.clear();
 }
 

@@ -52,6 +52,8 @@ private:
     mutable std::vector<KeyTriple> sorted_;  // ascending, no repeats
     mutable std::vector<KeyTriple> batch_;   // not yet sorted in
     mutable std::vector<KeyTriple> scratch_; // the sort's room, kept for the next batch
+    mutable std::vector<std::uint64_t> packed_;
+    mutable std::vector<std::uint64_t> packedScratch_;
     std::unordered_map<std::uint64_t, std::int32_t> pairs_;  // map use: (key1, key2) -> key3
 };
 

@@ -20,6 +20,7 @@ bool startsInUse(std::int32_t flags)
 // Pass 0's first step: the WordID-order arrays. False after a reported failure.
 bool loadKeywordArrays(dao::Database& db, KeywordArrays& keywords, BuildReport& report)
 {
+    keywords.dropIndex();
     rsKeyWords rs(db);
     try {
         rs.open(query::KeywordsByWordId);
@@ -98,6 +99,7 @@ bool writeKeywordFile(dao::Database& db, BuildWork& work, BuildReport& report, b
         report.ReportError("Problem Writing to a file while Building Keywords");
         return false;
     }
+    keywords.index();
     return true;
 }
 
@@ -137,6 +139,7 @@ bool writeWordNumIndex(dao::Database& db, BuildWork& work, BuildReport& report, 
         report.ReportError("Problem Writing to a file while Building Keywords");
         return false;
     }
+    keywords.index();
     return true;
 }
 

@@ -68,34 +68,39 @@ TEST(KeyTreeTest, LargeSetsStaySortedAndUniqueAcrossBatches)
     EXPECT_EQ(*tree.begin(), (KeyTriple{-300, 0, 0}));
 }
 
-// Keys over the whole signed range, at sizes on both sides of each way the
-// batch is sorted, read back as a comparison sort orders them.
+// Keys over the whole signed range and keys of small spans (negative ones
+// among them), at sizes on both sides of each way a batch is sorted, read
+// back as a comparison sort orders them.
 TEST(KeyTreeTest, AnySizeOfBatchSortsAsSignedTriples)
 {
-    for (const std::size_t size : {std::size_t(200), std::size_t(5000), std::size_t(65536), std::size_t(65537)}) {
-        SCOPED_TRACE(size);
-        std::uint64_t state = 88172645463325252ull;
-        const auto next = [&state] {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            return static_cast<std::int32_t>(state >> 32);
-        };
-        std::vector<KeyTriple> triples;
-        KeyTree tree;
-        for (std::size_t i = 0; i < size; ++i) {
-            // Few distinct first keys, some extremes, every other triple twice.
-            const KeyTriple t{next() % 7, i % 5 == 0 ? std::numeric_limits<std::int32_t>::min() : next(),
-                              i % 3 == 0 ? std::numeric_limits<std::int32_t>::max() : next() % 1000};
-            triples.push_back(t);
-            ASSERT_EQ(KeyTreeInsert(tree, t.key1, t.key2, t.key3), KeyTreeOk);
-            if (i % 2 == 0)
+    for (const bool wide : {true, false})
+        for (const std::size_t size :
+             {std::size_t(200), std::size_t(5000), std::size_t(65536), std::size_t(65537), std::size_t(150000)}) {
+            SCOPED_TRACE(std::to_string(size) + (wide ? " wide" : " narrow"));
+            std::uint64_t state = 88172645463325252ull;
+            const auto next = [&state] {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                return static_cast<std::int32_t>(state >> 32);
+            };
+            std::vector<KeyTriple> triples;
+            KeyTree tree;
+            for (std::size_t i = 0; i < size; ++i) {
+                // Few distinct first keys, some extremes, every other triple twice.
+                const KeyTriple t =
+                    wide ? KeyTriple{next() % 7, i % 5 == 0 ? std::numeric_limits<std::int32_t>::min() : next(),
+                                     i % 3 == 0 ? std::numeric_limits<std::int32_t>::max() : next() % 1000}
+                         : KeyTriple{next() % 7, next() % 3000, 40000 + next() % 100};
+                triples.push_back(t);
                 ASSERT_EQ(KeyTreeInsert(tree, t.key1, t.key2, t.key3), KeyTreeOk);
+                if (i % 2 == 0)
+                    ASSERT_EQ(KeyTreeInsert(tree, t.key1, t.key2, t.key3), KeyTreeOk);
+            }
+            std::sort(triples.begin(), triples.end());
+            triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
+            EXPECT_EQ(std::vector<KeyTriple>(tree.begin(), tree.end()), triples);
         }
-        std::sort(triples.begin(), triples.end());
-        triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
-        EXPECT_EQ(std::vector<KeyTriple>(tree.begin(), tree.end()), triples);
-    }
 }
 
 TEST(KeyTreeTest, WritersEmitTheirFieldsInKeyOrder)
