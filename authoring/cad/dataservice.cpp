@@ -9,6 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/memberhandlers.h"
@@ -238,6 +239,14 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& service) { clientLeft(service); });
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(IdleCommit);
+    connect(saveTimer_, &QTimer::timeout, this, [this] { commitSaves(); });
+    saveWatcher_ = new QDBusServiceWatcher(this);
+    saveWatcher_->setConnection(connection_);
+    saveWatcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(saveWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString&) { commitSaves(); });
     core::setCadResumePoster([this] {
         if (resumePosted_)
             return;
@@ -271,6 +280,8 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
 
 DataInterfaceService::~DataInterfaceService()
 {
+    holdingBoxes([&] { saves_.commit(); });
+    showHeldBoxes();
     core::setCadResumePoster({});
     connection_.unregisterObject(QString::fromLatin1(ObjectPath));
 }
@@ -319,8 +330,38 @@ void DataInterfaceService::holdingBoxes(F run)
 
 void DataInterfaceService::showHeldBoxes()
 {
-    if (running_ == 0)
-        boxes_->showHeld();
+    if (running_ != 0)
+        return;
+    if (boxes_->waiting() > 0 && saves_.open())
+        holdingBoxes([&] { saves_.commit(); });
+    if (!saves_.open()) {
+        saveTimer_->stop();
+        saveWatcher_->setWatchedServices({});
+    }
+    boxes_->showHeld();
+}
+
+void DataInterfaceService::commitSaves()
+{
+    if (saves_.open())
+        holdingBoxes([&] { saves_.commit(); });
+    showHeldBoxes();
+}
+
+void DataInterfaceService::setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit)
+{
+    saves_.setRowsPerBatch(rowsPerBatch);
+    saveTimer_->setInterval(idleCommit);
+}
+
+void DataInterfaceService::savesRan(const QString& caller)
+{
+    if (!saves_.open())
+        return;
+    if (!saveTimer_->isActive())
+        saveTimer_->start();
+    if (!caller.isEmpty() && !saveWatcher_->watchedServices().contains(caller))
+        saveWatcher_->addWatchedService(caller);
 }
 
 bool DataInterfaceService::handle(const QDBusMessage& message)
@@ -342,7 +383,16 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
                                                   QString::fromStdString(errorText(tooLong, ErrorForm::NumberFirst))));
         return true;
     }
-    holdingBoxes([&] { dispatch(message, *row); });
+    const bool saves = SaveBatch::isSaveMember(row->name);
+    holdingBoxes([&] {
+        if (saves)
+            saves_.enter(row->name);
+        else
+            saves_.commit();
+        dispatch(message, *row);
+    });
+    if (saves)
+        savesRan(message.service());
     showHeldBoxes();
     return true;
 }
@@ -375,6 +425,10 @@ void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow
         const std::vector<MemberParam> params = memberParams(row);
         QVariantList args = message.arguments();
         const std::optional<QVariant> result = handler->second(args);
+        // A full batch is committed before the member answers: a client
+        // that has the answer of a batch's last member has that batch.
+        if (SaveBatch::isSaveMember(row.name))
+            saves_.done();
         QVariantList out;
         if (*row.result)
             out << typed(result.value_or(QVariant()), row.result[0]);
@@ -400,6 +454,7 @@ void DataInterfaceService::resume()
     if (!pending_ || core::cadLink().CadWaiting != 0)
         return;
     holdingBoxes([&] {
+        saves_.commit();
         try {
             const PumpAnswer a = GetInsertResume(host_);
             if (a.waits)
@@ -451,6 +506,7 @@ void DataInterfaceService::clientLeft(const QString& service)
     pending_.reset();
     watcher_->setWatchedServices({});
     core::cadLink().CadWaiting = 0;
+    commitSaves();
     DoUnload();
 }
 
