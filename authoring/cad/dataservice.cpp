@@ -360,8 +360,21 @@ void DataInterfaceService::savesRan(const QString& caller)
         return;
     if (!saveTimer_->isActive())
         saveTimer_->start();
-    if (!caller.isEmpty() && !saveWatcher_->watchedServices().contains(caller))
-        saveWatcher_->addWatchedService(caller);
+    if (caller.isEmpty() || saveWatcher_->watchedServices().contains(caller))
+        return;
+    saveWatcher_->addWatchedService(caller);
+    // As for GetInsert's caller: one that left before the watch was taken
+    // is found by asking after it.
+    QDBusConnectionInterface* bus = connection_.interface();
+    if (!bus)
+        return;
+    auto* check = new QDBusPendingCallWatcher(bus->asyncCall(QStringLiteral("NameHasOwner"), caller), this);
+    connect(check, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<bool> owned = *call;
+        if (owned.isValid() && !owned.value())
+            commitSaves();
+    });
 }
 
 bool DataInterfaceService::handle(const QDBusMessage& message)
