@@ -241,7 +241,6 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
             [this](const QString& service) { clientLeft(service); });
     saveTimer_ = new QTimer(this);
     saveTimer_->setSingleShot(true);
-    saveTimer_->setInterval(IdleCommit);
     connect(saveTimer_, &QTimer::timeout, this, [this] { commitSaves(); });
     saveWatcher_ = new QDBusServiceWatcher(this);
     saveWatcher_->setConnection(connection_);
@@ -334,9 +333,10 @@ void DataInterfaceService::showHeldBoxes()
         return;
     if (boxes_->waiting() > 0 && saves_.open())
         holdingBoxes([&] { saves_.commit(); });
-    if (!saves_.open()) {
+    if (!saves_.open() && batchBegan_ != std::chrono::steady_clock::time_point{}) {
         saveTimer_->stop();
         saveWatcher_->setWatchedServices({});
+        batchBegan_ = {};
     }
     boxes_->showHeld();
 }
@@ -348,18 +348,24 @@ void DataInterfaceService::commitSaves()
     showHeldBoxes();
 }
 
-void DataInterfaceService::setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit)
+void DataInterfaceService::setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit,
+                                           std::chrono::milliseconds longestBatch)
 {
     saves_.setRowsPerBatch(rowsPerBatch);
-    saveTimer_->setInterval(idleCommit);
+    idleCommit_ = idleCommit;
+    longestBatch_ = longestBatch;
 }
 
 void DataInterfaceService::savesRan(const QString& caller)
 {
     if (!saves_.open())
         return;
-    if (!saveTimer_->isActive())
-        saveTimer_->start();
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    if (batchBegan_ == steady_clock::time_point{})
+        batchBegan_ = now;
+    const milliseconds left = longestBatch_ - duration_cast<milliseconds>(now - batchBegan_);
+    saveTimer_->start(std::max(milliseconds(0), std::min(idleCommit_, left)));
     if (caller.isEmpty() || saveWatcher_->watchedServices().contains(caller))
         return;
     saveWatcher_->addWatchedService(caller);

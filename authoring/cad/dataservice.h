@@ -66,10 +66,13 @@ public:
     static constexpr const char* ErrorName = "DataEntry.DataInterface.Error";
     static constexpr const char* BusyName = "DataEntry.DataInterface.Busy";
     static constexpr std::size_t MaxWaitingBoxes = 16;
-    // The longest a batch of saves stays open: well below the time another
-    // process's reader polls an outside lock, and long enough for hundreds
-    // of calls of a client that saves a model in one go.
+    // A batch of saves is committed once no save came for IdleCommit, and
+    // at the latest LongestBatch after it began (a client that saves slowly
+    // but without a pause): another process waits for the write lock no
+    // longer than that. Long enough for a model's hundreds of calls in one
+    // go, well below the five seconds the layer polls an outside lock.
     static constexpr std::chrono::milliseconds IdleCommit{200};
+    static constexpr std::chrono::milliseconds LongestBatch{1000};
 
     // A member's handler: takes the in and in-out arguments in order (it may
     // change the in-out ones), answers the result (nothing for a member
@@ -94,9 +97,10 @@ public:
     bool savesOpen() const { return saves_.open(); }
     // Commits the batch of saves under way, if any.
     void commitSaves();
-    // Members per batch, and the longest a batch stays open (a test that
-    // counts batches gives a bound it never reaches).
-    void setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit);
+    // Members per batch and the two times above (a test that counts
+    // batches gives times it never reaches).
+    void setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit,
+                         std::chrono::milliseconds longestBatch);
 
     // Used by the bus object.
     bool handle(const QDBusMessage& message);
@@ -132,6 +136,9 @@ private:
     int running_ = 0;  // members running, nested through modal loops
     SaveBatch saves_;
     QTimer* saveTimer_ = nullptr;
+    std::chrono::milliseconds idleCommit_ = IdleCommit;
+    std::chrono::milliseconds longestBatch_ = LongestBatch;
+    std::chrono::steady_clock::time_point batchBegan_{};  // epoch: no batch
     QDBusServiceWatcher* saveWatcher_ = nullptr;  // the clients that saved into the batch
 };
 

@@ -23,9 +23,10 @@ namespace orv::cad {
 //      failing save's own box included: the rows saved before the failure
 //      stay, the failing one was never stored), when it holds RowsPerBatch
 //      members, when a client that saved leaves the bus, when the service
-//      goes, and at the latest IdleCommit after the batch began; so another
-//      writer waits for the write lock no longer than that, far below the
-//      layer's five-second patience with outside lockers.
+//      goes, and by its timers (a pause in the saves, a batch open too
+//      long; dataservice.h): another writer waits for the write lock no
+//      longer than that. The timers serve latency only; nothing else
+//      depends on them.
 //  (3) The batch writes through a handle of its own on the catalogue it
 //      began on: closing or switching the catalogue while it is open
 //      neither loses nor misplaces its rows, and the next save on another

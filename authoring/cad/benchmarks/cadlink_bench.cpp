@@ -13,19 +13,27 @@
 //   the map walk): 4.48 ms
 //   CPU of the whole process over a 10 s wait: 3.5 ms (aim near zero)
 //
-// SavePoint, 1,000 calls beside the same rows through the database layer and
-// through raw prepared SQLite inserts, each row its own transaction (load
-// average about 17, RelWithDebInfo):
-//   catalogue on disk (ext4): bus 34342 ms, dao 26715 ms, raw 13371 ms;
-//     bus/dao 1.29 (aim <= 2), bus/raw 2.57
-//   catalogue on tmpfs (TMPDIR=/dev/shm): bus 468 ms, dao 301 ms, raw 139 ms;
-//     bus/dao 1.56, bus/raw 3.37
-// On disk every call waits for its own commit's sync (about 27 ms a row
-// through the layer, 13 ms raw): the layer's commit costs about two raw
-// ones. What the layer could change: fewer syncs per commit (synchronous
-// NORMAL; a journal kept rather than truncated after each commit, which
-// saves the truncate and its sync), or an append of many rows in one
-// transaction where a caller has them all at once.
+// A model's snap geometry saved and read back (BM_SnapModelSaved):
+// ClearPoints, SaveOrient, 200 SavePoint and 20 SaveLine calls, then
+// SetUpPoints and the GetPoint/MoveNextPoint walk, 623 calls from one
+// connection; beside it the same rows and the same one synced commit in
+// raw prepared SQLite, the service committing per call (the way every
+// save was written before the batch), and 623 calls of the bare method.
+// The four take turns, 7 times each; the rows of the three writing sides
+// are compared before anything is printed. Run pinned to cores 2-7 of 8,
+// load average 8 to 10 from other builds, RelWithDebInfo, catalogue on
+// ext4 (median [low, high] ms):
+//   bus, batched    258 [126, 710]
+//   raw SQLite       23 [2.6, 27]
+//   bus, per call  2856 [1449, 4266]
+//   bare calls      105 [86, 497]
+//   batched/raw 11.2; (batched - bare)/raw 6.7; per call/batched 11.1
+// A second run (load average 9): batched 325, raw 20.0, per call 5482,
+// bare 154; batched/raw 16.3, per call/batched 16.9.
+// The batch takes the per-row sync away (strace: one model makes the same 3
+// fsync calls on either writing side, per call 3 per row); what stays is
+// the calls themselves, the bare ones alone taking 40 to 50 % of the
+// batched side's time.
 
 #include <algorithm>
 #include <cstdio>
@@ -347,7 +355,8 @@ int saveModelOverBus(std::int32_t product, int rowsPerBatch)
     inService([&] {
         orv::core::appState().CurrentItem.ItemProductID = product;
         orv::core::cadLink().CadModelProductID = product;
-        benchService->setSaveBatching(rowsPerBatch, orv::cad::DataInterfaceService::IdleCommit);
+        benchService->setSaveBatching(rowsPerBatch, orv::cad::DataInterfaceService::IdleCommit,
+                                     orv::cad::DataInterfaceService::LongestBatch);
     });
     QDBusConnection c = client();
     c.call(member(QStringLiteral("ClearPoints")), QDBus::Block, INT_MAX);
@@ -376,6 +385,20 @@ int saveModelOverBus(std::int32_t product, int rowsPerBatch)
         } while (c.call(member(QStringLiteral("MoveNextPoint")), QDBus::Block, INT_MAX).arguments().value(0).toInt() == 1);
     }
     return read;
+}
+
+// As many calls of the bare method as the model takes over the bus: the
+// bus's own share of the time.
+int bareCalls()
+{
+    QDBusConnection c = client();
+    const QDBusMessage bare =
+        QDBusMessage::createMethodCall(QStringLiteral("Bench.Bare"), QStringLiteral("/Bare"), QStringLiteral("Bench.Bare"),
+                                       QStringLiteral("Get"));
+    const int calls = 2 + ModelPoints + ModelLines + 1 + 2 * ModelPoints;
+    for (int k = 0; k < calls; ++k)
+        c.call(bare, QDBus::Block, INT_MAX);
+    return calls;
 }
 
 // The same rows in plain SQLite.
@@ -511,7 +534,7 @@ void BM_SnapModelSaved(benchmark::State& state)
 {
     constexpr std::int32_t Batched = 1, PerCall = 2, Raw = 3;
     RawModel raw;
-    std::vector<double> batchedMs, perCallMs, rawMs;
+    std::vector<double> batchedMs, perCallMs, rawMs, bareMs;
     bool allRead = true;
     for (auto _ : state) {
         for (int rep = 0; rep < Repetitions; ++rep) {
@@ -524,6 +547,9 @@ void BM_SnapModelSaved(benchmark::State& state)
             start = Clock::now();
             allRead &= saveModelOverBus(PerCall, 1) == ModelPoints;
             perCallMs.push_back(msSince(start));
+            start = Clock::now();
+            bareCalls();
+            bareMs.push_back(msSince(start));
         }
     }
     const std::vector<std::string> want = modelRows(Raw);
@@ -532,15 +558,18 @@ void BM_SnapModelSaved(benchmark::State& state)
         state.SkipWithError("the sides did not store and read the same rows");
         return;
     }
-    const Spread b = spreadOf(batchedMs), p = spreadOf(perCallMs), r = spreadOf(rawMs);
+    const Spread b = spreadOf(batchedMs), p = spreadOf(perCallMs), r = spreadOf(rawMs), e = spreadOf(bareMs);
     std::printf("Model of %d rows saved and read back, %d turns each (median [low, high] ms):\n"
                 "  bus, batched   %.1f [%.1f, %.1f]\n  raw SQLite     %.1f [%.1f, %.1f]\n"
-                "  bus, per call  %.1f [%.1f, %.1f]\n  batched/raw %.2f, per call/batched %.1f\n",
+                "  bus, per call  %.1f [%.1f, %.1f]\n  bare calls     %.1f [%.1f, %.1f] (%d)\n"
+                "  batched/raw %.2f, (batched - bare)/raw %.2f, per call/batched %.1f\n",
                 1 + ModelPoints + ModelLines, Repetitions, b.median, b.low, b.high, r.median, r.low, r.high,
-                p.median, p.low, p.high, b.median / r.median, p.median / b.median);
+                p.median, p.low, p.high, e.median, e.low, e.high, 3 + ModelPoints * 3 + ModelLines,
+                b.median / r.median, (b.median - e.median) / r.median, p.median / b.median);
     state.counters["batched_ms"] = b.median;
     state.counters["raw_ms"] = r.median;
     state.counters["per_call_ms"] = p.median;
+    state.counters["bare_ms"] = e.median;
 }
 BENCHMARK(BM_SnapModelSaved)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -128,7 +128,7 @@ protected:
     {
         core::cadLink().CadModelProductID = itemId;
         // Batches end by count and by the other members here, never by the clock.
-        service->setSaveBatching(SaveBatch::DefaultRowsPerBatch, std::chrono::hours(1));
+        service->setSaveBatching(SaveBatch::DefaultRowsPerBatch, std::chrono::hours(1), std::chrono::hours(1));
     }
     QStringList helperArgs(const char* mode) const
     {

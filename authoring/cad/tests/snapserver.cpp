@@ -49,7 +49,7 @@ int main(int argc, char** argv)
     QDBusConnection connection = bus::sessionBus(QStringLiteral("orv-snap-server"));
     cad::testing::RecordingHost host;
     cad::DataInterfaceService service(host, connection);
-    service.setSaveBatching(std::atoi(argv[4]), std::chrono::hours(1));
+    service.setSaveBatching(std::atoi(argv[4]), std::chrono::hours(1), std::chrono::hours(1));
     if (!service.start())
         return 3;
     std::printf("ready\n");
