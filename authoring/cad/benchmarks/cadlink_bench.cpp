@@ -20,23 +20,28 @@
 // raw prepared SQLite, the service committing per call (the way every
 // save was written before the batch), and 623 calls of the bare method.
 // The four take turns, 7 times each; the rows of the three writing sides
-// are compared before anything is printed. Run pinned to cores 2-7 of 8,
-// load average 8 to 10 from other builds, RelWithDebInfo, catalogue on
-// ext4 (median [low, high] ms):
-//   bus, batched    258 [126, 710]
-//   raw SQLite       23 [2.6, 27]
-//   bus, per call  2856 [1449, 4266]
-//   bare calls      105 [86, 497]
-//   batched/raw 11.2; (batched - bare)/raw 6.7; per call/batched 11.1
-// A second run (load average 9): batched 325, raw 20.0, per call 5482,
-// bare 154; batched/raw 16.3, per call/batched 16.9.
-// The batch takes the per-row sync away (strace: one model makes the same 3
-// fsync calls on either writing side, per call 3 per row); what stays is
-// the calls themselves, the bare ones alone taking 40 to 50 % of the
-// batched side's time.
+// are compared before anything is printed. Runs pinned to cores 2-7 of 8,
+// RelWithDebInfo, catalogue on ext4 shared with other developers' builds;
+// median [low, high] ms of 7 turns:
+//                   run 1 (load 10)   run 2 (load 5)
+//   bus, batched    126 [112, 161]    188 [133, 310]
+//   raw SQLite      2.9 [2.7, 3.4]    3.2 [2.8, 11.9]
+//   bus, per call   444 [417, 525]    552 [426, 798]
+//   bare calls      103 [93, 165]     132 [101, 178]
+//   batched/raw     42.7              59.6
+//   per call/batched 3.5              2.9
+// The disk was quiet then (a commit about 2 ms); while other work keeps it
+// busy a commit takes 10 to 25 ms and only the per-call side, with its 223
+// commits, grows by that. The batch takes the per-row sync
+// away: strace, three runs, one model makes 5 fdatasync calls on either
+// writing side (one commit), per call 1,105. What stays is the calls
+// themselves: the bare calls alone are 55 to 80 % of the batched side, the
+// rest (about 25 to 55 ms, 40 to 90 us a call) the service's and the
+// layer's work per call.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -578,8 +583,10 @@ BENCHMARK(BM_SnapModelSaved)->Iterations(1)->UseRealTime()->Unit(benchmark::kMil
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // A catalogue for SavePoint: the snap points go to item 1.
+    // A catalogue for the snap geometry, and settings of the run's own (the
+    // user's are never touched).
     orv::testing::TempDir folder;
+    setenv("ORVANTA_SETTINGS", (folder.path() / "settings.ini").c_str(), 1);
     orv::paths::setDriveRoot('C', folder.path().string());
     orv::schema::buildStandardDatabase("C:\\cat.mdb");
     catalogueFile = (folder.path() / "cat.mdb").string();
