@@ -226,6 +226,30 @@ TEST_F(SaveBatching, AFailingSaveKeepsTheRowsBeforeItAndShowsItsBoxWithNoLockHel
     EXPECT_EQ(rowNames(db, "tblModelOrient", itemId), std::vector<std::string>{"O1"});
 }
 
+TEST_F(SaveBatching, RowsSavedBeforeTheCatalogueIsSwitchedStayInTheOldOne)
+{
+    SavingClient client(bus->address());
+    client.call("SavePoint", savePointArgs("A", 1, 0));
+    client.call("SavePoint", savePointArgs("B", 2, 0));
+    ASSERT_TRUE(service->savesOpen());
+
+    // The program closes the catalogue (the test's handle with it) and
+    // opens another while the batch is open.
+    schema::buildStandardDatabase("C:\\Cat\\other.mdb");
+    core::appState().CurrentCatalogue.CatDb.close();
+    core::appState().CurrentCatalogue.CatDb =
+        dao::Database::open("C:\\Cat\\other.mdb", dao::OpenOptions{}, dao::defaultConnect());
+    client.call("SavePoint", savePointArgs("C", 3, 0));
+    EXPECT_EQ(client.call("SetUpPoints"), QVariantList{n(1)});
+    EXPECT_FALSE(dao::writeTransactionOpen());
+
+    EXPECT_EQ(rowNames(core::catDb(), "tblModelPoints", itemId), std::vector<std::string>{"C"});
+    db = dao::Database::open("C:\\Cat\\cat.mdb", dao::OpenOptions{}, dao::defaultConnect());
+    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(db.integrityProblems().empty());
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+}
+
 // The service in a process of its own, killed part-way through a model's
 // saves (batches of ten members): the catalogue holds exactly the batches
 // committed before the kill, each whole, and nothing of the open one.
