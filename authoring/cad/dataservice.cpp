@@ -404,7 +404,9 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
     }
     const bool saves = SaveBatch::isSaveMember(row->name);
     holdingBoxes([&] {
-        if (saves)
+        // Saves that come while a box or another member's dialog is up are
+        // written one by one: no batch begins under a box.
+        if (saves && running_ == 1 && !boxes_->up())
             saves_.enter(row->name);
         else
             saves_.commit();

@@ -57,7 +57,8 @@ struct MemberRow;
 //      written in batches held between the calls (savebatch.h); any other
 //      member, any box, a client leaving and the idle timer commit the
 //      batch first, so every other member sees the rows and no box waits
-//      while the write lock is held.
+//      while the write lock is held; saves that come while a box or a
+//      member's dialog is up are written one by one.
 class DataInterfaceService final : public QObject {
 public:
     static constexpr const char* BusName = "DataEntry.DataInterface";
