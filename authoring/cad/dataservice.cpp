@@ -9,6 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/memberhandlers.h"
@@ -238,6 +239,13 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& service) { clientLeft(service); });
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    connect(saveTimer_, &QTimer::timeout, this, [this] { commitSaves(); });
+    saveWatcher_ = new QDBusServiceWatcher(this);
+    saveWatcher_->setConnection(connection_);
+    saveWatcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(saveWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString&) { commitSaves(); });
     core::setCadResumePoster([this] {
         if (resumePosted_)
             return;
@@ -271,6 +279,8 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
 
 DataInterfaceService::~DataInterfaceService()
 {
+    holdingBoxes([&] { saves_.commit(); });
+    showHeldBoxes();
     core::setCadResumePoster({});
     connection_.unregisterObject(QString::fromLatin1(ObjectPath));
 }
@@ -319,8 +329,58 @@ void DataInterfaceService::holdingBoxes(F run)
 
 void DataInterfaceService::showHeldBoxes()
 {
-    if (running_ == 0)
-        boxes_->showHeld();
+    if (running_ != 0)
+        return;
+    if (boxes_->waiting() > 0 && saves_.open())
+        holdingBoxes([&] { saves_.commit(); });
+    if (!saves_.open() && batchBegan_ != std::chrono::steady_clock::time_point{}) {
+        saveTimer_->stop();
+        saveWatcher_->setWatchedServices({});
+        batchBegan_ = {};
+    }
+    boxes_->showHeld();
+}
+
+void DataInterfaceService::commitSaves()
+{
+    if (saves_.open())
+        holdingBoxes([&] { saves_.commit(); });
+    showHeldBoxes();
+}
+
+void DataInterfaceService::setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit,
+                                           std::chrono::milliseconds longestBatch)
+{
+    saves_.setRowsPerBatch(rowsPerBatch);
+    idleCommit_ = idleCommit;
+    longestBatch_ = longestBatch;
+}
+
+void DataInterfaceService::savesRan(const QString& caller)
+{
+    if (!saves_.open())
+        return;
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    if (batchBegan_ == steady_clock::time_point{})
+        batchBegan_ = now;
+    const milliseconds left = longestBatch_ - duration_cast<milliseconds>(now - batchBegan_);
+    saveTimer_->start(std::max(milliseconds(0), std::min(idleCommit_, left)));
+    if (caller.isEmpty() || saveWatcher_->watchedServices().contains(caller))
+        return;
+    saveWatcher_->addWatchedService(caller);
+    // As for GetInsert's caller: one that left before the watch was taken
+    // is found by asking after it.
+    QDBusConnectionInterface* bus = connection_.interface();
+    if (!bus)
+        return;
+    auto* check = new QDBusPendingCallWatcher(bus->asyncCall(QStringLiteral("NameHasOwner"), caller), this);
+    connect(check, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<bool> owned = *call;
+        if (owned.isValid() && !owned.value())
+            commitSaves();
+    });
 }
 
 bool DataInterfaceService::handle(const QDBusMessage& message)
@@ -342,7 +402,18 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
                                                   QString::fromStdString(errorText(tooLong, ErrorForm::NumberFirst))));
         return true;
     }
-    holdingBoxes([&] { dispatch(message, *row); });
+    const bool saves = SaveBatch::isSaveMember(row->name);
+    holdingBoxes([&] {
+        // Saves that come while a box or another member's dialog is up are
+        // written one by one: no batch begins under a box.
+        if (saves && running_ == 1 && !boxes_->up())
+            saves_.enter(row->name);
+        else
+            saves_.commit();
+        dispatch(message, *row);
+    });
+    if (saves)
+        savesRan(message.service());
     showHeldBoxes();
     return true;
 }
@@ -375,6 +446,10 @@ void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow
         const std::vector<MemberParam> params = memberParams(row);
         QVariantList args = message.arguments();
         const std::optional<QVariant> result = handler->second(args);
+        // A full batch is committed before the member answers: a client
+        // that has the answer of a batch's last member has that batch.
+        if (SaveBatch::isSaveMember(row.name))
+            saves_.done();
         QVariantList out;
         if (*row.result)
             out << typed(result.value_or(QVariant()), row.result[0]);
@@ -400,6 +475,7 @@ void DataInterfaceService::resume()
     if (!pending_ || core::cadLink().CadWaiting != 0)
         return;
     holdingBoxes([&] {
+        saves_.commit();
         try {
             const PumpAnswer a = GetInsertResume(host_);
             if (a.waits)
@@ -451,6 +527,7 @@ void DataInterfaceService::clientLeft(const QString& service)
     pending_.reset();
     watcher_->setWatchedServices({});
     core::cadLink().CadWaiting = 0;
+    commitSaves();
     DoUnload();
 }
 

@@ -22,6 +22,11 @@ namespace orv::cad {
 // "ERROR", "", or -1 in both of GetLineData's values). What was done before
 // the failure stays done. Flags are 1 and 0. Names and letters from the
 // client reach the queries as bound values.
+//
+// The members write into the transaction that is open on the catalogue, if
+// any: the automation service holds one across a client's run of
+// ClearPoints and Save* calls (savebatch.h); called alone, each is its own
+// commit.
 
 // A point or orientation point as the client passes it.
 struct SnapPoint {

@@ -13,28 +13,43 @@
 //   the map walk): 4.48 ms
 //   CPU of the whole process over a 10 s wait: 3.5 ms (aim near zero)
 //
-// SavePoint, 1,000 calls beside the same rows through the database layer and
-// through raw prepared SQLite inserts, each row its own transaction (load
-// average about 17, RelWithDebInfo):
-//   catalogue on disk (ext4): bus 34342 ms, dao 26715 ms, raw 13371 ms;
-//     bus/dao 1.29 (aim <= 2), bus/raw 2.57
-//   catalogue on tmpfs (TMPDIR=/dev/shm): bus 468 ms, dao 301 ms, raw 139 ms;
-//     bus/dao 1.56, bus/raw 3.37
-// On disk every call waits for its own commit's sync (about 27 ms a row
-// through the layer, 13 ms raw): the layer's commit costs about two raw
-// ones. What the layer could change: fewer syncs per commit (synchronous
-// NORMAL; a journal kept rather than truncated after each commit, which
-// saves the truncate and its sync), or an append of many rows in one
-// transaction where a caller has them all at once.
+// A model's snap geometry saved and read back (BM_SnapModelSaved):
+// ClearPoints, SaveOrient, 200 SavePoint and 20 SaveLine calls, then
+// SetUpPoints and the GetPoint/MoveNextPoint walk, 623 calls from one
+// connection; beside it the same rows and the same one synced commit in
+// raw prepared SQLite, the service committing per call (the way every
+// save was written before the batch), and 623 calls of the bare method.
+// The four take turns, 7 times each; the rows of the three writing sides
+// are compared before anything is printed. Runs pinned to cores 2-7 of 8,
+// RelWithDebInfo, catalogue on ext4 shared with other developers' builds;
+// median [low, high] ms of 7 turns:
+//                   run 1 (load 10)   run 2 (load 5)
+//   bus, batched    126 [112, 161]    188 [133, 310]
+//   raw SQLite      2.9 [2.7, 3.4]    3.2 [2.8, 11.9]
+//   bus, per call   444 [417, 525]    552 [426, 798]
+//   bare calls      103 [93, 165]     132 [101, 178]
+//   batched/raw     42.7              59.6
+//   per call/batched 3.5              2.9
+// The disk was quiet then (a commit about 2 ms); while other work keeps it
+// busy a commit takes 10 to 25 ms and only the per-call side, with its 223
+// commits, grows by that. The batch takes the per-row sync
+// away: strace, three runs, one model makes 5 fdatasync calls on either
+// writing side (one commit), per call 1,105. What stays is the calls
+// themselves: the bare calls alone are 55 to 80 % of the batched side, the
+// rest (about 25 to 55 ms, 40 to 90 us a call) the service's and the
+// layer's work per call.
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <ctime>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +70,7 @@
 #include "authoring/schema/blank.h"
 #include "platform/bus/privatebus.h"
 #include "platform/dao/database.h"
+#include "platform/dao/textcollation.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -77,6 +93,8 @@ Control& control()
     static Control c;
     return c;
 }
+
+orv::cad::DataInterfaceService* benchService = nullptr;
 
 class BenchHost final : public orv::cad::CadLinkHost {
 public:
@@ -149,6 +167,7 @@ protected:
             context_ = &context;
             BenchHost host;
             orv::cad::DataInterfaceService service(host, c);
+            benchService = &service;
             service.start();
             Bare bare;
             c.registerVirtualObject(QStringLiteral("/Bare"), &bare);
@@ -291,90 +310,283 @@ void BM_CpuDuringTenSecondWait(benchmark::State& state)
 }
 BENCHMARK(BM_CpuDuringTenSecondWait)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// SavePoint: 1,000 calls end to end over the bus, beside the same 1,000
-// rows added through the database layer and through raw prepared SQLite
-// inserts (each row its own transaction, as each call is).
-constexpr int SavedPoints = 1000;
+// A model's snap geometry saved as the client saves it: ClearPoints, one
+// SaveOrient, ModelPoints SavePoint and ModelLines SaveLine calls over the
+// bus from one connection, then SetUpPoints and the walk of the points
+// (GetPoint, MoveNextPoint) that reads them back. The anchor does the same
+// work in plain prepared SQLite on the same file, with the same syncs the
+// service makes: one transaction (BEGIN IMMEDIATE ... COMMIT, journal
+// TRUNCATE, synchronous FULL) for the deletes and the rows (fewer than a
+// batch's 500 members), then a SELECT of the points. A third side makes one
+// commit per call, as every call did before the service held its batch.
+// The sides take turns, Repetitions times; each writes its own item, and
+// the rows of the items are compared before a ratio is printed.
+constexpr int ModelPoints = 200;
+constexpr int ModelLines = 20;
+constexpr int Repetitions = 7;
 std::string catalogueFile;  // native path of the benchmark's catalogue
-double busMs = 0, daoMs = 0, rawMs = 0;
 
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_SavePointOverBus(benchmark::State& state)
+QVariantList sevenValues(double base)
 {
-    QDBusConnection c = client();
+    QVariantList out;
+    for (int k = 0; k < 7; ++k)
+        out << base + k;
+    return out;
+}
+
+QDBusMessage member(const QString& name, const QVariantList& args = {})
+{
     QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("DataEntry.DataInterface"),
                                                     QStringLiteral("/DataInterface"),
-                                                    QStringLiteral("DataEntry._DataInterface"), QStringLiteral("SavePoint"));
-    m.setArguments({QStringLiteral("AB"), 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, QVariant::fromValue(1)});
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int k = 0; k < SavedPoints; ++k)
-            c.call(m, QDBus::Block, INT_MAX);
-        busMs = msSince(start);
-    }
+                                                    QStringLiteral("DataEntry._DataInterface"), name);
+    m.setArguments(args);
+    return m;
 }
-BENCHMARK(BM_SavePointOverBus)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_SavePointThroughDao(benchmark::State& state)
+// Runs `f` in the service's thread, between its calls.
+void inService(const std::function<void()>& f)
 {
-    // The service thread is idle between calls: the handle is used from one
-    // thread at a time.
-    orv::dao::Database db = orv::core::catDb();
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int k = 0; k < SavedPoints; ++k) {
-            orv::dao::Recordset rs = db.openRecordset("SELECT * FROM tblModelPoints WHERE PointID IS NULL");
-            rs.addNew();
-            rs.setField("ProductID", 1);
-            rs.setField("PointAbbrev", "AB");
-            for (const char* f : {"PX", "PY", "PZ", "VX", "VY", "VZ", "Radius"})
-                rs.setField(f, 1.0);
-            rs.setField("OrientID", 1);
-            rs.update();
-        }
-        daoMs = msSince(start);
-    }
+    QMetaObject::invokeMethod(serviceThread->context(), f, Qt::BlockingQueuedConnection);
 }
-BENCHMARK(BM_SavePointThroughDao)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_SavePointRawSqlite(benchmark::State& state)
+// The model through the bus for `product`; the points read back.
+int saveModelOverBus(std::int32_t product, int rowsPerBatch)
+{
+    inService([&] {
+        orv::core::appState().CurrentItem.ItemProductID = product;
+        orv::core::cadLink().CadModelProductID = product;
+        benchService->setSaveBatching(rowsPerBatch, orv::cad::DataInterfaceService::IdleCommit,
+                                     orv::cad::DataInterfaceService::LongestBatch);
+    });
+    QDBusConnection c = client();
+    c.call(member(QStringLiteral("ClearPoints")), QDBus::Block, INT_MAX);
+    const int orient = c.call(member(QStringLiteral("SaveOrient"), QVariantList{QStringLiteral("O")} + sevenValues(0.5)),
+                              QDBus::Block, INT_MAX)
+                           .arguments()
+                           .value(0)
+                           .toInt();
+    for (int k = 0; k < ModelPoints; ++k)
+        c.call(member(QStringLiteral("SavePoint"),
+                      QVariantList{QStringLiteral("P%1").arg(k)} + sevenValues(k) + QVariantList{QVariant::fromValue(orient)}),
+               QDBus::Block, INT_MAX);
+    for (int k = 0; k < ModelLines; ++k) {
+        QVariantList args{QStringLiteral("L%1").arg(k)};
+        for (int v = 0; v < 6; ++v)
+            args << double(k + v);
+        args << QVariant::fromValue(orient);
+        c.call(member(QStringLiteral("SaveLine"), args), QDBus::Block, INT_MAX);
+    }
+    int read = 0;
+    if (c.call(member(QStringLiteral("SetUpPoints")), QDBus::Block, INT_MAX).arguments().value(0).toInt() == 1) {
+        const QVariantList getArgs = sevenValues(0) + QVariantList{QVariant::fromValue(0)};
+        do {
+            c.call(member(QStringLiteral("GetPoint"), getArgs), QDBus::Block, INT_MAX);
+            ++read;
+        } while (c.call(member(QStringLiteral("MoveNextPoint")), QDBus::Block, INT_MAX).arguments().value(0).toInt() == 1);
+    }
+    return read;
+}
+
+// As many calls of the bare method as the model takes over the bus: the
+// bus's own share of the time.
+int bareCalls()
+{
+    QDBusConnection c = client();
+    const QDBusMessage bare =
+        QDBusMessage::createMethodCall(QStringLiteral("Bench.Bare"), QStringLiteral("/Bare"), QStringLiteral("Bench.Bare"),
+                                       QStringLiteral("Get"));
+    const int calls = 2 + ModelPoints + ModelLines + 1 + 2 * ModelPoints;
+    for (int k = 0; k < calls; ++k)
+        c.call(bare, QDBus::Block, INT_MAX);
+    return calls;
+}
+
+// The same rows in plain SQLite.
+class RawModel {
+public:
+    RawModel()
+    {
+        sqlite3_open_v2(catalogueFile.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        orv::dao::registerTextCollation(db_);
+        sqlite3_busy_timeout(db_, 60000);
+        sqlite3_exec(db_, "PRAGMA journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        for (const char* table : {"tblModelPoints", "tblModelLines", "tblModelOrient"})
+            clear_.push_back(prepare(std::string("DELETE FROM ") + table + " WHERE ProductID = ?1"));
+        nextOrient_ = prepare("SELECT COALESCE(MAX(PointID), 0) + 1 FROM tblModelOrient");
+        orient_ = prepare("INSERT INTO tblModelOrient (PointID, ProductID, PointAbbrev, PX, PY, PZ, VX, VY, VZ, Radius) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        point_ = prepare("INSERT INTO tblModelPoints (PointID, ProductID, PointAbbrev, PX, PY, PZ, VX, VY, VZ, Radius, "
+                         "OrientID) VALUES ((SELECT COALESCE(MAX(PointID), 0) + 1 FROM tblModelPoints), ?1, ?2, ?3, ?4, "
+                         "?5, ?6, ?7, ?8, ?9, ?10)");
+        line_ = prepare("INSERT INTO tblModelLines (LineID, ProductID, LineAbbrev, SX, SY, SZ, EX, EY, EZ, OrientID) "
+                        "VALUES ((SELECT COALESCE(MAX(LineID), 0) + 1 FROM tblModelLines), ?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                        "?8, ?9)");
+        read_ = prepare("SELECT * FROM tblModelPoints WHERE ProductID = ?1");
+    }
+    ~RawModel()
+    {
+        for (sqlite3_stmt* s : all_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+
+    int save(std::int32_t product)
+    {
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt* s : clear_) {
+            sqlite3_bind_int(s, 1, product);
+            run(s);
+        }
+        sqlite3_step(nextOrient_);
+        const int orient = sqlite3_column_int(nextOrient_, 0);
+        sqlite3_reset(nextOrient_);
+        sqlite3_bind_int(orient_, 1, orient);
+        sqlite3_bind_int(orient_, 2, product);
+        sqlite3_bind_text(orient_, 3, "O", -1, SQLITE_STATIC);
+        for (int v = 0; v < 7; ++v)
+            sqlite3_bind_double(orient_, 4 + v, 0.5 + v);
+        run(orient_);
+        for (int k = 0; k < ModelPoints; ++k) {
+            const std::string name = "P" + std::to_string(k);
+            sqlite3_bind_int(point_, 1, product);
+            sqlite3_bind_text(point_, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            for (int v = 0; v < 7; ++v)
+                sqlite3_bind_double(point_, 3 + v, k + v);
+            sqlite3_bind_int(point_, 10, orient);
+            run(point_);
+        }
+        for (int k = 0; k < ModelLines; ++k) {
+            const std::string name = "L" + std::to_string(k);
+            sqlite3_bind_int(line_, 1, product);
+            sqlite3_bind_text(line_, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            for (int v = 0; v < 6; ++v)
+                sqlite3_bind_double(line_, 3 + v, k + v);
+            sqlite3_bind_int(line_, 9, orient);
+            run(line_);
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        int read = 0;
+        sqlite3_bind_int(read_, 1, product);
+        while (sqlite3_step(read_) == SQLITE_ROW)
+            ++read;
+        sqlite3_reset(read_);
+        return read;
+    }
+
+private:
+    sqlite3_stmt* prepare(const std::string& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+        all_.push_back(s);
+        return s;
+    }
+    static void run(sqlite3_stmt* s)
+    {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> all_, clear_;
+    sqlite3_stmt *nextOrient_ = nullptr, *orient_ = nullptr, *point_ = nullptr, *line_ = nullptr, *read_ = nullptr;
+};
+
+// The item's rows of the three tables, ids aside, as text.
+std::vector<std::string> modelRows(std::int32_t product)
 {
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(catalogueFile.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(catalogueFile.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    orv::dao::registerTextCollation(raw);
     sqlite3_busy_timeout(raw, 60000);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "INSERT INTO tblModelPoints (PointID, ProductID, PointAbbrev, PX, PY, PZ, VX, VY, VZ, Radius, "
-                       "OrientID) VALUES ((SELECT COALESCE(MAX(PointID), 0) + 1 FROM tblModelPoints), 1, 'AB', 1, 1, "
-                       "1, 1, 1, 1, 1, 1)",
-                       -1, &insert, nullptr);
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int k = 0; k < SavedPoints; ++k) {
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+    std::vector<std::string> rows;
+    for (const char* sql :
+         {"SELECT PointAbbrev, PX, PY, PZ, VX, VY, VZ, Radius FROM tblModelOrient WHERE ProductID = ?1",
+          "SELECT PointAbbrev, PX, PY, PZ, VX, VY, VZ, Radius FROM tblModelPoints WHERE ProductID = ?1",
+          "SELECT LineAbbrev, SX, SY, SZ, EX, EY, EZ FROM tblModelLines WHERE ProductID = ?1"}) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, sql, -1, &s, nullptr);
+        sqlite3_bind_int(s, 1, product);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int col = 0; col < sqlite3_column_count(s); ++col)
+                row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, col))) + "|";
+            rows.push_back(row);
         }
-        rawMs = msSince(start);
+        sqlite3_finalize(s);
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(raw);
-    if (busMs > 0 && daoMs > 0 && rawMs > 0)
-        std::printf("SavePoint x%d: bus %.1f ms, dao %.1f ms, raw %.1f ms; bus/dao %.2f (aim <= 2), bus/raw %.2f\n",
-                    SavedPoints, busMs, daoMs, rawMs, busMs / daoMs, busMs / rawMs);
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
-BENCHMARK(BM_SavePointRawSqlite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+struct Spread {
+    double median, low, high;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+void BM_SnapModelSaved(benchmark::State& state)
+{
+    constexpr std::int32_t Batched = 1, PerCall = 2, Raw = 3;
+    RawModel raw;
+    std::vector<double> batchedMs, perCallMs, rawMs, bareMs;
+    bool allRead = true;
+    for (auto _ : state) {
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            auto start = Clock::now();
+            allRead &= saveModelOverBus(Batched, orv::cad::SaveBatch::DefaultRowsPerBatch) == ModelPoints;
+            batchedMs.push_back(msSince(start));
+            start = Clock::now();
+            allRead &= raw.save(Raw) == ModelPoints;
+            rawMs.push_back(msSince(start));
+            start = Clock::now();
+            allRead &= saveModelOverBus(PerCall, 1) == ModelPoints;
+            perCallMs.push_back(msSince(start));
+            start = Clock::now();
+            bareCalls();
+            bareMs.push_back(msSince(start));
+        }
+    }
+    const std::vector<std::string> want = modelRows(Raw);
+    if (!allRead || want.size() != 1 + ModelPoints + ModelLines || modelRows(Batched) != want ||
+        modelRows(PerCall) != want) {
+        state.SkipWithError("the sides did not store and read the same rows");
+        return;
+    }
+    const Spread b = spreadOf(batchedMs), p = spreadOf(perCallMs), r = spreadOf(rawMs), e = spreadOf(bareMs);
+    std::printf("Model of %d rows saved and read back, %d turns each (median [low, high] ms):\n"
+                "  bus, batched   %.1f [%.1f, %.1f]\n  raw SQLite     %.1f [%.1f, %.1f]\n"
+                "  bus, per call  %.1f [%.1f, %.1f]\n  bare calls     %.1f [%.1f, %.1f] (%d)\n"
+                "  batched/raw %.2f, (batched - bare)/raw %.2f, per call/batched %.1f\n",
+                1 + ModelPoints + ModelLines, Repetitions, b.median, b.low, b.high, r.median, r.low, r.high,
+                p.median, p.low, p.high, e.median, e.low, e.high, 3 + ModelPoints * 3 + ModelLines,
+                b.median / r.median, (b.median - e.median) / r.median, p.median / b.median);
+    state.counters["batched_ms"] = b.median;
+    state.counters["raw_ms"] = r.median;
+    state.counters["per_call_ms"] = p.median;
+    state.counters["bare_ms"] = e.median;
+}
+BENCHMARK(BM_SnapModelSaved)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // A catalogue for SavePoint: the snap points go to item 1.
+    // A catalogue for the snap geometry, and settings of the run's own (the
+    // user's are never touched).
     orv::testing::TempDir folder;
+    setenv("ORVANTA_SETTINGS", (folder.path() / "settings.ini").c_str(), 1);
     orv::paths::setDriveRoot('C', folder.path().string());
     orv::schema::buildStandardDatabase("C:\\cat.mdb");
     catalogueFile = (folder.path() / "cat.mdb").string();
