@@ -30,8 +30,18 @@ void SaveBatch::enter(std::string_view member)
     dao::Database& cat = core::catDb();
     const bool usable = cat.isOpen() && !cat.readOnly();
     if (txn_) {
-        if (usable && cat.name() == db_.name())
+        if (usable && cat.name() == db_.name()) {
+            // Someone else's transaction may have committed the batch since
+            // (giveWay): the next one begins here.
+            if (!txn_->isOpen() && !cat.inTransaction()) {
+                try {
+                    txn_->resume();
+                } catch (const std::exception&) {
+                    end();
+                }
+            }
             return;
+        }
         commit();
     }
     if (!usable || cat.inTransaction())
@@ -39,6 +49,7 @@ void SaveBatch::enter(std::string_view member)
     try {
         db_ = dao::Database::open(cat.name(), dao::OpenOptions{}, dao::defaultConnect());
         txn_.emplace(db_, rowsPerBatch_);
+        txn_->giveWay();
     } catch (const std::exception&) {
         end();
     }

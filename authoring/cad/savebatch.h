@@ -31,7 +31,10 @@ namespace orv::cad {
 //      began on: closing or switching the catalogue while it is open
 //      neither loses nor misplaces its rows, and the next save on another
 //      catalogue commits it first.
-//  (4) No batch is begun inside a transaction someone else holds open, on a
+//  (4) A transaction anyone else in the program begins on the catalogue
+//      first commits the batch (dao::BatchedTransaction::giveWay), so it is
+//      never a savepoint of the batch; the next save begins the next batch.
+//  (5) No batch is begun inside a transaction someone else holds open, on a
 //      closed or read-only catalogue, or when the handle cannot be opened:
 //      the member then writes as it would alone and reports its own error.
 class SaveBatch {

@@ -892,7 +892,21 @@ void Database::beginTrans()
     if (!isOpen())
         closedObject();
     std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
-    h_->store->begin();
+    detail::Store& store = *h_->store;
+    // A batch held open between outside calls gives way: it is committed
+    // before anyone else's transaction begins.
+    if (store.givingWay != nullptr && !store.givingWayBegins && store.depth() == 1)
+        store.givingWay->finish();
+    store.begin();
+}
+
+void Database::setGivingWay(BatchedTransaction* batch)
+{
+    if (!isOpen())
+        return;
+    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    if (batch != nullptr || h_->store->givingWay != nullptr)
+        h_->store->givingWay = batch;
 }
 
 void Database::commitTrans()
@@ -1030,18 +1044,44 @@ void Transaction::commit()
 BatchedTransaction::BatchedTransaction(Database& db, int stepsPerBatch)
     : db_(db), stepsPerBatch_(std::max(1, stepsPerBatch))
 {
-    db_.beginTrans();
-    open_ = true;
+    beginBatch();
 }
 
 BatchedTransaction::~BatchedTransaction()
 {
+    if (givesWay_)
+        db_.setGivingWay(nullptr);
     if (open_ && !done_) {
         try {
             db_.rollback();
         } catch (...) {
         }
     }
+}
+
+void BatchedTransaction::beginBatch()
+{
+    if (givesWay_ && db_.isOpen()) {
+        detail::Store& store = *db_.h_->store;
+        std::lock_guard<std::recursive_mutex> g(store.mutex);
+        store.givingWayBegins = true;
+        try {
+            db_.beginTrans();
+        } catch (...) {
+            store.givingWayBegins = false;
+            throw;
+        }
+        store.givingWayBegins = false;
+    } else {
+        db_.beginTrans();
+    }
+    open_ = true;
+}
+
+void BatchedTransaction::giveWay()
+{
+    givesWay_ = true;
+    db_.setGivingWay(this);
 }
 
 void BatchedTransaction::step()
@@ -1056,8 +1096,7 @@ void BatchedTransaction::resume()
 {
     if (open_ || done_)
         return;
-    db_.beginTrans();
-    open_ = true;
+    beginBatch();
 }
 
 void BatchedTransaction::finish()
@@ -1073,6 +1112,8 @@ void BatchedTransaction::commit()
 {
     finish();
     done_ = true;
+    if (givesWay_)
+        db_.setGivingWay(nullptr);
 }
 
 }  // namespace orv::dao

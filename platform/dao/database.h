@@ -80,6 +80,8 @@ std::string databaseFileName(std::string_view path);
 // they never block each other and see each other's changes at once; a
 // transaction begun on one of them covers them all (as one workspace).
 // A handle and its recordsets are used from one thread at a time.
+class BatchedTransaction;
+
 class Database {
 public:
     Database();  // not open
@@ -188,7 +190,11 @@ public:
     std::int32_t stepCounter(std::string_view parameter) { return stepCounter(parameter, CounterStep{}); }
 
 private:
+    friend class BatchedTransaction;
     explicit Database(std::shared_ptr<detail::HandleState> h);
+    // The batch that gives way to other transactions on this file (nullptr:
+    // none), and whether the begin under way is that batch's own.
+    void setGivingWay(BatchedTransaction* batch);
     std::shared_ptr<detail::HandleState> h_;
 };
 
@@ -235,12 +241,26 @@ public:
     // Commits the batch under way and ends.
     void commit();
 
+    // For a batch held open between calls that come from outside (the CAD
+    // service's saves): while it is open, a transaction anyone else in this
+    // process begins on the same file first commits the batch, so that it
+    // never becomes a savepoint of the batch (its commit would then wait
+    // for the batch's, and the batch's commit could end it half way). The
+    // holder calls resume() before its next unit of work. Only for a batch
+    // that is no savepoint itself.
+    void giveWay();
+    bool isOpen() const { return open_; }
+
 private:
+    friend class Database;
+    void beginBatch();
+
     Database& db_;
     int stepsPerBatch_;
     int steps_ = 0;
     bool open_ = false;
     bool done_ = false;
+    bool givesWay_ = false;
 };
 
 }  // namespace orv::dao

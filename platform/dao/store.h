@@ -40,6 +40,10 @@
 #include "platform/dao/select.h"
 #include "platform/dao/value.h"
 
+namespace orv::dao {
+class BatchedTransaction;
+}
+
 namespace orv::dao::detail {
 
 struct CachedStmt {
@@ -303,6 +307,15 @@ private:
     int openDynasets_ = 0;
 
     int depth_ = 0;
+
+public:
+    // The batch that gives way to every other transaction begun on this
+    // connection (BatchedTransaction::giveWay), and whether it is beginning
+    // itself.
+    BatchedTransaction* givingWay = nullptr;
+    bool givingWayBegins = false;
+
+private:
     struct CounterKey {
         std::string table;
         std::string column;

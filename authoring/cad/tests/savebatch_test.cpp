@@ -193,6 +193,32 @@ TEST_F(SaveBatching, AnotherProcessWritesOnceAnotherMemberRan)
     EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"A", "B"}));
 }
 
+// The program's own transaction while a batch is held between calls (the
+// author saves an item, say): the batch is committed first, so the author's
+// commit is a commit of its own, not a savepoint of the batch; the next
+// save begins the next batch.
+TEST_F(SaveBatching, TheProgramsOwnTransactionCommitsTheBatchFirst)
+{
+    SavingClient client(bus->address());
+    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + batchPoint(0)).value(0).toInt();
+    client.call("SavePoint", savePointArgs("A", 1, orient));
+    ASSERT_TRUE(dao::writeTransactionOpen());
+
+    {
+        dao::Transaction own(db);
+        addOldPoint(db, itemId, "OWN");
+        own.commit();
+    }
+    EXPECT_FALSE(dao::writeTransactionOpen());
+
+    client.call("SavePoint", savePointArgs("B", 2, orient));
+    EXPECT_TRUE(dao::writeTransactionOpen());
+    EXPECT_EQ(client.call("SetUpPoints"), QVariantList{n(1)});
+    EXPECT_FALSE(dao::writeTransactionOpen());
+    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"A", "OWN", "B"}));
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+}
+
 TEST_F(SaveBatching, AClientThatLeavesHasItsBatchCommitted)
 {
     // testing::Call leaves the bus after its answer.
