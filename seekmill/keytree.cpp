@@ -18,6 +18,26 @@ std::uint64_t pairKey(std::int32_t key1, std::int32_t key2)
 
 constexpr std::uint32_t SignFlip = 0x80000000u;
 
+// One pass of a least-significant digit radix sort: `counts` holds how many
+// items have each value of the digit; the items go from `from` to `to` in
+// the digit's order, keeping their order within a value. False, and nothing
+// moved, when every item has the same digit.
+template <class T, class Counts, class Digit>
+bool scatter(Counts& counts, const T* from, T* to, std::size_t n, Digit digit)
+{
+    if (counts[digit(from[0])] == n)
+        return false;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : counts) {
+        const std::uint32_t here = c;
+        c = sum;
+        sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        to[counts[digit(from[i])]++] = from[i];
+    return true;
+}
+
 // Sorts triples ascending as signed (key1, key2, key3): a least-significant
 // digit radix sort over the keys with their sign bits flipped (so unsigned
 // order is signed order), which skips a digit all triples share (the high
@@ -45,20 +65,9 @@ void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
         for (std::size_t i = 0; i < n; ++i)
             for (int d = 0; d < 12; ++d)
                 ++counts[std::size_t(d)][digit(from[i], d)];
-        for (int d = 0; d < 12; ++d) {
-            std::array<std::uint32_t, 256>& c = counts[std::size_t(d)];
-            if (c[digit(from[0], d)] == n)
-                continue;  // every triple has this digit
-            std::uint32_t sum = 0;
-            for (std::uint32_t& k : c) {
-                const std::uint32_t here = k;
-                k = sum;
-                sum += here;
-            }
-            for (std::size_t i = 0; i < n; ++i)
-                to[c[digit(from[i], d)]++] = from[i];
-            std::swap(from, to);
-        }
+        for (int d = 0; d < 12; ++d)
+            if (scatter(counts[std::size_t(d)], from, to, n, [&](const KeyTriple& t) { return digit(t, d); }))
+                std::swap(from, to);
     } else {
         const auto digit = [&](const KeyTriple& t, int d) -> std::uint32_t {
             const std::uint32_t u = key(t, d / 2);
@@ -69,17 +78,8 @@ void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
             std::fill(counts.begin(), counts.end(), 0u);
             for (std::size_t i = 0; i < n; ++i)
                 ++counts[digit(from[i], d)];
-            if (counts[digit(from[0], d)] == n)
-                continue;  // every triple has this digit
-            std::uint32_t sum = 0;
-            for (std::uint32_t& c : counts) {
-                const std::uint32_t here = c;
-                c = sum;
-                sum += here;
-            }
-            for (std::size_t i = 0; i < n; ++i)
-                to[counts[digit(from[i], d)]++] = from[i];
-            std::swap(from, to);
+            if (scatter(counts, from, to, n, [&](const KeyTriple& t) { return digit(t, d); }))
+                std::swap(from, to);
         }
     }
     if (from != v.data())
@@ -142,20 +142,9 @@ void sortUnique(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch, std:
             ++counts[std::size_t(d)][digit(packed[i], d)];
     std::uint64_t* from = packed.data();
     std::uint64_t* to = packedScratch.data();
-    for (int d = 0; d < used; ++d) {
-        auto& c = counts[std::size_t(d)];
-        if (c[digit(from[0], d)] == n)
-            continue;  // every number has this digit
-        std::uint32_t sum = 0;
-        for (std::uint32_t& k : c) {
-            const std::uint32_t here = k;
-            k = sum;
-            sum += here;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[c[digit(from[i], d)]++] = from[i];
-        std::swap(from, to);
-    }
+    for (int d = 0; d < used; ++d)
+        if (scatter(counts[std::size_t(d)], from, to, n, [&](std::uint64_t u) { return digit(u, d); }))
+            std::swap(from, to);
     const std::uint64_t mask2 = width[2] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[2]) - 1;
     const std::uint64_t mask1 = width[1] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[1]) - 1;
     std::size_t out = 0;
