@@ -15,6 +15,12 @@ namespace orv::attachments {
 
 namespace {
 
+// The pictures of the temporary folders are written without syncs: each is
+// derived again when lost, and the save that keeps one copies it into place
+// with a synced copy (paths::copyFile), so a power cut can cost only a
+// picture that nothing has kept yet.
+constexpr paths::Durability ScratchPicture = paths::Durability::Unsynced;
+
 // The failures of the table: the batch line's text, the box's text, and
 // whether the batch stops.
 struct Failure {
@@ -77,7 +83,7 @@ std::optional<std::string> writeLargeImage(ItemImageHost& editor, const std::str
     const std::int32_t size = core::ClassTargetSize(photrim.GetOrigX(), photrim.GetOrigY(), s.LargeJpgX,
                                                     s.LargeJpgY, core::LargeClassTolerance);
     const std::string target = paths::join(temporaryFolder("_Tlarge_"), imageFileName(editor, stem));
-    if (photrim.SaveToJpg(s.LargeJpgQuality, size, target) != 0)
+    if (photrim.SaveToJpg(s.LargeJpgQuality, size, target, ScratchPicture) != 0)
         return std::nullopt;
     return target;
 }
@@ -177,7 +183,7 @@ void MakeThumbnailImage(ItemImageHost& editor, const std::string& stem)
     const std::int32_t size = core::ClassTargetSize(photrim.GetOrigX(), photrim.GetOrigY(), s.SmallJpgX,
                                                     s.SmallJpgY, core::SmallClassTolerance);
     const std::string target = paths::join(temporaryFolder("_Tsmall_"), imageFileName(editor, stem));
-    if (photrim.SaveToJpg(s.SmallJpgQuality, size, target) != 0) {
+    if (photrim.SaveToJpg(s.SmallJpgQuality, size, target, ScratchPicture) != 0) {
         report(editor, ThumbnailNotWritten);
         return;
     }
@@ -215,7 +221,7 @@ void MakeMaterialThumbnail(MaterialImageHost& material, ItemImageHost& editor, c
         if (photrim.GetOrigY() > s.MatThumbJpgY || photrim.GetOrigX() > s.MatThumbJpgX) {
             const std::int32_t size = core::ClassTargetSize(photrim.GetOrigX(), photrim.GetOrigY(), s.MatThumbJpgX,
                                                             s.MatThumbJpgY, core::SmallClassTolerance);
-            if (photrim.SaveToJpg(s.MatThumbJpgQuality, size, target) != 0) {
+            if (photrim.SaveToJpg(s.MatThumbJpgQuality, size, target, ScratchPicture) != 0) {
                 ui::msgBox("Failed to save file " + target);
                 return;
             }

@@ -11,7 +11,9 @@
 // Invariants:
 //  (1) A failed step never deletes a file: an older temporary file of the
 //      same name stays until a later write replaces it (Photrim writes by
-//      renaming a complete temporary file).
+//      renaming a complete temporary file). The temporary pictures are
+//      written unsynced (paths::Durability::Unsynced): they are derived
+//      again when lost, and the save that keeps one syncs its copy.
 //  (2) Outside a batch each routine loads its own source; inside a batch
 //      (InBatcImport) the picture the batch loaded and turned is used as it
 //      is, so the large image and the thumbnail of one file come from the

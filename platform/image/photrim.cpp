@@ -201,7 +201,7 @@ QImage Photrim::reducedTo(QSize size)
     return scaled;
 }
 
-int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path)
+int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path, paths::Durability durability)
 {
     if (!holdsImage())
         return NothingHeld;
@@ -225,7 +225,7 @@ int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path)
     if (bytes.empty())
         return WriteFailed;
     try {
-        paths::writeFileAtomically(path, bytes);
+        paths::writeFileAtomically(path, bytes, durability);
     } catch (const paths::PathError&) {
         return WriteFailed;
     }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QSize>
 
+#include "platform/paths/paths.h"
+
 namespace orv::image {
 
 // Photrim: the JPEG engine of the item editor, the batch import and the
@@ -34,7 +36,8 @@ namespace orv::image {
 //      expectSaves); larger decodings are kept for later saves.
 //  (3) GetOrigX/GetOrigY and the display report the picture after the turn.
 //  (4) A save replaces its file only by renaming a complete temporary file
-//      beside it: a failed save leaves an older file as it was.
+//      beside it (synced first unless the caller asks for a scratch
+//      picture): a failed save leaves an older file as it was.
 class Photrim {
 public:
     // Results; 0 means done, anything else failed.
@@ -61,7 +64,9 @@ public:
     // Writes the held picture, turned, with its longer side exactly `size`
     // pixels (the shorter rounded, at least 1; smaller and larger sizes
     // alike), smoothly scaled, at the JPEG quality (clamped to 1-100).
-    int SaveToJpg(int quality, std::int32_t size, std::string_view path);
+    // Unsynced only for a scratch picture that is derived again when lost.
+    int SaveToJpg(int quality, std::int32_t size, std::string_view path,
+                  paths::Durability durability = paths::Durability::Synced);
     void ClearImage();
     // Saves of up to `size` pixels on the longer side will follow this load
     // (a batch makes its largest output last): the first decoding covers that

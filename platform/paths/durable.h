@@ -14,7 +14,8 @@ namespace orv::paths {
 // folder). Without the first, a power cut after the rename can leave an
 // empty or partial file under the real name; without the second, the old
 // file may come back. Every temporary-and-rename replacement in the program
-// goes through these (AtomicFile and copyFile among them).
+// goes through these (AtomicFile and copyFile among them), except the
+// scratch files written with Durability::Unsynced (paths.h).
 
 // Flushes a file's data to the disk. Returns 0 or the errno of the failure.
 int syncFileData(const std::string& nativePath);

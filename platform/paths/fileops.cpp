@@ -474,14 +474,14 @@ void copyFile(std::string_view from, std::string_view to, bool overwrite)
     syncFolder(t.folder);
 }
 
-void writeFileAtomically(std::string_view path, std::string_view bytes)
+void writeFileAtomically(std::string_view path, std::string_view bytes, Durability durability)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, durability);
     file.write(bytes);
     file.commit();
 }
 
-AtomicFile::AtomicFile(std::string_view path) : path_(path)
+AtomicFile::AtomicFile(std::string_view path, Durability durability) : path_(path), durability_(durability)
 {
     const Target t = resolveTarget(path);
     target_ = t.native();
@@ -535,8 +535,9 @@ void AtomicFile::commit()
 {
     if (fd_ < 0)
         throw PathError(PathError::Kind::IoError, "Commit of a file that is already closed: \"" + path_ + "\"");
+    const bool synced = durability_ == Durability::Synced;
     int err = 0;
-    if (::fsync(fd_) != 0)
+    if (synced && ::fsync(fd_) != 0)
         err = errno;
     if (::close(fd_) != 0 && err == 0)
         err = errno;
@@ -548,7 +549,8 @@ void AtomicFile::commit()
         throwSys("Cannot write", path_, err);
     }
     temp_.clear();
-    syncFolder(nativeParent(target_));
+    if (synced)
+        syncFolder(nativeParent(target_));
 }
 
 }  // namespace orv::paths

@@ -243,10 +243,26 @@ std::string readFile(std::string_view path);
 // into place, so an existing target is never half-written. Without overwrite
 // an existing target is refused (AlreadyExists).
 void copyFile(std::string_view from, std::string_view to, bool overwrite);
+// How a replacement written by temporary and rename reaches the disk.
+enum class Durability {
+    // The new data is synced before the rename and the folder after it: once
+    // the call returns, a power cut leaves the whole new file under the name.
+    Synced,
+    // Renamed into place without either sync. While the machine runs it is
+    // as atomic as the synced form (a reader sees the old file or the whole
+    // new one, and a failure leaves the old file), but after a power cut the
+    // name may hold the old file or an empty or partial new one. Only for
+    // scratch files that are derived again when lost (the item editor's
+    // temporary pictures, which the item's save copies into place with a
+    // synced copy); never for a file that is kept.
+    Unsynced,
+};
+
 // Replaces (or creates) a file with the bytes: written to a temporary name in
-// the same folder, flushed to disk and renamed over the old file. On any
-// failure the old file is untouched and the temporary removed.
-void writeFileAtomically(std::string_view path, std::string_view bytes);
+// the same folder, flushed to disk (unless Unsynced) and renamed over the old
+// file. On any failure the old file is untouched and the temporary removed.
+void writeFileAtomically(std::string_view path, std::string_view bytes,
+                         Durability durability = Durability::Synced);
 
 // A file written piece by piece that replaces its target only on commit():
 // the same temporary-and-rename scheme as writeFileAtomically. Destroying it
@@ -254,14 +270,16 @@ void writeFileAtomically(std::string_view path, std::string_view bytes);
 // An existing target's permissions carry over to the new file.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string_view path);  // throws PathError
+    // Throws PathError.
+    explicit AtomicFile(std::string_view path, Durability durability = Durability::Synced);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(std::string_view bytes);  // throws PathError
-    // Flushes, syncs and renames into place. Throws PathError; after a failed
-    // commit the old file is still intact and the temporary is gone.
+    // Flushes, syncs (unless Unsynced) and renames into place. Throws
+    // PathError; after a failed commit the old file is still intact and the
+    // temporary is gone.
     void commit();
     // The native path the content will have after commit().
     const std::string& nativeTarget() const { return target_; }
@@ -272,6 +290,7 @@ private:
     std::string target_;
     std::string temp_;
     int fd_ = -1;
+    Durability durability_;
 };
 
 }  // namespace orv::paths

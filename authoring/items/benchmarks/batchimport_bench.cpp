@@ -27,16 +27,35 @@
 //
 //   build-bench/authoring/items/benchmarks/orv_batchimport_bench [rounds]
 //
-// Measured so (RelWithDebInfo, 7 rounds of 10 photographs, pinned to core 4
-// of 8, on a machine busy with other builds, load average 13): per
-// photograph the batch import took 112.8 ms (106.8-214.4) on the wall clock
-// against 100.1 ms (80.0-129.6), ratio 1.13, and 74.5 ms (72.7-146.1) of
-// processor time against 69.8 ms (62.2-74.5), ratio 1.07. Other runs of the
-// same build gave wall clock ratios from 1.12 to 1.40 (the syncs wait for a
-// shared disk) and processor ratios from 1.07 to 1.16. Our side syncs more
-// than the plain one: its large picture and thumbnail are written, synced,
-// to the catalogue's temporary folders first and copied into place by the
-// item's save, and the database layer syncs more per item.
+// Both sides make the same syncs per photograph (counted with strace): each
+// of its three pictures synced, file and folder, and one synced commit. Our
+// side's large picture and thumbnail are first written, unsynced, to the
+// catalogue's temporary folders (_Tlarge_, _Tsmall_; they are derived again
+// when lost) and then copied into place by the item's save with a synced
+// copy; the plain side writes its three pictures in place directly.
+//
+// Measured so (RelWithDebInfo, 7 rounds of 10 photographs, pinned to core 5
+// of 8, other developers' builds and tests running on the other cores, load
+// average 4.0): per photograph the batch import took 55.0 ms (52.0-71.2) on
+// the wall clock against 49.3 ms (47.8-52.6), ratio 1.12, and 50.4 ms
+// (48.1-65.1) of processor time against 44.5 ms (43.2-48.4), ratio 1.13.
+// Twelve other runs of the same build (load average 4 to 6) gave wall clock
+// ratios from 1.07 to 1.16 and processor ratios from 1.05 to 1.17. The build
+// before, which synced the two temporary pictures as well, gave wall clock
+// ratios of 1.18 to 1.20 in four runs interleaved with four of this one
+// (1.09 to 1.16), at load average 4.5 to 5.
+//
+// Each item keeps its own transaction. In a trial, our side committing ten
+// items per transaction (the plain side still one per file) gave wall clock
+// ratios of 1.05 to 1.08 against 1.09 to 1.13 in three alternating runs:
+// some 2 ms a photograph, the syncs of a commit (five, about 0.5 ms each as
+// strace timed them). An honest anchor would
+// batch as well, so the ratio would hardly move, while the batch would hold
+// the catalogue's write lock through ten items' picture work, put the
+// window's turns of the event loop and the savers' notices inside an open
+// write transaction, and let a failure or a kill take back rows of items
+// whose pictures are already in place. An item is what an author deletes
+// (undoes) as one.
 
 #include <benchmark/benchmark.h>
 

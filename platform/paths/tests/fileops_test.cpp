@@ -170,49 +170,81 @@ TEST_F(DriveT, CopyOverAnExistingFile)
               PathError::Kind::NotFound);
 }
 
+// The synced and the unsynced replacement alike: the same file in place,
+// the same permissions, and a failure that leaves the old file and no
+// temporary behind.
+namespace {
+struct DurabilityRow {
+    const char* what;
+    paths::Durability durability;
+    const char* folder;
+    const char* otherCase;  // the folder's Windows-form name in another case
+};
+constexpr DurabilityRow DurabilityRows[] = {
+    {"synced", paths::Durability::Synced, "Cat", "cat\\"},
+    {"unsynced", paths::Durability::Unsynced, "Scratch", "SCRATCH\\"},
+};
+}  // namespace
+
 TEST_F(DriveT, AtomicWriteReplacesAndKeepsPermissions)
 {
-    dir.write("Cat/list.htm", "old");
-    fs::permissions(native("Cat/list.htm"), fs::perms(0640));
-    paths::writeFileAtomically(t("cat\\LIST.HTM"), "new");
-    EXPECT_EQ(dir.read("Cat/list.htm"), "new");
-    EXPECT_EQ(fs::status(native("Cat/list.htm")).permissions(), fs::perms(0640));
-    paths::writeFileAtomically(t("cat\\New.htm"), "");
-    EXPECT_EQ(entries(native("Cat")), (Names{"New.htm", "list.htm"}));
-    EXPECT_EQ(thrownKind([this] { paths::writeFileAtomically(t("nowhere\\x.htm"), "x"); }), PathError::Kind::NotFound);
+    for (const DurabilityRow& r : DurabilityRows) {
+        SCOPED_TRACE(r.what);
+        const std::string folder = r.folder;
+        // The names given in another case: the existing entries are reused.
+        const std::string windows = r.otherCase;
+        dir.write(folder + "/list.htm", "old");
+        fs::permissions(native(folder + "/list.htm"), fs::perms(0640));
+        paths::writeFileAtomically(t(windows + "LIST.HTM"), "new", r.durability);
+        EXPECT_EQ(dir.read(folder + "/list.htm"), "new");
+        EXPECT_EQ(fs::status(native(folder + "/list.htm")).permissions(), fs::perms(0640));
+        paths::writeFileAtomically(t(windows + "New.htm"), "", r.durability);
+        EXPECT_EQ(entries(native(folder)), (Names{"New.htm", "list.htm"}));
+        EXPECT_EQ(thrownKind([&] { paths::writeFileAtomically(t("nowhere\\x.htm"), "x", r.durability); }),
+                  PathError::Kind::NotFound);
+    }
 }
 
 TEST_F(DriveT, WriterFailingMidwayLeavesOldFile)
 {
-    dir.write("Cat/list.htm", "old");
-    try {
-        paths::AtomicFile file(t("cat\\list.htm"));
-        file.write("partial ");
-        throw std::runtime_error("writer failed");
-    } catch (const std::runtime_error&) {
+    for (const DurabilityRow& r : DurabilityRows) {
+        SCOPED_TRACE(r.what);
+        const std::string folder = r.folder;
+        dir.write(folder + "/list.htm", "old");
+        try {
+            paths::AtomicFile file(t(folder + "\\list.htm"), r.durability);
+            file.write("partial ");
+            throw std::runtime_error("writer failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(dir.read(folder + "/list.htm"), "old");
+        EXPECT_EQ(entries(native(folder)), Names{"list.htm"});
     }
-    EXPECT_EQ(dir.read("Cat/list.htm"), "old");
-    EXPECT_EQ(entries(native("Cat")), Names{"list.htm"});
 }
 
 TEST_F(DriveT, FailedWriteLeavesOldFile)
 {
-    dir.write("Cat/list.htm", "old");
-    // A file size limit makes the write itself fail, for any user.
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const PathError::Kind kind =
-        thrownKind([this] { paths::writeFileAtomically(t("cat\\list.htm"), std::string(100000, 'x')); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    for (const DurabilityRow& r : DurabilityRows) {
+        SCOPED_TRACE(r.what);
+        const std::string folder = r.folder;
+        dir.write(folder + "/list.htm", "old");
+        // A file size limit makes the write itself fail, for any user.
+        struct rlimit saved;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const PathError::Kind kind = thrownKind([&] {
+            paths::writeFileAtomically(t(folder + "\\list.htm"), std::string(100000, 'x'), r.durability);
+        });
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(kind, PathError::Kind::DiskFull);
-    EXPECT_EQ(dir.read("Cat/list.htm"), "old");
-    EXPECT_EQ(entries(native("Cat")), Names{"list.htm"});
+        EXPECT_EQ(kind, PathError::Kind::DiskFull);
+        EXPECT_EQ(dir.read(folder + "/list.htm"), "old");
+        EXPECT_EQ(entries(native(folder)), Names{"list.htm"});
+    }
 }
 
 TEST_F(DriveT, DeleteAndRemove)
