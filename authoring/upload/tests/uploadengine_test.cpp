@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,29 @@ protected:
 
     size_t stores() const { return server->logCount(" STOR "); }
 
+    // Every column of every history row.
+    std::map<std::string, std::string> history()
+    {
+        std::map<std::string, std::string> out;
+        dao::Recordset rs = host.db.openRecordset("SELECT * FROM tblCopiedFileDates");
+        for (; !rs.eof(); rs.moveNext())
+            out[rs.field("FileName").toText() + "/" + rs.field("FileGroup").toText()] =
+                rs.field("FileDate").toText() + " " + rs.field("Search").toText() + " " +
+                rs.field("CopyFlag").toText();
+        return out;
+    }
+
+    // The database file's change counter: every committed write moves it.
+    std::uint32_t commits() const
+    {
+        std::ifstream in(data.path() / "cat.mdb", std::ios::binary);
+        unsigned char header[28] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(header), 15), "SQLite format 3");
+        return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 | std::uint32_t(header[26]) << 8 |
+               header[27];
+    }
+
     TempDir data;
     TempDir cat;
     Host host;
@@ -205,6 +229,46 @@ TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
     ASSERT_TRUE(run());
     EXPECT_FALSE(fs::exists(pub / "index.htm"));
     EXPECT_EQ(rows(" WHERE FileName LIKE '*Index*'"), std::vector<std::string>{});
+}
+
+// A re-run over an unchanged tree sends nothing and writes nothing; a
+// changed file among unchanged ones is sent and its row alone changes.
+TEST_F(Engine, ReRunWritesOnlyWhatChanged)
+{
+    for (const char* name : {"a.htm", "b.htm", "Small/A1.jpg", "Small/A2.jpg", "Large/A1.jpg"})
+        cat.write(name, name);
+    ASSERT_TRUE(run());
+    const std::map<std::string, std::string> first = history();
+    ASSERT_EQ(first.size(), 5u);
+    const size_t sent = stores();
+    const std::uint32_t before = commits();
+
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), sent);
+    EXPECT_EQ(history(), first);
+    EXPECT_EQ(commits(), before) << "a run that finds nothing changed writes nothing";
+
+    testing::setLocalModificationTime(cat.path() / "Small/A2.jpg", 2001, 1, 2, 12, 0, 30);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), sent + 1);
+    std::map<std::string, std::string> second = history();
+    const std::string changed = "\\pub\\cat1\\small\\A2.jpg/7";
+    EXPECT_NE(second[changed], first.at(changed));
+    EXPECT_EQ(second[changed].substr(second[changed].find(' ')), " 0 1");
+    second[changed] = first.at(changed);
+    EXPECT_EQ(second, first) << "the other rows stay as they were";
+
+    // A cancelled run: when its engine goes, the rows it did not reach are
+    // left cleared, as its reset left them.
+    host.afterFile = [] { CancelCopy() = true; };
+    ASSERT_TRUE(run());
+    host.afterFile = nullptr;
+    CancelCopy() = false;
+    engine.reset();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=0",
+                                                "\\pub\\cat1\\large\\A1.jpg=0", "\\pub\\cat1\\small\\A1.jpg=0",
+                                                "\\pub\\cat1\\small\\A2.jpg=0"}));
+    EXPECT_EQ(stores(), sent + 1);
 }
 
 TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
@@ -334,9 +398,12 @@ TEST_F(Engine, HistoryTableIsMadeWhenMissingOrOutdated)
     // A prefix clears only the keys that begin with it ("/" never matches).
     cat.write("a.htm", "a");
     ASSERT_TRUE(run());
+    // (The run's flags reach the table when it settles them.)
     engine->ResetCopyFlags(host.db, "/pub", 0);
+    engine->flush();
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"});
     engine->ResetCopyFlags(host.db, "\\pub", 0);
+    engine->flush();
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=0"});
 }
 
