@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <sys/stat.h>
 
 #include "authoring/schema/tables.h"
 #include "authoring/upload/remotepaths.h"
@@ -33,10 +35,12 @@ std::int32_t& CopySearch()
     return search;
 }
 
-double FileDate(const std::string& windowsPath)
+namespace {
+
+// The history's day count of a file time: days from 30 December 1899 in
+// local time, in whole seconds.
+double dayCount(std::time_t t)
 {
-    const auto when = paths::modificationTime(windowsPath);
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
     localtime_r(&t, &local);
     namespace chr = std::chrono;
@@ -44,6 +48,13 @@ double FileDate(const std::string& windowsPath)
     const long days = (chr::sys_days(date) - chr::sys_days(chr::year{1899} / chr::December / 30)).count();
     const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
     return double(days) + double(seconds) / 86400.0;
+}
+
+}  // namespace
+
+double FileDate(const std::string& windowsPath)
+{
+    return dayCount(std::chrono::system_clock::to_time_t(paths::modificationTime(windowsPath)));
 }
 
 std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName)
@@ -202,6 +213,21 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
     const std::string lower = text::toLower(name);
     if (!ftp::isPlainName(lower))
         return false;
+    const std::string target = parent + "/" + lower;
+    // An existing folder below an absolute parent is entered at once: the
+    // parent exists too, so the outcome is the one of the steps below, with
+    // one command instead of two (a relative target would be read from the
+    // directory the server is in, not from the parent).
+    if (parent.starts_with('/')) {
+        try {
+            site_.setCurrentDirectory(target);
+            host_.currentInetPath() = target;
+            return true;
+        } catch (const ftp::Error& e) {
+            if (ftp::connectionGone(e))
+                throw;
+        }
+    }
     try {
         site_.setCurrentDirectory(parent);
     } catch (const ftp::Error& e) {
@@ -210,7 +236,6 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
         return false;
     }
     host_.currentInetPath() = parent;
-    const std::string target = parent + "/" + lower;
     try {
         site_.setCurrentDirectory(target);
     } catch (const ftp::Error& e) {
@@ -266,11 +291,31 @@ bool UploadEngine::put(const std::string& localPath, const std::string& remoteNa
     }
 }
 
+UploadEngine::LocalFile UploadEngine::lookUp(const std::string& windowsPath, std::string native)
+{
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        const int error = errno;
+        throw paths::PathError(error == ENOENT || error == ENOTDIR ? paths::PathError::Kind::NotFound
+                                                                    : paths::PathError::Kind::IoError,
+                               "Cannot read the details of \"" + windowsPath + "\"", error);
+    }
+    if (S_ISDIR(st.st_mode))
+        throw paths::PathError(paths::PathError::Kind::IoError, "\"" + windowsPath + "\" is a folder, not a file",
+                               EISDIR);
+    return LocalFile{std::move(native), std::uint64_t(st.st_size), dayCount(st.st_mtim.tv_sec)};
+}
+
 bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::string& file)
 {
     const std::string local = localDir + file;
-    const std::uint64_t size = paths::fileSize(local);
-    const double date = FileDate(local);
+    return copyIfChanged(file, lookUp(local, paths::toNative(local)));
+}
+
+bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local)
+{
+    const std::uint64_t size = local.size;
+    const double date = local.date;
     host_.progress("Checking " + file + " ");
     const std::string key = HistoryKey(host_.currentInetPath(), file);
     ensureHistory(host_.historyDb());
@@ -290,15 +335,9 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
     if (!unchanged) {
         const std::string sizeText = std::to_string(size);
         host_.progress("Copying " + file + " " + sizeText);
-        std::string native;
-        try {
-            native = paths::toNative(local);
-        } catch (const std::exception&) {
-            native = local;
-        }
-        if (!put(native, remoteName)) {
+        if (!put(local.native, remoteName)) {
             host_.progress("Retrying Copying " + file + " " + sizeText);
-            if (!put(native, remoteName)) {
+            if (!put(local.native, remoteName)) {
                 commitBatch();  // no box while a write transaction is open
                 host_.message(FailureText("failed to copy file\r\n", site_.lastResponse()));
                 return false;
@@ -321,8 +360,14 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
 
 bool UploadEngine::CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups)
 {
-    for (const std::string& file : paths::listDirectory(localDir, pattern, paths::Files)) {
-        if (!(skipBackups && IsBackupFile(file)) && !CopyFileIfChanged(localDir, file)) {
+    const std::vector<std::string> files = paths::listDirectory(localDir, pattern, paths::Files);
+    // The folder is resolved once; each listed name is its spelling on disk.
+    std::string nativeDir = files.empty() ? std::string() : paths::toNative(localDir);
+    while (!nativeDir.empty() && nativeDir.back() == '/')
+        nativeDir.pop_back();
+    for (const std::string& file : files) {
+        if (!(skipBackups && IsBackupFile(file)) &&
+            !copyIfChanged(file, lookUp(localDir + file, nativeDir + "/" + file))) {
             commitBatch();
             return false;
         }

@@ -181,6 +181,15 @@ private:
         std::optional<Fields> stored;  // as the database has it; none before the first write
     };
 
+    // A local file as the engine compares it: its native path, size and
+    // date (FileDate), from one look-up of the file.
+    struct LocalFile {
+        std::string native;
+        std::uint64_t size = 0;
+        double date = 0;
+    };
+    static LocalFile lookUp(const std::string& windowsPath, std::string native);
+    bool copyIfChanged(const std::string& file, const LocalFile& local);
     bool put(const std::string& localPath, const std::string& remoteName);
     // The history of CopyDirID in `db`, read when the run has not read it yet.
     void ensureHistory(dao::Database& db);

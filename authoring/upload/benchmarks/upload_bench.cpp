@@ -114,6 +114,16 @@ std::map<std::string, std::string> filesBelow(const fs::path& root)
     return out;
 }
 
+// A database file's change counter: every committed write moves it.
+std::uint32_t changeCounter(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[28] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 | std::uint32_t(header[26]) << 8 |
+           header[27];
+}
+
 struct Host : upload::EngineHost {
     dao::Database db;
     std::string path;
@@ -178,6 +188,9 @@ void curlRun(const fs::path& root, const testing::FtpTestServer& server, const s
 
 void BM_UploadBesideCurl(benchmark::State& state)
 {
+    // The server started below runs on the same core.
+    const int core = orv::testing::pinToOneCore();
+    orv::testing::printLoad("at the start");
     const int categories = int(state.range(0));
     testing::TempDir cat;
     testing::TempDir data;
@@ -195,7 +208,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
-        std::vector<double> first, rerun, curl, ratio, engineCommands, curlCommands;
+        std::vector<double> first, rerun, curl, ratio, engineCommands, curlCommands, rerunCommands, rerunCommits;
         for (int rep = 0; rep < Repetitions; ++rep) {
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
@@ -232,7 +245,11 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 state.SkipWithError("curl's upload is not complete");
                 return;
             }
+            // The re-run over the unchanged tree: nothing to send, and
+            // nothing to write to the history.
             const std::size_t before = server.logCount(" STOR ");
+            const std::size_t commandsBefore = server.logCount("\n");
+            const std::uint32_t commitsBefore = changeCounter(data.path() / "cat.mdb");
             const auto t0 = clock::now();
             engineRun(engine, host, local, mine);
             rerun.push_back(seconds(clock::now() - t0));
@@ -240,6 +257,8 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 state.SkipWithError("the re-run sent files");
                 return;
             }
+            rerunCommands.push_back(double(server.logCount("\n") - commandsBefore));
+            rerunCommits.push_back(double(changeCounter(data.path() / "cat.mdb") - commitsBefore));
             first.push_back(engineSeconds);
             curl.push_back(curlSeconds);
             ratio.push_back(engineSeconds / curlSeconds);
@@ -248,13 +267,21 @@ void BM_UploadBesideCurl(benchmark::State& state)
         state.counters["first_s"] = median(first);
         state.counters["curl_s"] = median(curl);
         state.counters["rerun_s"] = median(rerun);
+        state.counters["rerun_spread"] = spread(rerun);
+        state.counters["rerun_files_per_s"] = double(sent.size()) / median(rerun);
+        // What the re-run asked of the server (its folder changes) and the
+        // history commits it made.
+        state.counters["rerun_cmds"] = median(rerunCommands);
+        state.counters["rerun_commits"] = median(rerunCommits);
         state.counters["ratio"] = median(ratio);
         state.counters["first_spread"] = spread(first);
         state.counters["curl_spread"] = spread(curl);
         // Commands the server received per file sent (logons included).
         state.counters["engine_cmds_per_file"] = median(engineCommands);
         state.counters["curl_cmds_per_file"] = median(curlCommands);
+        state.counters["core"] = core;
     }
+    orv::testing::printLoad("at the end");
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -284,13 +311,24 @@ void BM_EngineInMemory(benchmark::State& state)
     upload::UploadEngine engine(site, host);
     const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     upload::CopyDirID() = 1;
-    for (auto _ : state) {
+    auto run = [&] {
         engine.ResetCopyFlags(host.db, "", 0);
         engine.CopyDirectoryTree("/pub", local);
         engine.DeleteRemovedFiles("/pub");
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetComplexityN(n);
     state.counters["files"] = double(site.files.size());
+    // Re-runs with nothing changed, outside the timed loop.
+    std::vector<double> rerun;
+    for (int rep = 0; rep < Repetitions; ++rep) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        rerun.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["rerun_s"] = median(rerun);
+    state.counters["rerun_spread"] = spread(rerun);
 }
 BENCHMARK(BM_EngineInMemory)
     ->Arg(12500)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -242,11 +243,21 @@ TEST_F(Engine, ReRunWritesOnlyWhatChanged)
     ASSERT_EQ(first.size(), 5u);
     const size_t sent = stores();
     const std::uint32_t before = commits();
+    const size_t logged = server->log().size();
 
     ASSERT_TRUE(run());
     EXPECT_EQ(stores(), sent);
     EXPECT_EQ(history(), first);
     EXPECT_EQ(commits(), before) << "a run that finds nothing changed writes nothing";
+    // On the server: one CWD into each folder, nothing per file.
+    std::vector<std::string> entered;
+    std::istringstream commands(server->log().substr(logged));
+    for (std::string line; std::getline(commands, line);) {
+        EXPECT_EQ(line.rfind("plain CWD ", 0), 0u) << line;
+        if (line.rfind("plain CWD /pub/", 0) == 0)
+            entered.push_back(line.substr(10));
+    }
+    EXPECT_EQ(entered, (std::vector<std::string>{"/pub/cat1", "/pub/cat1/large", "/pub/cat1/small"}));
 
     testing::setLocalModificationTime(cat.path() / "Small/A2.jpg", 2001, 1, 2, 12, 0, 30);
     ASSERT_TRUE(run());
