@@ -214,19 +214,26 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
     if (!ftp::isPlainName(lower))
         return false;
     const std::string target = parent + "/" + lower;
-    // An existing folder below an absolute parent is entered at once: the
-    // parent exists too, so the outcome is the one of the steps below, with
-    // one command instead of two (a relative target would be read from the
-    // directory the server is in, not from the parent).
-    if (parent.starts_with('/')) {
+    // Enters the target; false when the server refuses.
+    auto enter = [&] {
         try {
             site_.setCurrentDirectory(target);
-            host_.currentInetPath() = target;
             return true;
         } catch (const ftp::Error& e) {
             if (ftp::connectionGone(e))
                 throw;
+            return false;
         }
+    };
+    // An existing folder below an absolute parent is entered at once: the
+    // parent exists too, so the outcome is the one of the steps below, with
+    // one command instead of two. (A relative target would be read from the
+    // directory the server is in, not from the parent.) A refusal is not
+    // asked again below: each refused command costs a new logon.
+    const bool absolute = parent.starts_with('/');
+    if (absolute && enter()) {
+        host_.currentInetPath() = target;
+        return true;
     }
     try {
         site_.setCurrentDirectory(parent);
@@ -236,19 +243,16 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
         return false;
     }
     host_.currentInetPath() = parent;
-    try {
-        site_.setCurrentDirectory(target);
-    } catch (const ftp::Error& e) {
-        if (ftp::connectionGone(e))
-            throw;
+    if (absolute || !enter()) {
         try {
             site_.makeDirectory(lower);
-            site_.setCurrentDirectory(target);
-        } catch (const ftp::Error& again) {
-            if (ftp::connectionGone(again))
+        } catch (const ftp::Error& e) {
+            if (ftp::connectionGone(e))
                 throw;
             return false;
         }
+        if (!enter())
+            return false;
     }
     host_.currentInetPath() = target;
     return true;
@@ -303,7 +307,11 @@ UploadEngine::LocalFile UploadEngine::lookUp(const std::string& windowsPath, std
     if (S_ISDIR(st.st_mode))
         throw paths::PathError(paths::PathError::Kind::IoError, "\"" + windowsPath + "\" is a folder, not a file",
                                EISDIR);
-    return LocalFile{std::move(native), std::uint64_t(st.st_size), dayCount(st.st_mtim.tv_sec)};
+    // The time as paths::modificationTime gives it, then as FileDate reads it.
+    using namespace std::chrono;
+    const system_clock::time_point when(
+        duration_cast<system_clock::duration>(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
+    return LocalFile{std::move(native), std::uint64_t(st.st_size), dayCount(system_clock::to_time_t(when))};
 }
 
 bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::string& file)
