@@ -282,6 +282,23 @@ TEST_F(Engine, ReRunWritesOnlyWhatChanged)
     EXPECT_EQ(stores(), sent + 1);
 }
 
+// A file found unchanged by a run of another search value is not sent; its
+// row takes the run's value and is not deleted by the run's check.
+TEST_F(Engine, UnchangedFileTakesTheRunsSearchValue)
+{
+    cat.write("a.htm", "a");
+    ASSERT_TRUE(run());
+    engine->ResetCopyFlags(host.db, "", 1);
+    ASSERT_TRUE(engine->EnterRemoteDirectory("/pub", "cat1"));
+    ASSERT_TRUE(engine->CopyFileGroup(local(), "*.htm", false));
+    engine->DeleteRemovedFiles("/pub/cat1");
+    EXPECT_EQ(stores(), 1u);
+    const std::map<std::string, std::string> rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.begin()->second.substr(rows.begin()->second.find(' ')), " 1 1");
+    EXPECT_TRUE(fs::exists(server->root() / "pub/cat1/a.htm"));
+}
+
 TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
 {
     start(FtpTestServer::with([](auto& s) { s.refuseName = "b.htm"; }));
