@@ -114,16 +114,6 @@ std::map<std::string, std::string> filesBelow(const fs::path& root)
     return out;
 }
 
-// A database file's change counter: every committed write moves it.
-std::uint32_t changeCounter(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[28] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 | std::uint32_t(header[26]) << 8 |
-           header[27];
-}
-
 struct Host : upload::EngineHost {
     dao::Database db;
     std::string path;
@@ -249,7 +239,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
             // nothing to write to the history.
             const std::size_t before = server.logCount(" STOR ");
             const std::size_t commandsBefore = server.logCount("\n");
-            const std::uint32_t commitsBefore = changeCounter(data.path() / "cat.mdb");
+            const std::uint32_t commitsBefore = testing::databaseChangeCounter(data.path() / "cat.mdb");
             const auto t0 = clock::now();
             engineRun(engine, host, local, mine);
             rerun.push_back(seconds(clock::now() - t0));
@@ -258,7 +248,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 return;
             }
             rerunCommands.push_back(double(server.logCount("\n") - commandsBefore));
-            rerunCommits.push_back(double(changeCounter(data.path() / "cat.mdb") - commitsBefore));
+            rerunCommits.push_back(double(testing::databaseChangeCounter(data.path() / "cat.mdb") - commitsBefore));
             first.push_back(engineSeconds);
             curl.push_back(curlSeconds);
             ratio.push_back(engineSeconds / curlSeconds);

@@ -65,17 +65,6 @@ std::vector<std::string> files(const QListWidget& list)
     return out;
 }
 
-// A database file's change counter: every committed write moves it.
-std::uint32_t changeCounter(const std::string& nativePath)
-{
-    std::ifstream in(nativePath, std::ios::binary);
-    unsigned char header[28] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(header), 15), "SQLite format 3");
-    return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 | std::uint32_t(header[26]) << 8 |
-           header[27];
-}
-
 bool on(const QWidget* w)
 {
     return !w->testAttribute(Qt::WA_Disabled);
@@ -642,12 +631,12 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     // Again, nothing changed: no file is sent, and the catalogue is not
     // written (one engine holds the run from its reset to its end).
     const size_t stores = server.logCount(" STOR ");
-    const std::uint32_t commits = changeCounter(paths::toNative(DatabasePath));
+    const std::uint32_t commits = orv::testing::databaseChangeCounter(paths::toNative(DatabasePath));
     prompter.answerMessages({Answer::Yes, Answer::Yes});
     w.TreeView1->setCurrentItem(root(w)->child(0));
     w.cmdCopyAll->click();
     EXPECT_EQ(server.logCount(" STOR "), stores);
-    EXPECT_EQ(changeCounter(paths::toNative(DatabasePath)), commits);
+    EXPECT_EQ(orv::testing::databaseChangeCounter(paths::toNative(DatabasePath)), commits);
     EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE CopyFlag = 0"), 0);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }

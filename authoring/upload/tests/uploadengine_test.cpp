@@ -122,15 +122,12 @@ protected:
         return out;
     }
 
-    // The database file's change counter: every committed write moves it.
+    // The history database's change counter: every committed write moves it.
     std::uint32_t commits() const
     {
-        std::ifstream in(data.path() / "cat.mdb", std::ios::binary);
-        unsigned char header[28] = {};
-        in.read(reinterpret_cast<char*>(header), sizeof header);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(header), 15), "SQLite format 3");
-        return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 | std::uint32_t(header[26]) << 8 |
-               header[27];
+        const std::uint32_t counter = testing::databaseChangeCounter(data.path() / "cat.mdb");
+        EXPECT_NE(counter, 0u);
+        return counter;
     }
 
     TempDir data;
