@@ -13,27 +13,45 @@
 // file that no server setting removes. Each repetition sends both sides
 // to fresh folders, in alternating order, then checks that every file
 // arrived on each side with the local bytes before any time is counted;
-// the engine's re-run with nothing changed follows. Counters: medians of
-// the repetitions and the spread (slowest / fastest) of each side.
+// the engine's re-run with nothing changed follows, checked to send
+// nothing. Counters: medians of the repetitions and the spread (slowest /
+// fastest) of each side.
+//
+// The re-run has no anchor (there is no plain form of doing nothing): it is
+// printed as a time, files per second, the commands the server received
+// (rerun_cmds) and the commits of the history database (rerun_commits, from
+// the file's change counter).
 //
 // The counters also give the commands the server received per file sent:
 // curl sends EPRT and STOR per file (2.24 with its logons and folders), the
-// engine PORT, STOR, RNFR and RNTO (4.26): it sends under a temporary name
+// engine EPRT, STOR, RNFR and RNTO (4.25): it sends under a temporary name
 // and renames, so a live file is never cut short.
 //
-// Last run (RelWithDebInfo, pinned to cores 2-7 of the 8-core development
-// machine while other developers' builds ran, load average 15-19; medians of
-// five alternating repetitions, spread slowest/fastest):
-//   1,290 files: engine 2.70 s (spread 1.42), curl 7.68 s (1.30), ratio
-//     0.36; the re-run with nothing changed 0.95 s.
-//   5,040 files: engine 15.7 s (2.00), curl 41.4 s (1.25), ratio 0.38;
-//     re-run 3.68 s.
-// Every file arrived on both sides with its bytes. Most of curl's time on
-// this machine is starting a process and logging on once per folder (about
-// 0.25 s a call under that load; 27 and 105 calls).
+// Last run (RelWithDebInfo; taskset -c 4: the benchmark, the server it
+// starts and the curl processes all on core 4 of the 8-core development
+// machine, which other developers' compilers shared; load average 3.9 at
+// the start, 6.4 at the end; medians of five alternating repetitions,
+// spread slowest/fastest):
+//   1,290 files: engine 1.75 s (spread 1.23), curl 2.49 s (1.24), ratio
+//     0.72. Re-run with nothing changed: 0.026 s (spread 2.23), 49,000
+//     files/s, 28 server commands (one CWD per folder, one by the
+//     transfer library), 0 commits.
+//   5,040 files: engine 28.7 s (3.55), curl 11.1 s (1.56), ratio 2.25.
+//     Re-run: 0.097 s (1.50), 52,000 files/s, 103 commands, 0 commits.
+// Every file arrived on both sides with its bytes. The engine's first runs
+// of the larger tree swung widely from run to run in these conditions: two
+// other runs of this build gave 22.0 s (ratio 2.59) and 13.4 s (1.40), and
+// the engine as it was before its history was read into memory, run just
+// before the 13.4 s one, 13.4 s (1.21). With a compiler on the same core
+// each command waits for its turn, and the engine sends nearly twice the
+// commands per file that curl does.
+// The previous engine's re-run on the same core, same hour: 0.29 s for
+// 1,290 files and 0.36 s for 5,040 (five repetitions each).
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
-// 50,000 files to show how the work per file scales.
+// 50,000 files to show how the work per file scales, with five re-runs
+// over the unchanged tree (on core 4 beside a compiler, load 6.6: 0.10 s,
+// 0.26 s and 0.48 s).
 
 #include <chrono>
 #include <cstdio>
