@@ -52,7 +52,13 @@ struct Host : EngineHost {
     bool checkFilesOnSite() override { return checkOnSite; }
     dao::Database& historyDb() override { return db; }
     std::string& currentInetPath() override { return path; }
-    void message(const std::string& text) override { messages.push_back(text); }
+    void message(const std::string& text) override
+    {
+        messages.push_back(text);
+        boxInTransaction = boxInTransaction || db.inTransaction();
+    }
+    // A box came up while the history had a write transaction open.
+    bool boxInTransaction = false;
 };
 
 // A published catalogue folder, a database for the history, a server and a
@@ -310,6 +316,7 @@ TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
     EXPECT_EQ(text.rfind("failed to copy file\r\n5", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 8), " 12003 1") << "the server's reply, the error number, the reply flag";
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"}) << "no row for b.htm; c.htm never tried";
+    EXPECT_FALSE(host.boxInTransaction) << "a.htm's row is committed before the box";
 }
 
 TEST(UploadRules, KeysInsideTheRunFolder)
