@@ -38,15 +38,16 @@
 //     transfer library), 0 commits.
 //   5,040 files: engine 28.7 s (3.55), curl 11.1 s (1.56), ratio 2.25.
 //     Re-run: 0.097 s (1.50), 52,000 files/s, 103 commands, 0 commits.
-// Every file arrived on both sides with its bytes. The engine's first runs
-// of the larger tree swung widely from run to run in these conditions: two
-// other runs of this build gave 22.0 s (ratio 2.59) and 13.4 s (1.40), and
-// the engine as it was before its history was read into memory, run just
-// before the 13.4 s one, 13.4 s (1.21). With a compiler on the same core
-// each command waits for its turn, and the engine sends nearly twice the
-// commands per file that curl does.
-// The previous engine's re-run on the same core, same hour: 0.29 s for
-// 1,290 files and 0.36 s for 5,040 (five repetitions each).
+// Every file arrived on both sides with its bytes. The first runs of the
+// larger tree swung widely from run to run in these conditions (with a
+// compiler on the same core each command waits for its turn, and the
+// engine sends nearly twice the commands per file that curl does). All
+// four runs of this build: ratio 2.59, 1.40, 2.25 (above) and 0.57
+// (engine 8.5 s, curl 21.0 s), spreads of the engine 2.7 to 4.3; the
+// engine as it was before its history was read into memory, run beside
+// them: 1.21 and 0.64 (engine 13.4 s and 14.1 s).
+// The re-run of that earlier engine, on the same core within the hour:
+// 0.29 s for 1,290 files; 0.36 s and 0.51 s for 5,040 (medians of five).
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales, with five re-runs
