@@ -69,14 +69,19 @@ bool SetCopyDirectory(dao::Database& db, std::int32_t pubSetId, const std::strin
     {
         dao::Recordset setHost =
             db.openRecordset("SELECT * FROM tblFTPHostsXPubset WHERE PubSetID = ?", {dao::Value(pubSetId)});
+        // A set that keeps its host is not written again: a re-run over an
+        // unchanged tree writes nothing.
+        const bool kept = !setHost.eof() && !setHost.field("HostID").isNull() && setHost.field("HostID").toInt() == H;
         if (setHost.eof()) {
             setHost.addNew();
             setHost.setField("PubSetID", dao::Value(pubSetId));
-        } else {
+        } else if (!kept) {
             setHost.edit();
         }
-        setHost.setField("HostID", dao::Value(H));
-        setHost.update();
+        if (!kept) {
+            setHost.setField("HostID", dao::Value(H));
+            setHost.update();
+        }
     }
     if (otherSet) {
         own.edit();

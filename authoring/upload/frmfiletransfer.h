@@ -224,9 +224,17 @@ private:
     std::optional<std::string> selectedRemotePath() const;
     // After a run: the node made current again and read anew.
     void refreshSelectedNode(const std::string& path);
-    // Runs the engine over the connection with this window as its host.
+    // Runs the engine over the connection with this window as its host. One
+    // engine serves a command from its reset to its end, since it holds the
+    // run's copy history; a RunScope ends it when the outermost upload
+    // command returns.
     class EngineLink;
-    std::unique_ptr<EngineLink> engineLink();
+    struct EngineLinkEnd {
+        void operator()(EngineLink* link) const;
+    };
+    struct RunScope;
+    EngineLink& engineLink();
+    std::unique_ptr<EngineLink, EngineLinkEnd> run_;
     void setLabelColour(bool lost);
     // Runs a refused command's report, or ConnectionLost for any other
     // failure. Returns false when the command failed.

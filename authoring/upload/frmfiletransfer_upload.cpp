@@ -2,6 +2,8 @@
 // uploadhosts, copydirectory and uploadengine; this file wires them to the
 // controls.
 
+#include <stdexcept>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,30 +91,33 @@ std::string masterRoot()
 
 class frmFileTransfer::EngineLink : public RemoteSite, public EngineHost {
 public:
-    explicit EngineLink(frmFileTransfer& w) : w_(w), session_(*w.FtpConnection) {}
+    explicit EngineLink(frmFileTransfer& w) : w_(w) {}
     UploadEngine engine{*this, *this};
 
     void setCurrentDirectory(const std::string& path) override
     {
-        offThread([&] { session_.setCurrentDirectory(path); });
+        offThread([&] { session().setCurrentDirectory(path); });
     }
     void makeDirectory(const std::string& name) override
     {
-        offThread([&] { session_.makeDirectory(name); });
+        offThread([&] { session().makeDirectory(name); });
     }
     std::optional<ftp::Entry> findFile(const std::string& name) override
     {
-        return offThread([&] { return session_.findFile(name); });
+        return offThread([&] { return session().findFile(name); });
     }
     void putFile(const std::string& localPath, const std::string& remoteName) override
     {
-        offThread([&] { session_.putFile(localPath, remoteName); });
+        offThread([&] { session().putFile(localPath, remoteName); });
     }
     void deleteFile(const std::string& name) override
     {
-        offThread([&] { session_.deleteFile(name); });
+        offThread([&] { session().deleteFile(name); });
     }
-    ftp::Response lastResponse() const override { return session_.lastResponse(); }
+    ftp::Response lastResponse() const override
+    {
+        return w_.FtpConnection ? w_.FtpConnection->lastResponse() : ftp::Response{};
+    }
 
     void progress(const std::string& text) override
     {
@@ -126,13 +131,43 @@ public:
     void message(const std::string& text) override { ui::msgBox(text); }
 
 private:
+    // The window's connection as it is now (a lost one is gone).
+    ftp::FtpSession& session()
+    {
+        if (!w_.FtpConnection)
+            throw std::runtime_error("The connection to the server was lost");
+        return *w_.FtpConnection;
+    }
     frmFileTransfer& w_;
-    ftp::FtpSession& session_;
 };
 
-std::unique_ptr<frmFileTransfer::EngineLink> frmFileTransfer::engineLink()
+void frmFileTransfer::EngineLinkEnd::operator()(EngineLink* link) const
 {
-    return std::make_unique<EngineLink>(*this);
+    delete link;  // the engine settles the run's copy history
+}
+
+// Keeps one engine for an upload command and the commands it runs; the
+// outermost scope ends it.
+struct frmFileTransfer::RunScope {
+    explicit RunScope(frmFileTransfer& w) : w_(w), outermost_(!w.run_) {}
+    ~RunScope()
+    {
+        if (outermost_)
+            w_.run_.reset();
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    frmFileTransfer& w_;
+    bool outermost_;
+};
+
+frmFileTransfer::EngineLink& frmFileTransfer::engineLink()
+{
+    if (!run_)
+        run_.reset(new EngineLink(*this));
+    return *run_;
 }
 
 // ---- hosts and logons -------------------------------------------------------
@@ -403,6 +438,7 @@ bool frmFileTransfer::SetCopyDirectory(const std::string& P, const std::string& 
 
 void frmFileTransfer::cmdCopyAll_Click()
 {
+    const RunScope run(*this);
     if (DirCreatePending) {
         DirCreateCancel();
         return;
@@ -438,7 +474,7 @@ void frmFileTransfer::cmdCopyAll_Click()
             ConnectionLost();
             return;
         }
-        engineLink()->engine.ResetCopyFlags(theDb, "", 0);
+        engineLink().engine.ResetCopyFlags(theDb, "", 0);
     } catch (const std::exception& e) {
         core::reportError(e);
         return;
@@ -450,6 +486,7 @@ void frmFileTransfer::cmdCopyAll_Click()
 
 void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
 {
+    const RunScope run(*this);
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node || !isEnterable(node)) {
         ui::msgBox("Select directory in which to create database");
@@ -466,12 +503,12 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
     const std::string Nm = catalogueName();
     const std::string source = sourceRoot(Src, root);
     SetBusyControls();
-    std::unique_ptr<EngineLink> link = engineLink();
-    UploadEngine& engine = link->engine;
+    EngineLink& link = engineLink();
+    UploadEngine& engine = link.engine;
     try {
         const std::string R2 = (!R.empty() && R[0] == '\\') ? "." + R : R;
         if (!engine.EnterRemoteDirectory(R2, Nm)) {
-            ui::msgBox(FailureText("failed to create or change destination directory", link->lastResponse()));
+            ui::msgBox(FailureText("failed to create or change destination directory", link.lastResponse()));
             SetIdleControls();
             return;
         }
@@ -517,6 +554,7 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
 
 void frmFileTransfer::cmdCopyKwdSearch_Click()
 {
+    const RunScope run(*this);
     if (DirCreatePending) {
         DirCreateCancel();
         return;
@@ -536,6 +574,7 @@ void frmFileTransfer::cmdCopyKwdSearch_Click()
 
 void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::string& L)
 {
+    const RunScope run(*this);
     const bool split = chkCgiPlacement->isChecked();
     if (split && !optCGIServer->isChecked()) {
         ui::msgBox("Select and connect to CGI server before copying keyword searches");
@@ -554,8 +593,8 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
         ConnectionLost();
         return;
     }
-    std::unique_ptr<EngineLink> link = engineLink();
-    UploadEngine& engine = link->engine;
+    EngineLink& link = engineLink();
+    UploadEngine& engine = link.engine;
     try {
         if (ManuDb) {
             if (!SetCopyDirectory(*P, Nm, split ? CgiSiteID : HtpSiteID))
@@ -569,7 +608,7 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
         if (!ManuDb)
             engine.ResetCopyFlags(core::appState().MasterDb, *P, 0);
         auto failed = [&](const char* text) {
-            ui::msgBox(FailureText(text, link->lastResponse()));
+            ui::msgBox(FailureText(text, link.lastResponse()));
             SetIdleControls();
         };
         if (!engine.EnterRemoteDirectory(*P, Nm))
@@ -606,6 +645,7 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
 
 void frmFileTransfer::cmdCopyMasterJava_Click()
 {
+    const RunScope run(*this);
     if (chkCgiPlacement->isChecked() && !optCGIServer->isChecked()) {
         ui::msgBox("Select and connect to CGI server before copying master java files");
         return;
@@ -616,7 +656,7 @@ void frmFileTransfer::cmdCopyMasterJava_Click()
     }
     ManuDb = false;
     try {
-        engineLink()->engine.ResetCopyFlags(core::appState().MasterDb, "", 0);
+        engineLink().engine.ResetCopyFlags(core::appState().MasterDb, "", 0);
         CopyMasterCatalogueToSite();
     } catch (const std::exception& e) {
         core::reportError(e);
@@ -626,6 +666,7 @@ void frmFileTransfer::cmdCopyMasterJava_Click()
 
 void frmFileTransfer::CopyMasterCatalogueToSite()
 {
+    const RunScope run(*this);
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node || !isEnterable(node)) {
         ui::msgBox("Select master directory for Catalogues");
@@ -637,8 +678,8 @@ void frmFileTransfer::CopyMasterCatalogueToSite()
     }
     SetBusyControls();
     const std::string M = masterRoot();
-    std::unique_ptr<EngineLink> link = engineLink();
-    UploadEngine& engine = link->engine;
+    EngineLink& link = engineLink();
+    UploadEngine& engine = link.engine;
     try {
         const struct {
             std::string dir;
@@ -668,28 +709,32 @@ void frmFileTransfer::cmdCopyMasterSearch_Click()
     if (!core::LockMasterKeywordUpdate())
         return;
     ManuDb = false;
-    try {
-        if (!CatDataSourceDir.empty()) {
-            std::string release = CatDataSourceDir;
-            const size_t cut = release.find_last_of("\\/", release.size() >= 2 ? release.size() - 2 : 0);
-            const std::string S = cut == std::string::npos ? std::string() : release.substr(0, cut + 1);
-            if (!paths::isDirectory(S + "_all_")) {
-                ui::msgBox("Require multi db 'CD' to be created with keyword searches to copy", ui::mb::Critical,
-                           "Copy master searches");
-            } else if (const std::optional<std::string> P = selectedRemotePath()) {
-                CopyDirID() = MasterCopyDirectory(core::appState().MasterDb, *P, PubSetId,
-                                                  CGISite ? HtpSiteID : CgiSiteID);
-                if (FtpConnection)
-                    engineLink()->engine.ResetCopyFlags(core::appState().MasterDb, "", 1);
-                CopyKeywordSearchFiles("_all_", forwardSlashes(S + "_all_/"));
+    {
+        // The run's copy history is settled while the lock is held.
+        const RunScope run(*this);
+        try {
+            if (!CatDataSourceDir.empty()) {
+                std::string release = CatDataSourceDir;
+                const size_t cut = release.find_last_of("\\/", release.size() >= 2 ? release.size() - 2 : 0);
+                const std::string S = cut == std::string::npos ? std::string() : release.substr(0, cut + 1);
+                if (!paths::isDirectory(S + "_all_")) {
+                    ui::msgBox("Require multi db 'CD' to be created with keyword searches to copy", ui::mb::Critical,
+                               "Copy master searches");
+                } else if (const std::optional<std::string> P = selectedRemotePath()) {
+                    CopyDirID() = MasterCopyDirectory(core::appState().MasterDb, *P, PubSetId,
+                                                      CGISite ? HtpSiteID : CgiSiteID);
+                    if (FtpConnection)
+                        engineLink().engine.ResetCopyFlags(core::appState().MasterDb, "", 1);
+                    CopyKeywordSearchFiles("_all_", forwardSlashes(S + "_all_/"));
+                } else {
+                    ui::msgBox("Select directory in which to create database");
+                }
             } else {
-                ui::msgBox("Select directory in which to create database");
+                CopyKeywordSearchFiles("_all_", masterRoot() + "_all_/");
             }
-        } else {
-            CopyKeywordSearchFiles("_all_", masterRoot() + "_all_/");
+        } catch (const std::exception& e) {
+            core::reportError(e);
         }
-    } catch (const std::exception& e) {
-        core::reportError(e);
     }
     ManuDb = true;
     core::UnlockMasterKeywordUpdate();

@@ -1,9 +1,12 @@
 #include "authoring/upload/uploadengine.h"
 
 #include <array>
+#include <cassert>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <sys/stat.h>
 
 #include "authoring/schema/tables.h"
 #include "authoring/upload/remotepaths.h"
@@ -32,10 +35,12 @@ std::int32_t& CopySearch()
     return search;
 }
 
-double FileDate(const std::string& windowsPath)
+namespace {
+
+// The history's day count of a file time: days from 30 December 1899 in
+// local time, in whole seconds.
+double dayCount(std::time_t t)
 {
-    const auto when = paths::modificationTime(windowsPath);
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
     localtime_r(&t, &local);
     namespace chr = std::chrono;
@@ -43,6 +48,13 @@ double FileDate(const std::string& windowsPath)
     const long days = (chr::sys_days(date) - chr::sys_days(chr::year{1899} / chr::December / 30)).count();
     const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
     return double(days) + double(seconds) / 86400.0;
+}
+
+}  // namespace
+
+double FileDate(const std::string& windowsPath)
+{
+    return dayCount(std::chrono::system_clock::to_time_t(paths::modificationTime(windowsPath)));
 }
 
 std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName)
@@ -112,17 +124,88 @@ UploadEngine::~UploadEngine()
     try {
         flush();
     } catch (...) {
-        // The flags of unchanged files only: the next run finds them again.
+        // Flags only, or a batch the next run sends again (invariant 1).
     }
 }
 
-void UploadEngine::flush()
+void UploadEngine::commitBatch()
 {
     if (batch_) {
         batch_->commit();
         batch_.reset();
     }
-    batched_ = 0;
+}
+
+void UploadEngine::flush()
+{
+    commitBatch();
+    settle();
+}
+
+void UploadEngine::writeRow(const std::string& key, HistoryRow& row)
+{
+    assert(historyDb_);
+    dao::Database& db = *historyDb_;
+    if (!batch_) {
+        batch_.emplace(db, MaxBatchRows);
+        batchStarted_ = std::chrono::steady_clock::now();
+    }
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
+                                         {dao::Value(key), dao::Value(historyGroup_)});
+    if (rs.eof()) {
+        rs.addNew();
+        rs.setField("FileName", dao::Value(key));
+        rs.setField("FileGroup", dao::Value(historyGroup_));
+    } else {
+        rs.edit();
+    }
+    rs.setField("FileDate", row.now.date);
+    rs.setField("Search", row.now.search);
+    rs.setField("CopyFlag", row.now.flag);
+    rs.update();
+    rs.close();
+    row.stored = row.now;
+    batch_->step();
+    if (std::chrono::steady_clock::now() - batchStarted_ >= MaxBatchTime)
+        commitBatch();
+}
+
+void UploadEngine::settle()
+{
+    if (!historyDb_)
+        return;
+    for (auto& [key, row] : history_)
+        if (row.stored && row.now != *row.stored)
+            writeRow(key, row);
+    commitBatch();
+}
+
+void UploadEngine::readHistory(dao::Database& db)
+{
+    history_.clear();
+    historyDb_ = nullptr;
+    dao::Recordset rs =
+        db.openRecordset("SELECT FileName, FileDate, Search, CopyFlag FROM tblCopiedFileDates WHERE FileGroup = ?",
+                         {dao::Value(CopyDirID())}, dao::RecordsetType::ForwardOnly);
+    const std::vector<int> columns = {rs.fieldIndex("FileName"), rs.fieldIndex("FileDate"), rs.fieldIndex("Search"),
+                                      rs.fieldIndex("CopyFlag")};
+    std::vector<dao::Value> v;
+    for (; !rs.eof(); rs.moveNext()) {
+        rs.fieldsAt(columns, v);
+        const Fields f{v[1], v[2], v[3]};
+        history_.emplace(v[0].toText(), HistoryRow{f, f});
+    }
+    rs.close();
+    historyDb_ = &db;
+    historyGroup_ = CopyDirID();
+}
+
+void UploadEngine::ensureHistory(dao::Database& db)
+{
+    if (historyDb_ == &db && historyGroup_ == CopyDirID())
+        return;
+    flush();
+    readHistory(db);
 }
 
 bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::string& name)
@@ -130,6 +213,28 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
     const std::string lower = text::toLower(name);
     if (!ftp::isPlainName(lower))
         return false;
+    const std::string target = parent + "/" + lower;
+    // Enters the target; false when the server refuses.
+    auto enter = [&] {
+        try {
+            site_.setCurrentDirectory(target);
+            return true;
+        } catch (const ftp::Error& e) {
+            if (ftp::connectionGone(e))
+                throw;
+            return false;
+        }
+    };
+    // An existing folder below an absolute parent is entered at once: the
+    // parent exists too, so the outcome is the one of the steps below, with
+    // one command instead of two. (A relative target would be read from the
+    // directory the server is in, not from the parent.) A refusal is not
+    // asked again below: each refused command costs a new logon.
+    const bool absolute = parent.starts_with('/');
+    if (absolute && enter()) {
+        host_.currentInetPath() = target;
+        return true;
+    }
     try {
         site_.setCurrentDirectory(parent);
     } catch (const ftp::Error& e) {
@@ -138,20 +243,16 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
         return false;
     }
     host_.currentInetPath() = parent;
-    const std::string target = parent + "/" + lower;
-    try {
-        site_.setCurrentDirectory(target);
-    } catch (const ftp::Error& e) {
-        if (ftp::connectionGone(e))
-            throw;
+    if (absolute || !enter()) {
         try {
             site_.makeDirectory(lower);
-            site_.setCurrentDirectory(target);
-        } catch (const ftp::Error& again) {
-            if (ftp::connectionGone(again))
+        } catch (const ftp::Error& e) {
+            if (ftp::connectionGone(e))
                 throw;
             return false;
         }
+        if (!enter())
+            return false;
     }
     host_.currentInetPath() = target;
     return true;
@@ -162,19 +263,9 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
     CopySearch() = search;
     flush();
     try {
-        dao::Transaction t(db);
-        dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileGroup = ? AND Search = ?",
-                                             {dao::Value(CopyDirID()), dao::Value(search)});
-        for (; !rs.eof(); rs.moveNext()) {
-            if (!prefix.empty() && !rs.field("FileName").toText().starts_with(prefix))
-                continue;
-            rs.edit();
-            rs.setField("CopyFlag", dao::Value(std::int32_t(0)));
-            rs.update();
-        }
-        rs.close();
-        t.commit();
+        readHistory(db);
     } catch (const dao::Error& e) {
+        history_.clear();
         if (e.number() == dao::errc::TableNotFound) {
             db.execute(schema::createText(schema::Table::tblCopiedFileDates));
         } else if (e.number() == dao::errc::MissingColumn) {
@@ -183,7 +274,13 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
         } else {
             host_.message(std::to_string(e.number()) + " " + e.what());
         }
+        return;
     }
+    // The rows "WHERE Search = search" would select: a Null matches nothing.
+    for (auto& [key, row] : history_)
+        if (!row.now.search.isNull() && row.now.search.toInt64() == search &&
+            (prefix.empty() || key.starts_with(prefix)))
+            row.now.flag = dao::Value(std::int32_t(0));
 }
 
 bool UploadEngine::put(const std::string& localPath, const std::string& remoteName)
@@ -198,18 +295,41 @@ bool UploadEngine::put(const std::string& localPath, const std::string& remoteNa
     }
 }
 
+UploadEngine::LocalFile UploadEngine::lookUp(const std::string& windowsPath, std::string native)
+{
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        const int error = errno;
+        throw paths::PathError(error == ENOENT || error == ENOTDIR ? paths::PathError::Kind::NotFound
+                                                                    : paths::PathError::Kind::IoError,
+                               "Cannot read the details of \"" + windowsPath + "\"", error);
+    }
+    if (S_ISDIR(st.st_mode))
+        throw paths::PathError(paths::PathError::Kind::IoError, "\"" + windowsPath + "\" is a folder, not a file",
+                               EISDIR);
+    // The time as paths::modificationTime gives it, then as FileDate reads it.
+    using namespace std::chrono;
+    const system_clock::time_point when(
+        duration_cast<system_clock::duration>(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
+    return LocalFile{std::move(native), std::uint64_t(st.st_size), dayCount(system_clock::to_time_t(when))};
+}
+
 bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::string& file)
 {
     const std::string local = localDir + file;
-    const std::uint64_t size = paths::fileSize(local);
-    const double date = FileDate(local);
+    return copyIfChanged(file, lookUp(local, paths::toNative(local)));
+}
+
+bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local)
+{
+    const std::uint64_t size = local.size;
+    const double date = local.date;
     host_.progress("Checking " + file + " ");
     const std::string key = HistoryKey(host_.currentInetPath(), file);
-    dao::Database& db = host_.historyDb();
-    dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
-                                         {dao::Value(key), dao::Value(CopyDirID())});
+    ensureHistory(host_.historyDb());
+    auto found = history_.find(key);
     const std::string remoteName = text::toLower(file);
-    bool unchanged = !rs.eof() && rs.field("FileDate").toDouble() == date;
+    bool unchanged = found != history_.end() && found->second.now.date.toDouble() == date;
     if (unchanged && host_.checkFilesOnSite()) {
         std::optional<ftp::Entry> there;
         try {
@@ -223,15 +343,10 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
     if (!unchanged) {
         const std::string sizeText = std::to_string(size);
         host_.progress("Copying " + file + " " + sizeText);
-        std::string native;
-        try {
-            native = paths::toNative(local);
-        } catch (const std::exception&) {
-            native = local;
-        }
-        if (!put(native, remoteName)) {
+        if (!put(local.native, remoteName)) {
             host_.progress("Retrying Copying " + file + " " + sizeText);
-            if (!put(native, remoteName)) {
+            if (!put(local.native, remoteName)) {
+                commitBatch();  // no box while a write transaction is open
                 host_.message(FailureText("failed to copy file\r\n", site_.lastResponse()));
                 return false;
             }
@@ -240,41 +355,37 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
     // The row is written only now that the file is there: a batch lost to a
     // kill costs sending its files again, never a row for a file that is
     // not on the server.
-    if (!batch_) {
-        batch_.emplace(db);
-        batchStarted_ = std::chrono::steady_clock::now();
-    }
-    if (rs.eof()) {
-        rs.addNew();
-        rs.setField("FileName", dao::Value(key));
-        rs.setField("FileGroup", dao::Value(CopyDirID()));
-    } else {
-        rs.edit();
-    }
-    rs.setField("FileDate", dao::Value(date));
-    rs.setField("Search", dao::Value(CopySearch()));
-    rs.setField("CopyFlag", dao::Value(std::int32_t(1)));
-    rs.update();
-    rs.close();
-    if (++batched_ >= MaxBatchRows || std::chrono::steady_clock::now() - batchStarted_ >= MaxBatchTime)
-        flush();
+    if (found == history_.end())
+        found = history_.emplace(key, HistoryRow{}).first;
+    HistoryRow& row = found->second;
+    row.now = Fields{dao::Value(date), dao::Value(CopySearch()), dao::Value(std::int32_t(1))};
+    // Only the flag differs for a file found unchanged: that waits for the
+    // end of the run (invariant 6).
+    if (!row.stored || row.now.date != row.stored->date || row.now.search != row.stored->search)
+        writeRow(found->first, row);
     return true;
 }
 
 bool UploadEngine::CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups)
 {
-    for (const std::string& file : paths::listDirectory(localDir, pattern, paths::Files)) {
-        if (!(skipBackups && IsBackupFile(file)) && !CopyFileIfChanged(localDir, file)) {
-            flush();
+    const std::vector<std::string> files = paths::listDirectory(localDir, pattern, paths::Files);
+    // The folder is resolved once; each listed name is its spelling on disk.
+    std::string nativeDir = files.empty() ? std::string() : paths::toNative(localDir);
+    while (!nativeDir.empty() && nativeDir.back() == '/')
+        nativeDir.pop_back();
+    for (const std::string& file : files) {
+        if (!(skipBackups && IsBackupFile(file)) &&
+            !copyIfChanged(file, lookUp(localDir + file, nativeDir + "/" + file))) {
+            commitBatch();
             return false;
         }
         host_.yield();
         if (CancelCopy()) {
-            flush();
+            commitBatch();
             return false;
         }
     }
-    flush();
+    commitBatch();
     return true;
 }
 
@@ -302,17 +413,19 @@ bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::s
 
 void UploadEngine::DeleteRemovedFiles(const std::string& runFolder)
 {
-    flush();
+    commitBatch();
     host_.progress("Checking For Deletes");
     dao::Database& db = host_.historyDb();
-    dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileGroup = ? AND Search = ?",
-                                         {dao::Value(CopyDirID()), dao::Value(CopySearch())});
-    for (; !rs.eof(); rs.moveNext()) {
-        if (rs.field("CopyFlag").toInt() != 0)
+    ensureHistory(db);
+    for (auto it = history_.begin(); it != history_.end();) {
+        const std::string& key = it->first;
+        const HistoryRow& row = it->second;
+        // The rows of this run's Search value whose flag no file set.
+        if (row.now.search.isNull() || row.now.search.toInt64() != CopySearch() || row.now.flag.toInt() != 0 ||
+            !KeyLiesInFolder(runFolder, key)) {
+            ++it;
             continue;
-        const std::string key = rs.field("FileName").toText();
-        if (!KeyLiesInFolder(runFolder, key))
-            continue;
+        }
         // The key as the check read it, so no ".." ever reaches the server.
         const std::string path = "\\" + lexicalServerPath(key)->substr(3);
         try {
@@ -321,8 +434,16 @@ void UploadEngine::DeleteRemovedFiles(const std::string& runFolder)
             if (ftp::connectionGone(e))
                 throw;
         }
-        rs.deleteRecord();
+        if (row.stored) {
+            dao::Recordset rs = db.openRecordset(
+                "SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
+                {dao::Value(key), dao::Value(historyGroup_)});
+            if (!rs.eof())
+                rs.deleteRecord();
+        }
+        it = history_.erase(it);
     }
+    settle();
 }
 
 }  // namespace orv::upload

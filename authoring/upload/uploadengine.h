@@ -26,17 +26,30 @@
 //      (KeyLiesInFolder); other rows are left as they are.
 //  (5) A name the engine makes a folder of is a plain name (ftp::isPlainName):
 //      a local folder named otherwise is not entered.
+//  (6) The engine reads the history of its directory id once per run (at
+//      ResetCopyFlags, or at its first use without one) into memory and
+//      decides there; the database sees only real changes. A file sent, or
+//      found unchanged with another Search value, has its row written with
+//      the file (invariant 1). The flags alone (cleared by the reset, set
+//      again for each file found) are settled at the end of the run: by
+//      DeleteRemovedFiles, by the next reset, by flush() or when the engine
+//      goes. A re-run over an unchanged tree therefore writes nothing; a run
+//      killed before it settles leaves the flags as the last settled run
+//      left them, which the next run's reset clears anyway.
 //
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "platform/dao/database.h"
+#include "platform/dao/value.h"
 #include "platform/ftp/ftpsession.h"
+#include "platform/text/collate.h"
 
 namespace orv::upload {
 
@@ -129,8 +142,10 @@ public:
     // Makes parent + "/" + lower-case name the current directory, creating
     // the folder when it is missing. False when it can't.
     bool EnterRemoteDirectory(const std::string& parent, const std::string& name);
-    // Clears the flags of the run's rows (all, or those whose key begins
-    // with `prefix`); creates the table when it is missing or outdated.
+    // Starts a run: settles the previous run's flags, reads the history of
+    // CopyDirID from `db` and clears, for this run, the flags of its rows
+    // with Search `search` (all, or those whose key begins with `prefix`);
+    // creates the table when it is missing or outdated.
     void ResetCopyFlags(dao::Database& db, const std::string& prefix, std::int32_t search);
     // Sends localDir + file unless unchanged, with one retry; records it.
     // False when both sends failed (reported).
@@ -149,19 +164,54 @@ public:
     // cancel (CancelCopy tells which).
     bool CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups);
 
-    // Commits the flags of unchanged files held so far.
+    // Writes what the run holds and the database lacks: the batch under way
+    // and the flags found so far (invariant 6).
     void flush();
 
 private:
+    // A history row's stored columns, as read (Values, so a Null stays one).
+    struct Fields {
+        dao::Value date;
+        dao::Value search;
+        dao::Value flag;
+        bool operator==(const Fields&) const = default;
+    };
+    struct HistoryRow {
+        Fields now;                    // as the run has it
+        std::optional<Fields> stored;  // as the database has it; none before the first write
+    };
+
+    // A local file as the engine compares it: its native path, size and
+    // date (FileDate), from one look-up of the file.
+    struct LocalFile {
+        std::string native;
+        std::uint64_t size = 0;
+        double date = 0;
+    };
+    static LocalFile lookUp(const std::string& windowsPath, std::string native);
+    bool copyIfChanged(const std::string& file, const LocalFile& local);
     bool put(const std::string& localPath, const std::string& remoteName);
+    // The history of CopyDirID in `db`, read when the run has not read it yet.
+    void ensureHistory(dao::Database& db);
+    void readHistory(dao::Database& db);
+    // Stores a row's run values (in the batch under way).
+    void writeRow(const std::string& key, HistoryRow& row);
+    void commitBatch();
+    // Writes every row whose run values differ from the stored ones.
+    void settle();
+
     RemoteSite& site_;
     EngineHost& host_;
     // History rows are written in batches, one transaction each (invariant 1).
     static constexpr int MaxBatchRows = 200;
     static constexpr std::chrono::seconds MaxBatchTime{2};
-    std::optional<dao::Transaction> batch_;
+    std::optional<dao::BatchedTransaction> batch_;
     std::chrono::steady_clock::time_point batchStarted_;
-    int batched_ = 0;
+    // The run's history (invariant 6): keys as stored, compared as the
+    // database compares them.
+    std::map<std::string, HistoryRow, text::LessNoCase> history_;
+    dao::Database* historyDb_ = nullptr;
+    std::int32_t historyGroup_ = 0;
 };
 
 }  // namespace orv::upload

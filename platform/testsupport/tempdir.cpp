@@ -87,4 +87,15 @@ void setLocalModificationTime(const std::filesystem::path& path, int year, int m
                                                localTime(year, month, day, hour, minute, second)));
 }
 
+std::uint32_t databaseChangeCounter(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[28] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    if (!in || std::string(reinterpret_cast<const char*>(header), 16) != std::string("SQLite format 3\0", 16))
+        return 0;
+    return std::uint32_t(header[24]) << 24 | std::uint32_t(header[25]) << 16 | std::uint32_t(header[26]) << 8 |
+           header[27];
+}
+
 }  // namespace orv::testing

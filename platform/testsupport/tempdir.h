@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -43,5 +44,10 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
 // Gives a file the modification time of a local date and time.
 void setLocalModificationTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute,
                               int second);
+
+// The change counter in a database file's header, which every committed
+// write moves: equal before and after means nothing was written. 0 for a
+// file that is not a database.
+std::uint32_t databaseChangeCounter(const std::filesystem::path& file);
 
 }  // namespace orv::testing

@@ -13,27 +13,46 @@
 // file that no server setting removes. Each repetition sends both sides
 // to fresh folders, in alternating order, then checks that every file
 // arrived on each side with the local bytes before any time is counted;
-// the engine's re-run with nothing changed follows. Counters: medians of
-// the repetitions and the spread (slowest / fastest) of each side.
+// the engine's re-run with nothing changed follows, checked to send
+// nothing. Counters: medians of the repetitions and the spread (slowest /
+// fastest) of each side.
+//
+// The re-run has no anchor (there is no plain form of doing nothing): it is
+// printed as a time, files per second, the commands the server received
+// (rerun_cmds) and the commits of the history database (rerun_commits, from
+// the file's change counter).
 //
 // The counters also give the commands the server received per file sent:
 // curl sends EPRT and STOR per file (2.24 with its logons and folders), the
-// engine PORT, STOR, RNFR and RNTO (4.26): it sends under a temporary name
+// engine EPRT, STOR, RNFR and RNTO (4.25): it sends under a temporary name
 // and renames, so a live file is never cut short.
 //
-// Last run (RelWithDebInfo, pinned to cores 2-7 of the 8-core development
-// machine while other developers' builds ran, load average 15-19; medians of
-// five alternating repetitions, spread slowest/fastest):
-//   1,290 files: engine 2.70 s (spread 1.42), curl 7.68 s (1.30), ratio
-//     0.36; the re-run with nothing changed 0.95 s.
-//   5,040 files: engine 15.7 s (2.00), curl 41.4 s (1.25), ratio 0.38;
-//     re-run 3.68 s.
-// Every file arrived on both sides with its bytes. Most of curl's time on
-// this machine is starting a process and logging on once per folder (about
-// 0.25 s a call under that load; 27 and 105 calls).
+// Last run (RelWithDebInfo; taskset -c 4: the benchmark, the server it
+// starts and the curl processes all on core 4 of the 8-core development
+// machine, which other developers' compilers shared; load average 3.9 at
+// the start, 6.4 at the end; medians of five alternating repetitions,
+// spread slowest/fastest):
+//   1,290 files: engine 1.75 s (spread 1.23), curl 2.49 s (1.24), ratio
+//     0.72. Re-run with nothing changed: 0.026 s (spread 2.23), 49,000
+//     files/s, 28 server commands (one CWD per folder, one by the
+//     transfer library), 0 commits.
+//   5,040 files: engine 28.7 s (3.55), curl 11.1 s (1.56), ratio 2.25.
+//     Re-run: 0.097 s (1.50), 52,000 files/s, 103 commands, 0 commits.
+// Every file arrived on both sides with its bytes. The first runs of the
+// larger tree swung widely from run to run in these conditions (with a
+// compiler on the same core each command waits for its turn, and the
+// engine sends nearly twice the commands per file that curl does). All
+// four runs of this build: ratio 2.59, 1.40, 2.25 (above) and 0.57
+// (engine 8.5 s, curl 21.0 s), spreads of the engine 2.7 to 4.3; the
+// engine as it was before its history was read into memory, run beside
+// them: 1.21 and 0.64 (engine 13.4 s and 14.1 s).
+// The re-run of that earlier engine, on the same core within the hour:
+// 0.29 s for 1,290 files; 0.36 s and 0.51 s for 5,040 (medians of five).
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
-// 50,000 files to show how the work per file scales.
+// 50,000 files to show how the work per file scales, with five re-runs
+// over the unchanged tree (on core 4 beside a compiler, load 6.6: 0.10 s,
+// 0.26 s and 0.48 s).
 
 #include <chrono>
 #include <cstdio>
@@ -178,6 +197,9 @@ void curlRun(const fs::path& root, const testing::FtpTestServer& server, const s
 
 void BM_UploadBesideCurl(benchmark::State& state)
 {
+    // The server started below runs on the same core.
+    const int core = orv::testing::pinToOneCore();
+    orv::testing::printLoad("at the start");
     const int categories = int(state.range(0));
     testing::TempDir cat;
     testing::TempDir data;
@@ -195,7 +217,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
-        std::vector<double> first, rerun, curl, ratio, engineCommands, curlCommands;
+        std::vector<double> first, rerun, curl, ratio, engineCommands, curlCommands, rerunCommands, rerunCommits;
         for (int rep = 0; rep < Repetitions; ++rep) {
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
@@ -232,7 +254,11 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 state.SkipWithError("curl's upload is not complete");
                 return;
             }
+            // The re-run over the unchanged tree: nothing to send, and
+            // nothing to write to the history.
             const std::size_t before = server.logCount(" STOR ");
+            const std::size_t commandsBefore = server.logCount("\n");
+            const std::uint32_t commitsBefore = testing::databaseChangeCounter(data.path() / "cat.mdb");
             const auto t0 = clock::now();
             engineRun(engine, host, local, mine);
             rerun.push_back(seconds(clock::now() - t0));
@@ -240,6 +266,8 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 state.SkipWithError("the re-run sent files");
                 return;
             }
+            rerunCommands.push_back(double(server.logCount("\n") - commandsBefore));
+            rerunCommits.push_back(double(testing::databaseChangeCounter(data.path() / "cat.mdb") - commitsBefore));
             first.push_back(engineSeconds);
             curl.push_back(curlSeconds);
             ratio.push_back(engineSeconds / curlSeconds);
@@ -248,13 +276,21 @@ void BM_UploadBesideCurl(benchmark::State& state)
         state.counters["first_s"] = median(first);
         state.counters["curl_s"] = median(curl);
         state.counters["rerun_s"] = median(rerun);
+        state.counters["rerun_spread"] = spread(rerun);
+        state.counters["rerun_files_per_s"] = double(sent.size()) / median(rerun);
+        // What the re-run asked of the server (its folder changes) and the
+        // history commits it made.
+        state.counters["rerun_cmds"] = median(rerunCommands);
+        state.counters["rerun_commits"] = median(rerunCommits);
         state.counters["ratio"] = median(ratio);
         state.counters["first_spread"] = spread(first);
         state.counters["curl_spread"] = spread(curl);
         // Commands the server received per file sent (logons included).
         state.counters["engine_cmds_per_file"] = median(engineCommands);
         state.counters["curl_cmds_per_file"] = median(curlCommands);
+        state.counters["core"] = core;
     }
+    orv::testing::printLoad("at the end");
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -284,13 +320,24 @@ void BM_EngineInMemory(benchmark::State& state)
     upload::UploadEngine engine(site, host);
     const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     upload::CopyDirID() = 1;
-    for (auto _ : state) {
+    auto run = [&] {
         engine.ResetCopyFlags(host.db, "", 0);
         engine.CopyDirectoryTree("/pub", local);
         engine.DeleteRemovedFiles("/pub");
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetComplexityN(n);
     state.counters["files"] = double(site.files.size());
+    // Re-runs with nothing changed, outside the timed loop.
+    std::vector<double> rerun;
+    for (int rep = 0; rep < Repetitions; ++rep) {
+        const auto t0 = std::chrono::steady_clock::now();
+        run();
+        rerun.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["rerun_s"] = median(rerun);
+    state.counters["rerun_spread"] = spread(rerun);
 }
 BENCHMARK(BM_EngineInMemory)
     ->Arg(12500)

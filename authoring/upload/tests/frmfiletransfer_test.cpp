@@ -628,12 +628,15 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     if (qEnvironmentVariableIsSet("ORV_SHOTS"))
         w.grab().save("/tmp/ftp54_uploaded.png");
 
-    // Again, nothing changed: no file is sent.
+    // Again, nothing changed: no file is sent, and the catalogue is not
+    // written (one engine holds the run from its reset to its end).
     const size_t stores = server.logCount(" STOR ");
+    const std::uint32_t commits = orv::testing::databaseChangeCounter(paths::toNative(DatabasePath));
     prompter.answerMessages({Answer::Yes, Answer::Yes});
     w.TreeView1->setCurrentItem(root(w)->child(0));
     w.cmdCopyAll->click();
     EXPECT_EQ(server.logCount(" STOR "), stores);
+    EXPECT_EQ(orv::testing::databaseChangeCounter(paths::toNative(DatabasePath)), commits);
     EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE CopyFlag = 0"), 0);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }

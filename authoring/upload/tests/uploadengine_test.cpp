@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,13 @@ struct Host : EngineHost {
     bool checkFilesOnSite() override { return checkOnSite; }
     dao::Database& historyDb() override { return db; }
     std::string& currentInetPath() override { return path; }
-    void message(const std::string& text) override { messages.push_back(text); }
+    void message(const std::string& text) override
+    {
+        messages.push_back(text);
+        boxInTransaction = boxInTransaction || db.inTransaction();
+    }
+    // A box came up while the history had a write transaction open.
+    bool boxInTransaction = false;
 };
 
 // A published catalogue folder, a database for the history, a server and a
@@ -107,6 +115,26 @@ protected:
     }
 
     size_t stores() const { return server->logCount(" STOR "); }
+
+    // Every column of every history row.
+    std::map<std::string, std::string> history()
+    {
+        std::map<std::string, std::string> out;
+        dao::Recordset rs = host.db.openRecordset("SELECT * FROM tblCopiedFileDates");
+        for (; !rs.eof(); rs.moveNext())
+            out[rs.field("FileName").toText() + "/" + rs.field("FileGroup").toText()] =
+                rs.field("FileDate").toText() + " " + rs.field("Search").toText() + " " +
+                rs.field("CopyFlag").toText();
+        return out;
+    }
+
+    // The history database's change counter: every committed write moves it.
+    std::uint32_t commits() const
+    {
+        const std::uint32_t counter = testing::databaseChangeCounter(data.path() / "cat.mdb");
+        EXPECT_NE(counter, 0u);
+        return counter;
+    }
 
     TempDir data;
     TempDir cat;
@@ -207,6 +235,73 @@ TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
     EXPECT_EQ(rows(" WHERE FileName LIKE '*Index*'"), std::vector<std::string>{});
 }
 
+// A re-run over an unchanged tree sends nothing and writes nothing; a
+// changed file among unchanged ones is sent and its row alone changes.
+TEST_F(Engine, ReRunWritesOnlyWhatChanged)
+{
+    for (const char* name : {"a.htm", "b.htm", "Small/A1.jpg", "Small/A2.jpg", "Large/A1.jpg"})
+        cat.write(name, name);
+    ASSERT_TRUE(run());
+    const std::map<std::string, std::string> first = history();
+    ASSERT_EQ(first.size(), 5u);
+    const size_t sent = stores();
+    const std::uint32_t before = commits();
+    const size_t logged = server->log().size();
+
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), sent);
+    EXPECT_EQ(history(), first);
+    EXPECT_EQ(commits(), before) << "a run that finds nothing changed writes nothing";
+    // On the server: one CWD into each folder, nothing per file.
+    std::vector<std::string> entered;
+    std::istringstream commands(server->log().substr(logged));
+    for (std::string line; std::getline(commands, line);) {
+        EXPECT_EQ(line.rfind("plain CWD ", 0), 0u) << line;
+        if (line.rfind("plain CWD /pub/", 0) == 0)
+            entered.push_back(line.substr(10));
+    }
+    EXPECT_EQ(entered, (std::vector<std::string>{"/pub/cat1", "/pub/cat1/large", "/pub/cat1/small"}));
+
+    testing::setLocalModificationTime(cat.path() / "Small/A2.jpg", 2001, 1, 2, 12, 0, 30);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), sent + 1);
+    std::map<std::string, std::string> second = history();
+    const std::string changed = "\\pub\\cat1\\small\\A2.jpg/7";
+    EXPECT_NE(second[changed], first.at(changed));
+    EXPECT_EQ(second[changed].substr(second[changed].find(' ')), " 0 1");
+    second[changed] = first.at(changed);
+    EXPECT_EQ(second, first) << "the other rows stay as they were";
+
+    // A cancelled run: when its engine goes, the rows it did not reach are
+    // left cleared, as its reset left them.
+    host.afterFile = [] { CancelCopy() = true; };
+    ASSERT_TRUE(run());
+    host.afterFile = nullptr;
+    CancelCopy() = false;
+    engine.reset();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=0",
+                                                "\\pub\\cat1\\large\\A1.jpg=0", "\\pub\\cat1\\small\\A1.jpg=0",
+                                                "\\pub\\cat1\\small\\A2.jpg=0"}));
+    EXPECT_EQ(stores(), sent + 1);
+}
+
+// A file found unchanged by a run of another search value is not sent; its
+// row takes the run's value and is not deleted by the run's check.
+TEST_F(Engine, UnchangedFileTakesTheRunsSearchValue)
+{
+    cat.write("a.htm", "a");
+    ASSERT_TRUE(run());
+    engine->ResetCopyFlags(host.db, "", 1);
+    ASSERT_TRUE(engine->EnterRemoteDirectory("/pub", "cat1"));
+    ASSERT_TRUE(engine->CopyFileGroup(local(), "*.htm", false));
+    engine->DeleteRemovedFiles("/pub/cat1");
+    EXPECT_EQ(stores(), 1u);
+    const std::map<std::string, std::string> rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.begin()->second.substr(rows.begin()->second.find(' ')), " 1 1");
+    EXPECT_TRUE(fs::exists(server->root() / "pub/cat1/a.htm"));
+}
+
 TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
 {
     start(FtpTestServer::with([](auto& s) { s.refuseName = "b.htm"; }));
@@ -221,6 +316,7 @@ TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
     EXPECT_EQ(text.rfind("failed to copy file\r\n5", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 8), " 12003 1") << "the server's reply, the error number, the reply flag";
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"}) << "no row for b.htm; c.htm never tried";
+    EXPECT_FALSE(host.boxInTransaction) << "a.htm's row is committed before the box";
 }
 
 TEST(UploadRules, KeysInsideTheRunFolder)
@@ -334,9 +430,12 @@ TEST_F(Engine, HistoryTableIsMadeWhenMissingOrOutdated)
     // A prefix clears only the keys that begin with it ("/" never matches).
     cat.write("a.htm", "a");
     ASSERT_TRUE(run());
+    // (The run's flags reach the table when it settles them.)
     engine->ResetCopyFlags(host.db, "/pub", 0);
+    engine->flush();
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"});
     engine->ResetCopyFlags(host.db, "\\pub", 0);
+    engine->flush();
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=0"});
 }
 
