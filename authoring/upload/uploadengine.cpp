@@ -148,7 +148,13 @@ void UploadEngine::writeRow(const std::string& key, HistoryRow& row)
     dao::Database& db = *historyDb_;
     if (!batch_) {
         batch_.emplace(db, MaxBatchRows);
+        // The batch stays open while the window's events run between files:
+        // a transaction one of them begins commits it first instead of
+        // becoming part of it.
+        batch_->giveWay();
         batchStarted_ = std::chrono::steady_clock::now();
+    } else if (!batch_->isOpen()) {
+        batch_->resume();
     }
     dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
                                          {dao::Value(key), dao::Value(historyGroup_)});

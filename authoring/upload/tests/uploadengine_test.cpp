@@ -15,6 +15,7 @@
 #include "authoring/schema/tables.h"
 #include "platform/dao/error.h"
 #include "platform/dao/recordset.h"
+#include "platform/dao/writelock.h"
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -233,6 +234,31 @@ TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
     ASSERT_TRUE(run());
     EXPECT_FALSE(fs::exists(pub / "index.htm"));
     EXPECT_EQ(rows(" WHERE FileName LIKE '*Index*'"), std::vector<std::string>{});
+}
+
+// A transaction the window's events begin between two files (another
+// window's save, say) is a commit of its own: the history batch is
+// committed first, and the run goes on in a new batch.
+TEST_F(Engine, TransactionBetweenFilesIsNotPartOfTheHistoryBatch)
+{
+    cat.write("a.htm", "a");
+    cat.write("b.htm", "b");
+    std::vector<bool> lockAfterOwnCommit;
+    host.db.execute("CREATE TABLE tblOwn (Id INTEGER)");
+    host.afterFile = [&] {
+        dao::Transaction own(host.db);
+        dao::Recordset rs = host.db.openRecordset("tblOwn");
+        rs.addNew();
+        rs.setField("Id", 1);
+        rs.update();
+        rs.close();
+        own.commit();
+        lockAfterOwnCommit.push_back(dao::writeTransactionOpen());
+    };
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(lockAfterOwnCommit, (std::vector<bool>{false, false}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1"}));
+    EXPECT_EQ(stores(), 2u);
 }
 
 // A re-run over an unchanged tree sends nothing and writes nothing; a
