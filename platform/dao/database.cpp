@@ -695,6 +695,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         if (more) {
             impl->cursor = std::move(cursor);
             impl->streamed = 1;
+            impl->takeCursorRow();
         }
         impl->keyed = false;
         impl->pos = 0;

@@ -97,6 +97,8 @@ void Recordset::Impl::stepCursor()
     bool more = false;
     try {
         more = cursor->step();
+        if (more)
+            takeCursorRow();
     } catch (...) {
         cursor.reset();
         throw;
@@ -107,13 +109,21 @@ void Recordset::Impl::stepCursor()
         cursor.reset();
 }
 
+void Recordset::Impl::takeCursorRow()
+{
+    texts.clear();
+    cells.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        readCell(*cursor, static_cast<int>(i), typed[i], cells[i]);
+}
+
 Value Recordset::Impl::fieldValue(int i)
 {
     const auto at = static_cast<std::size_t>(i);
     if (streaming) {
         if (!cursor)
             noCurrentRecord();
-        return readValue(*cursor, i, typed[at]);
+        return valueOf(cells[at]);
     }
     if (mode == EditMode::AddNew || (mode == EditMode::Edit && dirty[at]))
         return buffer[at];
@@ -125,6 +135,26 @@ Value Recordset::Impl::fieldValue(int i)
     if (row.deleted)
         recordDeleted();
     return valueOf(cellsOf(row)[at]);
+}
+
+const Cell* Recordset::Impl::readyCell(int i)
+{
+    if (streaming)
+        return cursor ? &cells[static_cast<std::size_t>(i)] : nullptr;
+    if (mode != EditMode::None || pos < 0 || pos >= static_cast<std::ptrdiff_t>(rows.size()))
+        return nullptr;
+    Row& row = rows[static_cast<std::size_t>(pos)];
+    if (row.deleted)
+        return nullptr;
+    if (keyed) {
+        // What ensureFresh would find, read from the store's stamps alone.
+        if (needCheck && !store->quietOutside())
+            return nullptr;
+        if (row.gen != store->generation() || row.ext != store->externalGeneration())
+            return nullptr;
+        needCheck = false;
+    }
+    return cellsOf(row) + i;
 }
 
 Value Recordset::Impl::valueOf(const Cell& c) const
@@ -201,10 +231,17 @@ int Recordset::Impl::fieldIndex(std::string_view name) const
 {
     // Callers mostly spell a name as the recordset does: when no two names
     // differ only in case, an exact match is the match, found without folding.
-    if (distinctNames)
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].name == name)
+    if (distinctNames) {
+        const std::size_t n = fields.size();
+        for (std::size_t k = 0, i = nameHint; k < n; ++k, ++i) {
+            if (i >= n)
+                i = 0;
+            if (fields[i].name == name) {
+                nameHint = i + 1;
                 return static_cast<int>(i);
+            }
+        }
+    }
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (namesEqual(fields[i].name, name))
             return static_cast<int>(i);
@@ -260,8 +297,14 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
     for (std::size_t r = 0; r < refs.size(); ++r)
         if (row.rowids[r] != NoRow && refs[r].info)
             k[n++] = RowKey{refs[r].info->id, row.rowids[r]};
-    if (store->isStale(k, n, row.gen, row.ext))
+    if (store->isStale(k, n, row.gen, row.ext)) {
         reread(row);
+        return;
+    }
+    // Fresh as of now: a later write of this process stamps its rows with a
+    // greater generation, so the row is looked at again only then.
+    row.gen = store->generation();
+    row.ext = store->externalGeneration();
 }
 
 void Recordset::Impl::reread(Row& row)
@@ -471,6 +514,22 @@ void Recordset::moveLast()
 
 void Recordset::moveNext()
 {
+    if (!impl_)
+        closedObject();
+    {
+        // Without an edit to cancel, a move along kept rows is the
+        // recordset's own business (a recordset is used from one thread at
+        // a time): no lock.
+        Impl& m = *impl_;
+        m.checkOpen();
+        if (!m.streaming && m.mode == EditMode::None) {
+            if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
+                noCurrentRecord();
+            m.moved();
+            ++m.pos;
+            return;
+        }
+    }
     ORV_LOCKED_IMPL;
     if (m.streaming) {
         if (!m.cursor)
@@ -776,8 +835,17 @@ EditMode Recordset::editMode() const
 
 Value Recordset::field(std::string_view name) const
 {
-    ORV_LOCKED_IMPL;
-    return m.fieldValue(m.requireField(name));
+    if (!impl_)
+        closedObject();
+    Impl& m = *impl_;
+    m.checkOpen();
+    // The fields are fixed at the open: the name is found without the lock.
+    const int i = m.requireField(name);
+    if (const Cell* c = m.readyCell(i))
+        return m.valueOf(*c);
+    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
+    m.checkOpen();
+    return m.fieldValue(i);
 }
 
 int Recordset::fieldIndex(std::string_view name) const
@@ -788,9 +856,16 @@ int Recordset::fieldIndex(std::string_view name) const
 
 Value Recordset::fieldAt(int index) const
 {
-    ORV_LOCKED_IMPL;
+    if (!impl_)
+        closedObject();
+    Impl& m = *impl_;
+    m.checkOpen();
     if (index < 0 || index >= static_cast<int>(m.fields.size()))
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
+    if (const Cell* c = m.readyCell(index))
+        return m.valueOf(*c);
+    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
+    m.checkOpen();
     return m.fieldValue(index);
 }
 
@@ -818,12 +893,26 @@ void Recordset::setField(std::string_view name, const Value& value)
 
 void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& out) const
 {
-    ORV_LOCKED_IMPL;
+    if (!impl_)
+        closedObject();
+    Impl& m = *impl_;
+    m.checkOpen();
     for (int index : positions)
         if (index < 0 || index >= static_cast<int>(m.fields.size()))
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
     out.resize(positions.size());
-    for (std::size_t k = 0; k < positions.size(); ++k)
+    std::size_t k = 0;
+    for (; k < positions.size(); ++k) {
+        const Cell* c = m.readyCell(positions[k]);
+        if (!c)
+            break;
+        out[k] = m.valueOf(*c);
+    }
+    if (k == positions.size())
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
+    m.checkOpen();
+    for (; k < positions.size(); ++k)
         out[k] = m.fieldValue(positions[k]);
 }
 

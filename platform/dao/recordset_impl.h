@@ -149,8 +149,19 @@ struct Recordset::Impl {
     std::size_t streamed = 0;
     std::vector<const detail::ColumnInfo*> typed;
     void stepCursor();
+    // A streaming recordset's current row, copied into cells (one row's
+    // worth) and texts as the statement stands on it, so its fields are read
+    // without the store's lock.
+    void takeCursorRow();
     // The value of field i of the current row (3021 without one).
     Value fieldValue(int i);
+    // Field i of the current row when it can be read from the recordset's
+    // own copy without the store's lock: a row of a streaming recordset, a
+    // snapshot's row, or a dynaset's row known fresh (no edit pending, no
+    // commit of another process since the last look, nothing written in
+    // this process since the row was read or last found fresh). Null
+    // otherwise: fieldValue, under the lock, then reads it (and raises).
+    const detail::Cell* readyCell(int i);
     std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last
     bool needCheck = false;  // moved since the last look for outside changes
     bool open = true;
@@ -186,6 +197,9 @@ struct Recordset::Impl {
     bool singleTable() const { return refs.size() == 1 && refs[0].info; }
 
     int fieldIndex(std::string_view name) const;  // -1 when none or ambiguous
+    // Where fieldIndex starts looking: the field after the one last found,
+    // as a reader asks for the fields of a row in the same order each row.
+    mutable std::size_t nameHint = 0;
     int requireField(std::string_view name) const;
     detail::Row& currentRow();
     void ensureFresh(detail::Row& row, bool lookOutside);
