@@ -593,7 +593,10 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         impl->texts.swap(h_->spare->texts);
     }
 
-    auto cursor = std::make_unique<Store::Use>(s, tr.sql);
+    // A streaming recordset never reads a row again: its statement leaves
+    // the row ids out.
+    const bool plain = impl->streaming && tr.keyed;
+    auto cursor = std::make_unique<Store::Use>(s, plain ? tr.plainSql : tr.sql);
     Store::Use& q = *cursor;
     for (std::size_t b = 0; b < translated.binds.size(); ++b)
         bindValue(q, static_cast<int>(b + 1), translated.binds[b]);
@@ -604,7 +607,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     for (const auto& ref : tr.tables)
         keyedRefs += ref.keyed ? 1 : 0;
     const int columns = sqlite3_column_count(q);
-    const int fieldCount = columns - static_cast<int>(tr.keyed ? keyedRefs : 0);
+    const int fieldCount = columns - static_cast<int>(tr.keyed && !plain ? keyedRefs : 0);
 
     // Fields and the table columns they show, kept with the statement.
     struct Mapping {

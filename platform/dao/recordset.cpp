@@ -58,12 +58,6 @@ Recordset::Impl::~Impl()
     }
 }
 
-void Recordset::Impl::checkOpen() const
-{
-    if (!open || !handle->open)
-        closedObject();
-}
-
 void Recordset::Impl::closeInternal()
 {
     if (!open)
@@ -112,7 +106,8 @@ void Recordset::Impl::stepCursor()
 void Recordset::Impl::takeCursorRow()
 {
     texts.clear();
-    cells.resize(fields.size());
+    if (cells.size() != fields.size())
+        cells.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         readCell(*cursor, static_cast<int>(i), typed[i], cells[i]);
 }
@@ -135,68 +130,6 @@ Value Recordset::Impl::fieldValue(int i)
     if (row.deleted)
         recordDeleted();
     return valueOf(cellsOf(row)[at]);
-}
-
-const Cell* Recordset::Impl::readyCell(int i)
-{
-    if (streaming)
-        return cursor ? &cells[static_cast<std::size_t>(i)] : nullptr;
-    if (mode != EditMode::None || pos < 0 || pos >= static_cast<std::ptrdiff_t>(rows.size()))
-        return nullptr;
-    Row& row = rows[static_cast<std::size_t>(pos)];
-    if (row.deleted)
-        return nullptr;
-    if (keyed) {
-        // What ensureFresh would find, read from the store's stamps alone.
-        if (needCheck && !store->quietOutside())
-            return nullptr;
-        if (row.gen != store->generation() || row.ext != store->externalGeneration())
-            return nullptr;
-        needCheck = false;
-    }
-    return cellsOf(row) + i;
-}
-
-Value Recordset::Impl::valueOf(const Cell& c) const
-{
-    switch (c.kind) {
-    case Cell::Kind::Null: return Value();
-    case Cell::Kind::Bool: return Value(c.u.b);
-    case Cell::Kind::Int: return Value(static_cast<long long>(c.u.i));
-    case Cell::Kind::Single: return Value(c.u.f);
-    case Cell::Kind::Double: return Value(c.u.d);
-    case Cell::Kind::Text: return Value(std::string_view(texts.data() + c.u.at, c.size));
-    }
-    return Value();
-}
-
-namespace {
-
-// Fills a cell; a text goes to the end of the recordset's text block (the
-// old text of a rewritten cell stays there unused until the recordset closes).
-struct CellOut {
-    Cell& c;
-    std::string& texts;
-    void null() { c = Cell{}; }
-    void boolean(bool b) { c.kind = Cell::Kind::Bool; c.u.b = b; }
-    void integer(std::int64_t n) { c.kind = Cell::Kind::Int; c.u.i = n; }
-    void single(float f) { c.kind = Cell::Kind::Single; c.u.f = f; }
-    void real(double d) { c.kind = Cell::Kind::Double; c.u.d = d; }
-    void text(const char* t, std::size_t n)
-    {
-        c.kind = Cell::Kind::Text;
-        c.u.at = texts.size();
-        c.size = static_cast<std::uint32_t>(n);
-        texts.append(t, n);
-    }
-};
-
-}  // namespace
-
-void Recordset::Impl::readCell(sqlite3_stmt* s, int column, const ColumnInfo* typed, Cell& c)
-{
-    CellOut out{c, texts};
-    readColumn(s, column, typed, out);
 }
 
 void Recordset::Impl::putCell(Cell& c, const Value& v)
@@ -236,7 +169,7 @@ int Recordset::Impl::fieldIndex(std::string_view name) const
         for (std::size_t k = 0, i = nameHint; k < n; ++k, ++i) {
             if (i >= n)
                 i = 0;
-            if (fields[i].name == name) {
+            if (sameName(fields[i].name, name)) {
                 nameHint = i + 1;
                 return static_cast<int>(i);
             }
@@ -840,7 +773,7 @@ Value Recordset::field(std::string_view name) const
     Impl& m = *impl_;
     m.checkOpen();
     // The fields are fixed at the open: the name is found without the lock.
-    const int i = m.requireField(name);
+    const int i = m.fieldByName(name);
     if (const Cell* c = m.readyCell(i))
         return m.valueOf(*c);
     std::lock_guard<std::recursive_mutex> guard(m.store->mutex);

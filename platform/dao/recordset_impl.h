@@ -4,6 +4,7 @@
 // layer.
 
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,75 @@ struct RowStorage {
     std::string texts;
 };
 
+// Fills a cell; a text goes to the end of the recordset's text block (the
+// old text of a rewritten cell stays there unused until the recordset closes).
+struct CellOut {
+    Cell& c;
+    std::string& texts;
+    void null() { c = Cell{}; }
+    void boolean(bool b)
+    {
+        c.kind = Cell::Kind::Bool;
+        c.u.b = b;
+    }
+    void integer(std::int64_t n)
+    {
+        c.kind = Cell::Kind::Int;
+        c.u.i = n;
+    }
+    void single(float f)
+    {
+        c.kind = Cell::Kind::Single;
+        c.u.f = f;
+    }
+    void real(double d)
+    {
+        c.kind = Cell::Kind::Double;
+        c.u.d = d;
+    }
+    void text(const char* t, std::size_t n)
+    {
+        c.kind = Cell::Kind::Text;
+        c.u.at = texts.size();
+        c.size = static_cast<std::uint32_t>(n);
+        texts.append(t, n);
+    }
+};
+
+// Whether a field's stored name is `name`, byte for byte: the test a read
+// by name makes for every field it reads, so it loads words rather than
+// calling memcmp for the short names fields have.
+inline bool sameName(const std::string& stored, std::string_view name)
+{
+    const std::size_t n = stored.size();
+    if (n != name.size())
+        return false;
+    const char* a = stored.data();
+    const char* b = name.data();
+    auto load8 = [](const char* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    auto load4 = [](const char* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    if (n >= 8) {
+        for (std::size_t k = 0; k + 8 <= n; k += 8)
+            if (load8(a + k) != load8(b + k))
+                return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4)
+        return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (std::size_t k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
 }  // namespace orv::dao::detail
 
 namespace orv::dao {
@@ -135,12 +205,27 @@ struct Recordset::Impl {
     std::string texts;
     std::vector<Value> scratchValues;
     detail::Cell* cellsOf(const detail::Row& row) { return cells.data() + row.cell; }
-    Value valueOf(const detail::Cell& c) const;
+    Value valueOf(const detail::Cell& c) const
+    {
+        switch (c.kind) {
+        case detail::Cell::Kind::Null: return Value();
+        case detail::Cell::Kind::Bool: return Value(c.u.b);
+        case detail::Cell::Kind::Int: return Value(static_cast<long long>(c.u.i));
+        case detail::Cell::Kind::Single: return Value(c.u.f);
+        case detail::Cell::Kind::Double: return Value(c.u.d);
+        case detail::Cell::Kind::Text: return Value(std::string_view(texts.data() + c.u.at, c.size));
+        }
+        return Value();
+    }
     void putCell(detail::Cell& c, const Value& v);
     // A row's values as Values (for criteria).
     void rowValues(const detail::Row& row, std::vector<Value>& out);
     // Reads column `column` of the statement's current row into a cell.
-    void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed, detail::Cell& c);
+    void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed, detail::Cell& c)
+    {
+        detail::CellOut out{c, texts};
+        detail::readColumn(s, column, typed, out);
+    }
     // A forward-only recordset reading as it moves: the statement standing
     // on the current row (none once past the last row), the rows moved onto
     // so far, and how each field is read.
@@ -161,7 +246,38 @@ struct Recordset::Impl {
     // commit of another process since the last look, nothing written in
     // this process since the row was read or last found fresh). Null
     // otherwise: fieldValue, under the lock, then reads it (and raises).
-    const detail::Cell* readyCell(int i);
+    const detail::Cell* readyCell(int i)
+    {
+        if (streaming)
+            return cursor ? &cells[static_cast<std::size_t>(i)] : nullptr;
+        if (mode != EditMode::None || pos < 0 || pos >= static_cast<std::ptrdiff_t>(rows.size()))
+            return nullptr;
+        detail::Row& row = rows[static_cast<std::size_t>(pos)];
+        if (row.deleted)
+            return nullptr;
+        if (keyed) {
+            // What ensureFresh would find, read from the store's stamps alone.
+            if (needCheck && !store->quietOutside())
+                return nullptr;
+            if (row.gen != store->generation() || row.ext != store->externalGeneration())
+                return nullptr;
+            needCheck = false;
+        }
+        return cellsOf(row) + i;
+    }
+    // The index of a field read by name: the field after the one read last
+    // when its name is spelt as given (a reader reads a row's fields in the
+    // same order each row), else as fieldIndex finds it (3265 for none).
+    int fieldByName(std::string_view name)
+    {
+        const std::size_t n = fields.size();
+        const std::size_t h = nameHint < n ? nameHint : 0;
+        if (distinctNames && h < n && detail::sameName(fields[h].name, name)) {
+            nameHint = h + 1;
+            return static_cast<int>(h);
+        }
+        return requireField(name);
+    }
     std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last
     bool needCheck = false;  // moved since the last look for outside changes
     bool open = true;
@@ -192,7 +308,11 @@ struct Recordset::Impl {
     std::unique_ptr<detail::Criteria> criteria;
 
     ~Impl();
-    void checkOpen() const;
+    void checkOpen() const
+    {
+        if (!open || !handle->open)
+            detail::closedObject();
+    }
     void closeInternal();
     bool singleTable() const { return refs.size() == 1 && refs[0].info; }
 
