@@ -690,6 +690,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     }
     impl->refs = mapping->refs;
     impl->fields = mapping->fields;
+    impl->fieldCount = impl->fields.size();
     impl->distinctNames = mapping->distinctNames;
     const std::vector<const ColumnInfo*>& typed = mapping->typed;
 

@@ -153,6 +153,13 @@ void Recordset::Impl::rowValues(const Row& row, std::vector<Value>& out)
         out.push_back(valueOf(c[i]));
 }
 
+Value Recordset::Impl::lockedFieldValue(int i)
+{
+    std::lock_guard<std::recursive_mutex> guard(store->mutex);
+    checkOpen();
+    return fieldValue(i);
+}
+
 const ColumnInfo* Recordset::Impl::columnOf(const FieldInfo& f) const
 {
     if (f.ref < 0 || f.col < 0)
@@ -286,13 +293,6 @@ void Recordset::Impl::cancelEdit()
     buffer.clear();
     dirty.clear();
     newCounters.clear();
-}
-
-void Recordset::Impl::moved()
-{
-    if (mode != EditMode::None)
-        cancelEdit();
-    needCheck = true;
 }
 
 const std::string& Recordset::Impl::writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
@@ -776,9 +776,7 @@ Value Recordset::field(std::string_view name) const
     const int i = m.fieldByName(name);
     if (const Cell* c = m.readyCell(i))
         return m.valueOf(*c);
-    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
-    m.checkOpen();
-    return m.fieldValue(i);
+    return m.lockedFieldValue(i);
 }
 
 int Recordset::fieldIndex(std::string_view name) const
@@ -797,9 +795,7 @@ Value Recordset::fieldAt(int index) const
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
     if (const Cell* c = m.readyCell(index))
         return m.valueOf(*c);
-    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
-    m.checkOpen();
-    return m.fieldValue(index);
+    return m.lockedFieldValue(index);
 }
 
 void Recordset::setField(std::string_view name, const Value& value)

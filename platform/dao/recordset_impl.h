@@ -68,17 +68,21 @@ public:
     std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : (*more_)[i]; }
     void push_back(std::int64_t id)
     {
-        if (n_ < Inline) {
+        if (n_ < Inline)
             inline_[n_++] = id;
-            return;
-        }
+        else
+            pushMore(id);
+    }
+
+private:
+    void pushMore(std::int64_t id)
+    {
         if (n_ == Inline)
             more_ = std::make_unique<std::vector<std::int64_t>>(inline_, inline_ + Inline);
         more_->push_back(id);
         ++n_;
     }
 
-private:
     static constexpr std::uint32_t Inline = 2;
     std::int64_t inline_[Inline] = {};
     std::uint32_t n_ = 0;
@@ -194,6 +198,7 @@ struct Recordset::Impl {
     bool updatable = false;
     bool keyed = false;
     std::vector<detail::FieldInfo> fields;
+    std::size_t fieldCount = 0;  // fields.size(), fixed at the open
     bool distinctNames = true;  // no two field names equal but for case
     std::vector<detail::RefInfo> refs;
     std::shared_ptr<const detail::SelectPlan> plan;
@@ -240,6 +245,8 @@ struct Recordset::Impl {
     void takeCursorRow();
     // The value of field i of the current row (3021 without one).
     Value fieldValue(int i);
+    // The same under the store's lock, for a read that readyCell turned down.
+    Value lockedFieldValue(int i);
     // Field i of the current row when it can be read from the recordset's
     // own copy without the store's lock: a row of a streaming recordset, a
     // snapshot's row, or a dynaset's row known fresh (no edit pending, no
@@ -270,9 +277,8 @@ struct Recordset::Impl {
     // same order each row), else as fieldIndex finds it (3265 for none).
     int fieldByName(std::string_view name)
     {
-        const std::size_t n = fields.size();
-        const std::size_t h = nameHint < n ? nameHint : 0;
-        if (distinctNames && h < n && detail::sameName(fields[h].name, name)) {
+        const std::size_t h = nameHint < fieldCount ? nameHint : 0;
+        if (distinctNames && h < fieldCount && detail::sameName(fields[h].name, name)) {
             nameHint = h + 1;
             return static_cast<int>(h);
         }
@@ -326,7 +332,12 @@ struct Recordset::Impl {
     void reread(detail::Row& row);
     void releaseLocks();
     void cancelEdit();
-    void moved();
+    void moved()
+    {
+        if (mode != EditMode::None)
+            cancelEdit();
+        needCheck = true;
+    }
     const detail::ColumnInfo* columnOf(const detail::FieldInfo& f) const;
     bool find(std::size_t from, std::string_view criteria, const std::vector<Value>& params);
 };
