@@ -160,13 +160,6 @@ Value Recordset::Impl::lockedFieldValue(int i)
     return fieldValue(i);
 }
 
-const ColumnInfo* Recordset::Impl::columnOf(const FieldInfo& f) const
-{
-    if (f.ref < 0 || f.col < 0)
-        return nullptr;
-    return &refs[static_cast<std::size_t>(f.ref)].info->columns[static_cast<std::size_t>(f.col)];
-}
-
 int Recordset::Impl::fieldIndex(std::string_view name) const
 {
     // Callers mostly spell a name as the recordset does: when no two names
@@ -398,6 +391,14 @@ int Recordset::recordCount() const
     return static_cast<int>(m.rows.size());
 }
 
+// For what touches only the recordset's own state (a recordset is used
+// from one thread at a time).
+#define ORV_UNLOCKED_IMPL_MUTABLE \
+    if (!impl_)                   \
+        closedObject();           \
+    impl_->checkOpen();           \
+    Impl& m = *impl_
+
 // The position tests read the recordset's own state only (a recordset is
 // used from one thread at a time), so they take no lock: a read loop tests
 // eof once per row.
@@ -513,14 +514,21 @@ bool Recordset::noMatch() const
 
 void Recordset::addNew()
 {
-    ORV_LOCKED_IMPL;
+    ORV_UNLOCKED_IMPL_MUTABLE;
     if (!m.updatable)
         readOnly();
     if (!m.singleTable())
         throw Error(errc::ReadOnly, "Cannot add a row through a recordset of several tables.");
+    const TableInfo& t = *m.refs[0].info;
+    // The store is touched only to release a pending edit's row locks and to
+    // number counter columns; otherwise the new row is the recordset's own.
+    std::unique_lock<std::recursive_mutex> guard(m.store->mutex, std::defer_lock);
+    if (m.mode != EditMode::None || t.hasCounter) {
+        guard.lock();
+        m.checkOpen();
+    }
     if (m.mode != EditMode::None)
         m.cancelEdit();
-    const TableInfo& t = *m.refs[0].info;
     m.buffer.assign(m.fields.size(), Value());
     m.dirty.assign(m.fields.size(), false);
     for (std::size_t i = 0; i < m.fields.size(); ++i)
@@ -637,6 +645,7 @@ void Recordset::update()
                 scope.emplace(s);
             {
                 Store::Use u(s, sql);
+                u.keepBindings();  // every use binds every column it names
                 for (std::size_t k = 0; k < cols.size(); ++k)
                     bindValue(u, static_cast<int>(k + 1), *cols[k].second);
                 u.step();
@@ -698,6 +707,7 @@ void Recordset::update()
             return text + " WHERE rowid = ?";
         });
         Store::Use u(s, sql);
+        u.keepBindings();  // every use binds every column it names and the row id
         int b = 1;
         for (const auto& [c, v] : cols)
             bindValue(u, b++, *v);
@@ -800,8 +810,10 @@ Value Recordset::fieldAt(int index) const
 
 void Recordset::setField(std::string_view name, const Value& value)
 {
-    ORV_LOCKED_IMPL;
-    const int i = m.requireField(name);
+    // The pending row is the recordset's own (the store is not touched
+    // until update): no lock.
+    ORV_UNLOCKED_IMPL_MUTABLE;
+    const int i = m.fieldByName(name);
     if (m.mode == EditMode::None)
         withoutEdit();
     const FieldInfo& f = m.fields[static_cast<std::size_t>(i)];

@@ -290,7 +290,7 @@ struct Recordset::Impl {
 
     EditMode mode = EditMode::None;
     std::vector<Value> buffer;
-    std::vector<bool> dirty;
+    std::vector<unsigned char> dirty;  // per field: set during the edit
     std::vector<std::pair<int, std::int64_t>> locked;  // (ref, rowid) held in edit
     std::vector<std::pair<int, Value>> newCounters;    // (table column, number) of a new row
     std::optional<std::size_t> lastModified;
@@ -338,7 +338,12 @@ struct Recordset::Impl {
             cancelEdit();
         needCheck = true;
     }
-    const detail::ColumnInfo* columnOf(const detail::FieldInfo& f) const;
+    const detail::ColumnInfo* columnOf(const detail::FieldInfo& f) const
+    {
+        if (f.ref < 0 || f.col < 0)
+            return nullptr;
+        return &refs[static_cast<std::size_t>(f.ref)].info->columns[static_cast<std::size_t>(f.col)];
+    }
     bool find(std::size_t from, std::string_view criteria, const std::vector<Value>& params);
 };
 

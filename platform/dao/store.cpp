@@ -479,7 +479,8 @@ Store::Use::~Use()
         return;
     }
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    if (!keepBindings_)
+        sqlite3_clear_bindings(stmt_);
     --*uses_;
 }
 
@@ -591,6 +592,7 @@ TableInfoPtr Store::table(std::string_view name)
             c.inKey = pk > 0;
             if (pk > 0)
                 keyOrder.emplace_back(pk, static_cast<int>(info->columns.size()));
+            info->hasCounter = info->hasCounter || c.type == ColumnType::Counter;
             info->columns.push_back(std::move(c));
         }
     }

@@ -68,6 +68,7 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::string keyName;
     std::vector<int> key;  // column indices in key order
+    bool hasCounter = false;  // a column numbered by the engine
     std::string createSql;
 
     int column(std::string_view name) const;
@@ -186,6 +187,10 @@ public:
         operator sqlite3_stmt*() const { return stmt_; }
         // Steps once; true for a row, false when done. Failures raise.
         bool step();
+        // The end of the use resets the statement but leaves its values
+        // bound: for a statement whose every use binds all its parameters
+        // (each bind replaces the last), so clearing them is work for nothing.
+        void keepBindings() { keepBindings_ = true; }
 
         // Something derived from the statement's columns, kept with the
         // cached statement while neither it nor the table definitions change.
@@ -205,6 +210,7 @@ public:
         sqlite3_stmt* stmt_;
         int* uses_;
         struct CachedStmt* entry_ = nullptr;
+        bool keepBindings_ = false;
     };
     void exec(const std::string& sql);
     [[noreturn]] void raise(int rc, std::string_view context);
