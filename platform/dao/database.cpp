@@ -717,19 +717,25 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     }
     for (; more; more = q.step()) {
         Row& row = impl->rows.emplace_back();
-        row.cell = impl->cells.size();
         for (int i = 0; i < fieldCount; ++i)
             impl->readCell(q, i, typed[static_cast<std::size_t>(i)], impl->cells.emplace_back());
         if (tr.keyed) {
             int c = fieldCount;
+            std::size_t r = 0;
             for (const auto& ref : tr.tables) {
-                if (!ref.keyed) {
-                    row.rowids.push_back(NoRow);
+                std::int64_t id = NoRow;
+                if (ref.keyed) {
+                    sqlite3_value* v = sqlite3_column_value(q, c++);
+                    if (sqlite3_value_type(v) != SQLITE_NULL)
+                        id = sqlite3_value_int64(v);
+                }
+                if (r++ == 0) {
+                    row.id = id;
                     continue;
                 }
-                sqlite3_value* id = sqlite3_column_value(q, c);
-                row.rowids.push_back(sqlite3_value_type(id) == SQLITE_NULL ? NoRow : sqlite3_value_int64(id));
-                ++c;
+                if (r == 2)
+                    row.moreIds = static_cast<std::uint32_t>(impl->moreIds.size());
+                impl->moreIds.push_back(id);
             }
         }
         row.gen = gen;
@@ -750,18 +756,16 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
             std::vector<std::string> key;
             for (std::size_t r = 0; r < shown.size(); ++r)
                 if (shown[r] && impl->refs[r].ref.keyed)
-                    key.push_back(std::to_string(row.rowids[r]));
+                    key.push_back(std::to_string(impl->rowId(row, r)));
             for (std::size_t i = 0; i < impl->fields.size(); ++i) {
                 const auto& f = impl->fields[i];
                 if (f.ref < 0 || !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
                     key.push_back(debugText(impl->valueOf(impl->cellsOf(row)[i])));
             }
             if (seen.insert(std::move(key)).second) {
-                const std::size_t first = row.cell;
-                row.cell = cells.size();
-                for (std::size_t i = 0; i < impl->fields.size(); ++i)
-                    cells.push_back(impl->cells[first + i]);
-                unique.push_back(std::move(row));
+                const Cell* first = impl->cellsOf(row);
+                cells.insert(cells.end(), first, first + impl->fieldCount);
+                unique.push_back(row);
             }
         }
         impl->rows = std::move(unique);

@@ -1,6 +1,7 @@
 #include "platform/dao/recordset.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 
 #include "platform/dao/error.h"
@@ -148,7 +149,7 @@ void Recordset::Impl::putCell(Cell& c, const Value& v)
 void Recordset::Impl::rowValues(const Row& row, std::vector<Value>& out)
 {
     out.clear();
-    const Cell* c = cells.data() + row.cell;
+    const Cell* c = cellsOf(row);
     for (std::size_t i = 0; i < fields.size(); ++i)
         out.push_back(valueOf(c[i]));
 }
@@ -228,8 +229,8 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
     }
     std::size_t n = 0;
     for (std::size_t r = 0; r < refs.size(); ++r)
-        if (row.rowids[r] != NoRow && refs[r].info)
-            k[n++] = RowKey{refs[r].info->id, row.rowids[r]};
+        if (rowId(row, r) != NoRow && refs[r].info)
+            k[n++] = RowKey{refs[r].info->id, rowId(row, r)};
     if (store->isStale(k, n, row.gen, row.ext)) {
         reread(row);
         return;
@@ -245,12 +246,12 @@ void Recordset::Impl::reread(Row& row)
     std::string sql = plan->rereadPrefix;
     std::vector<std::int64_t> ids;
     for (std::size_t r = 0; r < refs.size(); ++r) {
-        if (row.rowids[r] == NoRow)
+        if (rowId(row, r) == NoRow)
             continue;
         if (!ids.empty())
             sql += " AND ";
         sql += quoteIdent(refs[r].ref.handle()) + ".rowid = ?";
-        ids.push_back(row.rowids[r]);
+        ids.push_back(rowId(row, r));
     }
     if (ids.empty()) {
         row.deleted = true;
@@ -559,10 +560,11 @@ void Recordset::edit()
         m.cancelEdit();
     try {
         for (std::size_t r = 0; r < m.refs.size(); ++r) {
-            if (row.rowids[r] == NoRow || !m.refs[r].info)
+            const std::int64_t id = m.rowId(row, r);
+            if (id == NoRow || !m.refs[r].info)
                 continue;
-            m.store->lockRow(*m.refs[r].info, row.rowids[r], &m);
-            m.locked.emplace_back(static_cast<int>(r), row.rowids[r]);
+            m.store->lockRow(*m.refs[r].info, id, &m);
+            m.locked.emplace_back(static_cast<int>(r), id);
         }
         // Under the lock the row is read as it now stands, whatever was read
         // before: outside a transaction always; inside a write transaction,
@@ -655,16 +657,17 @@ void Recordset::update()
                 scope->commit();
         }
         s.noteInsert();
-        Row row;
-        row.cell = m.cells.size();
-        m.cells.resize(m.cells.size() + m.buffer.size());
+        assert(m.cells.size() == m.rows.size() * m.fieldCount);
+        const std::size_t first = m.cells.size();
+        m.cells.resize(first + m.buffer.size());
         for (std::size_t i = 0; i < m.buffer.size(); ++i)
-            m.putCell(m.cells[row.cell + i], m.buffer[i]);
-        row.rowids.push_back(rowid);
+            m.putCell(m.cells[first + i], m.buffer[i]);
+        Row row;
+        row.id = rowid;
         row.gen = s.generation();
         row.ext = s.externalGeneration();
         const bool atEnd = m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
-        m.rows.push_back(std::move(row));
+        m.rows.push_back(row);
         if (atEnd)
             m.pos = static_cast<std::ptrdiff_t>(m.rows.size());
         m.lastModified = m.rows.size() - 1;
@@ -711,9 +714,10 @@ void Recordset::update()
         int b = 1;
         for (const auto& [c, v] : cols)
             bindValue(u, b++, *v);
-        sqlite3_bind_int64(u, b, row.rowids[static_cast<std::size_t>(r)]);
+        const std::int64_t id = m.rowId(row, static_cast<std::size_t>(r));
+        sqlite3_bind_int64(u, b, id);
         u.step();
-        s.noteRowWrite(RowKey{t.id, row.rowids[static_cast<std::size_t>(r)]}, true);
+        s.noteRowWrite(RowKey{t.id, id}, true);
     }
     if (scope)
         scope->commit();
@@ -748,7 +752,7 @@ void Recordset::deleteRecord()
     if (m.mode != EditMode::None)
         m.cancelEdit();
     const TableInfo& t = *m.refs[0].info;
-    const std::int64_t rowid = row.rowids[0];
+    const std::int64_t rowid = row.id;
     m.store->lockRow(t, rowid, &m);
     try {
         std::optional<Store::WriteScope> scope;
@@ -819,7 +823,7 @@ void Recordset::setField(std::string_view name, const Value& value)
     const FieldInfo& f = m.fields[static_cast<std::size_t>(i)];
     const ColumnInfo* c = m.columnOf(f);
     const bool absentSide = m.mode == EditMode::Edit && f.ref >= 0 &&
-                            m.currentRow().rowids[static_cast<std::size_t>(f.ref)] == NoRow;
+                            m.rowId(m.currentRow(), static_cast<std::size_t>(f.ref)) == NoRow;
     if (!c || c->type == ColumnType::Counter || absentSide)
         throw Error(errc::FieldNotUpdatable, "Field cannot be updated.");
     m.buffer[static_cast<std::size_t>(i)] = toColumnValue(value, *c);

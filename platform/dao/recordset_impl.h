@@ -60,35 +60,6 @@ struct RefInfo {
     TableInfoPtr info;  // null when the table could not be identified
 };
 
-// The row ids of one row, one per table; held in place for the usual one or
-// two tables (a recordset holds many rows, so a row stays small).
-class RowIds {
-public:
-    std::size_t size() const { return n_; }
-    std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : (*more_)[i]; }
-    void push_back(std::int64_t id)
-    {
-        if (n_ < Inline)
-            inline_[n_++] = id;
-        else
-            pushMore(id);
-    }
-
-private:
-    void pushMore(std::int64_t id)
-    {
-        if (n_ == Inline)
-            more_ = std::make_unique<std::vector<std::int64_t>>(inline_, inline_ + Inline);
-        more_->push_back(id);
-        ++n_;
-    }
-
-    static constexpr std::uint32_t Inline = 2;
-    std::int64_t inline_[Inline] = {};
-    std::uint32_t n_ = 0;
-    std::unique_ptr<std::vector<std::int64_t>> more_;
-};
-
 // A field's value as a recordset holds it: 16 bytes, its text kept in the
 // recordset's text block (a recordset holds many rows, so a row stays small).
 struct Cell {
@@ -104,13 +75,19 @@ struct Cell {
     } u{};
 };
 
+// A row as a recordset holds it: 32 bytes (a recordset holds many rows, so
+// a row stays small). Row i's values are cells i * fields.size() onwards.
+// Its row ids, one per table of the recordset (NoRow for a table without
+// row ids and for the empty side of an outer join): the first table's here,
+// the others' in the recordset's moreIds (Recordset::Impl::rowId).
 struct Row {
-    std::size_t cell = 0;  // its first value in the recordset's cells
-    RowIds rowids;  // NoRow for the empty side of an outer join
     std::uint64_t gen = 0;
     std::uint64_t ext = 0;
+    std::int64_t id = NoRow;
+    std::uint32_t moreIds = 0;  // where the second table's row id is in moreIds
     bool deleted = false;
 };
+static_assert(sizeof(Row) == 32);
 
 struct RowStorage {
     std::vector<Row> rows;
@@ -209,7 +186,16 @@ struct Recordset::Impl {
     std::vector<detail::Cell> cells;
     std::string texts;
     std::vector<Value> scratchValues;
-    detail::Cell* cellsOf(const detail::Row& row) { return cells.data() + row.cell; }
+    // The row ids of the second and later tables of rows of several tables.
+    std::vector<std::int64_t> moreIds;
+    std::int64_t rowId(const detail::Row& row, std::size_t ref) const
+    {
+        return ref == 0 ? row.id : moreIds[row.moreIds + ref - 1];
+    }
+    detail::Cell* cellsOf(const detail::Row& row)
+    {
+        return cells.data() + static_cast<std::size_t>(&row - rows.data()) * fieldCount;
+    }
     Value valueOf(const detail::Cell& c) const
     {
         switch (c.kind) {
