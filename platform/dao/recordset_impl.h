@@ -196,7 +196,7 @@ struct Recordset::Impl {
     {
         return cells.data() + static_cast<std::size_t>(&row - rows.data()) * fieldCount;
     }
-    Value valueOf(const detail::Cell& c) const
+    [[gnu::always_inline]] Value valueOf(const detail::Cell& c) const
     {
         switch (c.kind) {
         case detail::Cell::Kind::Null: return Value();
@@ -212,7 +212,8 @@ struct Recordset::Impl {
     // A row's values as Values (for criteria).
     void rowValues(const detail::Row& row, std::vector<Value>& out);
     // Reads column `column` of the statement's current row into a cell.
-    void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed, detail::Cell& c)
+    [[gnu::always_inline]] void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed,
+                                         detail::Cell& c)
     {
         detail::CellOut out{c, texts};
         detail::readColumn(s, column, typed, out);

@@ -110,7 +110,7 @@ Value readValue(sqlite3_stmt* s, int index, const ColumnInfo* typed);
 // out.boolean(bool), out.integer(int64), out.single(float), out.real(double),
 // out.text(const char*, size); what they return is returned.
 template <class Out>
-auto readColumn(sqlite3_stmt* s, int i, const ColumnInfo* typed, Out& out)
+[[gnu::always_inline]] inline auto readColumn(sqlite3_stmt* s, int i, const ColumnInfo* typed, Out& out)
 {
     // One look-up of the column; its value is read from there (the
     // sqlite3_column_* calls each look the column up again).
