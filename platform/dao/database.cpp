@@ -593,7 +593,10 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         impl->texts.swap(h_->spare->texts);
     }
 
-    auto cursor = std::make_unique<Store::Use>(s, tr.sql);
+    // A streaming recordset never reads a row again: its statement leaves
+    // the row ids out.
+    const bool plain = impl->streaming && tr.keyed;
+    auto cursor = std::make_unique<Store::Use>(s, plain ? tr.plainSql : tr.sql);
     Store::Use& q = *cursor;
     for (std::size_t b = 0; b < translated.binds.size(); ++b)
         bindValue(q, static_cast<int>(b + 1), translated.binds[b]);
@@ -604,7 +607,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     for (const auto& ref : tr.tables)
         keyedRefs += ref.keyed ? 1 : 0;
     const int columns = sqlite3_column_count(q);
-    const int fieldCount = columns - static_cast<int>(tr.keyed ? keyedRefs : 0);
+    const int fieldCount = columns - static_cast<int>(tr.keyed && !plain ? keyedRefs : 0);
 
     // Fields and the table columns they show, kept with the statement.
     struct Mapping {
@@ -687,6 +690,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     }
     impl->refs = mapping->refs;
     impl->fields = mapping->fields;
+    impl->fieldCount = impl->fields.size();
     impl->distinctNames = mapping->distinctNames;
     const std::vector<const ColumnInfo*>& typed = mapping->typed;
 
@@ -695,6 +699,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         if (more) {
             impl->cursor = std::move(cursor);
             impl->streamed = 1;
+            impl->takeCursorRow();
         }
         impl->keyed = false;
         impl->pos = 0;
@@ -712,19 +717,25 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     }
     for (; more; more = q.step()) {
         Row& row = impl->rows.emplace_back();
-        row.cell = impl->cells.size();
         for (int i = 0; i < fieldCount; ++i)
             impl->readCell(q, i, typed[static_cast<std::size_t>(i)], impl->cells.emplace_back());
         if (tr.keyed) {
             int c = fieldCount;
+            std::size_t r = 0;
             for (const auto& ref : tr.tables) {
-                if (!ref.keyed) {
-                    row.rowids.push_back(NoRow);
+                std::int64_t id = NoRow;
+                if (ref.keyed) {
+                    sqlite3_value* v = sqlite3_column_value(q, c++);
+                    if (sqlite3_value_type(v) != SQLITE_NULL)
+                        id = sqlite3_value_int64(v);
+                }
+                if (r++ == 0) {
+                    row.id = id;
                     continue;
                 }
-                sqlite3_value* id = sqlite3_column_value(q, c);
-                row.rowids.push_back(sqlite3_value_type(id) == SQLITE_NULL ? NoRow : sqlite3_value_int64(id));
-                ++c;
+                if (r == 2)
+                    row.moreIds = static_cast<std::uint32_t>(impl->moreIds.size());
+                impl->moreIds.push_back(id);
             }
         }
         row.gen = gen;
@@ -745,18 +756,16 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
             std::vector<std::string> key;
             for (std::size_t r = 0; r < shown.size(); ++r)
                 if (shown[r] && impl->refs[r].ref.keyed)
-                    key.push_back(std::to_string(row.rowids[r]));
+                    key.push_back(std::to_string(impl->rowId(row, r)));
             for (std::size_t i = 0; i < impl->fields.size(); ++i) {
                 const auto& f = impl->fields[i];
                 if (f.ref < 0 || !impl->refs[static_cast<std::size_t>(f.ref)].ref.keyed)
                     key.push_back(debugText(impl->valueOf(impl->cellsOf(row)[i])));
             }
             if (seen.insert(std::move(key)).second) {
-                const std::size_t first = row.cell;
-                row.cell = cells.size();
-                for (std::size_t i = 0; i < impl->fields.size(); ++i)
-                    cells.push_back(impl->cells[first + i]);
-                unique.push_back(std::move(row));
+                const Cell* first = impl->cellsOf(row);
+                cells.insert(cells.end(), first, first + impl->fieldCount);
+                unique.push_back(row);
             }
         }
         impl->rows = std::move(unique);

@@ -1,6 +1,7 @@
 #include "platform/dao/recordset.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 
 #include "platform/dao/error.h"
@@ -58,12 +59,6 @@ Recordset::Impl::~Impl()
     }
 }
 
-void Recordset::Impl::checkOpen() const
-{
-    if (!open || !handle->open)
-        closedObject();
-}
-
 void Recordset::Impl::closeInternal()
 {
     if (!open)
@@ -97,6 +92,8 @@ void Recordset::Impl::stepCursor()
     bool more = false;
     try {
         more = cursor->step();
+        if (more)
+            takeCursorRow();
     } catch (...) {
         cursor.reset();
         throw;
@@ -107,13 +104,22 @@ void Recordset::Impl::stepCursor()
         cursor.reset();
 }
 
+void Recordset::Impl::takeCursorRow()
+{
+    texts.clear();
+    if (cells.size() != fields.size())
+        cells.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        readCell(*cursor, static_cast<int>(i), typed[i], cells[i]);
+}
+
 Value Recordset::Impl::fieldValue(int i)
 {
     const auto at = static_cast<std::size_t>(i);
     if (streaming) {
         if (!cursor)
             noCurrentRecord();
-        return readValue(*cursor, i, typed[at]);
+        return valueOf(cells[at]);
     }
     if (mode == EditMode::AddNew || (mode == EditMode::Edit && dirty[at]))
         return buffer[at];
@@ -125,48 +131,6 @@ Value Recordset::Impl::fieldValue(int i)
     if (row.deleted)
         recordDeleted();
     return valueOf(cellsOf(row)[at]);
-}
-
-Value Recordset::Impl::valueOf(const Cell& c) const
-{
-    switch (c.kind) {
-    case Cell::Kind::Null: return Value();
-    case Cell::Kind::Bool: return Value(c.u.b);
-    case Cell::Kind::Int: return Value(static_cast<long long>(c.u.i));
-    case Cell::Kind::Single: return Value(c.u.f);
-    case Cell::Kind::Double: return Value(c.u.d);
-    case Cell::Kind::Text: return Value(std::string_view(texts.data() + c.u.at, c.size));
-    }
-    return Value();
-}
-
-namespace {
-
-// Fills a cell; a text goes to the end of the recordset's text block (the
-// old text of a rewritten cell stays there unused until the recordset closes).
-struct CellOut {
-    Cell& c;
-    std::string& texts;
-    void null() { c = Cell{}; }
-    void boolean(bool b) { c.kind = Cell::Kind::Bool; c.u.b = b; }
-    void integer(std::int64_t n) { c.kind = Cell::Kind::Int; c.u.i = n; }
-    void single(float f) { c.kind = Cell::Kind::Single; c.u.f = f; }
-    void real(double d) { c.kind = Cell::Kind::Double; c.u.d = d; }
-    void text(const char* t, std::size_t n)
-    {
-        c.kind = Cell::Kind::Text;
-        c.u.at = texts.size();
-        c.size = static_cast<std::uint32_t>(n);
-        texts.append(t, n);
-    }
-};
-
-}  // namespace
-
-void Recordset::Impl::readCell(sqlite3_stmt* s, int column, const ColumnInfo* typed, Cell& c)
-{
-    CellOut out{c, texts};
-    readColumn(s, column, typed, out);
 }
 
 void Recordset::Impl::putCell(Cell& c, const Value& v)
@@ -185,26 +149,33 @@ void Recordset::Impl::putCell(Cell& c, const Value& v)
 void Recordset::Impl::rowValues(const Row& row, std::vector<Value>& out)
 {
     out.clear();
-    const Cell* c = cells.data() + row.cell;
+    const Cell* c = cellsOf(row);
     for (std::size_t i = 0; i < fields.size(); ++i)
         out.push_back(valueOf(c[i]));
 }
 
-const ColumnInfo* Recordset::Impl::columnOf(const FieldInfo& f) const
+Value Recordset::Impl::lockedFieldValue(int i)
 {
-    if (f.ref < 0 || f.col < 0)
-        return nullptr;
-    return &refs[static_cast<std::size_t>(f.ref)].info->columns[static_cast<std::size_t>(f.col)];
+    std::lock_guard<std::recursive_mutex> guard(store->mutex);
+    checkOpen();
+    return fieldValue(i);
 }
 
 int Recordset::Impl::fieldIndex(std::string_view name) const
 {
     // Callers mostly spell a name as the recordset does: when no two names
     // differ only in case, an exact match is the match, found without folding.
-    if (distinctNames)
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].name == name)
+    if (distinctNames) {
+        const std::size_t n = fields.size();
+        for (std::size_t k = 0, i = nameHint; k < n; ++k, ++i) {
+            if (i >= n)
+                i = 0;
+            if (sameName(fields[i].name, name)) {
+                nameHint = i + 1;
                 return static_cast<int>(i);
+            }
+        }
+    }
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (namesEqual(fields[i].name, name))
             return static_cast<int>(i);
@@ -258,10 +229,16 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
     }
     std::size_t n = 0;
     for (std::size_t r = 0; r < refs.size(); ++r)
-        if (row.rowids[r] != NoRow && refs[r].info)
-            k[n++] = RowKey{refs[r].info->id, row.rowids[r]};
-    if (store->isStale(k, n, row.gen, row.ext))
+        if (rowId(row, r) != NoRow && refs[r].info)
+            k[n++] = RowKey{refs[r].info->id, rowId(row, r)};
+    if (store->isStale(k, n, row.gen, row.ext)) {
         reread(row);
+        return;
+    }
+    // Fresh as of now: a later write of this process stamps its rows with a
+    // greater generation, so the row is looked at again only then.
+    row.gen = store->generation();
+    row.ext = store->externalGeneration();
 }
 
 void Recordset::Impl::reread(Row& row)
@@ -269,12 +246,12 @@ void Recordset::Impl::reread(Row& row)
     std::string sql = plan->rereadPrefix;
     std::vector<std::int64_t> ids;
     for (std::size_t r = 0; r < refs.size(); ++r) {
-        if (row.rowids[r] == NoRow)
+        if (rowId(row, r) == NoRow)
             continue;
         if (!ids.empty())
             sql += " AND ";
         sql += quoteIdent(refs[r].ref.handle()) + ".rowid = ?";
-        ids.push_back(row.rowids[r]);
+        ids.push_back(rowId(row, r));
     }
     if (ids.empty()) {
         row.deleted = true;
@@ -310,13 +287,6 @@ void Recordset::Impl::cancelEdit()
     buffer.clear();
     dirty.clear();
     newCounters.clear();
-}
-
-void Recordset::Impl::moved()
-{
-    if (mode != EditMode::None)
-        cancelEdit();
-    needCheck = true;
 }
 
 const std::string& Recordset::Impl::writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
@@ -422,6 +392,14 @@ int Recordset::recordCount() const
     return static_cast<int>(m.rows.size());
 }
 
+// For what touches only the recordset's own state (a recordset is used
+// from one thread at a time).
+#define ORV_UNLOCKED_IMPL_MUTABLE \
+    if (!impl_)                   \
+        closedObject();           \
+    impl_->checkOpen();           \
+    Impl& m = *impl_
+
 // The position tests read the recordset's own state only (a recordset is
 // used from one thread at a time), so they take no lock: a read loop tests
 // eof once per row.
@@ -471,6 +449,22 @@ void Recordset::moveLast()
 
 void Recordset::moveNext()
 {
+    if (!impl_)
+        closedObject();
+    {
+        // Without an edit to cancel, a move along kept rows is the
+        // recordset's own business (a recordset is used from one thread at
+        // a time): no lock.
+        Impl& m = *impl_;
+        m.checkOpen();
+        if (!m.streaming && m.mode == EditMode::None) {
+            if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
+                noCurrentRecord();
+            m.moved();
+            ++m.pos;
+            return;
+        }
+    }
     ORV_LOCKED_IMPL;
     if (m.streaming) {
         if (!m.cursor)
@@ -521,14 +515,21 @@ bool Recordset::noMatch() const
 
 void Recordset::addNew()
 {
-    ORV_LOCKED_IMPL;
+    ORV_UNLOCKED_IMPL_MUTABLE;
     if (!m.updatable)
         readOnly();
     if (!m.singleTable())
         throw Error(errc::ReadOnly, "Cannot add a row through a recordset of several tables.");
+    const TableInfo& t = *m.refs[0].info;
+    // The store is touched only to release a pending edit's row locks and to
+    // number counter columns; otherwise the new row is the recordset's own.
+    std::unique_lock<std::recursive_mutex> guard(m.store->mutex, std::defer_lock);
+    if (m.mode != EditMode::None || t.hasCounter) {
+        guard.lock();
+        m.checkOpen();
+    }
     if (m.mode != EditMode::None)
         m.cancelEdit();
-    const TableInfo& t = *m.refs[0].info;
     m.buffer.assign(m.fields.size(), Value());
     m.dirty.assign(m.fields.size(), false);
     for (std::size_t i = 0; i < m.fields.size(); ++i)
@@ -559,10 +560,11 @@ void Recordset::edit()
         m.cancelEdit();
     try {
         for (std::size_t r = 0; r < m.refs.size(); ++r) {
-            if (row.rowids[r] == NoRow || !m.refs[r].info)
+            const std::int64_t id = m.rowId(row, r);
+            if (id == NoRow || !m.refs[r].info)
                 continue;
-            m.store->lockRow(*m.refs[r].info, row.rowids[r], &m);
-            m.locked.emplace_back(static_cast<int>(r), row.rowids[r]);
+            m.store->lockRow(*m.refs[r].info, id, &m);
+            m.locked.emplace_back(static_cast<int>(r), id);
         }
         // Under the lock the row is read as it now stands, whatever was read
         // before: outside a transaction always; inside a write transaction,
@@ -645,6 +647,7 @@ void Recordset::update()
                 scope.emplace(s);
             {
                 Store::Use u(s, sql);
+                u.keepBindings();  // every use binds every column it names
                 for (std::size_t k = 0; k < cols.size(); ++k)
                     bindValue(u, static_cast<int>(k + 1), *cols[k].second);
                 u.step();
@@ -654,16 +657,17 @@ void Recordset::update()
                 scope->commit();
         }
         s.noteInsert();
-        Row row;
-        row.cell = m.cells.size();
-        m.cells.resize(m.cells.size() + m.buffer.size());
+        assert(m.cells.size() == m.rows.size() * m.fieldCount);
+        const std::size_t first = m.cells.size();
+        m.cells.resize(first + m.buffer.size());
         for (std::size_t i = 0; i < m.buffer.size(); ++i)
-            m.putCell(m.cells[row.cell + i], m.buffer[i]);
-        row.rowids.push_back(rowid);
+            m.putCell(m.cells[first + i], m.buffer[i]);
+        Row row;
+        row.id = rowid;
         row.gen = s.generation();
         row.ext = s.externalGeneration();
         const bool atEnd = m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
-        m.rows.push_back(std::move(row));
+        m.rows.push_back(row);
         if (atEnd)
             m.pos = static_cast<std::ptrdiff_t>(m.rows.size());
         m.lastModified = m.rows.size() - 1;
@@ -706,12 +710,14 @@ void Recordset::update()
             return text + " WHERE rowid = ?";
         });
         Store::Use u(s, sql);
+        u.keepBindings();  // every use binds every column it names and the row id
         int b = 1;
         for (const auto& [c, v] : cols)
             bindValue(u, b++, *v);
-        sqlite3_bind_int64(u, b, row.rowids[static_cast<std::size_t>(r)]);
+        const std::int64_t id = m.rowId(row, static_cast<std::size_t>(r));
+        sqlite3_bind_int64(u, b, id);
         u.step();
-        s.noteRowWrite(RowKey{t.id, row.rowids[static_cast<std::size_t>(r)]}, true);
+        s.noteRowWrite(RowKey{t.id, id}, true);
     }
     if (scope)
         scope->commit();
@@ -746,7 +752,7 @@ void Recordset::deleteRecord()
     if (m.mode != EditMode::None)
         m.cancelEdit();
     const TableInfo& t = *m.refs[0].info;
-    const std::int64_t rowid = row.rowids[0];
+    const std::int64_t rowid = row.id;
     m.store->lockRow(t, rowid, &m);
     try {
         std::optional<Store::WriteScope> scope;
@@ -776,8 +782,15 @@ EditMode Recordset::editMode() const
 
 Value Recordset::field(std::string_view name) const
 {
-    ORV_LOCKED_IMPL;
-    return m.fieldValue(m.requireField(name));
+    if (!impl_)
+        closedObject();
+    Impl& m = *impl_;
+    m.checkOpen();
+    // The fields are fixed at the open: the name is found without the lock.
+    const int i = m.fieldByName(name);
+    if (const Cell* c = m.readyCell(i))
+        return m.valueOf(*c);
+    return m.lockedFieldValue(i);
 }
 
 int Recordset::fieldIndex(std::string_view name) const
@@ -788,22 +801,29 @@ int Recordset::fieldIndex(std::string_view name) const
 
 Value Recordset::fieldAt(int index) const
 {
-    ORV_LOCKED_IMPL;
+    if (!impl_)
+        closedObject();
+    Impl& m = *impl_;
+    m.checkOpen();
     if (index < 0 || index >= static_cast<int>(m.fields.size()))
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
-    return m.fieldValue(index);
+    if (const Cell* c = m.readyCell(index))
+        return m.valueOf(*c);
+    return m.lockedFieldValue(index);
 }
 
 void Recordset::setField(std::string_view name, const Value& value)
 {
-    ORV_LOCKED_IMPL;
-    const int i = m.requireField(name);
+    // The pending row is the recordset's own (the store is not touched
+    // until update): no lock.
+    ORV_UNLOCKED_IMPL_MUTABLE;
+    const int i = m.fieldByName(name);
     if (m.mode == EditMode::None)
         withoutEdit();
     const FieldInfo& f = m.fields[static_cast<std::size_t>(i)];
     const ColumnInfo* c = m.columnOf(f);
     const bool absentSide = m.mode == EditMode::Edit && f.ref >= 0 &&
-                            m.currentRow().rowids[static_cast<std::size_t>(f.ref)] == NoRow;
+                            m.rowId(m.currentRow(), static_cast<std::size_t>(f.ref)) == NoRow;
     if (!c || c->type == ColumnType::Counter || absentSide)
         throw Error(errc::FieldNotUpdatable, "Field cannot be updated.");
     m.buffer[static_cast<std::size_t>(i)] = toColumnValue(value, *c);
@@ -818,12 +838,26 @@ void Recordset::setField(std::string_view name, const Value& value)
 
 void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& out) const
 {
-    ORV_LOCKED_IMPL;
+    if (!impl_)
+        closedObject();
+    Impl& m = *impl_;
+    m.checkOpen();
     for (int index : positions)
         if (index < 0 || index >= static_cast<int>(m.fields.size()))
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
     out.resize(positions.size());
-    for (std::size_t k = 0; k < positions.size(); ++k)
+    std::size_t k = 0;
+    for (; k < positions.size(); ++k) {
+        const Cell* c = m.readyCell(positions[k]);
+        if (!c)
+            break;
+        out[k] = m.valueOf(*c);
+    }
+    if (k == positions.size())
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
+    m.checkOpen();
+    for (; k < positions.size(); ++k)
         out[k] = m.fieldValue(positions[k]);
 }
 

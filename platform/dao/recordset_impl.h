@@ -4,6 +4,7 @@
 // layer.
 
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,31 +60,6 @@ struct RefInfo {
     TableInfoPtr info;  // null when the table could not be identified
 };
 
-// The row ids of one row, one per table; held in place for the usual one or
-// two tables (a recordset holds many rows, so a row stays small).
-class RowIds {
-public:
-    std::size_t size() const { return n_; }
-    std::int64_t operator[](std::size_t i) const { return n_ <= Inline ? inline_[i] : (*more_)[i]; }
-    void push_back(std::int64_t id)
-    {
-        if (n_ < Inline) {
-            inline_[n_++] = id;
-            return;
-        }
-        if (n_ == Inline)
-            more_ = std::make_unique<std::vector<std::int64_t>>(inline_, inline_ + Inline);
-        more_->push_back(id);
-        ++n_;
-    }
-
-private:
-    static constexpr std::uint32_t Inline = 2;
-    std::int64_t inline_[Inline] = {};
-    std::uint32_t n_ = 0;
-    std::unique_ptr<std::vector<std::int64_t>> more_;
-};
-
 // A field's value as a recordset holds it: 16 bytes, its text kept in the
 // recordset's text block (a recordset holds many rows, so a row stays small).
 struct Cell {
@@ -99,19 +75,94 @@ struct Cell {
     } u{};
 };
 
+// A row as a recordset holds it: 32 bytes (a recordset holds many rows, so
+// a row stays small). Row i's values are cells i * fields.size() onwards.
+// Its row ids, one per table of the recordset (NoRow for a table without
+// row ids and for the empty side of an outer join): the first table's here,
+// the others' in the recordset's moreIds (Recordset::Impl::rowId).
 struct Row {
-    std::size_t cell = 0;  // its first value in the recordset's cells
-    RowIds rowids;  // NoRow for the empty side of an outer join
     std::uint64_t gen = 0;
     std::uint64_t ext = 0;
+    std::int64_t id = NoRow;
+    std::uint32_t moreIds = 0;  // where the second table's row id is in moreIds
     bool deleted = false;
 };
+static_assert(sizeof(Row) == 32);
 
 struct RowStorage {
     std::vector<Row> rows;
     std::vector<Cell> cells;
     std::string texts;
 };
+
+// Fills a cell; a text goes to the end of the recordset's text block (the
+// old text of a rewritten cell stays there unused until the recordset closes).
+struct CellOut {
+    Cell& c;
+    std::string& texts;
+    void null() { c = Cell{}; }
+    void boolean(bool b)
+    {
+        c.kind = Cell::Kind::Bool;
+        c.u.b = b;
+    }
+    void integer(std::int64_t n)
+    {
+        c.kind = Cell::Kind::Int;
+        c.u.i = n;
+    }
+    void single(float f)
+    {
+        c.kind = Cell::Kind::Single;
+        c.u.f = f;
+    }
+    void real(double d)
+    {
+        c.kind = Cell::Kind::Double;
+        c.u.d = d;
+    }
+    void text(const char* t, std::size_t n)
+    {
+        c.kind = Cell::Kind::Text;
+        c.u.at = texts.size();
+        c.size = static_cast<std::uint32_t>(n);
+        texts.append(t, n);
+    }
+};
+
+// Whether a field's stored name is `name`, byte for byte: the test a read
+// by name makes for every field it reads, so it loads words rather than
+// calling memcmp for the short names fields have.
+inline bool sameName(const std::string& stored, std::string_view name)
+{
+    const std::size_t n = stored.size();
+    if (n != name.size())
+        return false;
+    const char* a = stored.data();
+    const char* b = name.data();
+    auto load8 = [](const char* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    auto load4 = [](const char* p) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    if (n >= 8) {
+        for (std::size_t k = 0; k + 8 <= n; k += 8)
+            if (load8(a + k) != load8(b + k))
+                return false;
+        return load8(a + n - 8) == load8(b + n - 8);
+    }
+    if (n >= 4)
+        return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+    for (std::size_t k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
 
 }  // namespace orv::dao::detail
 
@@ -124,6 +175,7 @@ struct Recordset::Impl {
     bool updatable = false;
     bool keyed = false;
     std::vector<detail::FieldInfo> fields;
+    std::size_t fieldCount = 0;  // fields.size(), fixed at the open
     bool distinctNames = true;  // no two field names equal but for case
     std::vector<detail::RefInfo> refs;
     std::shared_ptr<const detail::SelectPlan> plan;
@@ -134,13 +186,38 @@ struct Recordset::Impl {
     std::vector<detail::Cell> cells;
     std::string texts;
     std::vector<Value> scratchValues;
-    detail::Cell* cellsOf(const detail::Row& row) { return cells.data() + row.cell; }
-    Value valueOf(const detail::Cell& c) const;
+    // The row ids of the second and later tables of rows of several tables.
+    std::vector<std::int64_t> moreIds;
+    std::int64_t rowId(const detail::Row& row, std::size_t ref) const
+    {
+        return ref == 0 ? row.id : moreIds[row.moreIds + ref - 1];
+    }
+    detail::Cell* cellsOf(const detail::Row& row)
+    {
+        return cells.data() + static_cast<std::size_t>(&row - rows.data()) * fieldCount;
+    }
+    [[gnu::always_inline]] Value valueOf(const detail::Cell& c) const
+    {
+        switch (c.kind) {
+        case detail::Cell::Kind::Null: return Value();
+        case detail::Cell::Kind::Bool: return Value(c.u.b);
+        case detail::Cell::Kind::Int: return Value(static_cast<long long>(c.u.i));
+        case detail::Cell::Kind::Single: return Value(c.u.f);
+        case detail::Cell::Kind::Double: return Value(c.u.d);
+        case detail::Cell::Kind::Text: return Value(std::string_view(texts.data() + c.u.at, c.size));
+        }
+        return Value();
+    }
     void putCell(detail::Cell& c, const Value& v);
     // A row's values as Values (for criteria).
     void rowValues(const detail::Row& row, std::vector<Value>& out);
     // Reads column `column` of the statement's current row into a cell.
-    void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed, detail::Cell& c);
+    [[gnu::always_inline]] void readCell(sqlite3_stmt* s, int column, const detail::ColumnInfo* typed,
+                                         detail::Cell& c)
+    {
+        detail::CellOut out{c, texts};
+        detail::readColumn(s, column, typed, out);
+    }
     // A forward-only recordset reading as it moves: the statement standing
     // on the current row (none once past the last row), the rows moved onto
     // so far, and how each field is read.
@@ -149,15 +226,58 @@ struct Recordset::Impl {
     std::size_t streamed = 0;
     std::vector<const detail::ColumnInfo*> typed;
     void stepCursor();
+    // A streaming recordset's current row, copied into cells (one row's
+    // worth) and texts as the statement stands on it, so its fields are read
+    // without the store's lock.
+    void takeCursorRow();
     // The value of field i of the current row (3021 without one).
     Value fieldValue(int i);
+    // The same under the store's lock, for a read that readyCell turned down.
+    Value lockedFieldValue(int i);
+    // Field i of the current row when it can be read from the recordset's
+    // own copy without the store's lock: a row of a streaming recordset, a
+    // snapshot's row, or a dynaset's row known fresh (no edit pending, no
+    // commit of another process since the last look, nothing written in
+    // this process since the row was read or last found fresh). Null
+    // otherwise: fieldValue, under the lock, then reads it (and raises).
+    const detail::Cell* readyCell(int i)
+    {
+        if (streaming)
+            return cursor ? &cells[static_cast<std::size_t>(i)] : nullptr;
+        if (mode != EditMode::None || pos < 0 || pos >= static_cast<std::ptrdiff_t>(rows.size()))
+            return nullptr;
+        detail::Row& row = rows[static_cast<std::size_t>(pos)];
+        if (row.deleted)
+            return nullptr;
+        if (keyed) {
+            // What ensureFresh would find, read from the store's stamps alone.
+            if (needCheck && !store->quietOutside())
+                return nullptr;
+            if (row.gen != store->generation() || row.ext != store->externalGeneration())
+                return nullptr;
+            needCheck = false;
+        }
+        return cellsOf(row) + i;
+    }
+    // The index of a field read by name: the field after the one read last
+    // when its name is spelt as given (a reader reads a row's fields in the
+    // same order each row), else as fieldIndex finds it (3265 for none).
+    int fieldByName(std::string_view name)
+    {
+        const std::size_t h = nameHint < fieldCount ? nameHint : 0;
+        if (distinctNames && h < fieldCount && detail::sameName(fields[h].name, name)) {
+            nameHint = h + 1;
+            return static_cast<int>(h);
+        }
+        return requireField(name);
+    }
     std::ptrdiff_t pos = 0;  // -1 before the first row, rows.size() after the last
     bool needCheck = false;  // moved since the last look for outside changes
     bool open = true;
 
     EditMode mode = EditMode::None;
     std::vector<Value> buffer;
-    std::vector<bool> dirty;
+    std::vector<unsigned char> dirty;  // per field: set during the edit
     std::vector<std::pair<int, std::int64_t>> locked;  // (ref, rowid) held in edit
     std::vector<std::pair<int, Value>> newCounters;    // (table column, number) of a new row
     std::optional<std::size_t> lastModified;
@@ -181,19 +301,36 @@ struct Recordset::Impl {
     std::unique_ptr<detail::Criteria> criteria;
 
     ~Impl();
-    void checkOpen() const;
+    void checkOpen() const
+    {
+        if (!open || !handle->open)
+            detail::closedObject();
+    }
     void closeInternal();
     bool singleTable() const { return refs.size() == 1 && refs[0].info; }
 
     int fieldIndex(std::string_view name) const;  // -1 when none or ambiguous
+    // Where fieldIndex starts looking: the field after the one last found,
+    // as a reader asks for the fields of a row in the same order each row.
+    mutable std::size_t nameHint = 0;
     int requireField(std::string_view name) const;
     detail::Row& currentRow();
     void ensureFresh(detail::Row& row, bool lookOutside);
     void reread(detail::Row& row);
     void releaseLocks();
     void cancelEdit();
-    void moved();
-    const detail::ColumnInfo* columnOf(const detail::FieldInfo& f) const;
+    void moved()
+    {
+        if (mode != EditMode::None)
+            cancelEdit();
+        needCheck = true;
+    }
+    const detail::ColumnInfo* columnOf(const detail::FieldInfo& f) const
+    {
+        if (f.ref < 0 || f.col < 0)
+            return nullptr;
+        return &refs[static_cast<std::size_t>(f.ref)].info->columns[static_cast<std::size_t>(f.col)];
+    }
     bool find(std::size_t from, std::string_view criteria, const std::vector<Value>& params);
 };
 

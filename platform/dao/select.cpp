@@ -537,15 +537,21 @@ TranslatedSelect Translator::run()
         out_.distinctRow = false;
 
     // Hidden row ids go right before FROM.
-    std::string sql;
+    std::string sql, plain;
     render(pieces, 0, fromBegin - 1, sql, out_.bindOrder);
+    if (out_.keyed)
+        plain = sql;
     for (const auto& ref : out_.tables)
         if (ref.keyed)
             sql += ", " + quoteIdent(ref.handle()) + ".rowid";
+    const std::size_t fromAt = sql.size();
     render(pieces, fromBegin - 1, pieces.size(), sql, out_.bindOrder);
     if (!limit.empty())
         sql += " LIMIT " + limit;
+    if (out_.keyed)
+        plain.append(sql, fromAt, std::string::npos);
     out_.sql = std::move(sql);
+    out_.plainSql = std::move(plain);
 
     if (out_.keyed) {
         std::string list, from;
@@ -602,6 +608,7 @@ TranslatedSelect translateSelect(std::string_view source, const std::vector<Valu
         plan->tables.push_back(TableRef{std::string(name), {}, true});
         const std::string q = quoteIdent(name);
         plan->sql = "SELECT *, " + q + ".rowid FROM " + q;
+        plan->plainSql = "SELECT * FROM " + q;
         plan->keyed = true;
         plan->rereadPrefix = "SELECT * FROM " + q + " WHERE ";
         TranslatedSelect out;

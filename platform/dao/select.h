@@ -27,6 +27,9 @@ struct TableRef {
 // of the same shape.
 struct SelectPlan {
     std::string sql;                 // the statement; hidden row-id columns last when keyed
+    // When keyed, the same statement without the hidden row ids, for a
+    // recordset that never reads a row again (forward-only); else empty.
+    std::string plainSql;
     std::vector<TableRef> tables;    // the FROM clause's tables, in order
     bool keyed = false;              // one hidden "rowid" column per keyed table follows the fields
     bool distinctRow = false;        // DISTINCTROW: rows unique by the rows of the selected tables

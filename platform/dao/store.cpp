@@ -199,18 +199,15 @@ void bindValue(sqlite3_stmt* s, int index, const Value& v)
 
 Value readValue(sqlite3_stmt* s, int i, const ColumnInfo* typed)
 {
-    Value v;
     struct Out {
-        Value& v;
-        void null() {}
-        void boolean(bool b) { v = Value(b); }
-        void integer(std::int64_t n) { v = Value(static_cast<long long>(n)); }
-        void single(float f) { v = Value(f); }
-        void real(double d) { v = Value(d); }
-        void text(const char* t, std::size_t n) { v = Value(std::string_view(t, n)); }
-    } out{v};
-    readColumn(s, i, typed, out);
-    return v;
+        Value null() { return Value(); }
+        Value boolean(bool b) { return Value(b); }
+        Value integer(std::int64_t n) { return Value(static_cast<long long>(n)); }
+        Value single(float f) { return Value(f); }
+        Value real(double d) { return Value(d); }
+        Value text(const char* t, std::size_t n) { return Value(std::string_view(t, n)); }
+    } out;
+    return readColumn(s, i, typed, out);
 }
 
 // ---------------------------------------------------------------- opening
@@ -368,6 +365,7 @@ void Store::openConnection(bool readOnly)
         exec("PRAGMA journal_mode=TRUNCATE");
     exec("PRAGMA cache_size=-8000");
     dataVersion_ = -1;
+    seenStamp_.store(NoStamp, std::memory_order_release);
     refreshExternal();  // the first look sets the mark later looks compare with
 }
 
@@ -481,7 +479,8 @@ Store::Use::~Use()
         return;
     }
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    if (!keepBindings_)
+        sqlite3_clear_bindings(stmt_);
     --*uses_;
 }
 
@@ -593,6 +592,7 @@ TableInfoPtr Store::table(std::string_view name)
             c.inKey = pk > 0;
             if (pk > 0)
                 keyOrder.emplace_back(pk, static_cast<int>(info->columns.size()));
+            info->hasCounter = info->hasCounter || c.type == ColumnType::Counter;
             info->columns.push_back(std::move(c));
         }
     }
@@ -664,17 +664,16 @@ void Store::dropIdleStatements()
 
 void Store::noteRowWrite(const RowKey& k, bool byDynaset)
 {
-    ++gen_;
+    const std::uint64_t gen = gen_.fetch_add(1, std::memory_order_acq_rel) + 1;
     // Only another open dynaset can hold the row's old values: a writing
     // dynaset keeps what it wrote, and later ones read the row anew.
     if (openDynasets_ > (byDynaset ? 1 : 0))
-        rowWrites_[k] = gen_;
+        rowWrites_[k] = gen;
 }
 
 void Store::noteEverythingChanged()
 {
-    ++gen_;
-    everythingGen_ = gen_;
+    everythingGen_ = gen_.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
 void Store::dynasetClosed()
@@ -691,10 +690,11 @@ void Store::refreshExternal()
     // call, that no writer of the layer has committed since the last look;
     // only otherwise does SQLite take its shared lock to look at the file.
     const std::uint64_t stamp = lock_.commitStamp();
-    if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_ && dataVersion_ >= 0)
+    if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_relaxed) &&
+        dataVersion_ >= 0)
         return;
     lookOutside();
-    seenStamp_ = (stamp & 1) ? NoStamp : stamp;
+    seenStamp_.store((stamp & 1) ? NoStamp : stamp, std::memory_order_release);
 }
 
 void Store::lookOutside()

@@ -25,6 +25,7 @@
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,7 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::string keyName;
     std::vector<int> key;  // column indices in key order
+    bool hasCounter = false;  // a column numbered by the engine
     std::string createSql;
 
     int column(std::string_view name) const;
@@ -110,9 +112,9 @@ Value readValue(sqlite3_stmt* s, int index, const ColumnInfo* typed);
 
 // The same reading, handed to `out` without making a Value: out.null(),
 // out.boolean(bool), out.integer(int64), out.single(float), out.real(double),
-// out.text(const char*, size).
+// out.text(const char*, size); what they return is returned.
 template <class Out>
-void readColumn(sqlite3_stmt* s, int i, const ColumnInfo* typed, Out& out)
+[[gnu::always_inline]] inline auto readColumn(sqlite3_stmt* s, int i, const ColumnInfo* typed, Out& out)
 {
     // One look-up of the column; its value is read from there (the
     // sqlite3_column_* calls each look the column up again).
@@ -189,6 +191,10 @@ public:
         operator sqlite3_stmt*() const { return stmt_; }
         // Steps once; true for a row, false when done. Failures raise.
         bool step();
+        // The end of the use resets the statement but leaves its values
+        // bound: for a statement whose every use binds all its parameters
+        // (each bind replaces the last), so clearing them is work for nothing.
+        void keepBindings() { keepBindings_ = true; }
 
         // Something derived from the statement's columns, kept with the
         // cached statement while neither it nor the table definitions change.
@@ -208,6 +214,7 @@ public:
         sqlite3_stmt* stmt_;
         int* uses_;
         struct CachedStmt* entry_ = nullptr;
+        bool keepBindings_ = false;
     };
     void exec(const std::string& sql);
     [[noreturn]] void raise(int rc, std::string_view context);
@@ -221,8 +228,10 @@ public:
     void dropIdleStatements();
 
     // ---- change stamps
-    std::uint64_t generation() const { return gen_; }
-    std::uint64_t externalGeneration() const { return extGen_; }
+    // The stamps are written under the mutex and may be read without it
+    // (a recordset looking whether its copy of a row is still good).
+    std::uint64_t generation() const { return gen_.load(std::memory_order_acquire); }
+    std::uint64_t externalGeneration() const { return extGen_.load(std::memory_order_acquire); }
     // A row changed, by one of the open dynasets or otherwise.
     void noteRowWrite(const RowKey& k, bool byDynaset);
     void noteInsert() { ++gen_; }
@@ -230,6 +239,14 @@ public:
     // Looks whether another connection changed the file (not needed inside
     // a write transaction, which shuts other writers out).
     void refreshExternal();
+    // True when refreshExternal would find nothing to look at (no writer of
+    // the layer has begun or committed since the last look). Takes no lock;
+    // false when in doubt.
+    bool quietOutside() const
+    {
+        const std::uint64_t stamp = lock_.commitStamp();
+        return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire);
+    }
     // Runs SQLite's integrity check; the problems it reports (none: empty).
     std::vector<std::string> integrityProblems();
     bool isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const;
@@ -297,11 +314,13 @@ private:
     std::unordered_map<std::string, int> tableIds_;
     std::int64_t schemaVersion_ = -1;
 
-    std::uint64_t gen_ = 1;
+    std::atomic<std::uint64_t> gen_{1};
     std::uint64_t everythingGen_ = 0;
-    std::uint64_t extGen_ = 1;
+    std::atomic<std::uint64_t> extGen_{1};
     std::int64_t dataVersion_ = -1;
-    std::uint64_t seenStamp_ = NoStamp;  // the commit stamp at the last look outside
+    // The commit stamp at the last look outside, stored after what that look
+    // found (extGen_).
+    std::atomic<std::uint64_t> seenStamp_{NoStamp};
     LockFile::FileIdentity fileId_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "platform/dao/error.h"
 #include "platform/text/numbers.h"
@@ -49,6 +50,26 @@ std::int64_t roundWhole(double d, double lo, double hi)
 
 }  // namespace
 
+void Value::wrongKind()
+{
+    throw std::bad_variant_access();
+}
+
+bool operator==(const Value& a, const Value& b)
+{
+    if (a.kind_ != b.kind_)
+        return false;
+    switch (a.kind_) {
+    case Value::Kind::Null: return true;
+    case Value::Kind::Bool: return a.u_.b == b.u_.b;
+    case Value::Kind::Int: return a.u_.i == b.u_.i;
+    case Value::Kind::Single: return a.u_.f == b.u_.f;
+    case Value::Kind::Double: return a.u_.d == b.u_.d;
+    case Value::Kind::Text: return a.s_ == b.s_;
+    }
+    return false;
+}
+
 bool Value::isNumber() const noexcept
 {
     const auto k = kind();
@@ -59,26 +80,26 @@ bool Value::toBool() const
 {
     switch (kind()) {
     case Kind::Null: nullUse();
-    case Kind::Bool: return std::get<bool>(v_);
-    case Kind::Int: return std::get<std::int64_t>(v_) != 0;
-    case Kind::Single: return std::get<float>(v_) != 0;
-    case Kind::Double: return std::get<double>(v_) != 0;
-    case Kind::Text: return textToNumber(std::get<std::string>(v_)) != 0;
+    case Kind::Bool: return u_.b;
+    case Kind::Int: return u_.i != 0;
+    case Kind::Single: return u_.f != 0;
+    case Kind::Double: return u_.d != 0;
+    case Kind::Text: return textToNumber(s_) != 0;
     }
     return false;
 }
 
-std::int64_t Value::toInt64() const
+std::int64_t Value::otherToInt64() const
 {
     constexpr double lo = -9223372036854775808.0;
     constexpr double hi = 9223372036854774784.0;  // largest double below 2^63
     switch (kind()) {
     case Kind::Null: nullUse();
-    case Kind::Bool: return std::get<bool>(v_) ? -1 : 0;
-    case Kind::Int: return std::get<std::int64_t>(v_);
-    case Kind::Single: return roundWhole(std::get<float>(v_), lo, hi);
-    case Kind::Double: return roundWhole(std::get<double>(v_), lo, hi);
-    case Kind::Text: return roundWhole(textToNumber(std::get<std::string>(v_)), lo, hi);
+    case Kind::Bool: return u_.b ? -1 : 0;
+    case Kind::Int: return u_.i;
+    case Kind::Single: return roundWhole(u_.f, lo, hi);
+    case Kind::Double: return roundWhole(u_.d, lo, hi);
+    case Kind::Text: return roundWhole(textToNumber(s_), lo, hi);
     }
     return 0;
 }
@@ -95,11 +116,11 @@ double Value::toDouble() const
 {
     switch (kind()) {
     case Kind::Null: nullUse();
-    case Kind::Bool: return std::get<bool>(v_) ? -1.0 : 0.0;
-    case Kind::Int: return static_cast<double>(std::get<std::int64_t>(v_));
-    case Kind::Single: return std::get<float>(v_);
-    case Kind::Double: return std::get<double>(v_);
-    case Kind::Text: return textToNumber(std::get<std::string>(v_));
+    case Kind::Bool: return u_.b ? -1.0 : 0.0;
+    case Kind::Int: return static_cast<double>(u_.i);
+    case Kind::Single: return u_.f;
+    case Kind::Double: return u_.d;
+    case Kind::Text: return textToNumber(s_);
     }
     return 0;
 }
@@ -108,11 +129,11 @@ std::string Value::toText() const
 {
     switch (kind()) {
     case Kind::Null: nullUse();
-    case Kind::Bool: return std::get<bool>(v_) ? "True" : "False";
-    case Kind::Int: return std::to_string(std::get<std::int64_t>(v_));
-    case Kind::Single: return orv::text::singleText(std::get<float>(v_));
-    case Kind::Double: return orv::text::doubleText(std::get<double>(v_));
-    case Kind::Text: return std::get<std::string>(v_);
+    case Kind::Bool: return u_.b ? "True" : "False";
+    case Kind::Int: return std::to_string(u_.i);
+    case Kind::Single: return orv::text::singleText(u_.f);
+    case Kind::Double: return orv::text::doubleText(u_.d);
+    case Kind::Text: return s_;
     }
     return {};
 }

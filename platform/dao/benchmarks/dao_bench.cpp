@@ -15,39 +15,47 @@
 // call (fieldIndex once, fieldsAt per row), the form a bulk reader uses.
 //
 // Measured in one run of a RelWithDebInfo build, pinned to one core
-// (taskset -c 5) of a shared 8-core virtual machine whose other cores ran
-// other builds (load average 15 to 16; every core the benchmark may use was
-// busy, so wall times are about 2.5 times the processor times and swing
-// widely), one process, 10,000 rows (reads: two SELECTs over 50,000 rows
+// (taskset -c 6) of a shared 8-core virtual machine whose other cores ran
+// other builds and tests (load average 2.15 at the start of the run, 2.20 at
+// its end), one process, 10,000 rows (reads: two SELECTs over 50,000 rows
 // each), ms, medians of 15 with the lowest and highest:
 //
-//   work                              wall: layer / raw / ratio         processor: layer / raw / ratio      bar
-//   reads, dynaset, by name           71.9 [61..562] / 40.1 [35..81] 1.79  28.7 [27.4..203] / 15.6 [14.7..32.3] 1.84  1.5
-//   reads, forward-only, by name      63.3 [57..114] / 40.5 [30..148] 1.56 26.7 [25.0..40.4] / 16.1 [14.4..39.6] 1.66  1.5
-//   reads, forward-only, by position  45.8 [23..81] / 32.0 [16..63] 1.43   23.0 [22.3..27.4] / 16.0 [14.7..17.8] 1.44  1.5
-//   AddNew/Update, one transaction    56.3 [31..111] / 44.0 [26..88] 1.28  16.8 [15.2..24.4] / 11.9 [9.6..16.4] 1.41    1.5
-//   Edit/Update with row locks        54.3 [33..105] / 40.0 [24..70] 1.36  20.6 [15.8..28.8] / 14.8 [10.1..34.7] 1.39   2.0
-//   keyed lookups, one query each     588 [462..792] / 515 [374..588] 1.14 185 [176..195] / 165 [156..176] 1.12        1.5
+//   work                              wall: layer / raw / ratio              processor: layer / raw / ratio           bar
+//   reads, dynaset, by name           29.7 [29.5..106] / 21.5 [21.1..31.1] 1.38  29.7 [29.5..106] / 21.5 [21.1..31.1] 1.38  1.5
+//   reads, forward-only, by name      26.3 [25.8..33.8] / 21.7 [21.3..26.3] 1.21 26.3 [25.8..33.7] / 21.7 [21.3..26.3] 1.21 1.5
+//   reads, forward-only, by position  26.5 [26.2..30.2] / 21.5 [21.0..25.0] 1.23 26.5 [26.2..30.2] / 21.5 [21.0..25.0] 1.23 1.5
+//   AddNew/Update, one transaction    18.8 [17.5..22.0] / 14.3 [13.5..18.6] 1.32 17.3 [15.9..20.3] / 12.7 [11.9..15.5] 1.36 1.5
+//   Edit/Update with row locks        20.0 [17.8..23.7] / 13.7 [12.5..17.1] 1.46 17.6 [15.8..21.3] / 11.3 [10.4..15.1] 1.55 2.0
+//   keyed lookups, one query each     197 [192..218] / 174 [167..183] 1.13       197 [192..218] / 174 [167..183] 1.13       1.5
 //
-//   400 counter steps (stepCounter)   1 writer: 9.80 s   8 writers: 7.32 s (means of 2, a separate run)
+//   400 counter steps (stepCounter)   1 writer: 0.41 s   8 writers: 0.62 s (means of 2, the same run)
 //
-// So whole-table reads meet their bar only as a bulk reader reads them:
-// forward-only, fields by position (1.43 wall, 1.44 processor). Read by name,
-// forward-only stays at 1.56 to 1.66 and a dynaset at about 1.8: a dynaset
-// keeps its own copy of every row (its rows and order are fixed at the open,
-// and a row is read again when it may have changed), and each field read by
-// name is a call of its own (a lock of the shared connection, the name found,
-// a Value made). Other runs of the same build under the same load gave
-// ratios from 1.3 to 1.9 for every read form in wall time; the processor
-// times vary less. A read takes SQLite's shared lock once per statement: a
-// dynaset looks for other processes' commits through the commit stamp in the
-// shared lock table (a load from mapped memory), and a forward-only
-// recordset holds its statement from the open until it passes the last row.
-// Eight writers are let in in arrival order: each hand-over wakes the next
-// process in line; each step is a synced commit, so the rate is that of the
-// disk's syncs (one writer 9.8 s for 400 steps in this run, eight 7.3 s; an
-// earlier run under heavier load had 5.4 s and 9.2 s: the figure follows the
-// machine's load, not the number of writers).
+// Another run of the same build a minute before (load average 2.3) gave
+// 1.43 for the dynaset, 1.25 for both forward-only forms, 1.26 / 1.30 for
+// AddNew, 1.44 / 1.51 for Edit and 1.14 for the look-ups (wall / processor
+// where they differ). Before the layer's read path was reworked, two runs
+// on the same machine (load average 2.8 to 5.7) gave 1.84 and 1.91 for the
+// dynaset, 1.64 and 1.66 for forward-only by name, 1.56 and 1.59 by
+// position, and 1.52 / 1.63 and 1.25 / 1.65 for AddNew.
+//
+// What a read costs in the layer: a field read by name finds the name by
+// trying the field after the one read last first (a reader reads a row's
+// fields in the same order every row), and takes the shared connection's
+// lock only when the recordset's own copy of the row may be stale: a
+// forward-only recordset copies each row as it steps (under the lock it
+// steps under), and a dynaset's copy stands while the store's change stamps,
+// read without the lock, say nothing was written in this process and no
+// other process has committed since the row was read (the commit stamp in
+// the shared lock table, a load from mapped memory). A forward-only
+// recordset's statement leaves out the hidden row-id column a dynaset needs
+// to read a row again. What keeps a dynaset above the forward-only reads:
+// that row-id column (one more column for SQLite to produce and, in an
+// ORDER BY, to sort), its own copy of every row (its rows and order are
+// fixed at the open), and the memory that copy takes. A read takes SQLite's
+// shared lock once per statement: a forward-only recordset holds its
+// statement from the open until it passes the last row. Eight writers are
+// let in in arrival order: each hand-over wakes the next process in line;
+// each step is a synced commit, so the rate is that of the disk's syncs.
 
 #include <benchmark/benchmark.h>
 

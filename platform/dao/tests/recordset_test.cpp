@@ -1,6 +1,8 @@
 // Recordsets: names without regard to case, the collation, LIKE patterns,
 // keys, widths and ranges, navigation, finding, joins, dynaset freshness.
 
+#include <cctype>
+
 #include "platform/dao/tests/fixture.h"
 
 namespace orv::dao::testing {
@@ -442,6 +444,77 @@ TEST_F(RecordsetTest, DynasetShowsOtherRecordsetsChangesSnapshotDoesNot)
     dyn.moveNext();
     EXPECT_EQ(errorOf([&] { dyn.field("KeyWord"); }), errc::RecordDeleted);
     EXPECT_EQ(errorOf([&] { dyn.edit(); }), errc::RecordDeleted);
+}
+
+// A row whose fields were read is read from the recordset's own copy until
+// something of this process writes: then the next read, without a move,
+// shows the change (a writing handle beside it, the recordset's own edit,
+// a DDL statement of the handle).
+TEST_F(RecordsetTest, ARowAlreadyReadShowsLaterChangesOfThisProcess)
+{
+    addWord(1, "Lamp");
+    addWord(2, "Chair");
+    Recordset dyn = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID");
+    EXPECT_EQ(dyn.field("KeyWord").toText(), "Lamp");
+    EXPECT_EQ(dyn.field("Flags").toInt(), 2);
+
+    Database other = openDb();
+    Recordset writer = other.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+    writer.edit();
+    writer.setField("KeyWord", "Lantern");
+    writer.update();
+    EXPECT_EQ(dyn.field("KeyWord").toText(), "Lantern");
+
+    dyn.moveNext();
+    EXPECT_EQ(dyn.field("KeyWord").toText(), "Chair");
+    dyn.edit();
+    dyn.setField("KeyWord", "Stool");
+    EXPECT_EQ(dyn.field("KeyWord").toText(), "Stool");  // the pending value
+    dyn.update();
+    EXPECT_EQ(dyn.field("KeyWord").toText(), "Stool");
+    Recordset writer2 = other.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
+    writer2.deleteRecord();
+    EXPECT_EQ(errorOf([&] { dyn.field("KeyWord"); }), errc::RecordDeleted);
+    dyn.movePrevious();
+    EXPECT_EQ(dyn.field("KeyWord").toText(), "Lantern");
+
+    // The same rows read forward-only: each row's values as the move leaves them.
+    Recordset fwd = db.openRecordset("SELECT KeyWord, Flags FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
+    EXPECT_EQ(fwd.field("KeyWord").toText(), "Lantern");
+    fwd.moveNext();
+    EXPECT_TRUE(fwd.eof());
+    EXPECT_EQ(errorOf([&] { fwd.field("KeyWord"); }), errc::NoCurrentRecord);
+}
+
+// Names of every length are found as spelt, in any order and letter case,
+// and a name of the same length that differs is no field.
+TEST_F(RecordsetTest, FieldsAreFoundByNamesOfEveryLength)
+{
+    db.execute("CREATE TABLE tblNames ( [A] INTEGER, [Abc] INTEGER, [Abcd] INTEGER, [Abcdefg] INTEGER, "
+               "[Abcdefgh] INTEGER, [Abcdefghijklmnopq] INTEGER )");
+    const char* const names[] = {"A", "Abc", "Abcd", "Abcdefg", "Abcdefgh", "Abcdefghijklmnopq"};
+    {
+        Recordset rs = db.openRecordset("tblNames");
+        rs.addNew();
+        for (int i = 0; i < 6; ++i)
+            rs.setField(names[i], i + 1);
+        rs.update();
+    }
+    for (auto type : {RecordsetType::Dynaset, RecordsetType::Snapshot, RecordsetType::ForwardOnly}) {
+        Recordset rs = db.openRecordset("SELECT * FROM tblNames", type);
+        for (int round = 0; round < 2; ++round)
+            for (int i = 5; i >= 0; --i) {
+                SCOPED_TRACE(names[i]);
+                EXPECT_EQ(rs.field(names[i]).toInt(), i + 1);
+                std::string upper = names[i];
+                for (char& c : upper)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                EXPECT_EQ(rs.field(upper).toInt(), i + 1);
+                std::string other = names[i];
+                other.back() = 'z';
+                EXPECT_EQ(errorOf([&] { rs.field(other); }), errc::ItemNotFound);
+            }
+    }
 }
 
 TEST_F(RecordsetTest, RowAddedThroughAFilteredRecordsetGoesIntoTheTable)
