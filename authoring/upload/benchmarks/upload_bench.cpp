@@ -60,7 +60,9 @@
 #include <fstream>
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -195,6 +197,34 @@ void curlRun(const fs::path& root, const testing::FtpTestServer& server, const s
     }
 }
 
+// Every file is a data connection of its own, and a closed connection keeps
+// its port for a minute (TIME_WAIT): thousands of files a second soon use up
+// the machine's ephemeral ports, and a side would then wait for ports, or
+// fail, because of the side before it. Each side starts once no more than
+// a few thousand connections wait (untimed).
+std::size_t connectionsInTimeWait()
+{
+    std::size_t n = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            if (fields >> slot >> local >> remote >> state && state == "06")
+                ++n;
+        }
+    }
+    return n;
+}
+
+void waitForFreePorts()
+{
+    for (int waited = 0; waited < 120 && connectionsInTimeWait() > 3000; ++waited)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 void BM_UploadBesideCurl(benchmark::State& state)
 {
     // The server started below runs on the same core.
@@ -225,6 +255,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
             double engineSeconds = 0;
             double curlSeconds = 0;
             auto runEngine = [&] {
+                waitForFreePorts();
                 const std::size_t before = server.logCount("\n");
                 const auto t0 = clock::now();
                 engineRun(engine, host, local, mine);
@@ -232,6 +263,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 engineCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
             };
             auto runAnchor = [&] {
+                waitForFreePorts();
                 const std::size_t before = server.logCount("\n");
                 const auto t0 = clock::now();
                 curlRun(cat.path(), server, theirs);
