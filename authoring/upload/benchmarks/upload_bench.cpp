@@ -27,32 +27,28 @@
 // engine EPRT, STOR, RNFR and RNTO (4.25): it sends under a temporary name
 // and renames, so a live file is never cut short.
 //
-// Last run (RelWithDebInfo; taskset -c 4: the benchmark, the server it
-// starts and the curl processes all on core 4 of the 8-core development
-// machine, which other developers' compilers shared; load average 3.9 at
-// the start, 6.4 at the end; medians of five alternating repetitions,
-// spread slowest/fastest):
-//   1,290 files: engine 1.75 s (spread 1.23), curl 2.49 s (1.24), ratio
-//     0.72. Re-run with nothing changed: 0.026 s (spread 2.23), 49,000
+// Each side starts once no more than 3,000 closed connections wait in
+// TIME_WAIT (untimed): every file is a data connection, and at thousands of
+// files a second the side before would otherwise have used up the
+// machine's ephemeral ports, which made earlier runs swing from 0.57 to
+// 2.59 for the larger tree.
+//
+// Last run (RelWithDebInfo; taskset -c 1: the benchmark, the server it
+// starts and the curl processes all on core 1 of the 8-core development
+// machine, another benchmark on core 0; load average 3.3 at the start, 0.3
+// at the end; medians of five alternating repetitions, spread
+// slowest/fastest):
+//   1,290 files: engine 1.26 s (spread 1.24), curl 1.50 s (1.47), ratio
+//     0.93. Re-run with nothing changed: 0.017 s (spread 1.27), 77,800
 //     files/s, 28 server commands (one CWD per folder, one by the
 //     transfer library), 0 commits.
-//   5,040 files: engine 28.7 s (3.55), curl 11.1 s (1.56), ratio 2.25.
-//     Re-run: 0.097 s (1.50), 52,000 files/s, 103 commands, 0 commits.
-// Every file arrived on both sides with its bytes. The first runs of the
-// larger tree swung widely from run to run in these conditions (with a
-// compiler on the same core each command waits for its turn, and the
-// engine sends nearly twice the commands per file that curl does). All
-// four runs of this build: ratio 2.59, 1.40, 2.25 (above) and 0.57
-// (engine 8.5 s, curl 21.0 s), spreads of the engine 2.7 to 4.3; the
-// engine as it was before its history was read into memory, run beside
-// them: 1.21 and 0.64 (engine 13.4 s and 14.1 s).
-// The re-run of that earlier engine, on the same core within the hour:
-// 0.29 s for 1,290 files; 0.36 s and 0.51 s for 5,040 (medians of five).
+//   5,040 files: engine 5.36 s (1.64), curl 7.69 s (1.46), ratio 0.81.
+//     Re-run: 0.063 s (1.66), 79,700 files/s, 103 commands, 0 commits.
+// Every file arrived on both sides with its bytes.
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales, with five re-runs
-// over the unchanged tree (on core 4 beside a compiler, load 6.6: 0.10 s,
-// 0.26 s and 0.48 s).
+// over the unchanged tree (in the run above: 0.068 s, 0.144 s and 0.316 s).
 
 #include <chrono>
 #include <cstdio>
