@@ -35,6 +35,15 @@ inline QVariant d(double v)
     return QVariant::fromValue(v);
 }
 
+// The seven values of a snap point (Px .. Vz, R): base, base + 1, ...
+inline QVariantList pointValues(double base)
+{
+    QVariantList out;
+    for (int k = 0; k < 7; ++k)
+        out << d(base + k);
+    return out;
+}
+
 // The recording host whose queue step 3000 also loads the matrix.
 class InsertingHost : public RecordingHost {
 public:

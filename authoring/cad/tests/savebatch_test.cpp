@@ -19,18 +19,11 @@ namespace {
 using testing::d;
 using testing::n;
 
-// The seven values of a point: Px .. Vz, R.
-QVariantList batchPoint(double base)
-{
-    QVariantList out;
-    for (int k = 0; k < 7; ++k)
-        out << d(base + k);
-    return out;
-}
+using testing::pointValues;
 
 QVariantList savePointArgs(const QString& name, double base, int orient)
 {
-    return QVariantList{name} + batchPoint(base) + QVariantList{QVariant::fromValue(orient)};
+    return QVariantList{name} + pointValues(base) + QVariantList{QVariant::fromValue(orient)};
 }
 
 // A client that keeps one connection for all its calls, as the one inside
@@ -141,7 +134,7 @@ TEST_F(SaveBatching, SavesAcrossSeveralBatchesAreReadBackWhole)
     addOldPoint(db, itemId, "OLD");
     SavingClient client(bus->address());
     EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
-    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + batchPoint(0.5)).value(0).toInt();
+    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + pointValues(0.5)).value(0).toInt();
     ASSERT_GT(orient, 0);
     constexpr int Points = SaveBatch::DefaultRowsPerBatch + 20;  // one batch committed by count, one open
     for (int k = 1; k <= Points; ++k) {
@@ -161,20 +154,20 @@ TEST_F(SaveBatching, SavesAcrossSeveralBatchesAreReadBackWhole)
     int walked = 0;
     for (bool more = true; more; more = client.call("MoveNextPoint") == QVariantList{n(1)}) {
         ++walked;
-        EXPECT_EQ(client.call("GetPoint", batchPoint(0) + QVariantList{QVariant::fromValue(0)}),
-                  QVariantList{QStringLiteral("P%1").arg(walked)} + batchPoint(walked) + QVariantList{orient});
+        EXPECT_EQ(client.call("GetPoint", pointValues(0) + QVariantList{QVariant::fromValue(0)}),
+                  QVariantList{QStringLiteral("P%1").arg(walked)} + pointValues(walked) + QVariantList{orient});
     }
     EXPECT_EQ(walked, Points);
     EXPECT_EQ(client.call("SetUpLines"), QVariantList{n(1)});
-    EXPECT_EQ(client.call("GetOrientPoint", batchPoint(0) + QVariantList{orient}),
-              QVariantList{QStringLiteral("O1")} + batchPoint(0.5));
+    EXPECT_EQ(client.call("GetOrientPoint", pointValues(0) + QVariantList{orient}),
+              QVariantList{QStringLiteral("O1")} + pointValues(0.5));
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
 TEST_F(SaveBatching, AnotherProcessWritesOnceAnotherMemberRan)
 {
     SavingClient client(bus->address());
-    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + batchPoint(0)).value(0).toInt();
+    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + pointValues(0)).value(0).toInt();
     client.call("SavePoint", savePointArgs("A", 1, orient));
     client.call("SavePoint", savePointArgs("B", 2, orient));
     EXPECT_TRUE(dao::writeTransactionOpen());
@@ -200,7 +193,7 @@ TEST_F(SaveBatching, AnotherProcessWritesOnceAnotherMemberRan)
 TEST_F(SaveBatching, TheProgramsOwnTransactionCommitsTheBatchFirst)
 {
     SavingClient client(bus->address());
-    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + batchPoint(0)).value(0).toInt();
+    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + pointValues(0)).value(0).toInt();
     client.call("SavePoint", savePointArgs("A", 1, orient));
     ASSERT_TRUE(dao::writeTransactionOpen());
 
@@ -232,7 +225,7 @@ TEST_F(SaveBatching, AFailingSaveKeepsTheRowsBeforeItAndShowsItsBoxWithNoLockHel
 {
     db.execute("DROP TABLE tblModelLines");
     SavingClient client(bus->address());
-    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + batchPoint(0)).value(0).toInt();
+    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + pointValues(0)).value(0).toInt();
     client.call("SavePoint", savePointArgs("A", 1, orient));
     client.call("SavePoint", savePointArgs("B", 2, orient));
     // Every box of the test program fails the test while a write lock is held.
@@ -309,7 +302,7 @@ TEST_F(KilledServer, KeepsEveryCommittedBatchWholeAndNothingOfTheOpenOne)
                          QString::number(product), QString::number(PerBatch)});
         ASSERT_EQ(firstLineOf(*server), QStringLiteral("ready"));
         EXPECT_EQ(client.callOut("ClearPoints"), QVariantList{});
-        const int orient = client.callOut("SaveOrient", QVariantList{QStringLiteral("O")} + batchPoint(0)).value(0).toInt();
+        const int orient = client.callOut("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
         ASSERT_GT(orient, 0);
         for (int k = 1; k <= answered - 2; ++k)
             ASSERT_GT(client.callOut("SavePoint", savePointArgs(QStringLiteral("P%1").arg(k), k, orient)).value(0).toInt(), 0);

@@ -10,14 +10,7 @@ using Texts = std::vector<std::string>;
 using testing::n;
 using testing::d;
 
-// The seven values of a point: Px .. Vz, R.
-QVariantList point(double base)
-{
-    QVariantList out;
-    for (int k = 0; k < 7; ++k)
-        out << d(base + k);
-    return out;
-}
+using testing::pointValues;
 
 class SnapMembers : public testing::CadClientTest {
 protected:
@@ -25,11 +18,11 @@ protected:
 
     QVariant saveOrient(const QString& name, double base)
     {
-        return call("SaveOrient", QVariantList{name} + point(base)).value(0);
+        return call("SaveOrient", QVariantList{name} + pointValues(base)).value(0);
     }
     QVariant savePoint(const QString& name, double base, int orient)
     {
-        return call("SavePoint", QVariantList{name} + point(base) + QVariantList{QVariant::fromValue(orient)})
+        return call("SavePoint", QVariantList{name} + pointValues(base) + QVariantList{QVariant::fromValue(orient)})
             .value(0);
     }
     int count(const std::string& table, std::int32_t product)
@@ -65,9 +58,9 @@ TEST_F(SnapMembers, PointsKeepTheirOrientation)
     EXPECT_GT(lineId.toInt(), 0);
 
     EXPECT_EQ(call("SetUpPoints"), QVariantList{n(1)});
-    EXPECT_EQ(call("GetPoint", point(0) + QVariantList{QVariant::fromValue(0)}),
-              QVariantList{QStringLiteral("AB")} + point(10) + QVariantList{orient});
-    EXPECT_EQ(call("GetOrientPoint", point(0) + QVariantList{orient}), QVariantList{QStringLiteral("O1")} + point(1));
+    EXPECT_EQ(call("GetPoint", pointValues(0) + QVariantList{QVariant::fromValue(0)}),
+              QVariantList{QStringLiteral("AB")} + pointValues(10) + QVariantList{orient});
+    EXPECT_EQ(call("GetOrientPoint", pointValues(0) + QVariantList{orient}), QVariantList{QStringLiteral("O1")} + pointValues(1));
     EXPECT_EQ(call("MoveNextPoint"), QVariantList{n(0)});
 
     EXPECT_EQ(call("SetUpLines"), QVariantList{n(1)});
@@ -76,8 +69,8 @@ TEST_F(SnapMembers, PointsKeepTheirOrientation)
     EXPECT_EQ(call("MoveNextLine"), QVariantList{n(0)});
 
     // An id no row has: "ERROR", no message, every value as passed.
-    EXPECT_EQ(call("GetOrientPoint", point(50) + QVariantList{QVariant::fromValue(9999)}),
-              QVariantList{QStringLiteral("ERROR")} + point(50));
+    EXPECT_EQ(call("GetOrientPoint", pointValues(50) + QVariantList{QVariant::fromValue(9999)}),
+              QVariantList{QStringLiteral("ERROR")} + pointValues(50));
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
@@ -85,15 +78,15 @@ TEST_F(SnapMembers, CursorsPastTheirEndAndRefusedRows)
 {
     // An item without points.
     EXPECT_EQ(call("SetUpPoints"), QVariantList{n(0)});
-    EXPECT_EQ(call("GetPoint", point(5) + QVariantList{QVariant::fromValue(3)}),
-              QVariantList{QStringLiteral("ERROR")} + point(5) + QVariantList{QVariant::fromValue(3)});
+    EXPECT_EQ(call("GetPoint", pointValues(5) + QVariantList{QVariant::fromValue(3)}),
+              QVariantList{QStringLiteral("ERROR")} + pointValues(5) + QVariantList{QVariant::fromValue(3)});
     expectMessage("GetPoint ", dao::errc::NoCurrentRecord);
 
     savePoint("A", 0, 0);
     savePoint("B", 0, 0);
     EXPECT_EQ(call("SetUpPoints"), QVariantList{n(1)});
     EXPECT_EQ(call("MoveNextPoint"), QVariantList{n(1)});
-    EXPECT_EQ(call("GetPoint", point(0) + QVariantList{QVariant::fromValue(0)}).value(0), QStringLiteral("B"));
+    EXPECT_EQ(call("GetPoint", pointValues(0) + QVariantList{QVariant::fromValue(0)}).value(0), QStringLiteral("B"));
     EXPECT_EQ(call("MoveNextPoint"), QVariantList{n(0)});
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
     EXPECT_EQ(call("MoveNextPoint"), QVariantList{n(0)});
@@ -102,7 +95,7 @@ TEST_F(SnapMembers, CursorsPastTheirEndAndRefusedRows)
     // The declared width holds: an 11-character name is refused before the
     // member runs, with no box.
     QString error;
-    EXPECT_TRUE(call("SavePoint", QVariantList{QStringLiteral("ABCDEFGHIJK")} + point(0) + QVariantList{QVariant::fromValue(0)},
+    EXPECT_TRUE(call("SavePoint", QVariantList{QStringLiteral("ABCDEFGHIJK")} + pointValues(0) + QVariantList{QVariant::fromValue(0)},
                      &error)
                     .empty());
     EXPECT_EQ(error, QStringLiteral("DataEntry.DataInterface.Error"));
