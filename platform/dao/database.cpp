@@ -14,6 +14,7 @@
 #include "platform/dao/select.h"
 #include "platform/dao/sqllex.h"
 #include "platform/dao/store.h"
+#include "platform/dao/writelock.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
 
@@ -1085,6 +1086,20 @@ void BatchedTransaction::beginBatch()
         db_.beginTrans();
     }
     open_ = true;
+}
+
+void finishBatchesThatGiveWay()
+{
+    for (detail::Store* store : detail::storesHoldingWriter()) {
+        std::lock_guard<std::recursive_mutex> g(store->mutex);
+        if (store->givingWay == nullptr || store->depth() != 1)
+            continue;
+        try {
+            store->givingWay->finish();
+        } catch (...) {
+            // The batch stays open; its holder meets the failure on its next step.
+        }
+    }
 }
 
 void BatchedTransaction::giveWay()

@@ -1070,4 +1070,10 @@ bool writeTransactionOpen()
     return !detail::heldWriters().empty();
 }
 
+std::vector<detail::Store*> detail::storesHoldingWriter()
+{
+    std::lock_guard<std::mutex> g(detail::writersMutex());
+    return detail::heldWriters();
+}
+
 }  // namespace orv::dao

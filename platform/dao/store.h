@@ -357,4 +357,7 @@ private:
     std::vector<RowKey> deferred_;
 };
 
+// The stores of this process that hold their file's writer lock now.
+std::vector<Store*> storesHoldingWriter();
+
 }  // namespace orv::dao::detail

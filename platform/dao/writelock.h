@@ -7,4 +7,10 @@ namespace orv::dao {
 // shown then (the test programs check every box against this).
 bool writeTransactionOpen();
 
+// Commits every batch of this process that gives way
+// (BatchedTransaction::giveWay), as a box is about to come up: such a batch
+// is held open between outside calls and never holds a box inside it. A
+// commit that fails leaves its batch as it was.
+void finishBatchesThatGiveWay();
+
 }  // namespace orv::dao

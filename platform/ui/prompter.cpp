@@ -1,6 +1,6 @@
 #include "platform/ui/prompter.h"
 
-
+#include "platform/dao/writelock.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -248,6 +248,7 @@ HoldNotices::~HoldNotices()
     notices.swap(held().notices);
     for (const MessageRequest& notice : notices) {
         try {
+            dao::finishBatchesThatGiveWay();
             prompter().message(notice);
         } catch (...) {
             // A box that cannot be shown is not worth ending the program for.
@@ -281,6 +282,7 @@ Answer msgBox(const MessageRequest& request)
         }
         ++held().questions;
     }
+    dao::finishBatchesThatGiveWay();
     return prompter().message(request);
 }
 
@@ -292,6 +294,7 @@ std::string inputBox(std::string_view prompt, std::string_view title, std::strin
 InputResult askInput(const InputRequest& request)
 {
     noteQuestion();
+    dao::finishBatchesThatGiveWay();
     InputResult r = prompter().input(request);
     if (r.cancelled)
         r.text.clear();
@@ -301,6 +304,7 @@ InputResult askInput(const InputRequest& request)
 FileResult fileDialog(const FileRequest& request)
 {
     noteQuestion();
+    dao::finishBatchesThatGiveWay();
     auto r = prompter().file(request);
     if (!r)
         throw CancelError();
@@ -328,6 +332,7 @@ FileResult folderDialog(FileRequest request)
 std::int32_t chooseColour(std::optional<std::int32_t> initial)
 {
     noteQuestion();
+    dao::finishBatchesThatGiveWay();
     auto c = prompter().colour(ColourRequest{initial});
     if (!c)
         throw CancelError();

@@ -21,6 +21,7 @@
 #include "platform/text/collate.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/ui/prompter.h"
 
 namespace orv::upload {
 namespace {
@@ -257,6 +258,19 @@ TEST_F(Engine, TransactionBetweenFilesIsNotPartOfTheHistoryBatch)
     };
     ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
     EXPECT_EQ(lockAfterOwnCommit, (std::vector<bool>{false, false}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1"}));
+    EXPECT_EQ(stores(), 2u);
+}
+
+// A box another part of the program raises between two files comes up with
+// the history batch committed (the test set-up fails any box shown under a
+// write lock); the run goes on in a new batch.
+TEST_F(Engine, BoxBetweenFilesComesUpWithTheHistoryBatchCommitted)
+{
+    cat.write("a.htm", "a");
+    cat.write("b.htm", "b");
+    host.afterFile = [] { ui::msgBox("A notice from another window"); };
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
     EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1"}));
     EXPECT_EQ(stores(), 2u);
 }
