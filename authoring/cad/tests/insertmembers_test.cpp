@@ -7,8 +7,8 @@
 #include "authoring/cad/insertrecords.h"
 #include "authoring/cad/tests/cadclienttest.h"
 #include "platform/dao/writelock.h"
-#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/rows.h"
+#include "platform/testsupport/secondauthor.h"
 
 namespace orv::cad {
 namespace {
@@ -108,28 +108,13 @@ TEST_F(InsertMembers, AFieldThatCannotBeStoredIsToldAfterTheCommit)
 TEST_F(InsertMembers, AnotherProcessCommitsWhileTheMembersBoxIsUp)
 {
     db.execute("ALTER TABLE tblAutodesk DROP COLUMN [Array4_4]");
-    orv::testing::Child other([](orv::testing::Child& c) {
-        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
-        c.report(1);
-        c.receive();
-        orv::testing::addRow(own, "tblParams", {{"Parameter", "SecondAuthor"}, {"IntVal", 1}});
-        c.report(2);
-        c.receive();
-    });
-    ASSERT_EQ(other.receive(), 1);
-    std::optional<int> committed;
-    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
-        if (committed)
-            return;
-        other.send(1);
-        // Generous: the commit waits only for the disk.
-        committed = other.receiveWithin(std::chrono::seconds(30)).value_or(-1);
-    });
+    orv::testing::SecondAuthor other("C:\\Cat\\cat.mdb");
+    ASSERT_TRUE(other.opened());
+    other.commitWhenABoxComesUp(prompter);
     call("SetInsertName", {QStringLiteral("Z")});
     EXPECT_EQ(call("CreateInsertRecord"), QVariantList{});
-    ASSERT_TRUE(spinUntil([&] { return committed.has_value(); }));
-    EXPECT_EQ(committed, 2);
-    other.send(0);
+    ASSERT_TRUE(spinUntil([&] { return other.committed().has_value(); }));
+    EXPECT_EQ(other.committed(), 2);
     EXPECT_TRUE(other.finish());
     ASSERT_EQ(prompter.messageTexts().size(), 1u);
     EXPECT_EQ(prompter.messageTexts()[0].rfind("SaveInsertRecord ", 0), 0u) << prompter.messageTexts()[0];

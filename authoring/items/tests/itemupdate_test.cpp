@@ -33,9 +33,9 @@
 #include "platform/dao/writelock.h"
 #include "platform/image/photrimview.h"
 #include "platform/image/tests/testimages.h"
-#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/rows.h"
+#include "platform/testsupport/secondauthor.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
@@ -388,28 +388,13 @@ TEST_F(ItemSave, AnotherProcessCommitsWhileTheBoxIsUp)
     schema::Params(db).setInt("ChoiceNumber", 5);
     frmProductAddEdit& w = newItem(2, "oak", "oak veneer");
     w.BaseMapName = w.lblDbName->text().toStdString() + "M";
-    orv::testing::Child other([](orv::testing::Child& c) {
-        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
-        c.report(1);
-        c.receive();
-        orv::testing::addRow(own, "tblParams", {{"Parameter", "SecondAuthor"}, {"IntVal", 1}});
-        c.report(2);
-        c.receive();
-    });
-    ASSERT_EQ(other.receive(), 1);
-    std::optional<int> committed;
-    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
-        if (committed)
-            return;
-        other.send(1);
-        // Generous: the commit waits only for the disk.
-        committed = other.receiveWithin(std::chrono::seconds(30)).value_or(-1);
-    });
+    orv::testing::SecondAuthor other("C:\\Cat\\cat.mdb");
+    ASSERT_TRUE(other.opened());
+    other.commitWhenABoxComesUp(prompter);
     prompter.answerMessage(ui::Answer::OK);
     w.cmdUpdate->click();
     EXPECT_EQ(prompter.lastMessage().text, "DataBase Error; Next Choice from Params Already In use");
-    EXPECT_EQ(committed, 2);
-    other.send(0);
+    EXPECT_EQ(other.committed(), 2);
     EXPECT_TRUE(other.finish());
     EXPECT_EQ(rows("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("SecondAuthor")}), 1);
     EXPECT_EQ(rows("SELECT * FROM tblProduct"), 1);
