@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include "platform/process/commandline.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/qt_prompter.h"
 #include "tables/commandline.h"
@@ -17,6 +18,16 @@
 int main(int argc, char** argv)
 {
     using namespace orv;
+
+    static const process::ProgramUsage usage{
+        .name = "ovtables",
+        .text = "usage: ovtables <settings key> [source database]\n"
+                "Gives the catalogue database that the settings key names the full table\n"
+                "set, and copies the keyword dictionary of the source database into it.\n"
+                "  --help  shows this text\n",
+        .optionsFirst = true};
+    if (const auto end = process::checkCommandLine(argc, argv, usage))
+        return *end;
 
     const std::string commandLine = tables::joinArguments(argc, argv);
     const bool boxes = tables::displayAvailable();

@@ -39,6 +39,7 @@
 #include "authoring/settings/frmutilities.h"
 #include "authoring/upload/frmfiletransfer.h"
 #include "platform/image/photrimview.h"
+#include "platform/process/commandline.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
 #include "platform/ui/qt_prompter.h"
@@ -66,6 +67,18 @@ public:
 
 int main(int argc, char** argv)
 {
+    static const orv::process::ProgramUsage usage{
+        .name = "ovmaker",
+        .text = "usage: ovmaker [--automation] [Qt options such as -platform NAME]\n"
+                "Starts Orvanta's authoring program on the catalogues the settings name.\n"
+                "  --automation  started by the session bus for the CAD-side client:\n"
+                "                nothing is shown until the client's first request\n"
+                "  --help        shows this text\n",
+        .options = {"--automation"},
+        .qtOptions = true,
+        .maxPlain = 0};
+    if (const auto end = orv::process::checkCommandLine(argc, argv, usage))
+        return *end;
     orv::ui::chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ovmaker"));

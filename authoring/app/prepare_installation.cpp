@@ -18,6 +18,7 @@
 #include "authoring/app/installation.h"
 #include "authoring/distribution/drummet.h"
 #include "platform/dao/error.h"
+#include "platform/process/commandline.h"
 #include "platform/settings/settings.h"
 
 namespace {
@@ -44,6 +45,16 @@ bool registerSeekmill()
 
 int main(int argc, char** argv)
 {
+    static const orv::process::ProgramUsage usage{
+        .name = "orv_prepare_installation",
+        .text = "usage: orv_prepare_installation [data folder]\n"
+                "Prepares a ready Orvanta installation (blank databases, a first catalogue,\n"
+                "help pages, the viewer, the settings) in the data folder, by default\n"
+                "$XDG_DATA_HOME/orvanta; an existing installation only gets what it lacks.\n"
+                "  --help  shows this text\n",
+        .maxPlain = 1};
+    if (const auto end = orv::process::checkCommandLine(argc, argv, usage))
+        return *end;
     try {
         const std::string folder = argc > 1 ? argv[1] : orv::app::DefaultDataFolder();
         const orv::app::InstalledParts parts{ORV_VIEWER_PROGRAM, ORV_HELP_PAGES};

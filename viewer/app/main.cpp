@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "platform/process/commandline.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/mediabackend.h"
 #include "platform/ui/qt_prompter.h"
@@ -17,6 +18,18 @@
 
 int main(int argc, char** argv)
 {
+    static const orv::process::ProgramUsage usage{
+        .name = "ovview",
+        .text = "usage: ovview [Qt options such as -platform NAME]\n"
+                "Shows the catalogue published in the folder this program lies in\n"
+                "(the folder of the path it was started by).\n"
+                "  -Automation, /Embedding  ends at once (started as an automation server)\n"
+                "  --help                   shows this text\n",
+        .ownOption = [](std::string_view a) { return orv::viewer::IsAutomationSwitch(a); },
+        .qtOptions = true,
+        .maxPlain = 0};
+    if (const auto end = orv::process::checkCommandLine(argc, argv, usage))
+        return *end;
     // The windows are drawn in the designs' pixels.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     orv::ui::chooseMediaBackend();

@@ -8,13 +8,20 @@
 #include <QGuiApplication>
 
 #include "authoring/app/sample/samplecatalogue.h"
+#include "platform/process/commandline.h"
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <folder> [items] [seed]\n", argv[0]);
-        return 2;
-    }
+    static const orv::process::ProgramUsage usage{
+        .name = "orv_make_sample",
+        .text = "usage: orv_make_sample <folder> [items] [seed]\n"
+                "Makes the sample catalogue (2,000 items unless told) in the folder,\n"
+                "replacing what is there, and publishes it for the viewer.\n"
+                "  --help  shows this text\n",
+        .minPlain = 1,
+        .maxPlain = 3};
+    if (const auto end = orv::process::checkCommandLine(argc, argv, usage))
+        return *end;
     orv::app::sample::SampleShape shape;
     if (argc > 2)
         shape.items = std::atoi(argv[2]);

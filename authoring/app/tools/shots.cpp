@@ -51,6 +51,7 @@
 #include "authoring/settings/frmutilities.h"
 #include "platform/ui/housestyle.h"
 #include "platform/ui/scripted_prompter.h"
+#include "platform/process/commandline.h"
 
 namespace {
 
@@ -113,10 +114,17 @@ void pick(Frm_Select_a_Range& w, int level, const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder for the PNG files>\n", argv[0]);
-        return 2;
-    }
+    static const orv::process::ProgramUsage usage{
+        .name = "orv_shots",
+        .text = "usage: orv_shots <folder for the PNG files>\n"
+                "Writes screenshots of ovmaker's windows, made on a temporary\n"
+                "installation, into the folder.\n"
+                "  --help  shows this text\n",
+        .qtOptions = true,
+        .minPlain = 1,
+        .maxPlain = 1};
+    if (const auto end = orv::process::checkCommandLine(argc, argv, usage))
+        return *end;
     QTemporaryDir home;
     if (!home.isValid())
         return 1;

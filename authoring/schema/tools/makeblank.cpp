@@ -12,13 +12,20 @@
 #include "authoring/schema/blank.h"
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
+#include "platform/process/commandline.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orv_makeblank <folder>\n");
-        return 2;
-    }
+    static const orv::process::ProgramUsage usage{
+        .name = "orv_makeblank",
+        .text = "usage: orv_makeblank <folder>\n"
+                "Writes the blank databases standard.mdb and Blankmanufact.mdb into the\n"
+                "folder, replacing older copies.\n"
+                "  --help  shows this text\n",
+        .minPlain = 1,
+        .maxPlain = 1};
+    if (const auto end = orv::process::checkCommandLine(argc, argv, usage))
+        return *end;
     try {
         const std::string folder = orv::paths::fromNative(std::filesystem::absolute(argv[1]).string());
         orv::paths::createDirectories(folder);
