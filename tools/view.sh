@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the catalogue
-# viewer ovview on a sample catalogue.
+# Installs what is missing, builds the viewer ovview and the sample maker
+# (and what they need) and starts ovview on a sample catalogue.
 #
 # The first run makes the sample (2,000 items entered and published through
 # the authoring routines, as ovmaker stores and publishes them) in
@@ -15,7 +15,7 @@ build="${ORVANTA_BUILD_DIR:-$top/build}"
 
 bash "$top/tools/deps.sh"
 
-bash "$top/tools/build.sh"
+bash "$top/tools/build.sh" --target ovview --target orv_make_sample
 sample="$build/sample-catalogue"
 generator="$build/authoring/app/sample/orv_make_sample"
 if [ ! -f "$sample/.made" ] || [ "$generator" -nt "$sample/.made" ]; then
