@@ -13,6 +13,7 @@ packages=(
   libjpeg62-turbo-dev libxapian-dev dbus-daemon
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl
   qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth
+  sqlite3
 )
 
 missing=()
