@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ovmaker and what it needs (the viewer
 # that Preview starts, the search-index builder, the help pages, the
-# installation tool) and starts the authoring program ovmaker.
+# installation tool, the sqlite3 tool's collation extension) and starts
+# the authoring program ovmaker.
 #
 # On a machine where Orvanta has no settings yet, it first prepares a ready
 # installation in the user's data folder ($XDG_DATA_HOME/orvanta, normally
@@ -18,7 +19,7 @@ build="${ORVANTA_BUILD_DIR:-$top/build}"
 
 bash "$top/tools/deps.sh"
 
-bash "$top/tools/build.sh" --target ovmaker --target orv_prepare_installation
+bash "$top/tools/build.sh" --target ovmaker --target orv_prepare_installation --target orvtext
 "$build/authoring/app/orv_prepare_installation"
 services="${XDG_DATA_HOME:-$HOME/.local/share}/dbus-1/services"
 mkdir -p "$services"
