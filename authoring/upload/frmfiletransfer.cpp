@@ -452,29 +452,49 @@ void frmFileTransfer::ConnectToHost()
     }
     if (FtpConnection)
         FtpConnection->close();
-    ftp::Options options = FtpOptions;
-    // A host that once took a TLS logon never gets the password in clear.
-    options.requireTls = options.requireTls || HostUsesTls(host);
-    FtpConnection = std::make_unique<ftp::FtpSession>(options);
-    ftp::FtpSession& session = *FtpConnection;
+    // A certificate the system does not trust is shown to the author, who
+    // may trust it for the host; the logon is then made again with its
+    // fingerprint. Nothing but AUTH TLS has gone to the host before that.
+    std::string trusted = TrustedCertificate(host);
     std::optional<std::string> entry;
-    try {
-        entry = offThread([&] { return session.connect(host, user, password); });
-    } catch (const ftp::Error& e) {
-        FtpConnection.reset();
-        for (QWidget* w : std::initializer_list<QWidget*>{cmdNewDirectory, cmdDelDir, cmdDelFile, cmdCopyAll,
-                                                          cmdDelAll, TreeView1, cmdCopyAFile, cmdCopyKwdSearch,
-                                                          cmdCopyMasterSearch, cmdCopyMasterJava})
-            w->setEnabled(false);
-        if (e.number() == ftp::SecureChannelRefused)
-            ui::msgBox("Logon Failed\r\n" + host +
-                           " has taken a secure (TLS) logon before and now refuses one.\r\n"
-                           "The password was not sent.",
-                       ui::mb::Critical);
-        else
-            ui::msgBox("Logon Failed");
-        return;
+    for (;;) {
+        ftp::Options options = FtpOptions;
+        // A host that once took a TLS logon never gets the password in clear.
+        options.requireTls = options.requireTls || HostUsesTls(host);
+        options.trustedCertificate = trusted;
+        FtpConnection = std::make_unique<ftp::FtpSession>(options);
+        ftp::FtpSession& session = *FtpConnection;
+        try {
+            entry = offThread([&] { return session.connect(host, user, password); });
+            break;
+        } catch (const ftp::Error& e) {
+            FtpConnection.reset();
+            const auto* untrusted = dynamic_cast<const ftp::UntrustedCertificate*>(&e);
+            if (untrusted && ui::msgBox(UntrustedCertificateQuestion(host, untrusted->certificate(), !trusted.empty()),
+                                        ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2,
+                                        UntrustedCertificateTitle) == ui::Answer::Yes) {
+                trusted = untrusted->certificate().sha256;
+                TrustCertificate(host, trusted);
+                continue;
+            }
+            for (QWidget* w : std::initializer_list<QWidget*>{cmdNewDirectory, cmdDelDir, cmdDelFile, cmdCopyAll,
+                                                              cmdDelAll, TreeView1, cmdCopyAFile, cmdCopyKwdSearch,
+                                                              cmdCopyMasterSearch, cmdCopyMasterJava})
+                w->setEnabled(false);
+            // A declined certificate needs no further message.
+            if (untrusted)
+                return;
+            if (e.number() == ftp::SecureChannelRefused)
+                ui::msgBox("Logon Failed\r\n" + host +
+                               " has taken a secure (TLS) logon before and now refuses one.\r\n"
+                               "The password was not sent.",
+                           ui::mb::Critical);
+            else
+                ui::msgBox("Logon Failed");
+            return;
+        }
     }
+    ftp::FtpSession& session = *FtpConnection;
     if (session.secured())
         RememberTlsHost(host);
     try {

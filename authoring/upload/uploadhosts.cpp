@@ -203,4 +203,39 @@ void RememberTlsHost(const std::string& host)
     }
 }
 
+std::string TrustedCertificate(const std::string& host)
+{
+    try {
+        return settings::value(TrustedCertificatesKey, text::toLower(host)).value_or("");
+    } catch (const std::exception&) {
+        // An unreadable settings file: nothing is trusted, the author is asked.
+        return {};
+    }
+}
+
+void TrustCertificate(const std::string& host, const std::string& sha256)
+{
+    try {
+        settings::setValue(TrustedCertificatesKey, text::toLower(host), sha256);
+    } catch (const std::exception&) {
+        // A failed write is not reported: the next logon asks again.
+    }
+}
+
+std::string UntrustedCertificateQuestion(const std::string& host, const ftp::Certificate& c, bool changed)
+{
+    std::string out = changed ? "The certificate of the FTP host " + host +
+                                    " has changed since you trusted it, and this system does not trust the new one"
+                              : "The certificate of the FTP host " + host + " is not trusted by this system";
+    out += " (" + c.problem + ").\r\n\r\n";
+    out += "Subject: " + c.subject + "\r\n";
+    out += "Issuer: " + c.issuer + "\r\n";
+    out += "Valid from: " + c.validFrom + "\r\n";
+    out += "Valid until: " + c.validUntil + "\r\n";
+    out += "SHA-256 fingerprint:\r\n" + c.sha256 + "\r\n\r\n";
+    out += "Nothing has been sent to the host yet, neither the logon name nor the password.\r\n";
+    out += "Trust this certificate for " + host + " and log on?";
+    return out;
+}
+
 }  // namespace orv::upload

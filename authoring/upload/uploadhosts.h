@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/dao/database.h"
+#include "platform/ftp/ftpsession.h"
 
 namespace orv::upload {
 
@@ -86,6 +87,19 @@ Logon ReadLogon(std::int32_t hostId);
 inline constexpr const char* TlsHostsKey = "TvkDataEntry\\TlsHosts";
 bool HostUsesTls(const std::string& host);
 void RememberTlsHost(const std::string& host);
+
+// Certificates the author trusts for a host although the system does not,
+// remembered per user (the key TvkDataEntry\TrustedCertificates, one value
+// per host name in lower case: the certificate's SHA-256 fingerprint). A
+// host whose certificate changes is asked about again.
+inline constexpr const char* TrustedCertificatesKey = "TvkDataEntry\\TrustedCertificates";
+std::string TrustedCertificate(const std::string& host);
+void TrustCertificate(const std::string& host, const std::string& sha256);
+// The question put to the author before a certificate is trusted (Yes
+// trusts it); `changed` when another certificate was trusted for the host.
+std::string UntrustedCertificateQuestion(const std::string& host, const ftp::Certificate& certificate,
+                                         bool changed);
+inline constexpr const char* UntrustedCertificateTitle = "Certificate Not Trusted";
 
 // Writes the logon name always, and the password (protected) only when it
 // is not empty and `savePassword` is set; otherwise a saved password stays.

@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <ctime>
+
 #include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 namespace orv::ftp {
 
@@ -133,7 +141,91 @@ std::string trimEnd(std::string s)
     return s;
 }
 
+
+// ---- certificates -------------------------------------------------------------
+
+std::string bioText(BIO* bio)
+{
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio, &data);
+    std::string out = n > 0 ? std::string(data, size_t(n)) : std::string();
+    BIO_free(bio);
+    return out;
+}
+
+std::string nameText(const X509_NAME* name)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (!bio)
+        return {};
+    X509_NAME_print_ex(bio, name, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
+    return bioText(bio);
+}
+
+std::string timeText(const ASN1_TIME* t)
+{
+    std::tm tm{};
+    if (!t || ASN1_TIME_to_tm(t, &tm) != 1)
+        return {};
+    char out[32];
+    std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    return out;
+}
+
+std::string fingerprintOf(X509* cert)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (X509_digest(cert, EVP_sha256(), md, &n) != 1)
+        return {};
+    std::string out;
+    char two[4];
+    for (unsigned int i = 0; i < n; ++i) {
+        std::snprintf(two, sizeof two, i ? ":%02X" : "%02X", md[i]);
+        out += two;
+    }
+    return out;
+}
+
+Certificate describe(X509* cert, int error)
+{
+    Certificate c;
+    c.subject = nameText(X509_get_subject_name(cert));
+    c.issuer = nameText(X509_get_issuer_name(cert));
+    c.validFrom = timeText(X509_get0_notBefore(cert));
+    c.validUntil = timeText(X509_get0_notAfter(cert));
+    c.sha256 = fingerprintOf(cert);
+    c.problem = X509_verify_cert_error_string(error);
+    return c;
+}
+
+bool isAddress(const std::string& host)
+{
+    unsigned char buf[16];
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+}
+
+// True when libcurl runs over OpenSSL, whose context the session adjusts.
+bool overOpenSsl()
+{
+    const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+    return v && v->ssl_version && std::string_view(v->ssl_version).starts_with("OpenSSL/");
+}
+
 }  // namespace
+
+bool sameFingerprint(std::string_view a, std::string_view b)
+{
+    auto norm = [](std::string_view s) {
+        std::string out;
+        for (const char c : s)
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                out += char(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string x = norm(a);
+    return !x.empty() && x == norm(b);
+}
 
 bool connectionGone(const Error& error)
 {
@@ -173,7 +265,52 @@ struct FtpSession::Impl {
     std::string sizeReply;  // the last "213" reply (SIZE); a CWD may follow it
     Response last;
     bool secured = false;  // the logon went over TLS (AUTH accepted)
+    std::string trusted;   // the fingerprint accepted in place of the check
+    std::optional<Certificate> refused;  // the certificate the last check failed on
     std::atomic<bool> inCall{false};
+
+    static int contextIndex()
+    {
+        static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+        return index;
+    }
+
+    // Every TLS connection of the session (commands and data) is set up
+    // here: the host name goes to OpenSSL's own check, so that a name that
+    // does not match reaches `onVerify` like any other failure.
+    static CURLcode onSslContext(CURL*, void* sslctx, void* user)
+    {
+        auto* ctx = static_cast<SSL_CTX*>(sslctx);
+        auto* self = static_cast<Impl*>(user);
+        if (SSL_CTX_set_ex_data(ctx, contextIndex(), self) != 1)
+            return CURLE_SSL_CERTPROBLEM;
+        X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
+        const int named = isAddress(self->host)
+                              ? X509_VERIFY_PARAM_set1_ip_asc(param, self->host.c_str())
+                              : X509_VERIFY_PARAM_set1_host(param, self->host.c_str(), self->host.size());
+        if (named != 1)
+            return CURLE_SSL_CERTPROBLEM;
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, &Impl::onVerify);
+        return CURLE_OK;
+    }
+
+    static int onVerify(int ok, X509_STORE_CTX* store)
+    {
+        if (ok)
+            return 1;
+        auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        auto* self = ssl ? static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextIndex())) : nullptr;
+        X509* leaf = X509_STORE_CTX_get0_cert(store);
+        if (!self || !leaf)
+            return 0;
+        if (sameFingerprint(fingerprintOf(leaf), self->trusted)) {
+            X509_STORE_CTX_set_error(store, X509_V_OK);
+            return 1;
+        }
+        if (!self->refused)
+            self->refused = describe(leaf, X509_STORE_CTX_get_error(store));
+        return 0;
+    }
 
     static size_t onHeader(char* data, size_t size, size_t n, void* user)
     {
@@ -214,8 +351,27 @@ struct FtpSession::Impl {
         // must too.
         curl_easy_setopt(h, CURLOPT_USE_SSL, long(o.requireTls || secured ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        // TLS 1.2 only: with TLS 1.3 this libcurl loses FTP data connections
+        // in two ways. The server's session tickets come after the
+        // handshake; OpenSSL marks a TLS 1.3 session used once a handshake
+        // resumed it, and the library keeps one session per host, so the
+        // next data connection starts afresh and servers that tie data
+        // connections to the command connection refuse it ("522 SSL
+        // connection failed: session reuse required"). And a ticket left
+        // unread when an upload's data connection is closed makes the
+        // system reset the connection, so the server loses the end of the
+        // file ("426 Failure reading network stream"). TLS 1.2 sends
+        // nothing after the handshake and its sessions resume any number
+        // of times.
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (overOpenSsl() && curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &Impl::onSslContext) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK) {
+            // OpenSSL checks the name (see onSslContext), so that a trusted
+            // fingerprint can stand in for it.
+            curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
+        }
         if (!o.caFile.empty())
             curl_easy_setopt(h, CURLOPT_CAINFO, o.caFile.c_str());
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds);
@@ -259,15 +415,18 @@ struct FtpSession::Impl {
         pending.clear();
         reply.clear();
         sizeReply.clear();
+        refused.reset();
         const CURLcode code = curl_easy_perform(h);
         inCall = false;
         if (code == CURLE_OK) {
             last = {reply, 0, reply.empty() ? 0 : 1};
             return;
         }
-        const int number = numberOf(code);
+        const int number = refused ? int(CertificateFailed) : numberOf(code);
         last = {reply, number, reply.empty() ? 0 : 1};
         std::string text = reply.empty() ? std::string(curl_easy_strerror(code)) : reply;
+        if (refused)
+            throw UntrustedCertificate(*refused, "the server's certificate is not trusted: " + refused->problem);
         throw Error(number, text);
     }
 
@@ -321,6 +480,7 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     impl_->user = std::string(user);
     impl_->password = std::string(password);
     impl_->secured = false;
+    impl_->trusted = options_.trustedCertificate;
     impl_->h = curl_easy_init();
     if (!impl_->h)
         throw Error(ConnectionLost, "no FTP handle");

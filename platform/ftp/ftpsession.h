@@ -28,6 +28,15 @@
 //      not require TLS. A session that requires TLS sends no logon name or
 //      password to a server that refuses it. The password is never logged
 //      nor put into an error text.
+//  (8) A certificate that fails the check is accepted only when its SHA-256
+//      fingerprint is the one the caller names as trusted for the host
+//      (`Options::trustedCertificate`); then it stands in for the whole
+//      check (authority, dates, name). Otherwise the logon stops after the
+//      TLS handshake, before the logon name is sent, with
+//      `UntrustedCertificate` telling the certificate.
+//  (9) Every data connection resumes the TLS session of the command
+//      connection (servers may require it). TLS is held at version 1.2,
+//      where that holds with this libcurl (see setCommon).
 //  (7) A listed name is a name, never a path: `isPlainName` tells the names
 //      a caller may act on by joining them to the folder they were listed
 //      in.
@@ -69,6 +78,34 @@ private:
     int number_;
 };
 
+// The server's own certificate, as shown to the author.
+struct Certificate {
+    std::string subject;     // "CN = files.example.com, O = Example"
+    std::string issuer;
+    std::string validFrom;   // "2025-03-01 12:00:00 UTC"
+    std::string validUntil;
+    std::string sha256;      // fingerprint of the DER form, "AB:12:...", 32 bytes
+    std::string problem;     // why the check failed ("self-signed certificate")
+};
+
+// The certificate check failed (12175) for a certificate that a trusted
+// fingerprint could settle; nothing but AUTH TLS went to the server.
+class UntrustedCertificate : public Error {
+public:
+    UntrustedCertificate(Certificate certificate, const std::string& text)
+        : Error(CertificateFailed, text), certificate_(std::move(certificate))
+    {
+    }
+    const Certificate& certificate() const { return certificate_; }
+
+private:
+    Certificate certificate_;
+};
+
+// True when two fingerprints name the same certificate (colons, blanks and
+// letter case aside); an empty one matches nothing.
+bool sameFingerprint(std::string_view a, std::string_view b);
+
 // True when the failure means the connection is gone (a timeout, a lost or
 // missing connection, an unknown host, a refused logon, a failed
 // certificate check, a refused TLS); false for a command the server
@@ -106,6 +143,9 @@ struct Options {
     long lowSpeedSeconds = 120;  // a transfer below 1 byte/s this long fails
     std::string caFile;          // trusted authorities; empty: the system's
     bool requireTls = false;     // refuse a server that offers no TLS
+    // SHA-256 fingerprint of a certificate the author trusts for this host
+    // although the check fails; see invariant (8).
+    std::string trustedCertificate;
 };
 
 class FtpSession {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,7 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QApplication>
 #include <QtTest/qtestspontaneevent.h>
 
 #include "authoring/core/forms.h"
@@ -27,6 +30,8 @@
 #include "authoring/schema/params.h"
 #include "platform/settings/settings.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/ftp/tests/vsftpdserver.h"
+#include "platform/ui/qt_prompter.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/tempdir.h"
@@ -88,6 +93,7 @@ protected:
         // Hosts remembered as taking TLS are the user's, not the test's: the
         // next test logs on to the same loopback host without TLS.
         settings::removeKey(TlsHostsKey);
+        settings::removeKey(TrustedCertificatesKey);
         WindowTest::TearDown();
     }
 
@@ -204,13 +210,95 @@ TEST_F(UploadWindow, RefusedLogons)
     EXPECT_EQ(prompter.lastMessage().text, "Fill Connection Details Before Connecting");
     EXPECT_EQ(server.log(), logBefore) << "no connection was made";
 
-    // A server offering TLS with a certificate nobody trusts.
+    // A server offering TLS with a certificate nobody trusts: the author
+    // declines it.
     FtpTestServer tls(FtpTestServer::with([](auto& s) { s.tls = true; }));
-    prompter.answerMessage(Answer::OK);
+    prompter.answerMessage(Answer::No);
     logOn(w, tls);
-    EXPECT_EQ(prompter.lastMessage().text, "Logon Failed");
+    EXPECT_EQ(prompter.lastMessage().title, UntrustedCertificateTitle);
+    EXPECT_FALSE(on(w.cmdCopyAFile));
     EXPECT_EQ(tls.logCount("PASS"), 0u);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A certificate the system does not trust is shown, and the author may trust
+// it for the host: the same certificate then logs on without a question, a
+// changed one is asked about again, and no logon name or password goes out
+// before the author trusts the certificate.
+TEST_F(UploadWindow, UntrustedCertificateAskedAndTrustedOnce)
+{
+    FtpTestServer tls(FtpTestServer::with([](auto& s) { s.tls = true; }));
+    frmFileTransfer& w = open();
+    prompter.answerMessage(Answer::Yes);
+    logOn(w, tls);
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    const ui::MessageRequest box = prompter.lastMessage();
+    const std::string print = TrustedCertificate("127.0.0.1");
+    const std::string certificate = (fs::path(tls.caFile()).parent_path() / "server.pem").string();
+    std::string openssl =
+        orv::testing::runProgram({"/usr/bin/openssl", "x509", "-noout", "-fingerprint", "-sha256", "-in", certificate});
+    openssl = openssl.substr(openssl.find('=') + 1, 95);
+    EXPECT_EQ(print, openssl) << "the fingerprint kept is the server's";
+    EXPECT_EQ(box.title, "Certificate Not Trusted");
+    EXPECT_EQ(box.style(), ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2);
+    const std::string date = "20[0-9][0-9]-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] UTC";
+    const std::regex text("The certificate of the FTP host 127\\.0\\.0\\.1 is not trusted by this system "
+                          "\\(unable to get local issuer certificate\\)\\.\r\n\r\n"
+                          "Subject: CN = 127\\.0\\.0\\.1\r\n"
+                          "Issuer: CN = orvanta test authority\r\n"
+                          "Valid from: " + date + "\r\n"
+                          "Valid until: " + date + "\r\n"
+                          "SHA-256 fingerprint:\r\n" + print + "\r\n\r\n"
+                          "Nothing has been sent to the host yet, neither the logon name nor the password\\.\r\n"
+                          "Trust this certificate for 127\\.0\\.0\\.1 and log on\\?");
+    EXPECT_TRUE(std::regex_match(box.text, text)) << box.text;
+    EXPECT_EQ(tls.logCount("plain USER") + tls.logCount("plain PASS"), 0u) << tls.log();
+
+    // Trusted once: the logon stands and an upload goes.
+    EXPECT_TRUE(on(w.cmdCopyAFile));
+    orv::testing::TempDir local;
+    local.write("page.htm", "sent over TLS");
+    w.TreeView1->setCurrentItem(root(w));
+    prompter.answerFile(orv::testing::windowsForm(local.path() / "page.htm"));
+    prompter.answerMessage(Answer::Yes);
+    w.cmdCopyAFile->click();
+    std::ifstream in(tls.root() / "page.htm");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "sent over TLS");
+
+    // The same certificate again: no question.
+    const std::size_t asked = prompter.messages().size();
+    w.cmdDisconnect->click();
+    logOn(w, tls);
+    EXPECT_EQ(prompter.messages().size(), asked);
+    EXPECT_TRUE(on(w.cmdCopyAFile));
+
+    // Another certificate for the host: asked again; declined, nothing goes.
+    FtpTestServer changed(FtpTestServer::with([](auto& s) { s.tls = true; }));
+    prompter.answerMessage(Answer::No);
+    logOn(w, changed);
+    EXPECT_TRUE(prompter.lastMessage().text.starts_with(
+        "The certificate of the FTP host 127.0.0.1 has changed since you trusted it, and this system does not "
+        "trust the new one (unable to get local issuer certificate).\r\n"))
+        << prompter.lastMessage().text;
+    EXPECT_EQ(prompter.lastMessage().text.find(print), std::string::npos);
+    EXPECT_FALSE(on(w.cmdCopyAFile));
+    EXPECT_EQ(TrustedCertificate("127.0.0.1"), print) << "a declined certificate replaces nothing";
+    EXPECT_EQ(changed.logCount("USER"), 0u) << changed.log();
+    EXPECT_EQ(changed.logCount("PASS"), 0u) << changed.log();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+
+    // The box as the author sees it, when asked for (ORV_SHOTS=folder).
+    if (const char* shots = std::getenv("ORV_SHOTS")) {
+        ui::QtPrompter real;
+        ui::ScopedPrompter scoped(real);
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            shown->grab().save(QString::fromStdString((fs::path(shots) / "untrusted-certificate.png").string()));
+            shown->findChild<QPushButton*>("btnNo")->click();
+        });
+        ui::msgBox(box.text, box.style(), box.title);
+    }
 }
 
 TEST_F(UploadWindow, NewDirectoryAndCopyFile)

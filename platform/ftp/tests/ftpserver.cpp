@@ -1,4 +1,5 @@
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/ftp/tests/vsftpdserver.h"
 
 #include <csignal>
 #include <fstream>
@@ -16,24 +17,6 @@ namespace {
 // The Python the Debian package belongs to: a python3 earlier on PATH may
 // not see it.
 constexpr const char* Python = "/usr/bin/python3";
-
-void runToEnd(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        char* env[] = {nullptr};
-        ::execve(argv[0], argv.data(), env);
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the FTP test server's helper failed");
-}
 
 }  // namespace
 
@@ -66,7 +49,7 @@ FtpTestServer::FtpTestServer(Setup setup) : setup_(std::move(setup))
     if (setup_.readLimit > 0)
         args.insert(args.end(), {"--read-limit", std::to_string(setup_.readLimit)});
     if (setup_.tls) {
-        runToEnd({Python, script, "--make-certs", work_.path().string()});
+        runProgram({Python, script, "--make-certs", work_.path().string()});
         args.insert(args.end(), {"--cert", (work_.path() / "server.pem").string(), "--key",
                                  (work_.path() / "server.key").string()});
     }

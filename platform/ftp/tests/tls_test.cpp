@@ -1,0 +1,181 @@
+// FTP over TLS against a real vsftpd with its default TLS settings: forced
+// TLS, and data connections that must resume the command connection's TLS
+// session. Certificates the system does not trust.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "platform/ftp/ftpsession.h"
+#include "platform/ftp/tests/vsftpdserver.h"
+#include "platform/testsupport/tempdir.h"
+
+using namespace orv::ftp;
+using orv::testing::VsftpdTestServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+#define SKIP_WITHOUT_VSFTPD()                                         \
+    if (const std::string why = VsftpdTestServer::unavailable(); !why.empty()) \
+    GTEST_SKIP() << why
+
+Options at(const VsftpdTestServer& server)
+{
+    Options o;
+    o.port = server.port();
+    o.requireTls = true;
+    return o;
+}
+
+// Bytes that differ from file to file, some of them large.
+std::string contentOf(int folder, int file)
+{
+    std::string out = "folder " + std::to_string(folder) + " file " + std::to_string(file) + "\n";
+    const size_t size = file % 10 == 0 ? 200 * 1024 : 100 + size_t(file) * 37;
+    while (out.size() < size)
+        out += char('a' + (out.size() * 7 + size_t(file) + size_t(folder)) % 26);
+    return out;
+}
+
+}  // namespace
+
+// Every data connection resumes the command connection's TLS session and
+// every upload arrives whole: over TLS 1.3 the server refused the second or
+// a later data connection ("522 SSL connection failed: session reuse
+// required") or lost the end of a larger file ("426 Failure reading network
+// stream").
+TEST(FtpTls, TreeUploadToVsftpdRequiringSessionReuse)
+{
+    SKIP_WITHOUT_VSFTPD();
+    VsftpdTestServer server;
+    orv::testing::TempDir local;
+    constexpr int Folders = 12, FilesEach = 25;
+    for (int d = 0; d < Folders; ++d)
+        for (int f = 0; f < FilesEach; ++f)
+            local.write("d" + std::to_string(d) + "/f" + std::to_string(f) + ".htm", contentOf(d, f));
+
+    Options o = at(server);
+    o.caFile = server.caFile();
+    FtpSession s(o);
+    ASSERT_EQ(s.connect("127.0.0.1", "anonymous", "guest@"), "/");
+    ASSERT_TRUE(s.secured());
+    int sent = 0;
+    for (int d = 0; d < Folders; ++d) {
+        const std::string folder = "d" + std::to_string(d);
+        s.setCurrentDirectory("/up");
+        s.makeDirectory(folder);
+        s.setCurrentDirectory(folder);
+        for (int f = 0; f < FilesEach; ++f) {
+            const std::string name = "f" + std::to_string(f) + ".htm";
+            ASSERT_NO_THROW(s.putFile((local.path() / folder / name).string(), name))
+                << folder << "/" << name << " after " << sent << " files\n"
+                << s.lastResponse().text << "\n"
+                << server.log().substr(server.log().size() > 3000 ? server.log().size() - 3000 : 0);
+            ++sent;
+        }
+    }
+    s.setCurrentDirectory("/up/d3");
+    EXPECT_EQ(s.list().size(), size_t(FilesEach)) << "a listing resumes the session too";
+    s.close();
+
+    int onServer = 0, same = 0;
+    for (const auto& e : fs::recursive_directory_iterator(server.uploads()))
+        if (e.is_regular_file())
+            ++onServer;
+    for (int d = 0; d < Folders; ++d)
+        for (int f = 0; f < FilesEach; ++f)
+            if (server.uploaded("d" + std::to_string(d) + "/f" + std::to_string(f) + ".htm") == contentOf(d, f))
+                ++same;
+    const std::string log = server.log();
+    EXPECT_EQ(sent, Folders * FilesEach);
+    EXPECT_EQ(onServer, Folders * FilesEach) << "no temporary file left";
+    EXPECT_EQ(same, Folders * FilesEach) << "byte for byte";
+    EXPECT_EQ(server.logCount("OK UPLOAD"), size_t(Folders * FilesEach));
+    EXPECT_EQ(server.logCount("session reuse required"), 0u);
+    EXPECT_EQ(server.logCount("not reused"), 1u) << "only the command connection's own handshake";
+    EXPECT_EQ(server.logCount("TLSv1.3"), 0u);
+    std::cout << "[ sent " << sent << " files, " << onServer << " on the server, " << same
+              << " equal byte for byte; handshakes resumed: " << server.logCount(", reused")
+              << ", logons: " << server.logCount("OK LOGIN") << " ]\n";
+}
+
+// A certificate the system does not trust: the logon stops after AUTH TLS
+// and tells the certificate; its fingerprint, once trusted, lets the same
+// certificate through, and only that one.
+TEST(FtpTls, UntrustedCertificateIsToldAndCanBeTrusted)
+{
+    SKIP_WITHOUT_VSFTPD();
+    orv::testing::TempDir local;
+    local.write("page.htm", "a page sent over TLS");
+    std::string firstPrint;
+    {
+        VsftpdTestServer server(VsftpdTestServer::Certificate::SelfSigned);
+        FtpSession s(at(server));
+        try {
+            s.connect("127.0.0.1", "anonymous", "guest@");
+            FAIL() << "a self-signed certificate was accepted";
+        } catch (const UntrustedCertificate& e) {
+            const Certificate& c = e.certificate();
+            EXPECT_EQ(e.number(), CertificateFailed);
+            EXPECT_EQ(c.subject, "O = Orvanta Test, CN = self-signed.test");
+            EXPECT_EQ(c.issuer, c.subject);
+            EXPECT_TRUE(sameFingerprint(c.sha256, server.fingerprint())) << c.sha256 << " " << server.fingerprint();
+            EXPECT_EQ(c.sha256.size(), 95u);
+            EXPECT_EQ(c.problem, "self-signed certificate");
+            EXPECT_TRUE(c.validFrom.ends_with(" UTC") && c.validUntil > c.validFrom) << c.validFrom << c.validUntil;
+            firstPrint = c.sha256;
+        }
+        EXPECT_FALSE(s.isOpen());
+        EXPECT_EQ(server.logCount("USER"), 0u) << server.log();
+        EXPECT_EQ(server.logCount("PASS"), 0u) << server.log();
+
+        Options o = at(server);
+        o.trustedCertificate = firstPrint;
+        FtpSession trusted(o);
+        trusted.connect("127.0.0.1", "anonymous", "guest@");
+        trusted.setCurrentDirectory("/up");
+        trusted.putFile((local.path() / "page.htm").string(), "page.htm");
+        EXPECT_EQ(server.uploaded("page.htm"), "a page sent over TLS");
+    }
+    // The host shows another certificate: the old fingerprint lets nothing
+    // through.
+    VsftpdTestServer changed(VsftpdTestServer::Certificate::SelfSigned);
+    Options o = at(changed);
+    o.trustedCertificate = firstPrint;
+    FtpSession s(o);
+    try {
+        s.connect("127.0.0.1", "anonymous", "guest@");
+        FAIL() << "a changed certificate was accepted";
+    } catch (const UntrustedCertificate& e) {
+        EXPECT_TRUE(sameFingerprint(e.certificate().sha256, changed.fingerprint()));
+        EXPECT_FALSE(sameFingerprint(e.certificate().sha256, firstPrint));
+    }
+    EXPECT_EQ(changed.logCount("USER"), 0u) << changed.log();
+}
+
+// The host name is still checked although the library leaves it to OpenSSL:
+// a certificate from a trusted authority for another name is not trusted.
+TEST(FtpTls, CertificateForAnotherNameIsNotTrusted)
+{
+    SKIP_WITHOUT_VSFTPD();
+    VsftpdTestServer server(VsftpdTestServer::Certificate::OtherName);
+    Options o = at(server);
+    o.caFile = server.caFile();
+    FtpSession s(o);
+    try {
+        s.connect("127.0.0.1", "anonymous", "guest@");
+        FAIL() << "a certificate for another name was accepted";
+    } catch (const UntrustedCertificate& e) {
+        EXPECT_EQ(e.certificate().problem, "IP address mismatch");
+        EXPECT_EQ(e.certificate().issuer, "CN = Orvanta test authority");
+    }
+    EXPECT_EQ(server.logCount("USER"), 0u) << server.log();
+}
+
+TEST(FtpTls, Fingerprints)
+{
+    EXPECT_TRUE(sameFingerprint("AB:cd:01", "ab cd 01"));
+    EXPECT_FALSE(sameFingerprint("AB:CD:01", "AB:CD:02"));
+    EXPECT_FALSE(sameFingerprint("", ""));
+}
