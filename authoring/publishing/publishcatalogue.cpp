@@ -15,7 +15,11 @@ namespace {
 class WatchedStatus final : public StatusBox {
 public:
     explicit WatchedStatus(StatusBox& shown) : shown_(shown) {}
-    void setText(std::string_view utf8) override { shown_.setText(utf8); }
+    void setText(std::string_view utf8) override
+    {
+        text = std::string(utf8);
+        shown_.setText(utf8);
+    }
     void setBackColour(std::int32_t bgr) override
     {
         failed = failed || bgr == FailureColour;
@@ -24,6 +28,7 @@ public:
     void refresh() override { shown_.refresh(); }
 
     bool failed = false;
+    std::string text;  // the last text shown
 
 private:
     StatusBox& shown_;
@@ -60,6 +65,8 @@ RecordsetBuildResult RunPublishingRecordsetBuild(dao::Database db, StatusBox& st
     WatchedStatus contacts(status);
     BuildContactsRecordset(builder, db, contacts);
     result.contactsWritten = !contacts.failed;
+    if (contacts.failed)
+        result.contactsFailure = contacts.text;
     BuildPublishingRecordset(builder, std::move(db), status, pubSetId);
     result.built = !builder.BuildFailed;
     return result;
@@ -95,7 +102,7 @@ PublishResult PublishCatalogue(seekmill::ISeekmill& control, KeywordBuildHost& h
     core::LoadCurSeekmillState(db);
     const RecordsetBuildResult pages = RunPublishingRecordsetBuild(db, host.status(), 0);
     if (!pages.contactsWritten)
-        return {false, "contacts page failed"};
+        return {false, "contacts page: " + pages.contactsFailure};
     if (!pages.built)
         return {false, "list pages failed"};
     if (!ConfirmKeywordSearchBuild(core::catDb(), 0, ask))

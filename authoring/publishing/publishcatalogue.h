@@ -59,6 +59,7 @@ bool ConfirmKeywordSearchBuild(dao::Database& db, std::int32_t pubSetId, Keyword
 
 struct RecordsetBuildResult {
     bool contactsWritten = false;  // Contacts.htm written whole
+    std::string contactsFailure;   // else the failure it showed
     bool built = false;            // the Publishing Recordset built whole
 };
 
