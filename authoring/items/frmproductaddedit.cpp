@@ -1109,12 +1109,6 @@ void frmProductAddEdit::cmdDelSize_Click()
     SizeCheckBr = 1;
 }
 
-bool frmProductAddEdit::priceNeedsUnits() const
-{
-    return !lblDbName->text().isEmpty() && !txtPrice->text().isEmpty() &&
-           !IsShownDefault(txtPrice->text().toStdString()) && Lst_Units->currentText().isEmpty();
-}
-
 void frmProductAddEdit::refusePriceWithoutUnits()
 {
     ui::msgBox(PriceUnitsMessage);
@@ -1122,40 +1116,32 @@ void frmProductAddEdit::refusePriceWithoutUnits()
         ui::msgBox(NoPriceUnitsHint, ui::mb::Information);
 }
 
+ItemPriceSave frmProductAddEdit::storeItemPrice(dao::Database& db)
+{
+    if (lblDbName->text().isEmpty())
+        return ItemPriceSave::NoOwnPrice;
+    const std::string typed = txtPrice->text().toStdString();
+    std::optional<std::int32_t> unit;
+    if (!Lst_Units->currentText().isEmpty())
+        unit = core::itemData(*Lst_Units, Lst_Units->currentIndex());
+    const ItemPriceSave saved = items::SaveItemPrice(db, CurrProdID, typed, unit);
+    if (saved == ItemPriceSave::Saved)
+        setFromCode(*txtPrice, PriceText(StoredPrice(typed)));
+    return saved;
+}
+
 bool frmProductAddEdit::SaveItemPrice(dao::Database& db)
 {
-    if (lblDbName->text().isEmpty() || txtPrice->text().isEmpty())
+    if (storeItemPrice(db) != ItemPriceSave::NeedsUnits)
         return true;
-    if (IsShownDefault(txtPrice->text().toStdString()))
-        return true;
-    if (priceNeedsUnits()) {
-        refusePriceWithoutUnits();
-        return false;
-    }
-    dao::Recordset rs =
-        db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(CurrProdID)});
-    if (!rs.eof()) {
-        rs.edit();
-    } else {
-        rs.addNew();
-        rs.setField("ProductID", CurrProdID);
-    }
-    const float price = StoredPrice(txtPrice->text().toStdString());
-    rs.setField("Price", price);
-    rs.setField("UnitsID", core::itemData(*Lst_Units, Lst_Units->currentIndex()));
-    setFromCode(*txtPrice, PriceText(price));
-    rs.update();
-    return true;
+    refusePriceWithoutUnits();
+    return false;
 }
 
 void frmProductAddEdit::DeleteItemPrice(dao::Database& db)
 {
-    if (lblDbName->text().isEmpty())
-        return;
-    dao::Recordset rs =
-        db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(CurrProdID)});
-    if (!rs.eof())
-        rs.deleteRecord();
+    if (!lblDbName->text().isEmpty())
+        items::DeleteItemPrice(db, CurrProdID);
 }
 
 void frmProductAddEdit::cmdEditDate_Click()

@@ -11,6 +11,7 @@
 
 #include "authoring/items/batchorientation.h"
 #include "authoring/items/itemmaterial.h"
+#include "authoring/items/itemrecords.h"
 #include "platform/dao/database.h"
 
 class QCheckBox;
@@ -617,10 +618,11 @@ private:
     QCheckBox *chkSpecial = nullptr, *chkCorner = nullptr, *chkBorder = nullptr;
     void connectAttachments();
     void connectSave();
-    // The price has its own text but no pricing units.
+    // The price box's own price stored through items::SaveItemPrice (no box;
+    // nothing while the item has no DbName).
+    ItemPriceSave storeItemPrice(dao::Database& db);
     // The price refusal, and the way out when the unit list is empty.
     void refusePriceWithoutUnits();
-    bool priceNeedsUnits() const;
     // The material shown is the item's own (BaseMapName is DbName + "M") and
     // its definition tab is selected.
     bool ownMaterialShown() const;

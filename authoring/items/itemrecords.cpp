@@ -4,6 +4,7 @@
 
 #include "authoring/base/code36.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/items/defaulttext.h"
 #include "authoring/schema/params.h"
 #include "platform/text/numbers.h"
 #include "platform/ui/prompter.h"
@@ -88,6 +89,33 @@ void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t 
     }
     rs.setField("LongDescription", text);
     rs.update();
+}
+
+ItemPriceSave SaveItemPrice(dao::Database& db, std::int32_t ProductID, std::string_view typed,
+                            std::optional<std::int32_t> UnitsID)
+{
+    if (typed.empty() || IsShownDefault(typed))
+        return ItemPriceSave::NoOwnPrice;
+    if (!UnitsID)
+        return ItemPriceSave::NeedsUnits;
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(ProductID)});
+    if (!rs.eof()) {
+        rs.edit();
+    } else {
+        rs.addNew();
+        rs.setField("ProductID", ProductID);
+    }
+    rs.setField("Price", StoredPrice(typed));
+    rs.setField("UnitsID", *UnitsID);
+    rs.update();
+    return ItemPriceSave::Saved;
+}
+
+void DeleteItemPrice(dao::Database& db, std::int32_t ProductID)
+{
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(ProductID)});
+    if (!rs.eof())
+        rs.deleteRecord();
 }
 
 void DeleteLongDescription(dao::Database& db, std::int32_t ProductID)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/dao/database.h"
@@ -48,6 +49,19 @@ void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t 
 
 // Deletes the item's tblLongDescription row, if it has one.
 void DeleteLongDescription(dao::Database& db, std::int32_t ProductID);
+
+// An item's own price as the item editor's Update stores it, in the item's
+// one tblPoductPrice row (added, or rewritten in place): the typed text in
+// single precision (thousands commas accepted: "1,250.5" is 1250.5), in the
+// chosen pricing unit. An empty text and a price shown from the category
+// ("(12.50)") are no own price: nothing is written. A price without a unit
+// is refused, nothing written; the editor then asks for the unit.
+enum class ItemPriceSave { Saved, NoOwnPrice, NeedsUnits };
+ItemPriceSave SaveItemPrice(dao::Database& db, std::int32_t ProductID, std::string_view typed,
+                            std::optional<std::int32_t> UnitsID);
+
+// Deletes the item's price row, if it has one.
+void DeleteItemPrice(dao::Database& db, std::int32_t ProductID);
 
 // Adds or updates one tblOptions row. ByComponent true: the first row of
 // (ProductID, ComponentID) is re-pointed to the choice; false: a row is added

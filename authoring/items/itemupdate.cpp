@@ -241,9 +241,7 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
         if (DeletePrice) {
             DeleteItemPrice(db);
         } else {
-            priceRefused = priceNeedsUnits();
-            if (!priceRefused)
-                SaveItemPrice(db);
+            priceRefused = storeItemPrice(db) == ItemPriceSave::NeedsUnits;
         }
         if (!txtLong->text().isEmpty())
             SaveLongDescription(db, text(txtLong), CurrProdID);

@@ -29,6 +29,7 @@
 #include "authoring/publishing/frmbuildhtml.h"
 #include "authoring/publishing/keywordsearchbuild.h"
 #include "authoring/publishing/mastersearchupkeep.h"
+#include "authoring/publishing/publishcatalogue.h"
 #include "authoring/publishing/releasecopy.h"
 #include "platform/dao/error.h"
 #include "platform/paths/paths.h"
@@ -88,6 +89,24 @@ private:
     Frm_Select_a_Range& w_;
     PublishStatus status_;
     std::string masterPath_;
+};
+
+// The keyword build's questions as the window's boxes.
+class WindowBuildQuestions final : public publishing::KeywordBuildQuestions {
+public:
+    void noKeywordsApplied() override
+    {
+        ui::msgBox(publishing::NoKeywordsMessage, ui::mb::Exclamation, publishing::BuildKeywordsTitle);
+    }
+    void setWithoutRecordset() override
+    {
+        ui::msgBox(publishing::SetWithoutRecordsetMessage, ui::mb::Critical, publishing::BuildKeywordsTitle);
+    }
+    bool buildWithoutRecordset() override
+    {
+        return ui::msgBox(publishing::StaleRecordsetQuestion, ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2,
+                          publishing::BuildKeywordsTitle) == ui::Answer::Yes;
+    }
 };
 
 // Gives the master keyword lock back however the operation ends.
@@ -164,28 +183,11 @@ bool Frm_Select_a_Range::HasKeywordsApplied()
 
 void Frm_Select_a_Range::cmdBuild_Click()
 {
-    core::Globals& g = core::globals();
     const std::int32_t set = chosenPubSetId();
     try {
-        if (!HasKeywordsApplied()) {
-            ui::msgBox(publishing::NoKeywordsMessage, ui::mb::Exclamation, publishing::BuildKeywordsTitle);
+        WindowBuildQuestions questions;
+        if (!publishing::ConfirmKeywordSearchBuild(catDb(), set, questions))
             return;
-        }
-        if (set > 0) {
-            g.CurSeekmillPubSetId = set;
-            g.CurSeekmillState = paths::isFile(publishing::RecordsetMarkPath(set)) ? 1 : 0;
-        } else if (!paths::isFile(publishing::RecordsetMarkPath(0))) {
-            core::SetSeekmillState(true);
-        }
-        if (g.CurSeekmillState == 0) {
-            if (set > 0) {
-                ui::msgBox(publishing::SetWithoutRecordsetMessage, ui::mb::Critical, publishing::BuildKeywordsTitle);
-                return;
-            }
-            if (ui::msgBox(publishing::StaleRecordsetQuestion, ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2,
-                           publishing::BuildKeywordsTitle) != ui::Answer::Yes)
-                return;
-        }
     } catch (const std::exception& e) {
         reportError(e);
         return;

@@ -23,7 +23,7 @@
 #include "authoring/mainwindow/seekmillhost.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/publishing/contacts.h"
-#include "authoring/publishing/recordsetbuild.h"
+#include "authoring/publishing/publishcatalogue.h"
 #include "platform/paths/paths.h"
 
 namespace orv::mainwindow {
@@ -174,10 +174,8 @@ void Frm_Select_a_Range::cmdIbuild_Click()
     DisablePublishPanel();
     setCursor(Qt::WaitCursor);
     PublishStatus status(*Text1);
-    publishing::InternetFileBuilder builder;
-    publishing::BuildContactsRecordset(builder, core::catDb(), status);
     const std::int32_t pubSetId = cmbPublishSet->currentIndex() < 0 ? 0 : cmbPublishSet->currentData().toInt();
-    publishing::BuildPublishingRecordset(builder, core::catDb(), status, pubSetId);
+    publishing::RunPublishingRecordsetBuild(core::catDb(), status, pubSetId);
     EnablePublishPanel();
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -31,9 +32,7 @@
 #include "authoring/items/itemsave.h"
 #include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlinks.h"
-#include "authoring/publishing/contacts.h"
-#include "authoring/publishing/keywordsearchbuild.h"
-#include "authoring/publishing/recordsetbuild.h"
+#include "authoring/publishing/publishcatalogue.h"
 #include "authoring/schema/blank.h"
 #include "authoring/schema/params.h"
 #include "authoring/settings/priceunits.h"
@@ -42,7 +41,6 @@
 #include "platform/paths/paths.h"
 #include "platform/testsupport/silentwav.h"
 #include "platform/ui/prompter.h"
-#include "seekmill/seekmillctrl.h"
 
 namespace orv::app::sample {
 
@@ -559,14 +557,26 @@ private:
         items::SaveProductRecord(db(), partNo, name, items::StoredKind(typeSel), dbName_, sizes[0], sizes[1],
                                  sizes[2], 0, id);
         author_.check("item " + name);
-        // The editor's price rule: one row, in the first unit ("each").
-        auto rs = db().openRecordset("tblPoductPrice");
-        rs.addNew();
-        rs.setField("ProductID", id);
-        rs.setField("Price", static_cast<float>(price) - 0.01f);
-        rs.setField("UnitsID", 1);
-        rs.update();
+        // The price typed in pounds and pence, in the unit "each", stored as
+        // the editor's Update stores it.
+        const std::string typed = std::to_string(price - 1) + ".99";
+        if (items::SaveItemPrice(db(), id, typed, eachUnit()) != items::ItemPriceSave::Saved)
+            throw std::runtime_error("price of " + name + " was not saved");
         return id;
+    }
+
+    // The UnitsID of the pricing unit "each", as the editor's unit list
+    // gives it.
+    std::int32_t eachUnit()
+    {
+        if (!eachUnit_) {
+            for (const utilities::PriceUnit& unit : utilities::PriceUnits(db()))
+                if (unit.UnitsDescription == "each")
+                    eachUnit_ = unit.UnitsID;
+            if (!eachUnit_)
+                throw std::runtime_error("the catalogue has no pricing unit \"each\"");
+        }
+        return *eachUnit_;
     }
 
     void catalogueAttachments()
@@ -586,51 +596,16 @@ private:
         writeSampleFile(documentsFolder() / "credits" / "credits.htm", creditsPage());
     }
 
-    // The Publish tab: Build Publishing Recordset (the contacts page and
-    // the list pages), then Build keywords through the search-index builder
-    // control.
+    // The Publish tab's two builds in their order: Build Publishing
+    // Recordset (the contacts page and the list pages), then Build Keyword
+    // Tables through the search-index builder control. A question either
+    // build would ask stops the making.
     void publish()
     {
-        publishing::StatusLine status;
-        publishing::InternetFileBuilder builder;
-        publishing::BuildContactsRecordset(builder, db(), status);
-        if (status.backColour == publishing::ErrorStateColour)
-            throw std::runtime_error("contacts page: " + status.text);
-        publishing::BuildPublishingRecordset(builder, db(), status, 0);
-        if (builder.BuildFailed)
-            throw std::runtime_error("list pages: " + status.text);
-        author_.check("list pages");
-
-        class Host final : public publishing::KeywordBuildHost, public seekmill::ISeekmillEvents {
-        public:
-            publishing::StatusBox& status() override { return line; }
-            bool inErrorState() override { return line.backColour == publishing::ErrorStateColour; }
-            void closeCatalogue() override { core::catDb().close(); }
-            void reopenCatalogue() override
-            {
-                core::CatalogueState& c = core::appState().CurrentCatalogue;
-                c.CatDb = dao::Database::open(c.CatDbFullPath, {.exclusive = true, .readOnly = false},
-                                              dao::defaultConnect());
-            }
-            void ReportStringOne(std::string_view) override {}
-            void ReportCountOne(std::int32_t) override {}
-            void ReportError(std::string_view msg) override
-            {
-                line.text = std::string(msg);
-                line.backColour = publishing::ErrorStateColour;
-            }
-            void ReportCountTwo(std::int32_t) override {}
-            void TestTables(std::int32_t, std::int32_t) override {}
-            void ReportStringTwo(std::string_view) override {}
-
-            publishing::StatusLine line;
-        } host;
-        seekmill::CSeekmillCtrl control;
-        control.Advise(&host);
-        const publishing::KeywordBuildResult result = publishing::RunKeywordSearchBuild(control, host, 0);
-        if (result.end != publishing::KeywordBuildEnd::Complete)
-            throw std::runtime_error("search database: " + host.line.text + " " + result.description);
-        author_.check("search database");
+        const publishing::PublishResult result = publishing::PublishCatalogue();
+        if (!result.published)
+            throw std::runtime_error(result.failure);
+        author_.check("publishing");
     }
 
     fs::path root_;
@@ -643,6 +618,7 @@ private:
     std::vector<std::int32_t> nouns_, parts_, styles_, rooms_, materials_;
     std::map<std::int32_t, std::int32_t> componentOfTop_;
     std::string dbName_;
+    std::optional<std::int32_t> eachUnit_;
     int documents_ = 0, downloads_ = 0;
 };
 

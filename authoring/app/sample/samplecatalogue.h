@@ -7,8 +7,7 @@
 // contacts, dictionary words and their links, items with their pictures,
 // prices and components, documents and downloads picked as files, a film),
 // then the list pages and the search database are built by the Publish
-// tab's two builds. Only what no window-free routine writes is written
-// here: an item's price row (the item editor keeps that rule to itself).
+// tab's two builds in their order (publishing::PublishCatalogue).
 //
 // The words are real product words (lamp, chair, table ...; oak, steel,
 // modern ...): items are named after their style and noun ("Oak lamp"),

@@ -44,10 +44,9 @@
 #include <benchmark/benchmark.h>
 
 #include "authoring/core/appstate.h"
-#include "authoring/publishing/contacts.h"
 #include "authoring/publishing/keywordsearchbuild.h"
 #include "authoring/publishing/kwdsearchtables.h"
-#include "authoring/publishing/recordsetbuild.h"
+#include "authoring/publishing/publishcatalogue.h"
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/benchfigures.h"
@@ -110,13 +109,8 @@ bool buildPages(const viewer::sample::SampleCatalogue& sample)
 {
     CurrentCatalogue current(sample);
     publishing::StatusLine status;
-    publishing::InternetFileBuilder contacts;
-    publishing::BuildContactsRecordset(contacts, current.db, status);
-    if (status.backColour)
-        return false;
-    publishing::InternetFileBuilder pages;
-    publishing::BuildPublishingRecordset(pages, current.db, status, 0);
-    return !pages.BuildFailed;
+    const publishing::RecordsetBuildResult built = publishing::RunPublishingRecordsetBuild(current.db, status, 0);
+    return built.contactsWritten && built.built;
 }
 
 bool buildTables(const viewer::sample::SampleCatalogue& sample)

@@ -13,10 +13,9 @@
 
 #include "authoring/attachments/attachments.h"
 #include "authoring/core/appstate.h"
-#include "authoring/publishing/contacts.h"
-#include "authoring/publishing/keywordsearchbuild.h"
+#include "authoring/items/itemrecords.h"
 #include "authoring/publishing/kwdsearchtables.h"
-#include "authoring/publishing/recordsetbuild.h"
+#include "authoring/publishing/publishcatalogue.h"
 #include "authoring/schema/blank.h"
 #include "authoring/schema/keywordseed.h"
 #include "authoring/schema/params.h"
@@ -26,8 +25,6 @@
 #include "platform/testsupport/rows.h"
 #include "platform/text/collate.h"
 #include "seekmill/benchmarks/cataloguegenerator.h"
-#include "seekmill/buildreport.h"
-#include "seekmill/seekmillbuild.h"
 
 namespace orv::viewer::sample {
 
@@ -44,7 +41,6 @@ void addItemDetails(const std::string& dbPath, std::uint32_t seed)
     std::uniform_int_distribution<int> price(1, 2000), size(20, 240), year(1700, 2020), span(0, 40), dated(0, 2);
     dao::Transaction transaction(db);
     auto items = db.openRecordset("SELECT ProductID, X, Y, Z FROM tblProduct ORDER BY ProductID");
-    auto prices = db.openRecordset("tblPoductPrice");
     auto dates = db.openRecordset("tblProductDates");
     for (; !items.eof(); items.moveNext()) {
         const int id = items.field("ProductID").toInt();
@@ -53,11 +49,8 @@ void addItemDetails(const std::string& dbPath, std::uint32_t seed)
         items.setField("Y", double(size(rng)));
         items.setField("Z", double(size(rng)));
         items.update();
-        prices.addNew();
-        prices.setField("ProductID", id);
-        prices.setField("UnitsID", 1);
-        prices.setField("Price", double(price(rng)));
-        prices.update();
+        if (orv::items::SaveItemPrice(db, id, std::to_string(price(rng)), 1) != orv::items::ItemPriceSave::Saved)
+            throw std::runtime_error("item price not saved");
         if (dated(rng) == 0)
             continue;
         const int start = year(rng);
@@ -337,39 +330,12 @@ fs::path publish(const std::string& dbPath, const fs::path& root)
     current.CatDbFullPath = dbPath;
     current.CatDbName = "catalogue.mdb";
 
-    const auto failed = [](const std::string& what, const publishing::StatusLine& status) {
-        return std::runtime_error(what + ": " + status.text);
-    };
-    {
-        dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
-        current.CatDb = db;
-        publishing::StatusLine status;
-        publishing::InternetFileBuilder contacts;
-        publishing::BuildContactsRecordset(contacts, db, status);
-        if (status.backColour)
-            throw failed("contacts", status);
-        publishing::InternetFileBuilder pages;
-        publishing::BuildPublishingRecordset(pages, db, status, 0);
-        if (pages.BuildFailed)
-            throw failed("list pages", status);
-        current.CatDb = {};
-    }
-    const std::string search = publishing::SearchDatabaseDirectory(0);
-    paths::removeTree(search);  // no table of an earlier, larger run stays
-    paths::createDirectories(search);
-    seekmill::BuildReport report;
-    std::string error;
-    report.error = [&error](std::string_view text) { error = std::string(text); };
-    seekmill::DoSeekmill({dbPath, paths::toNative(search), -1}, report);
-    if (report.aborted())
-        throw std::runtime_error("search database: " + error);
-    dao::Database db = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
-    publishing::StatusLine status;
-    publishing::WriteRangeTableForKwdSearch(db, status, 0, search);
-    publishing::WriteRangeDirMap(db, status, 0, search);
-    if (status.backColour)
-        throw failed("category tables", status);
-    return paths::toNative(search);
+    current.CatDb = dao::Database::open(dbPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
+    const publishing::PublishResult result = publishing::PublishCatalogue();
+    current.CatDb = {};
+    if (!result.published)
+        throw std::runtime_error(result.failure);
+    return paths::toNative(publishing::SearchDatabaseDirectory(0));
 }
 
 }  // namespace
