@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libxapian-dev dbus-daemon
-  libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl
+  libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl sqlite3
   qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth
 )
 

@@ -97,6 +97,7 @@ inline constexpr std::string_view CounterTable = "orv_counters";
 bool isInternalTable(std::string_view name);
 
 inline constexpr int ApplicationId = 0x4F52564E;  // "ORVN"
+inline constexpr std::size_t HeaderMapBytes = 4096;  // the mapping of a file's first page
 inline constexpr int FormatVersion = 1;
 
 // Names compare without regard to case.
@@ -245,7 +246,8 @@ public:
     bool quietOutside() const
     {
         const std::uint64_t stamp = lock_.commitStamp();
-        return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire);
+        return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire) &&
+               counterAsSeen(fileCounter());
     }
     // Runs SQLite's integrity check; the problems it reports (none: empty).
     std::vector<std::string> integrityProblems();
@@ -295,6 +297,21 @@ private:
     void releaseWriter();
     static int busyWait(void* store, int count);
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
+    // The file's change counter (header bytes 24-27, as stored), read from
+    // the mapped first page without a system call; NoCounter when there is
+    // no mapping or the file is in WAL mode (header bytes 18 and 19 are 2),
+    // where commits leave the counter alone: every look then asks SQLite.
+    static constexpr std::uint64_t NoCounter = 1ULL << 32;
+    std::uint64_t fileCounter() const
+    {
+        if (!header_ || __atomic_load_n(header_ + 18, __ATOMIC_RELAXED) == 2)
+            return NoCounter;
+        return __atomic_load_n(reinterpret_cast<const std::uint32_t*>(header_ + 24), __ATOMIC_ACQUIRE);
+    }
+    bool counterAsSeen(std::uint64_t counter) const
+    {
+        return counter != NoCounter && counter == seenCounter_.load(std::memory_order_relaxed);
+    }
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;
@@ -318,9 +335,12 @@ private:
     std::uint64_t everythingGen_ = 0;
     std::atomic<std::uint64_t> extGen_{1};
     std::int64_t dataVersion_ = -1;
-    // The commit stamp at the last look outside, stored after what that look
-    // found (extGen_).
+    // The commit stamp and the file's change counter at the last look
+    // outside, stored after what that look found (extGen_).
     std::atomic<std::uint64_t> seenStamp_{NoStamp};
+    std::atomic<std::uint64_t> seenCounter_{NoCounter};
+    // The file's first page, mapped read-only (HeaderMapBytes), or null.
+    const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;
