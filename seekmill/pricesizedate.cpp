@@ -83,18 +83,6 @@ struct FileTexts {
     std::string_view writeFile;   // a write failed
 };
 
-// Reads a whole query into rows, forward only. Throws dao::Error.
-template <class Rs, class Row = typename Rs::RowType>
-std::vector<Row> readAll(dao::Database& db, std::string_view query)
-{
-    std::vector<Row> rows;
-    Rs rs(db);
-    rs.openForwardOnly(query);
-    for (; !rs.isEOF(); rs.moveNext())
-        rows.push_back(rs);
-    return rows;
-}
-
 // The items in RangeID, ProductID order: those the item pass read, or read
 // now.
 std::vector<ItemRecord> itemsByProductId(dao::Database& db, const BuildWork& work)
