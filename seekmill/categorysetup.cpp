@@ -73,6 +73,7 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
                 section.add(keywords.wordNums[at], rows.WordID);
             }
         } catch (const std::bad_alloc&) {
+            rows.close();
             report.ReportError("Failed to alloc memory for range keywords");
             return false;
         }

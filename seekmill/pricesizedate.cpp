@@ -44,6 +44,7 @@ bool loadDefaults(dao::Database& db, BuildWork& work, BuildReport& report, std::
     std::size_t at = 0;
     for (; !rows.isEOF(); rows.moveNext()) {
         if (!work.advanceCategory(at, rows.RangeID, [](std::size_t) {})) {
+            rows.close();
             // The same text for the size and date rows.
             report.ReportError("Failed Find Category for Category Price");
             return false;

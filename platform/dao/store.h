@@ -13,8 +13,16 @@
 //      process holds another database's writer lock and the two waits cross
 //      (3218, see lockfile.h).
 //  (5) A read outside a write transaction looks for other processes'
-//      commits through the commit stamp first (refreshExternal): SQLite's
-//      shared lock is taken once per statement, never per row moved to.
+//      commits at each statement and each move of a dynaset through the
+//      commit stamp (writers of the layer) and the file's change counter
+//      (any writer, the sqlite3 tool included) first (refreshExternal,
+//      quietOutside): only when either moved does SQLite take its shared
+//      lock to look (PRAGMA data_version), once per statement, never per
+//      row moved to. Files in WAL mode and files on network file systems
+//      (no shared table) are looked at through SQLite every statement.
+//      The first page is mapped from the open to the close; a file cut to
+//      nothing under an open store by another program is beyond this
+//      layer (as for SQLite's own memory-mapped reads).
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
 //  (3) A row lock's key (LockFile::lockKey: a shared table slot or a lock

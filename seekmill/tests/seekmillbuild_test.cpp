@@ -164,10 +164,10 @@ TEST_F(SeekmillBuildTest, CleanBuildReportsItsStagesInOrder)
 }
 
 // The build reads the catalogue forward only, and a host turns its event
-// loop at each report: at none of them does the build hold a lock on the
-// file, so another process writes at once (no wait allowed). The build's
-// exclusive open keeps the layer's own processes out, so the writer is
-// another SQLite program on the file.
+// loop at each report: at none of them, a failure's included, does the
+// build hold a lock on the file, so another process writes at once (no wait
+// allowed). The build's exclusive open keeps the layer's own processes out,
+// so the writer is another SQLite program on the file.
 TEST_F(SeekmillBuildTest, AnotherProcessWritesAtOnceAtEveryReportOfTheBuild)
 {
     dictionary(*this);
@@ -209,25 +209,38 @@ TEST_F(SeekmillBuildTest, AnotherProcessWritesAtOnceAtEveryReportOfTheBuild)
         if (const int rc = writer.receive(); rc != 0)
             refused.push_back(at + ": " + std::to_string(rc));
     };
-    BuildReport r;
-    r.stringOne = [&](std::string_view t) {
-        stages.emplace_back(t);
-        writeNow(std::string(t));
+    const auto buildWritingAtEachReport = [&] {
+        stages.clear();
+        errors.clear();
+        BuildReport r;
+        r.stringOne = [&](std::string_view t) {
+            stages.emplace_back(t);
+            writeNow(std::string(t));
+        };
+        r.stringTwo = [&](std::string_view t) { writeNow(std::string(t)); };
+        r.error = [&](std::string_view t) {
+            errors.emplace_back(t);
+            writeNow(std::string(t));
+        };
+        r.countOne = [&](std::int32_t n) { writeNow("count one " + std::to_string(n)); };
+        r.countTwo = [&](std::int32_t n) { writeNow("count two " + std::to_string(n)); };
+        DoSeekmill({dbPath, work.searchDirectory.string(), -1}, r);
     };
-    r.stringTwo = [&](std::string_view t) { writeNow(std::string(t)); };
-    r.error = [&](std::string_view t) {
-        errors.emplace_back(t);
-        writeNow(std::string(t));
-    };
-    r.countOne = [&](std::int32_t n) { writeNow("count one " + std::to_string(n)); };
-    r.countTwo = [&](std::int32_t n) { writeNow("count two " + std::to_string(n)); };
-    DoSeekmill({dbPath, work.searchDirectory.string(), -1}, r);
+    buildWritingAtEachReport();
+    EXPECT_TRUE(finished()) << (errors.empty() ? "" : errors.front());
+    EXPECT_GE(writes, 15);
+
+    // A build that stops at a failure inside a read reports it with the
+    // read closed.
+    reopen();
+    addRow("tblRangePrice", {{"RangeID", 999}, {"UnitsID", 1}, {"Price", 1.5}});
+    db.close();
+    buildWritingAtEachReport();
+    EXPECT_EQ(errors, Texts{"Failed Find Category for Category Price"});
+
     writer.send(0);
     EXPECT_TRUE(writer.finish());
-
-    EXPECT_TRUE(finished()) << (errors.empty() ? "" : errors.front());
     EXPECT_EQ(refused, Texts{});
-    EXPECT_GE(writes, 15);
     reopen();
     EXPECT_EQ(db.openRecordset("SELECT COUNT(*) AS n FROM tblProbe").field("n").toInt(), writes);
 }
