@@ -46,7 +46,8 @@
 // steps under), and a dynaset's copy stands while the store's change stamps,
 // read without the lock, say nothing was written in this process and no
 // other process has committed since the row was read (the commit stamp in
-// the shared lock table, a load from mapped memory). A forward-only
+// the shared lock table and the change counter in the file's header, for
+// commits of programs outside the layer: two loads from mapped memory). A forward-only
 // recordset's statement leaves out the hidden row-id column a dynaset needs
 // to read a row again. What keeps a dynaset above the forward-only reads:
 // that row-id column (one more column for SQLite to produce and, in an
