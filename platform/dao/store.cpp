@@ -266,6 +266,10 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
     return mapped;
 }
 
+// The header a store without a mapped first page reads: its counter never
+// changes, and the look outside notes NoCounter for it.
+alignas(8) const unsigned char NoHeader[100] = {};
+
 std::int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -304,7 +308,7 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
 
     const unsigned char* header = checkOurs(nativePath, displayName);
     std::shared_ptr<Store> s(new Store());
-    s->header_ = header;
+    s->header_ = header ? header : NoHeader;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
     s->pid_ = ::getpid();
@@ -417,7 +421,7 @@ Store::~Store()
     // description: only the process that opened it tidies up.
     if (pid_ == ::getpid())
         lock_.removeWhenLast(nativePath_);
-    if (header_)
+    if (header_ && header_ != NoHeader)
         ::munmap(const_cast<unsigned char*>(header_), HeaderMapBytes);
 }
 
@@ -714,11 +718,18 @@ void Store::refreshExternal()
     const std::uint64_t stamp = lock_.commitStamp();
     const std::uint64_t counter = fileCounter();
     if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_relaxed) &&
-        counterAsSeen(counter) && dataVersion_ >= 0)
+        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0)
         return;
     lookOutside();
-    seenCounter_.store(counter, std::memory_order_relaxed);
+    seenCounter_.store(counterToNote(counter), std::memory_order_relaxed);
     seenStamp_.store((stamp & 1) ? NoStamp : stamp, std::memory_order_release);
+}
+
+std::uint64_t Store::counterToNote(std::uint64_t counter) const
+{
+    if (header_ == NoHeader || __atomic_load_n(header_ + 18, __ATOMIC_RELAXED) == 2)
+        return NoCounter;
+    return counter;
 }
 
 void Store::lookOutside()

@@ -255,7 +255,7 @@ public:
     {
         const std::uint64_t stamp = lock_.commitStamp();
         return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire) &&
-               counterAsSeen(fileCounter());
+               fileCounter() == seenCounter_.load(std::memory_order_relaxed);
     }
     // Runs SQLite's integrity check; the problems it reports (none: empty).
     std::vector<std::string> integrityProblems();
@@ -306,20 +306,18 @@ private:
     static int busyWait(void* store, int count);
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
     // The file's change counter (header bytes 24-27, as stored), read from
-    // the mapped first page without a system call; NoCounter when there is
-    // no mapping or the file is in WAL mode (header bytes 18 and 19 are 2),
-    // where commits leave the counter alone: every look then asks SQLite.
-    static constexpr std::uint64_t NoCounter = 1ULL << 32;
+    // the mapped first page without a system call (one load: the readers'
+    // fast path inlines it).
     std::uint64_t fileCounter() const
     {
-        if (!header_ || __atomic_load_n(header_ + 18, __ATOMIC_RELAXED) == 2)
-            return NoCounter;
         return __atomic_load_n(reinterpret_cast<const std::uint32_t*>(header_ + 24), __ATOMIC_ACQUIRE);
     }
-    bool counterAsSeen(std::uint64_t counter) const
-    {
-        return counter != NoCounter && counter == seenCounter_.load(std::memory_order_relaxed);
-    }
+    // What a look outside notes as the counter seen: NoCounter, which no
+    // counter equals, when the page is not mapped or the file is in WAL mode
+    // (header byte 18 is 2), where commits leave the counter alone: every
+    // look then asks SQLite.
+    static constexpr std::uint64_t NoCounter = 1ULL << 32;
+    std::uint64_t counterToNote(std::uint64_t counter) const;
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;
@@ -347,7 +345,8 @@ private:
     // outside, stored after what that look found (extGen_).
     std::atomic<std::uint64_t> seenStamp_{NoStamp};
     std::atomic<std::uint64_t> seenCounter_{NoCounter};
-    // The file's first page, mapped read-only (HeaderMapBytes), or null.
+    // The file's first page, mapped read-only (HeaderMapBytes), or a page
+    // of zeros of this process (NoHeader) when it could not be mapped.
     const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
