@@ -223,12 +223,11 @@ namespace {
 
 // Reads the file's header, opened for reading only: SQLite's mark and this
 // system's application id (big-endian at byte 68). Nothing is created or
-// locked beside a file that fails this.
-// Checks that the file is a database of this system and maps its first page
-// (read-only, shared: what SQLite writes to the file shows there at once),
-// for the look at its change counter. Returns the mapping, or null when the
-// page cannot be mapped (the store then looks at the file through SQLite at
-// every statement).
+// locked beside a file that fails this. Maps the file's first page
+// (read-only, shared: what any program writes to the file shows there at
+// once) for the look at its change counter; returns the mapping, or null
+// when the page cannot be mapped (the store then asks SQLite at every
+// statement).
 const unsigned char* checkOurs(const std::string& nativePath, const std::string& displayName)
 {
     const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -267,7 +266,7 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 }
 
 // The header a store without a mapped first page reads: its counter never
-// changes, and the look outside notes NoCounter for it.
+// changes, and the look outside notes NoCounter for it (never equal).
 alignas(8) const unsigned char NoHeader[100] = {};
 
 std::int64_t nowMs()
