@@ -50,6 +50,11 @@ std::optional<std::string> sqliteTool(const fs::path& file, const std::string& s
     if (::pipe(out) != 0)
         return std::nullopt;
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return std::nullopt;
+    }
     if (pid == 0) {
         ::dup2(out[1], 1);
         ::close(out[0]);
@@ -69,7 +74,7 @@ std::optional<std::string> sqliteTool(const fs::path& file, const std::string& s
     ::close(out[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return text;
 }
