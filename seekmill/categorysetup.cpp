@@ -73,6 +73,7 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
                 section.add(keywords.wordNums[at], rows.WordID);
             }
         } catch (const std::bad_alloc&) {
+            rows.close();
             report.ReportError("Failed to alloc memory for range keywords");
             return false;
         }
@@ -174,27 +175,29 @@ bool loadComponentWords(dao::Database& db, const KeywordArrays& keywords, std::i
 // failure.
 bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
 {
-    rsComponentRange rows(db);
+    rsComponentRange rs(db);
     try {
-        rows.openForwardOnly(query::ComponentRange);
+        rs.openForwardOnly(query::ComponentRange);
     } catch (const dao::Error&) {
         report.ReportError("Failed to open tblComponentRange");
         return false;
     }
+    // Read whole first: the walk reports its progress.
+    const std::vector<ComponentRangeRow> all = readRest(rs);
     std::size_t at = 0;
-    for (; !rows.isEOF(); rows.moveNext()) {
-        if (!advanceTo(work, at, rows.RangeID, report)) {
+    for (const ComponentRangeRow& row : all) {
+        if (!advanceTo(work, at, row.RangeID, report)) {
             report.ReportError("Failed Find Category for Category Components");
             return false;
         }
         CategoryRecord& category = work.categories[at];
         try {
-            category.components.push_back(ComponentRecord{rows.ComponentID, 0, {}});
+            category.components.push_back(ComponentRecord{row.ComponentID, 0, {}});
         } catch (const std::bad_alloc&) {
             report.ReportError("Out of memory for Category Components");
             return false;
         }
-        auto materials = materialWords(db, work.keywords, category.RangeID, rows.ComponentID, report);
+        auto materials = materialWords(db, work.keywords, category.RangeID, row.ComponentID, report);
         if (!materials)
             return false;
         if (!loadComponentWords(db, work.keywords, category.RangeID, category.components.back(),
@@ -237,31 +240,33 @@ bool storeGroup(BuildWork& work, const DescriptionGroup& group, BuildReport& rep
 // failure.
 bool loadComponentDescriptions(dao::Database& db, BuildWork& work, BuildReport& report)
 {
-    rsRangeCompStyle rows(db);
+    rsRangeCompStyle rs(db);
     try {
-        rows.openForwardOnly(query::RangeCompStyle);
+        rs.openForwardOnly(query::RangeCompStyle);
     } catch (const dao::Error&) {
         report.ReportError("Failed to open tblRangeCompStyle");
         return false;
     }
+    // Read whole first: the walk reports its progress.
+    const std::vector<RangeCompStyleRow> all = readRest(rs);
     std::size_t at = 0;
     std::optional<DescriptionGroup> group;
-    for (; !rows.isEOF(); rows.moveNext()) {
-        if (!group || group->RangeID != rows.RangeID || group->ComponentID != rows.ComponentID) {
+    for (const RangeCompStyleRow& row : all) {
+        if (!group || group->RangeID != row.RangeID || group->ComponentID != row.ComponentID) {
             if (group && !storeGroup(work, *group, report, "Out of memory Category Component Desciprive words",
                                      "Out of memory Category Comp Descriptive words"))
                 return false;
-            if (!advanceTo(work, at, rows.RangeID, report)) {
+            if (!advanceTo(work, at, row.RangeID, report)) {
                 report.ReportError("Failed Find Category for Category Component Desc.");
                 return false;
             }
-            group = DescriptionGroup{at, rows.RangeID, rows.ComponentID, {}};
+            group = DescriptionGroup{at, row.RangeID, row.ComponentID, {}};
         }
         if (group->words.size() >= MaxDescriptionWords) {
             report.ReportError("More Than 25 Descriptive Words for a Component in Category Component Desc.");
             return false;
         }
-        const std::ptrdiff_t i = work.keywords.findWordId(rows.WordID);
+        const std::ptrdiff_t i = work.keywords.findWordId(row.WordID);
         if (i < 0) {
             report.ReportError("Lost Component Category Comp. Desc. Word in Dictionary Tables");
             return false;

@@ -85,6 +85,7 @@ bool writeKeywordFile(dao::Database& db, BuildWork& work, BuildReport& report, b
         const std::ptrdiff_t i = keywords.findWordId(rs.WordID);
         if (i < 0) {
             out.close();
+            rs.close();
             report.ReportError("Failed to Find Word Index");
             return false;
         }
@@ -125,6 +126,7 @@ bool writeWordNumIndex(dao::Database& db, BuildWork& work, BuildReport& report, 
         const std::ptrdiff_t i = keywords.findWordId(rs.WordID);
         if (i < 0 || k >= keywords.size()) {
             out.close();
+            rs.close();
             report.ReportError("Failed to Find Word Index for wordnum");
             return false;
         }

@@ -44,6 +44,7 @@ bool loadDefaults(dao::Database& db, BuildWork& work, BuildReport& report, std::
     std::size_t at = 0;
     for (; !rows.isEOF(); rows.moveNext()) {
         if (!work.advanceCategory(at, rows.RangeID, [](std::size_t) {})) {
+            rows.close();
             // The same text for the size and date rows.
             report.ReportError("Failed Find Category for Category Price");
             return false;
@@ -82,18 +83,6 @@ struct FileTexts {
     std::string_view createFile;  // the file cannot be created
     std::string_view writeFile;   // a write failed
 };
-
-// Reads a whole query into rows, forward only. Throws dao::Error.
-template <class Rs, class Row = typename Rs::RowType>
-std::vector<Row> readAll(dao::Database& db, std::string_view query)
-{
-    std::vector<Row> rows;
-    Rs rs(db);
-    rs.openForwardOnly(query);
-    for (; !rs.isEOF(); rs.moveNext())
-        rows.push_back(rs);
-    return rows;
-}
 
 // The items in RangeID, ProductID order: those the item pass read, or read
 // now.

@@ -177,6 +177,29 @@ protected:
     void exchange(FieldReader* row) override { static_cast<Row&>(*this) = row ? Row::read(*row) : Row{}; }
 };
 
+// The rows of an open forward-only recordset from its current row to the
+// end, after which it is closed: the file's lock (held by a forward-only
+// read until its last row) is held only while the rows are read, never
+// while the caller works on them (reports, which let a host turn its event
+// loop; files). Throws dao::Error as a move does.
+template <class Rs, class Row = typename Rs::RowType>
+std::vector<Row> readRest(Rs& rs)
+{
+    std::vector<Row> rows;
+    for (; !rs.isEOF(); rs.moveNext())
+        rows.push_back(rs);
+    rs.close();
+    return rows;
+}
+// A whole query read so. Throws dao::Error.
+template <class Rs, class Row = typename Rs::RowType>
+std::vector<Row> readAll(dao::Database& db, std::string_view query)
+{
+    Rs rs(db);
+    rs.openForwardOnly(query);
+    return readRest<Rs, Row>(rs);
+}
+
 // ---- Rows ------------------------------------------------------------------
 
 struct CharsortRow {

@@ -240,7 +240,8 @@ struct Recordset::Impl {
     // commit of another process since the last look, nothing written in
     // this process since the row was read or last found fresh). Null
     // otherwise: fieldValue, under the lock, then reads it (and raises).
-    const detail::Cell* readyCell(int i)
+    // Inlined into every field read, of which it is the whole cost.
+    [[gnu::always_inline]] const detail::Cell* readyCell(int i)
     {
         if (streaming)
             return cursor ? &cells[static_cast<std::size_t>(i)] : nullptr;

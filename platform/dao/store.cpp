@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -222,8 +223,12 @@ namespace {
 
 // Reads the file's header, opened for reading only: SQLite's mark and this
 // system's application id (big-endian at byte 68). Nothing is created or
-// locked beside a file that fails this.
-void checkOurs(const std::string& nativePath, const std::string& displayName)
+// locked beside a file that fails this. Maps the file's first page
+// (read-only, shared: what any program writes to the file shows there at
+// once) for the look at its change counter; returns the mapping, or null
+// when the page cannot be mapped (the store then asks SQLite at every
+// statement).
+const unsigned char* checkOurs(const std::string& nativePath, const std::string& displayName)
 {
     const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -240,15 +245,29 @@ void checkOurs(const std::string& nativePath, const std::string& displayName)
             break;
         got += static_cast<std::size_t>(n);
     }
+    // The mapping is made before the descriptor closes and outlives it;
+    // the file has no SQLite lock of this process yet for the close to drop.
+    void* page = got == sizeof header ? ::mmap(nullptr, HeaderMapBytes, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
     ::close(fd);
+    const unsigned char* mapped = page == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(page);
+    const auto unmap = [&] {
+        if (mapped)
+            ::munmap(const_cast<unsigned char*>(mapped), HeaderMapBytes);
+    };
     static constexpr char Mark[] = "SQLite format 3";  // with its closing zero: 16 bytes
-    if (got < sizeof header || std::memcmp(header, Mark, sizeof Mark) != 0)
-        notOurs(displayName);
     const std::uint32_t app = (std::uint32_t(header[68]) << 24) | (std::uint32_t(header[69]) << 16) |
                               (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
-    if (app != static_cast<std::uint32_t>(ApplicationId))
+    if (got < sizeof header || std::memcmp(header, Mark, sizeof Mark) != 0 ||
+        app != static_cast<std::uint32_t>(ApplicationId)) {
+        unmap();
         notOurs(displayName);
+    }
+    return mapped;
 }
+
+// The header a store without a mapped first page reads: its counter never
+// changes, and the look outside notes NoCounter for it (never equal).
+alignas(8) const unsigned char NoHeader[100] = {};
 
 std::int64_t nowMs()
 {
@@ -286,8 +305,9 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         return existing;
     }
 
-    checkOurs(nativePath, displayName);
+    const unsigned char* header = checkOurs(nativePath, displayName);
     std::shared_ptr<Store> s(new Store());
+    s->header_ = header ? header : NoHeader;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
     s->pid_ = ::getpid();
@@ -400,6 +420,8 @@ Store::~Store()
     // description: only the process that opened it tidies up.
     if (pid_ == ::getpid())
         lock_.removeWhenLast(nativePath_);
+    if (header_ && header_ != NoHeader)
+        ::munmap(const_cast<unsigned char*>(header_), HeaderMapBytes);
 }
 
 void Store::releaseHandle(bool exclusive)
@@ -687,14 +709,26 @@ void Store::refreshExternal()
     if (inWriteTransaction())
         return;
     // The commit stamp in the shared lock table tells, without a system
-    // call, that no writer of the layer has committed since the last look;
-    // only otherwise does SQLite take its shared lock to look at the file.
+    // call, that no writer of the layer has committed since the last look,
+    // and the file's change counter that no program outside the layer has
+    // either; only otherwise does SQLite take its shared lock to look at the
+    // file. Both are read before the look: a commit after them makes the
+    // next look look again.
     const std::uint64_t stamp = lock_.commitStamp();
+    const std::uint64_t counter = fileCounter();
     if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_relaxed) &&
-        dataVersion_ >= 0)
+        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0)
         return;
     lookOutside();
+    seenCounter_.store(counterToNote(counter), std::memory_order_relaxed);
     seenStamp_.store((stamp & 1) ? NoStamp : stamp, std::memory_order_release);
+}
+
+std::uint64_t Store::counterToNote(std::uint64_t counter) const
+{
+    if (header_ == NoHeader || __atomic_load_n(header_ + 18, __ATOMIC_RELAXED) == 2)
+        return NoCounter;
+    return counter;
 }
 
 void Store::lookOutside()

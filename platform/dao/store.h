@@ -13,8 +13,18 @@
 //      process holds another database's writer lock and the two waits cross
 //      (3218, see lockfile.h).
 //  (5) A read outside a write transaction looks for other processes'
-//      commits through the commit stamp first (refreshExternal): SQLite's
-//      shared lock is taken once per statement, never per row moved to.
+//      commits at each statement and each move of a dynaset through the
+//      commit stamp (writers of the layer) and the file's change counter
+//      (any writer, the sqlite3 tool included) first (refreshExternal,
+//      quietOutside): only when either moved does SQLite take its shared
+//      lock to look (PRAGMA data_version), once per statement, never per
+//      row moved to. Files in WAL mode and files on network file systems
+//      (no shared table) are looked at through SQLite every statement.
+//      The first page is mapped from the open to the close: a file that
+//      another program cuts to nothing while it is open here ends this
+//      process at the next look (SIGBUS); SQLite itself never shortens a
+//      database below its first page, and the system replaces files by
+//      renaming, which leaves the mapping on the old file.
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
 //  (3) A row lock's key (LockFile::lockKey: a shared table slot or a lock
@@ -97,6 +107,7 @@ inline constexpr std::string_view CounterTable = "orv_counters";
 bool isInternalTable(std::string_view name);
 
 inline constexpr int ApplicationId = 0x4F52564E;  // "ORVN"
+inline constexpr std::size_t HeaderMapBytes = 4096;  // the mapping of a file's first page
 inline constexpr int FormatVersion = 1;
 
 // Names compare without regard to case.
@@ -245,7 +256,8 @@ public:
     bool quietOutside() const
     {
         const std::uint64_t stamp = lock_.commitStamp();
-        return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire);
+        return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire) &&
+               fileCounter() == seenCounter_.load(std::memory_order_relaxed);
     }
     // Runs SQLite's integrity check; the problems it reports (none: empty).
     std::vector<std::string> integrityProblems();
@@ -295,6 +307,19 @@ private:
     void releaseWriter();
     static int busyWait(void* store, int count);
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
+    // The file's change counter (header bytes 24-27, as stored), read from
+    // the mapped first page without a system call (one load: the readers'
+    // fast path inlines it).
+    std::uint64_t fileCounter() const
+    {
+        return __atomic_load_n(reinterpret_cast<const std::uint32_t*>(header_ + 24), __ATOMIC_ACQUIRE);
+    }
+    // What a look outside notes as the counter seen: NoCounter, which no
+    // counter equals, when the page is not mapped or the file is in WAL mode
+    // (header byte 18 is 2), where commits leave the counter alone: every
+    // look then asks SQLite.
+    static constexpr std::uint64_t NoCounter = 1ULL << 32;
+    std::uint64_t counterToNote(std::uint64_t counter) const;
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;
@@ -318,9 +343,13 @@ private:
     std::uint64_t everythingGen_ = 0;
     std::atomic<std::uint64_t> extGen_{1};
     std::int64_t dataVersion_ = -1;
-    // The commit stamp at the last look outside, stored after what that look
-    // found (extGen_).
+    // The commit stamp and the file's change counter at the last look
+    // outside, stored after what that look found (extGen_).
     std::atomic<std::uint64_t> seenStamp_{NoStamp};
+    std::atomic<std::uint64_t> seenCounter_{NoCounter};
+    // The file's first page, mapped read-only (HeaderMapBytes), or a header
+    // of zeros of this process (NoHeader) when it could not be mapped.
+    const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -160,6 +161,88 @@ TEST_F(SeekmillBuildTest, CleanBuildReportsItsStagesInOrder)
     // A second build on the same settings finds the directory string as given.
     build();
     EXPECT_TRUE(finished()) << (errors.empty() ? "" : errors.front());
+}
+
+// The build reads the catalogue forward only, and a host turns its event
+// loop at each report: at none of them, a failure's included, does the
+// build hold a lock on the file, so another process writes at once (no wait
+// allowed). The build's exclusive open keeps the layer's own processes out,
+// so the writer is another SQLite program on the file.
+TEST_F(SeekmillBuildTest, AnotherProcessWritesAtOnceAtEveryReportOfTheBuild)
+{
+    dictionary(*this);
+    db.execute("CREATE TABLE tblProbe ( [N] INTEGER )");
+    for (std::int32_t k = 0; k < 3; ++k) {
+        const std::int32_t c = category();
+        link("tblKeywordRange", c, 1 + k % 2);
+        for (std::int32_t component : {3, 4}) {
+            addRow("tblComponentRange", {{"RangeID", c}, {"ComponentID", component}});
+            addRow("TblRangeCompStyle", {{"RangeID", c}, {"ComponentID", component}, {"WordID", 5}});
+        }
+        for (int i = 0; i < 12; ++i)
+            link("tblKeywordDescribes", item(c), 3 + i % 2);
+    }
+    db.close();
+    const std::string native = (temp.path() / "cat.mdb").string();
+    orv::testing::Child writer([&](orv::testing::Child& c) {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(native.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO tblProbe (N) VALUES (?1)", -1, &insert, nullptr);
+        c.report(insert ? 0 : 1);
+        for (int n = c.receive(); n > 0; n = c.receive()) {
+            sqlite3_bind_int(insert, 1, n);
+            const int rc = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            c.report(rc == SQLITE_DONE ? 0 : rc);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(raw);
+    });
+    ASSERT_EQ(writer.receive(), 0);
+
+    int writes = 0;
+    Texts refused;
+    const auto writeNow = [&](const std::string& at) {
+        writer.send(++writes);
+        if (const int rc = writer.receive(); rc != 0)
+            refused.push_back(at + ": " + std::to_string(rc));
+    };
+    const auto buildWritingAtEachReport = [&] {
+        stages.clear();
+        errors.clear();
+        BuildReport r;
+        r.stringOne = [&](std::string_view t) {
+            stages.emplace_back(t);
+            writeNow(std::string(t));
+        };
+        r.stringTwo = [&](std::string_view t) { writeNow(std::string(t)); };
+        r.error = [&](std::string_view t) {
+            errors.emplace_back(t);
+            writeNow(std::string(t));
+        };
+        r.countOne = [&](std::int32_t n) { writeNow("count one " + std::to_string(n)); };
+        r.countTwo = [&](std::int32_t n) { writeNow("count two " + std::to_string(n)); };
+        DoSeekmill({dbPath, work.searchDirectory.string(), -1}, r);
+    };
+    buildWritingAtEachReport();
+    EXPECT_TRUE(finished()) << (errors.empty() ? "" : errors.front());
+    EXPECT_GE(writes, 15);
+
+    // A build that stops at a failure inside a read reports it with the
+    // read closed.
+    reopen();
+    addRow("tblRangePrice", {{"RangeID", 999}, {"UnitsID", 1}, {"Price", 1.5}});
+    db.close();
+    buildWritingAtEachReport();
+    EXPECT_EQ(errors, Texts{"Failed Find Category for Category Price"});
+
+    writer.send(0);
+    EXPECT_TRUE(writer.finish());
+    EXPECT_EQ(refused, Texts{});
+    reopen();
+    EXPECT_EQ(db.openRecordset("SELECT COUNT(*) AS n FROM tblProbe").field("n").toInt(), writes);
 }
 
 TEST_F(SeekmillBuildTest, DatabaseThatCannotBeOpenedLeavesTheDirectoryAlone)

@@ -38,6 +38,27 @@
 // dynaset, 1.64 and 1.66 for forward-only by name, 1.56 and 1.59 by
 // position, and 1.52 / 1.63 and 1.25 / 1.65 for AddNew.
 //
+// A dynaset's moves since compare one more word, the file's change counter
+// (commits of programs outside the layer). The build before and the build
+// after, RelWithDebInfo, run in turns five times each twice over (the second
+// time the one after first), pinned to one core (taskset -c 6) of the same
+// machine shared with other builds (load average 4.1 to 5.9), medians of the
+// ten runs' ratios (wall), lowest and highest:
+//
+//   work                              before             after
+//   reads, dynaset, by name           1.37 [1.34..1.44]  1.38 [1.36..1.44]
+//   reads, forward-only, by name      1.19 [1.16..1.23]  1.19 [1.17..1.20]
+//   reads, forward-only, by position  1.18 [1.17..1.20]  1.21 [1.19..1.27]
+//   AddNew/Update, one transaction    1.35 [1.26..1.41]  1.33 [1.22..1.38]
+//   Edit/Update with row locks        1.42 [1.38..1.46]  1.43 [1.41..1.49]
+//   keyed lookups, one query each     1.11 [1.08..1.14]  1.12 [1.09..1.15]
+//
+// The forward-only reads run no new code per row (the counter is read once
+// per open): a third run of the reads alone, the two builds beside one built
+// without the counter's compare, in turns four times, gave medians of 1.40,
+// 1.38 and 1.38 for the dynaset, 1.18, 1.19 and 1.19 by name, 1.20, 1.21
+// and 1.21 by position (before, without the compare, after).
+//
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
 // fields in the same order every row), and takes the shared connection's
@@ -46,7 +67,8 @@
 // steps under), and a dynaset's copy stands while the store's change stamps,
 // read without the lock, say nothing was written in this process and no
 // other process has committed since the row was read (the commit stamp in
-// the shared lock table, a load from mapped memory). A forward-only
+// the shared lock table and the change counter in the file's header, for
+// commits of programs outside the layer: two loads from mapped memory). A forward-only
 // recordset's statement leaves out the hidden row-id column a dynaset needs
 // to read a row again. What keeps a dynaset above the forward-only reads:
 // that row-id column (one more column for SQLite to produce and, in an

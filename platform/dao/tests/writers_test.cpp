@@ -4,11 +4,15 @@
 // database. Each test runs real second processes.
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dao/tests/fixture.h"
@@ -36,6 +40,44 @@ public:
 private:
     std::atomic<int>* next_;
 };
+
+// Runs the sqlite3 command-line tool on `file` with `sql` (one argument,
+// never through a shell) and returns what it printed; nothing when it could
+// not run or failed.
+std::optional<std::string> sqliteTool(const fs::path& file, const std::string& sql)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execlp("sqlite3", "sqlite3", "-batch", "-cmd", ".timeout 30000", file.c_str(), sql.c_str(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;)
+        if (n > 0)
+            text.append(buf, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
 
 class Writers : public DaoTest {
 protected:
@@ -191,6 +233,77 @@ TEST_F(Writers, AWalkThroughReadRowsTakesNoLockOnTheFile)
               0);
     EXPECT_EQ(rows, 50);
     holder.send(0);
+}
+
+// A program outside the layer (the sqlite3 tool) commits while a dynaset is
+// open: the dynaset shows the change at its next move, each time, and an
+// edit neither writes back the value it had shown nor starts from it.
+TEST_F(Writers, ACommitOfTheSqliteToolIsSeenAtTheNextMoveAndNeverWrittenOver)
+{
+    const fs::path file = dir.path() / "cat.mdb";
+    Database db = openDb();
+    {
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (int id = 1; id <= 3; ++id) {
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("KeyWord", "w" + std::to_string(id));
+            rs.setField("WordNum", 10 * id);
+            rs.update();
+        }
+    }
+    Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID");
+    for (; !rs.eof(); rs.moveNext())
+        ASSERT_EQ(rs.field("WordNum").toInt(), 10 * rs.field("WordID").toInt());
+    rs.moveFirst();
+    ASSERT_EQ(rs.field("WordNum").toInt(), 10);
+
+    // Each outside commit is seen at the next move, whichever way it goes.
+    const auto outside = [&](int id, int num) {
+        return sqliteTool(file, "UPDATE tblKeyword SET WordNum = " + std::to_string(num) +
+                                    " WHERE WordID = " + std::to_string(id) + ";")
+            .has_value();
+    };
+    ASSERT_TRUE(outside(2, 222)) << "the sqlite3 command-line tool (tools/deps.sh) did not run";
+    rs.moveNext();
+    EXPECT_EQ(rs.field("WordNum").toInt(), 222);
+    ASSERT_TRUE(outside(1, 111));
+    rs.movePrevious();
+    EXPECT_EQ(rs.field("WordNum").toInt(), 111);
+    ASSERT_TRUE(outside(3, 333));
+    rs.moveLast();
+    EXPECT_EQ(rs.field("WordNum").toInt(), 333);
+    ASSERT_TRUE(outside(1, 1111));
+    EXPECT_TRUE(rs.findFirst("WordNum = 1111"));
+    EXPECT_EQ(rs.field("WordID").toInt(), 1);
+
+    // A window shows row 2 and then stores what the author changed: the
+    // outside commit made in between stands, and an edit that counts on
+    // from the value works from the stored one.
+    rs.moveNext();
+    ASSERT_EQ(rs.field("WordNum").toInt(), 222);
+    ASSERT_TRUE(outside(2, 2222));
+    rs.edit();
+    rs.setField("KeyWord", "author");
+    rs.update();
+    rs.edit();
+    EXPECT_EQ(rs.field("WordNum").toInt(), 2222);
+    rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
+    rs.update();
+    EXPECT_EQ(sqliteTool(file, "SELECT KeyWord, WordNum FROM tblKeyword WHERE WordID = 2;"),
+              std::optional<std::string>("author|2223\n"));
+
+    // An edit inside a transaction of the layer starts from the commit made
+    // before the transaction began.
+    rs.moveLast();
+    ASSERT_TRUE(outside(3, 3333));
+    Transaction t(db);
+    rs.edit();
+    rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
+    rs.update();
+    t.commit();
+    EXPECT_EQ(sqliteTool(file, "SELECT WordNum FROM tblKeyword WHERE WordID = 3;"),
+              std::optional<std::string>("3334\n"));
 }
 
 // A walk that marks rows in batches of seven, killed at points chosen by a
