@@ -17,6 +17,7 @@
 
 #include "platform/dao/ddl.h"
 #include "platform/dao/error.h"
+#include "platform/dao/headerpage.h"
 #include "platform/dao/like.h"
 #include "platform/dao/sqllex.h"
 #include "platform/dao/textcollation.h"
@@ -247,13 +248,9 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
     }
     // The mapping is made before the descriptor closes and outlives it;
     // the file has no SQLite lock of this process yet for the close to drop.
-    void* page = got == sizeof header ? ::mmap(nullptr, HeaderMapBytes, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    const unsigned char* mapped = got == sizeof header ? mapHeaderPage(fd) : nullptr;
     ::close(fd);
-    const unsigned char* mapped = page == MAP_FAILED ? nullptr : static_cast<const unsigned char*>(page);
-    const auto unmap = [&] {
-        if (mapped)
-            ::munmap(const_cast<unsigned char*>(mapped), HeaderMapBytes);
-    };
+    const auto unmap = [&] { unmapHeaderPage(mapped); };
     static constexpr char Mark[] = "SQLite format 3";  // with its closing zero: 16 bytes
     const std::uint32_t app = (std::uint32_t(header[68]) << 24) | (std::uint32_t(header[69]) << 16) |
                               (std::uint32_t(header[70]) << 8) | std::uint32_t(header[71]);
@@ -421,7 +418,7 @@ Store::~Store()
     if (pid_ == ::getpid())
         lock_.removeWhenLast(nativePath_);
     if (header_ && header_ != NoHeader)
-        ::munmap(const_cast<unsigned char*>(header_), HeaderMapBytes);
+        unmapHeaderPage(header_);
 }
 
 void Store::releaseHandle(bool exclusive)

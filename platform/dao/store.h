@@ -20,11 +20,9 @@
 //      lock to look (PRAGMA data_version), once per statement, never per
 //      row moved to. Files in WAL mode and files on network file systems
 //      (no shared table) are looked at through SQLite every statement.
-//      The first page is mapped from the open to the close: a file that
-//      another program cuts to nothing while it is open here ends this
-//      process at the next look (SIGBUS); SQLite itself never shortens a
-//      database below its first page, and the system replaces files by
-//      renaming, which leaves the mapping on the old file.
+//      The first page is mapped from the open to the close (headerpage.h):
+//      a file that another program cuts to nothing while it is open here
+//      is looked at through SQLite every statement from then on.
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
 //  (3) A row lock's key (LockFile::lockKey: a shared table slot or a lock
@@ -107,7 +105,6 @@ inline constexpr std::string_view CounterTable = "orv_counters";
 bool isInternalTable(std::string_view name);
 
 inline constexpr int ApplicationId = 0x4F52564E;  // "ORVN"
-inline constexpr std::size_t HeaderMapBytes = 4096;  // the mapping of a file's first page
 inline constexpr int FormatVersion = 1;
 
 // Names compare without regard to case.
@@ -347,7 +344,7 @@ private:
     // outside, stored after what that look found (extGen_).
     std::atomic<std::uint64_t> seenStamp_{NoStamp};
     std::atomic<std::uint64_t> seenCounter_{NoCounter};
-    // The file's first page, mapped read-only (HeaderMapBytes), or a header
+    // The file's first page, mapped read-only (headerpage.h), or a header
     // of zeros of this process (NoHeader) when it could not be mapped.
     const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;

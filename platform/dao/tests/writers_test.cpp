@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "authoring/schema/blank.h"
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
 
@@ -43,8 +44,8 @@ private:
 
 // Runs the sqlite3 command-line tool on `file` with `sql` (one argument,
 // never through a shell) and returns what it printed; nothing when it could
-// not run or failed.
-std::optional<std::string> sqliteTool(const fs::path& file, const std::string& sql)
+// not run or failed. `extension`: a loadable extension it loads first.
+std::optional<std::string> sqliteTool(const fs::path& file, const std::string& sql, const std::string& extension = {})
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -59,8 +60,13 @@ std::optional<std::string> sqliteTool(const fs::path& file, const std::string& s
         ::dup2(out[1], 1);
         ::close(out[0]);
         ::close(out[1]);
-        ::execlp("sqlite3", "sqlite3", "-batch", "-cmd", ".timeout 30000", file.c_str(), sql.c_str(),
-                 static_cast<char*>(nullptr));
+        const std::string load = ".load " + extension;
+        if (extension.empty())
+            ::execlp("sqlite3", "sqlite3", "-batch", "-cmd", ".timeout 30000", file.c_str(), sql.c_str(),
+                     static_cast<char*>(nullptr));
+        else
+            ::execlp("sqlite3", "sqlite3", "-batch", "-cmd", ".timeout 30000", "-cmd", load.c_str(), file.c_str(),
+                     sql.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -304,6 +310,59 @@ TEST_F(Writers, ACommitOfTheSqliteToolIsSeenAtTheNextMoveAndNeverWrittenOver)
     t.commit();
     EXPECT_EQ(sqliteTool(file, "SELECT WordNum FROM tblKeyword WHERE WordID = 3;"),
               std::optional<std::string>("3334\n"));
+}
+
+// A file cut to nothing under an open catalogue (a copy made over it with
+// cp, which truncates first) does not end the program: the layer's look at
+// the file's change counter survives it, reads report the damaged file as
+// errors, and once the file is whole again outside commits are still seen.
+TEST_F(Writers, AFileCutToNothingWhileOpenIsReportedNotFatal)
+{
+    const fs::path file = dir.path() / "cat.mdb";
+    Database db = openDb();
+    {
+        Recordset rs = db.openRecordset("tblKeyword");
+        rs.addNew();
+        rs.setField("WordID", 1);
+        rs.setField("KeyWord", "lamp");
+        rs.setField("WordNum", 10);
+        rs.update();
+    }
+    const auto bytes = fs::file_size(file);
+    const fs::path copy = dir.path() / "copy.mdb";
+    fs::copy_file(file, copy);
+    Recordset rs = db.openRecordset("SELECT * FROM tblKeyword");
+    fs::resize_file(file, 0);
+    // Whatever the reads answer on the empty file, the process goes on.
+    for (int i = 0; i < 3; ++i) {
+        try {
+            rs.moveFirst();
+            (void)rs.eof();
+            Recordset again = db.openRecordset("SELECT * FROM tblKeyword");
+            (void)again.eof();
+        } catch (const Error&) {
+        }
+    }
+    fs::copy_file(copy, file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(fs::file_size(file), bytes);
+    ASSERT_TRUE(sqliteTool(file, "UPDATE tblKeyword SET WordNum = 20 WHERE WordID = 1;").has_value());
+    Recordset after = db.openRecordset("SELECT * FROM tblKeyword");
+    ASSERT_FALSE(after.eof());
+    EXPECT_EQ(after.field("WordNum").toInt(), 20);
+}
+
+// The sqlite3 tool checks a catalogue once it has loaded the extension that
+// gives it the catalogue's text collation; without it the check fails.
+TEST_F(Writers, TheSqliteToolChecksACatalogueWithTheCollationExtension)
+{
+    orv::schema::buildBlankDatabases(dir.windowsPath());
+    const fs::path file = dir.path() / std::string(orv::schema::BlankMasterDbName);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(sqliteTool(file, "PRAGMA integrity_check;"), std::nullopt);
+    EXPECT_EQ(sqliteTool(file, "PRAGMA integrity_check;", ORVTEXT_EXTENSION), "ok\n");
+    // The tool compares as the programs do: letter case aside, by code point.
+    EXPECT_EQ(sqliteTool(file, "SELECT 'lamp' = 'LAMP' COLLATE ORVTEXT, 'é' < 'Z' COLLATE ORVTEXT;", ORVTEXT_EXTENSION),
+              "1|0\n");
 }
 
 // A walk that marks rows in batches of seven, killed at points chosen by a
