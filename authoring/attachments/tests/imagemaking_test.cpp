@@ -158,7 +158,7 @@ TEST_F(ImageMaking, FromLargeSources)
     editor.saveMatImage = false;
     write(lamps.path + "\\00_5m.jpg", "not a picture");
     MakeImagesFromLarge(editor, db, lamps.id, "00_5");
-    EXPECT_EQ(prompter.lastMessage().text, "Failed to load jpg");
+    EXPECT_EQ(prompter.lastMessage().text, "Failed to load jpg\r\n" + lamps.path + "\\00_5m.jpg: not a JPEG picture");
     EXPECT_EQ(editor.loaded.size(), 1u);
 }
 
