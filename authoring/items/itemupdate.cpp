@@ -416,7 +416,7 @@ void frmProductAddEdit::SaveItemExtraLargeImage()
             if (bound) {
                 if (Photrim1->SaveToJpg(sizes.ExtraLargeJpgQuality, *bound, target) != 0) {
                     // The older extra-large picture stays in place.
-                    ui::msgBox("Failed to compress and save extralarge image");
+                    ui::msgBox("Failed to compress and save extralarge image\r\n" + Photrim1->failure());
                     JpgBatchCancel = true;
                     return;
                 }
