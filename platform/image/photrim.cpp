@@ -302,7 +302,9 @@ int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path, pa
     try {
         paths::writeFileAtomically(path, bytes, durability);
     } catch (const paths::PathError& e) {
-        failure_ = std::string(path) + ": " + e.what();
+        // The layer's message names the file mostly; else it is added.
+        const std::string why = e.what();
+        failure_ = why.find(path) != std::string::npos ? why : std::string(path) + ": " + why;
         return WriteFailed;
     }
     return Ok;
