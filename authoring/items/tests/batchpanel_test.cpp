@@ -402,9 +402,11 @@ TEST_F(BatchPanel, PhotographsUprightAndInColour)
         EXPECT_EQ(sizeOf(in("ExtraLge", made[i])), rows[i].extraLarge);
         EXPECT_EQ(sizeOf(in("large", made[i])), rows[i].large);
         EXPECT_EQ(sizeOf(in("small", made[i])), rows[i].small);
-        for (const char* folder : {"ExtraLge", "large", "small"})
-            if (const QImage picture = imageOf(in(folder, made[i])); !picture.isNull())
+        for (const char* folder : {"ExtraLge", "large", "small"}) {
+            if (const QImage picture = imageOf(in(folder, made[i])); !picture.isNull()) {
                 EXPECT_EQ(cornerColours(picture), rows[i].corners) << folder;
+            }
+        }
     }
     EXPECT_EQ(prompter.unscriptedCount(), 0) << prompter.transcript();
 }

@@ -1,14 +1,15 @@
 #include "platform/image/tests/cmykjpeg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include <QImage>
 
-#include <jpeglib.h>
 #include <turbojpeg.h>
 
+#include "platform/image/tests/classicjpeg.h"
 #include "platform/image/tests/testimages.h"
 
 namespace orv::image::testing {
@@ -54,38 +55,16 @@ std::string turboYcck(int width, int height, int quality)
 std::string classicCmyk(int width, int height, bool adobe, int quality)
 {
     const std::vector<unsigned char> pixels = inks(width, height, adobe);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    err.error_exit = [](j_common_ptr c) {
-        // A fault of the test's own making; no exception may cross the library.
-        char text[JMSG_LENGTH_MAX];
-        (*c->err->format_message)(c, text);
-        std::fprintf(stderr, "quartersInkJpeg: %s\n", text);
-        std::abort();
-    };
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, JCS_CMYK);
-    cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW row[1] = {const_cast<JSAMPLE*>(&pixels[static_cast<std::size_t>(y) * width * 4])};
-        jpeg_write_scanlines(&cinfo, row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    ClassicJpegShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.components = 4;
+    shape.input = shape.stored = JCS_CMYK;
+    shape.adobeMarker = adobe;
+    shape.quality = quality;
+    return writeClassicJpeg(shape, [&](int y, JSAMPLE* row) {
+        std::copy_n(&pixels[static_cast<std::size_t>(y) * width * 4], width * 4, row);
+    });
 }
 
 }  // namespace
