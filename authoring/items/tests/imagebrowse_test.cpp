@@ -23,6 +23,7 @@
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/photrimview.h"
+#include "platform/image/tests/cmykjpeg.h"
 #include "platform/image/tests/testimages.h"
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/items/tests/whenmodal.h"
@@ -98,6 +99,7 @@ protected:
 
 // A photograph that fits its class is taken as it is, unless its EXIF tag
 // turns it: then its upright copy, at its own size, is the picture taken.
+// A CMYK photograph is reduced like any other.
 TEST_F(ImageButtons, PhotographsAreTakenUpright)
 {
     frmProductAddEdit& w = editor(6);
@@ -124,6 +126,19 @@ TEST_F(ImageButtons, PhotographsAreTakenUpright)
     prompter.answerFile(plain);
     w.cmdBrowseLarge->click();
     EXPECT_EQ(w.LargeImageFromBrowse, plain) << "a photograph without a tag is taken as it is";
+
+    // A CMYK photograph from print work, too large: its reduced copy, in
+    // colour.
+    paths::writeFileAtomically("C:\\Photos\\print.jpg",
+                               image::testing::quartersInkJpeg(1100, 800, image::testing::InkFile::Ycck));
+    prompter.answerFile("C:\\Photos\\print.jpg");
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Cat\\_Tlarge_\\00_7.jpg");
+    taken = image::decodeJpeg(paths::readFile(w.LargeImageFromBrowse));
+    EXPECT_EQ(taken.size(), QSize(480, 349));
+    EXPECT_EQ(image::testing::cornerColours(taken), "RGBY");
+    EXPECT_EQ(w.grpLargePicture->title(), "Size = 480 * 349");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
