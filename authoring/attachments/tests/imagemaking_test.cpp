@@ -213,6 +213,13 @@ TEST_F(ImageMaking, MaterialThumbnailCopiesOrReduces)
     MakeMaterialThumbnail(window, editor, maps, "CAT3", false, chosen);
     EXPECT_EQ(paths::readFile(maps + "\\_TempSmall_\\CAT3.jpg"), paths::readFile(chosen));
 
+    // A photograph that fits but lies on its side by its EXIF tag is
+    // written upright, not copied.
+    window.fullMatName = write("C:\\Photos\\side.jpg", image::testing::withExifOrientation(quartersJpeg(50, 40), 6));
+    MakeMaterialThumbnail(window, editor, maps, "CAT5", true);
+    EXPECT_EQ(picture(maps + "\\_TempSmall_\\CAT5.jpg").size(), QSize(40, 50));
+    EXPECT_EQ(image::testing::cornerColours(picture(maps + "\\_TempSmall_\\CAT5.jpg")), "BRYG");
+
     window.fullMatName = "C:\\Photos\\gone.jpg";
     MakeMaterialThumbnail(window, editor, maps, "CAT4", true);
     EXPECT_EQ(prompter.messageTexts(), (std::vector<std::string>{"Failed to load C:\\Photos\\gone.jpg"}));
