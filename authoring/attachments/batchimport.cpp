@@ -77,13 +77,14 @@ struct Run {
     int duplicateAnswer = NoAnswer;
 };
 
-// Loads and turns the file; false after its " Read Failed" line.
+// Loads and turns the file; false after its " Read Failed" line, which
+// names the cause (Photrim::failure()).
 bool readStep(BatchImportHost& editor, const Run& run, int index)
 {
     try {
         image::Photrim& photrim = editor.Photrim1();
         if (photrim.LoadFromJpg(run.directory + BatchFileName()) != 0) {
-            writeLine(editor, " Read Failed");
+            editor.addErrorLine(BatchFileName() + " Read Failed: " + photrim.failure());
             return false;
         }
         photrim.SetRotation(editor.batchFileTag(index));

@@ -285,7 +285,7 @@ TEST_F(BatchPanel, ImportWithDefaults)
     w.cmdImport->click();
     EXPECT_FALSE(w.InBatcImport);
     EXPECT_TRUE(w.JpgBatchCancel);
-    EXPECT_EQ(lines(*w.lstErrors), (std::vector<std::string>{"0broken.jpg Read Failed",
+    EXPECT_EQ(lines(*w.lstErrors), (std::vector<std::string>{"0broken.jpg Read Failed: C:\\Photos\\0broken.jpg: not a JPEG picture",
                                                              "2square.jpg Too small for use as XL image",
                                                              "3tiny.jpg Too small for use as XL image",
                                                              "4strip.jpg Too small for use as XL image"}));
