@@ -1,6 +1,7 @@
 #include "authoring/attachments/batchimport.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QString>
 
@@ -42,8 +43,14 @@ bool alreadyInRange(dao::Database& db, std::int32_t RangeID, const std::string& 
     return !rs.eof();
 }
 
-void giveLargeImage(BatchImportHost& editor, const std::string& path)
+// The file is given as it is, or, when the batch turns it, its upright
+// picture (UprightPicture).
+void giveLargeImage(BatchImportHost& editor, const std::string& file)
 {
+    const std::optional<std::string> upright = UprightPicture(editor, file, BatchLargeStem, true);
+    if (!upright)
+        return;
+    const std::string& path = *upright;
     if (editor.TypeSel() == 2) {
         editor.LoadLargeMaterialImage(path);
         editor.setMaterialSizeOne();
@@ -52,8 +59,12 @@ void giveLargeImage(BatchImportHost& editor, const std::string& path)
     }
 }
 
-void giveSmallImage(BatchImportHost& editor, const std::string& path)
+void giveSmallImage(BatchImportHost& editor, const std::string& file)
 {
+    const std::optional<std::string> upright = UprightPicture(editor, file, BatchSmallStem, false);
+    if (!upright)
+        return;
+    const std::string& path = *upright;
     if (editor.TypeSel() == 2)
         editor.LoadSmallMaterialImage(path);
     else
@@ -66,13 +77,14 @@ struct Run {
     int duplicateAnswer = NoAnswer;
 };
 
-// Loads and turns the file; false after its " Read Failed" line.
+// Loads and turns the file; false after its " Read Failed" line, which
+// names the cause (Photrim::failure()).
 bool readStep(BatchImportHost& editor, const Run& run, int index)
 {
     try {
         image::Photrim& photrim = editor.Photrim1();
         if (photrim.LoadFromJpg(run.directory + BatchFileName()) != 0) {
-            writeLine(editor, " Read Failed");
+            editor.addErrorLine(BatchFileName() + " Read Failed: " + photrim.failure());
             return false;
         }
         photrim.SetRotation(editor.batchFileTag(index));
@@ -81,7 +93,7 @@ bool readStep(BatchImportHost& editor, const Run& run, int index)
         const core::ImageSettings& s = core::imageSettings();
         if (s.ExtraLargeJpgX > 0)
             photrim.expectSaves(std::max(s.ExtraLargeJpgX, s.ExtraLargeJpgY));
-        else if (photrim.GetRotations() != 0)
+        else if (photrim.turned())
             photrim.expectSaves(std::max(photrim.GetOrigX(), photrim.GetOrigY()));
         return true;
     } catch (const std::exception&) {

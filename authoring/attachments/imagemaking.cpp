@@ -1,5 +1,6 @@
 #include "authoring/attachments/imagemaking.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 
@@ -33,20 +34,22 @@ constexpr Failure NoDirectoryFromLarge{" Lost Range Information", "lost category
 constexpr Failure LargeNotWritten{" Create Large Failed", "Save large image failed", false};
 constexpr Failure ThumbnailNotWritten{" Thumbnail create failed", "Thumbnail save failed", true};
 
-void report(ItemImageHost& editor, const Failure& failure, const std::string& boxText)
+// `cause`: the file and the cause (Photrim::failure()), after the text:
+// on a line of its own in a box, after ": " on a batch line.
+void report(ItemImageHost& editor, const Failure& failure, const std::string& boxText, const std::string& cause = {})
 {
     if (editor.InBatcImport()) {
-        editor.addErrorLine(BatchFileName() + failure.batchText);
+        editor.addErrorLine(BatchFileName() + failure.batchText + (cause.empty() ? "" : ": " + cause));
         if (failure.cancelsBatch)
             editor.setJpgBatchCancel(true);
     } else {
-        ui::msgBox(boxText);
+        ui::msgBox(cause.empty() ? boxText : boxText + "\r\n" + cause);
     }
 }
 
 void report(ItemImageHost& editor, const Failure& failure)
 {
-    report(editor, failure, failure.boxText);
+    report(editor, failure, failure.boxText, editor.Photrim1().failure());
 }
 
 void reportLostImage(ItemImageHost& editor, const std::string& path)
@@ -74,6 +77,17 @@ std::string temporaryFolder(const char* name)
     return folder;
 }
 
+// Writes the held picture into a temporary folder under the stem's file
+// name; its path, or nothing when the write failed.
+std::optional<std::string> writeHeldPicture(ItemImageHost& editor, const char* folder, const std::string& stem,
+                                            int quality, std::int32_t size)
+{
+    const std::string target = paths::join(temporaryFolder(folder), imageFileName(editor, stem));
+    if (editor.Photrim1().SaveToJpg(quality, size, target, ScratchPicture) != 0)
+        return std::nullopt;
+    return target;
+}
+
 // Writes the large image of the held picture into _Tlarge_; its path, or
 // nothing when the write failed.
 std::optional<std::string> writeLargeImage(ItemImageHost& editor, const std::string& stem)
@@ -82,10 +96,12 @@ std::optional<std::string> writeLargeImage(ItemImageHost& editor, const std::str
     image::Photrim& photrim = editor.Photrim1();
     const std::int32_t size = core::ClassTargetSize(photrim.GetOrigX(), photrim.GetOrigY(), s.LargeJpgX,
                                                     s.LargeJpgY, core::LargeClassTolerance);
-    const std::string target = paths::join(temporaryFolder("_Tlarge_"), imageFileName(editor, stem));
-    if (photrim.SaveToJpg(s.LargeJpgQuality, size, target, ScratchPicture) != 0)
-        return std::nullopt;
-    return target;
+    return writeHeldPicture(editor, "_Tlarge_", stem, s.LargeJpgQuality, size);
+}
+
+std::int32_t heldLongerSide(ItemImageHost& editor)
+{
+    return std::max(editor.Photrim1().GetOrigX(), editor.Photrim1().GetOrigY());
 }
 
 void showLargeImage(ItemImageHost& editor, const std::string& path)
@@ -105,7 +121,7 @@ bool loadSource(ItemImageHost& editor, const std::string& source)
         return false;
     }
     if (!editor.InBatcImport() && editor.Photrim1().LoadFromJpg(source) != 0) {
-        ui::msgBox("Failed to load jpg");
+        ui::msgBox("Failed to load jpg\r\n" + editor.Photrim1().failure());
         return false;
     }
     return true;
@@ -182,15 +198,15 @@ void MakeThumbnailImage(ItemImageHost& editor, const std::string& stem)
     image::Photrim& photrim = editor.Photrim1();
     const std::int32_t size = core::ClassTargetSize(photrim.GetOrigX(), photrim.GetOrigY(), s.SmallJpgX,
                                                     s.SmallJpgY, core::SmallClassTolerance);
-    const std::string target = paths::join(temporaryFolder("_Tsmall_"), imageFileName(editor, stem));
-    if (photrim.SaveToJpg(s.SmallJpgQuality, size, target, ScratchPicture) != 0) {
+    const auto target = writeHeldPicture(editor, "_Tsmall_", stem, s.SmallJpgQuality, size);
+    if (!target) {
         report(editor, ThumbnailNotWritten);
         return;
     }
     if (editor.TypeSel() == 2)
-        editor.LoadSmallMaterialImage(target);
+        editor.LoadSmallMaterialImage(*target);
     else
-        editor.LoadSmallItemImage(target);
+        editor.LoadSmallItemImage(*target);
 }
 
 void MakeLargeImage(ItemImageHost& editor, const std::string& stem)
@@ -198,7 +214,20 @@ void MakeLargeImage(ItemImageHost& editor, const std::string& stem)
     if (const auto written = writeLargeImage(editor, stem))
         showLargeImage(editor, *written);
     else
-        ui::msgBox("Large save failed");
+        ui::msgBox("Large save failed\r\n" + editor.Photrim1().failure());
+}
+
+std::optional<std::string> UprightPicture(ItemImageHost& editor, const std::string& path, const std::string& stem,
+                                          bool large)
+{
+    if (!editor.Photrim1().turned())
+        return path;
+    const core::ImageSettings& s = core::imageSettings();
+    const auto written = large ? writeHeldPicture(editor, "_Tlarge_", stem, s.LargeJpgQuality, heldLongerSide(editor))
+                               : writeHeldPicture(editor, "_Tsmall_", stem, s.SmallJpgQuality, heldLongerSide(editor));
+    if (!written)
+        report(editor, large ? LargeNotWritten : ThumbnailNotWritten);
+    return written;
 }
 
 void MakeMaterialThumbnail(MaterialImageHost& material, ItemImageHost& editor, const std::string& Directory,
@@ -218,11 +247,16 @@ void MakeMaterialThumbnail(MaterialImageHost& material, ItemImageHost& editor, c
         const std::string target = paths::join(paths::join(Directory, "_TempSmall_"), Name + ".jpg");
         paths::createDirectory(paths::parentPath(target));
         const core::ImageSettings& s = core::imageSettings();
-        if (photrim.GetOrigY() > s.MatThumbJpgY || photrim.GetOrigX() > s.MatThumbJpgX) {
-            const std::int32_t size = core::ClassTargetSize(photrim.GetOrigX(), photrim.GetOrigY(), s.MatThumbJpgX,
-                                                            s.MatThumbJpgY, core::SmallClassTolerance);
+        const bool fits = photrim.GetOrigY() <= s.MatThumbJpgY && photrim.GetOrigX() <= s.MatThumbJpgX;
+        if (!fits || photrim.turned()) {
+            // A picture that fits but must be turned upright is written at
+            // its own size.
+            const std::int32_t size = fits ? std::max(photrim.GetOrigX(), photrim.GetOrigY())
+                                           : core::ClassTargetSize(photrim.GetOrigX(), photrim.GetOrigY(),
+                                                                   s.MatThumbJpgX, s.MatThumbJpgY,
+                                                                   core::SmallClassTolerance);
             if (photrim.SaveToJpg(s.MatThumbJpgQuality, size, target, ScratchPicture) != 0) {
-                ui::msgBox("Failed to save file " + target);
+                ui::msgBox("Failed to save file " + target + "\r\n" + photrim.failure());
                 return;
             }
         } else {

@@ -19,10 +19,13 @@
 //      is, so the large image and the thumbnail of one file come from the
 //      same turned picture.
 //  (3) In a batch a failure is one line in lstErrors, "<BatchFileName><text>";
-//      outside a batch it is an OK box. Only a missing category directory
+//      outside a batch it is an OK box. A picture that cannot be read or
+//      written adds the file and the cause (Photrim::failure()): after ": "
+//      on the line, on a line of its own in the box. Only a missing category directory
 //      and a failed thumbnail stop the batch (JpgBatchCancel).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/dao/database.h"
@@ -106,6 +109,14 @@ void MakeImagesFromLarge(ItemImageHost& editor, dao::Database& db, std::int32_t 
 // errors (an unwritable folder, a held picture of width 0) reach the caller.
 void MakeThumbnailImage(ItemImageHost& editor, const std::string& stem);
 void MakeLargeImage(ItemImageHost& editor, const std::string& stem);
+
+// The picture to give on as it is (one that fits its class): the file at
+// `path` itself, or, when Photrim1 turns the picture it holds from that file
+// (the author's code or the photograph's EXIF orientation), that picture
+// written upright at its own size into _Tlarge_ (large) or _Tsmall_ under
+// the stem's file name. Nothing after reporting a failed write.
+std::optional<std::string> UprightPicture(ItemImageHost& editor, const std::string& path, const std::string& stem,
+                                          bool large);
 
 // A material thumbnail in <Directory>\_TempSmall_\<Name>.jpg, shown on the
 // material window. LoadFirst: the source (FullMatName when MatSaveFl, else

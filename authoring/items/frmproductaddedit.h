@@ -409,6 +409,9 @@ public:
     // Photrim1 and the handlers of the picture and movie buttons.
     void buildImageControls();
     void browsePicture(BrowsedPicture which);
+    // A browsed item picture the loader took as it is, but whose EXIF tag
+    // turns it: taken upright instead (attachments::UprightPicture).
+    void takeUpright(bool small, const std::string& path);
     // Steps 2 to 5 of a loader: true when the picture is taken.
     bool loadPictureChecked(QLabel& control, QWidget& frame, BrowsedPicture which, const std::string& FileName,
                             bool measure);

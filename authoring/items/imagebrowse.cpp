@@ -26,6 +26,7 @@
 #include "authoring/items/editorimagehost.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/movieplayer.h"
+#include "platform/image/jpeg.h"
 #include "platform/image/photrimview.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
@@ -171,8 +172,11 @@ void frmProductAddEdit::browsePicture(BrowsedPicture which)
         case Picture::LargeItem: LoadLargeItemImage(path); break;
         case Picture::LargeMaterial: LoadLargeMaterialImage(path); break;
         }
-        if (ImageSizeCheck != 2)
+        if (ImageSizeCheck != 2) {
+            if (!material)
+                takeUpright(small, path);
             return;
+        }
         // The author asked for a reduced copy: it goes through the same
         // loader, which now takes it.
         if (Photrim1->LoadFromJpg(path) != 0) {
@@ -191,6 +195,22 @@ void frmProductAddEdit::browsePicture(BrowsedPicture which)
         ui::msgBox(core::errorInfoOf(e).descriptionFirst());
         ImageSizeCheck = 0;
     }
+}
+
+void frmProductAddEdit::takeUpright(bool small, const std::string& path)
+{
+    const std::string& taken = small ? SmallImageNameFromBrowse : LargeImageFromBrowse;
+    if (taken != path || image::readJpegMarkers(paths::readFile(path)).exifOrientation == 1 ||
+        Photrim1->LoadFromJpg(path) != 0)
+        return;
+    EditorImageHost host(*this);
+    const auto upright = attachments::UprightPicture(host, path, lblDbName->text().toStdString(), !small);
+    if (!upright)
+        return;
+    if (small)
+        LoadSmallItemImage(*upright);
+    else
+        LoadLargeItemImage(*upright);
 }
 
 // ---------------------------------------------------------------------------

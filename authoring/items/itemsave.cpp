@@ -69,13 +69,13 @@ std::int16_t MaterialOptions(bool bitmap, bool singleFeature, bool linear)
 }
 
 std::optional<std::int32_t> ExtraLargeBound(std::int32_t W, std::int32_t H, std::int32_t X, std::int32_t Y,
-                                            bool inBatch)
+                                            bool reencode)
 {
     if (X < 1)
         return std::max(W, H);
     if (W > X || H > Y)
         return core::ClassTargetSize(W, H, X, Y, core::LargeClassTolerance);
-    if (inBatch)
+    if (reencode)
         return std::max(W, H);
     return std::nullopt;
 }

@@ -46,9 +46,10 @@ std::int16_t MaterialOptions(bool bitmap, bool singleFeature, bool linear);
 // copied unchanged. Without a bound (X < 1) the picture keeps its own size
 // (the longer side). Over either bound it is reduced into the class
 // (core::ClassTargetSize, tolerance 10). A picture within both bounds is
-// re-encoded at its own size during a batch import only.
+// re-encoded at its own size only when `reencode` asks (a batch import, a
+// photograph to be turned upright).
 std::optional<std::int32_t> ExtraLargeBound(std::int32_t W, std::int32_t H, std::int32_t X, std::int32_t Y,
-                                            bool inBatch);
+                                            bool reencode);
 
 // "<folder>\<stem>.<extension of source>", refusing an unsafe stem.
 std::string ItemFileTarget(std::string_view folder, std::string_view stem, std::string_view source);

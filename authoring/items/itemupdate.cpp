@@ -396,24 +396,25 @@ void frmProductAddEdit::SaveItemExtraLargeImage()
         const std::string target = ItemFileTarget(folder, stem, source);
         paths::createDirectories(folder);
         const core::ImageSettings& sizes = core::imageSettings();
-        bool candidate = false;
-        if (InBatcImport) {
-            // The batch panel has the picture loaded, perhaps turned.
-            candidate = sizes.ExtraLargeJpgX > 0 || Photrim1->GetRotations() != 0;
-        } else if (sizes.ExtraLargeJpgX >= 1) {
-            candidate = Photrim1->LoadFromJpg(source) == 0;
-            if (!candidate)
-                ui::msgBox("Failed to load Extra Large To check its size");
+        // The batch panel has the picture loaded, perhaps turned; outside a
+        // batch it is loaded here, to check its size and its orientation (a
+        // photograph whose EXIF tag turns it is written upright, never
+        // copied as stored).
+        bool loaded = InBatcImport;
+        if (!InBatcImport) {
+            loaded = Photrim1->LoadFromJpg(source) == 0;
+            if (!loaded && sizes.ExtraLargeJpgX >= 1)
+                ui::msgBox("Failed to load Extra Large To check its size\r\n" + Photrim1->failure());
         }
         std::optional<std::int32_t> bound;
-        if (candidate)
+        if (loaded && (sizes.ExtraLargeJpgX > 0 || Photrim1->turned()))
             bound = ExtraLargeBound(Photrim1->GetOrigX(), Photrim1->GetOrigY(), sizes.ExtraLargeJpgX,
-                                    sizes.ExtraLargeJpgY, InBatcImport);
+                                    sizes.ExtraLargeJpgY, InBatcImport || Photrim1->turned());
         if (!paths::sameFile(target, source)) {
             if (bound) {
                 if (Photrim1->SaveToJpg(sizes.ExtraLargeJpgQuality, *bound, target) != 0) {
                     // The older extra-large picture stays in place.
-                    ui::msgBox("Failed to compress and save extralarge image");
+                    ui::msgBox("Failed to compress and save extralarge image\r\n" + Photrim1->failure());
                     JpgBatchCancel = true;
                     return;
                 }

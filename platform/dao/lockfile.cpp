@@ -76,11 +76,25 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
     // lock rows where the others do not look.
     if (writable_ && !kernelLocksAsked() && !onNetworkFileSystem(fd_) && mapTable() == Mapping::Failed) {
         errnoOut = errno;
-        ::close(fd_);
-        fd_ = -1;
+        removeWhenUnused();
         return false;
     }
     return true;
+}
+
+// A failed open leaves no lock file behind (a full disk refuses the table,
+// and a read-only open then goes on without one): the file is removed as the
+// last user removes it (invariant 6), so another process that has it open
+// keeps it.
+void LockFile::removeWhenUnused()
+{
+    if (setLock(F_WRLCK, ClosingByte) && setLock(F_WRLCK, OpenByte)) {
+        struct stat own {}, now {};
+        if (::fstat(fd_, &own) == 0 && ::stat(path_.c_str(), &now) == 0 && now.st_dev == own.st_dev &&
+            now.st_ino == own.st_ino)
+            ::unlink(path_.c_str());
+    }
+    close();  // drops every lock of this description
 }
 
 LockFile::Mapping LockFile::mapTable()

@@ -200,6 +200,9 @@ public:
     // connection is closed: when no other process has the database open,
     // removes the lock file and an empty journal beside `databasePath`.
     void removeWhenLast(const std::string& databasePath);
+    // A failed open's tidying: closes the file, and removes it when no other
+    // process has it open.
+    void removeWhenUnused();
     // When another open file description holds the writer lock: waits until
     // it is released and returns true. False at once otherwise.
     bool waitWhileOtherWriter();

@@ -102,6 +102,63 @@ QImage orient(const QImage& image, int code)
     return turned;
 }
 
+namespace {
+
+// A code as the 2 x 2 matrix it applies to coordinates about the picture's
+// centre (x to the right, y down): (x, y) -> (a x + b y, c x + d y).
+struct Turn {
+    int a, b, c, d;
+    bool operator==(const Turn&) const = default;
+};
+
+Turn turnOf(int code)
+{
+    Turn t{1, 0, 0, 1};
+    if ((code & 12) == 4)
+        t = {0, 1, -1, 0};  // a quarter left: (x, y) -> (y, -x)
+    else if ((code & 12) == 8)
+        t = {0, -1, 1, 0};  // a quarter right: (x, y) -> (-y, x)
+    if (code & 1) {         // then top to bottom: y -> -y
+        t.c = -t.c;
+        t.d = -t.d;
+    }
+    if (code & 2) {  // then left to right: x -> -x
+        t.a = -t.a;
+        t.b = -t.b;
+    }
+    return t;
+}
+
+}  // namespace
+
+int composeOrientation(int first, int then)
+{
+    const Turn f = turnOf(first), t = turnOf(then);
+    const Turn both{t.a * f.a + t.b * f.c, t.a * f.b + t.b * f.d, t.c * f.a + t.d * f.c, t.c * f.b + t.d * f.d};
+    for (const int code : {0, 1, 2, 3, 4, 5, 6, 8})
+        if (turnOf(code) == both)
+            return code;
+    Q_ASSERT(false);
+    return 0;
+}
+
+int Photrim::effectiveCode() const
+{
+    return exif_ == 1 ? code_ : composeOrientation(orientationCodeOfExif(exif_), code_);
+}
+
+bool Photrim::quarterTurn() const
+{
+    const int code = effectiveCode();
+    return (code & 12) == 4 || (code & 12) == 8;
+}
+
+int Photrim::fail(int result, std::string cause)
+{
+    failure_ = path_ + ": " + std::move(cause);
+    return result;
+}
+
 int Photrim::LoadFromJpg(std::string_view path)
 {
     const bool had = holdsImage();
@@ -111,21 +168,28 @@ int Photrim::LoadFromJpg(std::string_view path)
     reduction_ = QImage();
     expected_ = 0;
     code_ = 0;
+    exif_ = 1;
+    path_ = std::string(path);
+    failure_.clear();
     int result = Ok;
     try {
         std::string bytes = paths::readFile(path);
         int width = 0;
         int height = 0;
-        // The size comes from the header; the pixels are decoded when a
-        // save or the display first needs them, at the scale they need.
-        if (jpegSize(bytes, width, height) && endsWhole(bytes)) {
+        // The size and the orientation come from the header; the pixels are
+        // decoded when a save or the display first needs them, at the scale
+        // they need.
+        if (!jpegSize(bytes, width, height)) {
+            result = fail(NotJpeg, "not a JPEG picture");
+        } else if (!endsWhole(bytes)) {
+            result = fail(NotJpeg, "the JPEG picture is cut short");
+        } else {
+            exif_ = readJpegMarkers(bytes).exifOrientation;
             stream_ = std::move(bytes);
             stored_ = QSize(width, height);
-        } else {
-            result = NotJpeg;
         }
-    } catch (const paths::PathError&) {
-        result = ReadFailed;
+    } catch (const paths::PathError& e) {
+        result = fail(ReadFailed, e.what());
     }
     if (had || holdsImage())
         imageChanged();
@@ -162,6 +226,9 @@ void Photrim::ClearImage()
     reduction_ = QImage();
     expected_ = 0;
     code_ = 0;
+    exif_ = 1;
+    path_.clear();
+    failure_.clear();
     imageChanged();
 }
 
@@ -182,7 +249,11 @@ bool Photrim::decodeFor(QSize size) const
                                            static_cast<int>(std::lround(stored_.height() * scale))));
     }
     // The memory of the decoding before is reused for one of the same size.
-    return decodeJpegScaled(stream_, minimum, decoded_);
+    std::string cause;
+    if (decodeJpegScaled(stream_, minimum, decoded_, &cause))
+        return true;
+    failure_ = path_ + ": " + cause;
+    return false;
 }
 
 QImage Photrim::reducedTo(QSize size)
@@ -203,10 +274,11 @@ QImage Photrim::reducedTo(QSize size)
 
 int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path, paths::Durability durability)
 {
+    failure_.clear();
     if (!holdsImage())
-        return NothingHeld;
+        return fail(NothingHeld, "no picture loaded");
     if (size < 1)
-        return BadSize;
+        return fail(BadSize, "a picture size below 1");
     // The output's size after the turn, then the same before it: the
     // picture is scaled first, so only the small result is turned.
     const double width = GetOrigX();
@@ -219,14 +291,20 @@ int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path, pa
     const QSize unturned = quarterTurn() ? out.transposed() : out;
 
     const QImage reduced = reducedTo(unturned);
-    if (reduced.isNull())
+    if (reduced.isNull()) {
+        if (failure_.empty())
+            fail(WriteFailed, "the picture cannot be decoded");
         return WriteFailed;
-    const std::string bytes = encodeJpeg(orient(reduced, code_), quality);
+    }
+    const std::string bytes = encodeJpeg(orient(reduced, effectiveCode()), quality);
     if (bytes.empty())
-        return WriteFailed;
+        return fail(WriteFailed, "the picture cannot be encoded");
     try {
         paths::writeFileAtomically(path, bytes, durability);
-    } catch (const paths::PathError&) {
+    } catch (const paths::PathError& e) {
+        // The layer's message names the file mostly; else it is added.
+        const std::string why = e.what();
+        failure_ = why.find(path) != std::string::npos ? why : std::string(path) + ": " + why;
         return WriteFailed;
     }
     return Ok;
@@ -247,7 +325,7 @@ QImage Photrim::displayImage(QSize bound) const
     const QImage source = decoded_;
     if (source.isNull())
         return {};
-    return orient(source.size() == unturned ? source : smoothScaled(source, unturned), code_);
+    return orient(source.size() == unturned ? source : smoothScaled(source, unturned), effectiveCode());
 }
 
 }  // namespace orv::image

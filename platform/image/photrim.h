@@ -26,16 +26,23 @@ namespace orv::image {
 //      cut short (no end-of-image marker at its end) is refused; after a
 //      failed load nothing is held (sizes 0, saves fail). Damage inside a
 //      whole stream shows at the first save, which fails (WriteFailed) and
-//      writes nothing. EXIF orientation is not applied: a picture is held as
-//      stored, and every load starts unturned (code 0).
-//  (2) The held picture never changes until the next load or ClearImage; a
+//      writes nothing; failure() then names the file and the cause.
+//      CMYK and YCCK pictures load and save as RGB.
+//  (2) A photograph is held upright: the EXIF orientation tag of its header
+//      (read from the header bytes only, at the load) turns and mirrors it
+//      as photo tools do, before the author's code. Every load starts with
+//      the author's code 0 (GetRotations), so a code the author sets turns
+//      the upright picture; turned() tells whether the saved picture differs
+//      from the stored one in orientation at all.
+//  (3) The held picture never changes until the next load or ClearImage; a
 //      turn and every save work from it, so several saves of one load each
 //      see the same picture. It is held as its JPEG stream and decoded for a
 //      save at the smallest of the decoder's fast scales (1/8, 1/4, 1/2, 1)
 //      that still covers the output (and the saves announced by
 //      expectSaves); larger decodings are kept for later saves.
-//  (3) GetOrigX/GetOrigY and the display report the picture after the turn.
-//  (4) A save replaces its file only by renaming a complete temporary file
+//  (4) GetOrigX/GetOrigY and the display report the picture after the turn
+//      (the camera's and the author's).
+//  (5) A save replaces its file only by renaming a complete temporary file
 //      beside it (synced first unless the caller asks for a scratch
 //      picture): a failed save leaves an older file as it was.
 class Photrim {
@@ -61,6 +68,15 @@ public:
     // A code outside 0-11 changes nothing.
     void SetRotation(int code);
     int GetRotations() const { return code_; }
+    // The saved picture is turned or mirrored from the stored one, by the
+    // author's code or the photograph's EXIF orientation: a file given on
+    // as it is would not be upright.
+    bool turned() const { return holdsImage() && effectiveCode() != 0; }
+    // The EXIF orientation of the held photograph (1-8; 1 without a tag).
+    int exifOrientation() const { return exif_; }
+    // The file and the cause of the last failed load or save ("<path>:
+    // <cause>"); empty after a success.
+    const std::string& failure() const { return failure_; }
     // Writes the held picture, turned, with its longer side exactly `size`
     // pixels (the shorter rounded, at least 1; smaller and larger sizes
     // alike), smoothly scaled, at the JPEG quality (clamped to 1-100).
@@ -85,7 +101,10 @@ protected:
     virtual void imageChanged() {}
 
 private:
-    bool quarterTurn() const { return (code_ & 12) == 4 || (code_ & 12) == 8; }
+    // The camera's orientation, then the author's code, as one code.
+    int effectiveCode() const;
+    bool quarterTurn() const;
+    int fail(int result, std::string cause);
     // The held picture scaled to `size` before any turn.
     QImage reducedTo(QSize size);
     // Decodes the held stream to cover `size` and the expected saves.
@@ -100,10 +119,15 @@ private:
     // are derived from it.
     QImage reduction_;
     std::int32_t expected_ = 0;  // expectSaves; 0 none
-    int code_ = 0;
+    int code_ = 0;               // the author's
+    int exif_ = 1;               // the photograph's EXIF orientation
+    std::string path_;           // the file loaded
+    mutable std::string failure_;  // decodings of the display set it too
 };
 
 // The picture turned and mirrored by an orientation code (0-11).
 QImage orient(const QImage& image, int code);
+// One code (0-6 or 8) doing what `first` and then `then` do.
+int composeOrientation(int first, int then);
 
 }  // namespace orv::image

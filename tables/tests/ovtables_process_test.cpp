@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -46,9 +51,19 @@ protected:
 
     // Runs ovtables with its own settings file and without any display, so
     // every message can only reach the error stream.
-    Outcome run(const QStringList& args)
+    // `fileSizeLimit`: the largest file the program may make (0: none), as a
+    // full disk refuses what goes beyond.
+    Outcome run(const QStringList& args, rlim_t fileSizeLimit = 0)
     {
         QProcess p;
+        if (fileSizeLimit > 0)
+            p.setChildProcessModifier([fileSizeLimit] {
+                std::signal(SIGXFSZ, SIG_IGN);  // a refused write fails with EFBIG instead
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fileSizeLimit;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ORVANTA_SETTINGS", QString::fromStdString(settingsFile));
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -149,6 +164,65 @@ TEST_F(OvtablesProgram, ReportsOnTheErrorStreamAndExitsAsDocumented)
             dao::Database db = testing::openDatabase(target);
             EXPECT_EQ(db.tableNames().size(), c.tables.size());
         }
+    }
+}
+
+// A source database the program refuses or finds damaged is left with
+// nothing beside it (no lock file, no journal) and its bytes unchanged; the
+// target still gets its table set.
+TEST_F(OvtablesProgram, ARefusedOrTruncatedSourceLeavesNoLockFile)
+{
+    testing::makeDatabase(source, {Table::tblKeyword});
+    testing::addKeywords(source, {{17, "Lamp", 2, 5}, {40, "Kitchen", 1, 9}});
+    const std::string whole = dir.read("dict.mdb");
+    dao::Database::create(dir.windowsPath() + "\\other.mdb", ";pwd=another;").close();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"truncated to half", whole.substr(0, whole.size() / 2), "(error "},
+        {"truncated to its first page", whole.substr(0, 1024), "(error "},
+        {"cut inside its header", whole.substr(0, 60), "(error "},
+        {"no database at all", "a text file, not a catalogue", "(error "},
+        {"another password", dir.read("other.mdb"), "(error 3031)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        orv::testing::TempDir here;
+        target = here.windowsPath() + "\\cat.mdb";
+        writeSettings({{"TvkDataEntry", "DataBase", target}});
+        testing::makeDatabase(target, {Table::tblParams});
+        const std::filesystem::path tr = here.path() / "tr.mdb";
+        here.write("tr.mdb", c.bytes);
+
+        const Outcome out = run({"TvkDataEntry", QString::fromStdString(tr.string())});
+        EXPECT_NE(out.err.find(c.said), std::string::npos) << out.err;
+        EXPECT_FALSE(std::filesystem::exists(here.path() / "tr.mdb-lock"));
+        EXPECT_FALSE(std::filesystem::exists(here.path() / "tr.mdb-journal"));
+        EXPECT_EQ(here.read("tr.mdb"), c.bytes);
+        EXPECT_FALSE(std::filesystem::exists(here.path() / "cat.mdb-lock")) << "the target's is gone too";
+        dao::Database db = testing::openDatabase(target);
+        EXPECT_EQ(db.tableNames().size(), 35u);
+    }
+
+    // A disk too full for the lock file's table: the source, opened for
+    // reading, is still read (its lock file refused and removed), the target,
+    // whose lock file the test holds open, gets the words; nothing is left
+    // beside the source.
+    target = dir.windowsPath() + "\\cat.mdb";
+    writeSettings({{"TvkDataEntry", "DataBase", target}});
+    testing::makeDatabase(target, {Table::tblParams, Table::tblKeyword});
+    {
+        dao::Database held = testing::openDatabase(target);
+        ASSERT_TRUE(std::filesystem::exists(dir.path() / "cat.mdb-lock"));
+        orv::testing::TempDir sources;
+        sources.write("tr.mdb", whole);
+        const Outcome out = run({"TvkDataEntry", QString::fromStdString((sources.path() / "tr.mdb").string())}, 1'000'000);
+        EXPECT_EQ(out.err, "");
+        EXPECT_FALSE(std::filesystem::exists(sources.path() / "tr.mdb-lock"));
+        EXPECT_EQ(testing::keywords(held), (std::vector<Keyword>{{1, "Lamp", 2, 5}, {2, "Kitchen", 1, 9}}));
     }
 }
 

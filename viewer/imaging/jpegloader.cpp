@@ -13,6 +13,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "platform/image/jpeg.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 
@@ -79,27 +80,15 @@ std::FILE* openPicture(std::string_view path)
     return file;
 }
 
-unsigned char scale255(unsigned a, unsigned b)
-{
-    return static_cast<unsigned char>((a * b + 127) / 255);
-}
-
-// Four-component rows (YCCK comes out of the library as CMYK). Files with
-// the Adobe marker store the inks inverted (255 is no ink), as the programs
-// that write CMYK JPEG files do.
+// Four-component rows (YCCK comes out of the library as CMYK), converted as
+// everywhere in the suite (image::inkToRgb).
 void cmykRowToBgr(const JSAMPLE* in, unsigned char* out, std::size_t width, bool inverted)
 {
     for (std::size_t j = 0; j < width; ++j, in += 4, out += 3) {
-        unsigned c = in[0], m = in[1], y = in[2], k = in[3];
-        if (!inverted) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        out[0] = scale255(y, k);
-        out[1] = scale255(m, k);
-        out[2] = scale255(c, k);
+        const image::Rgb8 c = image::inkToRgb(in[0], in[1], in[2], in[3], inverted);
+        out[0] = c.blue;
+        out[1] = c.green;
+        out[2] = c.red;
     }
 }
 

@@ -158,10 +158,20 @@ SearchDatabase::~SearchDatabase()
         ::close(watchFd_);
 }
 
+bool SearchDatabase::sameFolder(const std::string& path, const struct ::stat& opened)
+{
+    struct ::stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
+}
+
 bool SearchDatabase::unchanged() const
 {
     if (changed_)
         return false;
+    if (!sameFolder(root_, rootStat_) || !sameFolder(directory_.string(), directoryStat_)) {
+        changed_ = true;
+        return false;
+    }
     if (watchFd_ >= 0) {
         // Any event of the watched kinds (or a lost queue) is a change.
         alignas(inotify_event) char events[4096];
@@ -266,8 +276,15 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
     if (!dir)
         return nullptr;
     auto db = std::make_unique<SearchDatabase>();
+    db->root_ = base;
     db->directory_ = std::filesystem::path(*dir);
     db->directoryFd_ = ::open(dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folders' identities before the first read: a rename between them
+    // and the open then shows at the first unchanged().
+    const int directoryKnown = db->directoryFd_ >= 0 ? ::fstat(db->directoryFd_, &db->directoryStat_)
+                                                     : ::stat(dir->c_str(), &db->directoryStat_);
+    if (::stat(base.c_str(), &db->rootStat_) != 0 || directoryKnown != 0)
+        return nullptr;
     // The watch starts before the first read, so no change slips between.
     db->watchFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (db->watchFd_ >= 0 &&

@@ -20,8 +20,10 @@
 //      whole. A search therefore costs a few block reads per looked-up word
 //      plus one read of each candidate search table.
 //  (7) An open database stays valid for searches only while the files of
-//      its folder are those it opened: SearchDatabaseCache hands one out
-//      between searches only while unchanged() holds, else opens afresh.
+//      its folder are those it opened and the folder names still lead to
+//      the folders it opened (a release renamed, or exchanged with the old
+//      one kept beside it): SearchDatabaseCache hands one out between
+//      searches only while unchanged() holds, else opens afresh.
 
 #include <array>
 #include <cstdint>
@@ -184,11 +186,14 @@ public:
     std::optional<std::string> readTable(std::string_view name) const;
 
     // False once a file of the folder may have changed since the open (a
-    // file written, created, deleted or renamed, the folder itself moved).
-    // Watched through inotify; where no watch can be set, the folder's and
-    // the opened tables' status are compared on each call. Shortcut: a
-    // change made by another machine to a network folder may go unseen by
-    // the watch.
+    // file written, created, deleted or renamed, the folder itself moved),
+    // or once the root's path or the folder's path names another folder than
+    // the one opened (device and inode compared on each call: a rename of
+    // the root or of a folder above it raises no event in the folder's
+    // watch). The files are watched through inotify; where no watch can be
+    // set, the folder's and the opened tables' status are compared on each
+    // call. Shortcut: a change made by another machine to a network folder
+    // may go unseen by the watch.
     bool unchanged() const;
     // Bytes of the tables read and kept; their release (between searches).
     std::size_t heldBytes() const;
@@ -198,6 +203,11 @@ public:
 
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
+    // Whether `path` still names the folder of that device and inode.
+    static bool sameFolder(const std::string& path, const struct ::stat& opened);
+    std::string root_;  // the root as given (native path)
+    struct ::stat rootStat_ {};
+    struct ::stat directoryStat_ {};
     std::filesystem::path directory_;
     int directoryFd_ = -1;
     int watchFd_ = -1;

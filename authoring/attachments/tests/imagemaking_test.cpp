@@ -158,7 +158,7 @@ TEST_F(ImageMaking, FromLargeSources)
     editor.saveMatImage = false;
     write(lamps.path + "\\00_5m.jpg", "not a picture");
     MakeImagesFromLarge(editor, db, lamps.id, "00_5");
-    EXPECT_EQ(prompter.lastMessage().text, "Failed to load jpg");
+    EXPECT_EQ(prompter.lastMessage().text, "Failed to load jpg\r\n" + lamps.path + "\\00_5m.jpg: not a JPEG picture");
     EXPECT_EQ(editor.loaded.size(), 1u);
 }
 
@@ -212,6 +212,13 @@ TEST_F(ImageMaking, MaterialThumbnailCopiesOrReduces)
     ASSERT_EQ(editor.photrim.LoadFromJpg(chosen), 0);
     MakeMaterialThumbnail(window, editor, maps, "CAT3", false, chosen);
     EXPECT_EQ(paths::readFile(maps + "\\_TempSmall_\\CAT3.jpg"), paths::readFile(chosen));
+
+    // A photograph that fits but lies on its side by its EXIF tag is
+    // written upright, not copied.
+    window.fullMatName = write("C:\\Photos\\side.jpg", image::testing::withExifOrientation(quartersJpeg(50, 40), 6));
+    MakeMaterialThumbnail(window, editor, maps, "CAT5", true);
+    EXPECT_EQ(picture(maps + "\\_TempSmall_\\CAT5.jpg").size(), QSize(40, 50));
+    EXPECT_EQ(image::testing::cornerColours(picture(maps + "\\_TempSmall_\\CAT5.jpg")), "BRYG");
 
     window.fullMatName = "C:\\Photos\\gone.jpg";
     MakeMaterialThumbnail(window, editor, maps, "CAT4", true);

@@ -25,6 +25,7 @@
 #include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/whenmodal.h"
 #include "platform/image/photrimview.h"
+#include "platform/image/tests/cmykjpeg.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/testsupport/readable.h"
 
@@ -284,7 +285,7 @@ TEST_F(BatchPanel, ImportWithDefaults)
     w.cmdImport->click();
     EXPECT_FALSE(w.InBatcImport);
     EXPECT_TRUE(w.JpgBatchCancel);
-    EXPECT_EQ(lines(*w.lstErrors), (std::vector<std::string>{"0broken.jpg Read Failed",
+    EXPECT_EQ(lines(*w.lstErrors), (std::vector<std::string>{"0broken.jpg Read Failed: C:\\Photos\\0broken.jpg: not a JPEG picture",
                                                              "2square.jpg Too small for use as XL image",
                                                              "3tiny.jpg Too small for use as XL image",
                                                              "4strip.jpg Too small for use as XL image"}));
@@ -333,6 +334,80 @@ TEST_F(BatchPanel, ImportWithDefaults)
     EXPECT_EQ(made[4].shortText, longName.substr(0, 20));
     EXPECT_EQ(made[4].partNo, longName.substr(0, 15));
     EXPECT_EQ(made[4].longText, longName);
+    EXPECT_EQ(prompter.unscriptedCount(), 0) << prompter.transcript();
+}
+
+// Photographs as cameras and print work keep them: landscape pixels with
+// the EXIF orientation tag 6 or 8 (big- and little-endian TIFF data), CMYK
+// and YCCK files with and without Adobe's marker, small ones given on as
+// they are. Every picture made (extra-large, large, small) is upright and
+// in colour, at the sizes the classes give; a photograph whose picture data
+// is damaged is named with its cause.
+TEST_F(BatchPanel, PhotographsUprightAndInColour)
+{
+    using image::testing::InkFile;
+    using image::testing::quartersInkJpeg;
+    using image::testing::withExifOrientation;
+    const auto put = [](const std::string& name, const std::string& bytes) {
+        paths::writeFileAtomically(paths::join(Photos, name), bytes);
+    };
+    put("1tag6.jpg", withExifOrientation(quartersJpeg(1024, 683), 6, true));
+    put("2tag8.jpg", withExifOrientation(quartersJpeg(1024, 683), 8, false));
+    put("3ycck.jpg", quartersInkJpeg(800, 600, InkFile::Ycck));
+    put("4adobe.jpg", withExifOrientation(quartersInkJpeg(300, 200, InkFile::AdobeCmyk), 3, false));
+    put("5plain.jpg", withExifOrientation(quartersInkJpeg(100, 80, InkFile::PlainCmyk), 6, true));
+    put("6damaged.jpg", image::testing::damagedInside(quartersJpeg(800, 600)));
+    frmProductAddEdit& w = panel(Photos);
+
+    // The panel shows a photograph upright, with its upright size.
+    selectOnly(w, {0});
+    emit w.JpgFileListView->itemDoubleClicked(file(w, 0));
+    EXPECT_EQ(w.lblImageFile->text().toStdString(), "1tag6.jpg 683 * 1024");
+    EXPECT_EQ(cornerColours(w.Photrim1->shownImage()), "BRYG");
+
+    w.JpgFileListView->selectAll();
+    prompter.answerMessage(ui::Answer::OK);  // the damaged photograph's extra-large picture
+    w.cmdImport->click();
+    const std::string damaged = std::string(Photos) + "\\6damaged.jpg: ";
+    const std::vector<std::string> said = lines(*w.lstErrors);
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[0], "4adobe.jpg Too small for use as XL image");
+    EXPECT_EQ(said[1], "5plain.jpg Too small for use as XL image");
+    EXPECT_EQ(said[2].rfind("6damaged.jpg Create Large Failed: " + damaged, 0), 0u) << said[2];
+    EXPECT_GT(said[2].size(), std::string("6damaged.jpg Create Large Failed: ").size() + damaged.size())
+        << "the decoder's cause follows the file";
+    EXPECT_EQ(said[3], "6damaged.jpg Lost Image");
+    EXPECT_EQ(prompter.lastMessage().text.rfind("Failed to compress and save extralarge image\r\n" + damaged, 0), 0u)
+        << prompter.lastMessage().text;
+
+    const std::vector<Item> made = items();
+    ASSERT_GE(made.size(), 5u);
+    const auto in = [&](const char* folder, const Item& item) {
+        return std::string("C:\\Cat\\Lamps\\") + folder + "\\" + item.dbName + ".jpg";
+    };
+    struct Row {
+        const char* what;
+        QSize extraLarge, large, small;  // 0 x 0: no file
+        const char* corners;
+    };
+    const Row rows[] = {
+        {"1024 x 683 with tag 6", {683, 1024}, {320, 480}, {60, 90}, "BRYG"},
+        {"1024 x 683 with tag 8", {683, 1024}, {320, 480}, {60, 90}, "GYRB"},
+        {"800 x 600 YCCK", {800, 600}, {480, 360}, {90, 68}, "RGBY"},
+        {"300 x 200 Adobe CMYK with tag 3", {0, 0}, {300, 200}, {90, 60}, "YBGR"},
+        {"100 x 80 plain CMYK with tag 6", {0, 0}, {80, 100}, {80, 100}, "BRYG"},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(sizeOf(in("ExtraLge", made[i])), rows[i].extraLarge);
+        EXPECT_EQ(sizeOf(in("large", made[i])), rows[i].large);
+        EXPECT_EQ(sizeOf(in("small", made[i])), rows[i].small);
+        for (const char* folder : {"ExtraLge", "large", "small"}) {
+            if (const QImage picture = imageOf(in(folder, made[i])); !picture.isNull()) {
+                EXPECT_EQ(cornerColours(picture), rows[i].corners) << folder;
+            }
+        }
+    }
     EXPECT_EQ(prompter.unscriptedCount(), 0) << prompter.transcript();
 }
 

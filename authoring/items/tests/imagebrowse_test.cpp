@@ -23,6 +23,7 @@
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/image/jpeg.h"
 #include "platform/image/photrimview.h"
+#include "platform/image/tests/cmykjpeg.h"
 #include "platform/image/tests/testimages.h"
 #include "authoring/items/tests/moviefixture.h"
 #include "authoring/items/tests/whenmodal.h"
@@ -95,6 +96,51 @@ protected:
     static QSize shown(const QLabel* l) { return l->pixmap().size(); }
     std::int32_t lamps = 0;
 };
+
+// A photograph that fits its class is taken as it is, unless its EXIF tag
+// turns it: then its upright copy, at its own size, is the picture taken.
+// A CMYK photograph is reduced like any other.
+TEST_F(ImageButtons, PhotographsAreTakenUpright)
+{
+    frmProductAddEdit& w = editor(6);
+    paths::createDirectories("C:\\Photos");
+    paths::writeFileAtomically("C:\\Photos\\tag6.jpg", image::testing::withExifOrientation(quartersJpeg(400, 300), 6));
+    paths::writeFileAtomically("C:\\Photos\\tag8.jpg",
+                               image::testing::withExifOrientation(quartersJpeg(160, 120), 8, false));
+    const std::string plain = jpeg("C:\\Photos\\plain.jpg", 400, 300);
+    prompter.answerFile("C:\\Photos\\tag6.jpg");
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Cat\\_Tlarge_\\00_7.jpg");
+    QImage taken = image::decodeJpeg(paths::readFile(w.LargeImageFromBrowse));
+    EXPECT_EQ(taken.size(), QSize(300, 400));
+    EXPECT_EQ(image::testing::cornerColours(taken), "BRYG");
+
+    prompter.answerFile("C:\\Photos\\tag8.jpg");
+    w.cmdBrowseSmall->click();
+    EXPECT_EQ(w.SmallImageNameFromBrowse, "C:\\Cat\\_Tsmall_\\00_7.jpg");
+    taken = image::decodeJpeg(paths::readFile(w.SmallImageNameFromBrowse));
+    EXPECT_EQ(taken.size(), QSize(120, 160));
+    EXPECT_EQ(image::testing::cornerColours(taken), "GYRB");
+    EXPECT_EQ(shown(w.imgProduct).width() < shown(w.imgProduct).height(), true) << "shown upright";
+
+    prompter.answerFile(plain);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(w.LargeImageFromBrowse, plain) << "a photograph without a tag is taken as it is";
+
+    // A CMYK photograph from print work, too large: its reduced copy, in
+    // colour.
+    paths::writeFileAtomically("C:\\Photos\\print.jpg",
+                               image::testing::quartersInkJpeg(1100, 800, image::testing::InkFile::Ycck));
+    prompter.answerFile("C:\\Photos\\print.jpg");
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdBrowseLarge->click();
+    EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Cat\\_Tlarge_\\00_7.jpg");
+    taken = image::decodeJpeg(paths::readFile(w.LargeImageFromBrowse));
+    EXPECT_EQ(taken.size(), QSize(480, 349));
+    EXPECT_EQ(image::testing::cornerColours(taken), "RGBY");
+    EXPECT_EQ(w.grpLargePicture->title(), "Size = 480 * 349");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
 
 // A thumbnail up to 180 by 180 is taken without a question; a larger one
 // asks, and No keeps the picture and the choice made before. A thumbnail

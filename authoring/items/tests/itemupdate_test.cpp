@@ -493,7 +493,8 @@ TEST_F(ItemSave, ExtraLargeSizes)
     w.ExtraLargeImageFromBrowse = gif;
     prompter.answerMessage(ui::Answer::OK);
     w.SaveItemExtraLargeImage();
-    EXPECT_EQ(prompter.lastMessage().text, "Failed to load Extra Large To check its size");
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Failed to load Extra Large To check its size\r\n" + gif + ": not a JPEG picture");
     EXPECT_EQ(paths::listDirectory("C:\\Cat\\Lamps\\ExtraLge"), (std::vector<std::string>{"00_7.gif"}));
     EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\ExtraLge\\00_7.gif"), paths::readFile(gif));
 
@@ -525,7 +526,8 @@ TEST_F(ItemSave, FailedReencodeKeepsTheOlderPicture)
     w.ExtraLargeImageFromBrowse = "C:\\Chosen\\big.png";
     prompter.answerMessage(ui::Answer::OK);
     w.SaveItemExtraLargeImage();
-    EXPECT_EQ(prompter.lastMessage().text, "Failed to compress and save extralarge image");
+    EXPECT_EQ(prompter.lastMessage().text, "Failed to compress and save extralarge image\r\nA folder holds the name "
+                                           "\"C:\\Cat\\Lamps\\ExtraLge\\00_7.png\"");
     EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\ExtraLge\\00_7.jpg"), older);
     EXPECT_TRUE(w.JpgBatchCancel);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/image/jpeg.h"
+#include "platform/image/tests/cmykjpeg.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
@@ -110,16 +111,127 @@ TEST_F(PhotrimTest, AnythingButAWholeJpegIsRefused)
     EXPECT_FALSE(paths::exists(path("never.jpg")));
 }
 
-// The EXIF orientation of a camera is not applied: the picture is held as
-// stored.
-TEST_F(PhotrimTest, ExifOrientationIsIgnored)
+// A photograph is held upright by its EXIF orientation tag, whichever byte
+// order its TIFF data has: sizes, saves and display as photo tools show it;
+// the author's code (still 0 after the load) turns the upright picture.
+TEST_F(PhotrimTest, ExifOrientationHoldsThePhotographUpright)
 {
-    const std::string source = file("exif.jpg", testing::withExifOrientation(quartersJpeg(40, 20), 6));
-    ASSERT_EQ(photrim.LoadFromJpg(source), 0);
+    // The quarters stored 40 x 20, as each tag shows them.
+    struct Row { int tag; int width, height; const char* corners; };
+    const Row rows[] = {
+        {1, 40, 20, "RGBY"}, {2, 40, 20, "GRYB"}, {3, 40, 20, "YBGR"}, {4, 40, 20, "BYRG"},
+        {5, 20, 40, "RBGY"}, {6, 20, 40, "BRYG"}, {7, 20, 40, "YGBR"}, {8, 20, 40, "GYRB"},
+    };
+    for (const bool bigEndian : {true, false}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(bigEndian ? "big" : "little") + " endian, tag " + std::to_string(r.tag));
+            const std::string bytes = testing::withExifOrientation(quartersJpeg(40, 20), r.tag, bigEndian);
+            EXPECT_EQ(readJpegMarkers(bytes).exifOrientation, r.tag);
+            ASSERT_EQ(photrim.LoadFromJpg(file("exif.jpg", bytes)), 0);
+            EXPECT_EQ(photrim.exifOrientation(), r.tag);
+            EXPECT_EQ(photrim.GetRotations(), 0);
+            EXPECT_EQ(photrim.turned(), r.tag != 1);
+            EXPECT_EQ(photrim.GetOrigX(), r.width);
+            EXPECT_EQ(photrim.GetOrigY(), r.height);
+            ASSERT_EQ(photrim.SaveToJpg(95, 40, path("out.jpg")), 0);
+            EXPECT_EQ(saved("out.jpg").size(), QSize(r.width, r.height));
+            EXPECT_EQ(cornerColours(saved("out.jpg")), r.corners);
+            EXPECT_EQ(cornerColours(photrim.displayImage(QSize(400, 400))), r.corners);
+        }
+    }
+    // Tag 6 (stored lying on its left side) turned back left by the author:
+    // the stored picture again, nothing turned.
+    ASSERT_EQ(photrim.LoadFromJpg(file("exif.jpg", testing::withExifOrientation(quartersJpeg(40, 20), 6))), 0);
+    photrim.SetRotation(4);
+    EXPECT_FALSE(photrim.turned());
     EXPECT_EQ(photrim.GetOrigX(), 40);
-    EXPECT_EQ(photrim.GetOrigY(), 20);
-    ASSERT_EQ(photrim.SaveToJpg(95, 40, path("out.jpg")), 0);
-    EXPECT_EQ(cornerColours(saved("out.jpg")), "RGBY");
+    ASSERT_EQ(photrim.SaveToJpg(95, 40, path("back.jpg")), 0);
+    EXPECT_EQ(cornerColours(saved("back.jpg")), "RGBY");
+    // Tag 8 and a half turn by the author: as tag 6 shows it.
+    ASSERT_EQ(photrim.LoadFromJpg(file("exif.jpg", testing::withExifOrientation(quartersJpeg(40, 20), 8))), 0);
+    photrim.SetRotation(3);
+    ASSERT_EQ(photrim.SaveToJpg(95, 40, path("half.jpg")), 0);
+    EXPECT_EQ(cornerColours(saved("half.jpg")), "BRYG");
+}
+
+// A tag that is out of range or malformed, or no EXIF block at all, holds
+// the picture as stored.
+TEST_F(PhotrimTest, MalformedExifLeavesThePictureAsStored)
+{
+    const std::string jpeg = quartersJpeg(40, 20);
+    // The first directory said to lie beyond the end of the block.
+    std::string outside = testing::withExifOrientation(jpeg, 6);
+    outside[outside.find("Exif") + 6 + 6] = '\x01';
+    struct Row { const char* what; std::string bytes; };
+    const Row rows[] = {
+        {"no EXIF block", jpeg},
+        {"tag 0", testing::withExifOrientation(jpeg, 0)},
+        {"tag 9", testing::withExifOrientation(jpeg, 9, false)},
+        {"tag of type LONG", testing::withExifOrientation(jpeg, 6, true, 4)},
+        {"tag with two values", testing::withExifOrientation(jpeg, 6, false, 3, 2)},
+        {"directory outside its block", outside},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(photrim.LoadFromJpg(file("odd.jpg", r.bytes)), 0);
+        EXPECT_EQ(photrim.exifOrientation(), 1);
+        EXPECT_FALSE(photrim.turned());
+        ASSERT_EQ(photrim.SaveToJpg(95, 40, path("out.jpg")), 0);
+        EXPECT_EQ(cornerColours(saved("out.jpg")), "RGBY");
+    }
+}
+
+// CMYK and YCCK photographs load and save as RGB, with Adobe's marker
+// (inverted inks) and without it, at full size and through the decoder's
+// reduced scales.
+TEST_F(PhotrimTest, FourComponentPicturesSaveAsRgb)
+{
+    struct Row { const char* what; testing::InkFile kind; bool adobe; };
+    const Row rows[] = {
+        {"YCCK by TurboJPEG", testing::InkFile::Ycck, true},
+        {"CMYK behind Adobe's marker", testing::InkFile::AdobeCmyk, true},
+        {"CMYK without the marker", testing::InkFile::PlainCmyk, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string bytes = testing::quartersInkJpeg(800, 600, r.kind);
+        EXPECT_EQ(readJpegMarkers(bytes).adobe, r.adobe);
+        EXPECT_EQ(cornerColours(decodeJpeg(bytes)), "RGBY");
+        ASSERT_EQ(photrim.LoadFromJpg(file("ink.jpg", bytes)), 0);
+        for (const auto& [size, want] : {std::pair{90, QSize(90, 68)}, {480, QSize(480, 360)}, {800, QSize(800, 600)}}) {
+            SCOPED_TRACE(size);
+            ASSERT_EQ(photrim.SaveToJpg(90, size, path("out.jpg")), 0) << photrim.failure();
+            EXPECT_EQ(saved("out.jpg").size(), want);
+            EXPECT_EQ(cornerColours(saved("out.jpg")), "RGBY");
+        }
+    }
+    // A CMYK photograph with an EXIF tag: upright and in colour.
+    const std::string tagged = testing::withExifOrientation(testing::quartersInkJpeg(400, 300, testing::InkFile::Ycck), 8);
+    ASSERT_EQ(photrim.LoadFromJpg(file("ink.jpg", tagged)), 0);
+    ASSERT_EQ(photrim.SaveToJpg(90, 400, path("out.jpg")), 0);
+    EXPECT_EQ(saved("out.jpg").size(), QSize(300, 400));
+    EXPECT_EQ(cornerColours(saved("out.jpg")), "GYRB");
+}
+
+// What cannot be read is named with its cause: a load that fails, and a
+// stream whose header is whole but whose picture data is not (it loads,
+// and its first save fails, writing nothing).
+TEST_F(PhotrimTest, FailuresNameTheFileAndTheCause)
+{
+    EXPECT_NE(photrim.LoadFromJpg(file("text.jpg", "no picture")), 0);
+    EXPECT_EQ(photrim.failure(), path("text.jpg") + ": not a JPEG picture");
+    const std::string whole = quartersJpeg(400, 300);
+    EXPECT_NE(photrim.LoadFromJpg(file("cut.jpg", whole.substr(0, whole.size() / 2))), 0);
+    EXPECT_EQ(photrim.failure(), path("cut.jpg") + ": the JPEG picture is cut short");
+
+    const std::string source = file("damaged.jpg", testing::damagedInside(quartersJpeg(400, 300)));
+    ASSERT_EQ(photrim.LoadFromJpg(source), 0);
+    EXPECT_EQ(photrim.failure(), "");
+    EXPECT_EQ(photrim.SaveToJpg(50, 90, path("out.jpg")), Photrim::WriteFailed);
+    EXPECT_FALSE(paths::exists(path("out.jpg")));
+    const std::string failure = photrim.failure();
+    EXPECT_EQ(failure.rfind(source + ": ", 0), 0u) << failure;
+    EXPECT_GT(failure.size(), source.size() + 8) << "a cause after the file: " << failure;
 }
 
 // The longer side becomes exactly the size; the shorter is rounded and at

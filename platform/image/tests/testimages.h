@@ -4,6 +4,7 @@
 // four coloured quarters, so that a turn or a mirror shows where each corner
 // went, and the few other files a loader must refuse.
 
+#include <cstdint>
 #include <string>
 
 #include <QBuffer>
@@ -77,19 +78,54 @@ inline std::string tinyGif()
     return std::string(reinterpret_cast<const char*>(gif), sizeof gif);
 }
 
-// The JPEG with an EXIF block right after its start marker that gives the
-// orientation (6: the camera was turned a quarter to the right).
-inline std::string withExifOrientation(const std::string& jpeg, int orientation)
+// The JPEG with an EXIF block, as a camera writes it, that gives the
+// orientation (6: the camera was held turned a quarter to the right, so the
+// stored picture lies on its left side). The block goes after the stream's
+// first segment (its JFIF marker), its TIFF data in either byte order, the
+// orientation tag after two other tags of the first directory. `type` and
+// `count` of the tag can be spoilt to make a malformed block.
+inline std::string withExifOrientation(const std::string& jpeg, int orientation, bool bigEndian = true,
+                                       int type = 3, int count = 1)
 {
-    const std::string tiff = std::string("MM\0*\0\0\0\x08", 8)             // big-endian header, IFD at 8
-                             + std::string("\0\x01", 2)                    // one entry
-                             + std::string("\x01\x12\0\x03\0\0\0\x01", 8)  // Orientation, SHORT, 1
-                             + std::string("\0", 1) + char(orientation) + std::string("\0\0", 2)
-                             + std::string("\0\0\0\0", 4);                 // no next IFD
+    const auto u16 = [bigEndian](unsigned v) {
+        const char hi = static_cast<char>(v >> 8), lo = static_cast<char>(v & 0xff);
+        return bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        return bigEndian ? u16(v >> 16) + u16(v & 0xffff) : u16(v & 0xffff) + u16(v >> 16);
+    };
+    // A SHORT value sits in the first two bytes of the entry's value field.
+    const auto entry = [&](unsigned tag, unsigned entryType, std::uint32_t entryCount, unsigned value) {
+        return u16(tag) + u16(entryType) + u32(entryCount) + u16(value) + u16(0);
+    };
+    const std::string tiff = std::string(bigEndian ? "MM" : "II") + u16(42) + u32(8)  // header, IFD at 8
+                             + u16(3)                                                  // three entries
+                             + entry(0x010f, 2, 1, 0)                                  // Make (empty)
+                             + entry(0x0110, 2, 1, 0)                                  // Model (empty)
+                             + entry(0x0112, static_cast<unsigned>(type), static_cast<std::uint32_t>(count),
+                                     static_cast<unsigned>(orientation))
+                             + u32(0);  // no next IFD
     const std::string payload = std::string("Exif\0\0", 6) + tiff;
     const std::size_t length = payload.size() + 2;
     const std::string segment = std::string("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + payload;
-    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+    // After the start marker and the first segment behind it.
+    const std::size_t first = 4 + ((std::size_t(static_cast<unsigned char>(jpeg[4])) << 8) |
+                                   static_cast<unsigned char>(jpeg[5]));
+    return jpeg.substr(0, first) + segment + jpeg.substr(first);
+}
+
+// The stream with part of its picture data spoilt (markers where none
+// belong) while its header and end stay whole: it loads, and fails to
+// decode.
+inline std::string damagedInside(std::string jpeg)
+{
+    const std::size_t scan = jpeg.find("\xff\xda");
+    for (std::size_t i = scan + (jpeg.size() - scan) / 3; i + 1 < jpeg.size() - 4 && i < scan + (jpeg.size() - scan) / 2;
+         i += 2) {
+        jpeg[i] = '\xff';
+        jpeg[i + 1] = '\xd5';
+    }
+    return jpeg;
 }
 
 }  // namespace orv::image::testing

@@ -15,6 +15,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/image/tests/classicjpeg.h"
+
 namespace orv::viewer::testing {
 
 enum class JpegKind { Colour, Grey, Progressive, Cmyk, Ycck };
@@ -48,58 +50,34 @@ inline Painter photograph(int width, int height)
 // that write CMYK JPEG files do), so they decode back to the painted colours.
 inline std::string makeJpeg(int width, int height, JpegKind kind, const Painter& paint, int quality = 95)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    err.error_exit = [](j_common_ptr c) {
-        // A fault of the test's own making; no exception may cross the library.
-        char text[JMSG_LENGTH_MAX];
-        (*c->err->format_message)(c, text);
-        std::fprintf(stderr, "makeJpeg: %s\n", text);
-        std::abort();
-    };
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
     const bool four = kind == JpegKind::Cmyk || kind == JpegKind::Ycck;
-    cinfo.input_components = kind == JpegKind::Grey ? 1 : four ? 4 : 3;
-    cinfo.in_color_space = kind == JpegKind::Grey ? JCS_GRAYSCALE : four ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
+    image::testing::ClassicJpegShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.components = kind == JpegKind::Grey ? 1 : four ? 4 : 3;
+    shape.input = kind == JpegKind::Grey ? JCS_GRAYSCALE : four ? JCS_CMYK : JCS_RGB;
     if (kind == JpegKind::Ycck)
-        jpeg_set_colorspace(&cinfo, JCS_YCCK);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (kind == JpegKind::Progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::basic_string<JSAMPLE> row(static_cast<std::size_t>(width * cinfo.input_components), 0);
-    for (int y = 0; y < height; ++y) {
+        shape.stored = JCS_YCCK;
+    shape.progressive = kind == JpegKind::Progressive;
+    shape.quality = quality;
+    return image::testing::writeClassicJpeg(shape, [&](int y, JSAMPLE* row) {
         for (int x = 0; x < width; ++x) {
             const Rgb c = paint(x, y);
-            JSAMPLE* p = &row[static_cast<std::size_t>(x * cinfo.input_components)];
+            JSAMPLE* p = &row[static_cast<std::size_t>(x * shape.components)];
             if (kind == JpegKind::Grey) {
                 p[0] = c[0];
             } else if (four) {
-                p[0] = c[0];   // inverted cyan ink
-                p[1] = c[1];   // inverted magenta
-                p[2] = c[2];   // inverted yellow
-                p[3] = 255;    // no black
+                p[0] = c[0];  // inverted cyan ink
+                p[1] = c[1];  // inverted magenta
+                p[2] = c[2];  // inverted yellow
+                p[3] = 255;   // no black
             } else {
                 p[0] = c[0];
                 p[1] = c[1];
                 p[2] = c[2];
             }
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    });
 }
 
 // The first half of a file: its picture data ends early.

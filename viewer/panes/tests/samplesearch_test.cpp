@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "platform/testsupport/tempdir.h"
 #include "viewer/panes/tests/viewerwindow.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
 
@@ -77,6 +85,70 @@ TEST_F(SampleSearch, FromAWordToAHitAndItsCategory)
     EXPECT_EQ(grid().tile(highlighted)->caption(), caption);
     EXPECT_FALSE(strip().m_gotoButton->isEnabled());
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// A new release put in place of the one the window shows, the old one kept
+// beside it: renamed away and the new one renamed in, then the two
+// exchanged back in one step. Each search through the window after the
+// change answers as a viewer opened on the release now in the folder does
+// (the hit count and the first hit), never from the folder it opened first.
+TEST_F(SampleSearch, AnExchangedReleaseAnswersFromTheReleaseInPlace)
+{
+    const std::filesystem::path shown = cat.dir.path();
+    const std::filesystem::path old = shown.string() + ".old";
+    orv::testing::TempDir next(shown.parent_path());
+    sample::makeSampleCatalogue(next.path(), {.items = 30, .seed = 11});
+
+    // The answers of a window to "all every noun1" ... "all every noun10".
+    const auto answers = [](CViewerDlg& w) {
+        CSearchPane& pane = *w.leftPane()->m_search;
+        CItemGridPane& tiles = *w.rightPane()->m_itemGrid;
+        std::vector<std::string> out;
+        for (int n = 1; n <= 10; ++n) {
+            pane.queryBox()->setPlainText(QStringLiteral("all every noun%1").arg(n));
+            pane.searchButton()->click();
+            out.push_back(tiles.countText()->text().trimmed().toStdString() + " | " +
+                          tiles.tile(0)->caption().toStdString());
+        }
+        return out;
+    };
+    // What a viewer opened afresh on `root` answers.
+    const auto fresh = [&](const std::string& root) {
+        CViewerApp otherApp(root);
+        otherApp.StartUp();
+        CViewerDlg other(otherApp);
+        other.OnInitDialog();
+        other.leftPane()->m_viewMode->m_searchChoice->click();
+        return answers(other);
+    };
+    const std::vector<std::string> first = fresh(cat.root());
+    const std::vector<std::string> second = fresh(next.path().string() + "/");
+    ASSERT_NE(first, second) << "the two releases answer alike; the test would see nothing";
+
+    open();
+    viewMode().m_searchChoice->click();
+    EXPECT_EQ(answers(*window), first);
+
+    const auto stale = [](const std::vector<std::string>& got, const std::vector<std::string>& want) {
+        int n = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            n += got[i] != want[i] ? 1 : 0;
+        return n;
+    };
+    std::filesystem::rename(shown, old);
+    std::filesystem::rename(next.path(), shown);
+    const std::vector<std::string> afterRename = answers(*window);
+    EXPECT_EQ(stale(afterRename, second), 0) << ::testing::PrintToString(afterRename);
+    shot("search-after-exchange");
+
+    ASSERT_EQ(::renameat2(AT_FDCWD, old.c_str(), AT_FDCWD, shown.c_str(), RENAME_EXCHANGE), 0);
+    const std::vector<std::string> afterExchange = answers(*window);
+    EXPECT_EQ(stale(afterExchange, first), 0) << ::testing::PrintToString(afterExchange);
+    expectReadable(*window, "search after an exchanged release");
+    EXPECT_EQ(prompter.unscriptedCount(), 0) << prompter.transcript();
+    window.reset();
+    app.reset();
+    std::filesystem::remove_all(old);
 }
 
 }  // namespace

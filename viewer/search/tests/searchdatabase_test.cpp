@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <functional>
+
+#include <fcntl.h>
+#include <stdio.h>
 
 #include "viewer/search/searchdatabase.h"
 #include "viewer/search/tests/vocabulary.h"
@@ -255,6 +260,79 @@ TEST(SearchDatabaseCache, KeptOpenUntilTheFolderChanges)
     db = cache.open(root.root());
     ASSERT_TRUE(db);
     EXPECT_LT(db->openedTables(), 10u);
+}
+
+// A release put in place of the one open, the old one kept beside it: the
+// old folder renamed away and the new one renamed in, the two exchanged in
+// one step, or only the search folder exchanged. No file of the folder the
+// database watches changes, yet the next search answers from the release
+// now at the root's path, every word of it (no stale answer); with nothing
+// at the path, nothing answers.
+TEST(SearchDatabaseCache, AReleaseRenamedOrExchangedIsReadAfresh)
+{
+    TempRoot place;
+    const std::filesystem::path top = place.dir().parent_path();
+    const std::filesystem::path rel = top / "rel", old = top / "rel.old", next = top / "rel.new";
+    const std::string root = rel.string() + "/";
+    TestDatabase lower = withTables(), upper = withTables();
+    for (auto& k : upper.keywords)
+        for (char& c : k.KeyWord)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto writeRelease = [](const std::filesystem::path& at, const TestDatabase& t) {
+        std::filesystem::create_directories(at / "FlatFileDb");
+        t.write(at / "FlatFileDb");
+    };
+    // Look-ups by number of the words whose spelling the releases do not
+    // share, answered with the spelling of `t`'s release.
+    const auto answering = [&](const SearchDatabase& db, const TestDatabase& t) {
+        int n = 0;
+        for (std::size_t i = 0; i < t.keywords.size(); ++i)
+            if (lower.keywords[i].KeyWord != upper.keywords[i].KeyWord)
+                n += spellingOf(db, t.keywords[i].WordNum) == t.keywords[i].KeyWord ? 1 : 0;
+        return n;
+    };
+    int words = 0;
+    {
+        writeRelease(next, lower);
+        words = answering(*OpenSearchDatabase(next.string()), lower);
+        ASSERT_GT(words, 20);
+    }
+
+    struct Way { const char* what; std::function<void()> exchange; };
+    const Way ways[] = {
+        {"renamed away, the new one renamed in",
+         [&] {
+             std::filesystem::rename(rel, old);
+             SearchDatabaseCache empty;
+             EXPECT_EQ(empty.open(root), nullptr) << "nothing at the path";
+             std::filesystem::rename(next, rel);
+         }},
+        {"exchanged in one step", [&] { ASSERT_EQ(::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, rel.c_str(), RENAME_EXCHANGE), 0); }},
+        {"search folder exchanged",
+         [&] {
+             std::filesystem::rename(rel / "FlatFileDb", rel / "FlatFileDb.old");
+             std::filesystem::rename(next / "FlatFileDb", rel / "FlatFileDb");
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        for (const auto& p : {rel, old, next})
+            std::filesystem::remove_all(p);
+        writeRelease(rel, lower);
+        writeRelease(next, upper);
+        SearchDatabaseCache cache;
+        const SearchDatabase* db = cache.open(root);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(answering(*db, lower), words);
+        ASSERT_TRUE(db->unchanged());
+
+        way.exchange();
+        db = cache.open(root);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(answering(*db, lower), 0) << "stale answers";
+        EXPECT_EQ(answering(*db, upper), words);
+        EXPECT_TRUE(db->unchanged());
+    }
 }
 
 }  // namespace
