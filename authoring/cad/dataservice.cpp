@@ -15,6 +15,7 @@
 #include "authoring/cad/membertraps.h"
 #include "authoring/cad/membertable.h"
 #include "authoring/core/appstate.h"
+#include "platform/dao/writelock.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::cad {
@@ -355,6 +356,10 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
         connection_.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("450 Wrong number of arguments or invalid property assignment")));
         return true;
     }
+    // A batch of the program held open between calls (one that gives way)
+    // is committed first: what the member writes is then a commit of its
+    // own before it answers, never a part of that batch (invariant 5).
+    dao::finishBatchesThatGiveWay();
     holdingBoxes([&] { dispatch(message, *row, argumentsOf(*row, message)); });
     showHeldBoxes();
     return true;

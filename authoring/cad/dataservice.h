@@ -54,9 +54,12 @@ struct MemberRow;
 //      documented failure (a store fails with 3163 through its trap, a
 //      look-up finds nothing) without working through a huge text.
 //  (5) A member that writes has committed before it answers: an answer
-//      means stored. ClearPoints, SaveOrient, SavePoint and SaveLine each
-//      commit on their own (snapmembers.h); a change that cannot be
-//      committed ends in the member's trap (its box and its neutral answer).
+//      means stored. A batch of the program that gives way
+//      (dao::BatchedTransaction::giveWay) is committed before any member
+//      runs, so no member's write becomes part of it. ClearPoints,
+//      SaveOrient, SavePoint and SaveLine each commit on their own
+//      (snapmembers.h); a change that cannot be committed ends in the
+//      member's trap (its box and its neutral answer).
 //  (6) An unknown member of the interface is answered with
 //      org.freedesktop.DBus.Error.UnknownMethod.
 class DataInterfaceService final : public QObject {

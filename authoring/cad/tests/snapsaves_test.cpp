@@ -15,6 +15,7 @@
 
 #include "authoring/cad/tests/cadclienttest.h"
 #include "platform/dao/writelock.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::cad {
 namespace {
@@ -181,27 +182,40 @@ TEST_F(SnapSaves, AnotherProcessWritesRightAfterAnAnswer)
 }
 
 // A batch of the program held open between outside calls that gives way
-// (as the upload history's does) is open on the catalogue when a save
-// comes: the batch is committed first and the save is a commit of its own,
-// never a part of the batch that would wait for the batch's commit.
-TEST_F(SnapSaves, ASaveNeverRidesInABatchThatGivesWay)
+// (as the upload history's does) is open on the catalogue when a member
+// that writes comes: the batch is committed first and the member's write
+// is a commit of its own, never a part of the batch committed later.
+TEST_F(SnapSaves, NoMemberWritesIntoABatchThatGivesWay)
 {
+    orv::testing::addRow(db, "tblMaterial", {{"MaterialID", 1}, {"MaterialName", "OAK"}});
     SavingClient client(bus->address());
     dao::BatchedTransaction batch(db, 1000);
     batch.giveWay();
-    addOldPoint(db, itemId, "BATCH");
-    ASSERT_TRUE(dao::writeTransactionOpen());
-
+    const auto begun = [&](const char* name) {
+        batch.resume();
+        addOldPoint(db, itemId, name);
+        return dao::writeTransactionOpen();
+    };
+    ASSERT_TRUE(begun("BATCH"));
     EXPECT_GT(client.call("SavePoint", savePointArgs("A", 1, 0)).value(0).toInt(), 0);
     EXPECT_FALSE(batch.isOpen());
     EXPECT_FALSE(dao::writeTransactionOpen());
     EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"BATCH", "A"}));
 
+    // A member that writes a single row on its own, as well.
+    ASSERT_TRUE(begun("NEXT"));
+    EXPECT_EQ(client.call("PutColourPart", {QStringLiteral("OAK"), n(1), n(10), n(20), n(30), d(0.5)}), QVariantList{});
+    EXPECT_FALSE(batch.isOpen());
+    EXPECT_FALSE(dao::writeTransactionOpen());
+    EXPECT_EQ(db.openRecordset("SELECT Red FROM tblColour WHERE MaterialID = 1", dao::RecordsetType::Snapshot)
+                  .field("Red")
+                  .toInt(),
+              10);
+
     // The batch's holder goes on with its next batch.
-    batch.resume();
-    addOldPoint(db, itemId, "NEXT");
+    ASSERT_TRUE(begun("LAST"));
     batch.commit();
-    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"BATCH", "A", "NEXT"}));
+    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"BATCH", "A", "NEXT", "LAST"}));
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
