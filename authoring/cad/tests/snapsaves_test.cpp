@@ -264,10 +264,11 @@ TEST_F(SnapSaves, RowsSavedBeforeTheCatalogueIsSwitchedStayInTheOldOne)
 }
 
 // Another process (outside the layer) holds a read of the catalogue for
-// 12 s, longer than the layer waits for it: the saves meanwhile wait, and
-// each either is stored and answered with its id, or is not stored and is
-// answered 0 after its box ("<member> <description> 3218"). Saves go on
-// from before the read until after it has ended.
+// 12 s, longer than the layer waits for it (and at least until a save has
+// found it held): the saves meanwhile wait, and each either is stored and
+// answered with its id, or is not stored and is answered 0 after its box
+// ("<member> <description> 3218"). Saves go on until after the read has
+// ended.
 TEST_F(SnapSaves, WhileAReaderHoldsTheFileEveryAnsweredSaveIsStoredOrAnsweredZeroWithItsBox)
 {
     SavingClient client(bus->address());
@@ -280,7 +281,7 @@ TEST_F(SnapSaves, WhileAReaderHoldsTheFileEveryAnsweredSaveIsStoredOrAnsweredZer
     std::set<std::string> storedPoints, storedLines;
     int zeros = 0;
     int afterReader = 0;  // saves since the reader ended
-    for (int k = 1; afterReader < 3; ++k) {
+    for (int k = 1; afterReader < 3 && k < 5000; ++k) {
         const bool line = k % 5 == 0;
         const QString name = QStringLiteral("%1%2").arg(line ? QStringLiteral("L") : QStringLiteral("P")).arg(k);
         const QVariantList answer = line ? client.call("SaveLine", saveLineArgs(name, k, orient))
@@ -299,12 +300,12 @@ TEST_F(SnapSaves, WhileAReaderHoldsTheFileEveryAnsweredSaveIsStoredOrAnsweredZer
             EXPECT_EQ(box.rfind(line ? "SaveLine " : "SavePoint ", 0), 0u) << box;
             EXPECT_EQ(box.substr(box.size() - 5), " 3218") << box;
         }
+        if (zeros == 1 && id == 0)
+            reader->write("end\n");  // the read lasts its 12 s from here
         if (reader->state() == QProcess::NotRunning)
             ++afterReader;
     }
     EXPECT_EQ(reader->exitCode(), 0);
-    // The read lasted longer than the layer waits: at least the first save
-    // under it found the file held.
     EXPECT_GE(zeros, 1);
     const std::vector<std::string> points = rowNames(db, "tblModelPoints", itemId);
     const std::vector<std::string> lines = rowNames(db, "tblModelLines", itemId);

@@ -8,8 +8,9 @@
 //       adds one orientation point "W" for <item> and prints "written".
 //   orv_cad_snapserver read <folder> <item> <seconds>
 //       holds a read of the catalogue (SQLite's shared lock, as a program
-//       outside the layer reading the file would) for <seconds>, then lets
-//       go and ends; prints "reading" once it holds it.
+//       outside the layer reading the file would) until a line comes on its
+//       input and for at least <seconds>, then lets go and ends; prints
+//       "reading" once it holds it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,9 +49,13 @@ int main(int argc, char** argv)
             sqlite3_prepare_v2(raw, "SELECT count(*) FROM tblModelPoints", -1, &count, nullptr) != SQLITE_OK ||
             sqlite3_step(count) != SQLITE_ROW)
             return 5;
+        const auto began = std::chrono::steady_clock::now();
         std::printf("reading\n");
         std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(argv[4])));
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 6;
+        std::this_thread::sleep_until(began + std::chrono::seconds(std::atoi(argv[4])));
         sqlite3_finalize(count);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
