@@ -200,8 +200,11 @@ QString cutAfterWidth(const QString& text, int width)
     if (text.size() <= keep)
         return text;
     qsizetype units = 0;
-    for (qsizetype chars = 0; chars < keep && units < text.size(); ++chars)
-        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate() ? 2 : 1;
+    for (qsizetype chars = 0; chars < keep && units < text.size(); ++chars) {
+        const bool pair =
+            text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
     return units >= text.size() ? text : text.left(units);
 }
 

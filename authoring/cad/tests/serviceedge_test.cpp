@@ -85,6 +85,16 @@ TEST_F(ServiceEdge, TextsLongerThanTheirColumnTakeTheMembersOwnFailure)
     }
     EXPECT_EQ(rowsOf("tblModelOrient") + rowsOf("tblModelPoints") + rowsOf("tblModelLines"), 0);
 
+    // A character beyond the basic plane counts once, as the database
+    // counts it: ten are stored, a thousand fail as eleven would.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    EXPECT_GT(answer(QStringLiteral("SaveOrient"), QVariantList{clef.repeated(10)} + pointValues(1)).value(0).toInt(), 0);
+    const std::size_t boxes = prompter.messageTexts().size();
+    EXPECT_EQ(answer(QStringLiteral("SaveOrient"), QVariantList{clef.repeated(1000)} + pointValues(1)), QVariantList{none});
+    ASSERT_TRUE(testing::spinUntil([&] { return prompter.messageTexts().size() == boxes + 1; }));
+    EXPECT_EQ(prompter.messageTexts().back(), "SaveOrient " + TooLong + " 3163");
+    EXPECT_EQ(rowsOf("tblModelOrient"), 1);
+
     // A snap rule's source type is one letter: "PP" finds no rule.
     orv::testing::addRow(db, "tblPointToPoint", {{"PointConTo", ten.toStdString()}, {"SourceType", "P"},
                                                  {"PointDest", "D"}, {"DestType", "P"}, {"SnapFlags", 1}});
