@@ -318,6 +318,7 @@ TEST_F(SnapSaves, WhileAReaderHoldsTheFileEveryAnsweredSaveIsStoredOrAnsweredZer
 // The service in a process of its own, killed with SIGKILL right after the
 // answer to the K-th SavePoint: the catalogue holds exactly what was
 // answered (the old model cleared, the orientation point, points 1 to K).
+// ovmaker itself goes through the same for more K (activation_test.cpp).
 class KilledServer : public orv::testing::CatalogueDbTest {
 protected:
     static void SetUpTestSuite() { bus = new bus::testing::PrivateBus(); }
@@ -335,7 +336,7 @@ TEST_F(KilledServer, RightAfterAnAnswerHoldsEveryAnsweredSave)
     SavingClient client(bus->address());
     QDBusConnectionInterface* busNames = client.connection().interface();
     ASSERT_NE(busNames, nullptr);
-    for (int answered : {1, 200, 499, 1100}) {
+    for (int answered : {1, 200}) {
         SCOPED_TRACE(answered);
         const std::int32_t product = item(lamps, "K" + std::to_string(answered));
         for (const char* old : {"OLD1", "OLD2", "OLD3"})
