@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libssl-dev libsodium-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libjpeg62-turbo-dev libxapian-dev dbus-daemon
+  libjpeg62-turbo-dev libxapian-dev dbus-daemon libdbus-1-dev
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl vsftpd openssl
   qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth
   sqlite3

@@ -9,14 +9,13 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
-#include <QTimer>
 
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/memberhandlers.h"
 #include "authoring/cad/membertraps.h"
 #include "authoring/cad/membertable.h"
 #include "authoring/core/appstate.h"
-#include "platform/dao/error.h"
+#include "platform/dao/writelock.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::cad {
@@ -162,15 +161,17 @@ private:
 namespace {
 
 // The columns the members' texts are stored in or looked up by, with their
-// widths: a longer text can neither be stored nor found.
+// widths: a longer text can neither be stored nor found. A setter keeps the
+// text for a later store (or hands it back) and gets it whole.
 struct TextLimit {
     const char* member;
     int argument;
     int width;
+    bool kept = false;
 };
 constexpr TextLimit TextLimits[] = {
-    {"CompInBlock", 0, 50},         // tblComponentRange.Description
-    {"SetInsertName", 0, 50},       // tblAutodesk.FileName
+    {"CompInBlock", 0, 50, true},   // tblComponentRange.Description; GetBlockName hands it back
+    {"SetInsertName", 0, 50, true}, // tblAutodesk.FileName, stored by CreateInsertRecord
     {"SaveOrient", 0, 10},          // tblModelOrient.PointAbbrev
     {"SavePoint", 0, 10},           // tblModelPoints.PointAbbrev
     {"SaveLine", 0, 10},            // tblModelLines.LineAbbrev
@@ -187,30 +188,39 @@ constexpr TextLimit TextLimits[] = {
     {"PutMaterialFinish", 0, 50},
 };
 
-// True when the text has more characters than `width`, counted as the
-// database counts them (code points). Looks at the length first, so a huge
-// text is refused without being read.
-bool longerThan(const QString& text, int width)
+// The text cut after width + 1 characters, counted as the database counts
+// them (code points); the text itself when it is no longer than that. Reads
+// no more of the text than it keeps, so a huge text costs nothing. One
+// character more than the column holds is still refused by a store (3163)
+// and still equals no value of the column (a look-up compares whole texts,
+// one code point against one).
+QString cutAfterWidth(const QString& text, int width)
 {
-    if (text.size() <= width)
-        return false;
-    if (text.size() > 2 * static_cast<qsizetype>(width))
-        return true;
-    return text.toUcs4().size() > width;
+    const qsizetype keep = static_cast<qsizetype>(width) + 1;
+    if (text.size() <= keep)
+        return text;
+    qsizetype units = 0;
+    for (qsizetype chars = 0; chars < keep && units < text.size(); ++chars) {
+        const bool pair =
+            text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return units >= text.size() ? text : text.left(units);
 }
 
-// The first text argument of the call that is too long for its column.
-bool hasTooLongText(const MemberRow& row, const QDBusMessage& message)
+// The call's arguments with the texts of `row` that are longer than their
+// column cut (invariant 4).
+QVariantList argumentsOf(const MemberRow& row, const QDBusMessage& message)
 {
-    const QList<QVariant> args = message.arguments();
+    QVariantList args = message.arguments();
     for (const TextLimit& limit : TextLimits) {
-        if (std::string_view(limit.member) != row.name || limit.argument >= args.size())
+        if (limit.kept || std::string_view(limit.member) != row.name || limit.argument >= args.size())
             continue;
-        const QVariant& v = args[limit.argument];
-        if (v.metaType() == QMetaType::fromType<QString>() && longerThan(v.toString(), limit.width))
-            return true;
+        QVariant& v = args[limit.argument];
+        if (v.metaType() == QMetaType::fromType<QString>())
+            v = cutAfterWidth(v.toString(), limit.width);
     }
-    return false;
+    return args;
 }
 
 QVariant typed(const QVariant& v, char type)
@@ -239,13 +249,6 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
             [this](const QString& service) { clientLeft(service); });
-    saveTimer_ = new QTimer(this);
-    saveTimer_->setSingleShot(true);
-    connect(saveTimer_, &QTimer::timeout, this, [this] { commitSaves(); });
-    saveWatcher_ = new QDBusServiceWatcher(this);
-    saveWatcher_->setConnection(connection_);
-    saveWatcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-    connect(saveWatcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString&) { commitSaves(); });
     core::setCadResumePoster([this] {
         if (resumePosted_)
             return;
@@ -279,7 +282,6 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
 
 DataInterfaceService::~DataInterfaceService()
 {
-    holdingBoxes([&] { saves_.commit(); });
     showHeldBoxes();
     core::setCadResumePoster({});
     connection_.unregisterObject(QString::fromLatin1(ObjectPath));
@@ -331,94 +333,42 @@ void DataInterfaceService::showHeldBoxes()
 {
     if (running_ != 0)
         return;
-    if (boxes_->waiting() > 0 && saves_.open())
-        holdingBoxes([&] { saves_.commit(); });
-    if (!saves_.open() && batchBegan_ != std::chrono::steady_clock::time_point{}) {
-        saveTimer_->stop();
-        saveWatcher_->setWatchedServices({});
-        batchBegan_ = {};
-    }
     boxes_->showHeld();
-}
-
-void DataInterfaceService::commitSaves()
-{
-    if (saves_.open())
-        holdingBoxes([&] { saves_.commit(); });
-    showHeldBoxes();
-}
-
-void DataInterfaceService::setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit,
-                                           std::chrono::milliseconds longestBatch)
-{
-    saves_.setRowsPerBatch(rowsPerBatch);
-    idleCommit_ = idleCommit;
-    longestBatch_ = longestBatch;
-}
-
-void DataInterfaceService::savesRan(const QString& caller)
-{
-    if (!saves_.open())
-        return;
-    using namespace std::chrono;
-    const steady_clock::time_point now = steady_clock::now();
-    if (batchBegan_ == steady_clock::time_point{})
-        batchBegan_ = now;
-    const milliseconds left = longestBatch_ - duration_cast<milliseconds>(now - batchBegan_);
-    saveTimer_->start(std::max(milliseconds(0), std::min(idleCommit_, left)));
-    if (caller.isEmpty() || saveWatcher_->watchedServices().contains(caller))
-        return;
-    saveWatcher_->addWatchedService(caller);
-    // As for GetInsert's caller: one that left before the watch was taken
-    // is found by asking after it.
-    QDBusConnectionInterface* bus = connection_.interface();
-    if (!bus)
-        return;
-    auto* check = new QDBusPendingCallWatcher(bus->asyncCall(QStringLiteral("NameHasOwner"), caller), this);
-    connect(check, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        const QDBusPendingReply<bool> owned = *call;
-        if (owned.isValid() && !owned.value())
-            commitSaves();
-    });
 }
 
 bool DataInterfaceService::handle(const QDBusMessage& message)
 {
-    if (!message.interface().isEmpty() && message.interface() != QLatin1String(InterfaceName))
+    const bool ours = message.interface() == QLatin1String(InterfaceName);
+    if (!ours && !message.interface().isEmpty())
         return false;
     const MemberRow* row = findMember(message.member().toStdString());
-    if (!row)
-        return false;
+    if (!row) {
+        // Without an interface the standard ones of every object may be
+        // meant (Introspect, Ping): the bus layer answers those.
+        static const QStringList Standard{QStringLiteral("Introspect"), QStringLiteral("Ping"),
+                                          QStringLiteral("GetMachineId"), QStringLiteral("Get"),
+                                          QStringLiteral("Set"), QStringLiteral("GetAll")};
+        if (!ours && Standard.contains(message.member()))
+            return false;
+        connection_.send(message.createErrorReply(
+            QDBusError::UnknownMethod,
+            QStringLiteral("No such method '%1' in interface '%2'").arg(message.member(), QLatin1String(InterfaceName))));
+        return true;
+    }
     if (signatureOf(message).toStdString() != inSignature(*row)) {
         connection_.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("450 Wrong number of arguments or invalid property assignment")));
         return true;
     }
-    if (hasTooLongText(*row, message)) {
-        const dao::Error tooLong(dao::errc::TextTooLong,
-                                 "The field is too small to accept the amount of data you attempted to add. "
-                                 "Try inserting or pasting less data.");
-        connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
-                                                  QString::fromStdString(errorText(tooLong, ErrorForm::NumberFirst))));
-        return true;
-    }
-    const bool saves = SaveBatch::isSaveMember(row->name);
-    holdingBoxes([&] {
-        // Saves that come while a box or another member's dialog is up are
-        // written one by one: no batch begins under a box.
-        if (saves && running_ == 1 && !boxes_->up())
-            saves_.enter(row->name);
-        else
-            saves_.commit();
-        dispatch(message, *row);
-    });
-    if (saves)
-        savesRan(message.service());
+    // A batch of the program held open between calls (one that gives way)
+    // is committed first: what the member writes is then a commit of its
+    // own before it answers, never a part of that batch (invariant 5).
+    dao::finishBatchesThatGiveWay();
+    holdingBoxes([&] { dispatch(message, *row, argumentsOf(*row, message)); });
     showHeldBoxes();
     return true;
 }
 
-void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow& row)
+void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow& row, QVariantList args)
 {
     try {
         if (std::string_view(row.name) == "GetInsert") {
@@ -444,12 +394,7 @@ void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow
             return;
         }
         const std::vector<MemberParam> params = memberParams(row);
-        QVariantList args = message.arguments();
         const std::optional<QVariant> result = handler->second(args);
-        // A full batch is committed before the member answers: a client
-        // that has the answer of a batch's last member has that batch.
-        if (SaveBatch::isSaveMember(row.name))
-            saves_.done();
         QVariantList out;
         if (*row.result)
             out << typed(result.value_or(QVariant()), row.result[0]);
@@ -475,7 +420,6 @@ void DataInterfaceService::resume()
     if (!pending_ || core::cadLink().CadWaiting != 0)
         return;
     holdingBoxes([&] {
-        saves_.commit();
         try {
             const PumpAnswer a = GetInsertResume(host_);
             if (a.waits)
@@ -527,7 +471,6 @@ void DataInterfaceService::clientLeft(const QString& service)
     pending_.reset();
     watcher_->setWatchedServices({});
     core::cadLink().CadWaiting = 0;
-    commitSaves();
     DoUnload();
 }
 

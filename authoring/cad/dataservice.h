@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,10 +12,8 @@
 #include <QVariantList>
 
 #include "authoring/cad/commandpump.h"
-#include "authoring/cad/savebatch.h"
 
 class QDBusServiceWatcher;
-class QTimer;
 
 namespace orv::cad {
 
@@ -52,13 +49,19 @@ struct MemberRow;
 //      error 400 "Form already displayed; can't show modally" (its own trap
 //      does not take it, so nothing after the question runs).
 //  (4) A text argument longer than the column it is stored in or looked up
-//      by is refused with 3163 before the member runs.
-//  (5) A run of ClearPoints, SaveOrient, SavePoint and SaveLine calls is
-//      written in batches held between the calls (savebatch.h); any other
-//      member, any box, a client leaving and the idle timer commit the
-//      batch first, so every other member sees the rows and no box waits
-//      while the write lock is held; saves that come while a box or a
-//      member's dialog is up are written one by one.
+//      by reaches the member cut to one character more than the column
+//      holds (a setter that keeps it gets it whole): the member takes its
+//      documented failure (a store fails with 3163 through its trap, a
+//      look-up finds nothing) without working through a huge text.
+//  (5) A member that writes has committed before it answers: an answer
+//      means stored. A batch of the program that gives way
+//      (dao::BatchedTransaction::giveWay) is committed before any member
+//      runs, so no member's write becomes part of it. ClearPoints,
+//      SaveOrient, SavePoint and SaveLine each commit on their own
+//      (snapmembers.h); a change that cannot be committed ends in the
+//      member's trap (its box and its neutral answer).
+//  (6) An unknown member of the interface is answered with
+//      org.freedesktop.DBus.Error.UnknownMethod.
 class DataInterfaceService final : public QObject {
 public:
     static constexpr const char* BusName = "DataEntry.DataInterface";
@@ -67,13 +70,6 @@ public:
     static constexpr const char* ErrorName = "DataEntry.DataInterface.Error";
     static constexpr const char* BusyName = "DataEntry.DataInterface.Busy";
     static constexpr std::size_t MaxWaitingBoxes = 16;
-    // A batch of saves is committed once no save came for IdleCommit, and
-    // at the latest LongestBatch after it began (a client that saves slowly
-    // but without a pause): another process waits for the write lock no
-    // longer than that. Long enough for a model's hundreds of calls in one
-    // go, well below the five seconds the layer polls an outside lock.
-    static constexpr std::chrono::milliseconds IdleCommit{200};
-    static constexpr std::chrono::milliseconds LongestBatch{1000};
 
     // A member's handler: takes the in and in-out arguments in order (it may
     // change the in-out ones), answers the result (nothing for a member
@@ -94,15 +90,6 @@ public:
     // Boxes held back, not yet shown.
     std::size_t waitingBoxes() const;
 
-    // A batch of saves is open (its write lock held).
-    bool savesOpen() const { return saves_.open(); }
-    // Commits the batch of saves under way, if any.
-    void commitSaves();
-    // Members per batch and the two times above (a test that counts
-    // batches gives times it never reaches).
-    void setSaveBatching(int rowsPerBatch, std::chrono::milliseconds idleCommit,
-                         std::chrono::milliseconds longestBatch);
-
     // Used by the bus object.
     bool handle(const QDBusMessage& message);
 
@@ -113,8 +100,9 @@ private:
     // Runs a member's work with its boxes held back (invariant 1).
     template <class F>
     void holdingBoxes(F run);
-    // Runs the member and sends its reply.
-    void dispatch(const QDBusMessage& message, const MemberRow& row);
+    // Runs the member on `args` (the call's arguments, texts cut as in
+    // invariant 4) and sends its reply.
+    void dispatch(const QDBusMessage& message, const MemberRow& row, QVariantList args);
     // Shows the held boxes one after another, unless a box is up or a
     // member is still running (the outermost one shows them when done).
     void showHeldBoxes();
@@ -123,8 +111,6 @@ private:
     void resume();
     void watchCaller(const QString& service);
     void clientLeft(const QString& service);
-    // After a save member: the batch's caller watched, its timer running.
-    void savesRan(const QString& caller);
 
     CadLinkHost& host_;
     QDBusConnection connection_;
@@ -135,12 +121,6 @@ private:
     bool resumePosted_ = false;
     std::unique_ptr<Boxes> boxes_;
     int running_ = 0;  // members running, nested through modal loops
-    SaveBatch saves_;
-    QTimer* saveTimer_ = nullptr;
-    std::chrono::milliseconds idleCommit_ = IdleCommit;
-    std::chrono::milliseconds longestBatch_ = LongestBatch;
-    std::chrono::steady_clock::time_point batchBegan_{};  // epoch: no batch
-    QDBusServiceWatcher* saveWatcher_ = nullptr;  // the clients that saved into the batch
 };
 
 }  // namespace orv::cad

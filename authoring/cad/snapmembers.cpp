@@ -26,10 +26,14 @@ std::int32_t currentItem()
 }
 
 // Adds one row of a model table: the current item, then the fields in the
-// order given; the engine's new key.
+// order given; the engine's new key once the row is committed. Its own
+// transaction, so that the commit is this row's and nobody else's: a batch
+// that gives way (dao::BatchedTransaction::giveWay) is committed before it,
+// never with the row inside it.
 std::int32_t addModelRow(const char* table, const char* keyField,
                          std::initializer_list<std::pair<const char*, dao::Value>> fields)
 {
+    dao::Transaction t(db());
     // A dynaset of no rows: adding needs none of the table's keys read.
     dao::Recordset rs = db().openRecordset(std::string("SELECT * FROM ") + table + " WHERE " + keyField + " IS NULL");
     rs.addNew();
@@ -38,6 +42,8 @@ std::int32_t addModelRow(const char* table, const char* keyField,
     for (const auto& [name, value] : fields)
         rs.setField(name, value);
     rs.update();
+    rs.close();
+    t.commit();
     return key;
 }
 
@@ -77,11 +83,16 @@ void copyPoint(const dao::Recordset& rs, SnapPoint& p)
 void ClearPoints()
 {
     guardedRun(prefix("ClearPoints"), ErrorForm::Spaced, [] {
+        // One commit per table: a table whose rows cannot all be deleted
+        // keeps them all, the tables before it stay cleared.
         for (const char* table : {"tblModelPoints", "tblModelLines", "tblModelOrient"}) {
+            dao::Transaction t(db());
             dao::Recordset rs = db().openRecordset(std::string("SELECT * FROM ") + table + " WHERE ProductID = ?",
                                                    {dao::Value(currentItem())});
             for (; !rs.eof(); rs.moveNext())
                 rs.deleteRecord();
+            rs.close();
+            t.commit();
         }
     });
 }

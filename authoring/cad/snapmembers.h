@@ -23,10 +23,11 @@ namespace orv::cad {
 // the failure stays done. Flags are 1 and 0. Names and letters from the
 // client reach the queries as bound values.
 //
-// The members write into the transaction that is open on the catalogue, if
-// any: the automation service holds one across a client's run of
-// ClearPoints and Save* calls (savebatch.h); called alone, each is its own
-// commit.
+// ClearPoints, SaveOrient, SavePoint and SaveLine have committed what they
+// report when they return (ClearPoints one commit per table, each save one
+// commit): a change that cannot be committed (another process holds the
+// file longer than the layer waits) ends in the member's trap and is not
+// stored.
 
 // A point or orientation point as the client passes it.
 struct SnapPoint {

@@ -1,10 +1,30 @@
 #include "platform/bus/sessionbus.h"
 
+#include <climits>
 #include <filesystem>
 
 #include <QDBusConnectionInterface>
 
+#include <dbus/dbus.h>
+
 namespace orv::bus {
+
+namespace {
+
+// libdbus stops reading a connection while the messages it has read and
+// not yet freed exceed a size (63 MB by default), and reads on once enough
+// of them are freed. QtDBus frees a call in the thread that served it,
+// which cannot turn the connection thread's reading back on: after one
+// call larger than that size the connection read nothing more, ever. The
+// bus hands over one message of at most 128 MB at a time and holds what a
+// slow reader has not taken, so the connection is never to stop reading.
+void neverStopReading(QDBusConnection& c)
+{
+    if (auto* raw = static_cast<DBusConnection*>(c.internalPointer()))
+        dbus_connection_set_max_received_size(raw, LONG_MAX);
+}
+
+}  // namespace
 
 bool isLocalAddress(std::string_view address)
 {
@@ -56,6 +76,7 @@ QDBusConnection sessionBus(const QString& name)
         QDBusConnection::disconnectFromBus(name);
         throw BusError("Cannot reach the session bus: " + why);
     }
+    neverStopReading(c);
     return c;
 }
 

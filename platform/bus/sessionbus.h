@@ -29,7 +29,9 @@ std::string sessionBusAddress();
 
 // A connection to the session bus under the connection name `name` (one
 // per name and process; a thread that serves its own objects takes its own
-// name). Throws BusError when the bus cannot be reached.
+// name). Throws BusError when the bus cannot be reached. The connection
+// reads on whatever the size of the calls it has taken in (one of 100 MB
+// included).
 QDBusConnection sessionBus(const QString& name = QStringLiteral("orv-session"));
 
 // Claims a well-known name; false when another connection owns it.

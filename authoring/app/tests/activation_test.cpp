@@ -1,8 +1,14 @@
 // ovmaker started by the bus: no ovmaker runs, the client asks for the
 // service, the bus starts the program with --automation and the request
-// runs start-up.
+// runs start-up. And ovmaker killed right after an answer to a save keeps
+// every save it answered.
 
+#include <climits>
 #include <csignal>
+#include <thread>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +52,83 @@ TEST(CadActivation, FirstRequestStartsOvmaker)
         ASSERT_NE(pid, 0u);
         EXPECT_NE(static_cast<pid_t>(pid), ::getpid());
         ::kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    settings::removeKey(settings::DataEntryKey);
+    settings::removeKey(paths::DrivesKey);
+}
+
+// The points of the item 0 (no item is current after start-up) in the
+// catalogue file, in the order they were numbered.
+std::vector<std::string> pointsIn(const std::string& catalogue)
+{
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return {"<cannot open>"};
+    sqlite3_busy_timeout(db, 60000);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT PointAbbrev FROM tblModelPoints WHERE ProductID = 0 ORDER BY PointID", -1, &s,
+                       nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// ovmaker itself, killed with SIGKILL right after the answer to the K-th
+// SavePoint of a model: the catalogue holds exactly the answered points,
+// the model saved before cleared by the answered ClearPoints.
+TEST(CadActivation, OvmakerKilledRightAfterAnAnswerKeepsEverySaveItAnswered)
+{
+    orv::testing::TempDir temp;
+    settings::removeKey(settings::DataEntryKey);
+    settings::removeKey(paths::DrivesKey);
+    const std::string data = (temp.path() / "orvanta").string();
+    ASSERT_EQ(PrepareInstallation(data), PrepareResult::Prepared);
+    const std::string catalogue = data + "/Catalogues/manufact.mdb";
+
+    bus::testing::PrivateBus bus;
+    bus.addService("DataEntry.DataInterface", std::string(OVMAKER_PATH) + " --automation");
+    const QString name = QStringLiteral("orv-ovmaker-saves");
+    QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
+    const auto callOut = [&](const QString& member, const QVariantList& args = {}) {
+        const QDBusMessage reply = c.call(cad::testing::serviceCall(member, args), QDBus::Block, INT_MAX);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments()
+                                                          : QVariantList{QStringLiteral("<error> ") + reply.errorMessage()};
+    };
+    const auto point = [](const QString& pointName, int k) {
+        QVariantList args{pointName};
+        for (int v = 0; v < 7; ++v)
+            args << QVariant::fromValue(double(k + v));
+        return args << QVariant::fromValue(1);
+    };
+    std::vector<std::string> before{"OLD1", "OLD2"};
+    for (int answered : {1, 200, 499, 1100}) {
+        SCOPED_TRACE(answered);
+        // The bus starts ovmaker on the first call; start-up runs in it.
+        ASSERT_EQ(callOut(QStringLiteral("GetInsert")).value(0).toInt(), cad::code::NoVersion);
+        if (answered == 1) {
+            for (const std::string& old : before)
+                ASSERT_GT(callOut(QStringLiteral("SavePoint"), point(QString::fromStdString(old), 0)).value(0).toInt(), 0);
+        }
+        ASSERT_EQ(pointsIn(catalogue), before);
+        EXPECT_EQ(callOut(QStringLiteral("ClearPoints")), QVariantList{});
+        std::vector<std::string> points;
+        for (int k = 1; k <= answered; ++k) {
+            const QString pointName = QStringLiteral("P%1").arg(k);
+            ASSERT_GT(callOut(QStringLiteral("SavePoint"), point(pointName, k)).value(0).toInt(), 0) << k;
+            points.push_back(pointName.toStdString());
+        }
+        const uint pid = c.interface()->servicePid(QStringLiteral("DataEntry.DataInterface")).value();
+        ASSERT_NE(pid, 0u);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        while (c.interface()->isServiceRegistered(QStringLiteral("DataEntry.DataInterface")))
+            std::this_thread::yield();
+
+        EXPECT_EQ(pointsIn(catalogue), points);
+        before = points;
     }
     QDBusConnection::disconnectFromBus(name);
     settings::removeKey(settings::DataEntryKey);

@@ -13,31 +13,35 @@
 //   the map walk): 4.48 ms
 //   CPU of the whole process over a 10 s wait: 3.5 ms (aim near zero)
 //
-// A model's snap geometry saved and read back (BM_SnapModelSaved):
-// ClearPoints, SaveOrient, 200 SavePoint and 20 SaveLine calls, then
+// A model's snap geometry saved and read back (BM_SnapModelSaved), 221
+// rows: ClearPoints, SaveOrient, 200 SavePoint and 20 SaveLine calls, then
 // SetUpPoints and the GetPoint/MoveNextPoint walk, 623 calls from one
-// connection; beside it the same rows and the same one synced commit in
-// raw prepared SQLite, the service committing per call (the way every
-// save was written before the batch), and 623 calls of the bare method.
-// The four take turns, 7 times each; the rows of the three writing sides
-// are compared before anything is printed. Runs pinned to cores 2-7 of 8,
-// RelWithDebInfo, catalogue on ext4 shared with other developers' builds;
-// median [low, high] ms of 7 turns:
-//                   run 1 (load 10)   run 2 (load 5)
-//   bus, batched    126 [112, 161]    188 [133, 310]
-//   raw SQLite      2.9 [2.7, 3.4]    3.2 [2.8, 11.9]
-//   bus, per call   444 [417, 525]    552 [426, 798]
-//   bare calls      103 [93, 165]     132 [101, 178]
-//   batched/raw     42.7              59.6
-//   per call/batched 3.5              2.9
-// The disk was quiet then (a commit about 2 ms); while other work keeps it
-// busy a commit takes 10 to 25 ms and only the per-call side, with its 223
-// commits, grows by that. The batch takes the per-row sync
-// away: strace, three runs, one model makes 5 fdatasync calls on either
-// writing side (one commit), per call 1,105. What stays is the calls
-// themselves: the bare calls alone are 55 to 80 % of the batched side, the
-// rest (about 25 to 55 ms, 40 to 90 us a call) the service's and the
-// layer's work per call.
+// connection. Every save is committed before its answer (an answer means
+// stored), so the model costs 224 synced commits: one per row and one per
+// table ClearPoints clears. Beside it: raw prepared SQLite with the same
+// commits (the same rows, one BEGIN IMMEDIATE ... COMMIT each, journal
+// TRUNCATE, synchronous FULL), raw SQLite with one commit for the whole
+// model (what the earlier batching of saves across calls came near, at the
+// price of answers given before their commit), and 623 calls of the bare
+// method. The four take turns, 7 times each; the rows of the three writing
+// sides are compared before anything is printed. Runs on the 8-core
+// development machine, build-test's Release -O1, catalogue on ext4 (virtio
+// disk) at load average 3.5 to 5.5 from other builds, median [low, high] ms
+// of 7 turns:
+//                              run 1              run 2              run 3
+//   bus, a commit per row      795 [674, 1171]    587 [540, 621]     687 [510, 749]
+//   raw SQLite, same commits   445 [370, 754]     233 [216, 306]     281 [221, 518]
+//   raw SQLite, one commit     2.6 [2.3, 4.0]     2.2 [1.7, 2.4]     2.3 [1.7, 3.3]
+//   bare calls                 120 [114, 155]     144 [117, 186]     162 [133, 184]
+// So a model of 221 rows takes 0.5 to 0.8 s to save and read back, about
+// 2.5 ms a row, nearly all of it the commits. Both writing sides with a
+// commit per row make the same syncs (strace of one run, 7 models a side:
+// 7,885 fsync/fdatasync calls in the service's thread, 7,826 in the thread
+// of both raw sides, about 5 a commit); the bus side less its bare calls
+// still takes 1.5 to 1.9 times the raw side: the layer's and the service's
+// work around each commit, not taken apart here. One commit for the whole
+// model takes 2 to 3 ms: what the earlier batching of saves across calls
+// came near, with answers that ran ahead of their commits (withdrawn).
 
 #include <algorithm>
 #include <cstdio>
@@ -94,7 +98,6 @@ Control& control()
     return c;
 }
 
-orv::cad::DataInterfaceService* benchService = nullptr;
 
 class BenchHost final : public orv::cad::CadLinkHost {
 public:
@@ -167,7 +170,6 @@ protected:
             context_ = &context;
             BenchHost host;
             orv::cad::DataInterfaceService service(host, c);
-            benchService = &service;
             service.start();
             Bare bare;
             c.registerVirtualObject(QStringLiteral("/Bare"), &bare);
@@ -313,14 +315,12 @@ BENCHMARK(BM_CpuDuringTenSecondWait)->Iterations(1)->UseRealTime()->Unit(benchma
 // A model's snap geometry saved as the client saves it: ClearPoints, one
 // SaveOrient, ModelPoints SavePoint and ModelLines SaveLine calls over the
 // bus from one connection, then SetUpPoints and the walk of the points
-// (GetPoint, MoveNextPoint) that reads them back. The anchor does the same
-// work in plain prepared SQLite on the same file, with the same syncs the
-// service makes: one transaction (BEGIN IMMEDIATE ... COMMIT, journal
-// TRUNCATE, synchronous FULL) for the deletes and the rows (fewer than a
-// batch's 500 members), then a SELECT of the points. A third side makes one
-// commit per call, as every call did before the service held its batch.
-// The sides take turns, Repetitions times; each writes its own item, and
-// the rows of the items are compared before a ratio is printed.
+// (GetPoint, MoveNextPoint) that reads them back. The anchors do the same
+// work in plain prepared SQLite on the same file: one side with the
+// service's commits (one per cleared table and one per row), one with a
+// single commit for everything; then a SELECT of the points. The sides take
+// turns, Repetitions times; each writes its own item, and the rows of the
+// items are compared before anything is printed.
 constexpr int ModelPoints = 200;
 constexpr int ModelLines = 20;
 constexpr int Repetitions = 7;
@@ -355,13 +355,11 @@ void inService(const std::function<void()>& f)
 }
 
 // The model through the bus for `product`; the points read back.
-int saveModelOverBus(std::int32_t product, int rowsPerBatch)
+int saveModelOverBus(std::int32_t product)
 {
     inService([&] {
         orv::core::appState().CurrentItem.ItemProductID = product;
         orv::core::cadLink().CadModelProductID = product;
-        benchService->setSaveBatching(rowsPerBatch, orv::cad::DataInterfaceService::IdleCommit,
-                                     orv::cad::DataInterfaceService::LongestBatch);
     });
     QDBusConnection c = client();
     c.call(member(QStringLiteral("ClearPoints")), QDBus::Block, INT_MAX);
@@ -436,12 +434,16 @@ public:
         sqlite3_close(db_);
     }
 
-    int save(std::int32_t product)
+    // `perRow`: a commit per cleared table and per row, as the service
+    // makes them; else one commit for the whole model.
+    int save(std::int32_t product, bool perRow)
     {
+        perRow_ = perRow;
         sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (sqlite3_stmt* s : clear_) {
             sqlite3_bind_int(s, 1, product);
             run(s);
+            commitRow();
         }
         sqlite3_step(nextOrient_);
         const int orient = sqlite3_column_int(nextOrient_, 0);
@@ -452,6 +454,7 @@ public:
         for (int v = 0; v < 7; ++v)
             sqlite3_bind_double(orient_, 4 + v, 0.5 + v);
         run(orient_);
+        commitRow();
         for (int k = 0; k < ModelPoints; ++k) {
             const std::string name = "P" + std::to_string(k);
             sqlite3_bind_int(point_, 1, product);
@@ -460,6 +463,7 @@ public:
                 sqlite3_bind_double(point_, 3 + v, k + v);
             sqlite3_bind_int(point_, 10, orient);
             run(point_);
+            commitRow();
         }
         for (int k = 0; k < ModelLines; ++k) {
             const std::string name = "L" + std::to_string(k);
@@ -469,6 +473,7 @@ public:
                 sqlite3_bind_double(line_, 3 + v, k + v);
             sqlite3_bind_int(line_, 9, orient);
             run(line_);
+            commitRow();
         }
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
         int read = 0;
@@ -480,6 +485,14 @@ public:
     }
 
 private:
+    // Per row: the row's commit, and the next row's transaction begun.
+    void commitRow()
+    {
+        if (!perRow_)
+            return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
     sqlite3_stmt* prepare(const std::string& sql)
     {
         sqlite3_stmt* s = nullptr;
@@ -494,6 +507,7 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    bool perRow_ = false;
     std::vector<sqlite3_stmt*> all_, clear_;
     sqlite3_stmt *nextOrient_ = nullptr, *orient_ = nullptr, *point_ = nullptr, *line_ = nullptr, *read_ = nullptr;
 };
@@ -537,43 +551,45 @@ Spread spreadOf(std::vector<double> v)
 
 void BM_SnapModelSaved(benchmark::State& state)
 {
-    constexpr std::int32_t Batched = 1, PerCall = 2, Raw = 3;
+    constexpr std::int32_t Bus = 1, RawPerRow = 2, RawOnce = 3;
     RawModel raw;
-    std::vector<double> batchedMs, perCallMs, rawMs, bareMs;
+    std::vector<double> busMs, rawPerRowMs, rawOnceMs, bareMs;
     bool allRead = true;
     for (auto _ : state) {
         for (int rep = 0; rep < Repetitions; ++rep) {
             auto start = Clock::now();
-            allRead &= saveModelOverBus(Batched, orv::cad::SaveBatch::DefaultRowsPerBatch) == ModelPoints;
-            batchedMs.push_back(msSince(start));
+            allRead &= saveModelOverBus(Bus) == ModelPoints;
+            busMs.push_back(msSince(start));
             start = Clock::now();
-            allRead &= raw.save(Raw) == ModelPoints;
-            rawMs.push_back(msSince(start));
+            allRead &= raw.save(RawPerRow, true) == ModelPoints;
+            rawPerRowMs.push_back(msSince(start));
             start = Clock::now();
-            allRead &= saveModelOverBus(PerCall, 1) == ModelPoints;
-            perCallMs.push_back(msSince(start));
+            allRead &= raw.save(RawOnce, false) == ModelPoints;
+            rawOnceMs.push_back(msSince(start));
             start = Clock::now();
             bareCalls();
             bareMs.push_back(msSince(start));
         }
     }
-    const std::vector<std::string> want = modelRows(Raw);
-    if (!allRead || want.size() != 1 + ModelPoints + ModelLines || modelRows(Batched) != want ||
-        modelRows(PerCall) != want) {
+    const std::vector<std::string> want = modelRows(RawOnce);
+    if (!allRead || want.size() != 1 + ModelPoints + ModelLines || modelRows(Bus) != want ||
+        modelRows(RawPerRow) != want) {
         state.SkipWithError("the sides did not store and read the same rows");
         return;
     }
-    const Spread b = spreadOf(batchedMs), p = spreadOf(perCallMs), r = spreadOf(rawMs), e = spreadOf(bareMs);
+    const Spread b = spreadOf(busMs), p = spreadOf(rawPerRowMs), o = spreadOf(rawOnceMs), e = spreadOf(bareMs);
     std::printf("Model of %d rows saved and read back, %d turns each (median [low, high] ms):\n"
-                "  bus, batched   %.1f [%.1f, %.1f]\n  raw SQLite     %.1f [%.1f, %.1f]\n"
-                "  bus, per call  %.1f [%.1f, %.1f]\n  bare calls     %.1f [%.1f, %.1f] (%d)\n"
-                "  batched/raw %.2f, (batched - bare)/raw %.2f, per call/batched %.1f\n",
-                1 + ModelPoints + ModelLines, Repetitions, b.median, b.low, b.high, r.median, r.low, r.high,
-                p.median, p.low, p.high, e.median, e.low, e.high, 3 + ModelPoints * 3 + ModelLines,
-                b.median / r.median, (b.median - e.median) / r.median, p.median / b.median);
-    state.counters["batched_ms"] = b.median;
-    state.counters["raw_ms"] = r.median;
-    state.counters["per_call_ms"] = p.median;
+                "  bus, a commit per row     %.1f [%.1f, %.1f]\n"
+                "  raw SQLite, the same      %.1f [%.1f, %.1f]\n"
+                "  raw SQLite, one commit    %.1f [%.1f, %.1f]\n"
+                "  bare calls                %.1f [%.1f, %.1f] (%d)\n"
+                "  bus/raw same commits %.2f, (bus - bare)/raw same commits %.2f\n",
+                1 + ModelPoints + ModelLines, Repetitions, b.median, b.low, b.high, p.median, p.low, p.high,
+                o.median, o.low, o.high, e.median, e.low, e.high, 3 + ModelPoints * 3 + ModelLines,
+                b.median / p.median, (b.median - e.median) / p.median);
+    state.counters["bus_ms"] = b.median;
+    state.counters["raw_same_commits_ms"] = p.median;
+    state.counters["raw_one_commit_ms"] = o.median;
     state.counters["bare_ms"] = e.median;
 }
 BENCHMARK(BM_SnapModelSaved)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -300,44 +300,32 @@ TEST_F(CadService, BoxesWaitTheirTurnAndAQuestionWhileOneIsUpEndsItsCall)
     EXPECT_EQ(prompter.messageTexts().back(), "TestNot All Components Mapped; Save Anyway");
 }
 
-TEST_F(CadService, TextsLongerThanTheirColumnAreRefusedBeforeTheMemberRuns)
+TEST_F(CadService, AnUnknownMemberIsAnUnknownMethod)
 {
-    SetInsertName("kept");
-    core::appState().CurrentItem.CadBlockName = "kept";
-    const QString huge(16 * 1024 * 1024, QLatin1Char('x'));
-    struct Row {
-        const char* what;
-        QString member;
-        QVariantList args;
-        bool refused;
-    } rows[] = {
-        {"file name of 50", QStringLiteral("SetInsertName"), {QString(50, QLatin1Char('a'))}, false},
-        {"50 letters beyond ASCII", QStringLiteral("SetInsertName"), {QString(50, QChar(0x00E9))}, false},
-        {"file name of 51", QStringLiteral("SetInsertName"), {QString(51, QLatin1Char('a'))}, true},
-        {"16 MB block name", QStringLiteral("CompInBlock"), {huge}, true},
-        {"material name of 51", QStringLiteral("PutColourPart"),
-         {QString(51, QLatin1Char('m')), QVariant::fromValue(short(1)), QVariant::fromValue(short(1)), QVariant::fromValue(short(2)),
-          QVariant::fromValue(short(3)), QVariant::fromValue(1.0)},
-         true},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        SetInsertName("kept");
-        Call c(bus->address(), r.member, r.args);
-        ASSERT_TRUE(spinUntil([&] { return c.done(); }));
-        if (!r.refused) {
-            EXPECT_EQ(c.reply().type(), QDBusMessage::ReplyMessage) << c.reply().errorMessage().toStdString();
-            EXPECT_EQ(insertState().InsertFileName, r.args.value(0).toString().toStdString());
-            continue;
-        }
-        EXPECT_EQ(c.reply().errorName(), QStringLiteral("DataEntry.DataInterface.Error"));
-        EXPECT_EQ(c.reply().errorMessage(),
-                  QStringLiteral("3163 The field is too small to accept the amount of data you attempted to add. "
-                                 "Try inserting or pasting less data."));
-        // The member never ran: nothing taken over, nothing looked up, no box.
-        EXPECT_EQ(insertState().InsertFileName, "kept");
-        EXPECT_EQ(core::appState().CurrentItem.CadBlockName, "kept");
+    for (const QString& interface : {QStringLiteral("DataEntry._DataInterface"), QString()}) {
+        SCOPED_TRACE(interface.toStdString());
+        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("DataEntry.DataInterface"),
+                                                        QStringLiteral("/DataInterface"), interface,
+                                                        QStringLiteral("SaveEverything"));
+        Call unknown(bus->address(), m);
+        ASSERT_TRUE(spinUntil([&] { return unknown.done(); }));
+        EXPECT_EQ(unknown.reply().errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
+        EXPECT_TRUE(unknown.reply().errorMessage().contains(QStringLiteral("SaveEverything")));
     }
+    // The standard members of every object, asked without an interface,
+    // are still answered.
+    Call introspect(bus->address(), QDBusMessage::createMethodCall(QStringLiteral("DataEntry.DataInterface"),
+                                                                   QStringLiteral("/DataInterface"), QString(),
+                                                                   QStringLiteral("Introspect")));
+    ASSERT_TRUE(spinUntil([&] { return introspect.done(); }));
+    EXPECT_TRUE(introspect.reply().arguments().value(0).toString().contains(QStringLiteral("DataEntry._DataInterface")));
+    // Another interface is not the service's to answer.
+    Call other(bus->address(), QDBusMessage::createMethodCall(QStringLiteral("DataEntry.DataInterface"),
+                                                              QStringLiteral("/DataInterface"),
+                                                              QStringLiteral("DataEntry.Other"), QStringLiteral("GetOption")));
+    ASSERT_TRUE(spinUntil([&] { return other.done(); }));
+    EXPECT_EQ(other.reply().type(), QDBusMessage::ErrorMessage);
+    EXPECT_NE(other.reply().errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 

@@ -92,14 +92,11 @@ TEST_F(SnapMembers, CursorsPastTheirEndAndRefusedRows)
     EXPECT_EQ(call("MoveNextPoint"), QVariantList{n(0)});
     expectMessage("MoveNextPoint ", dao::errc::NoCurrentRecord);
 
-    // The declared width holds: an 11-character name is refused before the
-    // member runs, with no box.
-    QString error;
-    EXPECT_TRUE(call("SavePoint", QVariantList{QStringLiteral("ABCDEFGHIJK")} + pointValues(0) + QVariantList{QVariant::fromValue(0)},
-                     &error)
-                    .empty());
-    EXPECT_EQ(error, QStringLiteral("DataEntry.DataInterface.Error"));
-    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+    // The declared width holds: an 11-character name fails as the store
+    // fails (3163), through the member's trap: its box, 0, no row.
+    EXPECT_EQ(call("SavePoint", QVariantList{QStringLiteral("ABCDEFGHIJK")} + pointValues(0) + QVariantList{QVariant::fromValue(0)}),
+              QVariantList{QVariant::fromValue(0)});
+    expectMessage("SavePoint ", dao::errc::TextTooLong);
     EXPECT_EQ(count("tblModelPoints", itemId), 2);
 
     // A cursor never opened is a failure of its own member, not of the call.

@@ -1,18 +1,27 @@
 // The automation service as a process of its own, for the tests that kill
 // it or write beside it. Drive C: is <folder>; the catalogue C:\Cat\cat.mdb.
 //
-//   orv_cad_snapserver serve <folder> <item> <members per batch>
+//   orv_cad_snapserver serve <folder> <item>
 //       serves the current item <item> on the session bus until killed;
-//       prints "ready" once the name is held. A batch is committed by the
-//       member count and the other members, never by the clock.
+//       prints "ready" once the name is held.
 //   orv_cad_snapserver write <folder> <item>
 //       adds one orientation point "W" for <item> and prints "written".
+//   orv_cad_snapserver read <folder> <item> <seconds>
+//       holds a read of the catalogue (SQLite's shared lock, as a program
+//       outside the layer reading the file would) until a line comes on its
+//       input and for at least <seconds>, then lets go and ends; prints
+//       "reading" once it holds it.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <chrono>
+#include <thread>
+
 #include <QCoreApplication>
+
+#include <sqlite3.h>
 
 #include "authoring/cad/dataservice.h"
 #include "authoring/cad/tests/cadhost.h"
@@ -30,6 +39,28 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     paths::setDriveRoot('C', argv[2]);
     const std::int32_t item = std::atoi(argv[3]);
+    if (mode == "read" && argc >= 5) {
+        sqlite3* raw = nullptr;
+        const std::string file = paths::toNative("C:\\Cat\\cat.mdb");
+        if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return 4;
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(raw, "SELECT count(*) FROM tblModelPoints", -1, &count, nullptr) != SQLITE_OK ||
+            sqlite3_step(count) != SQLITE_ROW)
+            return 5;
+        const auto began = std::chrono::steady_clock::now();
+        std::printf("reading\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 6;
+        std::this_thread::sleep_until(began + std::chrono::seconds(std::atoi(argv[4])));
+        sqlite3_finalize(count);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        return 0;
+    }
     dao::Database db = dao::Database::open("C:\\Cat\\cat.mdb", dao::OpenOptions{}, dao::defaultConnect());
 
     if (mode == "write") {
@@ -41,7 +72,7 @@ int main(int argc, char** argv)
         std::printf("written\n");
         return 0;
     }
-    if (mode != "serve" || argc < 5)
+    if (mode != "serve")
         return 2;
     core::appState().CurrentCatalogue.CatDb = db;
     core::appState().CurrentItem.ItemProductID = item;
@@ -49,7 +80,6 @@ int main(int argc, char** argv)
     QDBusConnection connection = bus::sessionBus(QStringLiteral("orv-snap-server"));
     cad::testing::RecordingHost host;
     cad::DataInterfaceService service(host, connection);
-    service.setSaveBatching(std::atoi(argv[4]), std::chrono::hours(1), std::chrono::hours(1));
     if (!service.start())
         return 3;
     std::printf("ready\n");

@@ -1,6 +1,8 @@
-// A model's snap geometry saved in batches: what a read after the saves
-// sees, when the write lock is let go, a failing save's box, and what a
-// kill of the serving process leaves.
+// A model's snap geometry as the client saves it: every answered save is
+// committed before its answer (a read after the saves, another process's
+// write, a batch of the program that gives way, a failing save's box, a
+// reader that holds the file beyond the layer's wait, a kill of the serving
+// process right after an answer).
 
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -8,10 +10,12 @@
 #include <QProcess>
 
 #include <csignal>
+#include <set>
 #include <thread>
 
 #include "authoring/cad/tests/cadclienttest.h"
 #include "platform/dao/writelock.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::cad {
 namespace {
@@ -27,7 +31,7 @@ QVariantList savePointArgs(const QString& name, double base, int orient)
 }
 
 // A client that keeps one connection for all its calls, as the one inside
-// the CAD program does (the batch then lasts across its calls).
+// the CAD program does.
 class SavingClient {
 public:
     explicit SavingClient(const std::string& address)
@@ -115,42 +119,40 @@ QString firstLineOf(QProcess& p)
     return QString::fromUtf8(p.readLine()).trimmed();
 }
 
-class SaveBatching : public testing::CadClientTest {
+class SnapSaves : public testing::CadClientTest {
 protected:
-    SaveBatching()
-    {
-        core::cadLink().CadModelProductID = itemId;
-        // Batches end by count and by the other members here, never by the clock.
-        service->setSaveBatching(SaveBatch::DefaultRowsPerBatch, std::chrono::hours(1), std::chrono::hours(1));
-    }
+    SnapSaves() { core::cadLink().CadModelProductID = itemId; }
     QStringList helperArgs(const char* mode) const
     {
         return {QString::fromLatin1(mode), QString::fromStdString(temp.path().string()), QString::number(itemId)};
     }
+    QVariantList saveLineArgs(const QString& name, double base, int orient) const
+    {
+        return {name, d(base), d(base + 1), d(base + 2), d(base + 3), d(base + 4), d(base + 5), QVariant::fromValue(orient)};
+    }
 };
 
-TEST_F(SaveBatching, SavesAcrossSeveralBatchesAreReadBackWhole)
+TEST_F(SnapSaves, EveryAnswerComesAfterItsCommitAndTheWalkReadsTheModelBack)
 {
     addOldPoint(db, itemId, "OLD");
     SavingClient client(bus->address());
     EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
+    EXPECT_FALSE(dao::writeTransactionOpen());
+    EXPECT_TRUE(rowNames(db, "tblModelPoints", itemId).empty());
     const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + pointValues(0.5)).value(0).toInt();
     ASSERT_GT(orient, 0);
-    constexpr int Points = SaveBatch::DefaultRowsPerBatch + 20;  // one batch committed by count, one open
+    constexpr int Points = 25;
     for (int k = 1; k <= Points; ++k) {
         const QVariantList answer = client.call("SavePoint", savePointArgs(QStringLiteral("P%1").arg(k), k, orient));
         ASSERT_GT(answer.value(0).toInt(), 0) << k;
+        // Answered: committed, no write lock left behind.
+        ASSERT_FALSE(dao::writeTransactionOpen()) << k;
     }
-    EXPECT_GT(client.call("SaveLine", {QStringLiteral("L1"), d(1), d(2), d(3), d(4), d(5), d(6), QVariant::fromValue(orient)})
-                  .value(0)
-                  .toInt(),
-              0);
-    EXPECT_TRUE(service->savesOpen());
-    EXPECT_TRUE(dao::writeTransactionOpen());
+    EXPECT_GT(client.call("SaveLine", saveLineArgs(QStringLiteral("L1"), 1, orient)).value(0).toInt(), 0);
+    EXPECT_FALSE(dao::writeTransactionOpen());
 
     // The walk the client makes: every row, in order, with its values.
     EXPECT_EQ(client.call("SetUpPoints"), QVariantList{n(1)});
-    EXPECT_FALSE(dao::writeTransactionOpen());
     int walked = 0;
     for (bool more = true; more; more = client.call("MoveNextPoint") == QVariantList{n(1)}) {
         ++walked;
@@ -164,20 +166,13 @@ TEST_F(SaveBatching, SavesAcrossSeveralBatchesAreReadBackWhole)
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
-TEST_F(SaveBatching, AnotherProcessWritesOnceAnotherMemberRan)
+TEST_F(SnapSaves, AnotherProcessWritesRightAfterAnAnswer)
 {
     SavingClient client(bus->address());
     const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + pointValues(0)).value(0).toInt();
     client.call("SavePoint", savePointArgs("A", 1, orient));
     client.call("SavePoint", savePointArgs("B", 2, orient));
-    EXPECT_TRUE(dao::writeTransactionOpen());
 
-    // A member that reads none of the saved rows lets go of the lock too.
-    EXPECT_EQ(client.call("GetMirroredName", {QStringLiteral("X"), QStringLiteral("P")}), QVariantList{QString()});
-    EXPECT_FALSE(dao::writeTransactionOpen());
-    EXPECT_FALSE(service->savesOpen());
-
-    // With the batch still open the writer would wait for good.
     std::unique_ptr<QProcess> writer = startSnapServer(helperArgs("write"));
     EXPECT_EQ(firstLineOf(*writer), QStringLiteral("written"));
     ASSERT_TRUE(writer->waitForFinished(120000));
@@ -186,42 +181,45 @@ TEST_F(SaveBatching, AnotherProcessWritesOnceAnotherMemberRan)
     EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"A", "B"}));
 }
 
-// The program's own transaction while a batch is held between calls (the
-// author saves an item, say): the batch is committed first, so the author's
-// commit is a commit of its own, not a savepoint of the batch; the next
-// save begins the next batch.
-TEST_F(SaveBatching, TheProgramsOwnTransactionCommitsTheBatchFirst)
+// A batch of the program held open between outside calls that gives way
+// (as the upload history's does) is open on the catalogue when a member
+// that writes comes: the batch is committed first and the member's write
+// is a commit of its own, never a part of the batch committed later.
+TEST_F(SnapSaves, NoMemberWritesIntoABatchThatGivesWay)
 {
+    orv::testing::addRow(db, "tblMaterial", {{"MaterialID", 1}, {"MaterialName", "OAK"}});
     SavingClient client(bus->address());
-    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O1")} + pointValues(0)).value(0).toInt();
-    client.call("SavePoint", savePointArgs("A", 1, orient));
-    ASSERT_TRUE(dao::writeTransactionOpen());
-
-    {
-        dao::Transaction own(db);
-        addOldPoint(db, itemId, "OWN");
-        own.commit();
-    }
+    dao::BatchedTransaction batch(db, 1000);
+    batch.giveWay();
+    const auto begun = [&](const char* name) {
+        batch.resume();
+        addOldPoint(db, itemId, name);
+        return dao::writeTransactionOpen();
+    };
+    ASSERT_TRUE(begun("BATCH"));
+    EXPECT_GT(client.call("SavePoint", savePointArgs("A", 1, 0)).value(0).toInt(), 0);
+    EXPECT_FALSE(batch.isOpen());
     EXPECT_FALSE(dao::writeTransactionOpen());
+    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"BATCH", "A"}));
 
-    client.call("SavePoint", savePointArgs("B", 2, orient));
-    EXPECT_TRUE(dao::writeTransactionOpen());
-    EXPECT_EQ(client.call("SetUpPoints"), QVariantList{n(1)});
+    // A member that writes a single row on its own, as well.
+    ASSERT_TRUE(begun("NEXT"));
+    EXPECT_EQ(client.call("PutColourPart", {QStringLiteral("OAK"), n(1), n(10), n(20), n(30), d(0.5)}), QVariantList{});
+    EXPECT_FALSE(batch.isOpen());
     EXPECT_FALSE(dao::writeTransactionOpen());
-    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"A", "OWN", "B"}));
+    EXPECT_EQ(db.openRecordset("SELECT Red FROM tblColour WHERE MaterialID = 1", dao::RecordsetType::Snapshot)
+                  .field("Red")
+                  .toInt(),
+              10);
+
+    // The batch's holder goes on with its next batch.
+    ASSERT_TRUE(begun("LAST"));
+    batch.commit();
+    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"BATCH", "A", "NEXT", "LAST"}));
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
-TEST_F(SaveBatching, AClientThatLeavesHasItsBatchCommitted)
-{
-    // testing::Call leaves the bus after its answer.
-    EXPECT_GT(call("SavePoint", savePointArgs("A", 1, 0)).value(0).toInt(), 0);
-    EXPECT_TRUE(testing::spinUntil([&] { return !service->savesOpen(); }));
-    EXPECT_FALSE(dao::writeTransactionOpen());
-    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), std::vector<std::string>{"A"});
-}
-
-TEST_F(SaveBatching, AFailingSaveKeepsTheRowsBeforeItAndShowsItsBoxWithNoLockHeld)
+TEST_F(SnapSaves, AFailingSaveAnswersZeroAfterItsBoxIsHeldAndTheOthersStay)
 {
     db.execute("DROP TABLE tblModelLines");
     SavingClient client(bus->address());
@@ -229,7 +227,7 @@ TEST_F(SaveBatching, AFailingSaveKeepsTheRowsBeforeItAndShowsItsBoxWithNoLockHel
     client.call("SavePoint", savePointArgs("A", 1, orient));
     client.call("SavePoint", savePointArgs("B", 2, orient));
     // Every box of the test program fails the test while a write lock is held.
-    EXPECT_EQ(client.call("SaveLine", {QStringLiteral("L1"), d(1), d(2), d(3), d(4), d(5), d(6), QVariant::fromValue(orient)}),
+    EXPECT_EQ(client.call("SaveLine", saveLineArgs(QStringLiteral("L1"), 1, orient)),
               QVariantList{QVariant::fromValue(0)});
     ASSERT_EQ(prompter.messageTexts().size(), 1u) << prompter.transcript();
     const std::string box = prompter.messageTexts()[0];
@@ -237,23 +235,19 @@ TEST_F(SaveBatching, AFailingSaveKeepsTheRowsBeforeItAndShowsItsBoxWithNoLockHel
     EXPECT_EQ(box.substr(box.size() - 5), " 3078") << box;
     EXPECT_FALSE(dao::writeTransactionOpen());
 
-    // The saves go on after the box, in a batch of their own.
     client.call("SavePoint", savePointArgs("C", 3, orient));
-    EXPECT_TRUE(service->savesOpen());
-    EXPECT_EQ(client.call("SetUpPoints"), QVariantList{n(1)});
     EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(rowNames(db, "tblModelOrient", itemId), std::vector<std::string>{"O1"});
 }
 
-TEST_F(SaveBatching, RowsSavedBeforeTheCatalogueIsSwitchedStayInTheOldOne)
+TEST_F(SnapSaves, RowsSavedBeforeTheCatalogueIsSwitchedStayInTheOldOne)
 {
     SavingClient client(bus->address());
     client.call("SavePoint", savePointArgs("A", 1, 0));
     client.call("SavePoint", savePointArgs("B", 2, 0));
-    ASSERT_TRUE(service->savesOpen());
 
     // The program closes the catalogue (the test's handle with it) and
-    // opens another while the batch is open.
+    // opens another between the saves.
     schema::buildStandardDatabase("C:\\Cat\\other.mdb");
     core::appState().CurrentCatalogue.CatDb.close();
     core::appState().CurrentCatalogue.CatDb =
@@ -269,9 +263,62 @@ TEST_F(SaveBatching, RowsSavedBeforeTheCatalogueIsSwitchedStayInTheOldOne)
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
 }
 
-// The service in a process of its own, killed part-way through a model's
-// saves (batches of ten members): the catalogue holds exactly the batches
-// committed before the kill, each whole, and nothing of the open one.
+// Another process (outside the layer) holds a read of the catalogue for
+// 12 s, longer than the layer waits for it (and at least until a save has
+// found it held): the saves meanwhile wait, and each either is stored and
+// answered with its id, or is not stored and is answered 0 after its box
+// ("<member> <description> 3218"). Saves go on until after the read has
+// ended.
+TEST_F(SnapSaves, WhileAReaderHoldsTheFileEveryAnsweredSaveIsStoredOrAnsweredZeroWithItsBox)
+{
+    SavingClient client(bus->address());
+    EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
+    const int orient = client.call("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
+    ASSERT_GT(orient, 0);
+
+    std::unique_ptr<QProcess> reader = startSnapServer(helperArgs("read") << QStringLiteral("12"));
+    ASSERT_EQ(firstLineOf(*reader), QStringLiteral("reading"));
+    std::set<std::string> storedPoints, storedLines;
+    int zeros = 0;
+    int afterReader = 0;  // saves since the reader ended
+    for (int k = 1; afterReader < 3 && k < 5000; ++k) {
+        const bool line = k % 5 == 0;
+        const QString name = QStringLiteral("%1%2").arg(line ? QStringLiteral("L") : QStringLiteral("P")).arg(k);
+        const QVariantList answer = line ? client.call("SaveLine", saveLineArgs(name, k, orient))
+                                         : client.call("SavePoint", savePointArgs(name, k, orient));
+        ASSERT_EQ(answer.size(), 1) << answer.value(0).toString().toStdString();
+        const int id = answer.value(0).toInt();
+        if (id > 0)
+            (line ? storedLines : storedPoints).insert(name.toStdString());
+        else
+            ++zeros;
+        // Every box that belongs to an answer has come up by now.
+        ASSERT_TRUE(testing::spinUntil([&] { return prompter.messageTexts().size() == static_cast<std::size_t>(zeros); }))
+            << prompter.transcript();
+        if (id == 0) {
+            const std::string box = prompter.messageTexts().back();
+            EXPECT_EQ(box.rfind(line ? "SaveLine " : "SavePoint ", 0), 0u) << box;
+            EXPECT_EQ(box.substr(box.size() - 5), " 3218") << box;
+        }
+        if (zeros == 1 && id == 0)
+            reader->write("end\n");  // the read lasts its 12 s from here
+        if (reader->state() == QProcess::NotRunning)
+            ++afterReader;
+    }
+    EXPECT_EQ(reader->exitCode(), 0);
+    EXPECT_GE(zeros, 1);
+    const std::vector<std::string> points = rowNames(db, "tblModelPoints", itemId);
+    const std::vector<std::string> lines = rowNames(db, "tblModelLines", itemId);
+    EXPECT_EQ(std::set<std::string>(points.begin(), points.end()), storedPoints);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), storedLines);
+    EXPECT_EQ(points.size(), storedPoints.size());
+    EXPECT_TRUE(db.integrityProblems().empty());
+}
+
+// The service in a process of its own, killed with SIGKILL right after the
+// answer to the K-th SavePoint: the catalogue holds exactly what was
+// answered (the old model cleared, the orientation point, points 1 to K).
+// ovmaker itself goes through the same for more K (activation_test.cpp).
 class KilledServer : public orv::testing::CatalogueDbTest {
 protected:
     static void SetUpTestSuite() { bus = new bus::testing::PrivateBus(); }
@@ -283,44 +330,35 @@ protected:
     static inline bus::testing::PrivateBus* bus = nullptr;
 };
 
-TEST_F(KilledServer, KeepsEveryCommittedBatchWholeAndNothingOfTheOpenOne)
+TEST_F(KilledServer, RightAfterAnAnswerHoldsEveryAnsweredSave)
 {
-    constexpr int PerBatch = 10;
     const std::int32_t lamps = category("Lamps", "01");
     SavingClient client(bus->address());
     QDBusConnectionInterface* busNames = client.connection().interface();
     ASSERT_NE(busNames, nullptr);
-    // Members answered before the kill: ClearPoints, SaveOrient, then points.
-    for (int answered : {7, 10, 24, 30}) {
+    for (int answered : {1, 200}) {
         SCOPED_TRACE(answered);
         const std::int32_t product = item(lamps, "K" + std::to_string(answered));
         for (const char* old : {"OLD1", "OLD2", "OLD3"})
             addOldPoint(db, product, old);
 
-        std::unique_ptr<QProcess> server =
-            startSnapServer({QStringLiteral("serve"), QString::fromStdString(temp.path().string()),
-                         QString::number(product), QString::number(PerBatch)});
+        std::unique_ptr<QProcess> server = startSnapServer(
+            {QStringLiteral("serve"), QString::fromStdString(temp.path().string()), QString::number(product)});
         ASSERT_EQ(firstLineOf(*server), QStringLiteral("ready"));
         EXPECT_EQ(client.callOut("ClearPoints"), QVariantList{});
         const int orient = client.callOut("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
         ASSERT_GT(orient, 0);
-        for (int k = 1; k <= answered - 2; ++k)
+        std::vector<std::string> points;
+        for (int k = 1; k <= answered; ++k) {
             ASSERT_GT(client.callOut("SavePoint", savePointArgs(QStringLiteral("P%1").arg(k), k, orient)).value(0).toInt(), 0);
-        server->kill();  // SIGKILL
+            points.push_back("P" + std::to_string(k));
+        }
+        ::kill(static_cast<pid_t>(server->processId()), SIGKILL);
         ASSERT_TRUE(server->waitForFinished(120000));
         EXPECT_EQ(server->exitStatus(), QProcess::CrashExit);
 
-        const int committed = answered / PerBatch * PerBatch;
-        std::vector<std::string> points;
-        if (committed == 0) {
-            points = {"OLD1", "OLD2", "OLD3"};
-        } else {
-            for (int k = 1; k <= committed - 2; ++k)
-                points.push_back("P" + std::to_string(k));
-        }
         EXPECT_EQ(rowNames(db, "tblModelPoints", product), points);
-        EXPECT_EQ(rowNames(db, "tblModelOrient", product),
-                  committed == 0 ? std::vector<std::string>{} : std::vector<std::string>{"O"});
+        EXPECT_EQ(rowNames(db, "tblModelOrient", product), std::vector<std::string>{"O"});
         EXPECT_TRUE(db.integrityProblems().empty());
 
         // The next server claims the name once the bus has seen this one go.
