@@ -366,9 +366,10 @@ TEST_F(Writers, TheSqliteToolChecksACatalogueWithTheCollationExtension)
 }
 
 // A walk that marks rows in batches of seven, killed at points chosen by a
-// seeded generator (counted in rows it reports, not in time): the marks
-// that stand are whole batches, in walk order, and another process can
-// write at once.
+// seeded generator (counted in rows it reports, not in time; the walker
+// waits for the test after each row, so it is never ahead of the kill): the
+// marks that stand are whole batches, in walk order, and another process
+// can write at once.
 TEST_F(Writers, ABatchedWalkKilledAnywhereLeavesWholeBatches)
 {
     constexpr int rows = 60;
@@ -401,14 +402,18 @@ TEST_F(Writers, ABatchedWalkKilledAnywhereLeavesWholeBatches)
                     rs.setField("WordNum", round);
                     rs.update();
                     c.report(1);
+                    c.receive();
                     marks.step();
                 }
                 marks.commit();
                 c.report(2);
                 c.receive();
             });
-            for (int i = 0; i < k && !finished; ++i)
+            for (int i = 0; i < k && !finished; ++i) {
                 finished = walker.receive() == 2;
+                if (!finished && i + 1 < k)
+                    walker.send(0);  // on to the next row
+            }
             walker.kill();
         }
         Database db = openDb();
@@ -421,7 +426,7 @@ TEST_F(Writers, ABatchedWalkKilledAnywhereLeavesWholeBatches)
         } else {
             // Whole batches, or the whole walk when the kill came after its last commit.
             EXPECT_TRUE(marked.size() % batch == 0 || marked.size() == rows) << marked.size();
-            EXPECT_LE(marked.size(), static_cast<std::size_t>(k + batch));  // the child may run ahead of the kill
+            EXPECT_LE(marked.size(), static_cast<std::size_t>(k));
             for (std::size_t i = 0; i < marked.size(); ++i)
                 EXPECT_EQ(marked[i], static_cast<int>(i) + 1);
         }
