@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include "platform/paths/paths.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/process/process.h"
 #include "platform/ui/units.h"
 
@@ -298,26 +299,7 @@ std::optional<std::int32_t> QtPrompter::colour(const ColourRequest& request)
 
 void QtPrompter::help(const HelpRequest& request)
 {
-    const std::string page = helpPageFor(request);
-    if (page.empty())
-        return;
-    if (paths::isFile(page)) {
-        process::openDocument(page);
-        return;
-    }
-    // A help button never does nothing: the missing page is named, and the
-    // contents page opens instead when there is one.
-    const std::string index = paths::join(paths::parentPath(page), "index.htm");
-    const bool contents = request.command == HelpCommand::Context && paths::isFile(index);
-    std::string text = request.command == HelpCommand::Context
-                           ? "There is no help page for this topic (" + std::to_string(request.context) + ")."
-                           : std::string("The help pages are not installed.");
-    text += "\r\nMissing: " + page;
-    if (contents)
-        text += "\r\nThe contents page opens instead.";
-    message(MessageRequest::fromStyle(text, mb::Exclamation, "Help"));
-    if (contents)
-        process::openDocument(index);
+    showHelpPage(request);
 }
 
 bool QtPrompter::launch(const LaunchRequest& request)

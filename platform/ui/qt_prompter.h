@@ -23,10 +23,9 @@ namespace orv::ui {
 // Every dialog also carries the dynamic property "orvPrompterDialog" = true,
 // so window code can tell that an activation came back from one of these.
 //
-// Help: the page that helpPageFor() names is opened through the desktop
-// when it exists. When it does not, a message box titled "Help" names the
-// missing page; for a topic, the folder's index.htm then opens when that
-// exists.
+// Help: the page that helpPageFor() names shows in the program's help
+// window, or a box says which file could not be shown and why
+// (showHelpPage, helpwindow.h).
 //
 // File dialogs: the chosen native path comes back in Windows form through
 // paths::fromNative (throws paths::PathError when no drive covers it).

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -269,62 +268,6 @@ TEST(QtPrompter, ColourDialogStartsFromTheGivenOrTheLastColour)
     EXPECT_EQ(shown, QColor(0, 0, 255));
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-// The real help viewer with its message boxes recorded.
-class HelpViewer final : public QtPrompter {
-public:
-    Answer message(const MessageRequest& request) override
-    {
-        said.push_back(request);
-        return Answer::OK;
-    }
-    std::vector<MessageRequest> said;
-};
-
-TEST(QtPrompter, HelpOpensTheTopicPageOrSaysItIsMissing)
-{
-    orv::testing::TempDir dir;
-    dir.write("help/600000050.htm", "<html></html>");
-    const std::string helpFile = dir.windowsPath() + "\\help\\ov_hlv.hlp";
-    const std::string missing = "Missing: " + dir.windowsPath() + "\\help\\";
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
-    HelpViewer qt;
-
-    qt.help({helpFile, HelpCommand::Context, 600000050});
-    qt.help({helpFile, HelpCommand::Context, 42});  // no page, no index: said
-    qt.help({helpFile, HelpCommand::Finder, 0});    // no index: said
-    dir.write("help/index.htm", "<html></html>");
-    qt.help({helpFile, HelpCommand::Context, 42});  // said, and the contents open
-    qt.help({helpFile, HelpCommand::Finder, 0});
-    qt.help({helpFile, HelpCommand::Quit, 0});
-    QDesktopServices::unsetUrlHandler("file");
-
-    const auto page = [&](const char* name) {
-        return QUrl::fromLocalFile(QString::fromStdString((dir.path() / "help" / name).string()));
-    };
-    EXPECT_EQ(catcher.urls, (QList<QUrl>{page("600000050.htm"), page("index.htm"), page("index.htm")}));
-    const std::vector<std::string> said{
-        "There is no help page for this topic (42).\r\n" + missing + "42.htm",
-        "The help pages are not installed.\r\n" + missing + "index.htm",
-        "There is no help page for this topic (42).\r\n" + missing + "42.htm\r\nThe contents page opens instead.",
-    };
-    ASSERT_EQ(qt.said.size(), said.size());
-    for (std::size_t i = 0; i < said.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(qt.said[i].text, said[i]);
-        EXPECT_EQ(qt.said[i].title, "Help");
-        EXPECT_EQ(qt.said[i].icon, Icon::Exclamation);
-    }
-}
-
 TEST(QtPrompter, LaunchStartsTheProgramOrGoesToTheInstalledLauncher)
 {
     orv::testing::TempDir dir;
@@ -421,4 +364,3 @@ TEST(Units, AKeptWindowGrowsToWhatItsLayoutNeedsAndBack)
 }  // namespace
 }  // namespace orv::ui
 
-#include "qt_prompter_test.moc"
