@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "platform/paths/paths.h"
@@ -100,6 +102,14 @@ QWidget* dialogOwner()
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
+}
+
+QString userFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QString shownTitle(std::string_view title)
@@ -246,6 +256,10 @@ std::optional<FileResult> QtPrompter::file(const FileRequest& request)
         dialog.setWindowTitle(qs(request.title));
 
     // A start folder or file that cannot be resolved is simply not used.
+    // Without one the dialog starts where the last one ended, else in the
+    // user's documents folder (or home): never in the folder the program
+    // was started from, which is its build or program folder.
+    dialog.setDirectory(lastFolder_.isEmpty() ? userFolder() : lastFolder_);
     if (!request.initialDir.empty()) {
         try {
             dialog.setDirectory(qs(paths::toNative(request.initialDir)));
@@ -278,6 +292,7 @@ std::optional<FileResult> QtPrompter::file(const FileRequest& request)
         return std::nullopt;
 
     const QString native = QDir::cleanPath(chosen.front());
+    lastFolder_ = dialog.directory().absolutePath();
     FileResult result;
     result.fullPath = paths::fromNative(utf8(native));
     result.fileTitle = paths::fileName(result.fullPath);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <QColor>
+#include <QString>
 #include <QStringList>
 
 #include "platform/ui/prompter.h"
@@ -28,7 +29,10 @@ namespace orv::ui {
 // (showHelpPage, helpwindow.h).
 //
 // File dialogs: the chosen native path comes back in Windows form through
-// paths::fromNative (throws paths::PathError when no drive covers it).
+// paths::fromNative (throws paths::PathError when no drive covers it). A
+// dialog the request gives no start folder starts where the last one of
+// this prompter ended, the first one in the user's documents folder
+// (userFolder()).
 //
 // Launch: through the launcher set with setLauncher(); without one, the
 // launch fails (returns false).
@@ -55,11 +59,15 @@ public:
 private:
     Launcher launcher_;
     std::int32_t lastColour_ = 0;  // black, as a fresh colour dialog
+    QString lastFolder_;           // where the last file dialog ended; empty: none yet
 };
 
 // The owner of a dialog: the active modal widget, else the active window
 // (may be null).
 QWidget* dialogOwner();
+
+// The user's documents folder where it exists, else the home folder.
+QString userFolder();
 
 // The title a box shows: its own, or the program's title when empty, or the
 // application's display name when no program title was set.

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -215,6 +218,39 @@ TEST_F(QtFileDialog, ChosenFileComesBackInWindowsForm)
     EXPECT_EQ(shownFilters, qtNameFilters("Pictures (*.jpg)|*.jpg|All Files (*.*)|*.*"));
     EXPECT_EQ(shownDir.toStdString(), dir.path().string());
     EXPECT_EQ(shownTitle, "Choose a picture");
+}
+
+// A dialog given no start folder (the viewer's save of a download) starts in
+// the user's documents folder or home, never in the folder the program was
+// started from; the next one where the last ended.
+TEST_F(QtFileDialog, WithoutAStartFolderItStartsInTheUsersFolderThenWhereTheLastEnded)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(userFolder(), QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    QString shownDir;
+    whenShown("fileDialog", [&](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        shownDir = d->directory().absolutePath();
+        d->setDirectory(QString::fromStdString(dir.path().string()));
+        d->selectFile(QString::fromStdString((dir.path() / "lamp.pdf").string()));
+        static_cast<QDialog*>(d)->accept();
+    });
+    FileRequest save;
+    save.kind = FileDialogKind::Save;
+    save.fileName = "lamp.pdf";
+    const auto saved = qt.file(save);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fullPath, dir.windowsPath() + "\\lamp.pdf");
+    EXPECT_EQ(shownDir, userFolder());
+    if (QDir::currentPath() != QDir::homePath())
+        EXPECT_NE(shownDir, QDir::currentPath());
+
+    whenShown("fileDialog", [&](QWidget* w) {
+        shownDir = static_cast<QFileDialog*>(w)->directory().absolutePath();
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(qt.file({}));
+    EXPECT_EQ(shownDir, QString::fromStdString(dir.path().string()));
 }
 
 TEST_F(QtFileDialog, CancelIsError32755ForCallers)
