@@ -18,6 +18,7 @@
 
 #include "platform/ui/helpwindow.h"
 #include "shared/recordset/recordset.h"
+#include "viewer/panes/listpanes.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
 namespace orv::viewer {
@@ -355,6 +356,36 @@ TEST_F(Lamps, HelpShowsThePageOrNamesItsFile)
     w.done(0);
     QApplication::processEvents();
     EXPECT_EQ(ui::helpWindow(), nullptr) << "help closes with the window";
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The download list of the item chosen last goes when another category is
+// chosen, also one that lists no items of its own (only its sub-categories):
+// it belonged to an item no longer shown.
+TEST_F(Lamps, ChangingCategoryClearsTheItemsDownloadList)
+{
+    cat.page("Searches/Ranges/TopRanges.htm",
+             {categoryRecord("Lamps", "r1", 10, ""), categoryRecord("Chairs", "", 20, "p20")});
+    std::vector<ItemLine> chairs = itemLines("Chair", 2, "chairs");
+    chairs[0].downloads = "d1";
+    cat.items("Searches/Products/P20.htm", chairs);
+    cat.page("Searches/ProdDocs/D1.htm", {R"("sheet.pdf","Price list")"});
+    cat.file("DownLoad/sheet.pdf", "%PDF");
+    CViewerDlg& w = open();
+    choose(0, 1);  // Chairs
+    app->SelectTile(0);
+    QToolButton* downloads = viewMode().m_gotoRange->m_downloadsButton;
+    ASSERT_TRUE(downloads->isEnabled());
+    downloads->click();
+    CDocumentListPane& list = *viewMode().m_documentList;
+    ASSERT_TRUE(list.isVisible());
+    expectReadable(w, "item downloads");
+
+    choose(0, 0);  // Lamps: its sub-categories, no items
+    EXPECT_EQ(visibleLevels(), (std::vector<std::string>{"0", "1"}));
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_FALSE(viewMode().m_soundList->isVisible());
+    EXPECT_FALSE(downloads->isEnabled());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
