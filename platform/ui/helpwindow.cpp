@@ -48,6 +48,9 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         // Help left open never keeps the program running.
         setAttribute(Qt::WA_QuitOnClose, false);
+        // Like the prompter's boxes, leaving it is no activation of the
+        // window that asked for help (help was another program once).
+        setProperty(PrompterDialogProperty, true);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         page_ = new QTextBrowser(this);

@@ -19,7 +19,8 @@ namespace orv::ui {
 // (a text browser: links between the help pages are followed in it, web
 // and mail addresses go to the desktop). It belongs to the window that asked
 // (the active modal window, else the active window), so a modal window does
-// not block it.
+// not block it. It carries the prompter's dialog property: coming back from
+// it is no activation of a window (PrompterDialogProperty, qt_prompter.h).
 //
 // A page that cannot be shown brings a message box titled "Help" (through
 // the installed Prompter) that names the page's file and the cause; for a

@@ -24,7 +24,7 @@ namespace orv::ui {
 
 namespace {
 
-const char* const DialogProperty = "orvPrompterDialog";
+const char* const DialogProperty = PrompterDialogProperty;
 
 QString qs(std::string_view s)
 {

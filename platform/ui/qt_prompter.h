@@ -21,8 +21,9 @@ namespace orv::ui {
 //   message box "msgBox" (its buttons "btnOK", "btnCancel", "btnAbort",
 //   "btnRetry", "btnIgnore", "btnYes", "btnNo"), input box "inputBox", file
 //   dialog "fileDialog", colour dialog "colourDialog".
-// Every dialog also carries the dynamic property "orvPrompterDialog" = true,
-// so window code can tell that an activation came back from one of these.
+// Every dialog also carries the dynamic property "orvPrompterDialog" = true
+// (PrompterDialogProperty), so window code can tell that an activation came
+// back from one of these; so does the help window (helpwindow.h).
 //
 // Help: the page that helpPageFor() names shows in the program's help
 // window, or a box says which file could not be shown and why
@@ -61,6 +62,8 @@ private:
     std::int32_t lastColour_ = 0;  // black, as a fresh colour dialog
     QString lastFolder_;           // where the last file dialog ended; empty: none yet
 };
+
+inline constexpr const char* PrompterDialogProperty = "orvPrompterDialog";
 
 // The owner of a dialog: the active modal widget, else the active window
 // (may be null).

@@ -1,15 +1,18 @@
 #include <filesystem>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/frmabout.h"
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/frmsplash.h"
+#include "authoring/core/helpviewer.h"
 #include "corefixture.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/helpwindow.h"
@@ -73,6 +76,38 @@ TEST_F(WindowsTest, AboutHelpShowsThePageOrNamesItsFile)
                                                "\r\nCause: the file does not exist");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     globals().HelpFile.clear();
+}
+
+// Coming back to a window from the help window is no activation of it (help
+// was another program once), coming from another window of the program is.
+TEST_F(WindowsTest, LeavingTheHelpWindowIsNoActivation)
+{
+    temp.write("_HlvHelp_/888.htm", "<html><body>About</body></html>");
+    globals().HelpFile = temp.windowsPath() + "\\_HlvHelp_\\ov_hlv.hlp";
+    prompter.passHelpTo(ui::showHelpPage);
+    QWidget window, other;
+    int activations = 0;
+    new ActivationTracker(window, [&] { ++activations; });
+    window.show();
+    other.show();
+    const auto activate = [](QWidget& w) {
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+    };
+    activate(other);
+    const int before = activations;
+    activate(window);
+    EXPECT_EQ(activations, before + 1) << "from another window";
+
+    ShowHelpTopic(888);
+    QWidget* help = ui::helpWindow();
+    ASSERT_NE(help, nullptr);
+    activate(*help);
+    activate(window);
+    EXPECT_EQ(activations, before + 1) << "back from help";
+    help->close();
+    globals().HelpFile.clear();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 class CatalogueSettingsTest : public CoreTest {
