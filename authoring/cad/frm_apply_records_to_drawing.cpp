@@ -77,15 +77,6 @@ QPushButton* addButton(QWidget* parent, QGridLayout* grid, int row, int column, 
     return b;
 }
 
-QLabel* addLabel(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
-                 const char* caption = "", int span = 1)
-{
-    auto* l = new QLabel(QString::fromLatin1(caption), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(l, row, column, 1, span);
-    return l;
-}
-
 // A word-wrapped label that asks for the lines its text takes at the width
 // it has as its minimum height, and takes no height-for-width part in its
 // layout: the layouts' own height-for-width pass gave the lines to the label
@@ -115,10 +106,11 @@ private:
     }
 };
 
-QLabel* addWrappedLabel(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
-                        const char* caption, int span)
+template <class Label = QLabel>
+Label* addLabel(QWidget* parent, QGridLayout* grid, int row, int column, const char* name, const char* caption = "",
+                int span = 1)
 {
-    auto* l = new WrappedLabel(QString::fromLatin1(caption), parent);
+    auto* l = new Label(QString::fromLatin1(caption), parent);
     l->setObjectName(QString::fromLatin1(name));
     grid->addWidget(l, row, column, 1, span);
     return l;
@@ -230,16 +222,16 @@ void Frm_Apply_Records_to_Drawing::build()
     manuRef_ = addLabel(item, ig, 0, 3, "lbl_Manu_ref", "", 3);
     addLabel(item, ig, 1, 0, "Label7", "Desc");
     shortDesc_ = addLabel(item, ig, 1, 1, "lbl_Short_Desc", "", 5);
-    longDesc_ = addWrappedLabel(item, ig, 2, 0, "lbl_Long_Desc", "", 6);
+    longDesc_ = addLabel<WrappedLabel>(item, ig, 2, 0, "lbl_Long_Desc", "", 6);
     addLabel(item, ig, 3, 0, "Label4", "X");
     x_ = addLabel(item, ig, 3, 1, "lbl_X");
     addLabel(item, ig, 3, 2, "Label5", "Y");
     y_ = addLabel(item, ig, 3, 3, "lbl_Y");
     addLabel(item, ig, 3, 4, "Label6", "Z");
     z_ = addLabel(item, ig, 3, 5, "lbl_Z");
-    rangeData_ = addWrappedLabel(item, ig, 4, 0, "lblRangeData", "", 6);
+    rangeData_ = addLabel<WrappedLabel>(item, ig, 4, 0, "lblRangeData", "", 6);
     rangeData_->setAlignment(Qt::AlignCenter);
-    wait_ = addWrappedLabel(item, ig, 4, 0, "lblWait", "Setting Up To Edit Product Please Wait", 6);
+    wait_ = addLabel<WrappedLabel>(item, ig, 4, 0, "lblWait", "Setting Up To Edit Product Please Wait", 6);
     setBack(*wait_, CategoryColour);
     QFont waitFont = wait_->font();
     waitFont.setPointSize(12);
@@ -303,8 +295,8 @@ void Frm_Apply_Records_to_Drawing::build()
     addButton(making, mg, 1, 0, "CmdMove", "Move To Origin");
     addButton(making, mg, 1, 1, "cmdOffset", "Move To BaseP");
     addButton(making, mg, 2, 0, "cmdInsertComp", "Insert Component");
-    addWrappedLabel(making, mg, 3, 0, "Label20",
-                    "Set Up to Make Model and Select Components Before using Write Out Component", 2);
+    addLabel<WrappedLabel>(making, mg, 3, 0, "Label20",
+                           "Set Up to Make Model and Select Components Before using Write Out Component", 2);
     compsInDwg_ = framed<QGroupBox>(making, "grpCompsInDwg");
     auto* dg = new QGridLayout(compsInDwg_);
     addButton(compsInDwg_, dg, 0, 0, "CmdRange", "Range");
