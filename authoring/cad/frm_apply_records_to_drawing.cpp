@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +18,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QStackedLayout>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -74,10 +77,40 @@ QPushButton* addButton(QWidget* parent, QGridLayout* grid, int row, int column, 
     return b;
 }
 
-QLabel* addLabel(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
-                 const char* caption = "", int span = 1)
+// A word-wrapped label that asks for the lines its text takes at the width
+// it has as its minimum height, and takes no height-for-width part in its
+// layout: the layouts' own height-for-width pass gave the lines to the label
+// and took them from the panels and buttons around it, below their minimum.
+class WrappedLabel : public QLabel {
+public:
+    WrappedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+    bool hasHeightForWidth() const override { return false; }
+    QSize minimumSizeHint() const override { return withLines(QLabel::minimumSizeHint()); }
+    QSize sizeHint() const override { return withLines(QLabel::sizeHint()); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        if (e->size().width() != e->oldSize().width())
+            updateGeometry();
+    }
+
+private:
+    // Before its layout has placed it the label has no width of its own yet.
+    QSize withLines(QSize s) const
+    {
+        if (testAttribute(Qt::WA_Resized) && width() > 0)
+            s.setHeight(std::max(s.height(), QLabel::heightForWidth(width())));
+        return s;
+    }
+};
+
+template <class Label = QLabel>
+Label* addLabel(QWidget* parent, QGridLayout* grid, int row, int column, const char* name, const char* caption = "",
+                int span = 1)
 {
-    auto* l = new QLabel(QString::fromLatin1(caption), parent);
+    auto* l = new Label(QString::fromLatin1(caption), parent);
     l->setObjectName(QString::fromLatin1(name));
     grid->addWidget(l, row, column, 1, span);
     return l;
@@ -144,6 +177,24 @@ Frm_Apply_Records_to_Drawing::Frm_Apply_Records_to_Drawing(QWidget* parent) : QW
     ui::keepOnScreen(*this);
     build();
     load();
+    fitWindow();
+}
+
+void Frm_Apply_Records_to_Drawing::fitWindow()
+{
+    // The panels whose texts changed lay themselves out first, so that the
+    // window's layout reads their new sizes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    outer_->invalidate();
+    outer_->activate();
+    // The size the controls ask for, as far as the screen has room, and
+    // never below what they need (the layout keeps that minimum as controls
+    // come and go; the panels of the tab strip share one size, so a change
+    // of tab leaves the window as it is). The window only grows here: a
+    // size the author gave it stays.
+    const QSize least = outer_->totalMinimumSize();
+    const QSize want = outer_->totalSizeHint().boundedTo(ui::screenRoom(*this)).expandedTo(least);
+    resize(size().expandedTo(want));
 }
 
 void Frm_Apply_Records_to_Drawing::build()
@@ -151,6 +202,7 @@ void Frm_Apply_Records_to_Drawing::build()
     // The item column (top bar, item panel, view buttons) beside the CAD
     // area.
     auto* outer = new QHBoxLayout(this);
+    outer_ = outer;
     auto* left = new QVBoxLayout();
     outer->addLayout(left);
 
@@ -170,23 +222,20 @@ void Frm_Apply_Records_to_Drawing::build()
     manuRef_ = addLabel(item, ig, 0, 3, "lbl_Manu_ref", "", 3);
     addLabel(item, ig, 1, 0, "Label7", "Desc");
     shortDesc_ = addLabel(item, ig, 1, 1, "lbl_Short_Desc", "", 5);
-    longDesc_ = addLabel(item, ig, 2, 0, "lbl_Long_Desc", "", 6);
-    longDesc_->setWordWrap(true);
+    longDesc_ = addLabel<WrappedLabel>(item, ig, 2, 0, "lbl_Long_Desc", "", 6);
     addLabel(item, ig, 3, 0, "Label4", "X");
     x_ = addLabel(item, ig, 3, 1, "lbl_X");
     addLabel(item, ig, 3, 2, "Label5", "Y");
     y_ = addLabel(item, ig, 3, 3, "lbl_Y");
     addLabel(item, ig, 3, 4, "Label6", "Z");
     z_ = addLabel(item, ig, 3, 5, "lbl_Z");
-    rangeData_ = addLabel(item, ig, 4, 0, "lblRangeData", "", 6);
-    rangeData_->setWordWrap(true);
+    rangeData_ = addLabel<WrappedLabel>(item, ig, 4, 0, "lblRangeData", "", 6);
     rangeData_->setAlignment(Qt::AlignCenter);
-    wait_ = addLabel(item, ig, 4, 0, "lblWait", "Setting Up To Edit Product Please Wait", 6);
+    wait_ = addLabel<WrappedLabel>(item, ig, 4, 0, "lblWait", "Setting Up To Edit Product Please Wait", 6);
     setBack(*wait_, CategoryColour);
     QFont waitFont = wait_->font();
     waitFont.setPointSize(12);
     wait_->setFont(waitFont);
-    wait_->setWordWrap(true);
     ui::markStacked(*rangeData_);
     ui::markStacked(*wait_);
     rangeDir_ = addLabel(item, ig, 5, 0, "lbl_RangeDir", "", 6);
@@ -200,6 +249,8 @@ void Frm_Apply_Records_to_Drawing::build()
     for (const char* t : {"Components", "Mappings", "Snaps", "Lists"})
         tabs_->addTab(QString::fromLatin1(t));
     av->addWidget(tabs_);
+    pages_ = new QStackedLayout();
+    av->addLayout(pages_);
 
     // Tab 1: the components.
     auto* comps = framed<QGroupBox>(acad, "grpComps", "Map?  Assigned Components");
@@ -244,9 +295,8 @@ void Frm_Apply_Records_to_Drawing::build()
     addButton(making, mg, 1, 0, "CmdMove", "Move To Origin");
     addButton(making, mg, 1, 1, "cmdOffset", "Move To BaseP");
     addButton(making, mg, 2, 0, "cmdInsertComp", "Insert Component");
-    auto* note = addLabel(making, mg, 3, 0, "Label20",
-                          "Set Up to Make Model and Select Components Before using Write Out Component", 2);
-    note->setWordWrap(true);
+    addLabel<WrappedLabel>(making, mg, 3, 0, "Label20",
+                           "Set Up to Make Model and Select Components Before using Write Out Component", 2);
     compsInDwg_ = framed<QGroupBox>(making, "grpCompsInDwg");
     auto* dg = new QGridLayout(compsInDwg_);
     addButton(compsInDwg_, dg, 0, 0, "CmdRange", "Range");
@@ -264,7 +314,7 @@ void Frm_Apply_Records_to_Drawing::build()
     addButton(snapOptions_, sg, 2, 1, "cmdSnapFit", "Snap Fit");
     mg->addWidget(snapOptions_, 5, 0, 1, 2);
     cg->addWidget(making, 5, 0, 1, 6);
-    av->addWidget(comps);
+    pages_->addWidget(comps);
 
     // Tab 2: mapping, view point and images.
     auto* mapRender = framed<QFrame>(acad, "grpMapAndRender");
@@ -304,16 +354,16 @@ void Frm_Apply_Records_to_Drawing::build()
     addButton(images, img, 7, 2, "cmdBoth", "Create Both Images");
     mrv->addWidget(images);
     mrv->addStretch();
-    av->addWidget(mapRender);
+    pages_->addWidget(mapRender);
 
     // Tab 3: snap points and lines.
     auto* snaps = framed<QFrame>(acad, "grpSnapPoints");
     buildSnaps(snaps);
-    av->addWidget(snaps);
+    pages_->addWidget(snaps);
 
     // Tab 4: the usage lists.
     auto* lists = framed<QFrame>(acad, "grpLists");
-    av->addWidget(lists);
+    pages_->addWidget(lists);
     panels_ = {comps, mapRender, snaps, lists};
     outer->addWidget(acad);
 
@@ -416,9 +466,7 @@ void Frm_Apply_Records_to_Drawing::load()
     findChild<QPushButton*>("CmdSave")->setText(QStringLiteral("Write Out Model"));
     findChild<QWidget*>("cmdSetXdata")->setEnabled(false);
     findChild<QWidget*>("cmdGetXdata")->setEnabled(false);
-    for (std::size_t i = 1; i < panels_.size(); ++i)
-        panels_[i]->hide();
-    panels_[0]->show();
+    pages_->setCurrentWidget(panels_[0]);
     loadSnaps();
     snapOptions_->hide();
     wait_->hide();
@@ -437,6 +485,7 @@ void Frm_Apply_Records_to_Drawing::SetUpProdInfo(const std::string& DbName, cons
     x_->setText(core::qs(X));
     y_->setText(core::qs(Y));
     z_->setText(core::qs(Z));
+    fitWindow();
 }
 
 std::string Frm_Apply_Records_to_Drawing::Lbl_Auto_ID() const
@@ -480,7 +529,7 @@ void Frm_Apply_Records_to_Drawing::Activate()
     rvp_[1]->setText(QString::number(item.ItemVpY));
     rvp_[2]->setText(QString::number(item.ItemVpZ));
     // The category path may take more lines than before.
-    adjustSize();
+    fitWindow();
     core::MoveFormToCorner(*this);
     findChild<QWidget*>("cmdSetUp")->setEnabled(true);
     Changed = false;
@@ -523,8 +572,8 @@ void Frm_Apply_Records_to_Drawing::TabAcadClick(int tab)
 {
     if (tab >= 1 && tab <= tabs_->count() && tabs_->currentIndex() != tab - 1)
         tabs_->setCurrentIndex(tab - 1);
-    for (std::size_t i = 0; i < panels_.size(); ++i)
-        panels_[i]->setVisible(static_cast<int>(i) + 1 == tab);
+    if (tab >= 1 && tab <= static_cast<int>(panels_.size()))
+        pages_->setCurrentWidget(panels_[static_cast<std::size_t>(tab - 1)]);
     if (tab == 4)
         listsTabSetUp();
 }

@@ -23,6 +23,8 @@ class QRadioButton;
 class QTabBar;
 class QFrame;
 class QGroupBox;
+class QLayout;
+class QStackedLayout;
 
 namespace orv::cad {
 
@@ -133,6 +135,10 @@ protected:
 private:
     void build();
     void load();
+    // Sizes the window for its contents as they stand (the largest of the
+    // tab strip's panels, the word-wrapped texts at their lines), within
+    // its screen.
+    void fitWindow();
 
     // Handlers.
     void componentClick();
@@ -235,6 +241,8 @@ private:
     QLabel* rangeDir_ = nullptr;
     QTabBar* tabs_ = nullptr;
     std::array<QWidget*, 4> panels_{};
+    QStackedLayout* pages_ = nullptr;  // the panels of the tab strip, one shown at a time
+    QLayout* outer_ = nullptr;         // the window's layout
     QListWidget* components_ = nullptr;
     QListWidget* mapped_ = nullptr;
     QLabel* mat_ = nullptr;

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/ui/qt_prompter.h"
+
 namespace orv::core {
 
 // Watches every top-level window's activation for the whole program and
@@ -52,11 +54,13 @@ protected:
 
 namespace {
 
-// Windows the Prompter shows: their closing is no activation.
+// Windows the Prompter shows (the help window among them): their closing
+// is no activation.
 bool isPrompterDialog(const QWidget* w)
 {
     return qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w) ||
-           qobject_cast<const QInputDialog*>(w) || qobject_cast<const QColorDialog*>(w);
+           qobject_cast<const QInputDialog*>(w) || qobject_cast<const QColorDialog*>(w) ||
+           w->property(ui::PrompterDialogProperty).toBool();
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "platform/paths/paths.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/process/process.h"
 #include "platform/ui/units.h"
 
@@ -21,7 +24,7 @@ namespace orv::ui {
 
 namespace {
 
-const char* const DialogProperty = "orvPrompterDialog";
+const char* const DialogProperty = PrompterDialogProperty;
 
 QString qs(std::string_view s)
 {
@@ -99,6 +102,14 @@ QWidget* dialogOwner()
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
+}
+
+QString userFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QString shownTitle(std::string_view title)
@@ -245,6 +256,10 @@ std::optional<FileResult> QtPrompter::file(const FileRequest& request)
         dialog.setWindowTitle(qs(request.title));
 
     // A start folder or file that cannot be resolved is simply not used.
+    // Without one the dialog starts where the last one ended, else in the
+    // user's documents folder (or home): never in the folder the program
+    // was started from, which is its build or program folder.
+    dialog.setDirectory(lastFolder_.isEmpty() ? userFolder() : lastFolder_);
     if (!request.initialDir.empty()) {
         try {
             dialog.setDirectory(qs(paths::toNative(request.initialDir)));
@@ -277,6 +292,7 @@ std::optional<FileResult> QtPrompter::file(const FileRequest& request)
         return std::nullopt;
 
     const QString native = QDir::cleanPath(chosen.front());
+    lastFolder_ = dialog.directory().absolutePath();
     FileResult result;
     result.fullPath = paths::fromNative(utf8(native));
     result.fileTitle = paths::fileName(result.fullPath);
@@ -298,26 +314,7 @@ std::optional<std::int32_t> QtPrompter::colour(const ColourRequest& request)
 
 void QtPrompter::help(const HelpRequest& request)
 {
-    const std::string page = helpPageFor(request);
-    if (page.empty())
-        return;
-    if (paths::isFile(page)) {
-        process::openDocument(page);
-        return;
-    }
-    // A help button never does nothing: the missing page is named, and the
-    // contents page opens instead when there is one.
-    const std::string index = paths::join(paths::parentPath(page), "index.htm");
-    const bool contents = request.command == HelpCommand::Context && paths::isFile(index);
-    std::string text = request.command == HelpCommand::Context
-                           ? "There is no help page for this topic (" + std::to_string(request.context) + ")."
-                           : std::string("The help pages are not installed.");
-    text += "\r\nMissing: " + page;
-    if (contents)
-        text += "\r\nThe contents page opens instead.";
-    message(MessageRequest::fromStyle(text, mb::Exclamation, "Help"));
-    if (contents)
-        process::openDocument(index);
+    showHelpPage(request);
 }
 
 bool QtPrompter::launch(const LaunchRequest& request)

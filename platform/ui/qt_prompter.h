@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <QColor>
+#include <QString>
 #include <QStringList>
 
 #include "platform/ui/prompter.h"
@@ -20,16 +21,19 @@ namespace orv::ui {
 //   message box "msgBox" (its buttons "btnOK", "btnCancel", "btnAbort",
 //   "btnRetry", "btnIgnore", "btnYes", "btnNo"), input box "inputBox", file
 //   dialog "fileDialog", colour dialog "colourDialog".
-// Every dialog also carries the dynamic property "orvPrompterDialog" = true,
-// so window code can tell that an activation came back from one of these.
+// Every dialog also carries the dynamic property "orvPrompterDialog" = true
+// (PrompterDialogProperty), so window code can tell that an activation came
+// back from one of these; so does the help window (helpwindow.h).
 //
-// Help: the page that helpPageFor() names is opened through the desktop
-// when it exists. When it does not, a message box titled "Help" names the
-// missing page; for a topic, the folder's index.htm then opens when that
-// exists.
+// Help: the page that helpPageFor() names shows in the program's help
+// window, or a box says which file could not be shown and why
+// (showHelpPage, helpwindow.h).
 //
 // File dialogs: the chosen native path comes back in Windows form through
-// paths::fromNative (throws paths::PathError when no drive covers it).
+// paths::fromNative (throws paths::PathError when no drive covers it). A
+// dialog the request gives no start folder starts where the last one of
+// this prompter ended, the first one in the user's documents folder
+// (userFolder()).
 //
 // Launch: through the launcher set with setLauncher(); without one, the
 // launch fails (returns false).
@@ -56,11 +60,17 @@ public:
 private:
     Launcher launcher_;
     std::int32_t lastColour_ = 0;  // black, as a fresh colour dialog
+    QString lastFolder_;           // where the last file dialog ended; empty: none yet
 };
+
+inline constexpr const char* PrompterDialogProperty = "orvPrompterDialog";
 
 // The owner of a dialog: the active modal widget, else the active window
 // (may be null).
 QWidget* dialogOwner();
+
+// The user's documents folder where it exists, else the home folder.
+QString userFolder();
 
 // The title a box shows: its own, or the program's title when empty, or the
 // application's display name when no program title was set.

@@ -194,6 +194,13 @@ void ScriptedPrompter::help(const HelpRequest& request)
     c.kind = Kind::Help;
     c.help = request;
     record(std::move(c));
+    if (helpViewer_)
+        helpViewer_(request);
+}
+
+void ScriptedPrompter::passHelpTo(std::function<void(const HelpRequest&)> viewer)
+{
+    helpViewer_ = std::move(viewer);
 }
 
 bool ScriptedPrompter::launch(const LaunchRequest& request)

@@ -68,6 +68,10 @@ public:
     void answerColour(std::int32_t bgr);
     void cancelColour();
     void setLaunchResult(bool started);
+    // Hands each help request, once recorded, on to a real help viewer
+    // (ui::showHelpPage), whose boxes come back here like any other; nothing
+    // (the default): only recorded.
+    void passHelpTo(std::function<void(const HelpRequest&)> viewer);
 
     // Called with each call after it is recorded and answered, before the
     // answer returns to the code under test (to look at window state while
@@ -140,6 +144,7 @@ private:
     bool launchResult_ = true;
     std::optional<int> exitCode_;
     std::function<void(const Call&)> hook_;
+    std::function<void(const HelpRequest&)> helpViewer_;
 };
 
 }  // namespace orv::ui

@@ -333,6 +333,8 @@ void CViewerApp::SelectCategory(int level, int index)
     closeItemPage();
     nav_.pageStart = -1;
     ClearTiles(0);
+    // The download or sound list of the item chosen before goes with it.
+    panes().hideSoundAndDocumentLists();
 
     if (!topLevel_) {
         warn("SelRange No RangeList set up");

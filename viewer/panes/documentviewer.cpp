@@ -25,6 +25,7 @@
 
 #include "platform/process/process.h"
 #include "platform/text/collate.h"
+#include "platform/ui/units.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/panes/panekit.h"
 #include "viewer/panes/zoompane.h"
@@ -159,6 +160,7 @@ CDocumentViewerDlg::CDocumentViewerDlg(QWidget* parent, CViewerApp& app)
     setObjectName(QStringLiteral("CDocumentViewerDlg"));
     setModal(true);
     setFont(paneFont(12));
+    ui::keepOnScreen(*this);
 }
 
 CDocumentViewerDlg::~CDocumentViewerDlg()
@@ -286,12 +288,16 @@ bool CDocumentViewerDlg::OnInitDialog()
         newBrowserPage();
     }
 
+    // 1024 x 768 where the screen has room for it with the window's frame
+    // (a 1366 x 768 laptop has not), centred in the screen's free area.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const int width = std::min(desktop.width() - 30, 1024);
-    const int height = std::min(desktop.height() - 30, 768);
-    resize(std::max(width, MinimumClientWidth), std::max(height, MinimumClientHeight));
-    move(desktop.x() + (desktop.width() - this->width()) / 2, desktop.y() + (desktop.height() - this->height()) / 2);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize room = ui::screenRoom(*this);
+    resize(std::max(std::min(room.width(), 1024), MinimumClientWidth),
+           std::max(std::min(room.height(), 768), MinimumClientHeight));
+    const QSize frame = QSize(ui::FrameAllowanceWidth, ui::FrameAllowanceHeight).expandedTo(frameGeometry().size() - size());
+    move(area.x() + std::max(0, (area.width() - this->width() - frame.width()) / 2),
+         area.y() + std::max(0, (area.height() - this->height() - frame.height()) / 2));
     PlaceControls();
 
     m_backButton->setEnabled(false);

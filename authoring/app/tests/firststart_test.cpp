@@ -16,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QDesktopServices>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QToolButton>
 
@@ -41,6 +41,7 @@
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/rows.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -181,8 +182,8 @@ TEST_F(FirstStart, PreviewStartsTheInstalledViewerFromTheCatalogueFolder)
     EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
 }
 
-// The real help viewer: pages go to the desktop (caught here), its boxes
-// are recorded.
+// The real help viewer: pages show in the help window, its boxes are
+// recorded.
 class HelpViewer final : public ui::QtPrompter {
 public:
     ui::Answer message(const ui::MessageRequest& request) override
@@ -193,23 +194,25 @@ public:
     std::vector<ui::MessageRequest> said;
 };
 
-class PageCatcher : public QObject {
-    Q_OBJECT
-public:
-    std::vector<std::string> pages;
-public slots:
-    void open(const QUrl& url) { pages.push_back(fs::path(url.toLocalFile().toStdString()).filename().string()); }
-};
+// The file of the page the help window shows; empty when none is up.
+std::string shownHelpPage()
+{
+    QWidget* window = ui::helpWindow();
+    if (!window || !window->isVisible())
+        return {};
+    const QUrl source = window->findChild<QTextBrowser*>("txtHelpPage")->source();
+    return fs::path(source.toLocalFile().toStdString()).filename().string();
+}
 
-TEST_F(FirstStart, HelpOpensItsPagesAndAMissingPageSaysSo)
+TEST_F(FirstStart, HelpShowsItsPagesAndAMissingPageSaysSo)
 {
     start(QStringLiteral("\u00A3"));
-    PageCatcher desktop;
-    QDesktopServices::setUrlHandler("file", &desktop, "open");
     HelpViewer viewer;
     {
         ui::ScopedPrompter real(viewer);
+        std::vector<std::string> shown;
         mainWindow().findChild<QPushButton*>("cmdHelp")->click();
+        shown.push_back(shownHelpPage());
         // Every context number the windows pass has its page.
         const std::int32_t topics[] = {888,        600000000,  600000050,  103030200,  103030300,  104000000,
                                        105000000,  1100010050, 1100010150, 1100010250, 1100010350, 1100010360,
@@ -219,23 +222,24 @@ TEST_F(FirstStart, HelpOpensItsPagesAndAMissingPageSaysSo)
         std::vector<std::string> want{"index.htm"};
         for (std::int32_t topic : topics) {
             core::ShowHelpTopic(topic);
+            shown.push_back(shownHelpPage());
             want.push_back(std::to_string(topic) + ".htm");
         }
-        EXPECT_EQ(desktop.pages, want);
+        EXPECT_EQ(shown, want);
         EXPECT_TRUE(viewer.said.empty());
 
-        // A page that is missing: the author is told which.
+        // A page that is missing: the author is told which, and why.
         fs::remove(data / "Catalogues" / "_HlvHelp_" / "888.htm");
-        desktop.pages.clear();
         core::ShowHelpTopic(888);
         ASSERT_EQ(viewer.said.size(), 1u);
         EXPECT_EQ(viewer.said[0].title, "Help");
-        EXPECT_EQ(viewer.said[0].text, "There is no help page for this topic (888).\r\n"
-                                       "Missing: C:\\Catalogues\\_HlvHelp_\\888.htm\r\n"
+        EXPECT_EQ(viewer.said[0].text, "The help page for this topic (888) cannot be shown.\r\n"
+                                       "File: " + (data / "Catalogues" / "_HlvHelp_" / "888.htm").string() +
+                                       "\r\nCause: the file does not exist\r\n"
                                        "The contents page opens instead.");
-        EXPECT_EQ(desktop.pages, std::vector<std::string>{"index.htm"});
+        EXPECT_EQ(shownHelpPage(), "index.htm");
+        delete ui::helpWindow();
     }
-    QDesktopServices::unsetUrlHandler("file");
 }
 
 TEST_F(FirstStart, AMapMaterialIsCopiedIntoTheMapFolder)
@@ -268,4 +272,3 @@ TEST_F(FirstStart, AMapMaterialIsCopiedIntoTheMapFolder)
 }  // namespace
 }  // namespace orv::app
 
-#include "firststart_test.moc"

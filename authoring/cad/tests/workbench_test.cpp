@@ -196,10 +196,13 @@ TEST_F(Workbench, OpensOnTheItemWithItsComponents)
     EXPECT_TRUE(caller.isVisible());
 }
 
-// Each of the four panels of the CAD area, and the window on the screen it
-// is on.
-TEST_F(Workbench, EveryPanelIsReadableAndUsable)
+// The window in each of its states, on the screen it is on (the tests run on
+// a desktop screen and on a laptop's 1366 x 768): readable, every control
+// reachable, and one size throughout (a panel shown never squeezes another).
+TEST_F(Workbench, ReadableAndUsableInEachState)
 {
+    components.choices[8] = {product + 100, 44};
+    components.rows.push_back({"Bulb", 8});
     auto& w = opened();
     {
         // A usage list of one drawing brings the Lists panel.
@@ -212,18 +215,44 @@ TEST_F(Workbench, EveryPanelIsReadableAndUsable)
     }
     QTabBar& tabs = in<QTabBar>(w, "TabAcad");
     ASSERT_EQ(tabs.count(), 4);
-    const char* panels[] = {"grpComps", "grpMapAndRender", "grpSnapPoints", "grpLists"};
-    for (int tab = 1; tab <= 4; ++tab) {
-        const std::string state = tabs.tabText(tab - 1).toStdString() + " panel";
+    const QSize size = w.size();
+    int shot = 0;
+    const auto check = [&](const std::string& state, const char* panel) {
         SCOPED_TRACE(state);
-        w.TabAcadClick(tab);
         QApplication::processEvents();
-        EXPECT_TRUE(in(w, panels[tab - 1]).isVisible());
+        EXPECT_TRUE(in(w, panel).isVisible());
         orv::testing::expectReadable(w, state.c_str());
         orv::testing::expectReachable(w, state.c_str());
+        EXPECT_EQ(w.size(), size);
         if (qEnvironmentVariableIsSet("ORV_SHOTS"))
-            w.grab().save(QStringLiteral("%1/apply_%2.png").arg(qEnvironmentVariable("ORV_SHOTS")).arg(tab));
+            w.grab().save(QStringLiteral("%1/apply_%2.png").arg(qEnvironmentVariable("ORV_SHOTS")).arg(++shot));
+    };
+
+    choose(w, 0);  // Seat: a material, the component drawing panel
+    ASSERT_TRUE(in(w, "grpCompsInDwg").isVisible());
+    check("component drawing panel", "grpCompsInDwg");
+    HideCadButtons();  // the CAD program at work
+    ASSERT_FALSE(in(w, "CmdCreateComps").isVisible());
+    check("command buttons hidden", "grpCompsInDwg");
+    ShowCadButtons();
+    choose(w, 2);  // Bulb: filled by another item, the snap options panel
+    check("snap options panel", "grpSnapOPtions");
+    const char* panels[] = {"grpComps", "grpMapAndRender", "grpSnapPoints", "grpLists"};
+    for (int tab : {2, 3, 4, 1}) {
+        w.TabAcadClick(tab);
+        check(tabs.tabText(tab - 1).toStdString() + " panel", panels[tab - 1]);
     }
+    // The step through the usage list (its button shown since the list
+    // came): the wait notice while the next item loads.
+    ASSERT_TRUE(in(w, "cmdListStep").isVisible());
+    bool waited = false;
+    setItemStepper([&](std::int32_t) {
+        waited = true;
+        check("wait notice", "lblWait");
+    });
+    click(w, "cmdListStep");
+    setItemStepper(nullptr);
+    EXPECT_TRUE(waited);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

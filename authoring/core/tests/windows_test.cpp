@@ -1,14 +1,21 @@
+#include <filesystem>
+
+#include <QApplication>
 #include <QLabel>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/frmabout.h"
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/frmsplash.h"
+#include "authoring/core/helpviewer.h"
 #include "corefixture.h"
 #include "platform/testsupport/readable.h"
+#include "platform/ui/helpwindow.h"
 
 namespace orv::core::testing {
 namespace {
@@ -34,6 +41,73 @@ TEST_F(WindowsTest, SplashAndAboutShowTheVersion)
     about.cmdBack->click();
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Rejected);
+}
+
+// The "?" of the About window through the program's help: the shipped page
+// in the help window, or a box naming the page's file and why it is not shown.
+TEST_F(WindowsTest, AboutHelpShowsThePageOrNamesItsFile)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(temp.path() / "_HlvHelp_");
+    fs::copy_file(fs::path(ORV_MAKER_HELP_PAGES) / "888.htm", temp.path() / "_HlvHelp_" / "888.htm");
+    globals().HelpFile = temp.windowsPath() + "\\_HlvHelp_\\ov_hlv.hlp";
+    prompter.passHelpTo(ui::showHelpPage);
+    FrmAbout about;
+    about.show();
+
+    about.cmdHelpAbout->click();
+    QWidget* help = ui::helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle().left(7), "Help - ");
+    EXPECT_FALSE(help->findChild<QTextBrowser*>("txtHelpPage")->toPlainText().isEmpty());
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    orv::testing::expectReadable(*help, "help page");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        help->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/help_ovmaker.png"));
+    help->close();
+
+    fs::remove(temp.path() / "_HlvHelp_" / "888.htm");
+    prompter.answerMessage(ui::Answer::OK);
+    about.cmdHelpAbout->click();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text, "The help page for this topic (888) cannot be shown.\r\nFile: " +
+                                               (temp.path() / "_HlvHelp_" / "888.htm").string() +
+                                               "\r\nCause: the file does not exist");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    globals().HelpFile.clear();
+}
+
+// Coming back to a window from the help window is no activation of it (help
+// was another program once), coming from another window of the program is.
+TEST_F(WindowsTest, LeavingTheHelpWindowIsNoActivation)
+{
+    temp.write("_HlvHelp_/888.htm", "<html><body>About</body></html>");
+    globals().HelpFile = temp.windowsPath() + "\\_HlvHelp_\\ov_hlv.hlp";
+    prompter.passHelpTo(ui::showHelpPage);
+    QWidget window, other;
+    int activations = 0;
+    new ActivationTracker(window, [&] { ++activations; });
+    window.show();
+    other.show();
+    const auto activate = [](QWidget& w) {
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+    };
+    activate(other);
+    const int before = activations;
+    activate(window);
+    EXPECT_EQ(activations, before + 1) << "from another window";
+
+    ShowHelpTopic(888);
+    QWidget* help = ui::helpWindow();
+    ASSERT_NE(help, nullptr);
+    activate(*help);
+    activate(window);
+    EXPECT_EQ(activations, before + 1) << "back from help";
+    help->close();
+    globals().HelpFile.clear();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 class CatalogueSettingsTest : public CoreTest {

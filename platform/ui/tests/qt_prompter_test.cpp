@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -218,6 +220,39 @@ TEST_F(QtFileDialog, ChosenFileComesBackInWindowsForm)
     EXPECT_EQ(shownTitle, "Choose a picture");
 }
 
+// A dialog given no start folder (the viewer's save of a download) starts in
+// the user's documents folder or home, never in the folder the program was
+// started from; the next one where the last ended.
+TEST_F(QtFileDialog, WithoutAStartFolderItStartsInTheUsersFolderThenWhereTheLastEnded)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(userFolder(), QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    QString shownDir;
+    whenShown("fileDialog", [&](QWidget* w) {
+        auto* d = static_cast<QFileDialog*>(w);
+        shownDir = d->directory().absolutePath();
+        d->setDirectory(QString::fromStdString(dir.path().string()));
+        d->selectFile(QString::fromStdString((dir.path() / "lamp.pdf").string()));
+        static_cast<QDialog*>(d)->accept();
+    });
+    FileRequest save;
+    save.kind = FileDialogKind::Save;
+    save.fileName = "lamp.pdf";
+    const auto saved = qt.file(save);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fullPath, dir.windowsPath() + "\\lamp.pdf");
+    EXPECT_EQ(shownDir, userFolder());
+    if (QDir::currentPath() != QDir::homePath())
+        EXPECT_NE(shownDir, QDir::currentPath());
+
+    whenShown("fileDialog", [&](QWidget* w) {
+        shownDir = static_cast<QFileDialog*>(w)->directory().absolutePath();
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(qt.file({}));
+    EXPECT_EQ(shownDir, QString::fromStdString(dir.path().string()));
+}
+
 TEST_F(QtFileDialog, CancelIsError32755ForCallers)
 {
     ScopedPrompter use(qt);
@@ -267,62 +302,6 @@ TEST(QtPrompter, ColourDialogStartsFromTheGivenOrTheLastColour)
     });
     EXPECT_EQ(qt.colour({}), std::nullopt);
     EXPECT_EQ(shown, QColor(0, 0, 255));
-}
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-// The real help viewer with its message boxes recorded.
-class HelpViewer final : public QtPrompter {
-public:
-    Answer message(const MessageRequest& request) override
-    {
-        said.push_back(request);
-        return Answer::OK;
-    }
-    std::vector<MessageRequest> said;
-};
-
-TEST(QtPrompter, HelpOpensTheTopicPageOrSaysItIsMissing)
-{
-    orv::testing::TempDir dir;
-    dir.write("help/600000050.htm", "<html></html>");
-    const std::string helpFile = dir.windowsPath() + "\\help\\ov_hlv.hlp";
-    const std::string missing = "Missing: " + dir.windowsPath() + "\\help\\";
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
-    HelpViewer qt;
-
-    qt.help({helpFile, HelpCommand::Context, 600000050});
-    qt.help({helpFile, HelpCommand::Context, 42});  // no page, no index: said
-    qt.help({helpFile, HelpCommand::Finder, 0});    // no index: said
-    dir.write("help/index.htm", "<html></html>");
-    qt.help({helpFile, HelpCommand::Context, 42});  // said, and the contents open
-    qt.help({helpFile, HelpCommand::Finder, 0});
-    qt.help({helpFile, HelpCommand::Quit, 0});
-    QDesktopServices::unsetUrlHandler("file");
-
-    const auto page = [&](const char* name) {
-        return QUrl::fromLocalFile(QString::fromStdString((dir.path() / "help" / name).string()));
-    };
-    EXPECT_EQ(catcher.urls, (QList<QUrl>{page("600000050.htm"), page("index.htm"), page("index.htm")}));
-    const std::vector<std::string> said{
-        "There is no help page for this topic (42).\r\n" + missing + "42.htm",
-        "The help pages are not installed.\r\n" + missing + "index.htm",
-        "There is no help page for this topic (42).\r\n" + missing + "42.htm\r\nThe contents page opens instead.",
-    };
-    ASSERT_EQ(qt.said.size(), said.size());
-    for (std::size_t i = 0; i < said.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(qt.said[i].text, said[i]);
-        EXPECT_EQ(qt.said[i].title, "Help");
-        EXPECT_EQ(qt.said[i].icon, Icon::Exclamation);
-    }
 }
 
 TEST(QtPrompter, LaunchStartsTheProgramOrGoesToTheInstalledLauncher)
@@ -421,4 +400,3 @@ TEST(Units, AKeptWindowGrowsToWhatItsLayoutNeedsAndBack)
 }  // namespace
 }  // namespace orv::ui
 
-#include "qt_prompter_test.moc"

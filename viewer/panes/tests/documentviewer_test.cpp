@@ -12,6 +12,7 @@
 #include <QWebEngineView>
 
 #include "shared/recordset/recordset.h"
+#include "platform/ui/units.h"
 #include "viewer/panes/tests/viewerwindow.h"
 #include "viewer/panes/zoompane.h"
 
@@ -242,11 +243,20 @@ TEST_F(DocumentViewer, NothingLeavesTheMachine)
 TEST_F(DocumentViewer, SizeAndPlaces)
 {
     openOn(1, {"two.htm"});
-    const QRect desktop = viewer().screen()->geometry();
-    const QSize size(std::min(desktop.width() - 30, 1024), std::min(desktop.height() - 30, 768));
+    // 1024 x 768 where the screen's free area holds it with the window's
+    // frame, else as much as it holds (a 1366 x 768 laptop), centred.
+    const QRect area = viewer().screen()->availableGeometry();
+    const QSize frame(ui::FrameAllowanceWidth, ui::FrameAllowanceHeight);
+    const QSize size(std::min(area.width() - frame.width(), 1024), std::min(area.height() - frame.height(), 768));
     EXPECT_EQ(viewer().size(), size);
-    EXPECT_EQ(viewer().pos(), desktop.topLeft() + QPoint((desktop.width() - size.width()) / 2,
-                                                          (desktop.height() - size.height()) / 2));
+    EXPECT_EQ(viewer().pos(), area.topLeft() + QPoint((area.width() - size.width() - frame.width()) / 2,
+                                                       (area.height() - size.height() - frame.height()) / 2));
+    expectReadable(viewer(), "page");
+    orv::testing::expectReachable(viewer(), "page");
+    viewer().SetDocuments(2, {"pictures/A.JPG", "two.htm"});
+    ASSERT_TRUE(viewer().OnInitDialog());
+    expectReadable(viewer(), "choice");
+    orv::testing::expectReachable(viewer(), "choice");
 
     struct Row {
         const char* what;

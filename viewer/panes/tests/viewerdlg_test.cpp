@@ -11,7 +11,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QTextBrowser>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/ui/helpwindow.h"
 #include "shared/recordset/recordset.h"
+#include "viewer/panes/listpanes.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
 namespace orv::viewer {
@@ -20,6 +27,14 @@ namespace {
 using namespace testing;
 using orv::testing::expectReadable;
 namespace rs = orv::recordset;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // Lamps (2 items; sub-categories Desk of 17 items and Floor of 40) and
 // Chairs (16 items, no sub-categories); contacts titled "Lamps & Co".
@@ -305,6 +320,73 @@ TEST_F(Lamps, HelpTopics)
     EXPECT_EQ(prompter.lastHelp().context, 2002060) << "a pane's request maps to the right pane's topic";
     w.done(0);
     EXPECT_EQ(prompter.lastHelp().command, ui::HelpCommand::Quit) << "help closes with the window";
+}
+
+// Help as the viewer's user gets it: the shipped page in the help window, or a
+// box naming the page's file and why it is not shown.
+TEST_F(Lamps, HelpShowsThePageOrNamesItsFile)
+{
+    for (const char* page : {"index.htm", "2001000.htm"})
+        cat.file(std::string("_ovview_/") + page, readFile(std::string(ORV_VIEWER_HELP_PAGES) + "/" + page));
+    prompter.passHelpTo(ui::showHelpPage);
+    CViewerDlg& w = open();
+
+    w.leftPane()->m_toolbar->helpButton()->click();
+    QWidget* help = ui::helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    const auto shown = [&] { return help->findChild<QTextBrowser*>("txtHelpPage")->toPlainText().toStdString(); };
+    EXPECT_NE(shown().find("Catalogue viewer help"), std::string::npos) << shown();
+    orv::testing::expectReadable(*help, "contents");
+    key(&category(), Qt::Key_F1);  // the grid in category mode
+    EXPECT_EQ(ui::helpWindow(), help) << "one help window";
+    EXPECT_EQ(help->windowTitle(), "Help - The item grid: browsing a category") << shown();
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        help->grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/help_ovview.png"));
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+
+    prompter.answerMessage(ui::Answer::OK);
+    key(&w, Qt::Key_F1);  // the window's topic, not shipped here
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "The help page for this topic (2003010) cannot be shown.\r\nFile: " + cat.root() +
+                  "_ovview_/2003010.htm\r\nCause: the file does not exist\r\nThe contents page opens instead.");
+    EXPECT_NE(shown().find("Catalogue viewer help"), std::string::npos) << shown();
+
+    w.done(0);
+    QApplication::processEvents();
+    EXPECT_EQ(ui::helpWindow(), nullptr) << "help closes with the window";
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The download list of the item chosen last goes when another category is
+// chosen, also one that lists no items of its own (only its sub-categories):
+// it belonged to an item no longer shown.
+TEST_F(Lamps, ChangingCategoryClearsTheItemsDownloadList)
+{
+    cat.page("Searches/Ranges/TopRanges.htm",
+             {categoryRecord("Lamps", "r1", 10, ""), categoryRecord("Chairs", "", 20, "p20")});
+    std::vector<ItemLine> chairs = itemLines("Chair", 2, "chairs");
+    chairs[0].downloads = "d1";
+    cat.items("Searches/Products/P20.htm", chairs);
+    cat.page("Searches/ProdDocs/D1.htm", {R"("sheet.pdf","Price list")"});
+    cat.file("DownLoad/sheet.pdf", "%PDF");
+    CViewerDlg& w = open();
+    choose(0, 1);  // Chairs
+    app->SelectTile(0);
+    QToolButton* downloads = viewMode().m_gotoRange->m_downloadsButton;
+    ASSERT_TRUE(downloads->isEnabled());
+    downloads->click();
+    CDocumentListPane& list = *viewMode().m_documentList;
+    ASSERT_TRUE(list.isVisible());
+    expectReadable(w, "item downloads");
+
+    choose(0, 0);  // Lamps: its sub-categories, no items
+    EXPECT_EQ(visibleLevels(), (std::vector<std::string>{"0", "1"}));
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_FALSE(viewMode().m_soundList->isVisible());
+    EXPECT_FALSE(downloads->isEnabled());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 TEST_F(Lamps, AboutButtonAndMemo)
