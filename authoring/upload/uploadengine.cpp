@@ -235,7 +235,7 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
     // parent exists too, so the outcome is the one of the steps below, with
     // one command instead of two. (A relative target would be read from the
     // directory the server is in, not from the parent.) A refusal is not
-    // asked again below: each refused command costs a new logon.
+    // asked again below.
     const bool absolute = parent.starts_with('/');
     if (absolute && enter()) {
         host_.currentInetPath() = target;

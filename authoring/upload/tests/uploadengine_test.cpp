@@ -439,6 +439,32 @@ TEST_F(Engine, DroppedUploadLeavesNoPartAndNoClaim)
     EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1", "\\pub\\cat1\\c.htm=1"}));
 }
 
+// A host that limits logons per address must not see one per folder: the
+// run keeps the session it was given, new folders, refused commands and
+// files missing on the server included.
+TEST_F(Engine, OneLogonForATreeOfFiftyFolders)
+{
+    for (int c = 0; c < 10; ++c)
+        for (const char* sub : {"", "/Small", "/Large", "/Searches", "/Searches/Ranges"})
+            cat.write("Cat" + std::to_string(c) + sub + "/a.htm", "page " + std::to_string(c) + sub);
+    const size_t before = server->logCount(" USER ");
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(server->logCount(" MKD "), 51u) << "cat1 and the 50 folders below it";
+    EXPECT_EQ(stores(), 50u);
+    EXPECT_EQ(server->logCount(" USER ") - before, 0u) << "the logon the session began with serves the run";
+    EXPECT_EQ(server->logCount("CONNECT"), 1u) << server->log();
+
+    // Files missing on the server (each a refused SIZE) and a folder the
+    // server refuses to enter cost no logon either.
+    host.checkOnSite = true;
+    for (int c = 0; c < 10; c += 2)
+        fs::remove(server->root() / ("pub/cat1/cat" + std::to_string(c) + "/small/a.htm"));
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(stores(), 55u);
+    EXPECT_FALSE(engine->EnterRemoteDirectory("/pub/cat1/nowhere", "x"));
+    EXPECT_EQ(server->logCount("CONNECT"), 1u) << server->log();
+}
+
 TEST_F(Engine, RefusedRenameKeepsThePublishedPage)
 {
     start(FtpTestServer::with([](auto& s) { s.refuseRename = true; }));
