@@ -69,7 +69,9 @@
 #include "platform/dao/database.h"
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/paths/paths.h"
+#include "platform/dao/recordset.h"
 #include "platform/testsupport/benchfigures.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -321,6 +323,88 @@ void BM_UploadBesideCurl(benchmark::State& state)
     orv::testing::printLoad("at the end");
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Another process writing the same catalogue while the engine sends a
+// 12 MB file to a server that reads 1 MB a second (pyftpdlib's throttle),
+// with small files before and after it so that history rows wait to be
+// written when the large file starts. The other process adds a row and
+// commits, again and again, from the engine's first file to its last; its
+// longest single write is the figure (other_wait_ms: the median over the
+// repetitions of each repetition's longest; other_wait_max_ms: the longest
+// of all). No anchor: the goal is a wait far below the transfer's time.
+void BM_OtherWriterDuringUpload(benchmark::State& state)
+{
+    testing::TempDir cat;
+    testing::TempDir data;
+    for (const char* name : {"a.htm", "b.htm", "c.htm"})
+        spit(cat.path() / name, 2000);
+    spit(cat.path() / "d.htm", 12 * 1024 * 1024);
+    for (const char* name : {"e.htm", "f.htm"})
+        spit(cat.path() / name, 2000);
+    testing::FtpTestServer server(testing::FtpTestServer::with([](auto& s) { s.readLimit = 1024 * 1024; }));
+    fs::create_directories(server.root() / "pub");
+    Host host;
+    const std::string dbPath = paths::join(data.windowsPath(), "cat.mdb");
+    host.db = dao::Database::create(dbPath, dao::defaultConnect());
+    host.db.execute("CREATE TABLE tblOther (Id INTEGER)");
+    ftp::FtpSession session(ftp::Options{server.port()});
+    session.connect("127.0.0.1", server.setup().user, server.setup().password);
+    upload::SessionSite site(session);
+    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
+    using clock = std::chrono::steady_clock;
+    auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (auto _ : state) {
+        std::vector<double> longest, upload, writes;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            // Writes until told to stop, then reports its longest write in
+            // microseconds and how many it made.
+            testing::Child other([&](testing::Child& me) {
+                dao::Database own = dao::Database::open(dbPath, false, false, dao::defaultConnect());
+                me.report(0);
+                long worst = 0;
+                int made = 0;
+                while (!me.receiveWithin(std::chrono::milliseconds(20))) {
+                    const auto t0 = clock::now();
+                    dao::Recordset rs = own.openRecordset("tblOther");
+                    rs.addNew();
+                    rs.setField("Id", dao::Value(std::int32_t(++made)));
+                    rs.update();
+                    rs.close();
+                    worst = std::max(worst, long(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                     clock::now() - t0)
+                                                     .count()));
+                }
+                me.report(int(worst));
+                me.report(made);
+            });
+            if (other.receive() != 0) {
+                state.SkipWithError("the other process did not start");
+                return;
+            }
+            upload::CopyDirID() = rep + 1;
+            upload::UploadEngine engine(site, host);
+            const std::string name = "big" + std::to_string(rep);
+            const auto t0 = clock::now();
+            engine.ResetCopyFlags(host.db, "", 0);
+            engine.EnterRemoteDirectory("/pub", name);
+            engine.CopyFileGroup(local, "*.htm", false);
+            upload.push_back(seconds(clock::now() - t0));
+            other.send(1);
+            longest.push_back(other.receive() / 1000.0);
+            writes.push_back(other.receive());
+            other.finish();
+            if (filesBelow(server.root() / "pub" / name) != filesBelow(cat.path())) {
+                state.SkipWithError("the upload is not complete");
+                return;
+            }
+        }
+        state.counters["upload_s"] = median(upload);
+        state.counters["other_wait_ms"] = median(longest);
+        state.counters["other_wait_max_ms"] = *std::max_element(longest.begin(), longest.end());
+        state.counters["other_writes"] = median(writes);
+    }
+}
+BENCHMARK(BM_OtherWriterDuringUpload)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A site that keeps what it is sent in memory: the engine's own cost.
 struct MemorySite : upload::RemoteSite {

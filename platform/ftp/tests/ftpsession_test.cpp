@@ -263,6 +263,7 @@ TEST(FtpSession, DroppedUploadLeavesNoPart)
     s.putFile((local.path() / "big.bin").string(), "big.bin");
     EXPECT_EQ(names(), std::vector<std::string>{"big.bin"});
     EXPECT_EQ(slurp(server.root() / "big.bin"), big);
+    EXPECT_EQ(server.logCount(" USER "), 2u) << "one logon again, after the line was lost";
 }
 
 TEST(FtpSession, RequiredTlsSendsNoLogonToAServerWithout)
