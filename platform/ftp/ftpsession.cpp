@@ -339,18 +339,18 @@ struct FtpSession::Impl {
         curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
         collecting = true;
         perform();
+        // A command whose reply was not seen counts as refused.
         size_t at = 0;
         for (const std::string& c : cmds) {
             const std::string* answer = replyTo(c, at);
-            if (!answer)
-                continue;
-            const long code = std::strtol(answer->c_str(), nullptr, 10);
-            if (code < 400)
+            const long code = answer ? std::strtol(answer->c_str(), nullptr, 10) : 0;
+            if (answer && code < 400)
                 continue;
             refusedCode = code;
             const int number = code == 421 ? ConnectionLost : Refused;
-            last = {*answer, number, 1};
-            throw Error(number, *answer);
+            const std::string text = answer ? *answer : reply;
+            last = {text, number, text.empty() ? 0 : 1};
+            throw Error(number, text.empty() ? "no reply to " + c.substr(0, c.find(' ')) : text);
         }
     }
 
