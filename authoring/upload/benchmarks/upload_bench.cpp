@@ -24,7 +24,8 @@
 //
 // The counters also give the commands the server received per file sent:
 // curl sends EPRT and STOR per file (2.24 with its logons and folders), the
-// engine EPRT, STOR, RNFR and RNTO (4.25): it sends under a temporary name
+// engine EPRT, STOR, RNFR and RNTO (4.12 with its one logon and its folders;
+// 4.25 while each new folder cost a logon): it sends under a temporary name
 // and renames, so a live file is never cut short.
 //
 // Each side starts once no more than 3,000 closed connections wait in
@@ -33,22 +34,35 @@
 // machine's ephemeral ports, which made earlier runs swing from 0.57 to
 // 2.59 for the larger tree.
 //
-// Last run (RelWithDebInfo; taskset -c 1: the benchmark, the server it
-// starts and the curl processes all on core 1 of the 8-core development
-// machine, another benchmark on core 0; load average 3.3 at the start, 0.3
-// at the end; medians of five alternating repetitions, spread
+// Last run (RelWithDebInfo; taskset -c 5: the benchmark, the server it
+// starts and the curl processes all on core 5 of the 8-core development
+// machine while other builds and tests ran on the rest; load average 3.3
+// to 10.6; medians of five alternating repetitions, spread
 // slowest/fastest):
-//   1,290 files: engine 1.26 s (spread 1.24), curl 1.50 s (1.47), ratio
-//     0.93. Re-run with nothing changed: 0.017 s (spread 1.27), 77,800
+//   1,290 files: engine 1.44 s (spread 1.36), curl 1.98 s (1.45), ratio
+//     0.76. Re-run with nothing changed: 0.020 s (spread 1.36), 64,300
 //     files/s, 28 server commands (one CWD per folder, one by the
 //     transfer library), 0 commits.
-//   5,040 files: engine 5.36 s (1.64), curl 7.69 s (1.46), ratio 0.81.
-//     Re-run: 0.063 s (1.66), 79,700 files/s, 103 commands, 0 commits.
-// Every file arrived on both sides with its bytes.
+//   5,040 files: engine 5.79 s (1.75), curl 11.69 s (1.79), ratio 0.64.
+//     Re-run: 0.074 s (2.11), 67,900 files/s, 103 commands, 0 commits.
+// Every file arrived on both sides with its bytes. The engine before the
+// history was kept off the transfers and before one logon served the run,
+// right after on the same core (load 9.3 to 5.9): ratios 0.87 and 0.73,
+// 4.25 commands per file, the same re-runs; on the quiet machine earlier
+// it gave 0.93 and 0.81.
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales, with five re-runs
-// over the unchanged tree (in the run above: 0.068 s, 0.144 s and 0.316 s).
+// over the unchanged tree (0.075 s, 0.163 s and 0.346 s; the engine before,
+// interleaved with it: 0.073 s, 0.151 s and 0.322 s, within the runs'
+// spread).
+//
+// A third has another process write the catalogue while the engine sends a
+// 12 MB file at 1 MB/s (BM_OtherWriterDuringUpload): its longest wait for
+// a write was 26 ms (median of five; 53 ms the longest; 440 writes during
+// the 10.0 s upload). The engine before, which kept its history batch open
+// across the transfers, held it up 10,028 ms (10,080 ms the longest; one
+// write, which waited for the whole file).
 
 #include <chrono>
 #include <cstdio>
