@@ -124,40 +124,37 @@ UploadEngine::~UploadEngine()
     try {
         flush();
     } catch (...) {
-        // Flags only, or a batch the next run sends again (invariant 1).
-    }
-}
-
-void UploadEngine::commitBatch()
-{
-    if (batch_) {
-        batch_->commit();
-        batch_.reset();
+        // Flags only, or rows whose files the next run sends again
+        // (invariant 1).
     }
 }
 
 void UploadEngine::flush()
 {
-    commitBatch();
-    settle();
+    writeOut(true);
 }
 
-void UploadEngine::writeRow(const std::string& key, HistoryRow& row)
+void UploadEngine::hold(const std::string& key)
 {
-    assert(historyDb_);
-    dao::Database& db = *historyDb_;
-    if (!batch_) {
-        batch_.emplace(db, MaxBatchRows);
-        // The batch stays open while the window's events run between files:
-        // a transaction one of them begins commits it first instead of
-        // becoming part of it.
-        batch_->giveWay();
-        batchStarted_ = std::chrono::steady_clock::now();
-    } else if (!batch_->isOpen()) {
-        batch_->resume();
-    }
-    dao::Recordset rs = db.openRecordset("SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
-                                         {dao::Value(key), dao::Value(historyGroup_)});
+    if (waiting_.empty() && dropped_.empty())
+        waitingSince_ = std::chrono::steady_clock::now();
+    waiting_.push_back(key);
+}
+
+void UploadEngine::writeDue()
+{
+    if (waiting_.empty() && dropped_.empty())
+        return;
+    if (waiting_.size() + dropped_.size() >= size_t(MaxBatchRows) ||
+        std::chrono::steady_clock::now() - waitingSince_ >= MaxBatchTime)
+        writeOut(false);
+}
+
+void UploadEngine::writeRow(const std::string& key, const Fields& values)
+{
+    dao::Recordset rs = historyDb_->openRecordset(
+        "SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
+        {dao::Value(key), dao::Value(historyGroup_)});
     if (rs.eof()) {
         rs.addNew();
         rs.setField("FileName", dao::Value(key));
@@ -165,25 +162,58 @@ void UploadEngine::writeRow(const std::string& key, HistoryRow& row)
     } else {
         rs.edit();
     }
-    rs.setField("FileDate", row.now.date);
-    rs.setField("Search", row.now.search);
-    rs.setField("CopyFlag", row.now.flag);
+    rs.setField("FileDate", values.date);
+    rs.setField("Search", values.search);
+    rs.setField("CopyFlag", values.flag);
     rs.update();
     rs.close();
-    row.stored = row.now;
-    batch_->step();
-    if (std::chrono::steady_clock::now() - batchStarted_ >= MaxBatchTime)
-        commitBatch();
 }
 
-void UploadEngine::settle()
+void UploadEngine::writeOut(bool settle)
 {
-    if (!historyDb_)
+    if (!historyDb_) {
+        waiting_.clear();
+        dropped_.clear();
         return;
-    for (auto& [key, row] : history_)
-        if (row.stored && row.now != *row.stored)
-            writeRow(key, row);
-    commitBatch();
+    }
+    std::vector<decltype(history_)::iterator> rows;
+    auto differs = [](const HistoryRow& row) { return !row.stored || row.now != *row.stored; };
+    if (settle) {
+        for (auto it = history_.begin(); it != history_.end(); ++it)
+            if (differs(it->second))
+                rows.push_back(it);
+    } else {
+        for (const std::string& key : waiting_) {
+            const auto found = history_.find(key);
+            if (found != history_.end() && differs(found->second))
+                rows.push_back(found);
+        }
+    }
+    size_t r = 0;
+    size_t d = 0;
+    while (r < rows.size() || d < dropped_.size()) {
+        dao::Transaction batch(*historyDb_);
+        const size_t firstRow = r;
+        for (int n = 0; n < MaxBatchRows && (r < rows.size() || d < dropped_.size()); ++n) {
+            if (r < rows.size()) {
+                writeRow(rows[r]->first, rows[r]->second.now);
+                ++r;
+            } else {
+                dao::Recordset rs = historyDb_->openRecordset(
+                    "SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
+                    {dao::Value(dropped_[d]), dao::Value(historyGroup_)});
+                if (!rs.eof())
+                    rs.deleteRecord();
+                rs.close();
+                ++d;
+            }
+        }
+        batch.commit();
+        for (size_t i = firstRow; i < r; ++i)
+            rows[i]->second.stored = rows[i]->second.now;
+    }
+    waiting_.clear();
+    dropped_.clear();
 }
 
 void UploadEngine::readHistory(dao::Database& db)
@@ -235,7 +265,7 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
     // parent exists too, so the outcome is the one of the steps below, with
     // one command instead of two. (A relative target would be read from the
     // directory the server is in, not from the parent.) A refusal is not
-    // asked again below: each refused command costs a new logon.
+    // asked again below.
     const bool absolute = parent.starts_with('/');
     if (absolute && enter()) {
         host_.currentInetPath() = target;
@@ -333,6 +363,8 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
     host_.progress("Checking " + file + " ");
     const std::string key = HistoryKey(host_.currentInetPath(), file);
     ensureHistory(host_.historyDb());
+    // Before anything goes to the server (invariant 1).
+    writeDue();
     auto found = history_.find(key);
     const std::string remoteName = text::toLower(file);
     bool unchanged = found != history_.end() && found->second.now.date.toDouble() == date;
@@ -352,15 +384,15 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
         if (!put(local.native, remoteName)) {
             host_.progress("Retrying Copying " + file + " " + sizeText);
             if (!put(local.native, remoteName)) {
-                commitBatch();  // no box while a write transaction is open
+                writeOut(false);  // what arrived before is stored before the box
                 host_.message(FailureText("failed to copy file\r\n", site_.lastResponse()));
                 return false;
             }
         }
     }
-    // The row is written only now that the file is there: a batch lost to a
-    // kill costs sending its files again, never a row for a file that is
-    // not on the server.
+    // The row is kept only now that the file is there: rows lost to a kill
+    // cost sending their files again, never a row for a file that is not
+    // on the server.
     if (found == history_.end())
         found = history_.emplace(key, HistoryRow{}).first;
     HistoryRow& row = found->second;
@@ -368,7 +400,7 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
     // Only the flag differs for a file found unchanged: that waits for the
     // end of the run (invariant 6).
     if (!row.stored || row.now.date != row.stored->date || row.now.search != row.stored->search)
-        writeRow(found->first, row);
+        hold(found->first);
     return true;
 }
 
@@ -382,16 +414,16 @@ bool UploadEngine::CopyFileGroup(const std::string& localDir, const std::string&
     for (const std::string& file : files) {
         if (!(skipBackups && IsBackupFile(file)) &&
             !copyIfChanged(file, lookUp(localDir + file, nativeDir + "/" + file))) {
-            commitBatch();
+            writeOut(false);
             return false;
         }
         host_.yield();
         if (CancelCopy()) {
-            commitBatch();
+            writeOut(false);
             return false;
         }
     }
-    commitBatch();
+    writeOut(false);
     return true;
 }
 
@@ -419,7 +451,7 @@ bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::s
 
 void UploadEngine::DeleteRemovedFiles(const std::string& runFolder)
 {
-    commitBatch();
+    writeOut(false);
     host_.progress("Checking For Deletes");
     dao::Database& db = host_.historyDb();
     ensureHistory(db);
@@ -434,22 +466,23 @@ void UploadEngine::DeleteRemovedFiles(const std::string& runFolder)
         }
         // The key as the check read it, so no ".." ever reaches the server.
         const std::string path = "\\" + lexicalServerPath(key)->substr(3);
+        writeDue();
         try {
             site_.deleteFile(text::toLower(path));
         } catch (const ftp::Error& e) {
             if (ftp::connectionGone(e))
                 throw;
         }
+        // The row goes with the next write: a kill before it leaves the row
+        // unflagged, and the next complete run deletes again.
         if (row.stored) {
-            dao::Recordset rs = db.openRecordset(
-                "SELECT * FROM tblCopiedFileDates WHERE FileName = ? AND FileGroup = ?",
-                {dao::Value(key), dao::Value(historyGroup_)});
-            if (!rs.eof())
-                rs.deleteRecord();
+            if (waiting_.empty() && dropped_.empty())
+                waitingSince_ = std::chrono::steady_clock::now();
+            dropped_.push_back(key);
         }
         it = history_.erase(it);
     }
-    settle();
+    flush();
 }
 
 }  // namespace orv::upload

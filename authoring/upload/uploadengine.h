@@ -9,10 +9,15 @@
 // Invariants:
 //  (1) A history row is written only for a file that arrived whole or was
 //      found unchanged, so the history never claims a file that is not on
-//      the server. Rows are committed in batches (at most MaxBatchRows rows
-//      or MaxBatchTime, and at the end of every file group, failure or
-//      cancel): a run killed mid-batch loses that batch's rows and sends
-//      those files again next time.
+//      the server. The run keeps such rows and writes them together, in
+//      transactions of at most MaxBatchRows rows, between two files: once
+//      the first of them has waited MaxBatchTime or MaxBatchRows wait, and
+//      at the end of every file group, failure or cancel. No transaction
+//      is open while a command goes to the server (a transfer, a folder
+//      change, a look-up) or the window's events run, so another process
+//      that writes the catalogue waits at most for one such write. A run
+//      killed before its rows are written loses them and sends those files
+//      again next time.
 //  (2) History keys are server paths in backslash form with one leading
 //      backslash and the file name in its local case; look-ups ignore case
 //      (the database compares texts without case) and bind the key as a
@@ -45,6 +50,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dao/database.h"
 #include "platform/dao/value.h"
@@ -194,19 +200,26 @@ private:
     // The history of CopyDirID in `db`, read when the run has not read it yet.
     void ensureHistory(dao::Database& db);
     void readHistory(dao::Database& db);
-    // Stores a row's run values (in the batch under way).
-    void writeRow(const std::string& key, HistoryRow& row);
-    void commitBatch();
-    // Writes every row whose run values differ from the stored ones.
-    void settle();
+    // A row whose run values wait to be written (invariant 1).
+    void hold(const std::string& key);
+    // Writes the waiting rows when they are due (invariant 1).
+    void writeDue();
+    // Writes the waiting rows and the rows to delete; with `settle`, every
+    // row whose run values differ from the stored ones too. A failure leaves
+    // the rows waiting (writing them again changes nothing).
+    void writeOut(bool settle);
+    // Stores a row's run values, inside writeOut's transaction.
+    void writeRow(const std::string& key, const Fields& values);
 
     RemoteSite& site_;
     EngineHost& host_;
-    // History rows are written in batches, one transaction each (invariant 1).
+    // History rows are written in batches, one short transaction each,
+    // never across a command to the server (invariant 1).
     static constexpr int MaxBatchRows = 200;
-    static constexpr std::chrono::seconds MaxBatchTime{2};
-    std::optional<dao::BatchedTransaction> batch_;
-    std::chrono::steady_clock::time_point batchStarted_;
+    static constexpr std::chrono::seconds MaxBatchTime{1};
+    std::vector<std::string> waiting_;  // keys of rows to write
+    std::vector<std::string> dropped_;  // keys of stored rows to delete
+    std::chrono::steady_clock::time_point waitingSince_;
     // The run's history (invariant 6): keys as stored, compared as the
     // database compares them.
     std::map<std::string, HistoryRow, text::LessNoCase> history_;

@@ -262,11 +262,22 @@ struct FtpSession::Impl {
     std::string password;
     std::string pending;  // lines of a reply not yet complete
     std::string reply;    // the last complete reply
-    std::string sizeReply;  // the last "213" reply (SIZE); a CWD may follow it
+    // The commands of the call under way (PASS without its argument), each
+    // with its final reply as far as one came; collected for `commands`.
+    struct Exchange {
+        std::string command;
+        std::string reply;
+    };
+    std::vector<Exchange> exchanges;
+    bool collecting = false;
+    long refusedCode = 0;  // the reply number of the last refused command
     Response last;
     bool secured = false;  // the logon went over TLS (AUTH accepted)
     std::string trusted;   // the fingerprint accepted in place of the check
     std::optional<Certificate> refused;  // the certificate the last check failed on
+    bool noMlsd = false;   // the server refused MLSD on this logon
+    bool greeted = false;  // a new connection's greeting came; its AUTH reply is next
+    bool tlsLost = false;  // a new connection of a secured session was refused TLS
     std::atomic<bool> inCall{false};
 
     static int contextIndex()
@@ -324,14 +335,39 @@ struct FtpSession::Impl {
                            std::isdigit((unsigned char)line[2]) &&
                            (line.size() == 3 || line[3] == ' ');
         if (final) {
+            // A session whose logon went over TLS never logs on again
+            // without it: a new connection whose AUTH (the command after the
+            // greeting) is refused ends here, before the logon name goes out.
+            if (self->greeted) {
+                self->greeted = false;
+                if (self->secured && !line.starts_with("234")) {
+                    self->tlsLost = true;
+                    return 0;
+                }
+            }
+            if (line.starts_with("220"))
+                self->greeted = true;
             if (line.starts_with("234"))
                 self->secured = true;
             self->reply = self->pending;
-            if (line.starts_with("213"))
-                self->sizeReply = self->pending;
+            if (line[0] != '1' && !self->exchanges.empty() && self->exchanges.back().reply.empty())
+                self->exchanges.back().reply = self->pending;
             self->pending.clear();
         }
         return size * n;
+    }
+
+    // The commands as the library sends them (on while `collecting`).
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (type != CURLINFO_HEADER_OUT || !self->collecting)
+            return 0;
+        std::string command = trimEnd(std::string(data, size));
+        if (command.rfind("PASS ", 0) == 0)
+            command = "PASS";
+        self->exchanges.push_back({std::move(command), {}});
+        return 0;
     }
 
     long replyCode() const
@@ -347,9 +383,11 @@ struct FtpSession::Impl {
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-        // Once a logon went over TLS, a reconnection of the same session
-        // must too.
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(o.requireTls || secured ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        // The same for every call, so that the library reuses the logon's
+        // connection (it opens a new one when this differs); that a new
+        // connection of a secured session gets TLS too is checked in
+        // onHeader.
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(o.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
         // TLS 1.2 only: with TLS 1.3 this libcurl loses FTP data connections
         // in two ways. The server's session tickets come after the
@@ -414,15 +452,18 @@ struct FtpSession::Impl {
         assert(!inCall.exchange(true) && "one call at a time on a session");
         pending.clear();
         reply.clear();
-        sizeReply.clear();
         refused.reset();
+        exchanges.clear();
+        greeted = false;
+        tlsLost = false;
         const CURLcode code = curl_easy_perform(h);
         inCall = false;
+        collecting = false;
         if (code == CURLE_OK) {
             last = {reply, 0, reply.empty() ? 0 : 1};
             return;
         }
-        const int number = refused ? int(CertificateFailed) : numberOf(code);
+        const int number = refused ? int(CertificateFailed) : tlsLost ? int(SecureChannelRefused) : numberOf(code);
         last = {reply, number, reply.empty() ? 0 : 1};
         std::string text = reply.empty() ? std::string(curl_easy_strerror(code)) : reply;
         if (refused)
@@ -435,15 +476,53 @@ struct FtpSession::Impl {
     // last transfer went to, so that the library sends no CWD there and back
     // (it changes directory only when a request's folder differs from the
     // previous request's).
+    //
+    // The library drops the connection after a command the server refused,
+    // so that the next call would log on again: every command is sent as
+    // one that may fail ("*"), and the replies are read here. The first
+    // refusal is the answer (12003, or a lost connection for 421); the
+    // commands after it are still sent and their replies not looked at.
     void commands(const Options& o, const std::vector<std::string>& cmds, std::string_view folder = {})
     {
         setCommon(o);
-        SList quote(cmds);
+        std::vector<std::string> mayFail;
+        for (const std::string& c : cmds)
+            mayFail.push_back("*" + c);
+        SList quote(mayFail);
         const std::string u = folder.empty() ? baseUrl(o) : url(o, folder, true);
         curl_easy_setopt(h, CURLOPT_URL, u.c_str());
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(h, CURLOPT_QUOTE, quote.list);
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::onDebug);
+        curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+        collecting = true;
         perform();
+        // A command whose reply was not seen counts as refused.
+        size_t at = 0;
+        for (const std::string& c : cmds) {
+            const std::string* answer = replyTo(c, at);
+            const long code = answer ? std::strtol(answer->c_str(), nullptr, 10) : 0;
+            if (answer && code < 400)
+                continue;
+            refusedCode = code;
+            const int number = code == 421 ? ConnectionLost : Refused;
+            const std::string text = answer ? *answer : reply;
+            last = {text, number, text.empty() ? 0 : 1};
+            throw Error(number, text.empty() ? "no reply to " + c.substr(0, c.find(' ')) : text);
+        }
+    }
+
+    // The reply to `command` among the exchanges from `at` on (moved past
+    // it); nothing when the command was not sent or had no reply.
+    const std::string* replyTo(std::string_view command, size_t& at) const
+    {
+        for (size_t i = at; i < exchanges.size(); ++i)
+            if (exchanges[i].command == command) {
+                at = i + 1;
+                return exchanges[i].reply.empty() ? nullptr : &exchanges[i].reply;
+            }
+        return nullptr;
     }
 };
 
@@ -481,6 +560,7 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     impl_->password = std::string(password);
     impl_->secured = false;
     impl_->trusted = options_.trustedCertificate;
+    impl_->noMlsd = false;
     impl_->h = curl_easy_init();
     if (!impl_->h)
         throw Error(ConnectionLost, "no FTP handle");
@@ -533,16 +613,21 @@ std::vector<Entry> FtpSession::list()
         return body;
     };
     std::string body;
-    bool mlsd = true;
+    bool mlsd = !impl_->noMlsd;
     try {
-        body = fetch("MLSD", {"*OPTS MLST type;size;perm;unix.mode;"});
+        if (mlsd)
+            body = fetch("MLSD", {"*OPTS MLST type;size;perm;unix.mode;"});
     } catch (const Error& e) {
         const long code = impl_->replyCode();
         if (e.number() != Refused || (code != 500 && code != 502 && code != 504))
             throw;
+        // Not asked again on this logon: each refusal of a listing costs
+        // the library its connection.
+        impl_->noMlsd = true;
         mlsd = false;
-        body = fetch("LIST", {});
     }
+    if (!mlsd)
+        body = fetch("LIST", {});
     std::vector<Entry> out;
     size_t start = 0;
     while (start < body.size()) {
@@ -567,10 +652,11 @@ std::optional<Entry> FtpSession::findFile(std::string_view name)
         throw Error(ConnectionLost, "not connected");
     // SIZE is refused in ASCII mode by some servers: ask in binary.
     const std::string target = serverPath(cwd_, name);
+    const std::string ask = "SIZE " + target;
     try {
-        impl_->commands(options_, {"TYPE I", "SIZE " + target}, cwd_);
+        impl_->commands(options_, {"TYPE I", ask}, cwd_);
     } catch (const Error& e) {
-        const long code = impl_->replyCode();
+        const long code = impl_->refusedCode;
         if (e.number() != Refused)
             throw;
         if (code != 500 && code != 502 && code != 504)
@@ -582,7 +668,9 @@ std::optional<Entry> FtpSession::findFile(std::string_view name)
     }
     Entry found;
     found.name = std::string(name);
-    const std::string& reply = impl_->sizeReply;
+    size_t at = 0;
+    const std::string* answer = impl_->replyTo(ask, at);
+    const std::string reply = answer ? *answer : std::string();
     const size_t lastLine = reply.rfind('\n');
     const std::string tail = reply.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
     if (tail.size() > 4)

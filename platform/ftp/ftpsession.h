@@ -40,6 +40,11 @@
 //  (7) A listed name is a name, never a path: `isPlainName` tells the names
 //      a caller may act on by joining them to the folder they were listed
 //      in.
+//  (8) One logon per session: a command the server refuses leaves the
+//      connection as it was, and the session logs on again only when the
+//      connection was lost (the next call then connects anew, and a session
+//      that logged on over TLS sends no logon name to a new connection
+//      without TLS).
 //
 // Failures throw `ftp::Error` with the number the window reports:
 // 12003 the server refused the command (its text in `lastResponse`),

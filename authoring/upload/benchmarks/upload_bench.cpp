@@ -24,7 +24,8 @@
 //
 // The counters also give the commands the server received per file sent:
 // curl sends EPRT and STOR per file (2.24 with its logons and folders), the
-// engine EPRT, STOR, RNFR and RNTO (4.25): it sends under a temporary name
+// engine EPRT, STOR, RNFR and RNTO (4.12 with its one logon and its folders;
+// 4.25 while each new folder cost a logon): it sends under a temporary name
 // and renames, so a live file is never cut short.
 //
 // Each side starts once no more than 3,000 closed connections wait in
@@ -33,22 +34,35 @@
 // machine's ephemeral ports, which made earlier runs swing from 0.57 to
 // 2.59 for the larger tree.
 //
-// Last run (RelWithDebInfo; taskset -c 1: the benchmark, the server it
-// starts and the curl processes all on core 1 of the 8-core development
-// machine, another benchmark on core 0; load average 3.3 at the start, 0.3
-// at the end; medians of five alternating repetitions, spread
+// Last run (RelWithDebInfo; taskset -c 5: the benchmark, the server it
+// starts and the curl processes all on core 5 of the 8-core development
+// machine while other builds and tests ran on the rest; load average 3.3
+// to 10.6; medians of five alternating repetitions, spread
 // slowest/fastest):
-//   1,290 files: engine 1.26 s (spread 1.24), curl 1.50 s (1.47), ratio
-//     0.93. Re-run with nothing changed: 0.017 s (spread 1.27), 77,800
+//   1,290 files: engine 1.44 s (spread 1.36), curl 1.98 s (1.45), ratio
+//     0.76. Re-run with nothing changed: 0.020 s (spread 1.36), 64,300
 //     files/s, 28 server commands (one CWD per folder, one by the
 //     transfer library), 0 commits.
-//   5,040 files: engine 5.36 s (1.64), curl 7.69 s (1.46), ratio 0.81.
-//     Re-run: 0.063 s (1.66), 79,700 files/s, 103 commands, 0 commits.
-// Every file arrived on both sides with its bytes.
+//   5,040 files: engine 5.79 s (1.75), curl 11.69 s (1.79), ratio 0.64.
+//     Re-run: 0.074 s (2.11), 67,900 files/s, 103 commands, 0 commits.
+// Every file arrived on both sides with its bytes. The engine before the
+// history was kept off the transfers and before one logon served the run,
+// right after on the same core (load 9.3 to 5.9): ratios 0.87 and 0.73,
+// 4.25 commands per file, the same re-runs; on the quiet machine earlier
+// it gave 0.93 and 0.81.
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales, with five re-runs
-// over the unchanged tree (in the run above: 0.068 s, 0.144 s and 0.316 s).
+// over the unchanged tree (0.075 s, 0.163 s and 0.346 s; the engine before,
+// interleaved with it: 0.073 s, 0.151 s and 0.322 s, within the runs'
+// spread).
+//
+// A third has another process write the catalogue while the engine sends a
+// 12 MB file at 1 MB/s (BM_OtherWriterDuringUpload): its longest wait for
+// a write was 26 ms (median of five; 53 ms the longest; 440 writes during
+// the 10.0 s upload). The engine before, which kept its history batch open
+// across the transfers, held it up 10,028 ms (10,080 ms the longest; one
+// write, which waited for the whole file).
 
 #include <chrono>
 #include <cstdio>
@@ -69,7 +83,9 @@
 #include "platform/dao/database.h"
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/paths/paths.h"
+#include "platform/dao/recordset.h"
 #include "platform/testsupport/benchfigures.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace {
@@ -321,6 +337,88 @@ void BM_UploadBesideCurl(benchmark::State& state)
     orv::testing::printLoad("at the end");
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Another process writing the same catalogue while the engine sends a
+// 12 MB file to a server that reads 1 MB a second (pyftpdlib's throttle),
+// with small files before and after it so that history rows wait to be
+// written when the large file starts. The other process adds a row and
+// commits, again and again, from the engine's first file to its last; its
+// longest single write is the figure (other_wait_ms: the median over the
+// repetitions of each repetition's longest; other_wait_max_ms: the longest
+// of all). No anchor: the goal is a wait far below the transfer's time.
+void BM_OtherWriterDuringUpload(benchmark::State& state)
+{
+    testing::TempDir cat;
+    testing::TempDir data;
+    for (const char* name : {"a.htm", "b.htm", "c.htm"})
+        spit(cat.path() / name, 2000);
+    spit(cat.path() / "d.htm", 12 * 1024 * 1024);
+    for (const char* name : {"e.htm", "f.htm"})
+        spit(cat.path() / name, 2000);
+    testing::FtpTestServer server(testing::FtpTestServer::with([](auto& s) { s.readLimit = 1024 * 1024; }));
+    fs::create_directories(server.root() / "pub");
+    Host host;
+    const std::string dbPath = paths::join(data.windowsPath(), "cat.mdb");
+    host.db = dao::Database::create(dbPath, dao::defaultConnect());
+    host.db.execute("CREATE TABLE tblOther (Id INTEGER)");
+    ftp::FtpSession session(ftp::Options{server.port()});
+    session.connect("127.0.0.1", server.setup().user, server.setup().password);
+    upload::SessionSite site(session);
+    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
+    using clock = std::chrono::steady_clock;
+    auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (auto _ : state) {
+        std::vector<double> longest, upload, writes;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            // Writes until told to stop, then reports its longest write in
+            // microseconds and how many it made.
+            testing::Child other([&](testing::Child& me) {
+                dao::Database own = dao::Database::open(dbPath, false, false, dao::defaultConnect());
+                me.report(0);
+                long worst = 0;
+                int made = 0;
+                while (!me.receiveWithin(std::chrono::milliseconds(20))) {
+                    const auto t0 = clock::now();
+                    dao::Recordset rs = own.openRecordset("tblOther");
+                    rs.addNew();
+                    rs.setField("Id", dao::Value(std::int32_t(++made)));
+                    rs.update();
+                    rs.close();
+                    worst = std::max(worst, long(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                     clock::now() - t0)
+                                                     .count()));
+                }
+                me.report(int(worst));
+                me.report(made);
+            });
+            if (other.receive() != 0) {
+                state.SkipWithError("the other process did not start");
+                return;
+            }
+            upload::CopyDirID() = rep + 1;
+            upload::UploadEngine engine(site, host);
+            const std::string name = "big" + std::to_string(rep);
+            const auto t0 = clock::now();
+            engine.ResetCopyFlags(host.db, "", 0);
+            engine.EnterRemoteDirectory("/pub", name);
+            engine.CopyFileGroup(local, "*.htm", false);
+            upload.push_back(seconds(clock::now() - t0));
+            other.send(1);
+            longest.push_back(other.receive() / 1000.0);
+            writes.push_back(other.receive());
+            other.finish();
+            if (filesBelow(server.root() / "pub" / name) != filesBelow(cat.path())) {
+                state.SkipWithError("the upload is not complete");
+                return;
+            }
+        }
+        state.counters["upload_s"] = median(upload);
+        state.counters["other_wait_ms"] = median(longest);
+        state.counters["other_wait_max_ms"] = *std::max_element(longest.begin(), longest.end());
+        state.counters["other_writes"] = median(writes);
+    }
+}
+BENCHMARK(BM_OtherWriterDuringUpload)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A site that keeps what it is sent in memory: the engine's own cost.
 struct MemorySite : upload::RemoteSite {

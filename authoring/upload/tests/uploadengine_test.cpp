@@ -20,6 +20,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
 #include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/rows.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/prompter.h"
 
@@ -238,8 +239,8 @@ TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
 }
 
 // A transaction the window's events begin between two files (another
-// window's save, say) is a commit of its own: the history batch is
-// committed first, and the run goes on in a new batch.
+// window's save, say) is a commit of its own: no history transaction is
+// open then, and the run's rows are written after it.
 TEST_F(Engine, TransactionBetweenFilesIsNotPartOfTheHistoryBatch)
 {
     cat.write("a.htm", "a");
@@ -263,8 +264,8 @@ TEST_F(Engine, TransactionBetweenFilesIsNotPartOfTheHistoryBatch)
 }
 
 // A box another part of the program raises between two files comes up with
-// the history batch committed (the test set-up fails any box shown under a
-// write lock); the run goes on in a new batch.
+// no history transaction open (the test set-up fails any box shown under a
+// write lock).
 TEST_F(Engine, BoxBetweenFilesComesUpWithTheHistoryBatchCommitted)
 {
     cat.write("a.htm", "a");
@@ -439,6 +440,32 @@ TEST_F(Engine, DroppedUploadLeavesNoPartAndNoClaim)
     EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1", "\\pub\\cat1\\c.htm=1"}));
 }
 
+// A host that limits logons per address must not see one per folder: the
+// run keeps the session it was given, new folders, refused commands and
+// files missing on the server included.
+TEST_F(Engine, OneLogonForATreeOfFiftyFolders)
+{
+    for (int c = 0; c < 10; ++c)
+        for (const char* sub : {"", "/Small", "/Large", "/Searches", "/Searches/Ranges"})
+            cat.write("Cat" + std::to_string(c) + sub + "/a.htm", "page " + std::to_string(c) + sub);
+    const size_t before = server->logCount(" USER ");
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(server->logCount(" MKD "), 51u) << "cat1 and the 50 folders below it";
+    EXPECT_EQ(stores(), 50u);
+    EXPECT_EQ(server->logCount(" USER ") - before, 0u) << "the logon the session began with serves the run";
+    EXPECT_EQ(server->logCount("CONNECT"), 1u) << server->log();
+
+    // Files missing on the server (each a refused SIZE) and a folder the
+    // server refuses to enter cost no logon either.
+    host.checkOnSite = true;
+    for (int c = 0; c < 10; c += 2)
+        fs::remove(server->root() / ("pub/cat1/cat" + std::to_string(c) + "/small/a.htm"));
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(stores(), 55u);
+    EXPECT_FALSE(engine->EnterRemoteDirectory("/pub/cat1/nowhere", "x"));
+    EXPECT_EQ(server->logCount("CONNECT"), 1u) << server->log();
+}
+
 TEST_F(Engine, RefusedRenameKeepsThePublishedPage)
 {
     start(FtpTestServer::with([](auto& s) { s.refuseRename = true; }));
@@ -477,6 +504,100 @@ TEST_F(Engine, HistoryTableIsMadeWhenMissingOrOutdated)
     engine->ResetCopyFlags(host.db, "\\pub", 0);
     engine->flush();
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=0"});
+}
+
+// The engine's commands, each checked for a history transaction left open
+// while it goes to the server.
+struct WatchedSite : RemoteSite {
+    RemoteSite& real;
+    dao::Database& history;
+    std::vector<std::string> underLock;  // commands sent while a write was open
+    std::function<void(const std::string&)> beforePut;
+
+    WatchedSite(RemoteSite& site, dao::Database& db) : real(site), history(db) {}
+    void check(const std::string& what)
+    {
+        if (dao::writeTransactionOpen() || history.inTransaction())
+            underLock.push_back(what);
+    }
+    void setCurrentDirectory(const std::string& path) override
+    {
+        check("CWD " + path);
+        real.setCurrentDirectory(path);
+    }
+    void makeDirectory(const std::string& name) override
+    {
+        check("MKD " + name);
+        real.makeDirectory(name);
+    }
+    std::optional<ftp::Entry> findFile(const std::string& name) override
+    {
+        check("SIZE " + name);
+        return real.findFile(name);
+    }
+    void putFile(const std::string& localPath, const std::string& remoteName) override
+    {
+        check("STOR " + remoteName);
+        if (beforePut)
+            beforePut(remoteName);
+        real.putFile(localPath, remoteName);
+    }
+    void deleteFile(const std::string& name) override
+    {
+        check("DELE " + name);
+        real.deleteFile(name);
+    }
+    ftp::Response lastResponse() const override { return real.lastResponse(); }
+};
+
+// Another process writing the catalogue is not held up while a file goes
+// to a slow server: no history transaction is open while any command goes
+// to the server, the rows of the files sent before waiting included; when
+// the large file is about to go, the other process commits at once.
+TEST_F(Engine, AnotherWriterIsNotHeldUpByTheUpload)
+{
+    start(FtpTestServer::with([](auto& s) { s.readLimit = 1024 * 1024; }));
+    const std::string large(3 * 1024 * 1024, 'L');
+    cat.write("a.htm", "a");
+    cat.write("b.htm", "b");
+    cat.write("c.htm", large);
+    cat.write("d.htm", "d");
+    cat.write("Small/e.jpg", "e");
+    host.db.execute("CREATE TABLE tblOther (Id INTEGER)");
+    const std::string dbPath = paths::join(data.windowsPath(), "cat.mdb");
+    testing::Child writer([&](testing::Child& me) {
+        dao::Database own = dao::Database::open(dbPath, false, false, dao::defaultConnect());
+        me.report(0);
+        int written = 0;
+        while (me.receive() == 1) {
+            testing::addRow(own, "tblOther", {{"Id", dao::Value(std::int32_t(++written))}});
+            me.report(written);
+        }
+    });
+    ASSERT_EQ(writer.receiveWithin(std::chrono::minutes(2)), 0);
+
+    WatchedSite watched(*site, host.db);
+    std::vector<int> answered;
+    watched.beforePut = [&](const std::string& name) {
+        writer.send(1);
+        // Generous: the other process's write waits for the disk only;
+        // were the history holding the write lock, it would never come.
+        answered.push_back(writer.receiveWithin(std::chrono::seconds(60)).value_or(-1));
+        (void)name;
+    };
+    engine = std::make_unique<UploadEngine>(watched, host);
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(answered, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(watched.underLock, std::vector<std::string>{});
+    writer.send(0);
+    EXPECT_TRUE(writer.finish());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1",
+                                                "\\pub\\cat1\\c.htm=1", "\\pub\\cat1\\d.htm=1",
+                                                "\\pub\\cat1\\small\\e.jpg=1"}));
+    std::ifstream in(server->root() / "pub/cat1/c.htm", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), large);
+    dao::Recordset other = host.db.openRecordset("SELECT COUNT(*) AS n FROM tblOther");
+    EXPECT_EQ(other.field("n").toInt(), 5);
 }
 
 // A run killed mid-file by another process: the history claims no file that

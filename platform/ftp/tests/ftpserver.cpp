@@ -46,6 +46,8 @@ FtpTestServer::FtpTestServer(Setup setup) : setup_(std::move(setup))
         args.insert(args.end(), {"--cut-upload-after", std::to_string(setup_.cutUploadAfter)});
     for (const std::string& fake : setup_.fakeEntries)
         args.insert(args.end(), {"--fake", fake});
+    if (setup_.port > 0)
+        args.insert(args.end(), {"--port", std::to_string(setup_.port)});
     if (setup_.readLimit > 0)
         args.insert(args.end(), {"--read-limit", std::to_string(setup_.readLimit)});
     if (setup_.tls) {

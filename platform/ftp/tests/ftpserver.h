@@ -33,6 +33,7 @@ public:
         // Entries listed in every folder with no file behind them: "file:NAME"
         // or "dir:NAME" (NAME may be "../x", "/abs/x").
         std::vector<std::string> fakeEntries;
+        int port = 0;  // listen on this port (a server stopped before had it); 0: a free one
     };
 
     // A setup changed by `change` from the defaults.

@@ -6,7 +6,8 @@ Every command it receives is appended to the log file as one line:
 "<plain|secure> <COMMAND> <argument>", the argument of PASS written as "***".
 A line "CONNECT" marks each new control connection.
 
-Options shape the server the way a test needs it: --reverse lists a
+Options shape the server the way a test needs it: --port listens on that
+port instead of a free one, --reverse lists a
 directory's entries in reverse name order, --no-mlsd refuses MLSD (the
 client must fall back to LIST), --refuse-rename-onto refuses RNTO onto an
 existing name, --refuse-name refuses every upload that would end as that name
@@ -84,6 +85,7 @@ def main():
     p.add_argument("--refuse-rename-onto", action="store_true")
     p.add_argument("--refuse-name", default="")
     p.add_argument("--refuse-rename", action="store_true")
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--read-limit", type=int, default=0)
     p.add_argument("--cut-upload-after", type=int, default=0)
     p.add_argument("--fake", action="append", default=[])
@@ -192,7 +194,7 @@ def main():
     Handler.banner = "test server ready"
 
     config_logging(level=logging.WARNING)
-    server = FTPServer(("127.0.0.1", 0), Handler)
+    server = FTPServer(("127.0.0.1", a.port), Handler)
     print(server.socket.getsockname()[1], flush=True)
     try:
         server.serve_forever(handle_exit=True)

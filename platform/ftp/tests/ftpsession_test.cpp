@@ -263,6 +263,7 @@ TEST(FtpSession, DroppedUploadLeavesNoPart)
     s.putFile((local.path() / "big.bin").string(), "big.bin");
     EXPECT_EQ(names(), std::vector<std::string>{"big.bin"});
     EXPECT_EQ(slurp(server.root() / "big.bin"), big);
+    EXPECT_EQ(server.logCount(" USER "), 2u) << "one logon again, after the line was lost";
 }
 
 TEST(FtpSession, RequiredTlsSendsNoLogonToAServerWithout)
@@ -304,6 +305,69 @@ TEST(FtpSession, ListingsAndUploadsOverAProtectedDataChannel)
     EXPECT_NE(log.find("secure MLSD"), std::string::npos) << log;
     EXPECT_NE(log.find("secure STOR"), std::string::npos) << log;
     EXPECT_EQ(log.find("plain PASS"), std::string::npos) << log;
+}
+
+// Hosts that limit logons per address refuse a client that logs on for
+// every command: a session keeps its one logon through refusals of every
+// kind, with or without TLS, and logs on again only when the line is gone.
+TEST(FtpSession, OneLogonThroughRefusals)
+{
+    struct Row {
+        const char* what;
+        bool tls;
+        bool noMlsd;
+    };
+    for (const Row& row : {Row{"plain", false, false}, Row{"TLS", true, false}, Row{"no MLSD", false, true}}) {
+        SCOPED_TRACE(row.what);
+        FtpTestServer server(FtpTestServer::with([&](auto& s) {
+            s.tls = row.tls;
+            s.noMlsd = row.noMlsd;
+        }));
+        orv::testing::TempDir local;
+        local.write("a.htm", "page a");
+        Options o = at(server);
+        if (row.tls)
+            o.caFile = server.caFile();
+        FtpSession s(o);
+        s.connect("127.0.0.1", "ann", "s3cret-pw");
+        EXPECT_EQ(s.secured(), row.tls);
+        for (const char* folder : {"one", "two", "three"}) {
+            EXPECT_EQ(numberOf([&] { s.setCurrentDirectory(std::string("/") + folder); }), Refused);
+            s.makeDirectory(std::string("/") + folder);
+            EXPECT_EQ(numberOf([&] { s.makeDirectory(std::string("/") + folder); }), Refused);
+            s.setCurrentDirectory(std::string("/") + folder);
+            EXPECT_FALSE(s.findFile("a.htm"));
+            s.putFile((local.path() / "a.htm").string(), "a.htm");
+            ASSERT_TRUE(s.findFile("a.htm"));
+            EXPECT_EQ(s.findFile("a.htm")->size, 6);
+            EXPECT_EQ(names(s.list()), std::vector<std::string>{"a.htm"});
+            EXPECT_EQ(numberOf([&] { s.deleteFile("nothing.htm"); }), Refused);
+            EXPECT_EQ(s.lastResponse().text.substr(0, 3), "550");
+        }
+        EXPECT_EQ(slurp(server.root() / "three/a.htm"), "page a");
+        EXPECT_EQ(server.logCount("CONNECT"), 1u) << server.log();
+        EXPECT_EQ(server.logCount(" USER "), 1u);
+        EXPECT_EQ(server.logCount(" MLSD"), row.noMlsd ? 1u : 3u) << "a refused MLSD is not asked again";
+    }
+}
+
+// The line of a session that logged on over TLS is lost, and what answers
+// at the same address offers no TLS: the session does not log on there.
+TEST(FtpSession, SecuredSessionNeverLogsOnAgainInTheClear)
+{
+    auto tls = std::make_unique<FtpTestServer>(FtpTestServer::with([](auto& s) { s.tls = true; }));
+    Options o = at(*tls);
+    o.caFile = tls->caFile();
+    FtpSession s(o);
+    s.connect("127.0.0.1", "ann", "s3cret-pw");
+    ASSERT_TRUE(s.secured());
+    const int port = tls->port();
+    tls.reset();
+    FtpTestServer plain(FtpTestServer::with([&](auto& s) { s.port = port; }));
+    EXPECT_EQ(numberOf([&] { s.makeDirectory("d"); }), SecureChannelRefused);
+    EXPECT_NE(plain.logCount("AUTH TLS"), 0u) << plain.log();
+    EXPECT_EQ(plain.logCount("USER"), 0u) << plain.log();
+    EXPECT_EQ(plain.logCount("PASS"), 0u) << plain.log();
 }
 
 TEST(FtpSession, PlainNames)
