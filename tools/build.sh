@@ -22,15 +22,17 @@ if [ "${1:-}" = "--test" ]; then
   flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
 fi
 targets=()
+names=()
 while [ "${1:-}" = "--target" ]; do
   [ $# -ge 2 ] || { echo "$0: --target needs a name" >&2; exit 2; }
   targets+=(--target "$2")
+  names+=("$2")
   shift 2
 done
 echo "Configuring in $build"
 cmake -S "$top" -B "$build" -G Ninja "${flags[@]}" "$@" >/dev/null
 if [ ${#targets[@]} -gt 0 ]; then
-  echo "Building ${targets[*]//--target /} and what it needs ($jobs at a time)"
+  echo "Building ${names[*]} and what they need ($jobs at a time)"
 else
   echo "Building everything ($jobs at a time)"
 fi
