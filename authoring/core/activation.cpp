@@ -102,8 +102,10 @@ void ActivationTracker::fireSoon()
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
         pending_ = false;
-        if (window_.isVisible())
+        if (window_.isVisible()) {
+            ++runs_;
             onActivate_();
+        }
     });
 }
 

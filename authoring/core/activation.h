@@ -31,6 +31,10 @@ public:
     // current one (null when none was, or it is gone).
     static QWidget* previousActiveWindow();
 
+    // How often the handler has run (the real-display tests check that a
+    // window left alone is not activated over and over).
+    int runs() const { return runs_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +46,7 @@ private:
     QWidget& window_;
     std::function<void()> onActivate_;
     bool pending_ = false;
+    int runs_ = 0;
 };
 
 }  // namespace orv::core
