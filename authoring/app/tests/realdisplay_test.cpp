@@ -22,11 +22,13 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -41,6 +43,8 @@
 #include "authoring/core/startup.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
+#include "authoring/mainwindow/tabs.h"
+#include "authoring/mainwindow/tabstrip.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
@@ -50,6 +54,12 @@
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scripted_prompter.h"
+#include "viewer/panes/leftpanes.h"
+#include "viewer/panes/listpanes.h"
+#include "viewer/panes/rightpanes.h"
+#include "viewer/panes/searchpane.h"
+#include "viewer/panes/viewerdlg.h"
+#include "viewer/panes/viewerrun.h"
 
 namespace orv::app {
 namespace {
@@ -67,6 +77,16 @@ void click(QWidget& w, QPoint at = {-1, -1})
 {
     if (at.x() < 0)
         at = w.rect().center();
+    // A control below the screen's edge is scrolled into view first, as the
+    // author would scroll to it.
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    if (!screen.contains(w.mapToGlobal(at)))
+        for (QWidget* p = w.parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                area->ensureWidgetVisible(&w);
+                QApplication::processEvents();
+                break;
+            }
     const QPoint g = w.mapToGlobal(at);
     ASSERT_TRUE(runXTool("xdotool", {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y())}).ok);
     ASSERT_TRUE(runXTool("xdotool", {"click", "1"}).ok);
@@ -102,6 +122,29 @@ constexpr int IdleStretchMs = 3000;
 // The active window as Qt knows it, once the window manager has made it so.
 bool activeIs(const QWidget& w) { return w.isVisible() && QApplication::activeWindow() == &w; }
 
+std::string shownWindows()
+{
+    std::string out;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->isVisible())
+            out += t->objectName().toStdString() + "/" + t->metaObject()->className() + " ";
+    return out;
+}
+
+std::string listing(const fs::path& folder)
+{
+    std::string out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        out += e.path().string() + "\n";
+    return out;
+}
+
+int rows(dao::Database& db, const std::string& table)
+{
+    dao::Recordset r = db.openRecordset("SELECT COUNT(*) AS n FROM " + table, dao::RecordsetType::Snapshot);
+    return r.field("n").toInt();
+}
+
 // A picture of the screen for the report (only when ORV_SHOTS names a folder).
 void shot(const std::string& name)
 {
@@ -132,6 +175,12 @@ protected:
         data = temp.path() / "orvanta";
         ASSERT_EQ(PrepareInstallation(data.string(), {ORV_VIEWER_PROGRAM, ORV_HELP_PAGES}),
                   PrepareResult::Prepared);
+        // The search-index builder control of this build, registered as the
+        // run command's preparation registers it.
+        QLibrary seekmill(QString::fromUtf8(ORV_SEEKMILL_LIBRARY));
+        const auto registration = reinterpret_cast<std::uint32_t (*)()>(seekmill.resolve("DllRegisterServer"));
+        ASSERT_NE(registration, nullptr) << seekmill.errorString().toStdString();
+        ASSERT_EQ(registration(), 0u);
         previousClock = core::setStartUpClock(&clock);
         core::resetAppState();
         InstallMakerWindows(ORV_VIEWER_PROGRAM);
@@ -229,6 +278,13 @@ protected:
             << box.currentText().toStdString();
     }
 
+    // The viewer run as its program runs it, on the catalogue in `folder`:
+    // the first click after its window appears goes to the Search choice,
+    // `query` is typed and searched, the hit clicked; its caption and price
+    // show.
+    void searchInViewer(const fs::path& folder, const std::string& query, const std::string& caption,
+                        const std::string& price);
+
     orv::testing::TempDir temp;
     fs::path data;
     testing::NoWaitClock clock;
@@ -240,6 +296,44 @@ protected:
 // The item editor opened on a category without items: opened once, idle,
 // New can be ticked, the kind list comes up once, a kind is picked and the
 // name typed.
+void RealDisplay::searchInViewer(const fs::path& folder, const std::string& query, const std::string& caption,
+                                 const std::string& price)
+{
+    using namespace orv::viewer;
+    bool shown = false;
+    ViewerRunHooks hooks;
+    std::int64_t now = 0;
+    hooks.clock = {[&] { return now; }, [&] { ++now; }};
+    hooks.whenShown = [&](CViewerDlg& window) {
+        shown = true;
+        CLeftPane& left = *window.leftPane();
+        CViewModePane& modes = *left.m_viewMode;
+        CSearchPane& search = *left.m_search;
+        CItemGridPane& grid = *window.rightPane()->m_itemGrid;
+        EXPECT_TRUE(waitFor([&] { return activeIs(window); }));
+        shot("20-viewer-shown");
+        // The first click after the window appears is taken.
+        click(*modes.m_searchChoice);
+        EXPECT_TRUE(waitFor([&] { return search.queryBox()->isVisible(); })) << "the first click was lost";
+        click(*search.queryBox());
+        EXPECT_TRUE(waitFor([&] { return search.queryBox()->hasFocus(); }));
+        type(query);
+        click(*search.searchButton());
+        EXPECT_TRUE(waitFor([&] { return grid.tile(0)->caption().toStdString() == caption; }))
+            << "count " << grid.countText()->text().toStdString() << ", first "
+            << grid.tile(0)->caption().toStdString();
+        click(*grid.tile(0), {40, 40});
+        CGotoRangePane& strip = *modes.m_gotoRange;
+        EXPECT_TRUE(waitFor([&] { return strip.m_priceText->text().toStdString().find(price) != std::string::npos; }))
+            << strip.m_priceText->text().toStdString();
+        shot("21-viewer-hit");
+        EXPECT_LT(cpuWhileIdle(IdleStretchMs), IdleCpuLimit);
+        window.reject();
+    };
+    RunViewer(folder.string() + "/", {}, hooks);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(RealDisplay, ItemEditorOnAnEmptyCategoryIsIdleAndTakesInput)
 {
     ASSERT_TRUE(start("$"));
@@ -297,6 +391,186 @@ TEST_F(RealDisplay, ItemEditorOnAnEmptyCategoryIsIdleAndTakesInput)
     shot("04-editor-name-typed");
     EXPECT_LE(tracker->runs() - runsBefore, 1);
     EXPECT_LT(typing, IdleCpuLimit);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+
+// The README's first catalogue from a fresh installation, every step by
+// mouse and keyboard: the currency, a category, an item with its kind, name,
+// caption, picture, price in "each" and keywords, the two builds of the
+// Publish tab, Preview, the viewer's search showing the item and its price;
+// then a second start finds it all again.
+TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
+{
+    ASSERT_TRUE(start("$"));
+    dao::Database& db = core::catDb();
+    EXPECT_EQ(schema::Params(db).read(schema::params::CurrencySymbol), "$");
+    auto& w = mainWindow();
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); }));
+    addCategory("Lamps", "lamps");
+    EXPECT_TRUE(fs::is_directory(data / "Catalogues" / "lamps")) << prompter.transcript();
+    shot("10-category");
+
+    // The item editor on the empty category.
+    click(control<QPushButton>(w, "cmdNewAddEditGo"));
+    auto& editor = core::Form<items::frmProductAddEdit>();
+    ASSERT_TRUE(waitFor([&] { return activeIs(editor); }));
+    auto* tracker = editor.findChild<core::ActivationTracker*>();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_LT(cpuWhileIdle(IdleStretchMs), IdleCpuLimit);
+    click(*editor.chkNew);
+    ASSERT_TRUE(waitFor([&] { return editor.chkNew->isChecked(); }));
+    pick(*editor.cmbKindSelect, editor.cmbKindSelect->itemText(core::findItemData(*editor.cmbKindSelect, 6)));
+    click(*editor.txtProductID);
+    ASSERT_TRUE(waitFor([&] { return editor.txtProductID->hasFocus(); }));
+    type("reading lamp");
+    click(*editor.txtShort);
+    ASSERT_TRUE(waitFor([&] { return editor.txtShort->hasFocus(); }));
+    type("a brass reading lamp");
+    EXPECT_TRUE(waitFor([&] { return editor.txtShort->text() == QStringLiteral("a brass reading lamp"); }));
+
+    // Its picture: Large, the file, then < Lg for the small one.
+    const fs::path picture = temp.path() / "lamp.jpg";
+    {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(QColor(250, 240, 200));
+        QPainter painter(&image);
+        painter.setBrush(QColor(180, 140, 40));
+        painter.drawEllipse(200, 80, 240, 320);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "JPEG"));
+    }
+    prompter.answerFile(orv::testing::windowsForm(picture));
+    click(control<QPushButton>(editor, "cmdBrowseLarge"));
+    ASSERT_TRUE(waitFor([&] { return prompter.fileDialogs().size() == 1; }));
+    QPushButton& fromLarge = control<QPushButton>(editor, "cmdFromLarge");
+    ASSERT_TRUE(waitFor([&] { return fromLarge.isEnabled(); })) << prompter.transcript();
+    click(fromLarge);
+
+    // A price in "each".
+    click(*editor.txtPrice);
+    ASSERT_TRUE(waitFor([&] { return editor.txtPrice->hasFocus(); }));
+    type("19.99");
+    pick(*editor.Lst_Units, QStringLiteral("each"));
+    shot("11-item-filled-in");
+    click(*editor.cmdUpdate);
+    ASSERT_TRUE(waitFor([&] { return editor.lstProductID->count() == 1; })) << prompter.transcript();
+    EXPECT_EQ(rows(db, "tblProduct"), 1);
+    {
+        dao::Recordset price = db.openRecordset(
+            "SELECT tblProduct.PartNo, tblPoductPrice.Price, tblUnitsForPriceing.UnitsDescription FROM tblProduct "
+            "INNER JOIN (tblPoductPrice INNER JOIN tblUnitsForPriceing ON tblPoductPrice.UnitsID = "
+            "tblUnitsForPriceing.UnitsID) ON tblProduct.ProductID = tblPoductPrice.ProductID",
+            dao::RecordsetType::Snapshot);
+        ASSERT_FALSE(price.eof());
+        EXPECT_EQ(price.field("PartNo").toText(), "reading lamp");
+        EXPECT_NEAR(price.field("Price").toDouble(), 19.99, 1e-4);
+        EXPECT_EQ(price.field("UnitsDescription").toText(), "each");
+    }
+    EXPECT_LT(cpuWhileIdle(IdleStretchMs), IdleCpuLimit);
+
+    // Keywords: typed into the keyword window, one by one.
+    QPushButton& editKeywords = control<QPushButton>(editor, "cmdEditKwd");
+    ASSERT_TRUE(waitFor([&] { return editKeywords.isEnabled(); }));
+    click(editKeywords);
+    QWidget* words = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        words = QApplication::activeWindow();
+        return words && words != &editor && words->objectName() == QStringLiteral("Frm_Keywords_Assign");
+    })) << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+       << " shown: " << shownWindows();
+    // The item's noun in the Product column, the words that describe it
+    // under Area.
+    const auto typed = [&](int column, const char* word) {
+        const auto name = [&](const char* what) {
+            return QStringLiteral("%1(%2)").arg(QLatin1String(what)).arg(column).toLatin1();
+        };
+        auto& newWord = control<QLineEdit>(*words, name("txtNewWord").constData());
+        auto& addWord = control<QToolButton>(*words, name("cmdAddKws").constData());
+        auto& assigned = control<QListWidget>(*words, name("lstAssociatedKwd").constData());
+        ASSERT_TRUE(newWord.isVisible()) << column;
+        const int before = assigned.count();
+        click(newWord);
+        ASSERT_TRUE(waitFor([&] { return newWord.hasFocus(); }));
+        type(word);
+        click(addWord);
+        ASSERT_TRUE(waitFor([&] { return assigned.count() == before + 1; })) << word << "\n" << prompter.transcript();
+    };
+    ASSERT_EQ(control<QLabel>(*words, "lblHeading(1)").text().toStdString(), "Product");
+    ASSERT_EQ(control<QLabel>(*words, "lblHeading(0)").text().toStdString(), "Area");
+    typed(1, "lamp");
+    typed(0, "reading");
+    typed(0, "brass");
+    shot("12-keywords");
+    EXPECT_EQ(rows(db, "tblKeywordDescribes"), 3);
+    click(control<QToolButton>(*words, "cmdExit"));
+    ASSERT_TRUE(waitFor([&] { return activeIs(editor); }));
+    const int runs = tracker->runs();
+    EXPECT_LT(cpuWhileIdle(IdleStretchMs), IdleCpuLimit);
+    EXPECT_EQ(tracker->runs(), runs);
+
+    click(*editor.CmdExit);
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); })) << prompter.transcript();
+    EXPECT_FALSE(editor.isVisible());
+
+    // Publish: the list pages, then the search database built on them.
+    click(*w.TabStrip2, w.TabStrip2->tabRect(mainwindow::PublishTab - 1).center());
+    ASSERT_TRUE(waitFor([&] { return w.TabStrip2->selectedTab() == mainwindow::PublishTab; }));
+    QPushButton& recordset = control<QPushButton>(w, "cmdIbuild");
+    QPushButton& keywordTables = control<QPushButton>(w, "cmdBuild");
+    ASSERT_TRUE(waitFor([&] { return recordset.isVisible() && recordset.isEnabled(); }));
+    click(recordset);
+    const fs::path catalogue = data / "Catalogues";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(catalogue / "Searches" / "Ranges" / "TopRanges.htm"); }))
+        << prompter.transcript();
+    ASSERT_TRUE(waitFor([&] { return keywordTables.isEnabled(); }));
+    click(keywordTables);
+    const bool built =
+        waitFor([&] { return fs::is_directory(catalogue / "FlatFileDb") && !fs::is_empty(catalogue / "FlatFileDb"); });
+    shot("13-keyword-tables");
+    ASSERT_TRUE(built) << prompter.transcript() << listing(catalogue);
+    ASSERT_TRUE(waitFor([&] { return keywordTables.isEnabled() && recordset.isEnabled(); }));
+    shot("13-published");
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+
+    // Preview starts the viewer of the catalogue folder; its window comes up.
+    click(control<QPushButton>(w, "cmdRunViewer"));
+    ASSERT_TRUE(waitFor([&] { return prompter.launches().size() == 1; }));
+    std::string viewerWindow;
+    ASSERT_TRUE(waitFor([&] {
+        const auto found = runXTool("xdotool", {"search", "--onlyvisible", "--classname", "ovview"});
+        viewerWindow = found.output.substr(0, found.output.find('\n'));
+        return found.ok && !viewerWindow.empty();
+    }));
+    const auto pid = runXTool("xdotool", {"getwindowpid", viewerWindow});
+    ASSERT_TRUE(pid.ok);
+    shot("14-preview-started");
+    ::kill(std::stoi(pid.output), SIGTERM);
+
+    // The viewer on the published folder: a search for the item and its price.
+    searchInViewer(catalogue, "lamp", "reading lamp", "19.99");
+
+    // A second start: nothing asked, everything there.
+    core::UnloadForm<items::frmProductAddEdit>();
+    core::UnloadMainWindow();
+    core::resetAppState();
+    InstallMakerWindows(ORV_VIEWER_PROGRAM);
+    EXPECT_FALSE(start("$"));
+    auto& again = mainWindow();
+    ASSERT_TRUE(waitFor([&] { return activeIs(again); }));
+    QComboBox& top = control<QComboBox>(again, "cmbRange(0)");
+    pick(top, QStringLiteral("Lamps"));
+    click(control<QPushButton>(again, "cmdNewAddEditGo"));
+    auto& reopened = core::Form<items::frmProductAddEdit>();
+    ASSERT_TRUE(waitFor([&] { return activeIs(reopened); }));
+    ASSERT_EQ(reopened.lstProductID->count(), 1);
+    EXPECT_EQ(reopened.txtProductID->text().toStdString(), "reading lamp");
+    EXPECT_EQ(reopened.txtShort->text().toStdString(), "a brass reading lamp");
+    EXPECT_EQ(reopened.txtPrice->text().toStdString(), "19.99");
+    EXPECT_EQ(reopened.Lst_Units->currentText().toStdString(), "each");
+    EXPECT_EQ(reopened.lblCurrency->text().toStdString(), "$");
+    EXPECT_LT(cpuWhileIdle(IdleStretchMs), IdleCpuLimit);
+    shot("16-second-start");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
