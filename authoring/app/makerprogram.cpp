@@ -28,12 +28,16 @@
 #include "authoring/settings/frmutilities.h"
 #include "authoring/upload/frmfiletransfer.h"
 #include "platform/image/photrimview.h"
+#include "platform/ui/popupclicks.h"
 
 namespace orv::app {
 
 void InstallMakerWindows(const std::string& viewerProgram)
 {
     orv::core::setInstalledViewer(viewerProgram);
+    // The kind list the item editor drops down by itself must not swallow
+    // the author's next click.
+    orv::ui::passClicksThroughPopups();
     orv::core::setMainWindowFactory([] { return new orv::mainwindow::Frm_Select_a_Range(); });
     // The item editor behind the main window's way in; created on first use.
     orv::mainwindow::frmProductAddEdit::Install({

@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include "authoring/app/installation.h"
@@ -310,7 +311,9 @@ void RealDisplay::searchInViewer(const fs::path& folder, const std::string& quer
         CViewModePane& modes = *left.m_viewMode;
         CSearchPane& search = *left.m_search;
         CItemGridPane& grid = *window.rightPane()->m_itemGrid;
-        EXPECT_TRUE(waitFor([&] { return activeIs(window); }));
+        // On screen (the window manager may leave the focus where it was:
+        // the first click then also activates the window).
+        EXPECT_TRUE(waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
         shot("20-viewer-shown");
         // The first click after the window appears is taken.
         click(*modes.m_searchChoice);
@@ -546,9 +549,10 @@ TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
     ASSERT_TRUE(pid.ok);
     shot("14-preview-started");
     ::kill(std::stoi(pid.output), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return !runXTool("xdotool", {"search", "--onlyvisible", "--classname", "ovview"}).ok; }));
 
     // The viewer on the published folder: a search for the item and its price.
-    searchInViewer(catalogue, "lamp", "reading lamp", "19.99");
+    searchInViewer(catalogue, "reading lamp", "a brass reading lamp", "19.99");
 
     // A second start: nothing asked, everything there.
     core::UnloadForm<items::frmProductAddEdit>();
