@@ -330,6 +330,21 @@ void RealDisplay::searchInViewer(const fs::path& folder, const std::string& quer
         EXPECT_TRUE(waitFor([&] { return strip.m_priceText->text().toStdString().find(price) != std::string::npos; }))
             << strip.m_priceText->text().toStdString();
         shot("21-viewer-hit");
+
+        // Back to the categories: the category picked from its drop-down
+        // list, and the first click after the list has closed selects the
+        // item.
+        click(*modes.m_categoriesChoice);
+        QComboBox& level = *left.m_category->levelCombo(0);
+        EXPECT_TRUE(waitFor([&] { return level.isVisible(); }));
+        pick(level, QStringLiteral("Lamps"));
+        EXPECT_TRUE(waitFor([&] { return grid.tile(0)->caption().toStdString() == caption; }))
+            << grid.tile(0)->caption().toStdString();
+        EXPECT_TRUE(waitFor([&] { return strip.m_priceText->text().isEmpty(); })) << strip.m_priceText->text().toStdString();
+        click(*grid.tile(0), {40, 40});
+        EXPECT_TRUE(waitFor([&] { return strip.m_priceText->text().toStdString().find(price) != std::string::npos; }))
+            << "the first click after the list closed was lost";
+        shot("22-viewer-category");
         EXPECT_LT(cpuWhileIdle(IdleStretchMs), IdleCpuLimit);
         window.reject();
     };
