@@ -319,7 +319,11 @@ void RealDisplay::searchInViewer(const fs::path& folder, const std::string& quer
         click(*modes.m_searchChoice);
         EXPECT_TRUE(waitFor([&] { return search.queryBox()->isVisible(); })) << "the first click was lost";
         click(*search.queryBox());
-        EXPECT_TRUE(waitFor([&] { return search.queryBox()->hasFocus(); }));
+        const bool focused = waitFor([&] { return search.queryBox()->hasFocus(); });
+        shot("20b-viewer-query");
+        EXPECT_TRUE(focused) << "active " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
+                             << ", focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+                             << ", popup " << (QApplication::activePopupWidget() ? "open" : "none");
         type(query);
         click(*search.searchButton());
         EXPECT_TRUE(waitFor([&] { return grid.tile(0)->caption().toStdString() == caption; }))
