@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -38,8 +39,12 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
             if (fd != keepFd)
                 ::close(fd);
         // Its own process group, so that a test run's Ctrl+C reaches the
-        // test, which stops it in order.
+        // test, which stops it in order; and it ends with the test process
+        // when that ends without stopping it (a crash, exit(), a time-out).
         ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() == 1)
+            ::_exit(126);
         ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
