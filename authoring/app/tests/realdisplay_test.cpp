@@ -558,15 +558,28 @@ TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
     // Preview starts the viewer of the catalogue folder; its window comes up.
     click(control<QPushButton>(w, "cmdRunViewer"));
     ASSERT_TRUE(waitFor([&] { return prompter.launches().size() == 1; }));
+    // Its main window (after the splash), titled with the catalogue's title.
     std::string viewerWindow;
-    ASSERT_TRUE(waitFor([&] {
+    std::string seen;
+    const bool viewerShown = waitFor([&] {
         const auto found = runXTool("xdotool", {"search", "--onlyvisible", "--classname", "ovview"});
-        viewerWindow = found.output.substr(0, found.output.find('\n'));
-        return found.ok && !viewerWindow.empty();
-    }));
+        seen.clear();
+        std::size_t at = 0;
+        while (found.ok && at < found.output.size()) {
+            const std::size_t end = found.output.find('\n', at);
+            const std::string id = found.output.substr(at, end - at);
+            at = end == std::string::npos ? found.output.size() : end + 1;
+            const std::string title = runXTool("xdotool", {"getwindowname", id}).output;
+            seen += id + " \"" + title + "\" ";
+            if (title == std::string(MasterTitle) + "\n")
+                viewerWindow = id;
+        }
+        return !viewerWindow.empty();
+    });
+    shot("14-preview-started");
+    ASSERT_TRUE(viewerShown) << "viewer windows: " << seen;
     const auto pid = runXTool("xdotool", {"getwindowpid", viewerWindow});
     ASSERT_TRUE(pid.ok);
-    shot("14-preview-started");
     ::kill(std::stoi(pid.output), SIGTERM);
     ASSERT_TRUE(waitFor([&] { return !runXTool("xdotool", {"search", "--onlyvisible", "--classname", "ovview"}).ok; }));
 
