@@ -387,7 +387,7 @@ TEST_F(RealDisplay, ItemEditorOnAnEmptyCategoryIsIdleAndTakesInput)
     std::printf("[ figures  ] editor on an empty category: %d activation(s), %.3f s CPU over %d ms idle\n",
                 tracker->runs(), idle, IdleStretchMs);
     shot("02-editor-empty-category");
-    EXPECT_LE(tracker->runs(), 2);
+    EXPECT_EQ(tracker->runs(), 1) << "opened once";
     EXPECT_LT(idle, IdleCpuLimit);
     EXPECT_EQ(editor.lstProductID->count(), 0);
     EXPECT_FALSE(editor.chkNew->isChecked());
