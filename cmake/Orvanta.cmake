@@ -10,6 +10,9 @@
 #       creates a QApplication on the offscreen platform. SCREENS registers
 #       its tests once more for each screen size given (the offscreen
 #       screen has that size; the test names end in "@<width>x<height>").
+#       REAL_DISPLAY instead links the main that starts its own X server
+#       (Xvfb with openbox, platform/testsupport/xdisplay.h) and runs the
+#       windows on it (the xcb platform).
 #   orv_benchmark(<target> SOURCES ... [DEPS ...])
 #       A Google Benchmark program; built, never run as a test.
 #   orv_add_subdirectories(<dir>...)
@@ -83,14 +86,22 @@ function(orv_library target)
 endfunction()
 
 function(orv_test target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;SCREENS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;REAL_DISPLAY" "" "SOURCES;DEPS;SCREENS" ${ARGN})
   _orv_refuse_unparsed(orv_test ${target})
   if(NOT ORVANTA_BUILD_TESTS)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
-  if(ARG_QT)
+  if(ARG_REAL_DISPLAY)
+    # One X server per test program: its tests run one after the other.
+    target_link_libraries(${target} PRIVATE orv_testmain_xdisplay ${ARG_DEPS})
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 900 RUN_SERIAL TRUE)
+    return()
+  elseif(ARG_QT)
     target_link_libraries(${target} PRIVATE orv_testmain_qt ${ARG_DEPS})
   else()
     target_link_libraries(${target} PRIVATE orv_testmain ${ARG_DEPS})

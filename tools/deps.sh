@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libxapian-dev dbus-daemon libdbus-1-dev
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl vsftpd openssl
-  qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth
+  qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth openbox xdotool x11-utils
   sqlite3
 )
 

@@ -1,6 +1,7 @@
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 
 #include "authoring/cad/batchqueues.h"
+#include "authoring/core/activation.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -172,6 +173,10 @@ void setModelMapCheck(std::function<void()> queue)
 Frm_Apply_Records_to_Drawing::Frm_Apply_Records_to_Drawing(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName("Frm_Apply_Records_to_Drawing");
+    // Activate runs when the window is shown and when it becomes the active
+    // window of the program again (not for a drop-down list or a box closing
+    // over it).
+    new core::ActivationTracker(*this, [this] { Activate(); });
     setWindowTitle(QStringLiteral("Apply To Drawing"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     ui::keepOnScreen(*this);
@@ -491,13 +496,6 @@ void Frm_Apply_Records_to_Drawing::SetUpProdInfo(const std::string& DbName, cons
 std::string Frm_Apply_Records_to_Drawing::Lbl_Auto_ID() const
 {
     return autoId_->text().toStdString();
-}
-
-bool Frm_Apply_Records_to_Drawing::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Activate();
-    return QWidget::event(e);
 }
 
 void Frm_Apply_Records_to_Drawing::closeEvent(QCloseEvent* e)

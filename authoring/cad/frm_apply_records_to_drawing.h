@@ -129,7 +129,6 @@ public:
     void TabAcadClick(int tab);
 
 protected:
-    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

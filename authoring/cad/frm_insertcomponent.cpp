@@ -12,6 +12,7 @@
 #include "authoring/cad/cadlookups.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
@@ -47,6 +48,10 @@ Frm_Apply_Records_to_Drawing& workbench()
 Frm_InsertComponent::Frm_InsertComponent(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName("Frm_InsertComponent");
+    // Activate runs when the window is shown and when it becomes the active
+    // window of the program again (not for a drop-down list or a box closing
+    // over it).
+    new core::ActivationTracker(*this, [this] { Activate(); });
     setWindowTitle(QStringLiteral("Insert Components"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     auto* grid = new QGridLayout(this);
@@ -130,13 +135,6 @@ void Frm_InsertComponent::Activate()
     core::MoveFormToCorner(*this);
     cmdCanName_Click();
     runGuarded([this] { FillCompLists(); });
-}
-
-bool Frm_InsertComponent::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Activate();
-    return QWidget::event(e);
 }
 
 void Frm_InsertComponent::closeEvent(QCloseEvent* e)

@@ -26,7 +26,6 @@ public:
     void Activate();
 
 protected:
-    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "authoring/core/activation.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -15,6 +16,15 @@
 #include "platform/ui/qt_prompter.h"
 
 namespace orv::core {
+
+namespace {
+
+bool isPopup(const QWidget& w)
+{
+    return w.windowType() == Qt::Popup || w.windowType() == Qt::ToolTip;
+}
+
+}  // namespace
 
 // Watches every top-level window's activation for the whole program and
 // hands it to the tracker of that window, if it has one.
@@ -42,12 +52,20 @@ protected:
         auto* w = qobject_cast<QWidget*>(watched);
         if (w == nullptr || !w->isWindow() || w == current)
             return false;
+        // A drop-down list, menu, completer or tooltip opening or closing
+        // over a window is no change of the program's active window: the
+        // window it opened over stays the current one.
+        if (isPopup(*w))
+            return false;
         QWidget* before = current;
         previous = before;
         current = w;
-        for (ActivationTracker* t : trackers)
+        for (ActivationTracker* t : trackers) {
             if (&t->window_ == w)
                 t->activatedAfter(before);
+            else
+                t->awaitingActivation_ = false;
+        }
         return false;
     }
 };
@@ -85,13 +103,19 @@ QWidget* ActivationTracker::previousActiveWindow()
 
 bool ActivationTracker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &window_ && event->type() == QEvent::Show)
+    if (watched == &window_ && event->type() == QEvent::Show) {
+        awaitingActivation_ = true;
         fireSoon();
+    }
     return false;
 }
 
 void ActivationTracker::activatedAfter(QWidget* previous)
 {
+    // The window manager's activation of a window just shown: the showing
+    // has run the handler already.
+    if (std::exchange(awaitingActivation_, false))
+        return;
     // Coming back from another application: the program had no active
     // window in between, and the last one was this window.
     if (previous == nullptr || previous == &window_ || isPrompterDialog(previous))
@@ -106,8 +130,10 @@ void ActivationTracker::fireSoon()
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
         pending_ = false;
-        if (window_.isVisible())
+        if (window_.isVisible()) {
+            ++runs_;
             onActivate_();
+        }
     });
 }
 

@@ -248,6 +248,10 @@ void EnableMainButtons(Frm_Select_a_Range& w)
         if (w.LastAddVisible > level)
             w.cmd_Delete_Range0[level]->show();
     }
+    // Items, 3D and the other buttons of a category wait for one to be
+    // chosen (an add or rename cancelled before there was any).
+    if (w.cmbRange[0]->currentIndex() < 0)
+        w.DisableCategoryButtons();
     w.KeyPreview = false;
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "platform/text/collate.h"
+#include "platform/ui/popupclicks.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/panes/sendemaildlg.h"
 #include "viewer/panes/sheetprinter.h"
@@ -47,6 +48,9 @@ int RunViewer(const std::string& programDirectory, const std::vector<std::string
         if (IsAutomationSwitch(a))
             return 0;
 
+    // The first category list drops down by itself: a click elsewhere
+    // closes it and still counts.
+    ui::passClicksThroughPopups();
     CViewerApp app(programDirectory);
     app.StartUp();
 

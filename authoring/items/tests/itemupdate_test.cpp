@@ -708,6 +708,8 @@ TEST_F(MaterialPage, CadButtons)
     prompter.clear();
 
     materialItem("red", "00_0001", 21, false);
+    // The editor is left and opened again, which lists the material.
+    n.CmdExit->click();
     frmProductAddEdit& w = editor();
     w.lstProductID->setCurrentRow(0);
     components::CadMaterial() = {};
