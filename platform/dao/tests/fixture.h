@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,12 @@ inline int errorOf(const std::function<void()>& f)
     }
     return 0;
 }
+
+// Runs the sqlite3 command-line tool on `file` with `sql` (one argument,
+// never through a shell) and returns what it printed; nothing when it could
+// not run or failed. `extension`: a loadable extension it loads first.
+std::optional<std::string> sqliteTool(const std::filesystem::path& file, const std::string& sql,
+                                      const std::string& extension = {});
 
 // A fresh database in a temporary folder, opened with the system's password.
 class DaoTest : public ::testing::Test {
