@@ -41,6 +41,7 @@ inline constexpr int FieldNotUpdatable = 3164;
 inline constexpr int RecordDeleted = 3167;
 inline constexpr int DiskFull = 3026;
 inline constexpr int FieldDefinedTwice = 3191;
+inline constexpr int WriteConflict = 3197;        // Update of a row another program changed since Edit read it
 inline constexpr int DatabaseExists = 3204;
 inline constexpr int CouldNotUpdateLocked = 3218;  // the file stayed busy beyond the wait
 inline constexpr int InvalidOperation = 3219;

@@ -1,6 +1,5 @@
 #include "platform/dao/headerpage.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <mutex>
@@ -9,28 +8,42 @@
 namespace orv::dao {
 namespace {
 
-// The guarded pages, as addresses; 0 marks a free slot. Read by the signal
-// handler, so a plain array of atomics (no locks, no allocation).
-constexpr int MaxPages = 1024;
-std::atomic<std::uintptr_t> guarded[MaxPages];
+// The guarded mappings; a start of 0 marks a free slot. Read by the signal
+// handler, so plain arrays of atomics (no locks, no allocation): a slot's
+// other fields are set before its start is published and read after it.
+constexpr int MaxGuards = 1024;
+struct Guard {
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::size_t> length{0};
+    std::atomic<std::atomic<bool>*> cut{nullptr};
+    std::atomic<std::size_t> markAt{0};
+    std::atomic<unsigned char> mark{0};
+    std::atomic<bool> writable{false};
+};
+Guard guards[MaxGuards];
 struct sigaction previous {};
 std::once_flag installed;
 
 void onBusError(int sig, siginfo_t* info, void* context)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    for (auto& slot : guarded) {
-        const std::uintptr_t page = slot.load(std::memory_order_acquire);
-        if (page == 0 || address < page || address >= page + HeaderPageBytes)
+    for (auto& g : guards) {
+        const std::uintptr_t start = g.start.load(std::memory_order_acquire);
+        const std::size_t length = g.length.load(std::memory_order_acquire);
+        if (start == 0 || address < start || address >= start + length)
             continue;
-        // The file beneath was cut short: a page of our own takes its place
-        // at the same address, marked as WAL so its counter is never used.
-        void* p = ::mmap(reinterpret_cast<void*>(page), HeaderPageBytes, PROT_READ | PROT_WRITE,
+        // The file beneath was cut short: pages of our own take the
+        // mapping's place at the same address, marked as not to be trusted.
+        void* p = ::mmap(reinterpret_cast<void*>(start), length, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (p != MAP_FAILED) {
-            static_cast<unsigned char*>(p)[18] = 2;
-            ::mprotect(p, HeaderPageBytes, PROT_READ);
-            return;  // the read is made again, on the new page
+            static_cast<unsigned char*>(p)[g.markAt.load(std::memory_order_relaxed)] =
+                g.mark.load(std::memory_order_relaxed);
+            if (!g.writable.load(std::memory_order_relaxed))
+                ::mprotect(p, length, PROT_READ);
+            if (std::atomic<bool>* cut = g.cut.load(std::memory_order_acquire))
+                cut->store(true, std::memory_order_release);
+            return;  // the access is made again, on the new pages
         }
         break;
     }
@@ -55,17 +68,45 @@ void install()
 
 }  // namespace
 
-const unsigned char* mapHeaderPage(int fd)
+bool guardMapping(void* start, std::size_t length, std::atomic<bool>* cut, std::size_t markAt, unsigned char mark,
+                  bool writable)
 {
     std::call_once(installed, install);
+    static std::mutex claiming;  // slots are claimed one at a time; the handler never takes it
+    std::lock_guard<std::mutex> lock(claiming);
+    for (auto& g : guards) {
+        if (g.start.load(std::memory_order_acquire) != 0)
+            continue;
+        g.length.store(length, std::memory_order_relaxed);
+        g.cut.store(cut, std::memory_order_relaxed);
+        g.markAt.store(markAt, std::memory_order_relaxed);
+        g.mark.store(mark, std::memory_order_relaxed);
+        g.writable.store(writable, std::memory_order_relaxed);
+        g.start.store(reinterpret_cast<std::uintptr_t>(start), std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+void unguardMapping(const void* start)
+{
+    if (!start)
+        return;
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    for (auto& g : guards) {
+        std::uintptr_t expected = address;
+        if (g.start.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
+            break;
+    }
+}
+
+const unsigned char* mapHeaderPage(int fd)
+{
     void* page = ::mmap(nullptr, HeaderPageBytes, PROT_READ, MAP_SHARED, fd, 0);
     if (page == MAP_FAILED)
         return nullptr;
-    for (auto& slot : guarded) {
-        std::uintptr_t expected = 0;
-        if (slot.compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(page), std::memory_order_acq_rel))
-            return static_cast<const unsigned char*>(page);
-    }
+    if (guardMapping(page, HeaderPageBytes, nullptr, 18, 2, false))
+        return static_cast<const unsigned char*>(page);
     ::munmap(page, HeaderPageBytes);  // no room to guard it: the store asks SQLite instead
     return nullptr;
 }
@@ -74,12 +115,7 @@ void unmapHeaderPage(const unsigned char* page)
 {
     if (!page)
         return;
-    const auto address = reinterpret_cast<std::uintptr_t>(page);
-    for (auto& slot : guarded) {
-        std::uintptr_t expected = address;
-        if (slot.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
-            break;
-    }
+    unguardMapping(page);
     ::munmap(const_cast<unsigned char*>(page), HeaderPageBytes);
 }
 

@@ -1,17 +1,27 @@
 #pragma once
 
-// The read-only mapping of a database file's first page that the store
-// reads the file's change counter from without a system call.
+// Shared mappings of files that other programs may cut short while they are
+// mapped: the read-only mapping of a database file's first page that the
+// store reads the file's change counter from without a system call, and the
+// lock file's table of row locks (lockfile.h).
 //
-// A file that another program cuts to nothing while it is mapped would end
-// the process at the next read of the page (SIGBUS). The mappings made here
-// are guarded: a fault on one of them puts a page of this process in its
-// place that reads like a file in WAL mode (byte 18 is 2), whose counter
-// the store never trusts, so from then on it asks SQLite at every statement;
-// the program goes on and SQLite reports the damaged file at its next read.
+// A file that another program cuts short while it is mapped would end the
+// process at the next read or write of a page past its new end (SIGBUS).
+// The mappings made here are guarded: a fault on one of them puts zeroed
+// pages of this process in place of the whole mapping, with one byte set as
+// its owner asked (a mark that says "do not trust this"), and sets the
+// owner's flag; the access is made again there and the program goes on.
+//  - The first page: its replacement reads like a file in WAL mode (byte 18
+//    is 2), whose counter the store never trusts, so from then on it asks
+//    SQLite at every statement; SQLite reports the damaged file at its next
+//    read.
+//  - The lock table: its replacement is writable and seen by no other
+//    process; its commit stamp is odd (readers ask SQLite), and the lock
+//    file looks at its flag to know that its table is gone.
 // Faults anywhere else go to the handler that was there before (the
 // system's default: the process ends as it would have).
 
+#include <atomic>
 #include <cstddef>
 
 namespace orv::dao {
@@ -22,5 +32,13 @@ inline constexpr std::size_t HeaderPageBytes = 4096;
 // descriptor may be closed right after).
 const unsigned char* mapHeaderPage(int fd);
 void unmapHeaderPage(const unsigned char* page);
+
+// Guards `length` bytes mapped shared at `start` (page-aligned): a fault on
+// them replaces them by zeroed private pages, sets byte `markAt` of those to
+// `mark` and `cut` to true. False when there is no room to guard it (the
+// caller must then not map it). Unguard before unmapping.
+bool guardMapping(void* start, std::size_t length, std::atomic<bool>* cut, std::size_t markAt,
+                  unsigned char mark, bool writable);
+void unguardMapping(const void* start);
 
 }  // namespace orv::dao

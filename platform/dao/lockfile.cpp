@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cassert>
 #include <cerrno>
@@ -13,6 +14,8 @@
 #include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
+
+#include "platform/dao/headerpage.h"
 
 namespace orv::dao::detail {
 
@@ -97,6 +100,43 @@ void LockFile::removeWhenUnused()
     close();  // drops every lock of this description
 }
 
+std::uint64_t* LockFile::mapShared(Mapping& why)
+{
+    why = Mapping::Failed;
+    void* p = ::mmap(nullptr, TableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    // Guarded before its first access: another program may cut the file at
+    // any time (a cut table's stamp reads odd).
+    static_assert(std::endian::native == std::endian::little);
+    if (!guardMapping(p, TableBytes, &cut_, StampWord * 8, 1, true)) {
+        ::munmap(p, TableBytes);
+        errno = EAGAIN;
+        return nullptr;
+    }
+    auto* table = static_cast<std::uint64_t*>(p);
+    std::uint64_t magic = 0;
+    if (!word(table, 0).compare_exchange_strong(magic, Magic) && magic != Magic) {
+        // Another format: every process finds the same word and locks rows
+        // through fcntl.
+        unguardMapping(p);
+        ::munmap(p, TableBytes);
+        why = Mapping::Foreign;
+        return nullptr;
+    }
+    why = Mapping::Mapped;
+    return table;
+}
+
+void LockFile::unmapTable()
+{
+    if (!table_)
+        return;
+    unguardMapping(table_);
+    ::munmap(table_, TableBytes);
+    table_ = nullptr;
+}
+
 LockFile::Mapping LockFile::mapTable()
 {
     // The table's blocks are reserved before it is mapped: a full disk
@@ -106,17 +146,11 @@ LockFile::Mapping LockFile::mapTable()
         errno = err;
         return Mapping::Failed;
     }
-    void* p = ::mmap(nullptr, TableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED)
-        return Mapping::Failed;
-    auto* table = static_cast<std::uint64_t*>(p);
-    std::uint64_t magic = 0;
-    if (!word(table, 0).compare_exchange_strong(magic, Magic) && magic != Magic) {
-        // Another format: every process finds the same word and locks rows
-        // through fcntl.
-        ::munmap(p, TableBytes);
-        return Mapping::Foreign;
-    }
+    cut_.store(false, std::memory_order_release);
+    Mapping why = Mapping::Failed;
+    std::uint64_t* table = mapShared(why);
+    if (!table)
+        return why;
     for (std::uint64_t k = 0; k < LiveIndexes; ++k) {
         if (!setLock(F_WRLCK, LiveBase + k))
             continue;
@@ -124,21 +158,67 @@ LockFile::Mapping LockFile::mapTable()
         // index's last owner is dead from here on.
         const std::uint64_t generation = (word(table, HeaderWords + k).fetch_add(1) + 1) & GenerationMask;
         token_ = ((k + 1) << 48) | generation;
+        ownerIndex_ = k;
         table_ = table;
         return Mapping::Mapped;
     }
-    ::munmap(p, TableBytes);
+    unguardMapping(table);
+    ::munmap(table, TableBytes);
     errno = EAGAIN;
     return Mapping::Failed;
 }
 
+bool LockFile::mendTable(bool exclusiveOpen)
+{
+    if (!tableCut())
+        return true;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        return false;
+    if (st.st_size < static_cast<off_t>(TableBytes)) {
+        // Made anew only by a process that has the database to itself: the
+        // others may still be at work on what is left of the file. Openers
+        // wait for the closing byte meanwhile (replacedUnderUs).
+        if (!setLock(F_WRLCK, ClosingByte))
+            return false;
+        if (!setLock(F_WRLCK, OpenByte)) {
+            setLock(F_UNLCK, ClosingByte);
+            return false;
+        }
+        const bool made = ::ftruncate(fd_, 0) == 0 && ::posix_fallocate(fd_, 0, static_cast<off_t>(TableBytes)) == 0;
+        if (!exclusiveOpen)
+            setLock(F_RDLCK, OpenByte);
+        setLock(F_UNLCK, ClosingByte);
+        if (!made)
+            return false;
+    }
+    // The private pages stay in place until the file's table is mapped.
+    cut_.store(false, std::memory_order_release);
+    Mapping why = Mapping::Failed;
+    std::uint64_t* table = mapShared(why);
+    if (!table || cut_.load(std::memory_order_acquire)) {
+        if (table) {
+            unguardMapping(table);
+            ::munmap(table, TableBytes);
+        }
+        cut_.store(true, std::memory_order_release);
+        return false;
+    }
+    unmapTable();
+    table_ = table;
+    // A new token under the same owner index (its liveness byte is still
+    // held): slots the last token held in the old table are not ours.
+    const std::uint64_t generation = (word(table_, HeaderWords + ownerIndex_).fetch_add(1) + 1) & GenerationMask;
+    token_ = ((ownerIndex_ + 1) << 48) | generation;
+    return true;
+}
+
 void LockFile::close()
 {
-    if (table_)
-        ::munmap(table_, TableBytes);
-    table_ = nullptr;
+    unmapTable();
     token_ = 0;
     queueByte_ = 0;
+    cut_.store(false, std::memory_order_release);
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -255,7 +335,8 @@ bool LockFile::lockWriter(const std::function<bool()>& giveUp)
             setLock(F_UNLCK, queueByte_);
         queueByte_ = 0;
     };
-    if (table_) {
+    // A cut table gives no places in line: the writer byte alone orders.
+    if (table_ && !tableCut()) {
         const std::uint64_t ticket = word(table_, TicketWord).fetch_add(1, std::memory_order_acq_rel);
         const std::uint64_t mine = QueueBase + ticket % QueueSlots;
         const std::uint64_t before = QueueBase + (ticket + QueueSlots - 1) % QueueSlots;
@@ -310,7 +391,7 @@ std::uint64_t LockFile::commitStamp() const
 
 void LockFile::stampWriterBegins()
 {
-    if (!table_)
+    if (!table_ || tableCut())
         return;
     // Odd from here; a stamp already odd (its writer died mid-way) moves on
     // by two, so a reader that saw it looks again.
@@ -320,7 +401,7 @@ void LockFile::stampWriterBegins()
 
 void LockFile::stampWriterEnds()
 {
-    if (!table_)
+    if (!table_ || tableCut())
         return;
     auto stamp = word(table_, StampWord);
     if (stamp.load(std::memory_order_acquire) & 1)
@@ -329,7 +410,7 @@ void LockFile::stampWriterEnds()
 
 void LockFile::publishWait(FileIdentity waitedFor)
 {
-    if (!table_)
+    if (!table_ || tableCut())
         return;
     // The token goes last when set and first when cleared, so a reader that
     // finds it twice the same has read the identity it goes with.
@@ -343,7 +424,7 @@ void LockFile::publishWait(FileIdentity waitedFor)
 
 std::optional<LockFile::FileIdentity> LockFile::waitedForByHolder()
 {
-    if (!table_)
+    if (!table_ || tableCut())
         return std::nullopt;
     const std::uint64_t token = word(table_, WaitTokenWord).load(std::memory_order_acquire);
     if (token == 0 || token == token_)

@@ -116,7 +116,22 @@
 //  (6) The lock file is removed only by a process holding the open lock
 //      exclusively (so no other process has the database open); an opener
 //      that finds its lock file unlinked under it opens the new one.
+//
+// A lock file cut short while open (a copy made over the folder, a sync
+// tool, a clean-up script: the file is writable for every user of a shared
+// catalogue) takes the table's pages away from every process that maps it.
+// The mapping is guarded (headerpage.h): the first access past the new end
+// puts private zeroed pages in its place, and the table counts as cut
+// (tableCut()). A cut table serves no one: row locks are refused (the step
+// fails with the lock file named), writers wait for the writer byte alone,
+// readers ask SQLite at every statement (the replacement's stamp is odd).
+// mendTable() makes it whole again: the process that has the database to
+// itself (no other holds the open lock) makes the file anew; any process
+// finds the table again once the file is whole (another process made it
+// anew, or opened the database afresh, which gives the file its length
+// again) and takes a new token under its own owner index.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -164,6 +179,13 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // True when row locks go through the shared table.
     bool sharedTable() const { return table_ != nullptr; }
+    // True when the shared table was cut short under this process: its
+    // pages are this process's own until mendTable() finds it whole.
+    bool tableCut() const { return table_ && cut_.load(std::memory_order_acquire); }
+    // Makes a cut table whole again, or finds it so; true when the table is
+    // shared again (the caller then takes its rows again). With
+    // `exclusiveOpen` the open lock stays exclusive afterwards.
+    bool mendTable(bool exclusiveOpen);
 
     // Non-blocking. True when the lock was taken (or changed); false when
     // another open file description holds a conflicting lock.
@@ -225,6 +247,10 @@ private:
     bool setLock(short type, std::uint64_t start, std::uint64_t length = 1, bool wait = false);
     enum class Mapping { Mapped, Foreign, Failed };
     Mapping mapTable();
+    // Maps the file's table (guarded) and sets its mark when the file is
+    // new; null when it cannot be mapped or holds another format.
+    std::uint64_t* mapShared(Mapping& why);
+    void unmapTable();
     bool ownerAlive(std::uint64_t token);
     int fd_ = -1;
     std::string path_;
@@ -232,6 +258,8 @@ private:
     std::uint64_t queueByte_ = 0;  // the held place in the writers' queue, 0 for none
     std::uint64_t* table_ = nullptr;  // the mapped contents, TableBytes long
     std::uint64_t token_ = 0;
+    std::uint64_t ownerIndex_ = 0;  // k of the liveness byte held
+    std::atomic<bool> cut_{false};  // set by the guard when the table was cut short
 };
 
 }  // namespace orv::dao::detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <functional>
 
 #include "platform/dao/error.h"
@@ -241,36 +242,99 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
     row.ext = store->externalGeneration();
 }
 
-void Recordset::Impl::reread(Row& row)
+bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
 {
+    // Asked of the file itself: nothing is read from a file that is no
+    // longer the database at its path.
+    if (!store->inWriteTransaction())
+        store->checkStillAtPath();
     std::string sql = plan->rereadPrefix;
-    std::vector<std::int64_t> ids;
+    std::int64_t ids[8];
+    std::vector<std::int64_t> many;
+    std::int64_t* id = ids;
+    if (refs.size() > 8) {
+        many.resize(refs.size());
+        id = many.data();
+    }
+    std::size_t n = 0;
     for (std::size_t r = 0; r < refs.size(); ++r) {
         if (rowId(row, r) == NoRow)
             continue;
-        if (!ids.empty())
+        if (n)
             sql += " AND ";
         sql += quoteIdent(refs[r].ref.handle()) + ".rowid = ?";
-        ids.push_back(rowId(row, r));
+        id[n++] = rowId(row, r);
     }
-    if (ids.empty()) {
-        row.deleted = true;
-        return;
-    }
-    Store::Use q(*store, sql);
+    if (n == 0)
+        return false;
+    q.emplace(*store, sql);
     int b = 1;
     for (const auto& v : rereadBinds)
-        bindValue(q, b++, v);
-    for (auto id : ids)
-        sqlite3_bind_int64(q, b++, id);
-    if (!q.step()) {
+        bindValue(*q, b++, v);
+    for (std::size_t k = 0; k < n; ++k)
+        sqlite3_bind_int64(*q, b++, id[k]);
+    return q->step();
+}
+
+void Recordset::Impl::reread(Row& row)
+{
+    std::optional<Store::Use> q;
+    if (!readStored(row, q)) {
         row.deleted = true;
         return;
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
-        readCell(q, static_cast<int>(i), columnOf(fields[i]), cellsOf(row)[i]);
+        readCell(*q, static_cast<int>(i), columnOf(fields[i]), cellsOf(row)[i]);
     row.gen = store->generation();
     row.ext = store->externalGeneration();
+}
+
+void Recordset::Impl::checkUnchangedSinceEdit(Row& row, const std::vector<int>& written)
+{
+    // No other connection has committed since Edit read the row (the write
+    // transaction looked when it began, and shuts the others out now), and
+    // this process's other holders were kept off the row by its lock: the
+    // row is as Edit read it.
+    if (row.ext == store->externalGeneration())
+        return;
+    bool deleted = false;
+    bool same = true;
+    {
+        std::optional<Store::Use> q;
+        if (readStored(row, q)) {
+            for (std::size_t i = 0; i < fields.size() && same; ++i) {
+                if (std::find(written.begin(), written.end(), fields[i].ref) == written.end())
+                    continue;
+                const Value stored = readValue(*q, static_cast<int>(i), columnOf(fields[i]));
+                const Value read = valueOf(cellsOf(row)[i]);
+                const bool bothNan = stored.kind() == read.kind() &&
+                                     (stored.kind() == Value::Kind::Double || stored.kind() == Value::Kind::Single) &&
+                                     std::isnan(stored.toDouble()) && std::isnan(read.toDouble());
+                same = stored == read || bothNan;
+            }
+        } else {
+            // Gone, or only out of the recordset's rows (a change of the
+            // fields its WHERE looks at).
+            same = false;
+            for (int r : written) {
+                Store::Use e(*store, "SELECT 1 FROM " + quoteIdent(refs[static_cast<std::size_t>(r)].info->name) +
+                                         " WHERE rowid = ?1");
+                sqlite3_bind_int64(e, 1, rowId(row, static_cast<std::size_t>(r)));
+                deleted = deleted || !e.step();
+            }
+        }
+    }
+    if (same) {
+        row.ext = store->externalGeneration();
+        return;
+    }
+    // The edit ends; the row is read again at its next read, as stored.
+    cancelEdit();
+    row.ext = 0;
+    if (deleted)
+        recordDeleted();
+    throw Error(errc::WriteConflict, "The database engine stopped the process because you and another user are "
+                                     "attempting to change the same data at the same time.");
 }
 
 void Recordset::Impl::releaseLocks()
@@ -685,6 +749,8 @@ void Recordset::update()
     std::optional<Store::WriteScope> scope;
     if (touched.size() > 1 || (!touched.empty() && !s.inWriteTransaction()))
         scope.emplace(s);
+    if (!touched.empty())
+        m.checkUnchangedSinceEdit(row, touched);
     for (int r : touched) {
         const TableInfo& t = *m.refs[static_cast<std::size_t>(r)].info;
         auto& cols = m.scratchCols;

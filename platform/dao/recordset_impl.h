@@ -318,6 +318,13 @@ struct Recordset::Impl {
     detail::Row& currentRow();
     void ensureFresh(detail::Row& row, bool lookOutside);
     void reread(detail::Row& row);
+    // Steps the statement that reads `row` as stored now; false when it
+    // finds no row (deleted, or no longer of the recordset).
+    bool readStored(const detail::Row& row, std::optional<detail::Store::Use>& q);
+    // Inside an Update's write transaction: raises 3197 (3167 for a row
+    // deleted meanwhile) when the stored row differs from what Edit read in
+    // the fields of the tables `written`, cancelling the edit.
+    void checkUnchangedSinceEdit(detail::Row& row, const std::vector<int>& written);
     void releaseLocks();
     void cancelEdit();
     void moved()

@@ -315,11 +315,15 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         int err = 0;
         if (!s->lock_.open(nativePath + "-lock", readOnly, err) && !readOnly)
             throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
-        const bool shared = s->lock_.lockOpenShared();
+        bool shared = s->lock_.lockOpenShared();
         if (attempt < 100 && s->lock_.replacedUnderUs()) {
             s->lock_.close();
             continue;
         }
+        // A process mending the lock file's table holds the open lock alone
+        // for a moment, under the closing byte replacedUnderUs waited for.
+        if (!shared)
+            shared = s->lock_.lockOpenShared();
         if (!shared)
             throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use.");
         break;
@@ -542,7 +546,10 @@ void Store::raise(int rc, std::string_view context)
                     "try again.");
     case SQLITE_BUSY:
     case SQLITE_LOCKED: throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
-    case SQLITE_READONLY: throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
+    case SQLITE_READONLY:
+        if (ext == SQLITE_READONLY_DBMOVED)
+            replacedError();
+        throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
     case SQLITE_FULL: throw Error(errc::DiskFull, "Not enough space on disk.");
     case SQLITE_IOERR: throw Error(errc::DiskIo, "Disk or network error.");
     case SQLITE_CORRUPT:
@@ -701,10 +708,35 @@ void Store::dynasetClosed()
         rowWrites_.clear();
 }
 
+void Store::checkStillAtPath()
+{
+    if (!replaced_) {
+        struct stat st {};
+        if (::stat(nativePath_.c_str(), &st) == 0) {
+            if (static_cast<std::uint64_t>(st.st_dev) == fileId_.dev &&
+                static_cast<std::uint64_t>(st.st_ino) == fileId_.ino)
+                return;
+        } else if (errno != ENOENT && errno != ENOTDIR) {
+            return;  // cannot tell (a folder made unreadable): SQLite reports what it meets
+        }
+        replaced_ = true;
+    }
+    replacedError();
+}
+
+void Store::replacedError()
+{
+    replaced_ = true;
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + displayName_ +
+                                        "' was replaced by another file, or moved away, while it was open. Close "
+                                        "the database and open it again.");
+}
+
 void Store::refreshExternal()
 {
     if (inWriteTransaction())
         return;
+    checkStillAtPath();
     // The commit stamp in the shared lock table tells, without a system
     // call, that no writer of the layer has committed since the last look,
     // and the file's change counter that no program outside the layer has
@@ -855,12 +887,20 @@ void Store::takeWriter()
 void Store::begin()
 {
     if (depth_ == 0 && readOnlyConnection_) {
+        checkStillAtPath();
         exec("BEGIN");
     } else if (depth_ == 0) {
+        if (lock_.tableCut())
+            mendLockTable();  // writers do without it meanwhile
         takeWriter();
         try {
             exec("BEGIN IMMEDIATE");
+            // Checked under the file's write lock: a file moved over the
+            // path now gets no transaction of ours.
+            checkStillAtPath();
         } catch (...) {
+            if (sqlite3_get_autocommit(db_) == 0)
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             releaseWriter();
             throw;
         }
@@ -905,6 +945,11 @@ void Store::commit()
         sqlite3_bind_int64(u, 3, next);
         u.step();
     }
+    // The changes go to the file at the path or nowhere: a transaction on a
+    // file that was replaced meanwhile fails and leaves the transaction open
+    // for the caller's rollback.
+    if (!readOnlyConnection_)
+        checkStillAtPath();
     exec("COMMIT");
     depth_ = 0;
     txnCounters_.clear();
@@ -972,6 +1017,28 @@ void Store::WriteScope::commit()
 
 // ---------------------------------------------------------------- row locks
 
+bool Store::mendLockTable()
+{
+    if (!lock_.tableCut())
+        return true;
+    if (!lock_.mendTable(exclusiveHandles_ > 0))
+        return false;
+    // The rows held in edit are taken again; one that another process took
+    // meanwhile stays with it (this process's Update of it then finds the
+    // row changed if that process stored it).
+    for (const auto& [slot, holders] : slotHolders_)
+        lock_.lockRow(slot);
+    return true;
+}
+
+void Store::lockTableCutError()
+{
+    throw Error(errc::CannotLockFile,
+                "Could not lock file '" + nativePath_ +
+                    "-lock': another program cut it short while the database was open. Rows cannot be locked for "
+                    "editing until every program has closed the database or it is opened again.");
+}
+
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
     const RowKey key{t.id, rowid};
@@ -987,8 +1054,11 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
     }
     const std::uint64_t slot = lock_.lockKey(LockFile::rowSlot(t.nameHash, rowid));
     auto [holders, fresh] = slotHolders_.try_emplace(slot, 0);
-    if (fresh && !lock_.lockRow(slot)) {
+    if (fresh && (!mendLockTable() || !lock_.lockRow(slot) || lock_.tableCut())) {
+        const bool cut = lock_.tableCut();
         slotHolders_.erase(holders);
+        if (cut)
+            lockTableCutError();
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
     ++holders->second;

@@ -256,6 +256,11 @@ public:
         return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire) &&
                fileCounter() == seenCounter_.load(std::memory_order_relaxed);
     }
+    // Raises 3420 once the file at the path is no longer the file this
+    // store opened (another file was moved or copied over its name, or it
+    // was moved away): nothing is answered from, or written to, a file that
+    // is not the database at the path any more. One stat of the path.
+    void checkStillAtPath();
     // Runs SQLite's integrity check; the problems it reports (none: empty).
     std::vector<std::string> integrityProblems();
     bool isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const;
@@ -302,6 +307,12 @@ private:
     void releaseDeferredLocks();
     void takeWriter();
     void releaseWriter();
+    [[noreturn]] void replacedError();
+    // The lock file's table after another program cut it short: true when
+    // it is whole again (mended here or by another process) and the rows
+    // this process holds in edit are taken in it again.
+    bool mendLockTable();
+    [[noreturn]] void lockTableCutError();
     static int busyWait(void* store, int count);
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
     // The file's change counter (header bytes 24-27, as stored), read from
@@ -348,6 +359,7 @@ private:
     // of zeros of this process (NoHeader) when it could not be mapped.
     const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
+    bool replaced_ = false;  // the path names another file now (sticky)
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;
 
