@@ -32,6 +32,15 @@
 //  (4) The file is known to be a database of this system before its lock
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
+//  (6) Nothing is answered from, or committed to, a file that is no longer
+//      the one at the path (another file moved over its name): each
+//      statement outside a write transaction, each row read again, and each
+//      transaction's begin and commit compare the path's device and inode
+//      with the open file's (checkStillAtPath, one stat); from the first
+//      difference on every one of them raises 3420.
+//  (7) A lock file whose table another program cut short ends no process
+//      (lockfile.h): its rows are refused (3050) until the table is whole
+//      again (mendLockTable); writes and reads go on without it.
 
 #include <atomic>
 #include <cstdint>

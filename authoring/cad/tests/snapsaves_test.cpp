@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -365,6 +366,43 @@ TEST_F(KilledServer, RightAfterAnAnswerHoldsEveryAnsweredSave)
         while (busNames->isServiceRegistered(QStringLiteral("DataEntry.DataInterface")))
             std::this_thread::yield();
     }
+}
+
+// The catalogue's lock file cut short (a copy over the folder, a sync tool)
+// while the service in a process of its own saves points: the service goes
+// on answering, and every save answered as stored is in the catalogue.
+TEST_F(KilledServer, ALockFileCutShortUnderTheServiceEndsNeitherItNorAnAnsweredSave)
+{
+    const std::int32_t lamps = category("Lamps", "01");
+    const std::int32_t product = item(lamps, "CUT");
+    SavingClient client(bus->address());
+    std::unique_ptr<QProcess> server = startSnapServer(
+        {QStringLiteral("serve"), QString::fromStdString(temp.path().string()), QString::number(product)});
+    ASSERT_EQ(firstLineOf(*server), QStringLiteral("ready"));
+    EXPECT_EQ(client.callOut("ClearPoints"), QVariantList{});
+    const int orient = client.callOut("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
+    ASSERT_GT(orient, 0);
+    std::vector<std::string> stored;
+    const auto save = [&](int k) {
+        const QVariantList answer = client.callOut("SavePoint", savePointArgs(QStringLiteral("P%1").arg(k), k, orient));
+        EXPECT_FALSE(answer.value(0).toString().startsWith(QStringLiteral("<error>"))) << answer.value(0).toString().toStdString();
+        if (answer.value(0).toInt() > 0)
+            stored.push_back("P" + std::to_string(k));
+    };
+    for (int k = 1; k <= 3; ++k)
+        save(k);
+    std::filesystem::resize_file(temp.path() / "Cat" / "cat.mdb-lock", 0);
+    for (int k = 4; k <= 8; ++k)
+        save(k);
+    EXPECT_EQ(server->state(), QProcess::Running);
+    EXPECT_EQ(stored.size(), 8u);
+    EXPECT_EQ(rowNames(db, "tblModelPoints", product), stored);
+
+    ::kill(static_cast<pid_t>(server->processId()), SIGKILL);
+    ASSERT_TRUE(server->waitForFinished(120000));
+    QDBusConnectionInterface* busNames = client.connection().interface();
+    while (busNames && busNames->isServiceRegistered(QStringLiteral("DataEntry.DataInterface")))
+        std::this_thread::yield();
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
         EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
         EXPECT_NE(e.description().find("replaced by another file"), std::string::npos) << e.description();
     }
-    db.rollback();
+    EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
 
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"open a recordset", [&] { (void)db.openRecordset("tblKeyword"); }},
