@@ -192,25 +192,28 @@ bool LockFile::mendTable(bool exclusiveOpen)
         if (!made)
             return false;
     }
-    // The private pages stay in place until the file's table is mapped.
+    // The file's table takes the private pages' place at the same address,
+    // still guarded: readers of the stamp in other threads (quietOutside)
+    // never meet the address unmapped.
     cut_.store(false, std::memory_order_release);
-    Mapping why = Mapping::Failed;
-    std::uint64_t* table = mapShared(why);
-    if (!table || cut_.load(std::memory_order_acquire)) {
-        if (table) {
-            unguardMapping(table);
-            ::munmap(table, TableBytes);
-        }
+    auto backToOwnPages = [&] {
+        void* own = ::mmap(table_, TableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (own != MAP_FAILED)
+            word(table_, StampWord).store(1, std::memory_order_release);
         cut_.store(true, std::memory_order_release);
         return false;
-    }
-    unmapTable();
-    table_ = table;
+    };
+    if (::mmap(table_, TableBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd_, 0) == MAP_FAILED)
+        return backToOwnPages();
+    std::uint64_t magic = 0;
+    if ((!word(table_, 0).compare_exchange_strong(magic, Magic) && magic != Magic) ||
+        cut_.load(std::memory_order_acquire))
+        return backToOwnPages();
     // A new token under the same owner index (its liveness byte is still
     // held): slots the last token held in the old table are not ours.
     const std::uint64_t generation = (word(table_, HeaderWords + ownerIndex_).fetch_add(1) + 1) & GenerationMask;
     token_ = ((ownerIndex_ + 1) << 48) | generation;
-    return true;
+    return !cut_.load(std::memory_order_acquire);
 }
 
 void LockFile::close()
