@@ -176,6 +176,30 @@ TEST_F(Beside, ARowLockRefusedAfterTheCutNamesTheLockFile)
     EXPECT_EQ(stored("SELECT count(*) FROM tblKeyword WHERE WordID IN (100, 200);"), "2\n");
 }
 
+// A row lock lost with a cut lock file: another process opening afresh
+// finds the table empty and edits the row that this one still holds. Of the
+// two Updates the second fails and the first stands.
+TEST_F(Beside, ARowLockLostWithACutLockFileNeverLetsAnUpdateWriteOver)
+{
+    Child holder([&](Child& c) { serve(c, path()); });
+    ASSERT_EQ(holder.receive(), 0);
+    holder.send(1);
+    ASSERT_EQ(holder.receive(), 0);  // row 1 in edit
+    fs::resize_file(lockFile(), 0);
+
+    Database db = openDb();
+    Recordset one = word(db, 1);
+    ASSERT_EQ(errorOf([&] { one.edit(); }), 0) << "the cut lock file still held the row";
+    one.setField("KeyWord", "second");
+    one.update();
+
+    holder.send(UpdateHeld);
+    EXPECT_EQ(holder.receive(), errc::WriteConflict);
+    holder.send(Leave);
+    EXPECT_TRUE(holder.finish());
+    EXPECT_EQ(stored("SELECT KeyWord FROM tblKeyword WHERE WordID = 1;"), "second\n");
+}
+
 // ---------------------------------------------------------------- a row changed between Edit and Update
 
 struct OutsideCase {
