@@ -329,6 +329,19 @@ protected:
         bus = nullptr;
     }
     static inline bus::testing::PrivateBus* bus = nullptr;
+
+    // The service of `product` in a process of its own, serving `client`:
+    // the model cleared and its orientation point "O" saved, whose number
+    // goes to `orient`.
+    std::unique_ptr<QProcess> serveClearedModel(SavingClient& client, std::int32_t product, int& orient)
+    {
+        std::unique_ptr<QProcess> server = startSnapServer(
+            {QStringLiteral("serve"), QString::fromStdString(temp.path().string()), QString::number(product)});
+        EXPECT_EQ(firstLineOf(*server), QStringLiteral("ready"));
+        EXPECT_EQ(client.callOut("ClearPoints"), QVariantList{});
+        orient = client.callOut("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
+        return server;
+    }
 };
 
 TEST_F(KilledServer, RightAfterAnAnswerHoldsEveryAnsweredSave)
@@ -343,11 +356,8 @@ TEST_F(KilledServer, RightAfterAnAnswerHoldsEveryAnsweredSave)
         for (const char* old : {"OLD1", "OLD2", "OLD3"})
             addOldPoint(db, product, old);
 
-        std::unique_ptr<QProcess> server = startSnapServer(
-            {QStringLiteral("serve"), QString::fromStdString(temp.path().string()), QString::number(product)});
-        ASSERT_EQ(firstLineOf(*server), QStringLiteral("ready"));
-        EXPECT_EQ(client.callOut("ClearPoints"), QVariantList{});
-        const int orient = client.callOut("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
+        int orient = 0;
+        std::unique_ptr<QProcess> server = serveClearedModel(client, product, orient);
         ASSERT_GT(orient, 0);
         std::vector<std::string> points;
         for (int k = 1; k <= answered; ++k) {
@@ -376,11 +386,8 @@ TEST_F(KilledServer, ALockFileCutShortUnderTheServiceEndsNeitherItNorAnAnsweredS
     const std::int32_t lamps = category("Lamps", "01");
     const std::int32_t product = item(lamps, "CUT");
     SavingClient client(bus->address());
-    std::unique_ptr<QProcess> server = startSnapServer(
-        {QStringLiteral("serve"), QString::fromStdString(temp.path().string()), QString::number(product)});
-    ASSERT_EQ(firstLineOf(*server), QStringLiteral("ready"));
-    EXPECT_EQ(client.callOut("ClearPoints"), QVariantList{});
-    const int orient = client.callOut("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
+    int orient = 0;
+    std::unique_ptr<QProcess> server = serveClearedModel(client, product, orient);
     ASSERT_GT(orient, 0);
     std::vector<std::string> stored;
     const auto save = [&](int k) {

@@ -40,6 +40,17 @@ protected:
     {
         return db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(id)});
     }
+    // Another catalogue beside it, "other.mdb", holding row 7 only.
+    void makeOther()
+    {
+        Database other = createDb("other");
+        createTables(other, {"tblKeyword"});
+        Recordset rs = other.openRecordset("tblKeyword");
+        rs.addNew();
+        rs.setField("WordID", 7);
+        rs.setField("KeyWord", "other");
+        rs.update();
+    }
     // What the file at the path holds, read by the sqlite3 tool.
     std::string stored(const std::string& sql) const { return sqliteTool(file(), sql).value_or("(tool failed)"); }
 };
@@ -267,15 +278,7 @@ TEST_F(Beside, AnUpdateOfARowChangedOutsideSinceItsEditFails)
 // the catalogue opened again is the new file.
 TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
 {
-    {
-        Database other = createDb("other");
-        createTables(other, {"tblKeyword"});
-        Recordset rs = other.openRecordset("tblKeyword");
-        rs.addNew();
-        rs.setField("WordID", 7);
-        rs.setField("KeyWord", "other");
-        rs.update();
-    }
+    makeOther();
     Database db = openDb();
     Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID");
     rs.moveNext();
@@ -327,15 +330,7 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
 // contents: the layer reads what the file now holds.
 TEST_F(Beside, ACatalogueCopiedOverWhileOpenIsReadAsItNowStands)
 {
-    {
-        Database other = createDb("other");
-        createTables(other, {"tblKeyword"});
-        Recordset rs = other.openRecordset("tblKeyword");
-        rs.addNew();
-        rs.setField("WordID", 7);
-        rs.setField("KeyWord", "other");
-        rs.update();
-    }
+    makeOther();
     Database db = openDb();
     ASSERT_FALSE(word(db, 1).eof());
     fs::copy_file(dir.path() / "other.mdb", file(), fs::copy_options::overwrite_existing);
