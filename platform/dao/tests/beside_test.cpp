@@ -25,14 +25,7 @@ protected:
     {
         Database db = createDb();
         createTables(db, {"tblKeyword"});
-        Recordset rs = db.openRecordset("tblKeyword");
-        for (int id = 1; id <= 3; ++id) {
-            rs.addNew();
-            rs.setField("WordID", id);
-            rs.setField("KeyWord", "w" + std::to_string(id));
-            rs.setField("WordNum", 10 * id);
-            rs.update();
-        }
+        addKeywords(db, 3);
     }
     fs::path file() const { return dir.path() / "cat.mdb"; }
     fs::path lockFile() const { return dir.path() / "cat.mdb-lock"; }

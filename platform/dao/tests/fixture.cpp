@@ -28,6 +28,18 @@ std::string schemaText(std::string_view table)
     throw std::logic_error("no schema text for " + std::string(table));
 }
 
+void addKeywords(Database& db, int count)
+{
+    Recordset rs = db.openRecordset("tblKeyword");
+    for (int id = 1; id <= count; ++id) {
+        rs.addNew();
+        rs.setField("WordID", id);
+        rs.setField("KeyWord", "w" + std::to_string(id));
+        rs.setField("WordNum", 10 * id);
+        rs.update();
+    }
+}
+
 std::optional<std::string> sqliteTool(const std::filesystem::path& file, const std::string& sql, const std::string& extension)
 {
     int out[2];

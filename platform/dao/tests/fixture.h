@@ -35,6 +35,9 @@ inline int errorOf(const std::function<void()>& f)
     return 0;
 }
 
+// Rows 1 to `count` of tblKeyword: WordID n, KeyWord "w<n>", WordNum 10 n.
+void addKeywords(Database& db, int count);
+
 // Runs the sqlite3 command-line tool on `file` with `sql` (one argument,
 // never through a shell) and returns what it printed; nothing when it could
 // not run or failed. `extension`: a loadable extension it loads first.

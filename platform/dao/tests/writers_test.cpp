@@ -205,16 +205,7 @@ TEST_F(Writers, ACommitOfTheSqliteToolIsSeenAtTheNextMoveAndNeverWrittenOver)
 {
     const fs::path file = dir.path() / "cat.mdb";
     Database db = openDb();
-    {
-        Recordset rs = db.openRecordset("tblKeyword");
-        for (int id = 1; id <= 3; ++id) {
-            rs.addNew();
-            rs.setField("WordID", id);
-            rs.setField("KeyWord", "w" + std::to_string(id));
-            rs.setField("WordNum", 10 * id);
-            rs.update();
-        }
-    }
+    addKeywords(db, 3);
     Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID");
     for (; !rs.eof(); rs.moveNext())
         ASSERT_EQ(rs.field("WordNum").toInt(), 10 * rs.field("WordID").toInt());
