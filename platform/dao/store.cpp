@@ -1036,7 +1036,7 @@ void Store::lockTableCutError()
     throw Error(errc::CannotLockFile,
                 "Could not lock file '" + nativePath_ +
                     "-lock': another program cut it short while the database was open. Rows cannot be locked for "
-                    "editing until every program has closed the database or it is opened again.");
+                    "editing until the other programs have closed the database, or it is opened again.");
 }
 
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
