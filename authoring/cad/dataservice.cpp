@@ -57,6 +57,9 @@ class DataInterfaceService::Boxes final : public ui::Prompter {
             Boxes* self;
             ~Restore() { ui::setPrompter(self); }
         } restore{this};
+        // The windows that run meanwhile keep the layer's own wait
+        // (invariant 7).
+        const dao::OutsideWaitScope layersWait{std::chrono::steady_clock::time_point{}};
         ui::setPrompter(outer_);
         return f(ui::prompter());
     }
@@ -363,7 +366,10 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
     // is committed first: what the member writes is then a commit of its
     // own before it answers, never a part of that batch (invariant 5).
     dao::finishBatchesThatGiveWay();
-    holdingBoxes([&] { dispatch(message, *row, argumentsOf(*row, message)); });
+    {
+        const dao::OutsideWaitScope callersWait{std::chrono::steady_clock::now() + MemberWaitForOutsideHolders};
+        holdingBoxes([&] { dispatch(message, *row, argumentsOf(*row, message)); });
+    }
     showHeldBoxes();
     return true;
 }

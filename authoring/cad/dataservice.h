@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,12 @@ struct MemberRow;
 //      SaveOrient, SavePoint and SaveLine each commit on their own
 //      (snapmembers.h); a change that cannot be committed ends in the
 //      member's trap (its box and its neutral answer).
+//  (7) A member waits for a process outside the layer that holds the
+//      catalogue (a long read, the sqlite3 tool) until
+//      MemberWaitForOutsideHolders after its call came, not only the
+//      layer's five seconds: most writing members cannot tell their caller
+//      that a write failed. The questions and dialogs a member passes on
+//      to the program, and its boxes, keep the layer's wait.
 //  (6) An unknown member of the interface is answered with
 //      org.freedesktop.DBus.Error.UnknownMethod.
 class DataInterfaceService final : public QObject {
@@ -70,6 +77,11 @@ public:
     static constexpr const char* ErrorName = "DataEntry.DataInterface.Error";
     static constexpr const char* BusyName = "DataEntry.DataInterface.Busy";
     static constexpr std::size_t MaxWaitingBoxes = 16;
+    // Invariant 7. The client's call ends after 25 s unless it sets a time
+    // of its own (the default of libdbus and QtDBus), which the service
+    // cannot know: 20 s leaves the rest of the member's work and its answer
+    // 5 s within that.
+    static constexpr std::chrono::seconds MemberWaitForOutsideHolders{20};
 
     // A member's handler: takes the in and in-out arguments in order (it may
     // change the in-out ones), answers the result (nothing for a member

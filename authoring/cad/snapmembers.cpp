@@ -1,8 +1,13 @@
 #include "authoring/cad/snapmembers.h"
 
+#include <map>
+#include <optional>
+#include <utility>
+
 #include "authoring/cad/membertraps.h"
 #include "authoring/cad/snapnames.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/errorinfo.h"
 #include "platform/dao/database.h"
 #include "platform/ui/prompter.h"
 
@@ -25,14 +30,33 @@ std::int32_t currentItem()
     return core::appState().CurrentItem.ItemProductID;
 }
 
+// The current item's model: the catalogue file and the item.
+using ModelKey = std::pair<std::string, std::int32_t>;
+
+ModelKey currentModel()
+{
+    return {db().name(), currentItem()};
+}
+
+// The models whose last ClearPoints failed, with the number of that failure:
+// their old rows (all or some) are still stored.
+std::map<ModelKey, int>& unclearedModels()
+{
+    static std::map<ModelKey, int> models;
+    return models;
+}
+
 // Adds one row of a model table: the current item, then the fields in the
 // order given; the engine's new key once the row is committed. Its own
 // transaction, so that the commit is this row's and nobody else's: a batch
 // that gives way (dao::BatchedTransaction::giveWay) is committed before it,
-// never with the row inside it.
+// never with the row inside it. Refused, before anything is written, while
+// the item's old model could not be cleared: the row would join it.
 std::int32_t addModelRow(const char* table, const char* keyField,
                          std::initializer_list<std::pair<const char*, dao::Value>> fields)
 {
+    if (const auto old = unclearedModels().find(currentModel()); old != unclearedModels().end())
+        throw LinkError(old->second, OldModelStoredText);
     dao::Transaction t(db());
     // A dynaset of no rows: adding needs none of the table's keys read.
     dao::Recordset rs = db().openRecordset(std::string("SELECT * FROM ") + table + " WHERE " + keyField + " IS NULL");
@@ -82,19 +106,28 @@ void copyPoint(const dao::Recordset& rs, SnapPoint& p)
 
 void ClearPoints()
 {
-    guardedRun(prefix("ClearPoints"), ErrorForm::Spaced, [] {
+    std::optional<ModelKey> model;
+    try {
+        model = currentModel();
         // One commit per table: a table whose rows cannot all be deleted
         // keeps them all, the tables before it stay cleared.
         for (const char* table : {"tblModelPoints", "tblModelLines", "tblModelOrient"}) {
             dao::Transaction t(db());
             dao::Recordset rs = db().openRecordset(std::string("SELECT * FROM ") + table + " WHERE ProductID = ?",
-                                                   {dao::Value(currentItem())});
+                                                   {dao::Value(model->second)});
             for (; !rs.eof(); rs.moveNext())
                 rs.deleteRecord();
             rs.close();
             t.commit();
         }
-    });
+        unclearedModels().erase(*model);
+    } catch (const std::exception& e) {
+        // The client is told nothing (the member has no result): the saves
+        // that follow for this item say it, each with its 0 and its box.
+        if (model)
+            unclearedModels()[*model] = core::errorInfoOf(e).number;
+        ui::msgBox(prefix("ClearPoints") + errorText(e, ErrorForm::Spaced));
+    }
 }
 
 std::int32_t SaveOrient(const std::string& PntAbbrev, const SnapPoint& p)

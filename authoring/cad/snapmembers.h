@@ -26,8 +26,19 @@ namespace orv::cad {
 // ClearPoints, SaveOrient, SavePoint and SaveLine have committed what they
 // report when they return (ClearPoints one commit per table, each save one
 // commit): a change that cannot be committed (another process holds the
-// file longer than the layer waits) ends in the member's trap and is not
-// stored.
+// file longer than the member may wait, see DataInterfaceService) ends in
+// the member's trap and is not stored.
+//
+// A ClearPoints that fails leaves the item's old model stored (all of it or
+// the tables not yet cleared), and the client, which gets no result from
+// it, would store the new model beside the old one. So from then on every
+// SaveOrient, SavePoint and SaveLine for that item (catalogue file and
+// ItemProductID) stores nothing and answers 0 after the box
+// "<member> The old model of this item is still stored: ClearPoints could
+// not remove it. <number of the clear's failure>", until a ClearPoints for
+// the item succeeds. The mark lives in this process only: a restart of the
+// program forgets it (the rows stored before the restart stay as they
+// are).
 
 // A point or orientation point as the client passes it.
 struct SnapPoint {
@@ -41,8 +52,14 @@ struct SnapLine {
 };
 
 // Deletes the current item's rows of tblModelPoints, tblModelLines and
-// tblModelOrient, in that order.
+// tblModelOrient, in that order; marks the item when that fails, ends the
+// mark when it succeeds.
 void ClearPoints();
+
+// The description of a save's refusal while the item's old model could not
+// be cleared.
+inline constexpr const char* OldModelStoredText =
+    "The old model of this item is still stored: ClearPoints could not remove it.";
 // The new row's engine-given PointID / LineID; 0 after a failure (no row).
 std::int32_t SaveOrient(const std::string& PntAbbrev, const SnapPoint& p);
 std::int32_t SavePoint(const std::string& PntAbbrev, const SnapPoint& p, std::int32_t OrientID);

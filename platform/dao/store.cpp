@@ -806,12 +806,21 @@ bool Store::isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen,
 
 // ---------------------------------------------------------------- transactions
 
+namespace {
+
+// The end of the wait for outside holders that an OutsideWaitScope of this
+// thread has set (ms on nowMs's clock).
+thread_local std::optional<std::int64_t> outsideWaitUntilMs;
+
+}  // namespace
+
 int Store::busyWait(void* store, int count)
 {
     // Locked by SQLite: when a writer of this layer holds the writer lock
     // (its commit is what blocks), wait until it is done and try again, for
     // as long as writers keep finishing. Anything else (a process outside
-    // the layer, a long read transaction) is polled for five seconds.
+    // the layer, a long read transaction) is polled for five seconds, or
+    // until the end an OutsideWaitScope sets when that is later.
     auto* s = static_cast<Store*>(store);
     const std::int64_t now = nowMs();
     if (count == 0)
@@ -820,7 +829,7 @@ int Store::busyWait(void* store, int count)
         s->busyDeadlineMs_ = nowMs() + 5000;
         return 1;
     }
-    if (now >= s->busyDeadlineMs_)
+    if (now >= std::max(s->busyDeadlineMs_, outsideWaitUntilMs.value_or(0)))
         return 0;
     static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     const int ms = Delays[std::min<std::size_t>(static_cast<std::size_t>(count), std::size(Delays) - 1)];
@@ -1164,6 +1173,23 @@ std::int32_t Store::reserveCounter(const TableInfo& t, int column)
 }  // namespace orv::dao::detail
 
 namespace orv::dao {
+
+OutsideWaitScope::OutsideWaitScope(std::chrono::steady_clock::time_point until)
+{
+    if (detail::outsideWaitUntilMs)
+        previous_ = std::chrono::steady_clock::time_point(std::chrono::milliseconds(*detail::outsideWaitUntilMs));
+    detail::outsideWaitUntilMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count();
+}
+
+OutsideWaitScope::~OutsideWaitScope()
+{
+    if (previous_)
+        detail::outsideWaitUntilMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(previous_->time_since_epoch()).count();
+    else
+        detail::outsideWaitUntilMs.reset();
+}
 
 bool writeTransactionOpen()
 {

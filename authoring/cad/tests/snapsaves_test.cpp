@@ -9,12 +9,14 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <thread>
 
 #include "authoring/cad/tests/cadclienttest.h"
+#include "authoring/schema/tables.h"
 #include "platform/dao/writelock.h"
 #include "platform/testsupport/rows.h"
 
@@ -49,9 +51,21 @@ public:
     {
         QDBusPendingCall pending = c_.asyncCall(testing::serviceCall(member, args), INT_MAX);
         QDBusPendingCallWatcher wake(pending);  // its signal wakes the loop
+        struct InFlight {
+            const QDBusPendingCall*& slot;
+            ~InFlight() { slot = nullptr; }
+        } inFlight{inFlight_ = &pending};
         if (!testing::spinUntil([&] { return pending.isFinished(); }))
             return {QStringLiteral("<no answer>")};
         return answer(pending.reply());
+    }
+    // Whether the answer to the call under way reaches the client while the
+    // event loop runs (false when it does not come, or no call is under
+    // way): called from a box, it tells whether the box came after the
+    // answer.
+    bool answerArrives()
+    {
+        return inFlight_ && testing::spinUntil([&] { return inFlight_->isFinished(); });
     }
     // A call to a service in another process.
     QVariantList callOut(const QString& member, const QVariantList& args = {})
@@ -75,6 +89,7 @@ private:
 
     QString name_;
     QDBusConnection c_;
+    const QDBusPendingCall* inFlight_ = nullptr;
 };
 
 // Rows of a model table for an item, in the order the engine numbered them:
@@ -108,6 +123,12 @@ std::unique_ptr<QProcess> startSnapServer(const QStringList& args)
     p->setArguments(args);
     p->start();
     return p;
+}
+
+// Whether it has ended (waiting for it when it runs).
+bool ended(QProcess& p)
+{
+    return p.state() == QProcess::NotRunning || p.waitForFinished(120000);
 }
 
 // Its first line of output ("" when it ended first).
@@ -265,8 +286,9 @@ TEST_F(SnapSaves, RowsSavedBeforeTheCatalogueIsSwitchedStayInTheOldOne)
 }
 
 // Another process (outside the layer) holds a read of the catalogue for
-// 12 s, longer than the layer waits for it (and at least until a save has
-// found it held): the saves meanwhile wait, and each either is stored and
+// 12 s and at least until a save has waited for it in vain (a member waits
+// up to DataInterfaceService::MemberWaitForOutsideHolders): the saves
+// meanwhile wait, and each either is stored and
 // answered with its id, or is not stored and is answered 0 after its box
 // ("<member> <description> 3218"). Saves go on until after the read has
 // ended.
@@ -313,6 +335,186 @@ TEST_F(SnapSaves, WhileAReaderHoldsTheFileEveryAnsweredSaveIsStoredOrAnsweredZer
     EXPECT_EQ(std::set<std::string>(points.begin(), points.end()), storedPoints);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), storedLines);
     EXPECT_EQ(points.size(), storedPoints.size());
+    EXPECT_TRUE(db.integrityProblems().empty());
+}
+
+// A ClearPoints that fails part-way (the lines' table is gone: the points
+// are cleared, the rest of the old model stays) marks its item: the item's
+// saves store nothing and answer 0 after their box, another item's saves go
+// on, and a ClearPoints that succeeds for the item ends the mark.
+TEST_F(SnapSaves, AfterAFailedClearOnlyThatItemsSavesAreRefusedUntilAClearSucceeds)
+{
+    addOldPoint(db, itemId, "OP");
+    orv::testing::addRow(db, "tblModelOrient", {{"ProductID", itemId}, {"PointAbbrev", "OO"}});
+    const std::int32_t other = item(lamps, "2B");
+    db.execute("DROP TABLE tblModelLines");
+    SavingClient client(bus->address());
+    EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
+    ASSERT_TRUE(testing::spinUntil([&] { return prompter.messageTexts().size() == 1; }));
+    EXPECT_EQ(prompter.messageTexts()[0].rfind("ClearPoints ", 0), 0u) << prompter.transcript();
+    EXPECT_TRUE(rowNames(db, "tblModelPoints", itemId).empty());
+
+    const std::string refused = " The old model of this item is still stored: ClearPoints could not remove it. 3078";
+    struct Row {
+        const char* what;
+        std::int32_t product;
+        QString member;
+        QVariantList args;
+        bool stored;
+    };
+    const Row rows[] = {
+        {"orientation point of the item", itemId, "SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0), false},
+        {"point of the item", itemId, "SavePoint", savePointArgs("A", 1, 0), false},
+        {"point of another item", other, "SavePoint", savePointArgs("B", 2, 0), true},
+        {"orientation point of another item", other, "SaveOrient", QVariantList{QStringLiteral("O2")} + pointValues(0), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        core::appState().CurrentItem.ItemProductID = r.product;
+        const std::size_t boxesBefore = prompter.messageTexts().size();
+        const int id = client.call(r.member, r.args).value(0).toInt();
+        EXPECT_EQ(id > 0, r.stored);
+        if (!r.stored) {
+            ASSERT_EQ(prompter.messageTexts().size(), boxesBefore + 1) << prompter.transcript();
+            EXPECT_EQ(prompter.messageTexts().back(), r.member.toStdString() + refused);
+        } else {
+            EXPECT_EQ(prompter.messageTexts().size(), boxesBefore) << prompter.transcript();
+        }
+    }
+    EXPECT_EQ(rowNames(db, "tblModelOrient", itemId), std::vector<std::string>{"OO"});
+    EXPECT_TRUE(rowNames(db, "tblModelPoints", itemId).empty());
+    EXPECT_EQ(rowNames(db, "tblModelPoints", other), std::vector<std::string>{"B"});
+
+    // The table back, the clear succeeds and the saves are stored again.
+    db.execute(std::string(schema::createText(schema::Table::tblModelLines)));
+    core::appState().CurrentItem.ItemProductID = itemId;
+    const std::size_t boxes = prompter.messageTexts().size();
+    EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
+    EXPECT_GT(client.call("SavePoint", savePointArgs("C", 3, 0)).value(0).toInt(), 0);
+    EXPECT_EQ(prompter.messageTexts().size(), boxes) << prompter.transcript();
+    EXPECT_TRUE(rowNames(db, "tblModelOrient", itemId).empty());
+    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), std::vector<std::string>{"C"});
+}
+
+// Another process holds a read of the catalogue while the client clears an
+// item's old model (10 points, 2 lines, an orientation point) and stores
+// its new one (an orientation point, 100 points, 2 lines), one call after
+// another as the client makes them. The read lasts 12 s or 30 s from the
+// moment the clear waits for it (whatever the machine's speed). Afterwards
+// the item holds the new model alone; or the clear could not be done (its
+// box "ClearPoints <description> 3218"), the old model is still whole and
+// every save after it was answered 0, each before its box "<member> The old
+// model of this item is still stored: ClearPoints could not remove it.
+// 3218"; then a ClearPoints after the read has ended lets the same saves
+// store the new model alone. Another item's rows are never touched.
+TEST_F(SnapSaves, ClearPointsBesideALongReaderNeverLeavesTheOldModelInsideTheNewOne)
+{
+    SavingClient client(bus->address());
+    addOldPoint(db, itemId, "OTHER");
+    std::vector<std::string> boxes;
+    std::vector<bool> boxAfterAnswer;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call& c) {
+        boxes.push_back(c.message.text);
+        boxAfterAnswer.push_back(client.answerArrives());
+    });
+
+    constexpr int NewPoints = 100;
+    std::vector<std::string> newPoints;
+    for (int k = 1; k <= NewPoints; ++k)
+        newPoints.push_back("P" + std::to_string(k));
+    const std::vector<std::string> newLines{"L1", "L2"};
+    // Saves the new model; the answers of the saves, in order.
+    const auto saveNewModel = [&] {
+        std::vector<int> answers;
+        const int orient =
+            client.call("SaveOrient", QVariantList{QStringLiteral("O")} + pointValues(0)).value(0).toInt();
+        answers.push_back(orient);
+        for (int k = 1; k <= NewPoints; ++k)
+            answers.push_back(
+                client.call("SavePoint", savePointArgs(QString::fromStdString(newPoints[k - 1]), k, orient))
+                    .value(0)
+                    .toInt());
+        for (int k = 1; k <= 2; ++k)
+            answers.push_back(
+                client.call("SaveLine", saveLineArgs(QString::fromStdString(newLines[k - 1]), k, orient))
+                    .value(0)
+                    .toInt());
+        return answers;
+    };
+    const auto expectNewModelAlone = [&](std::int32_t product) {
+        EXPECT_EQ(rowNames(db, "tblModelPoints", product), newPoints);
+        EXPECT_EQ(rowNames(db, "tblModelLines", product), newLines);
+        EXPECT_EQ(rowNames(db, "tblModelOrient", product), std::vector<std::string>{"O"});
+    };
+
+    struct Row {
+        const char* what;
+        int readSeconds;
+        bool clearMayWork;  // the read ends within the member's wait
+    };
+    const Row rows[] = {
+        {"a 12 s read", 12, true},
+        {"a 30 s read", 30, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::int32_t product = item(lamps, "R" + std::to_string(r.readSeconds));
+        core::appState().CurrentItem.ItemProductID = product;
+        std::vector<std::string> oldPoints, oldLines{"OL1", "OL2"};
+        for (int k = 1; k <= 10; ++k) {
+            oldPoints.push_back("OP" + std::to_string(k));
+            addOldPoint(db, product, oldPoints.back());
+        }
+        for (const std::string& line : oldLines)
+            orv::testing::addRow(db, "tblModelLines", {{"ProductID", product}, {"LineAbbrev", line}});
+        orv::testing::addRow(db, "tblModelOrient", {{"ProductID", product}, {"PointAbbrev", "OO"}});
+        boxes.clear();
+        boxAfterAnswer.clear();
+
+        std::unique_ptr<QProcess> reader =
+            startSnapServer({QStringLiteral("hold"), QString::fromStdString(temp.path().string()),
+                             QString::number(product), QString::number(r.readSeconds)});
+        ASSERT_EQ(firstLineOf(*reader), QStringLiteral("reading"));
+        EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
+        const bool cleared = boxes.empty();
+        RecordProperty(std::string("cleared beside ") + r.what, cleared ? "yes" : "no");
+        const std::vector<int> answers = saveNewModel();
+        EXPECT_EQ(std::count(boxAfterAnswer.begin(), boxAfterAnswer.end(), false), 0);
+        if (cleared) {
+            EXPECT_TRUE(r.clearMayWork);
+            EXPECT_EQ(std::count(answers.begin(), answers.end(), 0), 0);
+            EXPECT_TRUE(boxes.empty()) << prompter.transcript();
+            expectNewModelAlone(product);
+        } else {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes[0].rfind("ClearPoints ", 0), 0u) << boxes[0];
+            EXPECT_EQ(boxes[0].substr(boxes[0].size() - 5), " 3218") << boxes[0];
+            EXPECT_EQ(std::count(answers.begin(), answers.end(), 0), static_cast<long>(answers.size()));
+            ASSERT_EQ(boxes.size(), answers.size() + 1) << prompter.transcript();
+            for (std::size_t k = 1; k < boxes.size(); ++k) {
+                const std::string member = k == 1 ? "SaveOrient" : k + 2 < boxes.size() ? "SavePoint" : "SaveLine";
+                ASSERT_EQ(boxes[k], member +
+                                        " The old model of this item is still stored: ClearPoints could not remove "
+                                        "it. 3218");
+            }
+            EXPECT_EQ(rowNames(db, "tblModelPoints", product), oldPoints);
+            EXPECT_EQ(rowNames(db, "tblModelLines", product), oldLines);
+            EXPECT_EQ(rowNames(db, "tblModelOrient", product), std::vector<std::string>{"OO"});
+
+            // Once the read has ended, a ClearPoints ends the refusals.
+            ASSERT_TRUE(ended(*reader));
+            boxes.clear();
+            EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
+            const std::vector<int> again = saveNewModel();
+            EXPECT_EQ(std::count(again.begin(), again.end(), 0), 0);
+            EXPECT_TRUE(boxes.empty()) << prompter.transcript();
+            expectNewModelAlone(product);
+        }
+        ASSERT_TRUE(ended(*reader));
+        EXPECT_EQ(reader->exitCode(), 0);
+        EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), std::vector<std::string>{"OTHER"});
+    }
+    prompter.onCall({});
     EXPECT_TRUE(db.integrityProblems().empty());
 }
 

@@ -11,6 +11,11 @@
 //       outside the layer reading the file would) until a line comes on its
 //       input and for at least <seconds>, then lets go and ends; prints
 //       "reading" once it holds it.
+//   orv_cad_snapserver hold <folder> <item> <seconds>
+//       holds a read of the catalogue as "read" does until another process
+//       waits to write the file (holds SQLite's pending lock byte, as a
+//       commit does while readers hold the file), then for <seconds> more;
+//       prints "reading" once it holds the read, "held" when it lets go.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,9 @@
 
 #include <chrono>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 
@@ -39,10 +47,15 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     paths::setDriveRoot('C', argv[2]);
     const std::int32_t item = std::atoi(argv[3]);
-    if (mode == "read" && argc >= 5) {
+    if ((mode == "read" || mode == "hold") && argc >= 5) {
         sqlite3* raw = nullptr;
         const std::string file = paths::toNative("C:\\Cat\\cat.mdb");
         if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return 4;
+        // Open before the read and closed after it: closing a descriptor of
+        // the file drops every lock this process holds on it.
+        const int probe = ::open(file.c_str(), O_RDONLY);
+        if (probe < 0)
             return 4;
         sqlite3_stmt* count = nullptr;
         if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -52,13 +65,35 @@ int main(int argc, char** argv)
         const auto began = std::chrono::steady_clock::now();
         std::printf("reading\n");
         std::fflush(stdout);
-        char line[16];
-        if (!std::fgets(line, sizeof line, stdin))
-            return 6;
-        std::this_thread::sleep_until(began + std::chrono::seconds(std::atoi(argv[4])));
+        if (mode == "read") {
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 6;
+            std::this_thread::sleep_until(began + std::chrono::seconds(std::atoi(argv[4])));
+        } else {
+            // A write lock of another process on the pending byte: a writer
+            // waits for this read (a read lock there is only a reader's
+            // passing step, which the read-lock probe does not see).
+            const auto writerWaits = [probe] {
+                struct flock l {};
+                l.l_type = F_RDLCK;
+                l.l_whence = SEEK_SET;
+                l.l_start = 0x40000000;  // SQLite's pending byte
+                l.l_len = 1;
+                return ::fcntl(probe, F_GETLK, &l) == 0 && l.l_type == F_WRLCK;
+            };
+            while (!writerWaits())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::seconds(std::atoi(argv[4])));
+        }
         sqlite3_finalize(count);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
+        ::close(probe);
+        if (mode == "hold") {
+            std::printf("held\n");
+            std::fflush(stdout);
+        }
         return 0;
     }
     dao::Database db = dao::Database::open("C:\\Cat\\cat.mdb", dao::OpenOptions{}, dao::defaultConnect());
