@@ -30,7 +30,7 @@
 #include "authoring/schema/params.h"
 #include "platform/settings/settings.h"
 #include "platform/ftp/tests/ftpserver.h"
-#include "platform/ftp/tests/vsftpdserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
