@@ -343,6 +343,12 @@ struct FtpSession::Impl {
     bool noMlsd = false;   // the server refused MLSD on this logon
     bool greeted = false;  // a new connection's greeting came; its AUTH reply is next
     bool tlsLost = false;  // a new connection of a secured session was refused TLS
+    CURLcode lastCode = CURLE_OK;  // the library's answer to the last call
+    // Asking whether the server takes TLS 1.3 (acceptsOnlyNewerTls): the
+    // handshake is stopped at the certificate, which the server shows only
+    // once it has agreed to the version.
+    bool probing = false;
+    bool probeReached = false;
     std::atomic<bool> inCall{false};
 
     static int contextIndex()
@@ -380,10 +386,14 @@ struct FtpSession::Impl {
 
     static int onVerify(int ok, X509_STORE_CTX* store)
     {
-        if (ok)
-            return 1;
         auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
         auto* self = ssl ? static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextIndex())) : nullptr;
+        if (self && self->probing) {
+            self->probeReached = true;
+            return 0;
+        }
+        if (ok)
+            return 1;
         X509* leaf = X509_STORE_CTX_get0_cert(store);
         if (!self || !leaf)
             return 0;
@@ -606,6 +616,7 @@ struct FtpSession::Impl {
         greeted = false;
         tlsLost = false;
         const CURLcode code = drive();
+        lastCode = code;
         inCall = false;
         collecting = false;
         if (code == CURLE_OK) {
@@ -618,6 +629,24 @@ struct FtpSession::Impl {
         if (refused)
             throw UntrustedCertificate(*refused, "the server's certificate is not trusted: " + refused->problem);
         throw Error(number, text);
+    }
+
+    // True when the server, which failed the TLS 1.2 handshake after taking
+    // AUTH TLS, goes through a TLS 1.3 one as far as its certificate: a
+    // new connection that sends nothing but AUTH TLS and stops there.
+    bool acceptsOnlyNewerTls(const Options& o)
+    {
+        setCommon(o);
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_3));
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(h, CURLOPT_URL, baseUrl(o).c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        probing = true;
+        probeReached = false;
+        const CURLcode code = drive();
+        probing = false;
+        return code != CURLE_OK && probeReached;
     }
 
     // Sends the commands, each naming its target by an absolute path. With
@@ -719,8 +748,14 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     curl_easy_setopt(impl_->h, CURLOPT_NOBODY, 1L);
     try {
         impl_->perform();
-    } catch (...) {
+    } catch (const Error&) {
+        // A server that took AUTH TLS and then broke off the handshake may
+        // take only a newer TLS than the session speaks (see setCommon).
+        const bool newer = impl_->lastCode == CURLE_SSL_CONNECT_ERROR && impl_->secured && !impl_->refused &&
+                           overOpenSsl() && impl_->acceptsOnlyNewerTls(options_);
         close();
+        if (newer)
+            throw OnlyNewerTls("the server accepts only TLS 1.3, which uploads do not use");
         throw;
     }
     char* entry = nullptr;

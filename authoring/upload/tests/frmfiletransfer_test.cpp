@@ -574,6 +574,33 @@ TEST_F(UploadWindow, NoSilentTlsDowngrade)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// A host that takes only TLS 1.3 is told as such, not as a failed logon
+// or certificate; nothing but AUTH TLS went to it.
+TEST_F(UploadWindow, HostTakingOnlyTls13IsTold)
+{
+    using orv::testing::TlsFtpTestServer;
+    if (const std::string why = TlsFtpTestServer::unavailable(TlsFtpTestServer::Program::ProFtpd); !why.empty())
+        GTEST_SKIP() << why;
+    TlsFtpTestServer server(TlsFtpTestServer::Program::ProFtpd, TlsFtpTestServer::Certificate::FromAuthority,
+                            TlsFtpTestServer::Versions::OnlyTls13);
+    frmFileTransfer& w = open();
+    w.FtpOptions.port = server.port();
+    w.FtpOptions.caFile = server.caFile();
+    w.txtHost->setText("127.0.0.1");
+    w.txtLogonName->setText(QString::fromStdString(server.user()));
+    w.txtPwrd->setText(QString::fromStdString(server.password()));
+    prompter.answerMessage(Answer::OK);
+    w.cmdConnect->click();
+    EXPECT_TRUE(w.FtpConnection == nullptr);
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Logon Failed\r\n127.0.0.1 accepts only TLS 1.3 for a secure logon, which uploads here do not use "
+              "(they use TLS 1.2).\r\nThe password was not sent.");
+    EXPECT_EQ(prompter.lastMessage().style(), ui::mb::Critical);
+    EXPECT_FALSE(on(w.cmdCopyAFile));
+    EXPECT_EQ(server.logCount("USER"), 0u) << server.log();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 TEST_F(UploadWindow, ServerTextReachesThePageEscaped)
 {
     FtpTestServer server;

@@ -208,3 +208,34 @@ TEST(FtpTls, Fingerprints)
     EXPECT_FALSE(sameFingerprint("AB:CD:01", "AB:CD:02"));
     EXPECT_FALSE(sameFingerprint("", ""));
 }
+
+// A server that takes only TLS 1.3 is told as such, not as a certificate
+// failure, and gets nothing but AUTH TLS; a certificate failure stays one.
+TEST(FtpTls, ServerTakingOnlyTls13IsToldApart)
+{
+    SKIP_WITHOUT(Program::ProFtpd);
+    TlsFtpTestServer server(Program::ProFtpd, ServerCertificate::FromAuthority,
+                            TlsFtpTestServer::Versions::OnlyTls13);
+    Options o = at(server);
+    o.caFile = server.caFile();
+    FtpSession s(o);
+    try {
+        s.connect("127.0.0.1", server.user(), server.password());
+        FAIL() << "a TLS 1.3 logon went through";
+    } catch (const OnlyNewerTls& e) {
+        EXPECT_EQ(e.number(), SecureChannelRefused);
+    } catch (const Error& e) {
+        FAIL() << e.number() << " " << e.what();
+    }
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(server.logCount("USER"), 0u) << server.log();
+    EXPECT_EQ(server.logCount("PASS"), 0u) << server.log();
+
+    // With a certificate nobody trusts the answer is the same: the version
+    // fails before any certificate is shown.
+    TlsFtpTestServer selfSigned(Program::ProFtpd, ServerCertificate::SelfSigned,
+                                TlsFtpTestServer::Versions::OnlyTls13);
+    FtpSession other(at(selfSigned));
+    EXPECT_THROW(other.connect("127.0.0.1", selfSigned.user(), selfSigned.password()), OnlyNewerTls);
+    EXPECT_EQ(selfSigned.logCount("USER"), 0u) << selfSigned.log();
+}
