@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -238,4 +240,60 @@ TEST(FtpTls, ServerTakingOnlyTls13IsToldApart)
     FtpSession other(at(selfSigned));
     EXPECT_THROW(other.connect("127.0.0.1", selfSigned.user(), selfSigned.password()), OnlyNewerTls);
     EXPECT_EQ(selfSigned.logCount("USER"), 0u) << selfSigned.log();
+}
+
+// The trusted authorities are read once per logon, not once per connection:
+// with the system's store (here a copy of it with the test authority added,
+// as large as a real host's) that read cost about 20 ms a file. Both ways a
+// certificate is trusted read the store: through the authority and through
+// the author's fingerprint.
+TEST(FtpTls, TrustedAuthoritiesAreReadOncePerLogon)
+{
+    SKIP_WITHOUT_VSFTPD();
+    struct Case {
+        const char* name;
+        ServerCertificate certificate;
+    };
+    for (const Case& c : {Case{"authority", ServerCertificate::FromAuthority},
+                          Case{"fingerprint", ServerCertificate::SelfSigned}}) {
+        SCOPED_TRACE(c.name);
+        TlsFtpTestServer server(Program::Vsftpd, c.certificate);
+        orv::testing::TempDir local;
+        std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+        std::string store(std::istreambuf_iterator<char>(system), {});
+        if (c.certificate == ServerCertificate::FromAuthority) {
+            std::ifstream in(server.caFile());
+            store.append(std::istreambuf_iterator<char>(in), {});
+        }
+        const fs::path storeFile = local.write("store.pem", store);
+        constexpr int Files = 20;
+        for (int f = 0; f < Files; ++f)
+            local.write("f" + std::to_string(f) + ".htm", contentOf(0, f));
+
+        const int watch = ::inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        // Closes too: identical events in a row would be told as one.
+        ASSERT_GE(::inotify_add_watch(watch, storeFile.c_str(), IN_OPEN | IN_CLOSE), 0);
+        Options o = at(server);
+        o.caFile = storeFile.string();
+        if (c.certificate == ServerCertificate::SelfSigned)
+            o.trustedCertificate = server.fingerprint();
+        FtpSession s(o);
+        s.connect("127.0.0.1", server.user(), server.password());
+        s.setCurrentDirectory("/up");
+        for (int f = 0; f < Files; ++f)
+            s.putFile((local.path() / ("f" + std::to_string(f) + ".htm")).string(), "f" + std::to_string(f) + ".htm");
+        EXPECT_EQ(s.list().size(), size_t(Files));
+        s.close();
+
+        int opens = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ? 1 : 0;
+        ::close(watch);
+        EXPECT_EQ(opens, 1) << "reads of the store for " << Files << " files and a listing";
+        EXPECT_EQ(server.uploaded("f7.htm"), contentOf(0, 7));
+        EXPECT_EQ(server.logons(), 1u);
+    }
 }
