@@ -68,6 +68,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -82,6 +83,7 @@
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/dao/recordset.h"
 #include "platform/testsupport/benchfigures.h"
@@ -106,13 +108,13 @@ void spit(const fs::path& p, std::size_t bytes)
     std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
 }
 
-// `categories` x (3 x 80 pictures + 8 list pages + 2 pages) + 40 release
-// files: 5 categories 1,290 files, 20 categories 5,040.
-void publish(const fs::path& root, int categories)
+// `categories` x (3 x `pictures` + 8 list pages + 2 pages) + 40 release
+// files: 5 categories of 80 pictures 1,290 files, 20 categories 5,040.
+void publish(const fs::path& root, int categories, int pictures = PicturesPerFolder)
 {
     for (int c = 0; c < categories; ++c) {
         const fs::path cat = root / ("Cat" + std::to_string(c));
-        for (int i = 0; i < PicturesPerFolder; ++i) {
+        for (int i = 0; i < pictures; ++i) {
             spit(cat / "small" / ("A" + std::to_string(i) + ".jpg"), 1500 + i);
             spit(cat / "large" / ("A" + std::to_string(i) + ".jpg"), 8000 + i);
             spit(cat / "ExtraLge" / ("A" + std::to_string(i) + ".jpg"), 16000 + i);
@@ -158,16 +160,17 @@ struct Host : upload::EngineHost {
     void message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
 
-// One engine run of the whole tree into /pub/<name>.
-void engineRun(upload::UploadEngine& engine, Host& host, const std::string& local, const std::string& name)
+// One engine run of the whole tree into <base>/<name>.
+void engineRun(upload::UploadEngine& engine, Host& host, const std::string& local, const std::string& name,
+               const std::string& base = "/pub")
 {
     engine.ResetCopyFlags(host.db, "", 0);
-    engine.EnterRemoteDirectory("/pub", name);
+    engine.EnterRemoteDirectory(base, name);
     engine.CopyFileGroup(local, "*.htm", false);
-    engine.EnterRemoteDirectory("/pub/" + name, "_Release_");
+    engine.EnterRemoteDirectory(base + "/" + name, "_Release_");
     engine.CopyFileGroup(local + "_Release_/", "*.*", false);
-    engine.CopyDirectoryTree("/pub/" + name, local);
-    engine.DeleteRemovedFiles("/pub/" + name);
+    engine.CopyDirectoryTree(base + "/" + name, local);
+    engine.DeleteRemovedFiles(base + "/" + name);
 }
 
 int runCurl(const std::vector<std::string>& args)
@@ -186,11 +189,10 @@ int runCurl(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// curl, one call per folder, into /pub/<name>.
-void curlRun(const fs::path& root, const testing::FtpTestServer& server, const std::string& name)
+// curl, one call per folder, into `base` (an address ending in "/"), with
+// the options `extra` before the files.
+void curlRun(const fs::path& root, const std::string& base, const std::vector<std::string>& extra)
 {
-    const std::string base = "ftp://" + server.setup().user + ":" + server.setup().password +
-                             "@127.0.0.1:" + std::to_string(server.port()) + "/pub/" + name + "/";
     std::map<fs::path, std::vector<std::string>> folders;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file())
@@ -204,7 +206,10 @@ void curlRun(const fs::path& root, const testing::FtpTestServer& server, const s
         rel = rel == "." ? "" : rel + "/";
         const std::string cwd = fs::current_path().string();
         fs::current_path(folder);
-        runCurl({"curl", "-s", "-S", "--ftp-create-dirs", "-P", "-", "-T", list, base + rel});
+        std::vector<std::string> args{"curl", "-s", "-S", "--ftp-create-dirs"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"-T", list, base + rel});
+        runCurl(args);
         fs::current_path(cwd);
     }
 }
@@ -278,7 +283,10 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 waitForFreePorts();
                 const std::size_t before = server.logCount("\n");
                 const auto t0 = clock::now();
-                curlRun(cat.path(), server, theirs);
+                curlRun(cat.path(),
+                        "ftp://" + server.setup().user + ":" + server.setup().password + "@127.0.0.1:" +
+                            std::to_string(server.port()) + "/pub/" + theirs + "/",
+                        {"-P", "-"});
                 curlSeconds = seconds(clock::now() - t0);
                 curlCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
             };
@@ -337,6 +345,116 @@ void BM_UploadBesideCurl(benchmark::State& state)
     orv::testing::printLoad("at the end");
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The same upload over TLS to vsftpd, pure-ftpd and proftpd (the test
+// servers, TLS forced, vsftpd and proftpd insisting on resumed sessions for
+// data connections) beside curl with the same TLS settings (TLS 1.2,
+// passive, the same trusted authorities): a smaller tree (1 category of
+// 20 pictures a folder, 110 files), since curl pays a second for about
+// every other file against pure-ftpd and proftpd. Arguments: the server
+// (0 vsftpd, 1 pure-ftpd, 2 proftpd) and the store (0: the test authority
+// alone, 1: the system's store with the test authority added, read from a
+// copy as a host with a publicly trusted certificate has it read).
+void BM_UploadOverTls(benchmark::State& state)
+{
+    using testing::TlsFtpTestServer;
+    const auto program = TlsFtpTestServer::Program(state.range(0));
+    const bool systemStore = state.range(1) == 1;
+    if (const std::string why = TlsFtpTestServer::unavailable(program); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int core = orv::testing::pinToOneCore();
+    orv::testing::printLoad("at the start");
+    testing::TempDir cat;
+    testing::TempDir data;
+    publish(cat.path(), 1, 20);
+    const std::map<std::string, std::string> sent = filesBelow(cat.path());
+    TlsFtpTestServer server(program);
+    std::string store = server.caFile();
+    if (systemStore) {
+        std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+        std::ifstream ours(server.caFile());
+        std::string text(std::istreambuf_iterator<char>(system), {});
+        text.append(std::istreambuf_iterator<char>(ours), {});
+        store = data.write("store.pem", text).string();
+    }
+    Host host;
+    host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
+    ftp::Options options;
+    options.port = server.port();
+    options.requireTls = true;
+    options.caFile = store;
+    ftp::FtpSession session(options);
+    session.connect("127.0.0.1", server.user(), server.password());
+    upload::SessionSite site(session);
+    upload::UploadEngine engine(site, host);
+    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
+    const std::vector<std::string> curlTls{"--ssl-reqd", "--tlsv1.2",  "--tls-max", "1.2", "--cacert",
+                                           store,        "-u",         server.user() + ":" + server.password()};
+    using clock = std::chrono::steady_clock;
+    auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (auto _ : state) {
+        std::vector<double> first, curl, ratio;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            const std::string mine = "engine" + std::to_string(rep);
+            const std::string theirs = "curl" + std::to_string(rep);
+            upload::CopyDirID() = rep + 1;
+            double engineSeconds = 0;
+            double curlSeconds = 0;
+            auto runEngine = [&] {
+                waitForFreePorts();
+                const auto t0 = clock::now();
+                engineRun(engine, host, local, mine, "/up");
+                engineSeconds = seconds(clock::now() - t0);
+            };
+            auto runAnchor = [&] {
+                waitForFreePorts();
+                const auto t0 = clock::now();
+                curlRun(cat.path(), "ftp://127.0.0.1:" + std::to_string(server.port()) + "/up/" + theirs + "/",
+                        curlTls);
+                curlSeconds = seconds(clock::now() - t0);
+            };
+            if (rep % 2 == 0) {
+                runEngine();
+                runAnchor();
+            } else {
+                runAnchor();
+                runEngine();
+            }
+            if (filesBelow(server.uploads() / mine) != sent) {
+                state.SkipWithError("the engine's upload is not complete");
+                return;
+            }
+            if (filesBelow(server.uploads() / theirs) != sent) {
+                state.SkipWithError("curl's upload is not complete");
+                return;
+            }
+            first.push_back(engineSeconds);
+            curl.push_back(curlSeconds);
+            ratio.push_back(engineSeconds / curlSeconds);
+        }
+        state.counters["files"] = double(sent.size());
+        state.counters["engine_s"] = median(first);
+        state.counters["engine_spread"] = spread(first);
+        state.counters["engine_files_per_s"] = double(sent.size()) / median(first);
+        state.counters["curl_s"] = median(curl);
+        state.counters["curl_spread"] = spread(curl);
+        state.counters["curl_files_per_s"] = double(sent.size()) / median(curl);
+        state.counters["ratio"] = median(ratio);
+        state.counters["core"] = core;
+    }
+    state.SetLabel(std::string(TlsFtpTestServer::name(program)) + (systemStore ? ", system store" : ", one authority"));
+    orv::testing::printLoad("at the end");
+}
+BENCHMARK(BM_UploadOverTls)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Another process writing the same catalogue while the engine sends a
 // 12 MB file to a server that reads 1 MB a second (pyftpdlib's throttle),
