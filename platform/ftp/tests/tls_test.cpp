@@ -57,16 +57,12 @@ std::string contentOf(int folder, int file)
 // stream").
 class FtpTlsServers : public ::testing::TestWithParam<Program> {};
 
-}  // namespace
-
 namespace orv::testing {
 void PrintTo(TlsFtpTestServer::Program program, std::ostream* out)
 {
     *out << TlsFtpTestServer::name(program);
 }
 }  // namespace orv::testing
-
-namespace {
 
 TEST_P(FtpTlsServers, TreeUploadArrivesWholeOverOneLogon)
 {
