@@ -68,6 +68,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <algorithm>
 #include <map>
@@ -242,6 +243,39 @@ void waitForFreePorts()
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// One side of a repetition: its run, timed, and what is read just before
+// and after it, untimed.
+struct Side {
+    std::function<void()> run;
+    std::function<void()> before = [] {};
+    std::function<void()> after = [] {};
+};
+
+// The seconds a side takes, once (untimed) the ports the side before left
+// are free.
+double timed(const Side& side)
+{
+    waitForFreePorts();
+    side.before();
+    const auto t0 = std::chrono::steady_clock::now();
+    side.run();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    side.after();
+    return s;
+}
+
+// The engine's and the anchor's seconds of repetition `rep`, the two run in
+// alternating order.
+std::pair<double, double> interleaved(int rep, const Side& engine, const Side& anchor)
+{
+    if (rep % 2 == 0) {
+        const double e = timed(engine);
+        return {e, timed(anchor)};
+    }
+    const double a = timed(anchor);
+    return {timed(engine), a};
+}
+
 void BM_UploadBesideCurl(benchmark::State& state)
 {
     // The server started below runs on the same core.
@@ -269,34 +303,21 @@ void BM_UploadBesideCurl(benchmark::State& state)
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
             upload::CopyDirID() = rep + 1;
-            double engineSeconds = 0;
-            double curlSeconds = 0;
-            auto runEngine = [&] {
-                waitForFreePorts();
-                const std::size_t before = server.logCount("\n");
-                const auto t0 = clock::now();
-                engineRun(engine, host, local, mine);
-                engineSeconds = seconds(clock::now() - t0);
-                engineCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
+            // The commands the server received during each side.
+            std::size_t commandsAtStart = 0;
+            auto count = [&] { commandsAtStart = server.logCount("\n"); };
+            auto perFile = [&](std::vector<double>& into) {
+                return [&] { into.push_back(double(server.logCount("\n") - commandsAtStart) / double(sent.size())); };
             };
-            auto runAnchor = [&] {
-                waitForFreePorts();
-                const std::size_t before = server.logCount("\n");
-                const auto t0 = clock::now();
-                curlRun(cat.path(),
-                        "ftp://" + server.setup().user + ":" + server.setup().password + "@127.0.0.1:" +
-                            std::to_string(server.port()) + "/pub/" + theirs + "/",
-                        {"-P", "-"});
-                curlSeconds = seconds(clock::now() - t0);
-                curlCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
-            };
-            if (rep % 2 == 0) {
-                runEngine();
-                runAnchor();
-            } else {
-                runAnchor();
-                runEngine();
-            }
+            const auto [engineSeconds, curlSeconds] = interleaved(
+                rep, Side{[&] { engineRun(engine, host, local, mine); }, count, perFile(engineCommands)},
+                Side{[&] {
+                         curlRun(cat.path(),
+                                 "ftp://" + server.setup().user + ":" + server.setup().password + "@127.0.0.1:" +
+                                     std::to_string(server.port()) + "/pub/" + theirs + "/",
+                                 {"-P", "-"});
+                     },
+                     count, perFile(curlCommands)});
             // Both sides did the work: every file there, with its bytes.
             if (filesBelow(server.root() / "pub" / mine) != sent) {
                 state.SkipWithError("the engine's upload is not complete");
@@ -392,36 +413,18 @@ void BM_UploadOverTls(benchmark::State& state)
     const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     const std::vector<std::string> curlTls{"--ssl-reqd", "--tlsv1.2",  "--tls-max", "1.2", "--cacert",
                                            store,        "-u",         server.user() + ":" + server.password()};
-    using clock = std::chrono::steady_clock;
-    auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
         std::vector<double> first, curl, ratio;
         for (int rep = 0; rep < Repetitions; ++rep) {
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
             upload::CopyDirID() = rep + 1;
-            double engineSeconds = 0;
-            double curlSeconds = 0;
-            auto runEngine = [&] {
-                waitForFreePorts();
-                const auto t0 = clock::now();
-                engineRun(engine, host, local, mine, "/up");
-                engineSeconds = seconds(clock::now() - t0);
-            };
-            auto runAnchor = [&] {
-                waitForFreePorts();
-                const auto t0 = clock::now();
-                curlRun(cat.path(), "ftp://127.0.0.1:" + std::to_string(server.port()) + "/up/" + theirs + "/",
-                        curlTls);
-                curlSeconds = seconds(clock::now() - t0);
-            };
-            if (rep % 2 == 0) {
-                runEngine();
-                runAnchor();
-            } else {
-                runAnchor();
-                runEngine();
-            }
+            const auto [engineSeconds, curlSeconds] = interleaved(
+                rep, Side{[&] { engineRun(engine, host, local, mine, "/up"); }},
+                Side{[&] {
+                    curlRun(cat.path(), "ftp://127.0.0.1:" + std::to_string(server.port()) + "/up/" + theirs + "/",
+                            curlTls);
+                }});
             if (filesBelow(server.uploads() / mine) != sent) {
                 state.SkipWithError("the engine's upload is not complete");
                 return;
@@ -455,6 +458,75 @@ BENCHMARK(BM_UploadOverTls)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// The engine over TLS to vsftpd trusting the server through the system's
+// store (a copy with the test authority added) beside the same engine
+// trusting it through the test authority alone: two sessions, interleaved,
+// the same 110-file tree. The goal is the system store within 1.3 times.
+void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
+{
+    using testing::TlsFtpTestServer;
+    if (const std::string why = TlsFtpTestServer::unavailable(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int core = orv::testing::pinToOneCore();
+    orv::testing::printLoad("at the start");
+    testing::TempDir cat;
+    testing::TempDir data;
+    publish(cat.path(), 1, 20);
+    const std::map<std::string, std::string> sent = filesBelow(cat.path());
+    TlsFtpTestServer server;
+    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+    std::ifstream ours(server.caFile());
+    std::string text(std::istreambuf_iterator<char>(system), {});
+    text.append(std::istreambuf_iterator<char>(ours), {});
+    const std::string store = data.write("store.pem", text).string();
+    Host host;
+    host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
+    auto optionsWith = [&](const std::string& caFile) {
+        ftp::Options o;
+        o.port = server.port();
+        o.requireTls = true;
+        o.caFile = caFile;
+        return o;
+    };
+    ftp::FtpSession oneSession(optionsWith(server.caFile()));
+    ftp::FtpSession systemSession(optionsWith(store));
+    oneSession.connect("127.0.0.1", server.user(), server.password());
+    systemSession.connect("127.0.0.1", server.user(), server.password());
+    upload::SessionSite oneSite(oneSession);
+    upload::SessionSite systemSite(systemSession);
+    upload::UploadEngine one(oneSite, host);
+    upload::UploadEngine withSystem(systemSite, host);
+    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
+    for (auto _ : state) {
+        std::vector<double> systemTimes, oneTimes, ratio;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            upload::CopyDirID() = rep + 1;
+            const std::string a = "system" + std::to_string(rep), b = "one" + std::to_string(rep);
+            const auto [systemSeconds, oneSeconds] =
+                interleaved(rep, Side{[&] { engineRun(withSystem, host, local, a, "/up"); }},
+                            Side{[&] { engineRun(one, host, local, b, "/up"); }});
+            if (filesBelow(server.uploads() / a) != sent || filesBelow(server.uploads() / b) != sent) {
+                state.SkipWithError("an upload is not complete");
+                return;
+            }
+            systemTimes.push_back(systemSeconds);
+            oneTimes.push_back(oneSeconds);
+            ratio.push_back(systemSeconds / oneSeconds);
+        }
+        state.counters["files"] = double(sent.size());
+        state.counters["system_s"] = median(systemTimes);
+        state.counters["system_spread"] = spread(systemTimes);
+        state.counters["one_s"] = median(oneTimes);
+        state.counters["one_spread"] = spread(oneTimes);
+        state.counters["ratio"] = median(ratio);
+        state.counters["core"] = core;
+    }
+    orv::testing::printLoad("at the end");
+}
+BENCHMARK(BM_SystemStoreBesideOneAuthority)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Another process writing the same catalogue while the engine sends a
 // 12 MB file to a server that reads 1 MB a second (pyftpdlib's throttle),
