@@ -537,12 +537,12 @@ struct FtpSession::Impl {
     // handle, which keeps the connections between calls.
     //
     // The library's own loop (curl_easy_perform) sleeps up to a second
-    // whenever it has no socket to wait on. Over TLS it lands there after
-    // an FTP server's passive reply when the reply came in behind an
-    // earlier one: the reply is read from OpenSSL's buffer, which poll
-    // cannot see, and the data connection that it names is opened only on
-    // the next round, a second later (about every other file against some
-    // servers). Here a round in which the library waits on no socket, or
+    // whenever it has no socket to wait on. Over TLS it lands there when
+    // an FTP server's passive reply is taken in the same round in which
+    // EPSV went out (from OpenSSL's buffer, which poll cannot see): the
+    // library sets up the data connection the reply names but reports no
+    // socket, and connects only on the next round, a second later (about
+    // every other file against some servers). Here a round in which the library waits on no socket, or
     // leaves bytes in the command connection's TLS buffer, is followed by
     // the next one at once; any other wait ends after MaxWaitMs at the
     // latest, so that a state this misses costs milliseconds, not seconds.
