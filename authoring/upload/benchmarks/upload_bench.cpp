@@ -1,21 +1,18 @@
-// The incremental upload against a real FTP server on loopback (the
-// pyftpdlib test server), beside curl sending the same tree to the same
-// server: published catalogues in their real shape (category folders with
-// small, large, ExtraLge and Searches, and _Release_) of 1,290 and 5,040
-// files. The anchor is curl in its plain form: one call per folder with
-// -T "{...}" and --ftp-create-dirs (it makes the folders it needs, its
-// connection reused within the folder), with active data connections
-// (-P -) as the engine makes them. In passive mode (EPSV or PASV) the curl
-// of the build machine (7.88) idles one second before it opens each data
-// connection after the first on a reused control connection (its trace
-// shows "Connecting to 127.0.0.1 ... port N", then a 1 s poll with nothing
-// to wait on, then "Trying"): a client-side stall of about a second per
-// file that no server setting removes. Each repetition sends both sides
-// to fresh folders, in alternating order, then checks that every file
-// arrived on each side with the local bytes before any time is counted;
-// the engine's re-run with nothing changed follows, checked to send
-// nothing. Counters: medians of the repetitions and the spread (slowest /
-// fastest) of each side.
+// The incremental upload against real FTP servers on loopback, beside curl
+// sending the same tree to the same server.
+//
+// BM_UploadBesideCurl: plain FTP to the pyftpdlib test server, published
+// catalogues in their real shape (category folders with small, large,
+// ExtraLge and Searches, and _Release_) of 1,290 and 5,040 files. The
+// anchor is curl in its plain form: one call per folder with -T "{...}"
+// and --ftp-create-dirs (it makes the folders it needs, its connection
+// reused within the folder), with active data connections (-P -) because
+// the engine makes active ones on plain FTP. Each repetition sends both
+// sides to fresh folders, in alternating order, then checks that every
+// file arrived on each side with the local bytes before any time is
+// counted; the engine's re-run with nothing changed follows, checked to
+// send nothing. Counters: medians of the repetitions and the spread
+// (slowest / fastest) of each side.
 //
 // The re-run has no anchor (there is no plain form of doing nothing): it is
 // printed as a time, files per second, the commands the server received
@@ -23,46 +20,86 @@
 // the file's change counter).
 //
 // The counters also give the commands the server received per file sent:
-// curl sends EPRT and STOR per file (2.24 with its logons and folders), the
-// engine EPRT, STOR, RNFR and RNTO (4.12 with its one logon and its folders;
-// 4.25 while each new folder cost a logon): it sends under a temporary name
-// and renames, so a live file is never cut short.
+// curl sends EPRT and STOR per file (with its logons and folders), the
+// engine EPRT, STOR, RNFR and RNTO (with its one logon and its folders): it
+// sends under a temporary name and renames, so a live file is never cut
+// short.
 //
 // Each side starts once no more than 3,000 closed connections wait in
 // TIME_WAIT (untimed): every file is a data connection, and at thousands of
 // files a second the side before would otherwise have used up the
-// machine's ephemeral ports, which made earlier runs swing from 0.57 to
-// 2.59 for the larger tree.
+// machine's ephemeral ports.
 //
-// Last run (RelWithDebInfo; taskset -c 5: the benchmark, the server it
-// starts and the curl processes all on core 5 of the 8-core development
-// machine while other builds and tests ran on the rest; load average 3.3
-// to 10.6; medians of five alternating repetitions, spread
+// BM_UploadOverTls: the same kind of tree, smaller (one category of 20
+// pictures a folder, 110 files), over TLS 1.2 to vsftpd, pure-ftpd and
+// proftpd (the test servers: TLS forced for logon and data; vsftpd and
+// proftpd refuse a data connection that does not resume the command
+// connection's TLS session), beside curl with the same TLS settings
+// (--ssl-reqd --tlsv1.2 --tls-max 1.2, passive, --cacert the same store),
+// interleaved as above. Stores: the test authority alone, or the system's
+// store with the test authority added (a copy of
+// /etc/ssl/certs/ca-certificates.crt: what a host with a publicly trusted
+// certificate, or one trusted by its fingerprint, has read).
+// BM_SystemStoreBesideOneAuthority runs the engine with each store against
+// one vsftpd, interleaved, for the ratio of the two.
+//
+// curl is far slower here, for two reasons of its library (the platform's
+// libcurl 7.88, the same the engine uses) that the engine avoids:
+//  - It reads the whole store again for every connection, one per file
+//    (about 20 ms with the system store on a quiet machine); the engine
+//    reads it once per logon and gives it to every connection.
+//  - Its loop sleeps up to a second whenever the library waits on no
+//    socket. When the server's passive reply is taken in the same round in
+//    which EPSV went out (over TLS it comes out of OpenSSL's buffer, which
+//    poll cannot see), the library sets up the data connection but reports
+//    no socket to wait on, and curl sleeps a full second before it
+//    connects (its trace: "229 ...", "Connecting to ...", "ftp_perform
+//    ends with SECONDARY: 0", a second, then "Trying"): about every other
+//    file against pure-ftpd, 3 of 20 in a trace against vsftpd. The engine
+//    drives the library through its multi interface and runs the next
+//    round at once when the library waits on no socket or leaves bytes in
+//    the TLS buffer; no wait is longer than 20 ms.
+// So the ratios against curl over TLS are mostly curl's waits; the figures
+// that matter are the engine's own: the system store against one
+// authority, and pure-ftpd and proftpd against vsftpd.
+//
+// Last run (RelWithDebInfo; taskset -c 7: the benchmark, the servers it
+// starts and the curl processes all on core 7 of the 8-core development
+// machine while other developers' builds and tests kept it busy, load
+// average 27 to 48; medians of five interleaved repetitions, spread
 // slowest/fastest):
-//   1,290 files: engine 1.44 s (spread 1.36), curl 1.98 s (1.45), ratio
-//     0.76. Re-run with nothing changed: 0.020 s (spread 1.36), 64,300
-//     files/s, 28 server commands (one CWD per folder, one by the
-//     transfer library), 0 commits.
-//   5,040 files: engine 5.79 s (1.75), curl 11.69 s (1.79), ratio 0.64.
-//     Re-run: 0.074 s (2.11), 67,900 files/s, 103 commands, 0 commits.
-// Every file arrived on both sides with its bytes. The engine before the
-// history was kept off the transfers and before one logon served the run,
-// right after on the same core (load 9.3 to 5.9): ratios 0.87 and 0.73,
-// 4.25 commands per file, the same re-runs; on the quiet machine earlier
-// it gave 0.93 and 0.81.
+//   Plain FTP, 1,290 files: engine 1.98 s (spread 1.64), curl 3.26 s
+//     (1.19), ratio 0.60. Re-run with nothing changed: 0.024 s (1.52),
+//     53,900 files/s, 28 server commands, 0 commits. Commands per file:
+//     engine 4.12, curl 2.24.
+//   Plain FTP, 5,040 files: engine 12.25 s (1.83), curl 19.17 s (1.32),
+//     ratio 0.64. Re-run: 0.186 s (2.82), 27,100 files/s, 103 commands,
+//     0 commits.
+//   TLS, 110 files, one authority: vsftpd engine 0.727 s (1.55), curl
+//     7.47 s (1.74), ratio 0.10; pure-ftpd engine 0.363 s (1.78), curl
+//     43.0 s (1.32); proftpd engine 0.492 s (1.70), curl 34.6 s (1.35).
+//     So pure-ftpd took 0.50 and proftpd 0.68 times vsftpd's time (runs
+//     one after the other, not interleaved with each other). With the
+//     library's own loop and the store read per connection, the 300-file
+//     TLS test (FtpTls/FtpTlsServers) took 137 s against pure-ftpd, 27 s
+//     against proftpd and 26 s against vsftpd; now 2 to 8 s (one run
+//     each, same load).
+//   TLS, 110 files, system store: vsftpd engine 1.02 s (1.83), curl 39.6 s
+//     (1.85). Interleaved with one authority in one run
+//     (BM_SystemStoreBesideOneAuthority): 0.675 s (1.99) against 0.691 s
+//     (1.39), ratio 1.02.
+// Every file arrived on both sides with its bytes.
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales, with five re-runs
-// over the unchanged tree (0.075 s, 0.163 s and 0.346 s; the engine before,
-// interleaved with it: 0.073 s, 0.151 s and 0.322 s, within the runs'
-// spread).
+// over the unchanged tree: 0.170 s, 0.364 s and 0.680 s (spread 1.18,
+// 1.31, 1.14).
 //
 // A third has another process write the catalogue while the engine sends a
 // 12 MB file at 1 MB/s (BM_OtherWriterDuringUpload): its longest wait for
-// a write was 26 ms (median of five; 53 ms the longest; 440 writes during
-// the 10.0 s upload). The engine before, which kept its history batch open
-// across the transfers, held it up 10,028 ms (10,080 ms the longest; one
-// write, which waited for the whole file).
+// a write was 87 ms (median of five; 334 ms the longest; 265 writes during
+// the 10.1 s upload), where a history batch kept open across the transfer
+// would hold it up for the whole file.
 
 #include <chrono>
 #include <cstdio>
