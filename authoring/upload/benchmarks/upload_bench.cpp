@@ -404,6 +404,62 @@ void BM_UploadBesideCurl(benchmark::State& state)
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// A copy of the system's store with `authority` added, in `folder`: what a
+// host with a publicly trusted certificate has read.
+std::string systemStoreWith(const std::string& authority, const testing::TempDir& folder)
+{
+    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+    std::ifstream ours(authority);
+    std::string text(std::istreambuf_iterator<char>(system), {});
+    text.append(std::istreambuf_iterator<char>(ours), {});
+    return folder.write("store.pem", text).string();
+}
+
+// The medians and spreads of two sides' seconds (<name>_s, <name>_spread)
+// and the median of their ratios, repetition by repetition.
+void pairCounters(benchmark::State& state, const std::string& a, const std::vector<double>& as, const std::string& b,
+                  const std::vector<double>& bs)
+{
+    std::vector<double> ratio;
+    for (std::size_t i = 0; i < as.size(); ++i)
+        ratio.push_back(as[i] / bs[i]);
+    state.counters[a + "_s"] = median(as);
+    state.counters[a + "_spread"] = spread(as);
+    state.counters[b + "_s"] = median(bs);
+    state.counters[b + "_spread"] = spread(bs);
+    state.counters["ratio"] = median(ratio);
+}
+
+// What an upload over TLS needs: the 110-file tree, a running TLS test
+// server, the history database and, when asked, the system's store.
+struct OverTls {
+    testing::TempDir cat;
+    testing::TempDir data;
+    std::map<std::string, std::string> sent;
+    testing::TlsFtpTestServer server;
+    std::string systemStore;
+    Host host;
+    std::string local;
+
+    explicit OverTls(testing::TlsFtpTestServer::Program program) : server(program)
+    {
+        publish(cat.path(), 1, 20);
+        sent = filesBelow(cat.path());
+        systemStore = systemStoreWith(server.caFile(), data);
+        host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
+        local = paths::withTrailingSeparator(cat.windowsPath());
+    }
+    ftp::Options options(const std::string& caFile) const
+    {
+        ftp::Options o;
+        o.port = server.port();
+        o.requireTls = true;
+        o.caFile = caFile;
+        return o;
+    }
+    bool arrived(const std::string& name) const { return filesBelow(server.uploads() / name) == sent; }
+};
+
 // The same upload over TLS to vsftpd, pure-ftpd and proftpd (the test
 // servers, TLS forced, vsftpd and proftpd insisting on resumed sessions for
 // data connections) beside curl with the same TLS settings (TLS 1.2,
@@ -424,34 +480,19 @@ void BM_UploadOverTls(benchmark::State& state)
     }
     const int core = orv::testing::pinToOneCore();
     orv::testing::printLoad("at the start");
-    testing::TempDir cat;
-    testing::TempDir data;
-    publish(cat.path(), 1, 20);
-    const std::map<std::string, std::string> sent = filesBelow(cat.path());
-    TlsFtpTestServer server(program);
-    std::string store = server.caFile();
-    if (systemStore) {
-        std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
-        std::ifstream ours(server.caFile());
-        std::string text(std::istreambuf_iterator<char>(system), {});
-        text.append(std::istreambuf_iterator<char>(ours), {});
-        store = data.write("store.pem", text).string();
-    }
-    Host host;
-    host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
-    ftp::Options options;
-    options.port = server.port();
-    options.requireTls = true;
-    options.caFile = store;
-    ftp::FtpSession session(options);
+    OverTls run(program);
+    const TlsFtpTestServer& server = run.server;
+    Host& host = run.host;
+    const std::string& local = run.local;
+    const std::string store = systemStore ? run.systemStore : server.caFile();
+    ftp::FtpSession session(run.options(store));
     session.connect("127.0.0.1", server.user(), server.password());
     upload::SessionSite site(session);
     upload::UploadEngine engine(site, host);
-    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     const std::vector<std::string> curlTls{"--ssl-reqd", "--tlsv1.2",  "--tls-max", "1.2", "--cacert",
                                            store,        "-u",         server.user() + ":" + server.password()};
     for (auto _ : state) {
-        std::vector<double> first, curl, ratio;
+        std::vector<double> first, curl;
         for (int rep = 0; rep < Repetitions; ++rep) {
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
@@ -459,29 +500,25 @@ void BM_UploadOverTls(benchmark::State& state)
             const auto [engineSeconds, curlSeconds] = interleaved(
                 rep, Side{[&] { engineRun(engine, host, local, mine, "/up"); }},
                 Side{[&] {
-                    curlRun(cat.path(), "ftp://127.0.0.1:" + std::to_string(server.port()) + "/up/" + theirs + "/",
+                    curlRun(run.cat.path(), "ftp://127.0.0.1:" + std::to_string(server.port()) + "/up/" + theirs + "/",
                             curlTls);
                 }});
-            if (filesBelow(server.uploads() / mine) != sent) {
+            if (!run.arrived(mine)) {
                 state.SkipWithError("the engine's upload is not complete");
                 return;
             }
-            if (filesBelow(server.uploads() / theirs) != sent) {
+            if (!run.arrived(theirs)) {
                 state.SkipWithError("curl's upload is not complete");
                 return;
             }
             first.push_back(engineSeconds);
             curl.push_back(curlSeconds);
-            ratio.push_back(engineSeconds / curlSeconds);
         }
-        state.counters["files"] = double(sent.size());
-        state.counters["engine_s"] = median(first);
-        state.counters["engine_spread"] = spread(first);
-        state.counters["engine_files_per_s"] = double(sent.size()) / median(first);
-        state.counters["curl_s"] = median(curl);
-        state.counters["curl_spread"] = spread(curl);
-        state.counters["curl_files_per_s"] = double(sent.size()) / median(curl);
-        state.counters["ratio"] = median(ratio);
+        const double files = double(run.sent.size());
+        state.counters["files"] = files;
+        pairCounters(state, "engine", first, "curl", curl);
+        state.counters["engine_files_per_s"] = files / median(first);
+        state.counters["curl_files_per_s"] = files / median(curl);
         state.counters["core"] = core;
     }
     state.SetLabel(std::string(TlsFtpTestServer::name(program)) + (systemStore ? ", system store" : ", one authority"));
@@ -509,56 +546,35 @@ void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
     }
     const int core = orv::testing::pinToOneCore();
     orv::testing::printLoad("at the start");
-    testing::TempDir cat;
-    testing::TempDir data;
-    publish(cat.path(), 1, 20);
-    const std::map<std::string, std::string> sent = filesBelow(cat.path());
-    TlsFtpTestServer server;
-    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
-    std::ifstream ours(server.caFile());
-    std::string text(std::istreambuf_iterator<char>(system), {});
-    text.append(std::istreambuf_iterator<char>(ours), {});
-    const std::string store = data.write("store.pem", text).string();
-    Host host;
-    host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
-    auto optionsWith = [&](const std::string& caFile) {
-        ftp::Options o;
-        o.port = server.port();
-        o.requireTls = true;
-        o.caFile = caFile;
-        return o;
-    };
-    ftp::FtpSession oneSession(optionsWith(server.caFile()));
-    ftp::FtpSession systemSession(optionsWith(store));
+    OverTls run(TlsFtpTestServer::Program::Vsftpd);
+    const TlsFtpTestServer& server = run.server;
+    Host& host = run.host;
+    const std::string& local = run.local;
+    ftp::FtpSession oneSession(run.options(server.caFile()));
+    ftp::FtpSession systemSession(run.options(run.systemStore));
     oneSession.connect("127.0.0.1", server.user(), server.password());
     systemSession.connect("127.0.0.1", server.user(), server.password());
     upload::SessionSite oneSite(oneSession);
     upload::SessionSite systemSite(systemSession);
     upload::UploadEngine one(oneSite, host);
     upload::UploadEngine withSystem(systemSite, host);
-    const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     for (auto _ : state) {
-        std::vector<double> systemTimes, oneTimes, ratio;
+        std::vector<double> systemTimes, oneTimes;
         for (int rep = 0; rep < Repetitions; ++rep) {
             upload::CopyDirID() = rep + 1;
             const std::string a = "system" + std::to_string(rep), b = "one" + std::to_string(rep);
             const auto [systemSeconds, oneSeconds] =
                 interleaved(rep, Side{[&] { engineRun(withSystem, host, local, a, "/up"); }},
                             Side{[&] { engineRun(one, host, local, b, "/up"); }});
-            if (filesBelow(server.uploads() / a) != sent || filesBelow(server.uploads() / b) != sent) {
+            if (!run.arrived(a) || !run.arrived(b)) {
                 state.SkipWithError("an upload is not complete");
                 return;
             }
             systemTimes.push_back(systemSeconds);
             oneTimes.push_back(oneSeconds);
-            ratio.push_back(systemSeconds / oneSeconds);
         }
-        state.counters["files"] = double(sent.size());
-        state.counters["system_s"] = median(systemTimes);
-        state.counters["system_spread"] = spread(systemTimes);
-        state.counters["one_s"] = median(oneTimes);
-        state.counters["one_spread"] = spread(oneTimes);
-        state.counters["ratio"] = median(ratio);
+        state.counters["files"] = double(run.sent.size());
+        pairCounters(state, "system", systemTimes, "one", oneTimes);
         state.counters["core"] = core;
     }
     orv::testing::printLoad("at the end");
