@@ -599,6 +599,20 @@ TEST_F(UploadWindow, HostTakingOnlyTls13IsTold)
     EXPECT_FALSE(on(w.cmdCopyAFile));
     EXPECT_EQ(server.logCount("USER"), 0u) << server.log();
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+
+    // The box as the author sees it, when asked for (ORV_SHOTS=folder).
+    if (const char* shots = std::getenv("ORV_SHOTS")) {
+        const ui::MessageRequest box = prompter.lastMessage();
+        ui::QtPrompter real;
+        ui::ScopedPrompter scoped(real);
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            shown->grab().save(QString::fromStdString((fs::path(shots) / "only-tls13.png").string()));
+            shown->findChild<QPushButton*>("btnOK")->click();
+        });
+        ui::msgBox(box.text, box.style(), box.title);
+    }
 }
 
 TEST_F(UploadWindow, ServerTextReachesThePageEscaped)
