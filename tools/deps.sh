@@ -14,7 +14,17 @@ packages=(
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl vsftpd openssl
   qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth openbox xdotool x11-utils
   sqlite3
+  # the libraries of pure-ftpd and proftpd (below)
+  libhiredis0.14 libmemcached11 libmemcachedutil2 libpcre2-posix3 libsodium23 libcap2 libacl1 libidn2-0
 )
+
+# pure-ftpd and proftpd, for the FTP-over-TLS tests and the upload benchmark.
+# Their packages cannot be installed beside vsftpd's (each conflicts with
+# any other FTP server), and installed they would register a system daemon
+# for port 21. Their programs are unpacked from the Debian packages below
+# this folder instead: nothing is started, registered or listening.
+ftpd_dir=/opt/orvanta-ftpd
+ftpd_debs=(pure-ftpd proftpd-core proftpd-mod-crypto)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,13 +32,29 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  updated=1
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -x "$ftpd_dir/usr/sbin/pure-ftpd" ] || [ ! -x "$ftpd_dir/usr/bin/pure-pw" ] ||
+   [ ! -x "$ftpd_dir/usr/sbin/proftpd" ] || [ ! -e "$ftpd_dir/usr/lib/proftpd/mod_tls.so" ]; then
+  echo "Unpacking into $ftpd_dir: ${ftpd_debs[*]}"
+  debs=$(mktemp -d)
+  chmod 0777 "$debs"  # apt fetches as its own user
+  [ -n "$updated" ] || "${as_root[@]}" apt-get update -qq
+  (cd "$debs" && "${as_root[@]}" apt-get download -qq "${ftpd_debs[@]}")
+  "${as_root[@]}" mkdir -p "$ftpd_dir"
+  for deb in "$debs"/*.deb; do
+    "${as_root[@]}" dpkg-deb -x "$deb" "$ftpd_dir"
+  done
+  "${as_root[@]}" rm -rf "$debs"
+fi

@@ -484,7 +484,13 @@ void frmFileTransfer::ConnectToHost()
             // A declined certificate needs no further message.
             if (untrusted)
                 return;
-            if (e.number() == ftp::SecureChannelRefused)
+            if (dynamic_cast<const ftp::OnlyNewerTls*>(&e))
+                ui::msgBox("Logon Failed\r\n" + host +
+                               " accepts only TLS 1.3 for a secure logon, which uploads here do not use "
+                               "(they use TLS 1.2).\r\n"
+                               "The password was not sent.",
+                           ui::mb::Critical);
+            else if (e.number() == ftp::SecureChannelRefused)
                 ui::msgBox("Logon Failed\r\n" + host +
                                " has taken a secure (TLS) logon before and now refuses one.\r\n"
                                "The password was not sent.",

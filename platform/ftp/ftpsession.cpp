@@ -8,9 +8,11 @@
 #include <mutex>
 
 #include <arpa/inet.h>
+#include <sys/select.h>
 #include <ctime>
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -212,6 +214,62 @@ bool overOpenSsl()
     return v && v->ssl_version && std::string_view(v->ssl_version).starts_with("OpenSSL/");
 }
 
+// The authorities the library itself would trust when told none: its built-in
+// bundle file and folder (the system's store).
+struct DefaultAuthorities {
+    std::string file;
+    std::string folder;
+};
+
+const DefaultAuthorities& defaultAuthorities()
+{
+    static const DefaultAuthorities defaults = [] {
+        DefaultAuthorities d;
+        if (CURL* probe = curl_easy_init()) {
+            char* text = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &text) == CURLE_OK && text)
+                d.file = text;
+            text = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &text) == CURLE_OK && text)
+                d.folder = text;
+            curl_easy_cleanup(probe);
+        }
+        return d;
+    }();
+    return defaults;
+}
+
+// The trusted authorities of `caFile`, or the system's when it is empty,
+// checked as the library checks them (an intermediate in the store is an
+// anchor; the store's own certificates first). Null when a named file
+// cannot be read.
+X509_STORE* readAuthorities(const std::string& caFile)
+{
+    X509_STORE* store = X509_STORE_new();
+    if (!store)
+        return nullptr;
+    bool ok = true;
+    if (!caFile.empty()) {
+        ok = X509_STORE_load_file(store, caFile.c_str()) == 1;
+    } else {
+        const DefaultAuthorities& d = defaultAuthorities();
+        // A missing system bundle leaves the store empty: every
+        // certificate then fails the check and can only be trusted by its
+        // fingerprint, as with the library's own reading.
+        if (!d.file.empty())
+            X509_STORE_load_file(store, d.file.c_str());
+        if (!d.folder.empty())
+            X509_STORE_load_path(store, d.folder.c_str());
+    }
+    ERR_clear_error();
+    if (!ok) {
+        X509_STORE_free(store);
+        return nullptr;
+    }
+    X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_TRUSTED_FIRST);
+    return store;
+}
+
 }  // namespace
 
 bool sameFingerprint(std::string_view a, std::string_view b)
@@ -257,6 +315,13 @@ bool isPlainName(std::string_view name)
 
 struct FtpSession::Impl {
     CURL* h = nullptr;
+    // Drives every transfer of the session, and holds its connections
+    // between calls (see perform).
+    CURLM* multi = nullptr;
+    // The trusted authorities, read once for the session and given to every
+    // TLS connection (see onSslContext); read on the first handshake.
+    X509_STORE* store = nullptr;
+    std::string caFile;  // where `store` is read from; empty: the system's
     std::string host;
     std::string user;
     std::string password;
@@ -278,6 +343,12 @@ struct FtpSession::Impl {
     bool noMlsd = false;   // the server refused MLSD on this logon
     bool greeted = false;  // a new connection's greeting came; its AUTH reply is next
     bool tlsLost = false;  // a new connection of a secured session was refused TLS
+    CURLcode lastCode = CURLE_OK;  // the library's answer to the last call
+    // Asking whether the server takes TLS 1.3 (acceptsOnlyNewerTls): the
+    // handshake is stopped at the certificate, which the server shows only
+    // once it has agreed to the version.
+    bool probing = false;
+    bool probeReached = false;
     std::atomic<bool> inCall{false};
 
     static int contextIndex()
@@ -295,6 +366,14 @@ struct FtpSession::Impl {
         auto* self = static_cast<Impl*>(user);
         if (SSL_CTX_set_ex_data(ctx, contextIndex(), self) != 1)
             return CURLE_SSL_CERTPROBLEM;
+        // The library reads no authorities itself (setCommon): reading the
+        // system's store costs about 20 ms, once per connection, and an
+        // upload makes a data connection per file.
+        if (!self->store)
+            self->store = readAuthorities(self->caFile);
+        if (!self->store)
+            return CURLE_SSL_CACERT_BADFILE;
+        SSL_CTX_set1_cert_store(ctx, self->store);
         X509_VERIFY_PARAM* param = SSL_CTX_get0_param(ctx);
         const int named = isAddress(self->host)
                               ? X509_VERIFY_PARAM_set1_ip_asc(param, self->host.c_str())
@@ -307,10 +386,14 @@ struct FtpSession::Impl {
 
     static int onVerify(int ok, X509_STORE_CTX* store)
     {
-        if (ok)
-            return 1;
         auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
         auto* self = ssl ? static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextIndex())) : nullptr;
+        if (self && self->probing) {
+            self->probeReached = true;
+            return 0;
+        }
+        if (ok)
+            return 1;
         X509* leaf = X509_STORE_CTX_get0_cert(store);
         if (!self || !leaf)
             return 0;
@@ -407,11 +490,15 @@ struct FtpSession::Impl {
         if (overOpenSsl() && curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &Impl::onSslContext) == CURLE_OK &&
             curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK) {
             // OpenSSL checks the name (see onSslContext), so that a trusted
-            // fingerprint can stand in for it.
+            // fingerprint can stand in for it; the authorities are the
+            // session's, read once (onSslContext), so the library reads none.
             curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
-        }
-        if (!o.caFile.empty())
+            caFile = o.caFile;
+            curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+        } else if (!o.caFile.empty()) {
             curl_easy_setopt(h, CURLOPT_CAINFO, o.caFile.c_str());
+        }
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, o.connectTimeoutSeconds);
         curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, o.lowSpeedSeconds);
         curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, o.lowSpeedSeconds * 1000L);
@@ -446,6 +533,78 @@ struct FtpSession::Impl {
         return out;
     }
 
+    // Runs the prepared transfer to its end through the session's multi
+    // handle, which keeps the connections between calls.
+    //
+    // The library's own loop (curl_easy_perform) sleeps up to a second
+    // whenever it has no socket to wait on. Over TLS it lands there when
+    // an FTP server's passive reply is taken in the same round in which
+    // EPSV went out (from OpenSSL's buffer, which poll cannot see): the
+    // library sets up the data connection the reply names but reports no
+    // socket, and connects only on the next round, a second later (about
+    // every other file against some servers). Here a round in which the library waits on no socket, or
+    // leaves bytes in the command connection's TLS buffer, is followed by
+    // the next one at once; any other wait ends after MaxWaitMs at the
+    // latest, so that a state this misses costs milliseconds, not seconds.
+    CURLcode drive()
+    {
+        constexpr int MaxWaitMs = 20;
+        constexpr int MaxRoundsAtOnce = 8;  // then wait a little: no busy loop
+        if (!multi && !(multi = curl_multi_init()))
+            return CURLE_OUT_OF_MEMORY;
+        if (curl_multi_add_handle(multi, h) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_SEND_ERROR;
+        int atOnce = 0;
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                break;
+            bool done = false;
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE && m->easy_handle == h) {
+                    result = m->data.result;
+                    done = true;
+                }
+            if (done || running == 0)
+                break;
+            if ((waitsOnNoSocket() || tlsBufferHolds()) && atOnce < MaxRoundsAtOnce) {
+                ++atOnce;
+                continue;
+            }
+            atOnce = 0;
+            long timeout = -1;
+            curl_multi_timeout(multi, &timeout);
+            const int wait = timeout < 0 || timeout > MaxWaitMs ? MaxWaitMs : int(timeout);
+            if (curl_multi_poll(multi, nullptr, 0, wait, nullptr) != CURLM_OK)
+                break;
+        }
+        curl_multi_remove_handle(multi, h);
+        return result;
+    }
+
+    bool waitsOnNoSocket() const
+    {
+        fd_set r, w, e;
+        FD_ZERO(&r);
+        FD_ZERO(&w);
+        FD_ZERO(&e);
+        int highest = -1;
+        return curl_multi_fdset(multi, &r, &w, &e, &highest) == CURLM_OK && highest < 0;
+    }
+
+    // Bytes of the command connection that OpenSSL has read and the
+    // library not yet taken.
+    bool tlsBufferHolds() const
+    {
+        curl_tlssessioninfo* info = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info ||
+            info->backend != CURLSSLBACKEND_OPENSSL || !info->internals)
+            return false;
+        return SSL_pending(static_cast<SSL*>(info->internals)) > 0;
+    }
+
     // Runs the prepared transfer; throws on failure with the reply kept.
     void perform()
     {
@@ -456,7 +615,8 @@ struct FtpSession::Impl {
         exchanges.clear();
         greeted = false;
         tlsLost = false;
-        const CURLcode code = curl_easy_perform(h);
+        const CURLcode code = drive();
+        lastCode = code;
         inCall = false;
         collecting = false;
         if (code == CURLE_OK) {
@@ -469,6 +629,24 @@ struct FtpSession::Impl {
         if (refused)
             throw UntrustedCertificate(*refused, "the server's certificate is not trusted: " + refused->problem);
         throw Error(number, text);
+    }
+
+    // True when the server, which failed the TLS 1.2 handshake after taking
+    // AUTH TLS, goes through a TLS 1.3 one as far as its certificate: a
+    // new connection that sends nothing but AUTH TLS and stops there.
+    bool acceptsOnlyNewerTls(const Options& o)
+    {
+        setCommon(o);
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_3));
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(h, CURLOPT_URL, baseUrl(o).c_str());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        probing = true;
+        probeReached = false;
+        const CURLcode code = drive();
+        probing = false;
+        return code != CURLE_OK && probeReached;
     }
 
     // Sends the commands, each naming its target by an absolute path. With
@@ -570,8 +748,14 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     curl_easy_setopt(impl_->h, CURLOPT_NOBODY, 1L);
     try {
         impl_->perform();
-    } catch (...) {
+    } catch (const Error&) {
+        // A server that took AUTH TLS and then broke off the handshake may
+        // take only a newer TLS than the session speaks (see setCommon).
+        const bool newer = impl_->lastCode == CURLE_SSL_CONNECT_ERROR && impl_->secured && !impl_->refused &&
+                           overOpenSsl() && impl_->acceptsOnlyNewerTls(options_);
         close();
+        if (newer)
+            throw OnlyNewerTls("the server accepts only TLS 1.3, which uploads do not use");
         throw;
     }
     char* entry = nullptr;
@@ -797,6 +981,15 @@ void FtpSession::close()
     if (impl_->h) {
         curl_easy_cleanup(impl_->h);
         impl_->h = nullptr;
+    }
+    // Logs off the connections the session held.
+    if (impl_->multi) {
+        curl_multi_cleanup(impl_->multi);
+        impl_->multi = nullptr;
+    }
+    if (impl_->store) {
+        X509_STORE_free(impl_->store);
+        impl_->store = nullptr;
     }
     impl_->password.assign(impl_->password.size(), '\0');
     impl_->password.clear();

@@ -36,7 +36,10 @@
 //      `UntrustedCertificate` telling the certificate.
 //  (9) Every data connection resumes the TLS session of the command
 //      connection (servers may require it). TLS is held at version 1.2,
-//      where that holds with this libcurl (see setCommon).
+//      where that holds with this libcurl (see setCommon); a server that
+//      takes only TLS 1.3 is told apart (`OnlyNewerTls`).
+// (10) The trusted authorities (`Options::caFile`, or the system's store)
+//      are read once per logon and serve every connection of it.
 //  (7) A listed name is a name, never a path: `isPlainName` tells the names
 //      a caller may act on by joining them to the folder they were listed
 //      in.
@@ -105,6 +108,13 @@ public:
 
 private:
     Certificate certificate_;
+};
+
+// The server took AUTH TLS but accepts only TLS 1.3, which the session does
+// not use (see invariant (9)); nothing but AUTH TLS went to the server.
+class OnlyNewerTls : public Error {
+public:
+    explicit OnlyNewerTls(const std::string& text) : Error(SecureChannelRefused, text) {}
 };
 
 // True when two fingerprints name the same certificate (colons, blanks and

@@ -1,21 +1,18 @@
-// The incremental upload against a real FTP server on loopback (the
-// pyftpdlib test server), beside curl sending the same tree to the same
-// server: published catalogues in their real shape (category folders with
-// small, large, ExtraLge and Searches, and _Release_) of 1,290 and 5,040
-// files. The anchor is curl in its plain form: one call per folder with
-// -T "{...}" and --ftp-create-dirs (it makes the folders it needs, its
-// connection reused within the folder), with active data connections
-// (-P -) as the engine makes them. In passive mode (EPSV or PASV) the curl
-// of the build machine (7.88) idles one second before it opens each data
-// connection after the first on a reused control connection (its trace
-// shows "Connecting to 127.0.0.1 ... port N", then a 1 s poll with nothing
-// to wait on, then "Trying"): a client-side stall of about a second per
-// file that no server setting removes. Each repetition sends both sides
-// to fresh folders, in alternating order, then checks that every file
-// arrived on each side with the local bytes before any time is counted;
-// the engine's re-run with nothing changed follows, checked to send
-// nothing. Counters: medians of the repetitions and the spread (slowest /
-// fastest) of each side.
+// The incremental upload against real FTP servers on loopback, beside curl
+// sending the same tree to the same server.
+//
+// BM_UploadBesideCurl: plain FTP to the pyftpdlib test server, published
+// catalogues in their real shape (category folders with small, large,
+// ExtraLge and Searches, and _Release_) of 1,290 and 5,040 files. The
+// anchor is curl in its plain form: one call per folder with -T "{...}"
+// and --ftp-create-dirs (it makes the folders it needs, its connection
+// reused within the folder), with active data connections (-P -) because
+// the engine makes active ones on plain FTP. Each repetition sends both
+// sides to fresh folders, in alternating order, then checks that every
+// file arrived on each side with the local bytes before any time is
+// counted; the engine's re-run with nothing changed follows, checked to
+// send nothing. Counters: medians of the repetitions and the spread
+// (slowest / fastest) of each side.
 //
 // The re-run has no anchor (there is no plain form of doing nothing): it is
 // printed as a time, files per second, the commands the server received
@@ -23,51 +20,93 @@
 // the file's change counter).
 //
 // The counters also give the commands the server received per file sent:
-// curl sends EPRT and STOR per file (2.24 with its logons and folders), the
-// engine EPRT, STOR, RNFR and RNTO (4.12 with its one logon and its folders;
-// 4.25 while each new folder cost a logon): it sends under a temporary name
-// and renames, so a live file is never cut short.
+// curl sends EPRT and STOR per file (with its logons and folders), the
+// engine EPRT, STOR, RNFR and RNTO (with its one logon and its folders): it
+// sends under a temporary name and renames, so a live file is never cut
+// short.
 //
 // Each side starts once no more than 3,000 closed connections wait in
 // TIME_WAIT (untimed): every file is a data connection, and at thousands of
 // files a second the side before would otherwise have used up the
-// machine's ephemeral ports, which made earlier runs swing from 0.57 to
-// 2.59 for the larger tree.
+// machine's ephemeral ports.
 //
-// Last run (RelWithDebInfo; taskset -c 5: the benchmark, the server it
-// starts and the curl processes all on core 5 of the 8-core development
-// machine while other builds and tests ran on the rest; load average 3.3
-// to 10.6; medians of five alternating repetitions, spread
+// BM_UploadOverTls: the same kind of tree, smaller (one category of 20
+// pictures a folder, 110 files), over TLS 1.2 to vsftpd, pure-ftpd and
+// proftpd (the test servers: TLS forced for logon and data; vsftpd and
+// proftpd refuse a data connection that does not resume the command
+// connection's TLS session), beside curl with the same TLS settings
+// (--ssl-reqd --tlsv1.2 --tls-max 1.2, passive, --cacert the same store),
+// interleaved as above. Stores: the test authority alone, or the system's
+// store with the test authority added (a copy of
+// /etc/ssl/certs/ca-certificates.crt: what a host with a publicly trusted
+// certificate, or one trusted by its fingerprint, has read).
+// BM_SystemStoreBesideOneAuthority runs the engine with each store against
+// one vsftpd, interleaved, for the ratio of the two.
+//
+// curl is far slower here, for two reasons of its library (the platform's
+// libcurl 7.88, the same the engine uses) that the engine avoids:
+//  - It reads the whole store again for every connection, one per file
+//    (about 20 ms with the system store on a quiet machine); the engine
+//    reads it once per logon and gives it to every connection.
+//  - Its loop sleeps up to a second whenever the library waits on no
+//    socket. When the server's passive reply is taken in the same round in
+//    which EPSV went out (over TLS it comes out of OpenSSL's buffer, which
+//    poll cannot see), the library sets up the data connection but reports
+//    no socket to wait on, and curl sleeps a full second before it
+//    connects (its trace: "229 ...", "Connecting to ...", "ftp_perform
+//    ends with SECONDARY: 0", a second, then "Trying"): about every other
+//    file against pure-ftpd, 3 of 20 in a trace against vsftpd. The engine
+//    drives the library through its multi interface and runs the next
+//    round at once when the library waits on no socket or leaves bytes in
+//    the TLS buffer; no wait is longer than 20 ms.
+// So the ratios against curl over TLS are mostly curl's waits; the figures
+// that matter are the engine's own: the system store against one
+// authority, and pure-ftpd and proftpd against vsftpd.
+//
+// Last run (RelWithDebInfo; taskset -c 7: the benchmark, the servers it
+// starts and the curl processes all on core 7 of the 8-core development
+// machine while other developers' builds and tests kept it busy, load
+// average 27 to 48; medians of five interleaved repetitions, spread
 // slowest/fastest):
-//   1,290 files: engine 1.44 s (spread 1.36), curl 1.98 s (1.45), ratio
-//     0.76. Re-run with nothing changed: 0.020 s (spread 1.36), 64,300
-//     files/s, 28 server commands (one CWD per folder, one by the
-//     transfer library), 0 commits.
-//   5,040 files: engine 5.79 s (1.75), curl 11.69 s (1.79), ratio 0.64.
-//     Re-run: 0.074 s (2.11), 67,900 files/s, 103 commands, 0 commits.
-// Every file arrived on both sides with its bytes. The engine before the
-// history was kept off the transfers and before one logon served the run,
-// right after on the same core (load 9.3 to 5.9): ratios 0.87 and 0.73,
-// 4.25 commands per file, the same re-runs; on the quiet machine earlier
-// it gave 0.93 and 0.81.
+//   Plain FTP, 1,290 files: engine 1.98 s (spread 1.64), curl 3.26 s
+//     (1.19), ratio 0.60. Re-run with nothing changed: 0.024 s (1.52),
+//     53,900 files/s, 28 server commands, 0 commits. Commands per file:
+//     engine 4.12, curl 2.24.
+//   Plain FTP, 5,040 files: engine 12.25 s (1.83), curl 19.17 s (1.32),
+//     ratio 0.64. Re-run: 0.186 s (2.82), 27,100 files/s, 103 commands,
+//     0 commits.
+//   TLS, 110 files, one authority: vsftpd engine 0.727 s (1.55), curl
+//     7.47 s (1.74), ratio 0.10; pure-ftpd engine 0.363 s (1.78), curl
+//     43.0 s (1.32); proftpd engine 0.492 s (1.70), curl 34.6 s (1.35).
+//     So pure-ftpd took 0.50 and proftpd 0.68 times vsftpd's time (runs
+//     one after the other, not interleaved with each other). With the
+//     library's own loop and the store read per connection, the 300-file
+//     TLS test (FtpTls/FtpTlsServers) took 137 s against pure-ftpd, 27 s
+//     against proftpd and 26 s against vsftpd; now 2 to 8 s (one run
+//     each, same load).
+//   TLS, 110 files, system store: vsftpd engine 1.02 s (1.83), curl 39.6 s
+//     (1.85). Interleaved with one authority in one run
+//     (BM_SystemStoreBesideOneAuthority): 0.675 s (1.99) against 0.691 s
+//     (1.39), ratio 1.02.
+// Every file arrived on both sides with its bytes.
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales, with five re-runs
-// over the unchanged tree (0.075 s, 0.163 s and 0.346 s; the engine before,
-// interleaved with it: 0.073 s, 0.151 s and 0.322 s, within the runs'
-// spread).
+// over the unchanged tree: 0.170 s, 0.364 s and 0.680 s (spread 1.18,
+// 1.31, 1.14).
 //
 // A third has another process write the catalogue while the engine sends a
 // 12 MB file at 1 MB/s (BM_OtherWriterDuringUpload): its longest wait for
-// a write was 26 ms (median of five; 53 ms the longest; 440 writes during
-// the 10.0 s upload). The engine before, which kept its history batch open
-// across the transfers, held it up 10,028 ms (10,080 ms the longest; one
-// write, which waited for the whole file).
+// a write was 87 ms (median of five; 334 ms the longest; 265 writes during
+// the 10.1 s upload), where a history batch kept open across the transfer
+// would hold it up for the whole file.
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -82,6 +121,7 @@
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/dao/recordset.h"
 #include "platform/testsupport/benchfigures.h"
@@ -106,13 +146,13 @@ void spit(const fs::path& p, std::size_t bytes)
     std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
 }
 
-// `categories` x (3 x 80 pictures + 8 list pages + 2 pages) + 40 release
-// files: 5 categories 1,290 files, 20 categories 5,040.
-void publish(const fs::path& root, int categories)
+// `categories` x (3 x `pictures` + 8 list pages + 2 pages) + 40 release
+// files: 5 categories of 80 pictures 1,290 files, 20 categories 5,040.
+void publish(const fs::path& root, int categories, int pictures = PicturesPerFolder)
 {
     for (int c = 0; c < categories; ++c) {
         const fs::path cat = root / ("Cat" + std::to_string(c));
-        for (int i = 0; i < PicturesPerFolder; ++i) {
+        for (int i = 0; i < pictures; ++i) {
             spit(cat / "small" / ("A" + std::to_string(i) + ".jpg"), 1500 + i);
             spit(cat / "large" / ("A" + std::to_string(i) + ".jpg"), 8000 + i);
             spit(cat / "ExtraLge" / ("A" + std::to_string(i) + ".jpg"), 16000 + i);
@@ -158,16 +198,17 @@ struct Host : upload::EngineHost {
     void message(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 };
 
-// One engine run of the whole tree into /pub/<name>.
-void engineRun(upload::UploadEngine& engine, Host& host, const std::string& local, const std::string& name)
+// One engine run of the whole tree into <base>/<name>.
+void engineRun(upload::UploadEngine& engine, Host& host, const std::string& local, const std::string& name,
+               const std::string& base = "/pub")
 {
     engine.ResetCopyFlags(host.db, "", 0);
-    engine.EnterRemoteDirectory("/pub", name);
+    engine.EnterRemoteDirectory(base, name);
     engine.CopyFileGroup(local, "*.htm", false);
-    engine.EnterRemoteDirectory("/pub/" + name, "_Release_");
+    engine.EnterRemoteDirectory(base + "/" + name, "_Release_");
     engine.CopyFileGroup(local + "_Release_/", "*.*", false);
-    engine.CopyDirectoryTree("/pub/" + name, local);
-    engine.DeleteRemovedFiles("/pub/" + name);
+    engine.CopyDirectoryTree(base + "/" + name, local);
+    engine.DeleteRemovedFiles(base + "/" + name);
 }
 
 int runCurl(const std::vector<std::string>& args)
@@ -186,11 +227,10 @@ int runCurl(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// curl, one call per folder, into /pub/<name>.
-void curlRun(const fs::path& root, const testing::FtpTestServer& server, const std::string& name)
+// curl, one call per folder, into `base` (an address ending in "/"), with
+// the options `extra` before the files.
+void curlRun(const fs::path& root, const std::string& base, const std::vector<std::string>& extra)
 {
-    const std::string base = "ftp://" + server.setup().user + ":" + server.setup().password +
-                             "@127.0.0.1:" + std::to_string(server.port()) + "/pub/" + name + "/";
     std::map<fs::path, std::vector<std::string>> folders;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file())
@@ -204,7 +244,10 @@ void curlRun(const fs::path& root, const testing::FtpTestServer& server, const s
         rel = rel == "." ? "" : rel + "/";
         const std::string cwd = fs::current_path().string();
         fs::current_path(folder);
-        runCurl({"curl", "-s", "-S", "--ftp-create-dirs", "-P", "-", "-T", list, base + rel});
+        std::vector<std::string> args{"curl", "-s", "-S", "--ftp-create-dirs"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"-T", list, base + rel});
+        runCurl(args);
         fs::current_path(cwd);
     }
 }
@@ -237,6 +280,39 @@ void waitForFreePorts()
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// One side of a repetition: its run, timed, and what is read just before
+// and after it, untimed.
+struct Side {
+    std::function<void()> run;
+    std::function<void()> before = [] {};
+    std::function<void()> after = [] {};
+};
+
+// The seconds a side takes, once (untimed) the ports the side before left
+// are free.
+double timed(const Side& side)
+{
+    waitForFreePorts();
+    side.before();
+    const auto t0 = std::chrono::steady_clock::now();
+    side.run();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    side.after();
+    return s;
+}
+
+// The engine's and the anchor's seconds of repetition `rep`, the two run in
+// alternating order.
+std::pair<double, double> interleaved(int rep, const Side& engine, const Side& anchor)
+{
+    if (rep % 2 == 0) {
+        const double e = timed(engine);
+        return {e, timed(anchor)};
+    }
+    const double a = timed(anchor);
+    return {timed(engine), a};
+}
+
 void BM_UploadBesideCurl(benchmark::State& state)
 {
     // The server started below runs on the same core.
@@ -264,31 +340,21 @@ void BM_UploadBesideCurl(benchmark::State& state)
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
             upload::CopyDirID() = rep + 1;
-            double engineSeconds = 0;
-            double curlSeconds = 0;
-            auto runEngine = [&] {
-                waitForFreePorts();
-                const std::size_t before = server.logCount("\n");
-                const auto t0 = clock::now();
-                engineRun(engine, host, local, mine);
-                engineSeconds = seconds(clock::now() - t0);
-                engineCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
+            // The commands the server received during each side.
+            std::size_t commandsAtStart = 0;
+            auto count = [&] { commandsAtStart = server.logCount("\n"); };
+            auto perFile = [&](std::vector<double>& into) {
+                return [&] { into.push_back(double(server.logCount("\n") - commandsAtStart) / double(sent.size())); };
             };
-            auto runAnchor = [&] {
-                waitForFreePorts();
-                const std::size_t before = server.logCount("\n");
-                const auto t0 = clock::now();
-                curlRun(cat.path(), server, theirs);
-                curlSeconds = seconds(clock::now() - t0);
-                curlCommands.push_back(double(server.logCount("\n") - before) / double(sent.size()));
-            };
-            if (rep % 2 == 0) {
-                runEngine();
-                runAnchor();
-            } else {
-                runAnchor();
-                runEngine();
-            }
+            const auto [engineSeconds, curlSeconds] = interleaved(
+                rep, Side{[&] { engineRun(engine, host, local, mine); }, count, perFile(engineCommands)},
+                Side{[&] {
+                         curlRun(cat.path(),
+                                 "ftp://" + server.setup().user + ":" + server.setup().password + "@127.0.0.1:" +
+                                     std::to_string(server.port()) + "/pub/" + theirs + "/",
+                                 {"-P", "-"});
+                     },
+                     count, perFile(curlCommands)});
             // Both sides did the work: every file there, with its bytes.
             if (filesBelow(server.root() / "pub" / mine) != sent) {
                 state.SkipWithError("the engine's upload is not complete");
@@ -337,6 +403,183 @@ void BM_UploadBesideCurl(benchmark::State& state)
     orv::testing::printLoad("at the end");
 }
 BENCHMARK(BM_UploadBesideCurl)->Arg(5)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A copy of the system's store with `authority` added, in `folder`: what a
+// host with a publicly trusted certificate has read.
+std::string systemStoreWith(const std::string& authority, const testing::TempDir& folder)
+{
+    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+    std::ifstream ours(authority);
+    std::string text(std::istreambuf_iterator<char>(system), {});
+    text.append(std::istreambuf_iterator<char>(ours), {});
+    return folder.write("store.pem", text).string();
+}
+
+// The medians and spreads of two sides' seconds (<name>_s, <name>_spread)
+// and the median of their ratios, repetition by repetition.
+void pairCounters(benchmark::State& state, const std::string& a, const std::vector<double>& as, const std::string& b,
+                  const std::vector<double>& bs)
+{
+    std::vector<double> ratio;
+    for (std::size_t i = 0; i < as.size(); ++i)
+        ratio.push_back(as[i] / bs[i]);
+    state.counters[a + "_s"] = median(as);
+    state.counters[a + "_spread"] = spread(as);
+    state.counters[b + "_s"] = median(bs);
+    state.counters[b + "_spread"] = spread(bs);
+    state.counters["ratio"] = median(ratio);
+}
+
+// What an upload over TLS needs: the 110-file tree, a running TLS test
+// server, the history database and, when asked, the system's store.
+struct OverTls {
+    testing::TempDir cat;
+    testing::TempDir data;
+    std::map<std::string, std::string> sent;
+    testing::TlsFtpTestServer server;
+    std::string systemStore;
+    Host host;
+    std::string local;
+
+    explicit OverTls(testing::TlsFtpTestServer::Program program) : server(program)
+    {
+        publish(cat.path(), 1, 20);
+        sent = filesBelow(cat.path());
+        systemStore = systemStoreWith(server.caFile(), data);
+        host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
+        local = paths::withTrailingSeparator(cat.windowsPath());
+    }
+    ftp::Options options(const std::string& caFile) const
+    {
+        ftp::Options o;
+        o.port = server.port();
+        o.requireTls = true;
+        o.caFile = caFile;
+        return o;
+    }
+    bool arrived(const std::string& name) const { return filesBelow(server.uploads() / name) == sent; }
+};
+
+// The same upload over TLS to vsftpd, pure-ftpd and proftpd (the test
+// servers, TLS forced, vsftpd and proftpd insisting on resumed sessions for
+// data connections) beside curl with the same TLS settings (TLS 1.2,
+// passive, the same trusted authorities): a smaller tree (1 category of
+// 20 pictures a folder, 110 files), since curl pays a second for about
+// every other file against pure-ftpd and proftpd. Arguments: the server
+// (0 vsftpd, 1 pure-ftpd, 2 proftpd) and the store (0: the test authority
+// alone, 1: the system's store with the test authority added, read from a
+// copy as a host with a publicly trusted certificate has it read).
+void BM_UploadOverTls(benchmark::State& state)
+{
+    using testing::TlsFtpTestServer;
+    const auto program = TlsFtpTestServer::Program(state.range(0));
+    const bool systemStore = state.range(1) == 1;
+    if (const std::string why = TlsFtpTestServer::unavailable(program); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int core = orv::testing::pinToOneCore();
+    orv::testing::printLoad("at the start");
+    OverTls run(program);
+    const TlsFtpTestServer& server = run.server;
+    Host& host = run.host;
+    const std::string& local = run.local;
+    const std::string store = systemStore ? run.systemStore : server.caFile();
+    ftp::FtpSession session(run.options(store));
+    session.connect("127.0.0.1", server.user(), server.password());
+    upload::SessionSite site(session);
+    upload::UploadEngine engine(site, host);
+    const std::vector<std::string> curlTls{"--ssl-reqd", "--tlsv1.2",  "--tls-max", "1.2", "--cacert",
+                                           store,        "-u",         server.user() + ":" + server.password()};
+    for (auto _ : state) {
+        std::vector<double> first, curl;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            const std::string mine = "engine" + std::to_string(rep);
+            const std::string theirs = "curl" + std::to_string(rep);
+            upload::CopyDirID() = rep + 1;
+            const auto [engineSeconds, curlSeconds] = interleaved(
+                rep, Side{[&] { engineRun(engine, host, local, mine, "/up"); }},
+                Side{[&] {
+                    curlRun(run.cat.path(), "ftp://127.0.0.1:" + std::to_string(server.port()) + "/up/" + theirs + "/",
+                            curlTls);
+                }});
+            if (!run.arrived(mine)) {
+                state.SkipWithError("the engine's upload is not complete");
+                return;
+            }
+            if (!run.arrived(theirs)) {
+                state.SkipWithError("curl's upload is not complete");
+                return;
+            }
+            first.push_back(engineSeconds);
+            curl.push_back(curlSeconds);
+        }
+        const double files = double(run.sent.size());
+        state.counters["files"] = files;
+        pairCounters(state, "engine", first, "curl", curl);
+        state.counters["engine_files_per_s"] = files / median(first);
+        state.counters["curl_files_per_s"] = files / median(curl);
+        state.counters["core"] = core;
+    }
+    state.SetLabel(std::string(TlsFtpTestServer::name(program)) + (systemStore ? ", system store" : ", one authority"));
+    orv::testing::printLoad("at the end");
+}
+BENCHMARK(BM_UploadOverTls)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The engine over TLS to vsftpd trusting the server through the system's
+// store (a copy with the test authority added) beside the same engine
+// trusting it through the test authority alone: two sessions, interleaved,
+// the same 110-file tree. The goal is the system store within 1.3 times.
+void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
+{
+    using testing::TlsFtpTestServer;
+    if (const std::string why = TlsFtpTestServer::unavailable(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int core = orv::testing::pinToOneCore();
+    orv::testing::printLoad("at the start");
+    OverTls run(TlsFtpTestServer::Program::Vsftpd);
+    const TlsFtpTestServer& server = run.server;
+    Host& host = run.host;
+    const std::string& local = run.local;
+    ftp::FtpSession oneSession(run.options(server.caFile()));
+    ftp::FtpSession systemSession(run.options(run.systemStore));
+    oneSession.connect("127.0.0.1", server.user(), server.password());
+    systemSession.connect("127.0.0.1", server.user(), server.password());
+    upload::SessionSite oneSite(oneSession);
+    upload::SessionSite systemSite(systemSession);
+    upload::UploadEngine one(oneSite, host);
+    upload::UploadEngine withSystem(systemSite, host);
+    for (auto _ : state) {
+        std::vector<double> systemTimes, oneTimes;
+        for (int rep = 0; rep < Repetitions; ++rep) {
+            upload::CopyDirID() = rep + 1;
+            const std::string a = "system" + std::to_string(rep), b = "one" + std::to_string(rep);
+            const auto [systemSeconds, oneSeconds] =
+                interleaved(rep, Side{[&] { engineRun(withSystem, host, local, a, "/up"); }},
+                            Side{[&] { engineRun(one, host, local, b, "/up"); }});
+            if (!run.arrived(a) || !run.arrived(b)) {
+                state.SkipWithError("an upload is not complete");
+                return;
+            }
+            systemTimes.push_back(systemSeconds);
+            oneTimes.push_back(oneSeconds);
+        }
+        state.counters["files"] = double(run.sent.size());
+        pairCounters(state, "system", systemTimes, "one", oneTimes);
+        state.counters["core"] = core;
+    }
+    orv::testing::printLoad("at the end");
+}
+BENCHMARK(BM_SystemStoreBesideOneAuthority)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Another process writing the same catalogue while the engine sends a
 // 12 MB file to a server that reads 1 MB a second (pyftpdlib's throttle),

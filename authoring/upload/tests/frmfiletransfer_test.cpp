@@ -30,7 +30,7 @@
 #include "authoring/schema/params.h"
 #include "platform/settings/settings.h"
 #include "platform/ftp/tests/ftpserver.h"
-#include "platform/ftp/tests/vsftpdserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
@@ -572,6 +572,47 @@ TEST_F(UploadWindow, NoSilentTlsDowngrade)
     EXPECT_EQ(plain.logCount("USER"), 0u) << plain.log();
     EXPECT_FALSE(HostUsesTls("another.host"));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A host that takes only TLS 1.3 is told as such, not as a failed logon
+// or certificate; nothing but AUTH TLS went to it.
+TEST_F(UploadWindow, HostTakingOnlyTls13IsTold)
+{
+    using orv::testing::TlsFtpTestServer;
+    if (const std::string why = TlsFtpTestServer::unavailable(TlsFtpTestServer::Program::ProFtpd); !why.empty())
+        GTEST_SKIP() << why;
+    TlsFtpTestServer server(TlsFtpTestServer::Program::ProFtpd, TlsFtpTestServer::Certificate::FromAuthority,
+                            TlsFtpTestServer::Versions::OnlyTls13);
+    frmFileTransfer& w = open();
+    w.FtpOptions.port = server.port();
+    w.FtpOptions.caFile = server.caFile();
+    w.txtHost->setText("127.0.0.1");
+    w.txtLogonName->setText(QString::fromStdString(server.user()));
+    w.txtPwrd->setText(QString::fromStdString(server.password()));
+    prompter.answerMessage(Answer::OK);
+    w.cmdConnect->click();
+    EXPECT_TRUE(w.FtpConnection == nullptr);
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Logon Failed\r\n127.0.0.1 accepts only TLS 1.3 for a secure logon, which uploads here do not use "
+              "(they use TLS 1.2).\r\nThe password was not sent.");
+    EXPECT_EQ(prompter.lastMessage().style(), ui::mb::Critical);
+    EXPECT_FALSE(on(w.cmdCopyAFile));
+    EXPECT_EQ(server.logCount("USER"), 0u) << server.log();
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+
+    // The box as the author sees it, when asked for (ORV_SHOTS=folder).
+    if (const char* shots = std::getenv("ORV_SHOTS")) {
+        const ui::MessageRequest box = prompter.lastMessage();
+        ui::QtPrompter real;
+        ui::ScopedPrompter scoped(real);
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            shown->grab().save(QString::fromStdString((fs::path(shots) / "only-tls13.png").string()));
+            shown->findChild<QPushButton*>("btnOK")->click();
+        });
+        ui::msgBox(box.text, box.style(), box.title);
+    }
 }
 
 TEST_F(UploadWindow, ServerTextReachesThePageEscaped)

@@ -1,5 +1,5 @@
 #include "platform/ftp/tests/ftpserver.h"
-#include "platform/ftp/tests/vsftpdserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 
 #include <csignal>
 #include <fstream>

@@ -1,26 +1,35 @@
-// FTP over TLS against a real vsftpd with its default TLS settings: forced
+// FTP over TLS against real servers (vsftpd, pure-ftpd, proftpd): forced
 // TLS, and data connections that must resume the command connection's TLS
-// session. Certificates the system does not trust.
+// session (vsftpd, proftpd). Certificates the system does not trust, the
+// trusted authorities read once, a server that takes only TLS 1.3.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "platform/ftp/ftpsession.h"
-#include "platform/ftp/tests/vsftpdserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/testsupport/tempdir.h"
 
 using namespace orv::ftp;
-using orv::testing::VsftpdTestServer;
+using orv::testing::TlsFtpTestServer;
+using Program = TlsFtpTestServer::Program;
+using ServerCertificate = TlsFtpTestServer::Certificate;
 namespace fs = std::filesystem;
 
 namespace {
 
-#define SKIP_WITHOUT_VSFTPD()                                         \
-    if (const std::string why = VsftpdTestServer::unavailable(); !why.empty()) \
+#define SKIP_WITHOUT(program)                                                          \
+    if (const std::string why = TlsFtpTestServer::unavailable(program); !why.empty()) \
     GTEST_SKIP() << why
+#define SKIP_WITHOUT_VSFTPD() SKIP_WITHOUT(Program::Vsftpd)
 
-Options at(const VsftpdTestServer& server)
+Options at(const TlsFtpTestServer& server)
 {
     Options o;
     o.port = server.port();
@@ -41,14 +50,24 @@ std::string contentOf(int folder, int file)
 }  // namespace
 
 // Every data connection resumes the command connection's TLS session and
-// every upload arrives whole: over TLS 1.3 the server refused the second or
-// a later data connection ("522 SSL connection failed: session reuse
-// required") or lost the end of a larger file ("426 Failure reading network
+// every upload arrives whole, over one logon, with each server: over TLS 1.3
+// vsftpd and proftpd refused the second or a later data connection ("522
+// SSL connection failed: session reuse required", "client did not reuse TLS
+// session") or lost the end of a larger file ("426 Failure reading network
 // stream").
-TEST(FtpTls, TreeUploadToVsftpdRequiringSessionReuse)
+class FtpTlsServers : public ::testing::TestWithParam<Program> {};
+
+namespace orv::testing {
+void PrintTo(TlsFtpTestServer::Program program, std::ostream* out)
 {
-    SKIP_WITHOUT_VSFTPD();
-    VsftpdTestServer server;
+    *out << TlsFtpTestServer::name(program);
+}
+}  // namespace orv::testing
+
+TEST_P(FtpTlsServers, TreeUploadArrivesWholeOverOneLogon)
+{
+    SKIP_WITHOUT(GetParam());
+    TlsFtpTestServer server(GetParam());
     orv::testing::TempDir local;
     constexpr int Folders = 12, FilesEach = 25;
     for (int d = 0; d < Folders; ++d)
@@ -58,7 +77,7 @@ TEST(FtpTls, TreeUploadToVsftpdRequiringSessionReuse)
     Options o = at(server);
     o.caFile = server.caFile();
     FtpSession s(o);
-    ASSERT_EQ(s.connect("127.0.0.1", "anonymous", "guest@"), "/");
+    ASSERT_EQ(s.connect("127.0.0.1", server.user(), server.password()), "/");
     ASSERT_TRUE(s.secured());
     int sent = 0;
     for (int d = 0; d < Folders; ++d) {
@@ -87,18 +106,37 @@ TEST(FtpTls, TreeUploadToVsftpdRequiringSessionReuse)
         for (int f = 0; f < FilesEach; ++f)
             if (server.uploaded("d" + std::to_string(d) + "/f" + std::to_string(f) + ".htm") == contentOf(d, f))
                 ++same;
-    const std::string log = server.log();
     EXPECT_EQ(sent, Folders * FilesEach);
     EXPECT_EQ(onServer, Folders * FilesEach) << "no temporary file left";
     EXPECT_EQ(same, Folders * FilesEach) << "byte for byte";
-    EXPECT_EQ(server.logCount("OK UPLOAD"), size_t(Folders * FilesEach));
-    EXPECT_EQ(server.logCount("session reuse required"), 0u);
-    EXPECT_EQ(server.logCount("not reused"), 1u) << "only the command connection's own handshake";
-    EXPECT_EQ(server.logCount("TLSv1.3"), 0u);
-    std::cout << "[ sent " << sent << " files, " << onServer << " on the server, " << same
-              << " equal byte for byte; handshakes resumed: " << server.logCount(", reused")
-              << ", logons: " << server.logCount("OK LOGIN") << " ]\n";
+    EXPECT_EQ(server.logons(), 1u) << "one logon";
+    switch (GetParam()) {
+    case Program::Vsftpd:
+        EXPECT_EQ(server.logCount("OK UPLOAD"), size_t(Folders * FilesEach));
+        EXPECT_EQ(server.logCount("session reuse required"), 0u);
+        EXPECT_EQ(server.logCount("not reused"), 1u) << "only the command connection's own handshake";
+        EXPECT_EQ(server.logCount("TLSv1.3"), 0u);
+        break;
+    case Program::ProFtpd:
+        // The renames onto the targets and the listing, each accepted.
+        EXPECT_EQ(server.logCount("RNTO "), size_t(Folders * FilesEach));
+        EXPECT_EQ(server.logCount("client did not reuse TLS session"), 0u);
+        EXPECT_EQ(server.logCount("client reused TLS session for data connection"), size_t(Folders * FilesEach + 1));
+        break;
+    case Program::PureFtpd:
+        EXPECT_EQ(server.logCount(" U "), size_t(Folders * FilesEach)) << "files received";
+        break;
+    }
+    std::cout << "[ " << TlsFtpTestServer::name(GetParam()) << ": sent " << sent << " files, " << onServer
+              << " on the server, " << same << " equal byte for byte; logons: " << server.logons() << " ]\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(FtpTls, FtpTlsServers, ::testing::Values(Program::Vsftpd, Program::PureFtpd, Program::ProFtpd),
+                         [](const auto& info) {
+                             std::string n = TlsFtpTestServer::name(info.param);
+                             n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+                             return n;
+                         });
 
 // A certificate the system does not trust: the logon stops after AUTH TLS
 // and tells the certificate; its fingerprint, once trusted, lets the same
@@ -110,7 +148,7 @@ TEST(FtpTls, UntrustedCertificateIsToldAndCanBeTrusted)
     local.write("page.htm", "a page sent over TLS");
     std::string firstPrint;
     {
-        VsftpdTestServer server(VsftpdTestServer::Certificate::SelfSigned);
+        TlsFtpTestServer server(Program::Vsftpd, ServerCertificate::SelfSigned);
         FtpSession s(at(server));
         try {
             s.connect("127.0.0.1", "anonymous", "guest@");
@@ -140,7 +178,7 @@ TEST(FtpTls, UntrustedCertificateIsToldAndCanBeTrusted)
     }
     // The host shows another certificate: the old fingerprint lets nothing
     // through.
-    VsftpdTestServer changed(VsftpdTestServer::Certificate::SelfSigned);
+    TlsFtpTestServer changed(Program::Vsftpd, ServerCertificate::SelfSigned);
     Options o = at(changed);
     o.trustedCertificate = firstPrint;
     FtpSession s(o);
@@ -159,7 +197,7 @@ TEST(FtpTls, UntrustedCertificateIsToldAndCanBeTrusted)
 TEST(FtpTls, CertificateForAnotherNameIsNotTrusted)
 {
     SKIP_WITHOUT_VSFTPD();
-    VsftpdTestServer server(VsftpdTestServer::Certificate::OtherName);
+    TlsFtpTestServer server(Program::Vsftpd, ServerCertificate::OtherName);
     Options o = at(server);
     o.caFile = server.caFile();
     FtpSession s(o);
@@ -178,4 +216,91 @@ TEST(FtpTls, Fingerprints)
     EXPECT_TRUE(sameFingerprint("AB:cd:01", "ab cd 01"));
     EXPECT_FALSE(sameFingerprint("AB:CD:01", "AB:CD:02"));
     EXPECT_FALSE(sameFingerprint("", ""));
+}
+
+// A server that takes only TLS 1.3 is told as such, not as a certificate
+// failure, and gets nothing but AUTH TLS; a certificate failure stays one.
+TEST(FtpTls, ServerTakingOnlyTls13IsToldApart)
+{
+    SKIP_WITHOUT(Program::ProFtpd);
+    TlsFtpTestServer server(Program::ProFtpd, ServerCertificate::FromAuthority,
+                            TlsFtpTestServer::Versions::OnlyTls13);
+    Options o = at(server);
+    o.caFile = server.caFile();
+    FtpSession s(o);
+    try {
+        s.connect("127.0.0.1", server.user(), server.password());
+        FAIL() << "a TLS 1.3 logon went through";
+    } catch (const OnlyNewerTls& e) {
+        EXPECT_EQ(e.number(), SecureChannelRefused);
+    } catch (const Error& e) {
+        FAIL() << e.number() << " " << e.what();
+    }
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(server.logCount("USER"), 0u) << server.log();
+    EXPECT_EQ(server.logCount("PASS"), 0u) << server.log();
+
+    // With a certificate nobody trusts the answer is the same: the version
+    // fails before any certificate is shown.
+    TlsFtpTestServer selfSigned(Program::ProFtpd, ServerCertificate::SelfSigned,
+                                TlsFtpTestServer::Versions::OnlyTls13);
+    FtpSession other(at(selfSigned));
+    EXPECT_THROW(other.connect("127.0.0.1", selfSigned.user(), selfSigned.password()), OnlyNewerTls);
+    EXPECT_EQ(selfSigned.logCount("USER"), 0u) << selfSigned.log();
+}
+
+// The trusted authorities are read once per logon, not once per connection:
+// with the system's store (here a copy of it with the test authority added,
+// as large as a real host's) that read cost about 20 ms a file. Both ways a
+// certificate is trusted read the store: through the authority and through
+// the author's fingerprint.
+TEST(FtpTls, TrustedAuthoritiesAreReadOncePerLogon)
+{
+    SKIP_WITHOUT_VSFTPD();
+    struct Case {
+        const char* name;
+        ServerCertificate certificate;
+    };
+    for (const Case& c : {Case{"authority", ServerCertificate::FromAuthority},
+                          Case{"fingerprint", ServerCertificate::SelfSigned}}) {
+        SCOPED_TRACE(c.name);
+        TlsFtpTestServer server(Program::Vsftpd, c.certificate);
+        orv::testing::TempDir local;
+        std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+        std::string store(std::istreambuf_iterator<char>(system), {});
+        if (c.certificate == ServerCertificate::FromAuthority) {
+            std::ifstream in(server.caFile());
+            store.append(std::istreambuf_iterator<char>(in), {});
+        }
+        const fs::path storeFile = local.write("store.pem", store);
+        constexpr int Files = 20;
+        for (int f = 0; f < Files; ++f)
+            local.write("f" + std::to_string(f) + ".htm", contentOf(0, f));
+
+        const int watch = ::inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        // Closes too: identical events in a row would be told as one.
+        ASSERT_GE(::inotify_add_watch(watch, storeFile.c_str(), IN_OPEN | IN_CLOSE), 0);
+        Options o = at(server);
+        o.caFile = storeFile.string();
+        if (c.certificate == ServerCertificate::SelfSigned)
+            o.trustedCertificate = server.fingerprint();
+        FtpSession s(o);
+        s.connect("127.0.0.1", server.user(), server.password());
+        s.setCurrentDirectory("/up");
+        for (int f = 0; f < Files; ++f)
+            s.putFile((local.path() / ("f" + std::to_string(f) + ".htm")).string(), "f" + std::to_string(f) + ".htm");
+        EXPECT_EQ(s.list().size(), size_t(Files));
+        s.close();
+
+        int opens = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ? 1 : 0;
+        ::close(watch);
+        EXPECT_EQ(opens, 1) << "reads of the store for " << Files << " files and a listing";
+        EXPECT_EQ(server.uploaded("f7.htm"), contentOf(0, 7));
+        EXPECT_EQ(server.logons(), 1u);
+    }
 }
