@@ -51,6 +51,7 @@
 #include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/keywords/keywordusequery.h"
+#include "platform/image/jpeg.h"
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -212,7 +213,7 @@ QImage readPicture(const std::string& path)
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
-        throw PictureError("Invalid picture");
+        throw PictureError(orv::image::unsupportedJpeg(paths::readFile(path)).value_or("Invalid picture"));
     return image;
 }
 
