@@ -160,8 +160,13 @@ FrmMoveItems::FrmMoveItems() : QWidget(nullptr, Qt::Window)
     setObjectName("FrmMoveItems");
     buildControls();
     setMinimumSize(ui::windowPixels(MinimumSide - FrameWidth, MinimumSide - FrameHeight));
-    resize(ui::windowPixels(MoveDesignWidth - FrameWidth, MoveDesignHeight - FrameHeight));
+    // The design's size where the screen has room for it, else the room
+    // there is (a laptop's 1366 x 768): the controls follow the window's
+    // size.
+    resize(ui::windowPixels(MoveDesignWidth - FrameWidth, MoveDesignHeight - FrameHeight)
+               .boundedTo(ui::screenRoom(*this)));
     core::centreOnScreen(*this);
+    ui::keepOnScreen(*this);
 }
 
 FrmMoveItems::~FrmMoveItems() = default;
