@@ -62,6 +62,9 @@ TEST_F(OrganiserOnScreen, OpensWithinTheScreen)
     if (design.width() <= room.width() && design.height() <= room.height()) {
         EXPECT_EQ(o.size(), design) << "a screen with room keeps the design";
     }
+    // Room is left for the window manager's frame, whatever its size.
+    EXPECT_LE(o.height(), room.height());
+    EXPECT_LE(o.width(), room.width());
     const QRect area = o.screen()->availableGeometry();
     EXPECT_TRUE(area.contains(o.frameGeometry()))
         << o.frameGeometry().width() << "x" << o.frameGeometry().height() << " at y " << o.frameGeometry().y();
