@@ -282,7 +282,7 @@ void FrmCopyRight::cmdUpdate_Click()
         try {
             // The inherited text as shown is not the category's own; a text
             // typed in its place is, even when it begins with "(" ("(c) ...").
-            if (!text.empty() && text != inheritedShown_) {
+            if (!text.empty() && text != inheritedShown_ && StoresCategoryDefaults(RangeID)) {
                 dao::Recordset rs = theDb.openRecordset(copyrightQuery, {dao::Value(RangeID)});
                 if (rs.eof()) {
                     rs.addNew();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -394,6 +395,8 @@ void FrmDates::cmdUpdate_Click()
     txtLMonth->setText(qs(e.lmonth));
     txtLDay->setText(qs(e.lday));
     const DateRow row = EncodeDateEntry(e);
+    if (!ForItem && !StoresCategoryDefaults(CurrentRange().CurrentRangeID))
+        return;
 
     std::optional<KeptDates> kept;
     try {

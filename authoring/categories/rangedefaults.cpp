@@ -101,6 +101,8 @@ CopyrightDefault RangeCopyrightDefault(dao::Database& db, std::int32_t currentRa
 std::optional<std::string> SaveRangePrice(dao::Database& db, std::int32_t RangeID, std::string_view priceText,
                                           std::optional<std::int32_t> UnitsID)
 {
+    if (!StoresCategoryDefaults(RangeID))
+        return std::nullopt;
     if (priceText.empty()) {
         ui::msgBox("Enter a price", ui::mb::Critical, "Default price setup");
         return std::nullopt;
@@ -125,6 +127,8 @@ void DeleteRangePrice(dao::Database& db, std::int32_t RangeID)
 std::optional<std::array<std::string, 3>> SaveRangeSize(dao::Database& db, std::int32_t RangeID, std::string_view x,
                                                         std::string_view y, std::string_view z)
 {
+    if (!StoresCategoryDefaults(RangeID))
+        return std::nullopt;
     if (x.empty() || y.empty()) {
         ui::msgBox("Both X and Y dimensions required", ui::mb::Critical, "Default Size Setup");
         return std::nullopt;

@@ -53,6 +53,15 @@ struct CopyrightDefault {
 };
 CopyrightDefault RangeCopyrightDefault(dao::Database& db, std::int32_t currentRangeId);
 
+// Whether defaults may be stored for RangeID: only for a category. The main
+// window's RangeID 0 means that none is chosen; nothing is stored for it
+// (the saves below refuse it, writing nothing and telling nothing, as do the
+// copyright and dates dialogs for a category).
+constexpr bool StoresCategoryDefaults(std::int32_t RangeID)
+{
+    return RangeID > 0;
+}
+
 // Stores a category's own price: the typed text (thousands commas allowed)
 // and the pricing unit. Refused with a critical box titled "Default price
 // setup" when the text is empty ("Enter a price", told first) or no unit is

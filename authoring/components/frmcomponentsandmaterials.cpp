@@ -51,6 +51,7 @@
 #include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/keywords/keywordusequery.h"
+#include "platform/image/jpeg.h"
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -212,7 +213,7 @@ QImage readPicture(const std::string& path)
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
-        throw PictureError("Invalid picture");
+        throw PictureError(orv::image::unsupportedJpeg(paths::readFile(path)).value_or("Invalid picture"));
     return image;
 }
 
@@ -2684,27 +2685,24 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
             else
                 ui::msgBox("Unexpected image type " + ext);
         }
-        if (wasNew) {
-            id = AddChoiceRecord(db, ChoiceMaterial, 0, 0, 0);
-            if (id == -1)
-                return;
-            if (libraryName().empty())
-                lblLibraryName->setText(qs(NewMapName(db)));
-        } else {
-            id = selectedMaterialID();
-        }
-        const std::string library = libraryName();
-        SaveMaterialRecord(db, id, library, str(txt_Manu_ref), str(txt_Short_Desc));
+        MaterialRows rows;
+        rows.MaterialID = wasNew ? 0 : selectedMaterialID();
+        rows.LibraryName = libraryName();
+        rows.ManuRef = str(txt_Manu_ref);
+        rows.ShortDesc = str(txt_Short_Desc);
         if (opt_Bitmap->isChecked()) {
-            SaveMaterialPart(db, id, 1, library, static_cast<std::int16_t>(MapType), 1.0, sizeOf(*Xdim),
-                             sizeOf(*Ydim), 0);
+            rows.map = MaterialMap{static_cast<std::int16_t>(MapType), sizeOf(*Xdim), sizeOf(*Ydim)};
         } else {
             const auto red = colourOf(*txt_Red), green = colourOf(*txt_Green), blue = colourOf(*Txt_Blue);
             if (!red || !green || !blue)
                 throw std::runtime_error("Overflow");
-            SaveMaterialColour(db, id, 1, static_cast<std::uint8_t>(*red), static_cast<std::uint8_t>(*green),
-                               static_cast<std::uint8_t>(*blue));
+            rows.colour = MaterialColour{*red, *green, *blue};
         }
+        id = SaveMaterialRows(db, rows);
+        if (id == -1)
+            return;
+        lblLibraryName->setText(qs(rows.LibraryName));
+        const std::string& library = rows.LibraryName;
         if (SmallMatSave)
             StoreMaterialThumbnail(maps, library, SmallMatName);
         SetMaterialViewState();

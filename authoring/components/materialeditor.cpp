@@ -1,8 +1,10 @@
 #include "authoring/components/materialeditor.h"
 
 #include <array>
+#include <cassert>
 
 #include "authoring/base/textchecks.h"
+#include "authoring/components/materialscode.h"
 #include "platform/paths/paths.h"
 
 namespace orv::components {
@@ -122,6 +124,28 @@ std::optional<MaterialProblem> CheckMaterialEntry(const MaterialEntry& e)
     if (e.byBitmap && e.Ydim.empty())
         return MaterialProblem{"Ylength Required", MaterialBox::Ydim};
     return std::nullopt;
+}
+
+std::int32_t SaveMaterialRows(dao::Database& db, MaterialRows& m)
+{
+    assert(m.map.has_value() != m.colour.has_value());
+    std::int32_t id = m.MaterialID;
+    if (id == 0) {
+        id = AddChoiceRecord(db, ChoiceMaterial, 0, 0, 0);
+        if (id == -1)
+            return -1;
+        if (m.LibraryName.empty())
+            m.LibraryName = NewMapName(db);
+    }
+    SaveMaterialRecord(db, id, m.LibraryName, m.ManuRef, m.ShortDesc);
+    if (m.map) {
+        SaveMaterialPart(db, id, 1, m.LibraryName, m.map->FileType, 1.0, static_cast<std::int16_t>(m.map->ImgX),
+                         static_cast<std::int16_t>(m.map->ImgY), 0);
+    } else if (m.colour) {
+        SaveMaterialColour(db, id, 1, static_cast<std::uint8_t>(m.colour->Red),
+                           static_cast<std::uint8_t>(m.colour->Green), static_cast<std::uint8_t>(m.colour->Blue));
+    }
+    return id;
 }
 
 void ClearMaterialPartRows(dao::Database& db, std::int32_t MaterialID)

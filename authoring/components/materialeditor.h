@@ -86,6 +86,26 @@ std::optional<MaterialProblem> CheckMaterialEntry(const MaterialEntry& entry);
 
 // ---- writes -------------------------------------------------------------------
 
+// A material as the editor's update stores it: by bitmap (its map part) or
+// by colour (its colour row).
+struct MaterialRows {
+    std::int32_t MaterialID = 0;  // 0 for a new material
+    std::string LibraryName;      // empty for a new colour material
+    std::string ManuRef;          // txt_Manu_ref
+    std::string ShortDesc;        // txt_Short_Desc
+    std::optional<MaterialMap> map;        // By Bitmap: FileType, ImgX, ImgY (16-bit)
+    std::optional<MaterialColour> colour;  // By Colour: bytes 0-255
+};
+// The one writer of a material's rows (the editor's update and the sample
+// catalogue call it): a new material first takes the id of a new material
+// choice (AddChoiceRecord) and, without a library name, one from
+// NewMapName, which LibraryName then holds; then its tblMaterial row, then
+// its map part (MapType 1, FileName the library name, Mix 1.0, LocationID
+// 0) or its colour row (AmbDifSpec 1). Returns the MaterialID; -1 when the
+// choice was refused (AddChoiceRecord has told the author), with nothing
+// written. Database errors reach the caller; the rows written before stay.
+std::int32_t SaveMaterialRows(dao::Database& db, MaterialRows& material);
+
 // Deletes every part and colour row of the material (a switch of kind);
 // the map and thumbnail files stay.
 void ClearMaterialPartRows(dao::Database& db, std::int32_t MaterialID);

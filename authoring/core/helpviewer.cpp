@@ -1,6 +1,7 @@
 #include "authoring/core/helpviewer.h"
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/viewerplace.h"
 #include "authoring/base/keywordrows.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
@@ -21,16 +22,47 @@ void ShowHelpTopic(std::int32_t ContextId)
     ui::showHelp(set.empty() ? DefaultHelpFile() : set, ContextId, ui::HelpCommand::Context);
 }
 
+namespace {
+
+// Where the author finds a path on this machine; the stored form where it
+// names no drive that is mapped.
+std::string shownPath(const std::string& path)
+{
+    try {
+        return paths::toNative(path);
+    } catch (const paths::PathError&) {
+        return path;
+    }
+}
+
+}  // namespace
+
 void LaunchViewer()
 {
     const CatalogueState& c = appState().CurrentCatalogue;
+    const std::string folder = c.CatDrive + ":/" + c.CatDir;
     // The viewer program ovview, found in any letter case.
-    const std::string viewer = c.CatDrive + ":/" + c.CatDir + "/ovview";
+    const std::string viewer = folder + "/ovview";
+    if (!paths::isFile(viewer) && paths::isDirectory(folder)) {
+        // A catalogue opened from a folder that never had the viewer
+        // (System Settings' Browse for Database) gets it as Add catalogue
+        // and the installation give it. A folder that takes neither a link
+        // nor a copy is reported below.
+        try {
+            PlaceViewer(folder);
+        } catch (const paths::PathError&) {
+        }
+    }
     if (paths::isFile(viewer)) {
         ui::launchProgram(viewer, {});
         return;
     }
-    ui::msgBox("Couldn't find Viewer Application", ui::mb::OKOnly);
+    const std::string& installed = installedViewer();
+    ui::msgBox("Couldn't find Viewer Application\r\n\r\nLooked for " + shownPath(viewer) +
+                   "\r\nCopy the viewer program ovview into that folder" +
+                   (installed.empty() ? std::string(" (it is built beside ovmaker).")
+                                      : ", or make a link there to " + installed + "."),
+               ui::mb::OKOnly);
 }
 
 void SetCurrencySymbol(dao::Database& Db, std::string_view Symbol)

@@ -17,9 +17,12 @@ std::string DefaultHelpFile();
 void ShowHelpTopic(std::int32_t ContextId);
 
 // Starts the catalogue viewer ovview of the current catalogue's
-// folder (found in any letter case), with no arguments. When the file is not
-// there (or the folder is missing), tells the author "Couldn't find Viewer
-// Application" and starts nothing.
+// folder (found in any letter case), with no arguments. A folder without it
+// is given the installed viewer first, as PlaceViewer gives it to a new
+// catalogue. When there is still none (no installed viewer known, a folder
+// that takes neither a link nor a copy, or the folder is missing), tells
+// the author "Couldn't find Viewer Application" with the path looked for and
+// how to put the viewer there, and starts nothing.
 void LaunchViewer();
 
 // Records the catalogue's currency symbol in the tblParams row

@@ -5,11 +5,9 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "authoring/attachments/attachments.h"
@@ -110,6 +108,8 @@ frmExtraLargeAndDocs::frmExtraLargeAndDocs(QWidget* owner)
     lblSoundFile->setFrameShape(QFrame::Box);
     place(lblSoundFile, 60, 5520, 4965, 315);
 
+    ui::keepOnScreen(*this);
+
     connect(cmdNback, &QPushButton::clicked, WebBrowser1, &DocumentView::GoBack);
     connect(cmdNfwd, &QPushButton::clicked, WebBrowser1, &DocumentView::GoForward);
     connect(WebBrowser1, &DocumentView::canGoBack, cmdNback, &QWidget::setEnabled);
@@ -196,8 +196,11 @@ void frmExtraLargeAndDocs::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     if (!loaded_) {
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        Form_Load(ui::pixelsToTwips(screen.width()), ui::pixelsToTwips(screen.height()));
+        // The screen in the window's own twips (the unit follows the font),
+        // less its frame: the window's full size then fits it.
+        const QSize room = ui::screenRoom(*this);
+        const double perPixel = ui::TwipsPerPixel / ui::windowScale();
+        Form_Load(static_cast<int>(room.width() * perPixel), static_cast<int>(room.height() * perPixel));
         core::centreOnScreen(*this);
     }
     Form_Activate();

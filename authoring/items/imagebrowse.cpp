@@ -72,13 +72,14 @@ std::string sizeQuestion(const PictureRule& rule, int w, int h)
 
 // The picture of a file as the window's image controls load it (JPEG, GIF,
 // BMP and the other formats Qt reads). A file that is no picture is an
-// error, which the browse reports.
+// error, which the browse reports; a JPEG of samples the codec does not
+// read is named as such.
 QPixmap loadPicture(const std::string& path)
 {
     QImageReader reader(QString::fromStdString(paths::toNative(path)));
     const QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error("Invalid picture");
+        throw std::runtime_error(orv::image::unsupportedJpeg(paths::readFile(path)).value_or("Invalid picture"));
     return QPixmap::fromImage(image);
 }
 

@@ -1216,6 +1216,10 @@ void SelectCatalogueLevel(dao::Database& db, Frm_Select_a_Range& w)
     w.cmdNewAddEditGo->setEnabled(false);
     w.TabStrip1->selectTab(1);
     w.TabStrip1->setEnabled(false);
+    // The strip of a catalogue without 3-D items leads to the defaults as
+    // well: no category, nothing to keep them for.
+    w.TabStrip3->selectTab(1);
+    w.TabStrip3->setEnabled(false);
     w.lstSpace->clear();
     w.lstProduct->clear();
     w.lstStyle->clear();

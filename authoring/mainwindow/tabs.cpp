@@ -248,10 +248,18 @@ void EnableMainButtons(Frm_Select_a_Range& w)
         if (w.LastAddVisible > level)
             w.cmd_Delete_Range0[level]->show();
     }
-    // Items, 3D and the other buttons of a category wait for one to be
-    // chosen (an add or rename cancelled before there was any).
-    if (w.cmbRange[0]->currentIndex() < 0)
+    // Without a chosen category (an add or rename cancelled before there
+    // was any) the window is back at the catalogue level: Items, 3D and the
+    // other buttons of a category, the category tabs and the catalogue's
+    // document and download rows as the catalogue level leaves them.
+    if (w.cmbRange[0]->currentIndex() < 0) {
+        try {
+            SelectCatalogueLevel(catDb(), w);
+        } catch (const std::exception& e) {
+            reportError(e);
+        }
         w.DisableCategoryButtons();
+    }
     w.KeyPreview = false;
 }
 

@@ -160,8 +160,13 @@ FrmMoveItems::FrmMoveItems() : QWidget(nullptr, Qt::Window)
     setObjectName("FrmMoveItems");
     buildControls();
     setMinimumSize(ui::windowPixels(MinimumSide - FrameWidth, MinimumSide - FrameHeight));
-    resize(ui::windowPixels(MoveDesignWidth - FrameWidth, MoveDesignHeight - FrameHeight));
+    // The design's size where the screen has room for it, else the room
+    // there is (a laptop's 1366 x 768): the controls follow the window's
+    // size.
+    resize(ui::windowPixels(MoveDesignWidth - FrameWidth, MoveDesignHeight - FrameHeight)
+               .boundedTo(ui::screenRoom(*this)));
     core::centreOnScreen(*this);
+    ui::keepOnScreen(*this);
 }
 
 FrmMoveItems::~FrmMoveItems() = default;
@@ -1207,7 +1212,10 @@ void FrmMoveItems::cmdDelItem_Click()
     const int count = static_cast<int>(ListView1->selectedItems().size());
     if (count == 0)
         return;
-    if (ui::msgBox("Delete the " + std::to_string(count) + " selected items\r\n\r\nFrom\r\n   " + TreePath(ShownNode) +
+    // The category's path with one backslash in front, as the move boxes
+    // show it; the root (the catalogue) keeps its own backslash.
+    const std::string from = ShownNode == Root() ? TreePath(ShownNode) : pathOf(ShownNode);
+    if (ui::msgBox("Delete the " + std::to_string(count) + " selected items\r\n\r\nFrom\r\n   " + from +
                        "\r\n\r\nNOTE, they cannot be restored later",
                    ui::mb::YesNo | ui::mb::Critical | ui::mb::DefaultButton2, "Item Deletes") != ui::Answer::Yes)
         return;

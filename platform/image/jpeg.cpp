@@ -130,10 +130,23 @@ JpegMarkers readJpegMarkers(std::string_view bytes)
             markers.exifOrientation = exifOrientationOf(payload.substr(6));
         } else if (marker == 0xEE && payload.substr(0, 5) == "Adobe") {
             markers.adobe = true;
+        } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC &&
+                   !payload.empty()) {
+            // A start of frame (not DHT, JPG or DAC, which share the range):
+            // its first byte is the sample precision.
+            markers.precision = static_cast<unsigned char>(payload[0]);
         }
         at += 2 + length;
     }
     return markers;
+}
+
+std::optional<std::string> unsupportedJpeg(std::string_view bytes)
+{
+    const int precision = readJpegMarkers(bytes).precision;
+    if (precision == 0 || precision == 8)
+        return std::nullopt;
+    return std::to_string(precision) + "-bit JPEG pictures are not supported";
 }
 
 int orientationCodeOfExif(int exifOrientation)
@@ -172,7 +185,10 @@ bool decodeJpegScaled(std::string_view bytes, QSize minimum, QImage& image, std:
     int height = 0;
     int colourspace = 0;
     if (!readHeader(tj.get(), bytes, width, height, &colourspace)) {
-        setCause(cause, tj.get(), "no JPEG picture");
+        if (const std::optional<std::string> why = unsupportedJpeg(bytes); why && cause)
+            *cause = *why;
+        else
+            setCause(cause, tj.get(), "no JPEG picture");
         image = QImage();
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,18 @@ struct JpegMarkers {
     // Adobe's APP14 marker: the four-component inks are stored inverted
     // (255 is no ink).
     bool adobe = false;
+    // The bits of a sample as the frame header declares them: 8 in the
+    // pictures cameras and editors write, 12 (or 16 in lossless files) in
+    // some medical and scientific ones; 0 when no frame header was read.
+    int precision = 0;
 };
 JpegMarkers readJpegMarkers(std::string_view bytes);
+
+// Why the codec will not read a JPEG stream whose header it refused, when
+// the cause is one the author can act on: a frame of other than 8-bit
+// samples ("12-bit JPEG pictures are not supported"), which the codec does
+// not decode. Nothing for any other stream (no JPEG, a damaged header).
+std::optional<std::string> unsupportedJpeg(std::string_view bytes);
 
 // The orientation code (turn, then mirror: see photrim.h) that shows a
 // picture of that EXIF orientation upright; 0 for 1 and for values out of

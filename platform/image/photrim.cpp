@@ -180,7 +180,7 @@ int Photrim::LoadFromJpg(std::string_view path)
         // decoded when a save or the display first needs them, at the scale
         // they need.
         if (!jpegSize(bytes, width, height)) {
-            result = fail(NotJpeg, "not a JPEG picture");
+            result = fail(NotJpeg, unsupportedJpeg(bytes).value_or("not a JPEG picture"));
         } else if (!endsWhole(bytes)) {
             result = fail(NotJpeg, "the JPEG picture is cut short");
         } else {

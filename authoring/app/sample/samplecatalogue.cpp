@@ -25,6 +25,7 @@
 #include "authoring/categories/rangecodes.h"
 #include "authoring/components/componentchoices.h"
 #include "authoring/components/componentnames.h"
+#include "authoring/components/materialeditor.h"
 #include "authoring/components/materialscode.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/newcatalogue.h"
@@ -351,17 +352,22 @@ private:
             rooms_.push_back(addWord(r.word, keywords::word::Area));
     }
 
-    // The finishes, as the material editor keeps them: a material choice
-    // each, with its name and colour.
+    // The finishes, as the material editor makes a colour material: its
+    // name and description typed, its colour picked, a library name from
+    // the catalogue's map counter.
     void materials()
     {
         for (const Finish& f : Finishes) {
-            const std::int32_t id = components::AddChoiceRecord(db(), components::ChoiceMaterial, 0, 0, 0);
-            author_.check("material");
-            std::string name = f.name;
-            name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-            components::SaveMaterialRecord(db(), id, name.substr(0, 12), "", f.name);
-            components::SaveMaterialColour(db(), id, 1, f.red, f.green, f.blue);
+            components::MaterialRows rows;
+            rows.ManuRef = f.name;
+            rows.ShortDesc = f.name;
+            rows.colour = components::MaterialColour{f.red, f.green, f.blue};
+            const components::MaterialEntry typed{.byBitmap = false, .ManuRef = rows.ManuRef,
+                                                  .ShortDesc = rows.ShortDesc, .Xdim = "", .Ydim = ""};
+            if (const auto problem = components::CheckMaterialEntry(typed))
+                throw std::runtime_error(std::string("material ") + f.name + ": " + problem->message);
+            const std::int32_t id = components::SaveMaterialRows(db(), rows);
+            author_.check(std::string("material ") + f.name);
             materials_.push_back(id);
         }
     }

@@ -26,11 +26,13 @@
 #include "authoring/categories/rangeadd.h"
 #include "authoring/components/cadmaterial.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/databaselocation.h"
 #include "authoring/core/listfill.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/startup.h"
+#include "authoring/core/viewerplace.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/otherwindows.h"
@@ -180,6 +182,34 @@ TEST_F(FirstStart, PreviewStartsTheInstalledViewerFromTheCatalogueFolder)
     EXPECT_TRUE(fs::equivalent(program.parent_path(), data / "Catalogues"));
     EXPECT_TRUE(fs::equivalent(program, ORV_VIEWER_PROGRAM));
     EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+}
+
+// A catalogue chosen in a folder of its own (as System Settings' Browse for
+// Database chooses one) has no viewer beside it until Preview puts the
+// installed one there and starts it.
+TEST_F(FirstStart, PreviewOfACatalogueChosenInAnotherFolder)
+{
+    core::setInstalledViewer(ORV_VIEWER_PROGRAM);  // as the program does at start
+    start(QStringLiteral("\u00A3"));
+    const fs::path catalogue = paths::toNative(core::appState().CurrentCatalogue.CatDbFullPath);
+    const fs::path elsewhere = temp.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::copy_file(catalogue, elsewhere / catalogue.filename());
+    core::UnloadMainWindow();
+    core::resetAppState();
+    core::writeDatabaseLocation(core::splitDatabasePath(paths::fromNative((elsewhere / catalogue.filename()).string())));
+    start(QStringLiteral("\u00A3"));
+    ASSERT_TRUE(fs::equivalent(paths::toNative(core::appState().CurrentCatalogue.CatDbFullPath),
+                               elsewhere / catalogue.filename()));
+    ASSERT_FALSE(fs::exists(elsewhere / "ovview"));
+
+    mainWindow().findChild<QPushButton*>("cmdRunViewer")->click();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    ASSERT_EQ(prompter.launches().size(), 1u) << prompter.transcript();
+    const fs::path program = paths::toNative(prompter.lastLaunch().program);
+    EXPECT_TRUE(fs::equivalent(program.parent_path(), elsewhere));
+    EXPECT_TRUE(fs::equivalent(program, ORV_VIEWER_PROGRAM));
+    core::setInstalledViewer({});
 }
 
 // The real help viewer: pages show in the help window, its boxes are

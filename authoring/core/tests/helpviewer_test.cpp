@@ -98,14 +98,21 @@ TEST_F(LaunchViewerTest, StartsTheViewerOfTheCatalogueFolderInAnyLetterCase)
     c.CatDrive = "Z";
     c.CatDir = temp.windowsPath().substr(3) + "\\Lamps";
 
+    // No installed viewer to place: the box says where Preview looked and
+    // how to put the viewer there.
+    const std::string told = "Couldn't find Viewer Application\r\n\r\nLooked for " +
+                             (temp.path() / "Lamps" / "ovview").string() +
+                             "\r\nCopy the viewer program ovview into that folder (it is built beside ovmaker).";
     LaunchViewer();  // no folder
     temp.write("Lamps/readme.txt", "");
     LaunchViewer();  // no viewer
     ASSERT_EQ(prompter.messages().size(), 2u);
-    EXPECT_EQ(prompter.lastMessage().text, "Couldn't find Viewer Application");
+    EXPECT_EQ(prompter.messages().front().text, told);
+    EXPECT_EQ(prompter.lastMessage().text, told);
     EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::OK);
     EXPECT_EQ(prompter.lastMessage().title, "");
     EXPECT_TRUE(prompter.launches().empty());
+    EXPECT_FALSE(paths::exists(c.CatDrive + ":\\" + c.CatDir + "\\ovview"));
 
     temp.write("Lamps/Ovview", "");
     LaunchViewer();
@@ -159,6 +166,37 @@ TEST_F(CatalogueTest, PlacedViewerIsTheOnePreviewStarts)
     temp.write("Shelves/OVVIEW", "own");
     EXPECT_EQ(PlaceViewer(temp.windowsPath() + "\\Shelves", installed.string()), ViewerPlaced::Present);
     EXPECT_EQ(paths::readFile(temp.windowsPath() + "\\Shelves\\OVVIEW"), "own");
+}
+
+// A catalogue in a folder that never had the viewer (one opened through
+// Browse for Database) gets the installed viewer at its first Preview, which
+// then starts it; with an installed viewer known the box names it.
+TEST_F(CatalogueTest, PreviewPlacesTheInstalledViewerInAFolderWithoutOne)
+{
+    const std::filesystem::path installed = temp.write("build/viewer/ovview", "#!/bin/sh\n");
+    temp.write("Elsewhere/cat.mdb", "");
+    CatalogueState& c = appState().CurrentCatalogue;
+    c.CatDrive = "Z";
+    c.CatDir = temp.windowsPath().substr(3) + "\\Elsewhere";
+    setInstalledViewer(installed.string());
+
+    LaunchViewer();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    ASSERT_EQ(prompter.launches().size(), 1u);
+    EXPECT_EQ(prompter.lastLaunch().program, "Z:/" + c.CatDir + "/ovview");
+    EXPECT_TRUE(std::filesystem::equivalent(temp.path() / "Elsewhere" / "ovview", installed));
+
+    // A folder that is gone: nothing to place into; the box names the
+    // installed viewer to link to.
+    c.CatDir = temp.windowsPath().substr(3) + "\\Gone";
+    LaunchViewer();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().text, "Couldn't find Viewer Application\r\n\r\nLooked for " +
+                                               (temp.path() / "Gone" / "ovview").string() +
+                                               "\r\nCopy the viewer program ovview into that folder, or make a "
+                                               "link there to " + installed.string() + ".");
+    EXPECT_EQ(prompter.launches().size(), 1u);
+    setInstalledViewer({});
 }
 
 using ImageParamsTest = CatalogueTest;

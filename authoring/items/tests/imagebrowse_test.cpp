@@ -201,6 +201,32 @@ TEST_F(ImageButtons, YesMakesAReducedCopy)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// A file the picture loading cannot read is reported with its cause and
+// records nothing; a JPEG of 12-bit samples is named as such.
+TEST_F(ImageButtons, UnreadablePicturesSayWhy)
+{
+    frmProductAddEdit& w = editor(6);
+    struct Row { const char* what; std::string bytes; std::string told; };
+    const Row rows[] = {
+        {"12-bit JPEG", image::testing::twelveBitJpeg(64, 48), "12-bit JPEG pictures are not supported 5"},
+        {"no picture", "plain text", "Invalid picture 5"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string file = "C:\\Photos\\scan.jpg";
+        paths::createDirectories("C:\\Photos");
+        paths::writeFileAtomically(file, r.bytes);
+        prompter.answerFile(file);
+        prompter.answerMessage(ui::Answer::OK);
+        w.cmdBrowseSmall->click();
+        EXPECT_EQ(prompter.lastMessage().text, r.told);
+        EXPECT_FALSE(w.SaveSmall);
+        EXPECT_TRUE(w.SmallImageNameFromBrowse.empty());
+        EXPECT_EQ(w.ImageSizeCheck, 0);
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 // The large limits are 1024 by 1024; the map's question asks nothing at its
 // end. A loader called outside a browse takes any size, and during a batch
 // the large loaders record the file without reading it.

@@ -15,8 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "authoring/core/listfill.h"
+#include "authoring/attachments/attachments.h"
+#include "authoring/core/forms.h"
+#include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/tests/itemeditorfixture.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
@@ -31,7 +35,7 @@ class ItemEditorOnScreen : public ItemEditor {
 protected:
     // Checks a state: usable on the screen and readable; its grab is kept
     // where ORV_SHOTS names a folder.
-    void check(frmProductAddEdit& w, const std::string& state)
+    void check(QWidget& w, const std::string& state)
     {
         settle();
         expectReachable(w, state.c_str());
@@ -109,6 +113,31 @@ TEST_F(ItemEditorOnScreen, EveryKindBrowsingNewAndInEditIsUsable)
         w.cmdCancel->click();
         settle();
     }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The document preview as adding an HTML document shows it (the folder
+// panel beside the page) and as viewing one shows it: loaded for the screen
+// it is on, it fits there with every control usable.
+TEST_F(ItemEditorOnScreen, DocumentPreviewIsUsable)
+{
+    const std::string docs = attachments::documentsDirectory();
+    paths::createDirectories(docs);
+    const std::string page = paths::join(docs, "about.htm");
+    paths::writeFileAtomically(page, "<html><body><h1>About the lamps</h1><p>Brass and oak.</p></body></html>");
+    auto& preview = core::Form<frmExtraLargeAndDocs>();
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "adding" : "viewing");
+        preview.Fname = page;
+        preview.ViewOnly = !adding;
+        preview.Document = adding;
+        preview.show();
+        settle();
+        EXPECT_TRUE(preview.grpDirectory->isVisible() == adding);
+        check(preview, adding ? "document being added" : "document viewed");
+        preview.hide();
+    }
+    core::UnloadForm<frmExtraLargeAndDocs>();
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

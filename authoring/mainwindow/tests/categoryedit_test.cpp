@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/tabstrip.h"
@@ -92,6 +93,52 @@ TEST_F(CategoryEditTest, FirstTopLevelCategoryWithItsDirectory)
     EXPECT_TRUE(w.cmdExit->isEnabled());
     EXPECT_FALSE(w.TxtRangeName->isEnabled());
     EXPECT_FALSE(w.CmdAddRange[1]->isHidden());
+}
+
+// A first category begun and cancelled, by its button or by Escape, leaves
+// the window as it was without a category: neither the category tabs (and
+// with them the defaults) nor Items, 3D and the keyword buttons, nor the
+// catalogue's document row without documents. Nothing is stored for no
+// category.
+TEST_F(CategoryEditTest, ACancelledFirstCategoryLeavesNoCategoryToWorkOn)
+{
+    add("Kitchens");
+    Frm_Select_a_Range& w = shown();
+    ASSERT_EQ(w.cmbRange[0]->currentIndex(), -1);
+    const std::pair<const char*, QWidget*> locked[] = {
+        {"TabStrip1", w.TabStrip1},         {"TabStrip3", w.TabStrip3},
+        {"cmdNewAddEditGo", w.cmdNewAddEditGo}, {"3D", w.cmd_Go_to_frm_Add_Component_to_Range},
+        {"cmdEditKeyWords", w.cmdEditKeyWords}, {"cmdMdocDel", w.cmdMdocDel},
+        {"cmdViewDoc", w.cmdViewDoc},
+    };
+    const auto expectLocked = [&](const char* when) {
+        for (const auto& [name, control] : locked)
+            EXPECT_FALSE(control->isEnabled()) << name << " " << when;
+        EXPECT_TRUE(w.grpDefaults->isHidden()) << when;
+        EXPECT_EQ(w.TabStrip1->selectedTab(), 1) << when;
+    };
+    expectLocked("at the start");
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "cancel button");
+        w.CmdAddRange[0]->click();
+        w.txtNewName[0]->setText(QStringLiteral("Lamps"));
+        if (byEscape)
+            press(*w.txtNewName[0], Qt::Key_Escape);
+        else
+            w.cmdCanRange[0]->click();
+        EXPECT_TRUE(w.txtNewName[0]->isHidden());
+        EXPECT_TRUE(w.cmdExit->isEnabled());
+        expectLocked("after the cancel");
+    }
+
+    // The defaults' writers refuse no category whoever calls them.
+    prompter.clear();
+    EXPECT_FALSE(categories::SaveRangePrice(core::catDb(), 0, "12.50", 1));
+    EXPECT_FALSE(categories::SaveRangeSize(core::catDb(), 0, "10", "20", ""));
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_EQ(rows("SELECT * FROM tblRangePrice"), 0);
+    EXPECT_EQ(rows("SELECT * FROM tblRangeSize"), 0);
+    EXPECT_EQ(categories(), 1);
 }
 
 TEST_F(CategoryEditTest, NamesAreCheckedAgainstTheirSiblings)

@@ -698,7 +698,7 @@ TEST_F(OrganiserMoves, DeletingItemsAsksAndReadsTheListAgain)
     o.cmdDelItem->click();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.lastMessage().text,
-              "Delete the 2 selected items\r\n\r\nFrom\r\n   \\\\Lamps\\Desk\r\n\r\nNOTE, they cannot be restored later");
+              "Delete the 2 selected items\r\n\r\nFrom\r\n   \\Lamps\\Desk\r\n\r\nNOTE, they cannot be restored later");
     EXPECT_EQ(prompter.lastMessage().title, "Item Deletes");
     EXPECT_EQ(prompter.lastMessage().style(), 276);
     EXPECT_EQ(itemsIn(desk.id), 5);

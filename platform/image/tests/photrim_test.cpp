@@ -223,6 +223,8 @@ TEST_F(PhotrimTest, FailuresNameTheFileAndTheCause)
     const std::string whole = quartersJpeg(400, 300);
     EXPECT_NE(photrim.LoadFromJpg(file("cut.jpg", whole.substr(0, whole.size() / 2))), 0);
     EXPECT_EQ(photrim.failure(), path("cut.jpg") + ": the JPEG picture is cut short");
+    EXPECT_EQ(photrim.LoadFromJpg(file("scan.jpg", testing::twelveBitJpeg(64, 48))), Photrim::NotJpeg);
+    EXPECT_EQ(photrim.failure(), path("scan.jpg") + ": 12-bit JPEG pictures are not supported");
 
     const std::string source = file("damaged.jpg", testing::damagedInside(quartersJpeg(400, 300)));
     ASSERT_EQ(photrim.LoadFromJpg(source), 0);

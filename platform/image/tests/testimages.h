@@ -69,6 +69,27 @@ inline std::string pngOf(const QImage& image)
     return bytes.toStdString();
 }
 
+// The quarters picture with a frame header that declares 12-bit samples, as
+// the extended JPEG files of medical and scientific cameras have; codecs
+// that read 8-bit samples refuse it at the header, as they refuse every
+// such file.
+inline std::string twelveBitJpeg(int width, int height)
+{
+    std::string bytes = quartersJpeg(width, height);
+    std::size_t at = 2;
+    while (at + 4 < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) {
+        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xC0) {
+            bytes[at + 1] = static_cast<char>(0xC1);  // extended sequential
+            bytes[at + 4] = 12;
+            break;
+        }
+        at += 2 + ((std::size_t(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+                   static_cast<unsigned char>(bytes[at + 3]));
+    }
+    return bytes;
+}
+
 // A 1 by 1 GIF.
 inline std::string tinyGif()
 {
