@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "platform/testsupport/desktopassociations.h"
+#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
 #include "viewer/app/tests/lampdownloads.h"
@@ -116,6 +118,57 @@ TEST_F(DownloadList, TheItemsDownloadsFromTheSummaryStrip)
     EXPECT_EQ(rows(), std::vector<std::string>{"lamp.pdf"});
     expectNothingChosen();
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// The eye on a download that the desktop cannot open, with the real xdg
+// tools on a desktop of the test's own: a type without a program, and a
+// program that does not start (which only the end of xdg-open tells), each
+// give their box.
+class DownloadListOnADesktop : public ViewerWindow {
+protected:
+    void SetUp() override
+    {
+        cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Lamps", "", 10, "p10")});
+        cat.page("Searches/DownManu.htm", {R"("sheet635.txt","Sheet 635")"});
+        cat.file("DownLoad/sheet635.txt", "Sheet 635\r\n");
+        open();
+    }
+};
+
+TEST_F(DownloadListOnADesktop, TheEyeOnAFileThatNoProgramOpens)
+{
+    struct Row {
+        const char* what;
+        const char* application;  // the default of text/plain; empty: none
+        const char* program;      // what it does; empty: not installed
+        const char* message;
+    };
+    const Row rows[] = {
+        {"no program for the type", "", "", "There is no program association for the file extension."},
+        {"the type's program is not installed", "gone.desktop", "",
+         "There is no program association for the file extension."},
+        {"the type's program fails", "broken.desktop", "exit 1\n",
+         "Windows failed to launch the application for this file."},
+    };
+    CDocumentListPane& list = *viewMode().m_documentList;
+    category().catalogueDownloadsButton()->click();
+    list.m_fileList->setCurrentRow(0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        orv::testing::DesktopAssociations desktop;
+        if (*r.application)
+            desktop.setDefault("text/plain", r.application);
+        if (*r.program)
+            desktop.addApplication(r.application, desktop.program("program", r.program) + " %f");
+        prompter.clear();
+        list.m_openButton->click();
+        EXPECT_TRUE(orv::testing::waitFor([&] { return !prompter.messages().empty(); }));
+        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{r.message});
+        if (!prompter.messages().empty()) {
+            EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::OK);
+            EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
+        }
+    }
 }
 
 }  // namespace
