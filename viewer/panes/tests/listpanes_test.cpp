@@ -8,6 +8,7 @@
 #include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
+#include "shared/recordset/recordset.h"
 #include "viewer/app/tests/lampdownloads.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
@@ -117,6 +118,56 @@ TEST_F(DownloadList, TheItemsDownloadsFromTheSummaryStrip)
     EXPECT_TRUE(list().isVisible());
     EXPECT_EQ(rows(), std::vector<std::string>{"lamp.pdf"});
     expectNothingChosen();
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// A catalogue priced in "EUR": the summary strip shows a price with a
+// currency symbol of several letters and four or five digits whole, beside
+// its units, inside the strip and the window on a 1366x768 screen.
+class PriceInEuros : public ViewerWindow {
+protected:
+    void SetUp() override
+    {
+        namespace rs = orv::recordset;
+        cat.page("Searches/Ranges/TopRanges.htm", {rs::joinFields({rs::quotedText("Lamps"), "", "10", "p10", "1", "",
+                                                                   "", rs::quotedText("EUR")})});
+        std::vector<ItemLine> items = itemLines("Lamp", 3, "lamps");
+        const char* prices[][2] = {{"9.99", "each"}, {"1,638.99", "each"}, {"12,638.99", "per pair"}};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].price = prices[i][0];
+            items[i].units = prices[i][1];
+        }
+        cat.items("Searches/Products/P10.htm", items);
+        open();
+        choose(0, 0);
+    }
+};
+
+TEST_F(PriceInEuros, TheWholePriceIsShown)
+{
+    CGotoRangePane& strip = *viewMode().m_gotoRange;
+    struct Row {
+        int tile;
+        const char* price;
+        const char* units;
+    };
+    const Row rows[] = {{0, "EUR9.99", "each"}, {1, "EUR1,638.99", "each"}, {2, "EUR12,638.99", "per pair"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.price);
+        clickTile(r.tile);
+        EXPECT_EQ(strip.m_priceText->text().toStdString(), r.price);
+        EXPECT_EQ(strip.m_unitsText->text().toStdString(), r.units);
+        expectReadable(*window, r.price);
+        EXPECT_EQ(strip.m_priceText->x(), 3);
+        EXPECT_EQ(strip.m_unitsText->x(), strip.m_priceText->geometry().right() + 1) << "units beside the price";
+        EXPECT_LE(strip.m_unitsText->geometry().right(), strip.m_downloadsButton->x() - 1);
+        EXPECT_LE(window->frameGeometry().width(), 1366);
+        EXPECT_LE(window->frameGeometry().height(), 768);
+    }
+    shot("price-euros");
+    clickTile(0);
+    EXPECT_EQ(strip.m_priceText->geometry(), QRect(3, 25, 68, 20)) << "a short price in its design place";
+    EXPECT_EQ(strip.m_unitsText->geometry(), QRect(71, 25, 57, 20));
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 
