@@ -229,8 +229,11 @@ private:
     friend void LookupWordNumber(const SearchDatabase& db, WordNode& node);
 };
 
-// Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, or
-// the sort table has no marker. `root` is the catalogue root (native path).
+// Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, the
+// sort table has no marker, or "tblkeyword.tbl" is damaged (a record with a
+// negative meaning number or type bits no keyword has, or spellings out of
+// their order; checked once here, not per search). `root` is the catalogue
+// root (native path).
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
 void CloseSearchDatabase(std::unique_ptr<SearchDatabase>& db);
 
