@@ -164,11 +164,24 @@ bool SearchDatabase::sameFolder(const std::string& path, const struct ::stat& op
     return ::stat(path.c_str(), &st) == 0 && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
 }
 
+bool SearchDatabase::sameEntry(const std::string& path, const struct ::stat& opened)
+{
+    struct ::stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
+}
+
 bool SearchDatabase::unchanged() const
 {
     if (changed_)
         return false;
-    if (!sameFolder(root_, rootStat_) || !sameFolder(directory_.string(), directoryStat_)) {
+    // With the watch, one look-up of the folder's path answers for the root
+    // too: a folder has one parent, and the watch reports the folder's own
+    // move, so while the path (its last name not followed) still leads to
+    // the folder opened, the root part of it leads to the root opened.
+    const bool same = watchFd_ >= 0 && !directoryIsLink_
+                          ? sameEntry(directory_.string(), directoryStat_)
+                          : sameFolder(root_, rootStat_) && sameFolder(directory_.string(), directoryStat_);
+    if (!same) {
         changed_ = true;
         return false;
     }
@@ -320,6 +333,8 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
                                                      : ::stat(dir->c_str(), &db->directoryStat_);
     if (::stat(base.c_str(), &db->rootStat_) != 0 || directoryKnown != 0)
         return nullptr;
+    if (struct ::stat st {}; ::lstat(dir->c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        db->directoryIsLink_ = true;
     // The watch starts before the first read, so no change slips between.
     db->watchFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (db->watchFd_ >= 0 &&
