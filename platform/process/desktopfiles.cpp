@@ -1,6 +1,9 @@
 // Files handed to the desktop's program for their type: the xdg-mime
 // queries that say whether there is one, and xdg-open that starts it.
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/process/process.h"
@@ -172,7 +176,20 @@ bool isProgramFile(const std::string& nativePath)
     return startsLikeProgram(nativePath);
 }
 
-DesktopOpen openWithDefaultProgram(const std::string& nativePath)
+DesktopOpen desktopOpenOutcome(int exitCode)
+{
+    switch (exitCode) {
+    case 0: return DesktopOpen::Opened;
+    case 3: return DesktopOpen::NoApplication;
+    default: return DesktopOpen::Failed;
+    }
+}
+
+namespace {
+
+// What the queries say before anything is started: Opened when xdg-open may
+// be asked.
+DesktopOpen checkBeforeOpening(const std::string& nativePath)
 {
     struct stat st{};
     if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -194,8 +211,42 @@ DesktopOpen openWithDefaultProgram(const std::string& nativePath)
         return DesktopOpen::Failed;
     if (program->empty())
         return DesktopOpen::NoApplication;
+    return DesktopOpen::Opened;
+}
 
-    return startProgram("xdg-open", {nativePath}) ? DesktopOpen::Opened : DesktopOpen::Failed;
+}  // namespace
+
+void openWithDefaultProgram(const std::string& nativePath, std::function<void(DesktopOpen)> done)
+{
+    if (const DesktopOpen refused = checkBeforeOpening(nativePath); refused != DesktopOpen::Opened) {
+        done(refused);
+        return;
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        done(DesktopOpen::Failed);
+        return;
+    }
+    // No parent: a run that ends before xdg-open does leaves it running
+    // (and the program it waits for) rather than killing it.
+    auto* run = new QProcess;
+    run->setProgram(opener);
+    run->setArguments({QString::fromStdString(nativePath)});
+    run->setStandardInputFile(QProcess::nullDevice());
+    run->setStandardOutputFile(QProcess::nullDevice());
+    run->setStandardErrorFile(QProcess::nullDevice());
+    auto tell = std::make_shared<std::function<void(DesktopOpen)>>(std::move(done));
+    QObject::connect(run, &QProcess::finished, run, [run, tell](int exitCode, QProcess::ExitStatus status) {
+        run->deleteLater();
+        (*tell)(desktopOpenOutcome(status == QProcess::NormalExit ? exitCode : -1));
+    });
+    QObject::connect(run, &QProcess::errorOccurred, run, [run, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        run->deleteLater();
+        (*tell)(DesktopOpen::Failed);
+    });
+    run->start();
 }
 
 }  // namespace orv::process

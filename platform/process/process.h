@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,19 @@ Result openAddress(std::string_view url);
 
 // What became of a file handed to the desktop.
 enum class DesktopOpen {
-    Opened,         // xdg-open was started with the file
+    Opened,         // xdg-open opened the file
     NoApplication,  // the desktop has no program for the file's type
     Program,        // the file would run as a program rather than be opened
-    Failed,         // the file is missing, or the xdg tools could not be run
+    Failed,         // the file is missing, the xdg tools could not be run, or
+                    // the program for the type did not start
 };
+
+// The outcome that xdg-open's end gives: exit code 0 opened the file; 3 (no
+// tool or method found to open it, as when the type's program is named but
+// not installed, or there is no desktop to ask) is a type without a
+// program; any other code (4: the program failed) and a crash (exitCode -1)
+// are a failed start.
+DesktopOpen desktopOpenOutcome(int exitCode);
 
 // Whether files of that file system type (statfs's f_type) carry their own
 // execute bits; on those that give every file one mode (iso9660, UDF, FAT,
@@ -73,12 +82,18 @@ bool executeBitsAreRecorded(long fileSystemType);
 bool isProgramFile(const std::string& nativePath);
 
 // Opens an existing file (native path) with the desktop's default program
-// for its type. A program file (isProgramFile, or a type that names one) is
-// never handed over. xdg-mime is asked for the file's type ("query
-// filetype") and that type's default program ("query default"): an empty
-// answer to either is NoApplication. Then xdg-open is started detached with
-// the path as its one argument, and not waited for. The xdg tools are found
-// in PATH; a query that has not answered within a minute counts as failed.
-DesktopOpen openWithDefaultProgram(const std::string& nativePath);
+// for its type, and tells `done` the outcome once. A program file
+// (isProgramFile, or a type that names one) is never handed over. xdg-mime
+// is asked for the file's type ("query filetype") and that type's default
+// program ("query default"): an empty answer to either is NoApplication.
+// Those refusals reach `done` before this returns. Otherwise xdg-open is
+// started with the path as its one argument and not waited for: `done` runs
+// from the calling thread's event loop when it ends (desktopOpenOutcome),
+// which is when the program has started or, where the desktop has no opener
+// of its own, when the program has ended. The xdg tools are found in PATH; a
+// query that has not answered within a minute counts as failed. Needs a
+// QCoreApplication; an xdg-open still running when it ends is left to
+// itself.
+void openWithDefaultProgram(const std::string& nativePath, std::function<void(DesktopOpen)> done);
 
 }  // namespace orv::process

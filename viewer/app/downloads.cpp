@@ -1,6 +1,8 @@
 // Item downloads and opening download files with the desktop's program for
 // their type.
 
+#include <memory>
+
 #include "platform/process/process.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/strings.h"
@@ -34,12 +36,16 @@ void CViewerApp::OpenDownload(const std::string& name)
         ViewerMessage(LoadViewerString(LaunchFailed));
         return;
     }
-    switch (process::openWithDefaultProgram(*file)) {
-    case process::DesktopOpen::Opened: break;
-    case process::DesktopOpen::NoApplication: ViewerMessage(LoadViewerString(NoAssociation)); break;
-    case process::DesktopOpen::Program: ViewerMessage(ProgramRefused); break;
-    case process::DesktopOpen::Failed: ViewerMessage(LoadViewerString(LaunchFailed)); break;
-    }
+    process::openWithDefaultProgram(*file, [alive = std::weak_ptr<int>(alive_)](process::DesktopOpen outcome) {
+        if (alive.expired())
+            return;
+        switch (outcome) {
+        case process::DesktopOpen::Opened: break;
+        case process::DesktopOpen::NoApplication: ViewerMessage(LoadViewerString(NoAssociation)); break;
+        case process::DesktopOpen::Program: ViewerMessage(ProgramRefused); break;
+        case process::DesktopOpen::Failed: ViewerMessage(LoadViewerString(LaunchFailed)); break;
+        }
+    });
 }
 
 }  // namespace orv::viewer

@@ -3,6 +3,8 @@
 #include "viewer/app/itemsheet.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/strings.h"
@@ -60,7 +62,17 @@ public:
     void EndPage()
     {
         if (!device_.EndPage())
-            ViewerMessage("Printer Error");
+            Report("Printer Error");
+    }
+    // A message for the end of the document: no box waits while the print
+    // job is open.
+    void Report(std::string text) { reports_.push_back(std::move(text)); }
+    // Shows the messages met, in their order.
+    void ShowReports()
+    {
+        for (const std::string& text : reports_)
+            ViewerMessage(text);
+        reports_.clear();
     }
     void BreakIfFull()
     {
@@ -87,6 +99,7 @@ private:
     SheetDevice& device_;
     SheetGeometry geometry_;
     int pageHeight_;
+    std::vector<std::string> reports_;
 };
 
 std::size_t SheetWriter::lastFitting(std::string_view text, std::size_t start, std::size_t end)
@@ -195,14 +208,14 @@ void WriteItemSheet(SheetDevice& device, const ItemTexts& texts, const PictureBl
     SheetWriter out(device, geometry);
 
     if (!picture || !*picture) {
-        ViewerMessage("No Image Found");
+        out.Report("No Image Found");
         out.y = 0;
     } else {
         const BITMAPINFOHEADER& header = picture->info()->bmiHeader;
         const PicturePlace place =
             FitSheetPicture(geometry.textWidth, geometry.pictureHeight, header.biWidth, header.biHeight);
         if (!device.DrawPicture(*picture, geometry.margin + place.offset, 0, place.width, place.height))
-            ViewerMessage("Failed to copy image to Printer");
+            out.Report("Failed to copy image to Printer");
         out.y = place.height;
     }
 
@@ -232,6 +245,7 @@ void WriteItemSheet(SheetDevice& device, const ItemTexts& texts, const PictureBl
 
     out.EndPage();
     device.EndDocument();
+    out.ShowReports();
 }
 
 // ---- The application's operation -----------------------------------------------------
@@ -281,13 +295,15 @@ void CViewerApp::PrintItemSheet()
     case PrinterOutcome::NotAttached: ViewerMessage("Failed to attach handle"); return;
     }
     SheetDevice& device = *choice.device;
+    // The texts and the picture are read before the job starts, so that a
+    // note's or a decoder's box never waits while the job is open.
+    const ItemTexts texts = itemTexts(*item);
+    const PictureBlocks picture = decode(itemPicturePath(*item));
     if (!device.StartDocument(item->ShortDescription)) {
         ViewerMessage("Failed to start print job");
         return;
     }
     device.StartPage();
-    const ItemTexts texts = itemTexts(*item);
-    const PictureBlocks picture = decode(itemPicturePath(*item));
     WriteItemSheet(device, texts, picture ? &picture : nullptr);
 }
 

@@ -20,6 +20,9 @@
 //  (4) A line goes to the next page when the current one has no room for
 //      one more line below its top (y + L > H); the line is then printed at
 //      the top of the new page.
+//  (5) No box waits while the print job is open: what the item needs (its
+//      note, its picture) is read before the job starts, and the messages
+//      of the sheet itself are shown after its end, in their order.
 
 #include <memory>
 #include <optional>
@@ -118,7 +121,9 @@ PicturePlace FitSheetPicture(int boxWidth, int boxHeight, int pictureWidth, int 
 // Prints the sheet on a device whose document and first page are started:
 // the picture (or the "No Image Found" box without one), the texts with
 // their page breaks, then the end of the page and of the document. Messages
-// go to the viewer's message box.
+// go to the viewer's message box once the document has ended, in the order
+// they were met: no box waits while the print job is open (a PDF file being
+// printed to stays empty until its job ends).
 void WriteItemSheet(SheetDevice& device, const ItemTexts& texts, const PictureBlocks* picture);
 
 }  // namespace orv::viewer

@@ -195,7 +195,8 @@ public:
     // The selected item's download files into the document list pane.
     void ShowItemDownloads();
     // Opens one download file (its name relative to DownLoad) with the
-    // desktop's program for its type.
+    // desktop's program for its type. A refusal is reported at once; a
+    // program that does not start, when the desktop's opener has ended.
     void OpenDownload(const std::string& name);
 
     // ---- Document viewer ----------------------------------------------------------
@@ -336,6 +337,9 @@ private:
     bool mailTried_ = false;
     bool mailLoaded_ = false;
     std::string documentPath_;
+    // Held while the application lives: a download's opener that ends
+    // later reports only while it does.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace orv::viewer

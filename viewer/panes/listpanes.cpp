@@ -89,6 +89,21 @@ void CGotoRangePane::Clear()
     m_datesText->clear();
     m_documentsButton->setEnabled(false);
     m_gotoButton->setEnabled(false);
+    FitPriceAndUnits();
+}
+
+void CGotoRangePane::FitPriceAndUnits()
+{
+    // The design places, and the row's end: the downloads button.
+    constexpr int Left = 3, Top = 25, Height = 20, PriceWidth = 68, UnitsEnd = 128, RowEnd = 151;
+    const int unitsNeed = m_unitsText->text().isEmpty() ? 0 : m_unitsText->minimumSizeHint().width();
+    const int priceNeed = m_priceText->text().isEmpty() ? 0 : m_priceText->minimumSizeHint().width();
+    // The price first: it is what a buyer reads; the units keep what they need.
+    const int priceWidth = std::max(PriceWidth, std::min(priceNeed, RowEnd - Left - unitsNeed));
+    const int unitsLeft = Left + priceWidth;
+    const int unitsWidth = std::min(std::max(UnitsEnd - unitsLeft, unitsNeed), RowEnd - unitsLeft);
+    m_priceText->setGeometry(Left, Top, priceWidth, Height);
+    m_unitsText->setGeometry(unitsLeft, Top, std::max(unitsWidth, 0), Height);
 }
 
 // ---- Document list ---------------------------------------------------------------------------

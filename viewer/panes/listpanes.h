@@ -29,6 +29,12 @@ public:
     // Empties the four texts and disables the documents and Goto Range
     // buttons; the sounds and downloads buttons keep their state.
     void Clear();
+    // Places the price and units boxes for their texts: at their design
+    // places when the texts fit; a longer price (a currency symbol of
+    // several letters, a four-digit price) widens its box into the units
+    // box and the free space up to the downloads button, the units box
+    // moving right and keeping the width its text needs.
+    void FitPriceAndUnits();
 
     QLineEdit* m_partNoText = nullptr;
     QLabel* m_priceText = nullptr;

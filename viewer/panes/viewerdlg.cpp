@@ -374,8 +374,14 @@ void CViewerDlg::setSummaryText(SummaryText which, const std::string& text)
     CGotoRangePane& strip = *m_leftPane->m_viewMode->m_gotoRange;
     switch (which) {
     case SummaryText::PartNo: strip.m_partNoText->setText(QString::fromStdString(text)); break;
-    case SummaryText::Price: strip.m_priceText->setText(QString::fromStdString(text)); break;
-    case SummaryText::Units: strip.m_unitsText->setText(QString::fromStdString(text)); break;
+    case SummaryText::Price:
+        strip.m_priceText->setText(QString::fromStdString(text));
+        strip.FitPriceAndUnits();
+        break;
+    case SummaryText::Units:
+        strip.m_unitsText->setText(QString::fromStdString(text));
+        strip.FitPriceAndUnits();
+        break;
     case SummaryText::Dates: strip.m_datesText->setText(QString::fromStdString(text)); break;
     case SummaryText::Description: m_rightPane->m_description->SetText(QString::fromStdString(text)); break;
     }

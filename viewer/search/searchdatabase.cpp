@@ -164,11 +164,24 @@ bool SearchDatabase::sameFolder(const std::string& path, const struct ::stat& op
     return ::stat(path.c_str(), &st) == 0 && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
 }
 
+bool SearchDatabase::sameEntry(const std::string& path, const struct ::stat& opened)
+{
+    struct ::stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
+}
+
 bool SearchDatabase::unchanged() const
 {
     if (changed_)
         return false;
-    if (!sameFolder(root_, rootStat_) || !sameFolder(directory_.string(), directoryStat_)) {
+    // With the watch, one look-up of the folder's path answers for the root
+    // too: a folder has one parent, and the watch reports the folder's own
+    // move, so while the path (its last name not followed) still leads to
+    // the folder opened, the root part of it leads to the root opened.
+    const bool same = watchFd_ >= 0 && !directoryIsLink_
+                          ? sameEntry(directory_.string(), directoryStat_)
+                          : sameFolder(root_, rootStat_) && sameFolder(directory_.string(), directoryStat_);
+    if (!same) {
         changed_ = true;
         return false;
     }
@@ -269,6 +282,41 @@ bool SearchDatabase::keywordAt(std::size_t index, std::array<char, sdb::KeywordR
     return true;
 }
 
+namespace {
+
+// Whether "tblkeyword.tbl" is what the build writes, as far as its own
+// structure tells: no meaning number below 0 (0 is the ignorable words'),
+// type bits only among the 15 a keyword carries, and the spellings in the
+// order the lookups binary-search on. Bytes overwritten at random break one
+// of these at once; a file that fails is damaged, and its lookups would
+// call every word unknown. One pass over the file, read whole once (it
+// stays held for the lookups).
+bool keywordFileIsSound(const SearchDatabase& db, const TableFile& file)
+{
+    const std::size_t count = file.records(sdb::KeywordRecord::Size);
+    if (count == 0)
+        return true;
+    const std::string_view image = file.whole();
+    if (image.size() != file.size())
+        return false;
+    const sdb::KeywordTable table(image.substr(0, count * sdb::KeywordRecord::Size), db.byteOrder());
+    constexpr std::int32_t KnownTypeBits = 0x7fff;
+    sdb::KeywordTable::SpellingBuffer buffers[2];
+    std::string_view previous;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t flagBits = table.flags(i);
+        if (table.wordNum(i) < 0 || flagBits < 0 || (flagBits & ~KnownTypeBits) != 0)
+            return false;
+        const std::string_view spelling = table.spelling(i, buffers[i % 2]);
+        if (i > 0 && CompareKeywordText(db, previous, spelling) > 0)
+            return false;
+        previous = spelling;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
 {
     std::string base(root.empty() ? std::string_view(".") : root);
@@ -285,6 +333,8 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
                                                      : ::stat(dir->c_str(), &db->directoryStat_);
     if (::stat(base.c_str(), &db->rootStat_) != 0 || directoryKnown != 0)
         return nullptr;
+    if (struct ::stat st {}; ::lstat(dir->c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        db->directoryIsLink_ = true;
     // The watch starts before the first read, so no change slips between.
     db->watchFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (db->watchFd_ >= 0 &&
@@ -309,6 +359,8 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
         return nullptr;
     db->map_ = sort->byteOrder;
     db->order_ = sdb::CharOrder(sort->order.substr(0, std::min<std::size_t>(sort->order.size(), 256)));
+    if (!keywordFileIsSound(*db, *db->keywords_))
+        return nullptr;
     return db;
 }
 

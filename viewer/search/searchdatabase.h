@@ -190,7 +190,13 @@ public:
     // or once the root's path or the folder's path names another folder than
     // the one opened (device and inode compared on each call: a rename of
     // the root or of a folder above it raises no event in the folder's
-    // watch). The files are watched through inotify; where no watch can be
+    // watch). With the watch one look-up of the folder's path serves for
+    // both: the folder's only parent is the root opened for as long as the
+    // watch reports no move of the folder, so the path's root part still
+    // leads there; its last name is not followed, so a link put in the
+    // folder's place does not pass for it. Shortcut: a bind mount of the
+    // root opened, put in its place, passes for it (as a look-up of the root
+    // would let it pass too). The files are watched through inotify; where no watch can be
     // set, the folder's and the opened tables' status are compared on each
     // call. Shortcut: a change made by another machine to a network folder
     // may go unseen by the watch.
@@ -205,12 +211,15 @@ private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
     // Whether `path` still names the folder of that device and inode.
     static bool sameFolder(const std::string& path, const struct ::stat& opened);
+    // The same without following a symbolic link in its last name.
+    static bool sameEntry(const std::string& path, const struct ::stat& opened);
     std::string root_;  // the root as given (native path)
     struct ::stat rootStat_ {};
     struct ::stat directoryStat_ {};
     std::filesystem::path directory_;
     int directoryFd_ = -1;
     int watchFd_ = -1;
+    bool directoryIsLink_ = false;  // the folder's path ends in a symbolic link
     std::uint64_t directoryInode_ = 0;
     std::int64_t directoryModifiedNs_ = 0;
     mutable bool changed_ = false;
@@ -229,8 +238,11 @@ private:
     friend void LookupWordNumber(const SearchDatabase& db, WordNode& node);
 };
 
-// Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, or
-// the sort table has no marker. `root` is the catalogue root (native path).
+// Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, the
+// sort table has no marker, or "tblkeyword.tbl" is damaged (a record with a
+// negative meaning number or type bits no keyword has, or spellings out of
+// their order; checked once here, not per search). `root` is the catalogue
+// root (native path).
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
 void CloseSearchDatabase(std::unique_ptr<SearchDatabase>& db);
 

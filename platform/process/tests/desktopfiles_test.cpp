@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include <optional>
+
 #include "platform/process/process.h"
+#include "platform/testsupport/desktopassociations.h"
+#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -10,6 +14,21 @@ namespace process = orv::process;
 using process::DesktopOpen;
 
 namespace {
+
+// The outcome of handing a file to the desktop, once it is known (the event
+// loop runs until xdg-open has ended).
+DesktopOpen opened(const std::string& path)
+{
+    std::optional<DesktopOpen> outcome;
+    int calls = 0;
+    process::openWithDefaultProgram(path, [&](DesktopOpen o) {
+        outcome = o;
+        ++calls;
+    });
+    EXPECT_TRUE(orv::testing::waitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(calls, 1);
+    return outcome.value_or(DesktopOpen::Opened);
+}
 
 TEST(ProgramFiles, RecognisedByModeStartAndName)
 {
@@ -82,7 +101,7 @@ protected:
 
 TEST_F(DefaultProgram, OpensAFileOfAKnownType)
 {
-    EXPECT_EQ(process::openWithDefaultProgram(pdf), DesktopOpen::Opened);
+    EXPECT_EQ(opened(pdf), DesktopOpen::Opened);
     const auto calls = xdg.opened(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], std::vector<std::string>{pdf}) << "the path as one argument";
@@ -108,10 +127,10 @@ TEST_F(DefaultProgram, RefusedOrFailed)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        EXPECT_EQ(process::openWithDefaultProgram(r.path), r.outcome);
+        EXPECT_EQ(opened(r.path), r.outcome);
     }
     xdg.failMime();
-    EXPECT_EQ(process::openWithDefaultProgram(pdf), DesktopOpen::Failed) << "xdg-mime fails";
+    EXPECT_EQ(opened(pdf), DesktopOpen::Failed) << "xdg-mime fails";
     EXPECT_TRUE(xdg.opened().empty());
 }
 
@@ -120,7 +139,55 @@ TEST(DefaultProgramTools, MissingToolsFail)
     orv::testing::TempDir dir;
     const std::string pdf = dir.write("a.pdf", "%PDF").string();
     const orv::testing::FakePrograms none(orv::testing::FakePrograms::Path::Replace);
-    EXPECT_EQ(process::openWithDefaultProgram(pdf), DesktopOpen::Failed);
+    EXPECT_EQ(opened(pdf), DesktopOpen::Failed);
+}
+
+// How xdg-open's end is read: 3 is its "no method to open this", which is a
+// type without a program; every other failure is a program that did not
+// start.
+TEST(DefaultProgramTools, TheOpenersEndGivesTheOutcome)
+{
+    struct Row {
+        int exitCode;
+        DesktopOpen outcome;
+    };
+    const Row rows[] = {{0, DesktopOpen::Opened},         {3, DesktopOpen::NoApplication},
+                        {4, DesktopOpen::Failed},         {1, DesktopOpen::Failed},
+                        {2, DesktopOpen::Failed},         {-1, DesktopOpen::Failed}};
+    for (const Row& r : rows)
+        EXPECT_EQ(process::desktopOpenOutcome(r.exitCode), r.outcome) << r.exitCode;
+}
+
+// The real xdg tools on a desktop made by the test: what the desktop knows
+// of ".txt" decides the outcome, including the failures that only xdg-open's
+// end reveals.
+TEST(DefaultProgramTools, RealToolsOnADesktopOfTheTest)
+{
+    orv::testing::TempDir dir;
+    const std::string sheet = dir.write("sheet635.txt", "Sheet 635\n").string();
+    const std::string mark = (dir.path() / "opened.mark").string();
+    struct Row {
+        const char* what;
+        const char* application;  // the default of text/plain; empty: none
+        std::string program;      // what it does with the file; empty: not installed
+        DesktopOpen outcome;
+    };
+    const Row rows[] = {
+        {"no program for the type", "", "", DesktopOpen::NoApplication},
+        {"the type's program is not installed", "gone.desktop", "", DesktopOpen::NoApplication},
+        {"the type's program fails", "broken.desktop", "exit 1\n", DesktopOpen::Failed},
+        {"the type's program opens it", "viewer.desktop", "cp \"$1\" '" + mark + "'\n", DesktopOpen::Opened},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        orv::testing::DesktopAssociations desktop;
+        if (*r.application)
+            desktop.setDefault("text/plain", r.application);
+        if (!r.program.empty())
+            desktop.addApplication(r.application, desktop.program("program", r.program) + " %f");
+        EXPECT_EQ(opened(sheet), r.outcome);
+    }
+    EXPECT_EQ(dir.read("opened.mark"), "Sheet 635\n") << "the program got the file";
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "platform/testsupport/desktopassociations.h"
+#include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
+#include "shared/recordset/recordset.h"
 #include "viewer/app/tests/lampdownloads.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
@@ -116,6 +119,107 @@ TEST_F(DownloadList, TheItemsDownloadsFromTheSummaryStrip)
     EXPECT_EQ(rows(), std::vector<std::string>{"lamp.pdf"});
     expectNothingChosen();
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// A catalogue priced in "EUR": the summary strip shows a price with a
+// currency symbol of several letters and four or five digits whole, beside
+// its units, inside the strip and the window on a 1366x768 screen.
+class PriceInEuros : public ViewerWindow {
+protected:
+    void SetUp() override
+    {
+        namespace rs = orv::recordset;
+        cat.page("Searches/Ranges/TopRanges.htm", {rs::joinFields({rs::quotedText("Lamps"), "", "10", "p10", "1", "",
+                                                                   "", rs::quotedText("EUR")})});
+        std::vector<ItemLine> items = itemLines("Lamp", 3, "lamps");
+        const char* prices[][2] = {{"9.99", "each"}, {"1,638.99", "each"}, {"12,638.99", "per pair"}};
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items[i].price = prices[i][0];
+            items[i].units = prices[i][1];
+        }
+        cat.items("Searches/Products/P10.htm", items);
+        open();
+        choose(0, 0);
+    }
+};
+
+TEST_F(PriceInEuros, TheWholePriceIsShown)
+{
+    CGotoRangePane& strip = *viewMode().m_gotoRange;
+    struct Row {
+        int tile;
+        const char* price;
+        const char* units;
+    };
+    const Row rows[] = {{0, "EUR9.99", "each"}, {1, "EUR1,638.99", "each"}, {2, "EUR12,638.99", "per pair"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.price);
+        clickTile(r.tile);
+        EXPECT_EQ(strip.m_priceText->text().toStdString(), r.price);
+        EXPECT_EQ(strip.m_unitsText->text().toStdString(), r.units);
+        expectReadable(*window, r.price);
+        EXPECT_EQ(strip.m_priceText->x(), 3);
+        EXPECT_EQ(strip.m_unitsText->x(), strip.m_priceText->geometry().right() + 1) << "units beside the price";
+        EXPECT_LE(strip.m_unitsText->geometry().right(), strip.m_downloadsButton->x() - 1);
+        EXPECT_LE(window->frameGeometry().width(), 1366);
+        EXPECT_LE(window->frameGeometry().height(), 768);
+    }
+    shot("price-euros");
+    clickTile(0);
+    EXPECT_EQ(strip.m_priceText->geometry(), QRect(3, 25, 68, 20)) << "a short price in its design place";
+    EXPECT_EQ(strip.m_unitsText->geometry(), QRect(71, 25, 57, 20));
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// The eye on a download that the desktop cannot open, with the real xdg
+// tools on a desktop of the test's own: a type without a program, and a
+// program that does not start (which only the end of xdg-open tells), each
+// give their box.
+class DownloadListOnADesktop : public ViewerWindow {
+protected:
+    void SetUp() override
+    {
+        cat.page("Searches/Ranges/TopRanges.htm", {categoryRecord("Lamps", "", 10, "p10")});
+        cat.page("Searches/DownManu.htm", {R"("sheet635.txt","Sheet 635")"});
+        cat.file("DownLoad/sheet635.txt", "Sheet 635\r\n");
+        open();
+    }
+};
+
+TEST_F(DownloadListOnADesktop, TheEyeOnAFileThatNoProgramOpens)
+{
+    struct Row {
+        const char* what;
+        const char* application;  // the default of text/plain; empty: none
+        const char* program;      // what it does; empty: not installed
+        const char* message;
+    };
+    const Row rows[] = {
+        {"no program for the type", "", "", "There is no program association for the file extension."},
+        {"the type's program is not installed", "gone.desktop", "",
+         "There is no program association for the file extension."},
+        {"the type's program fails", "broken.desktop", "exit 1\n",
+         "Windows failed to launch the application for this file."},
+    };
+    CDocumentListPane& list = *viewMode().m_documentList;
+    category().catalogueDownloadsButton()->click();
+    list.m_fileList->setCurrentRow(0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        orv::testing::DesktopAssociations desktop;
+        if (*r.application)
+            desktop.setDefault("text/plain", r.application);
+        if (*r.program)
+            desktop.addApplication(r.application, desktop.program("program", r.program) + " %f");
+        prompter.clear();
+        list.m_openButton->click();
+        EXPECT_TRUE(orv::testing::waitFor([&] { return !prompter.messages().empty(); }));
+        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{r.message});
+        if (!prompter.messages().empty()) {
+            EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::OK);
+            EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "platform/dao/database.h"
@@ -220,6 +221,57 @@ TEST_F(PublishedSample, FirstItemsDocumentsAndDownloadsOpen)
         EXPECT_TRUE(std::filesystem::is_regular_file(call[0])) << call[0];
         EXPECT_EQ(std::filesystem::path(call[0]).parent_path().filename(), "DownLoad") << call[0];
     }
+}
+
+// Random bytes written into the published keyword file: the viewer says
+// the search database cannot be used, as it does when there is none,
+// instead of calling every word of the query unknown.
+TEST_F(PublishedSample, DamagedKeywordFileIsNoSearchDatabase)
+{
+    const std::filesystem::path published = folder->path() / "FlatFileDb/tblkeyword.tbl";
+    const std::uintmax_t size = std::filesystem::file_size(published);
+    ASSERT_GT(size, 58u * 20);
+    struct Row {
+        const char* what;
+        std::uintmax_t at;
+        std::uintmax_t length;
+    };
+    const Row rows[] = {
+        {"the whole file", 0, size},
+        {"the first records", 0, 58 * 3},
+        {"a run in the middle", size / 2 - 29, 58 * 2},
+        {"the last record", size - 58, 58},
+    };
+    std::mt19937 random(635);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        orv::testing::TempDir copy;
+        std::filesystem::copy(folder->path(), copy.path(), std::filesystem::copy_options::recursive);
+        {
+            std::fstream keywords(copy.path() / "FlatFileDb/tblkeyword.tbl",
+                                  std::ios::in | std::ios::out | std::ios::binary);
+            keywords.seekp(static_cast<std::streamoff>(r.at));
+            for (std::uintmax_t i = 0; i < r.length; ++i)
+                keywords.put(static_cast<char>(random() & 0xff));
+        }
+        const std::string root = copy.path().string() + "/";
+        EXPECT_FALSE(orv::viewer::search::OpenSearchDatabase(root));
+
+        orv::ui::ScriptedPrompter prompter;
+        orv::ui::ScopedPrompter usePrompter{prompter};
+        viewer::testing::FakePanes panes;
+        viewer::CViewerApp app(root + "ovview");
+        app.StartUp();
+        app.SetPanes(&panes);
+        app.MainWindowPainted();
+        app.StartNavigation();
+        app.ReturnToSearchResults();
+        app.RunSearch("all every lamp");
+        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Failed to open search database"});
+        EXPECT_NE(panes.searchLabel, "Unknown Words");
+        EXPECT_EQ(panes.occupiedTiles(), 0);
+    }
+    EXPECT_TRUE(orv::viewer::search::OpenSearchDatabase(catalogue.root)) << "the published file itself is sound";
 }
 
 // A new user's first search, as the viewer leads it: "lamp" offers its

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QLabel>
+#include <QMenu>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "authoring/app/sample/samplecatalogue.h"
+#include "platform/testsupport/tempdir.h"
+#include "viewer/panes/sheetprinter.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
 namespace orv::viewer {
@@ -52,6 +58,53 @@ TEST_F(SampleWindow, FirstSearchForALampShowsLamps)
     expectReadable(*window, "lamps found");
     shot("realsample-lamps");
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
+// The sample's film has no still picture: its sheet, printed to a PDF file,
+// says so in its box and holds the film's texts from the top of the page;
+// when the box is up the file is already whole (no print job waits on the
+// box, so a viewer closed at the box leaves no empty file).
+TEST_F(SampleWindow, SheetOfTheFilmPrintsItsTexts)
+{
+    open();
+    QtSheetPrinter printer;
+    app->SetSheetPrinter(&printer);
+    viewMode().m_searchChoice->click();
+    run(QStringLiteral("all every lamp"));
+    int film = -1;
+    for (int n = 0; n < occupiedTiles() && film < 0; ++n)
+        if (grid().tile(n)->caption().startsWith(QStringLiteral("Film: ")))
+            film = n;
+    ASSERT_GE(film, 0) << "the film is among the first lamps";
+    const QString title = grid().tile(film)->caption();
+
+    orv::testing::TempDir out;
+    const std::string pdf = (out.path() / "film.pdf").string();
+    printer.PrintToPdf(pdf);
+    std::uintmax_t sizeAtTheBox = 0;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+        sizeAtTheBox = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
+    });
+    grid().tile(film)->OnRightButtonUp({10, 10});
+    QMenu* menu = grid().tile(film)->menu();
+    ASSERT_TRUE(menu->isVisible());
+    menu->actions().at(0)->trigger();
+    menu->hide();
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"No Image Found"});
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(sizeAtTheBox, std::filesystem::file_size(pdf)) << "the file was whole when the box came up";
+    EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(-1));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains(title)) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Catalogue Number : "))) << words.toStdString();
+    QProcess page;
+    page.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                            QStringLiteral("-singlefile"), QString::fromStdString(pdf),
+                                            QStringLiteral("/tmp/ovview-realsample-film-sheet")});
+    EXPECT_TRUE(page.waitForFinished(-1));
 }
 
 }  // namespace

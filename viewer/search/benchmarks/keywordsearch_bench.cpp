@@ -24,7 +24,11 @@
 // alternating), batches sized to take about 20 ms; printed per class the
 // median time per search of each side over the rounds with its min and max,
 // and the ratio of the medians. At the end of each size the index sizes.
-// The figures of the last run are in README.md beside this file.
+// The figures of the last run are in README.md beside this file: one item
+// word took 6.4 us at 1,000 items and 7.6 us at 10,000 (FTS5 39.4 and
+// 98.4 us), five runs on one core of a busy machine (load average 29 to
+// 48), beside 8.3 and 9.7 us for the build that looked up both release
+// folders' paths at each search.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -335,4 +335,44 @@ TEST(SearchDatabaseCache, AReleaseRenamedOrExchangedIsReadAfresh)
     }
 }
 
+// The search folder opened, still whole, reached through another release
+// folder at the root's path: moved into it, or named there by a link. The
+// files are the same, but the release is not the one opened: the database
+// no longer answers for it.
+TEST(SearchDatabaseCache, TheOpenSearchFolderUnderAnotherReleaseIsAChange)
+{
+    TempRoot place;
+    const std::filesystem::path top = place.dir().parent_path();
+    const std::filesystem::path rel = top / "rel", old = top / "rel.old";
+    struct Way { const char* what; std::function<void()> exchange; };
+    const Way ways[] = {
+        {"moved into a new release folder",
+         [&] {
+             std::filesystem::rename(rel, old);
+             std::filesystem::create_directories(rel);
+             std::filesystem::rename(old / "FlatFileDb", rel / "FlatFileDb");
+         }},
+        {"named by a link in a new release folder",
+         [&] {
+             std::filesystem::rename(rel, old);
+             std::filesystem::create_directories(rel);
+             std::filesystem::create_directory_symlink(old / "FlatFileDb", rel / "FlatFileDb");
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        for (const auto& p : {rel, old})
+            std::filesystem::remove_all(p);
+        std::filesystem::create_directories(rel / "FlatFileDb");
+        withTables().write(rel / "FlatFileDb");
+        SearchDatabaseCache cache;
+        const SearchDatabase* db = cache.open(rel.string() + "/");
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->unchanged());
+        way.exchange();
+        EXPECT_FALSE(db->unchanged());
+        EXPECT_FALSE(db->unchanged()) << "and stays so";
+    }
+}
+
 }  // namespace
