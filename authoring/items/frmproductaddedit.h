@@ -631,6 +631,18 @@ private:
     bool ownMaterialShown() const;
     // The material step of a save; false when no material id could be had.
     bool saveMaterialRows(dao::Database& db);
+    // What the window showed of the stored item (its tblProduct fields, its
+    // long description and its price), taken when an item is shown and after
+    // each save; forgotten for a new item. A save writes only what the author
+    // changed since (core::ShownRow: a field changed here and by another
+    // program meanwhile takes the author's value), and the item is shown
+    // again from the file after the Update.
+    core::ShownRow ShownProduct, ShownLong, ShownPrice;
+    void rememberShownItem();
+    void forgetShownItem();
+    // The rows of a save, in the transaction of the caller (the save's steps
+    // that write rows); tells whether the price or the material was refused.
+    void writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused);
     // The item picture saver of one subfolder of the category's directory.
     void saveItemPicture(const char* subfolder, const std::string& source);
     void Form_Load();

@@ -209,6 +209,35 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
     return true;
 }
 
+void frmProductAddEdit::writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused)
+{
+    if (NewRec)
+        IncrementProductNumber(db);
+    SaveProductRecord(db, text(txtProductID), text(txtShort), StoredKind(TypeSel), dbNameOf(lblDbName), text(txtX),
+                      text(txtY), text(txtZ), 0, CurrProdID, ShownProduct);
+    if (DeletePrice) {
+        DeleteItemPrice(db);
+    } else {
+        priceRefused = storeItemPrice(db) == ItemPriceSave::NeedsUnits;
+    }
+    // The long description is written, or deleted when emptied, only when
+    // the author changed it.
+    if (!ShownLong.changed({{"LongDescription", text(txtLong)}}).empty()) {
+        if (!txtLong->text().isEmpty())
+            SaveLongDescription(db, text(txtLong), CurrProdID);
+        else
+            DeleteLongDescription(db, CurrProdID);
+    }
+    if (TypeSel == 1 && NewRec) {
+        const std::int32_t top = categories::CurrentRange().TopRangeID;
+        for (int i = 0; i < lstComponents->count(); ++i)
+            components::AddComponentOptions(db, top, CurrProdID,
+                                            static_cast<std::int16_t>(core::itemData(*lstComponents, i)));
+    } else if (TypeSel == 2) {
+        materialRefused = !saveMaterialRows(db);
+    }
+}
+
 bool frmProductAddEdit::SaveItem(dao::Database& db)
 {
     const bool wasNew = NewRec;
@@ -218,7 +247,6 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
         SaveMaterialLargeImage();
     if (!NewRec && ProductIdChanged && CurrProdIndex >= 0 && CurrProdIndex < lstProductID->count())
         lstProductID->item(CurrProdIndex)->setText(txtProductID->text());
-    const std::int16_t kind = StoredKind(TypeSel);
     const std::string dbName = dbNameOf(lblDbName);
 
     // The rows stand or fall together; what a rollback undoes in memory is
@@ -227,47 +255,40 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     const std::int32_t materialBefore = ItemMaterial.MatID;
     const std::string baseMapBefore = BaseMapName;
     const bool idChangedBefore = ProductIdChanged;
+    const core::ShownRow priceShownBefore = ShownPrice;
     bool priceRefused = false;
     bool materialRefused = false;
-    try {
-        // Nothing waits on the author while the rows are written: the
-        // boxes the savers raise are shown after the transaction.
-        ui::HoldNotices notices;
-        dao::Transaction transaction(db);
-        if (NewRec)
-            IncrementProductNumber(db);
-        SaveProductRecord(db, text(txtProductID), text(txtShort), kind, dbName, text(txtX), text(txtY), text(txtZ), 0,
-                          CurrProdID);
-        if (DeletePrice) {
-            DeleteItemPrice(db);
-        } else {
-            priceRefused = storeItemPrice(db) == ItemPriceSave::NeedsUnits;
+    // A row another program changed between this save's edit and its store
+    // (3197) is written once more from the stored row: only the author's
+    // changes are written, so nothing of either side is lost. A second clash
+    // is reported and the editor keeps the author's values.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // Nothing waits on the author while the rows are written: the
+            // boxes the savers raise are shown after the transaction.
+            ui::HoldNotices notices;
+            dao::Transaction transaction(db);
+            priceRefused = materialRefused = false;
+            writeItemRows(db, priceRefused, materialRefused);
+            transaction.commit();
+            break;
+        } catch (const std::exception& e) {
+            CurrProdID = productBefore;
+            ItemMaterial.MatID = materialBefore;
+            BaseMapName = baseMapBefore;
+            ProductIdChanged = idChangedBefore;
+            ShownPrice = priceShownBefore;
+            ProductChanged = true;
+            if (attempt == 1 && core::isRowChangedMeanwhile(e))
+                continue;
+            // The batch import records the failure against its picture.
+            if (InBatcImport)
+                throw;
+            core::reportError(e);
+            return false;
         }
-        if (!txtLong->text().isEmpty())
-            SaveLongDescription(db, text(txtLong), CurrProdID);
-        else
-            DeleteLongDescription(db, CurrProdID);
-        if (TypeSel == 1 && NewRec) {
-            const std::int32_t top = categories::CurrentRange().TopRangeID;
-            for (int i = 0; i < lstComponents->count(); ++i)
-                components::AddComponentOptions(db, top, CurrProdID,
-                                                static_cast<std::int16_t>(core::itemData(*lstComponents, i)));
-        } else if (TypeSel == 2) {
-            materialRefused = !saveMaterialRows(db);
-        }
-        transaction.commit();
-    } catch (const std::exception& e) {
-        CurrProdID = productBefore;
-        ItemMaterial.MatID = materialBefore;
-        BaseMapName = baseMapBefore;
-        ProductIdChanged = idChangedBefore;
-        ProductChanged = true;
-        // The batch import records the failure against its picture.
-        if (InBatcImport)
-            throw;
-        core::reportError(e);
-        return false;
     }
+    rememberShownItem();
     ProductChanged = ProductIdChanged = false;
     if (priceRefused)
         refusePriceWithoutUnits();
