@@ -59,10 +59,18 @@ ShownRow::Fields ShownRow::changed(const Fields& edited) const
 
 std::size_t ShownRow::write(dao::Recordset& rs, const Fields& edited) const
 {
-    const Fields fields = changed(edited);
+    const Fields fields = rs.editMode() == dao::EditMode::AddNew ? edited : changed(edited);
     for (const auto& [name, value] : fields)
         rs.setField(name, value);
     return fields.size();
+}
+
+void ShownRow::store(dao::Recordset& rs, const Fields& edited) const
+{
+    if (write(rs, edited) == 0 && rs.editMode() == dao::EditMode::Edit)
+        rs.cancelUpdate();
+    else
+        rs.update();
 }
 
 }  // namespace orv::core

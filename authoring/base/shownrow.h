@@ -23,8 +23,8 @@ namespace orv::core {
 //      when another program changed that field since it was shown: the last
 //      writer of the same field wins. The window shows the stored row after
 //      its save, so the author sees what stands.
-//  (3) With nothing shown (a new row) every field counts as changed; a field
-//      the snapshot lacks counts as changed.
+//  (3) With nothing shown, and for a row being added, every field counts as
+//      changed; a field the snapshot lacks counts as changed.
 //  (4) Values compare as the file would store them: Null only equals Null;
 //      numbers by value (in single precision when either side is single, so
 //      a shown price and the same price typed again are equal); texts
@@ -42,9 +42,13 @@ public:
     // The fields of `edited` whose value differs from the one shown, in the
     // order given.
     Fields changed(const Fields& edited) const;
-    // Sets changed(edited) on the pending edit or new row of `rs` (setField
-    // raises 3020 without one); the number of fields set.
+    // Sets changed(edited) on the pending edit of `rs`, or every field of
+    // `edited` on a pending new row (setField raises 3020 without either);
+    // the number of fields set.
     std::size_t write(dao::Recordset& rs, const Fields& edited) const;
+    // write(), then stores the row; a pending edit with nothing changed is
+    // cancelled instead (nothing is written, its row lock is released).
+    void store(dao::Recordset& rs, const Fields& edited) const;
 
 private:
     Fields shown_;

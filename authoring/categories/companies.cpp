@@ -130,11 +130,7 @@ bool UpdateContact(dao::Database& db, std::int32_t manufacturerId, const Contact
     if (rs.eof())
         return false;
     rs.edit();
-    if (shown.write(rs, ContactFields(change)) == 0) {
-        rs.cancelUpdate();
-        return true;
-    }
-    rs.update();
+    shown.store(rs, ContactFields(change));
     return true;
 }
 

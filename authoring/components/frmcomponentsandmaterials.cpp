@@ -2387,6 +2387,13 @@ void frmComponentsAndMaterials::ShowMaterial(dao::Database& db)
         lblLibraryName->setText(qs(m.MaterialName));
         txt_Manu_ref->setText(qs(m.ManuFacturersIdentifier));
         txt_Short_Desc->setText(qs(m.ShortDescription));
+        forgetShownMaterial();
+        if (m.found)
+            shownMaterial_.take(MaterialRecordFields(libraryName(), str(txt_Manu_ref), str(txt_Short_Desc)));
+        if (m.colour)
+            shownColour_.take(MaterialColourFields(static_cast<std::uint8_t>(m.colour->Red),
+                                                   static_cast<std::uint8_t>(m.colour->Green),
+                                                   static_cast<std::uint8_t>(m.colour->Blue)));
         const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
         if (!m.map) {
             grpMatLarge->setTitle(QString());
@@ -2409,6 +2416,8 @@ void frmComponentsAndMaterials::ShowMaterial(dao::Database& db)
             MapType = m.map->FileType;
             Xdim->setText(qs(core::AddThousandCommas(std::to_string(m.map->ImgX))));
             Ydim->setText(qs(core::AddThousandCommas(std::to_string(m.map->ImgY))));
+            shownMaterialPart_.take(
+                MaterialPartFields(libraryName(), static_cast<std::int16_t>(MapType), 1.0, sizeOf(*Xdim), sizeOf(*Ydim), 0));
             const std::string mapFile = paths::join(maps, m.MaterialName + MapExtension(MapType));
             if (paths::isSafeComponent(m.MaterialName + MapExtension(MapType)) && paths::isFile(mapFile))
                 ImgMaterial->setPixmap(QPixmap::fromImage(readPicture(mapFile)));
@@ -2431,9 +2440,16 @@ void frmComponentsAndMaterials::showSmallMaterial(const std::string& path)
     core::FitPicture(*grpMatSmall, *imgMatSmall, true);
 }
 
+void frmComponentsAndMaterials::forgetShownMaterial()
+{
+    for (core::ShownRow* row : {&shownMaterial_, &shownMaterialPart_, &shownColour_})
+        row->forget();
+}
+
 void frmComponentsAndMaterials::NewMaterial()
 {
     ClearMaterialPanel();
+    forgetShownMaterial();
     LastShown = lstDescription->currentRow();
     enable({Cmd_Update_Material, cmdMatKeyWords}, false);
     grpMatLarge->setTitle(QString());
@@ -2693,17 +2709,24 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         } else {
             id = selectedMaterialID();
         }
+        // What is stored now is what the panel shows: the next Update
+        // compares with it.
         const std::string library = libraryName();
-        SaveMaterialRecord(db, id, library, str(txt_Manu_ref), str(txt_Short_Desc));
+        const auto record = MaterialRecordFields(library, str(txt_Manu_ref), str(txt_Short_Desc));
+        SaveMaterialRecord(db, id, library, str(txt_Manu_ref), str(txt_Short_Desc), shownMaterial_);
+        shownMaterial_.take(record);
         if (opt_Bitmap->isChecked()) {
-            SaveMaterialPart(db, id, 1, library, static_cast<std::int16_t>(MapType), 1.0, sizeOf(*Xdim),
-                             sizeOf(*Ydim), 0);
+            const auto type = static_cast<std::int16_t>(MapType);
+            SaveMaterialPart(db, id, 1, library, type, 1.0, sizeOf(*Xdim), sizeOf(*Ydim), 0, shownMaterialPart_);
+            shownMaterialPart_.take(MaterialPartFields(library, type, 1.0, sizeOf(*Xdim), sizeOf(*Ydim), 0));
         } else {
             const auto red = colourOf(*txt_Red), green = colourOf(*txt_Green), blue = colourOf(*Txt_Blue);
             if (!red || !green || !blue)
                 throw std::runtime_error("Overflow");
-            SaveMaterialColour(db, id, 1, static_cast<std::uint8_t>(*red), static_cast<std::uint8_t>(*green),
-                               static_cast<std::uint8_t>(*blue));
+            const auto r = static_cast<std::uint8_t>(*red), g = static_cast<std::uint8_t>(*green),
+                       b = static_cast<std::uint8_t>(*blue);
+            SaveMaterialColour(db, id, 1, r, g, b, shownColour_);
+            shownColour_.take(MaterialColourFields(r, g, b));
         }
         if (SmallMatSave)
             StoreMaterialThumbnail(maps, library, SmallMatName);

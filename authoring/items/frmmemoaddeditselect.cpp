@@ -331,13 +331,7 @@ void frmMemoAddEditSelect::cmdSaveMemo_Click()
     } else {
         rs.edit();
     }
-    if (rs.editMode() == dao::EditMode::AddNew) {
-        for (const auto& [name, value] : typedNote())
-            rs.setField(name, value);
-        rs.update();
-    } else if (shownNote_.write(rs, typedNote()) > 0) {
-        rs.update();
-    }
+    shownNote_.store(rs, typedNote());
     rs.close();
     if (CurrMemoID == ItemMemoID)
         lblProdMemo->setText(txtTitle->text());

@@ -1144,11 +1144,13 @@ void frmProductAddEdit::rememberShownItem()
     if (!Lst_Units->currentText().isEmpty())
         unit = core::itemData(*Lst_Units, Lst_Units->currentIndex());
     ShownPrice.take(ItemPriceFields(text(txtPrice), unit));
+    rememberShownMaterial();
 }
 
 void frmProductAddEdit::forgetShownItem()
 {
-    for (core::ShownRow* row : {&ShownProduct, &ShownLong, &ShownPrice})
+    for (core::ShownRow* row :
+         {&ShownProduct, &ShownLong, &ShownPrice, &ShownMaterial, &ShownMaterialPart, &ShownColour, &ShownMatKind})
         row->forget();
 }
 

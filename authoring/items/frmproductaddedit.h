@@ -638,8 +638,18 @@ private:
     // program meanwhile takes the author's value), and the item is shown
     // again from the file after the Update.
     core::ShownRow ShownProduct, ShownLong, ShownPrice;
+    // The same for a material item's own material rows and its tblMatKind.
+    core::ShownRow ShownMaterial, ShownMaterialPart, ShownColour, ShownMatKind;
     void rememberShownItem();
+    void rememberShownMaterial();
     void forgetShownItem();
+    // A material item's rows as its save writes them, from the boxes as
+    // they stand (the save fills an empty description and map lengths from
+    // the short caption and the item's size first; these do the same).
+    core::ShownRow::Fields materialRecordFields() const;
+    core::ShownRow::Fields materialPartFields() const;
+    core::ShownRow::Fields materialColourFields() const;
+    core::ShownRow::Fields matKindFields() const;
     // The rows of a save, in the transaction of the caller (the save's steps
     // that write rows); tells whether the price or the material was refused.
     void writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused);

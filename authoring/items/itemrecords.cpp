@@ -80,8 +80,7 @@ void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_v
         range.close();
         rs.addNew();
         ProductID = rs.field("ProductID").toInt();
-        for (const auto& [name, value] : fields)
-            rs.setField(name, value);
+        shown.write(rs, fields);
     }
     rs.setField("LocationFlag", static_cast<int>(LocationFlag));
     rs.setField("URL", " ");

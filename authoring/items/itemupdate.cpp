@@ -161,6 +161,50 @@ bool frmProductAddEdit::ValidateItem(dao::Database&)
     return true;
 }
 
+core::ShownRow::Fields frmProductAddEdit::materialRecordFields() const
+{
+    const QLineEdit* description = txtBitMapDesc->text().isEmpty() ? txtShort : txtBitMapDesc;
+    return components::MaterialRecordFields(BaseMapName, text(txtProductID), text(description));
+}
+
+core::ShownRow::Fields frmProductAddEdit::materialPartFields() const
+{
+    const auto length = [](const QLineEdit* map, const QLineEdit* size) {
+        return MapLength(text(map->text().isEmpty() ? size : map)).value_or(0);
+    };
+    return components::MaterialPartFields(BaseMapName, ItemMaterial.MatKind, 1.0, length(txtBmx, txtX),
+                                          length(txtBmy, txtY), categories::CurrentRange().CurrentLocationID);
+}
+
+core::ShownRow::Fields frmProductAddEdit::materialColourFields() const
+{
+    return components::MaterialColourFields(colourByte(txtR), colourByte(txtG), colourByte(txtB));
+}
+
+core::ShownRow::Fields frmProductAddEdit::matKindFields() const
+{
+    const bool bitmap = opt_Bitmap->isChecked();
+    return {{"mattype", bitmap ? 2 : 4},
+            {"MatOptions", static_cast<int>(MaterialOptions(bitmap, optSingleFeature->isChecked(), OptLinear->isChecked()))}};
+}
+
+void frmProductAddEdit::rememberShownMaterial()
+{
+    for (core::ShownRow* row : {&ShownMaterial, &ShownMaterialPart, &ShownColour, &ShownMatKind})
+        row->forget();
+    // Only a stored material item has material rows to compare with.
+    if (TypeSel != 2 || ItemMaterial.MatID == -1 || BaseMapName.empty())
+        return;
+    ShownMatKind.take(matKindFields());
+    if (!ownMaterialShown())
+        return;
+    ShownMaterial.take(materialRecordFields());
+    if (opt_Bitmap->isChecked())
+        ShownMaterialPart.take(materialPartFields());
+    else
+        ShownColour.take(materialColourFields());
+}
+
 bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
 {
     const categories::CurrentRangeState& range = categories::CurrentRange();
@@ -179,7 +223,8 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
     if (own) {
         if (txtBitMapDesc->text().isEmpty())
             txtBitMapDesc->setText(txtShort->text());
-        components::SaveMaterialRecord(db, ItemMaterial.MatID, BaseMapName, text(txtProductID), text(txtBitMapDesc));
+        components::SaveMaterialRecord(db, ItemMaterial.MatID, BaseMapName, text(txtProductID), text(txtBitMapDesc),
+                                       ShownMaterial);
     }
     SaveProductOption(db, CurrProdID, ItemMaterial.MatID, 1, range.CurrentRangeID, 1, true);
     const bool bitmap = opt_Bitmap->isChecked();
@@ -191,10 +236,10 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
         if (bitmap)
             components::SaveMaterialPart(db, ItemMaterial.MatID, 1, BaseMapName, ItemMaterial.MatKind, 1.0,
                                          MapLength(text(txtBmx)).value_or(0), MapLength(text(txtBmy)).value_or(0),
-                                         range.CurrentLocationID);
+                                         range.CurrentLocationID, ShownMaterialPart);
         else
             components::SaveMaterialColour(db, ItemMaterial.MatID, 1, colourByte(txtR), colourByte(txtG),
-                                           colourByte(txtB));
+                                           colourByte(txtB), ShownColour);
     }
     dao::Recordset kind = db.openRecordset("SELECT * FROM tblMatKind WHERE ProductID = ?", {dao::Value(CurrProdID)});
     if (kind.eof()) {
@@ -203,9 +248,7 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
     } else {
         kind.edit();
     }
-    kind.setField("mattype", bitmap ? 2 : 4);
-    kind.setField("MatOptions", MaterialOptions(bitmap, optSingleFeature->isChecked(), OptLinear->isChecked()));
-    kind.update();
+    ShownMatKind.store(kind, matKindFields());
     return true;
 }
 

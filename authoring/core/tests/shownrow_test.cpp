@@ -104,6 +104,27 @@ TEST(ShownRow, WriteKeepsWhatChangedInTheFileMeanwhile)
     EXPECT_EQ(after.field("Caption").toText(), "Reading lamp");
     EXPECT_EQ(after.field("Note").toText(), "steel");
     EXPECT_EQ(after.field("Width").toDouble(), 40.0);  // the author's value wins for the same field
+    after.close();
+
+    // A row being added takes every field, whatever was shown.
+    dao::Recordset added = db.openRecordset("tblItem");
+    added.addNew();
+    added.setField("ItemID", 2);
+    row.store(added, {{"Caption", "Desk lamp"}, {"Note", "brass"}, {"Width", 30.0}});
+    added.close();
+    dao::Recordset second = db.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(2)});
+    ASSERT_FALSE(second.eof());
+    EXPECT_EQ(second.field("Caption").toText(), "Desk lamp");
+    EXPECT_EQ(second.field("Note").toText(), "brass");
+
+    // An edit with nothing changed stores nothing and lets the row go: the
+    // other handle can edit it at once.
+    second.edit();
+    row.store(second, {{"Caption", "Desk lamp"}, {"Note", "brass"}, {"Width", 30.0}});
+    EXPECT_EQ(second.editMode(), dao::EditMode::None);
+    dao::Recordset theirs = other.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(2)});
+    EXPECT_NO_THROW(theirs.edit());
+    theirs.cancelUpdate();
 }
 
 }  // namespace

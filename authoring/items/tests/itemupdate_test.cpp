@@ -511,6 +511,39 @@ TEST_F(ItemSave, UpdateKeepsWhatTheSqliteToolChanged)
     }
 }
 
+// A material item's own material rows: what the sqlite3 tool changed in
+// them while the item was shown stays when the author edits the item.
+TEST_F(ItemSave, UpdateKeepsMaterialRowsTheSqliteToolChanged)
+{
+    frmProductAddEdit& w = newItem(2, "red", "red paint");
+    w.BaseMapName.clear();
+    option(w, "Opt_Colour")->setChecked(true);
+    box(w, "txtR")->setText(QStringLiteral("200"));
+    box(w, "txtG")->setText(QStringLiteral("10"));
+    box(w, "txtB")->setText(QStringLiteral("30"));
+    w.cmdUpdate->click();
+    const std::string id = one("SELECT ChoiceID FROM tblChoices", "ChoiceID");
+    ASSERT_EQ(box(w, "txtR")->text(), "200");
+    ASSERT_EQ(box(w, "txtBitMapDesc")->text(), "red paint");
+    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                         "UPDATE tblMaterial SET ShortDescription = 'signal red' WHERE MaterialID = " +
+                                             id + "; UPDATE tblColour SET Blue = 40 WHERE MaterialID = " + id + ";",
+                                         ORVTEXT_EXTENSION));
+    w.chkEdit->setChecked(true);
+    box(w, "txtG")->setText(QStringLiteral("20"));
+    w.txtLong->setText(QStringLiteral("gloss"));
+    w.cmdUpdate->click();
+    EXPECT_EQ(one("SELECT ShortDescription FROM tblMaterial WHERE MaterialID = " + id, "ShortDescription"),
+              "signal red");
+    const std::string colour = "SELECT * FROM tblColour WHERE MaterialID = " + id;
+    EXPECT_EQ(one(colour, "Red"), "200");
+    EXPECT_EQ(one(colour, "Green"), "20");
+    EXPECT_EQ(one(colour, "Blue"), "40");
+    EXPECT_EQ(one("SELECT LongDescription FROM tblLongDescription", "LongDescription"), "gloss");
+    EXPECT_EQ(box(w, "txtB")->text(), "40");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 // A second program of the layer saves the item after the author ticked
 // Edit; the author's Update leaves that save standing.
 TEST_F(ItemSave, UpdateKeepsASecondProgramsSave)
