@@ -67,7 +67,12 @@ std::size_t ShownRow::write(dao::Recordset& rs, const Fields& edited) const
 
 void ShownRow::store(dao::Recordset& rs, const Fields& edited) const
 {
-    if (write(rs, edited) == 0 && rs.editMode() == dao::EditMode::Edit)
+    finish(rs, write(rs, edited));
+}
+
+void ShownRow::finish(dao::Recordset& rs, std::size_t written)
+{
+    if (written == 0 && rs.editMode() == dao::EditMode::Edit)
         rs.cancelUpdate();
     else
         rs.update();

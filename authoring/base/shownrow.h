@@ -46,9 +46,12 @@ public:
     // `edited` on a pending new row (setField raises 3020 without either);
     // the number of fields set.
     std::size_t write(dao::Recordset& rs, const Fields& edited) const;
-    // write(), then stores the row; a pending edit with nothing changed is
-    // cancelled instead (nothing is written, its row lock is released).
+    // write(), then finish().
     void store(dao::Recordset& rs, const Fields& edited) const;
+    // Stores the pending row; a pending edit that `written` (write()'s
+    // count) says took nothing is cancelled instead: nothing is written and
+    // its row lock is released.
+    static void finish(dao::Recordset& rs, std::size_t written);
 
 private:
     Fields shown_;
