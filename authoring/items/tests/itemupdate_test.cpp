@@ -87,6 +87,17 @@ protected:
         return w;
     }
     QRadioButton* option(frmProductAddEdit& w, const char* name) { return w.findChild<QRadioButton*>(name); }
+    // A new colour material item "red" of its own colour 200, 10, 30.
+    frmProductAddEdit& newColourItem()
+    {
+        frmProductAddEdit& w = newItem(2, "red", "red paint");
+        w.BaseMapName.clear();
+        option(w, "Opt_Colour")->setChecked(true);
+        box(w, "txtR")->setText(QStringLiteral("200"));
+        box(w, "txtG")->setText(QStringLiteral("10"));
+        box(w, "txtB")->setText(QStringLiteral("30"));
+        return w;
+    }
     QLineEdit* box(frmProductAddEdit& w, const char* name) { return w.findChild<QLineEdit*>(name); }
     std::string productNumber()
     {
@@ -321,12 +332,7 @@ TEST_F(ItemSave, NewOwnBitmapMaterial)
 
 TEST_F(ItemSave, ColourAndBorrowingMaterials)
 {
-    frmProductAddEdit& w = newItem(2, "red", "red paint");
-    w.BaseMapName.clear();
-    option(w, "Opt_Colour")->setChecked(true);
-    box(w, "txtR")->setText(QStringLiteral("200"));
-    box(w, "txtG")->setText(QStringLiteral("10"));
-    box(w, "txtB")->setText(QStringLiteral("30"));
+    frmProductAddEdit& w = newColourItem();
     w.txtX->clear();
     w.txtY->clear();
     w.cmdUpdate->click();
@@ -515,12 +521,7 @@ TEST_F(ItemSave, UpdateKeepsWhatTheSqliteToolChanged)
 // them while the item was shown stays when the author edits the item.
 TEST_F(ItemSave, UpdateKeepsMaterialRowsTheSqliteToolChanged)
 {
-    frmProductAddEdit& w = newItem(2, "red", "red paint");
-    w.BaseMapName.clear();
-    option(w, "Opt_Colour")->setChecked(true);
-    box(w, "txtR")->setText(QStringLiteral("200"));
-    box(w, "txtG")->setText(QStringLiteral("10"));
-    box(w, "txtB")->setText(QStringLiteral("30"));
+    frmProductAddEdit& w = newColourItem();
     w.cmdUpdate->click();
     const std::string id = one("SELECT ChoiceID FROM tblChoices", "ChoiceID");
     ASSERT_EQ(box(w, "txtR")->text(), "200");
