@@ -87,6 +87,16 @@ protected:
         return w;
     }
     QRadioButton* option(frmProductAddEdit& w, const char* name) { return w.findChild<QRadioButton*>(name); }
+    // The editor showing a stored item, as the main window opens it.
+    frmProductAddEdit& showStored(std::int32_t ProductID)
+    {
+        frmProductAddEdit& w = core::Form<frmProductAddEdit>();
+        w.SetUpKinds();
+        w.SelItem = ProductID;
+        w.Show();
+        settle();
+        return w;
+    }
     // A new colour material item "red" of its own colour 200, 10, 30.
     frmProductAddEdit& newColourItem()
     {
@@ -197,11 +207,7 @@ TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
     const std::int32_t lamp = stored("lamp", "00_0005", 1);
     addRow("tblPoductPrice", {{"ProductID", lamp}, {"Price", 9.5}, {"UnitsID", 3}});
     addRow("tblProductDates", {{"ProductID", lamp}, {"S_Year", 1990}, {"E_Year", 1995}, {"Resolution", 3}});
-    frmProductAddEdit& w = core::Form<frmProductAddEdit>();
-    w.SetUpKinds();
-    w.SelItem = lamp;
-    w.Show();
-    settle();
+    frmProductAddEdit& w = showStored(lamp);
     ASSERT_EQ(w.CurrProdID, lamp);
     w.chkEdit->setChecked(true);
     w.cmdDelPrice->click();
@@ -478,11 +484,7 @@ TEST_F(ItemSave, UpdateKeepsWhatTheSqliteToolChanged)
         }
         addRow("tblLongDescription", {{"ProductID", lamp}, {"LongDescription", "a lamp"}});
         addRow("tblPoductPrice", {{"ProductID", lamp}, {"Price", 9.5}, {"UnitsID", 3}});
-        frmProductAddEdit& w = core::Form<frmProductAddEdit>();
-        w.SetUpKinds();
-        w.SelItem = lamp;
-        w.Show();
-        settle();
+        frmProductAddEdit& w = showStored(lamp);
         ASSERT_EQ(w.CurrProdID, lamp);
         std::string sql = c.outside;
         for (std::size_t at; (at = sql.find('?')) != std::string::npos;)
@@ -565,11 +567,7 @@ TEST_F(ItemSave, UpdateKeepsASecondProgramsSave)
         c.report(2);
     });
     ASSERT_EQ(other.receive(), 1);
-    frmProductAddEdit& w = core::Form<frmProductAddEdit>();
-    w.SetUpKinds();
-    w.SelItem = lamp;
-    w.Show();
-    settle();
+    frmProductAddEdit& w = showStored(lamp);
     ASSERT_EQ(w.CurrProdID, lamp);
     w.chkEdit->setChecked(true);
     other.send(1);
