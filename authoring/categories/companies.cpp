@@ -40,17 +40,8 @@ auto phoneColumns(ContactPhones& p)
 
 void write(dao::Recordset& rs, const ContactChange& change)
 {
-    if (change.Name)
-        rs.setField("Name", *change.Name);
-    rs.setField("Relationhip", change.Relationhip);
-    if (change.address) {
-        ContactAddress a = *change.address;
-        for (const auto& [column, value] : addressColumns(a))
-            rs.setField(column, *value);
-    }
-    ContactPhones p = change.phones;
-    for (const auto& [column, value] : phoneColumns(p))
-        rs.setField(column, *value);
+    for (const auto& [column, value] : ContactFields(change))
+        rs.setField(column, value);
 }
 
 }  // namespace
@@ -110,14 +101,36 @@ std::int32_t AddPerson(dao::Database& db, std::int32_t companyId, const ContactC
     return id;
 }
 
-bool UpdateContact(dao::Database& db, std::int32_t manufacturerId, const ContactChange& change)
+core::ShownRow::Fields ContactFields(const ContactChange& change)
+{
+    core::ShownRow::Fields fields;
+    if (change.Name)
+        fields.emplace_back("Name", *change.Name);
+    fields.emplace_back("Relationhip", change.Relationhip);
+    if (change.address) {
+        ContactAddress a = *change.address;
+        for (const auto& [column, value] : addressColumns(a))
+            fields.emplace_back(column, *value);
+    }
+    ContactPhones p = change.phones;
+    for (const auto& [column, value] : phoneColumns(p))
+        fields.emplace_back(column, *value);
+    return fields;
+}
+
+ContactChange ShownContact(const ContactRow& row)
+{
+    return {row.Name, row.Relationhip, row.address, row.phones};
+}
+
+bool UpdateContact(dao::Database& db, std::int32_t manufacturerId, const ContactChange& change,
+                   const core::ShownRow& shown)
 {
     dao::Recordset rs = db.openRecordset(rowQuery, {dao::Value(manufacturerId)});
     if (rs.eof())
         return false;
     rs.edit();
-    write(rs, change);
-    rs.update();
+    shown.store(rs, ContactFields(change));
     return true;
 }
 

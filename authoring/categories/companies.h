@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/base/shownrow.h"
 #include "platform/dao/database.h"
 
 namespace orv::categories {
@@ -66,8 +67,18 @@ struct ContactChange {
 std::int32_t AddCompany(dao::Database& db, const ContactChange& change);
 // Adds a person of a company (ManuFlags 0). Returns its ManufacturerID.
 std::int32_t AddPerson(dao::Database& db, std::int32_t companyId, const ContactChange& change);
-// Writes an existing row; false when the row no longer exists.
-bool UpdateContact(dao::Database& db, std::int32_t manufacturerId, const ContactChange& change);
+// Writes an existing row; false when the row no longer exists. Given what
+// the tab showed of the row, only the columns the author changed since are
+// written (core::ShownRow): a column another program changed meanwhile and
+// the author left alone keeps the other program's value.
+bool UpdateContact(dao::Database& db, std::int32_t manufacturerId, const ContactChange& change,
+                   const core::ShownRow& shown = {});
+
+// The columns a change writes, by name, as core::ShownRow compares them.
+core::ShownRow::Fields ContactFields(const ContactChange& change);
+// A shown row as the change that would write it back unchanged (every
+// column a change can carry).
+ContactChange ShownContact(const ContactRow& row);
 
 // Deletes a company's persons and then the company, as one change. False
 // when the company's own row no longer exists (its persons are deleted all

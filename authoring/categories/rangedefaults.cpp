@@ -98,8 +98,18 @@ CopyrightDefault RangeCopyrightDefault(dao::Database& db, std::int32_t currentRa
     return d;
 }
 
+core::ShownRow::Fields RangePriceFields(std::string_view priceText, std::optional<std::int32_t> UnitsID)
+{
+    return {{"UnitsID", UnitsID ? dao::Value(*UnitsID) : dao::Value()}, {"Price", dao::Value(priceText)}};
+}
+
+core::ShownRow::Fields RangeSizeFields(std::string_view x, std::string_view y, std::string_view z)
+{
+    return {{"X", dao::Value(x)}, {"Y", dao::Value(y)}, {"Z", dao::Value(z.empty() ? std::string_view("0") : z)}};
+}
+
 std::optional<std::string> SaveRangePrice(dao::Database& db, std::int32_t RangeID, std::string_view priceText,
-                                          std::optional<std::int32_t> UnitsID)
+                                          std::optional<std::int32_t> UnitsID, const core::ShownRow& shown)
 {
     if (!StoresCategoryDefaults(RangeID))
         return std::nullopt;
@@ -112,11 +122,10 @@ std::optional<std::string> SaveRangePrice(dao::Database& db, std::int32_t RangeI
         return std::nullopt;
     }
     dao::Recordset rs = ownRowForWriting(db, priceQuery, RangeID);
-    rs.setField("UnitsID", *UnitsID);
-    rs.setField("Price", dao::Value(priceText));
-    const std::string shown = core::AddThousandCommas(plainText(rs.field("Price")));
-    rs.update();
-    return shown;
+    const std::size_t written = shown.write(rs, RangePriceFields(priceText, UnitsID));
+    const std::string stored = core::AddThousandCommas(plainText(rs.field("Price")));
+    core::ShownRow::finish(rs, written);
+    return stored;
 }
 
 void DeleteRangePrice(dao::Database& db, std::int32_t RangeID)
@@ -125,7 +134,8 @@ void DeleteRangePrice(dao::Database& db, std::int32_t RangeID)
 }
 
 std::optional<std::array<std::string, 3>> SaveRangeSize(dao::Database& db, std::int32_t RangeID, std::string_view x,
-                                                        std::string_view y, std::string_view z)
+                                                        std::string_view y, std::string_view z,
+                                                        const core::ShownRow& shown)
 {
     if (!StoresCategoryDefaults(RangeID))
         return std::nullopt;
@@ -133,16 +143,14 @@ std::optional<std::array<std::string, 3>> SaveRangeSize(dao::Database& db, std::
         ui::msgBox("Both X and Y dimensions required", ui::mb::Critical, "Default Size Setup");
         return std::nullopt;
     }
-    const std::array<std::string_view, 3> texts{x, y, z.empty() ? std::string_view("0") : z};
     const std::array<const char*, 3> fields{"X", "Y", "Z"};
     dao::Recordset rs = ownRowForWriting(db, sizeQuery, RangeID);
-    std::array<std::string, 3> shown;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        rs.setField(fields[i], dao::Value(texts[i]));
-        shown[i] = core::AddThousandCommas(plainText(rs.field(fields[i])));
-    }
-    rs.update();
-    return shown;
+    const std::size_t written = shown.write(rs, RangeSizeFields(x, y, z));
+    std::array<std::string, 3> stored;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        stored[i] = core::AddThousandCommas(plainText(rs.field(fields[i])));
+    core::ShownRow::finish(rs, written);
+    return stored;
 }
 
 void DeleteRangeSize(dao::Database& db, std::int32_t RangeID)

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "authoring/base/shownrow.h"
 #include "platform/dao/database.h"
 
 namespace orv::categories {
@@ -69,7 +70,7 @@ constexpr bool StoresCategoryDefaults(std::int32_t RangeID)
 // stored price as the box shows an own price. A text the price field cannot
 // take (no number, too large) throws dao::Error with nothing written.
 std::optional<std::string> SaveRangePrice(dao::Database& db, std::int32_t RangeID, std::string_view priceText,
-                                          std::optional<std::int32_t> UnitsID);
+                                          std::optional<std::int32_t> UnitsID, const core::ShownRow& shown = {});
 // Deletes the category's own price row, if any.
 void DeleteRangePrice(dao::Database& db, std::int32_t RangeID);
 
@@ -80,7 +81,16 @@ void DeleteRangePrice(dao::Database& db, std::int32_t RangeID);
 // (the depth "0" when it was empty). Texts the fields cannot take throw
 // dao::Error with nothing written.
 std::optional<std::array<std::string, 3>> SaveRangeSize(dao::Database& db, std::int32_t RangeID,
-                                                        std::string_view x, std::string_view y, std::string_view z);
+                                                        std::string_view x, std::string_view y, std::string_view z,
+                                                        const core::ShownRow& shown = {});
+
+// What the two savers compare with when a window showed the category's own
+// price or size: the texts as shown (an empty depth as "0"). Given those as
+// `shown`, a stored row takes only the values the author changed; the others
+// keep what the file holds, another program's change included, and the
+// result reports the row as stored.
+core::ShownRow::Fields RangePriceFields(std::string_view priceText, std::optional<std::int32_t> UnitsID);
+core::ShownRow::Fields RangeSizeFields(std::string_view x, std::string_view y, std::string_view z);
 // Deletes the category's own size row, if any.
 void DeleteRangeSize(dao::Database& db, std::int32_t RangeID);
 

@@ -2388,6 +2388,13 @@ void frmComponentsAndMaterials::ShowMaterial(dao::Database& db)
         lblLibraryName->setText(qs(m.MaterialName));
         txt_Manu_ref->setText(qs(m.ManuFacturersIdentifier));
         txt_Short_Desc->setText(qs(m.ShortDescription));
+        forgetShownMaterial();
+        if (m.found)
+            shownMaterial_.take(MaterialRecordFields(libraryName(), str(txt_Manu_ref), str(txt_Short_Desc)));
+        if (m.colour)
+            shownColour_.take(MaterialColourFields(static_cast<std::uint8_t>(m.colour->Red),
+                                                   static_cast<std::uint8_t>(m.colour->Green),
+                                                   static_cast<std::uint8_t>(m.colour->Blue)));
         const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
         if (!m.map) {
             grpMatLarge->setTitle(QString());
@@ -2410,6 +2417,8 @@ void frmComponentsAndMaterials::ShowMaterial(dao::Database& db)
             MapType = m.map->FileType;
             Xdim->setText(qs(core::AddThousandCommas(std::to_string(m.map->ImgX))));
             Ydim->setText(qs(core::AddThousandCommas(std::to_string(m.map->ImgY))));
+            shownMaterialPart_.take(
+                MaterialPartFields(libraryName(), static_cast<std::int16_t>(MapType), 1.0, sizeOf(*Xdim), sizeOf(*Ydim), 0));
             const std::string mapFile = paths::join(maps, m.MaterialName + MapExtension(MapType));
             if (paths::isSafeComponent(m.MaterialName + MapExtension(MapType)) && paths::isFile(mapFile))
                 ImgMaterial->setPixmap(QPixmap::fromImage(readPicture(mapFile)));
@@ -2432,9 +2441,16 @@ void frmComponentsAndMaterials::showSmallMaterial(const std::string& path)
     core::FitPicture(*grpMatSmall, *imgMatSmall, true);
 }
 
+void frmComponentsAndMaterials::forgetShownMaterial()
+{
+    for (core::ShownRow* row : {&shownMaterial_, &shownMaterialPart_, &shownColour_})
+        row->forget();
+}
+
 void frmComponentsAndMaterials::NewMaterial()
 {
     ClearMaterialPanel();
+    forgetShownMaterial();
     LastShown = lstDescription->currentRow();
     enable({Cmd_Update_Material, cmdMatKeyWords}, false);
     grpMatLarge->setTitle(QString());
@@ -2698,11 +2714,22 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
                 throw std::runtime_error("Overflow");
             rows.colour = MaterialColour{*red, *green, *blue};
         }
-        id = SaveMaterialRows(db, rows);
+        id = SaveMaterialRows(db, rows, ShownMaterialRows{shownMaterial_, shownMaterialPart_, shownColour_});
         if (id == -1)
             return;
         lblLibraryName->setText(qs(rows.LibraryName));
         const std::string& library = rows.LibraryName;
+        // What is stored now is what the panel shows: the next Update
+        // compares with it.
+        shownMaterial_.take(MaterialRecordFields(library, rows.ManuRef, rows.ShortDesc));
+        if (rows.map)
+            shownMaterialPart_.take(MaterialPartFields(library, rows.map->FileType, 1.0,
+                                                       static_cast<std::int16_t>(rows.map->ImgX),
+                                                       static_cast<std::int16_t>(rows.map->ImgY), 0));
+        else
+            shownColour_.take(MaterialColourFields(static_cast<std::uint8_t>(rows.colour->Red),
+                                                   static_cast<std::uint8_t>(rows.colour->Green),
+                                                   static_cast<std::uint8_t>(rows.colour->Blue)));
         if (SmallMatSave)
             StoreMaterialThumbnail(maps, library, SmallMatName);
         SetMaterialViewState();

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "authoring/components/materialscode.h"
+
 #include "authoring/attachments/imagemaking.h"
 #include "platform/dao/database.h"
 
@@ -267,6 +269,10 @@ private:
     std::int32_t selectedComponent() const;
     std::int32_t selectedMaterialID() const;
     std::string libraryName() const;
+    // What the material panel showed of the selected material's rows: its
+    // Update writes only what the author changed since (core::ShownRow).
+    core::ShownRow shownMaterial_, shownMaterialPart_, shownColour_;
+    void forgetShownMaterial();
     void selectMaterialRow(int row);
     void clearPicture(QLabel& image, QGroupBox& frame);
     void setSwatch(int red, int green, int blue);

@@ -126,8 +126,9 @@ std::optional<MaterialProblem> CheckMaterialEntry(const MaterialEntry& e)
     return std::nullopt;
 }
 
-std::int32_t SaveMaterialRows(dao::Database& db, MaterialRows& m)
+std::int32_t SaveMaterialRows(dao::Database& db, MaterialRows& m, const std::optional<ShownMaterialRows>& shown)
 {
+    static const core::ShownRow nothingShown;
     assert(m.map.has_value() != m.colour.has_value());
     std::int32_t id = m.MaterialID;
     if (id == 0) {
@@ -137,13 +138,14 @@ std::int32_t SaveMaterialRows(dao::Database& db, MaterialRows& m)
         if (m.LibraryName.empty())
             m.LibraryName = NewMapName(db);
     }
-    SaveMaterialRecord(db, id, m.LibraryName, m.ManuRef, m.ShortDesc);
+    SaveMaterialRecord(db, id, m.LibraryName, m.ManuRef, m.ShortDesc, shown ? shown->material : nothingShown);
     if (m.map) {
         SaveMaterialPart(db, id, 1, m.LibraryName, m.map->FileType, 1.0, static_cast<std::int16_t>(m.map->ImgX),
-                         static_cast<std::int16_t>(m.map->ImgY), 0);
+                         static_cast<std::int16_t>(m.map->ImgY), 0, shown ? shown->part : nothingShown);
     } else if (m.colour) {
         SaveMaterialColour(db, id, 1, static_cast<std::uint8_t>(m.colour->Red),
-                           static_cast<std::uint8_t>(m.colour->Green), static_cast<std::uint8_t>(m.colour->Blue));
+                           static_cast<std::uint8_t>(m.colour->Green), static_cast<std::uint8_t>(m.colour->Blue),
+                           shown ? shown->colour : nothingShown);
     }
     return id;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/base/shownrow.h"
 #include "platform/dao/database.h"
 
 namespace orv::components {
@@ -104,7 +105,17 @@ struct MaterialRows {
 // 0) or its colour row (AmbDifSpec 1). Returns the MaterialID; -1 when the
 // choice was refused (AddChoiceRecord has told the author), with nothing
 // written. Database errors reach the caller; the rows written before stay.
-std::int32_t SaveMaterialRows(dao::Database& db, MaterialRows& material);
+// Given what a window showed of an existing material's rows, its rows take
+// only the fields whose value differs from the shown ones (core::ShownRow),
+// so a value another program stored meanwhile and the author left alone
+// stays.
+struct ShownMaterialRows {
+    const core::ShownRow& material;  // tblMaterial
+    const core::ShownRow& part;      // tblMaterialPart
+    const core::ShownRow& colour;    // tblColour
+};
+std::int32_t SaveMaterialRows(dao::Database& db, MaterialRows& material,
+                              const std::optional<ShownMaterialRows>& shown = std::nullopt);
 
 // Deletes every part and colour row of the material (a switch of kind);
 // the map and thumbnail files stay.

@@ -154,38 +154,47 @@ std::string CopyMaterialMap(dao::Database& db, std::string& LibraryName, std::st
     return name;
 }
 
+core::ShownRow::Fields MaterialRecordFields(std::string_view MaterialName, std::string_view ManuFacturersIdentifier,
+                                            std::string_view ShortDescription)
+{
+    return {{"MaterialName", MaterialName},
+            {"ManuFacturersIdentifier", ManuFacturersIdentifier},
+            {"ShortDescription", ShortDescription}};
+}
+
 void SaveMaterialRecord(dao::Database& db, std::int32_t MaterialID, std::string_view MaterialName,
-                        std::string_view ManuFacturersIdentifier, std::string_view ShortDescription)
+                        std::string_view ManuFacturersIdentifier, std::string_view ShortDescription,
+                        const core::ShownRow& shown)
 {
     dao::Recordset rs = core::editOrAddKeyed(db, "tblMaterial", {{"MaterialID", MaterialID}});
-    rs.setField("MaterialName", MaterialName);
-    rs.setField("ManuFacturersIdentifier", ManuFacturersIdentifier);
-    rs.setField("ShortDescription", ShortDescription);
-    rs.update();
+    shown.store(rs, MaterialRecordFields(MaterialName, ManuFacturersIdentifier, ShortDescription));
+}
+
+core::ShownRow::Fields MaterialPartFields(std::string_view FileName, std::int16_t FileType, double Mix,
+                                          std::int16_t ImgX, std::int16_t ImgY, std::int32_t LocationID)
+{
+    return {{"FileName", FileName},        {"FileType", static_cast<int>(FileType)}, {"Mix", Mix},
+            {"ImgX", static_cast<int>(ImgX)}, {"ImgY", static_cast<int>(ImgY)},    {"LocationID", LocationID}};
 }
 
 void SaveMaterialPart(dao::Database& db, std::int32_t MaterialID, std::int16_t MapType, std::string_view FileName,
                       std::int16_t FileType, double Mix, std::int16_t ImgX, std::int16_t ImgY,
-                      std::int32_t LocationID)
+                      std::int32_t LocationID, const core::ShownRow& shown)
 {
     dao::Recordset rs = core::editOrAddKeyed(db, "tblMaterialPart", {{"MaterialID", MaterialID}, {"MapType", MapType}});
-    rs.setField("FileName", FileName);
-    rs.setField("FileType", FileType);
-    rs.setField("Mix", Mix);
-    rs.setField("ImgX", ImgX);
-    rs.setField("ImgY", ImgY);
-    rs.setField("LocationID", LocationID);
-    rs.update();
+    shown.store(rs, MaterialPartFields(FileName, FileType, Mix, ImgX, ImgY, LocationID));
+}
+
+core::ShownRow::Fields MaterialColourFields(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue)
+{
+    return {{"Red", static_cast<int>(Red)}, {"Green", static_cast<int>(Green)}, {"Blue", static_cast<int>(Blue)}};
 }
 
 void SaveMaterialColour(dao::Database& db, std::int32_t MaterialID, std::int16_t AmbDifSpec, std::uint8_t Red,
-                        std::uint8_t Green, std::uint8_t Blue)
+                        std::uint8_t Green, std::uint8_t Blue, const core::ShownRow& shown)
 {
     dao::Recordset rs = core::editOrAddKeyed(db, "tblColour", {{"MaterialID", MaterialID}, {"AmbDifSpec", AmbDifSpec}});
-    rs.setField("Red", Red);
-    rs.setField("Green", Green);
-    rs.setField("Blue", Blue);
-    rs.update();
+    shown.store(rs, MaterialColourFields(Red, Green, Blue));
 }
 
 std::int32_t AddChoiceRecord(dao::Database& db, std::int16_t ChoiceFlag, std::int32_t ManufacturerID,

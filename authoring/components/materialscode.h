@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "authoring/base/shownrow.h"
 #include "platform/dao/database.h"
 
 namespace orv::components {
@@ -73,19 +74,28 @@ std::string CopyMaterialMap(dao::Database& db, std::string& LibraryName, std::st
 
 // ---- Material rows -----------------------------------------------------------
 // Each edits the first row with its key, or adds one with the key; only the
-// fields named are written, the rest of the row stays.
+// fields named are written, the rest of the row stays. Given what a window
+// showed of the row (core::ShownRow over the same ...Fields), an edited row
+// takes only the fields whose value differs from the shown one, so a value
+// another program stored meanwhile and the author left alone stays.
 
 // tblMaterial by MaterialID.
+core::ShownRow::Fields MaterialRecordFields(std::string_view MaterialName, std::string_view ManuFacturersIdentifier,
+                                            std::string_view ShortDescription);
 void SaveMaterialRecord(dao::Database& db, std::int32_t MaterialID, std::string_view MaterialName,
-                        std::string_view ManuFacturersIdentifier, std::string_view ShortDescription);
+                        std::string_view ManuFacturersIdentifier, std::string_view ShortDescription,
+                        const core::ShownRow& shown = {});
 // tblMaterialPart by (MaterialID, MapType). FileType: 1 BMP, 2 GIF, 3 JPG.
 // LocationID: 0 for the maps folder, else the category directory's key.
+core::ShownRow::Fields MaterialPartFields(std::string_view FileName, std::int16_t FileType, double Mix,
+                                          std::int16_t ImgX, std::int16_t ImgY, std::int32_t LocationID);
 void SaveMaterialPart(dao::Database& db, std::int32_t MaterialID, std::int16_t MapType, std::string_view FileName,
                       std::int16_t FileType, double Mix, std::int16_t ImgX, std::int16_t ImgY,
-                      std::int32_t LocationID);
+                      std::int32_t LocationID, const core::ShownRow& shown = {});
 // tblColour by (MaterialID, AmbDifSpec).
+core::ShownRow::Fields MaterialColourFields(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue);
 void SaveMaterialColour(dao::Database& db, std::int32_t MaterialID, std::int16_t AmbDifSpec, std::uint8_t Red,
-                        std::uint8_t Green, std::uint8_t Blue);
+                        std::uint8_t Green, std::uint8_t Blue, const core::ShownRow& shown = {});
 
 // ---- Choices ---------------------------------------------------------------------
 

@@ -254,6 +254,7 @@ void frmMemoAddEditSelect::showNote(std::int32_t memoId)
     txtMemo->setPlainText(QString::fromStdString(text.isNull() ? std::string() : text.toText()));
     txtTitle->setText(QString::fromStdString(title.isNull() ? std::string() : title.toText()));
     CurrMemoID = rs.field("MemoID").toInt();
+    shownNote_.take(typedNote());
     markItemNote(CurrMemoID == ItemMemoID);
     cmdSetMemo->setEnabled(CurrMemoID != ItemMemoID);
 }
@@ -289,11 +290,17 @@ void frmMemoAddEditSelect::cmdNewMemo_Click()
     cmdSaveMemo->setEnabled(false);
     cmdSetMemo->setEnabled(false);
     CurrMemoID = -1;
+    shownNote_.forget();
     lstMemos->hide();
     txtTitle->show();
     txtMemo->setEnabled(true);
     cmdEditMemo->setEnabled(false);
     txtTitle->setFocus();
+}
+
+core::ShownRow::Fields frmMemoAddEditSelect::typedNote() const
+{
+    return {{"MemoTitle", txtTitle->text().toStdString()}, {"MemoText", txtMemo->toPlainText().toStdString()}};
 }
 
 void frmMemoAddEditSelect::cmdEditMemo_Click()
@@ -324,9 +331,7 @@ void frmMemoAddEditSelect::cmdSaveMemo_Click()
     } else {
         rs.edit();
     }
-    rs.setField("MemoTitle", txtTitle->text().toStdString());
-    rs.setField("MemoText", txtMemo->toPlainText().toStdString());
-    rs.update();
+    shownNote_.store(rs, typedNote());
     rs.close();
     if (CurrMemoID == ItemMemoID)
         lblProdMemo->setText(txtTitle->text());

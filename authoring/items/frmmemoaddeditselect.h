@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "authoring/base/shownrow.h"
+
 #include "platform/dao/database.h"
 
 class QComboBox;
@@ -75,6 +77,10 @@ private:
 
     std::int32_t CurrMemoID = -1;
     std::int32_t ItemMemoID = -1;
+    // What the window showed of the current note: a save of a stored note
+    // writes only the title or text the author changed (core::ShownRow).
+    core::ShownRow shownNote_;
+    core::ShownRow::Fields typedNote() const;
 };
 
 }  // namespace orv::items

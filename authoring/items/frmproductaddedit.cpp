@@ -33,6 +33,7 @@
 #include "authoring/core/windowkit.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/items/defaulttext.h"
+#include "authoring/items/itemsave.h"
 #include "authoring/items/movieplayer.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/schema/params.h"
@@ -1124,10 +1125,33 @@ ItemPriceSave frmProductAddEdit::storeItemPrice(dao::Database& db)
     std::optional<std::int32_t> unit;
     if (!Lst_Units->currentText().isEmpty())
         unit = core::itemData(*Lst_Units, Lst_Units->currentIndex());
-    const ItemPriceSave saved = items::SaveItemPrice(db, CurrProdID, typed, unit);
-    if (saved == ItemPriceSave::Saved)
+    const ItemPriceSave saved = items::SaveItemPrice(db, CurrProdID, typed, unit, ShownPrice);
+    if (saved == ItemPriceSave::Saved) {
         setFromCode(*txtPrice, PriceText(StoredPrice(typed)));
+        ShownPrice.take(ItemPriceFields(typed, unit));
+    }
     return saved;
+}
+
+void frmProductAddEdit::rememberShownItem()
+{
+    const auto text = [](const QLineEdit* box) { return box->text().toStdString(); };
+    ShownProduct.take(ProductRowFields(text(txtProductID), text(txtShort), StoredKind(TypeSel),
+                                       lblDbName->text().toStdString(), text(txtX), text(txtY), text(txtZ),
+                                       categories::CurrentRange().CurrentRangeID));
+    ShownLong.take({{"LongDescription", text(txtLong)}});
+    std::optional<std::int32_t> unit;
+    if (!Lst_Units->currentText().isEmpty())
+        unit = core::itemData(*Lst_Units, Lst_Units->currentIndex());
+    ShownPrice.take(ItemPriceFields(text(txtPrice), unit));
+    rememberShownMaterial();
+}
+
+void frmProductAddEdit::forgetShownItem()
+{
+    for (core::ShownRow* row :
+         {&ShownProduct, &ShownLong, &ShownPrice, &ShownMaterial, &ShownMaterialPart, &ShownColour, &ShownMatKind})
+        row->forget();
 }
 
 bool frmProductAddEdit::SaveItemPrice(dao::Database& db)

@@ -631,6 +631,28 @@ private:
     bool ownMaterialShown() const;
     // The material step of a save; false when no material id could be had.
     bool saveMaterialRows(dao::Database& db);
+    // What the window showed of the stored item (its tblProduct fields, its
+    // long description and its price), taken when an item is shown and after
+    // each save; forgotten for a new item. A save writes only what the author
+    // changed since (core::ShownRow: a field changed here and by another
+    // program meanwhile takes the author's value), and the item is shown
+    // again from the file after the Update.
+    core::ShownRow ShownProduct, ShownLong, ShownPrice;
+    // The same for a material item's own material rows and its tblMatKind.
+    core::ShownRow ShownMaterial, ShownMaterialPart, ShownColour, ShownMatKind;
+    void rememberShownItem();
+    void rememberShownMaterial();
+    void forgetShownItem();
+    // A material item's rows as its save writes them, from the boxes as
+    // they stand (the save fills an empty description and map lengths from
+    // the short caption and the item's size first; these do the same).
+    core::ShownRow::Fields materialRecordFields() const;
+    core::ShownRow::Fields materialPartFields() const;
+    core::ShownRow::Fields materialColourFields() const;
+    core::ShownRow::Fields matKindFields() const;
+    // The rows of a save, in the transaction of the caller (the save's steps
+    // that write rows); tells whether the price or the material was refused.
+    void writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused);
     // The item picture saver of one subfolder of the category's directory.
     void saveItemPicture(const char* subfolder, const std::string& source);
     void Form_Load();

@@ -34,9 +34,24 @@ double StoredSize(std::string_view text)
     return text::parseNumber(text).value_or(0);
 }
 
+core::ShownRow::Fields ProductRowFields(std::string_view PartNo, std::string_view ShortDescription,
+                                        std::int16_t Kind, std::string_view DbName, std::string_view X,
+                                        std::string_view Y, std::string_view Z, std::int32_t RangeID)
+{
+    return {{"PartNo", PartNo},
+            {"ShortDescription", ShortDescription},
+            {"Kind", static_cast<int>(Kind)},
+            {"DbName", DbName},
+            {"RangeID", RangeID},
+            {"X", StoredSize(X)},
+            {"Y", StoredSize(Y)},
+            {"Z", StoredSize(Z)}};
+}
+
 void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_view ShortDescription,
                        std::int16_t Kind, std::string_view DbName, std::string_view X, std::string_view Y,
-                       std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID)
+                       std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID,
+                       const core::ShownRow& shown)
 {
     if (PartNo.empty()) {
         ui::msgBox(" Please Enter Catalog Item name ");
@@ -47,9 +62,11 @@ void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_v
         return;
     }
     const std::int32_t rangeId = categories::CurrentRange().CurrentRangeID;
+    const core::ShownRow::Fields fields = ProductRowFields(PartNo, ShortDescription, Kind, DbName, X, Y, Z, rangeId);
     dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(ProductID)});
     if (!rs.eof()) {
         rs.edit();
+        shown.write(rs, fields);
     } else {
         dao::Recordset range =
             db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(rangeId)});
@@ -63,15 +80,8 @@ void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_v
         range.close();
         rs.addNew();
         ProductID = rs.field("ProductID").toInt();
+        shown.write(rs, fields);
     }
-    rs.setField("DbName", DbName);
-    rs.setField("PartNo", PartNo);
-    rs.setField("ShortDescription", ShortDescription);
-    rs.setField("Kind", static_cast<int>(Kind));
-    rs.setField("RangeID", rangeId);
-    rs.setField("X", StoredSize(X));
-    rs.setField("Y", StoredSize(Y));
-    rs.setField("Z", StoredSize(Z));
     rs.setField("LocationFlag", static_cast<int>(LocationFlag));
     rs.setField("URL", " ");
     rs.update();
@@ -91,22 +101,34 @@ void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t 
     rs.update();
 }
 
+core::ShownRow::Fields ItemPriceFields(std::string_view typed, std::optional<std::int32_t> UnitsID)
+{
+    const bool own = !typed.empty() && !IsShownDefault(typed);
+    return {{"Price", own ? dao::Value(StoredPrice(typed)) : dao::Value()},
+            {"UnitsID", UnitsID ? dao::Value(*UnitsID) : dao::Value()}};
+}
+
 ItemPriceSave SaveItemPrice(dao::Database& db, std::int32_t ProductID, std::string_view typed,
-                            std::optional<std::int32_t> UnitsID)
+                            std::optional<std::int32_t> UnitsID, const core::ShownRow& shown)
 {
     if (typed.empty() || IsShownDefault(typed))
         return ItemPriceSave::NoOwnPrice;
     if (!UnitsID)
         return ItemPriceSave::NeedsUnits;
+    const core::ShownRow::Fields changed = shown.changed(ItemPriceFields(typed, UnitsID));
+    if (changed.empty())
+        return ItemPriceSave::Saved;
     dao::Recordset rs = db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(ProductID)});
     if (!rs.eof()) {
         rs.edit();
+        for (const auto& [name, value] : changed)
+            rs.setField(name, value);
     } else {
         rs.addNew();
         rs.setField("ProductID", ProductID);
+        rs.setField("Price", StoredPrice(typed));
+        rs.setField("UnitsID", *UnitsID);
     }
-    rs.setField("Price", StoredPrice(typed));
-    rs.setField("UnitsID", *UnitsID);
     rs.update();
     return ItemPriceSave::Saved;
 }

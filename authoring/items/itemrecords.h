@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "authoring/base/shownrow.h"
 #include "platform/dao/database.h"
 
 namespace orv::items {
@@ -21,6 +22,10 @@ namespace orv::items {
 //  (3) None of the routines catches a database error: a failed open, edit
 //      or store ends the routine there and reaches the caller; rows stored
 //      before stay stored.
+//  (4) Given what the editor showed of a stored row (core::ShownRow), a
+//      routine that edits the row writes only the fields whose value differs
+//      from the shown one; a field left alone keeps what the file holds, a
+//      change another program made since the row was shown included.
 
 // Steps the tblParams row "ProductNumber" once as a base-36 code of fixed
 // width ("00AZ" -> "00B0", "ZZZZ" -> "0000"), in one transaction no other
@@ -32,6 +37,12 @@ void IncrementProductNumber(dao::Database& db);
 // (thousands commas allowed; a text that is no number stores 0).
 double StoredSize(std::string_view text);
 
+// The tblProduct fields that the item editor shows, as SaveProductRecord
+// stores them: PartNo, ShortDescription, Kind, DbName, RangeID, X, Y, Z.
+core::ShownRow::Fields ProductRowFields(std::string_view PartNo, std::string_view ShortDescription,
+                                        std::int16_t Kind, std::string_view DbName, std::string_view X,
+                                        std::string_view Y, std::string_view Z, std::int32_t RangeID);
+
 // Writes the item's tblProduct row. ProductID names the row to edit; an id
 // without a row (the editor passes -1 for a new item) adds a row in
 // CurrentRangeID, raises that category's ProductCount and hands back the new
@@ -39,10 +50,13 @@ double StoredSize(std::string_view text);
 // empty (" Please Enter Catalog Item name ") or ShortDescription is empty
 // (" Please Enter Short Description "). A missing category row gives "Lost
 // Category Record at add new item record" and the row is still added.
-// RangeID is written as CurrentRangeID and URL as " " on every save.
+// RangeID is written as CurrentRangeID, and LocationFlag and URL (" ") on
+// every save. An edited row takes of the ProductRowFields only those that
+// differ from `shown` (invariant (4)); a new row takes them all.
 void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_view ShortDescription,
                        std::int16_t Kind, std::string_view DbName, std::string_view X, std::string_view Y,
-                       std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID);
+                       std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID,
+                       const core::ShownRow& shown = {});
 
 // Adds or updates the item's one tblLongDescription row.
 void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID);
@@ -55,10 +69,17 @@ void DeleteLongDescription(dao::Database& db, std::int32_t ProductID);
 // single precision (thousands commas accepted: "1,250.5" is 1250.5), in the
 // chosen pricing unit. An empty text and a price shown from the category
 // ("(12.50)") are no own price: nothing is written. A price without a unit
-// is refused, nothing written; the editor then asks for the unit.
+// is refused, nothing written; the editor then asks for the unit. Price and
+// unit are written only where they differ from `shown` (invariant (4)); with
+// both as shown nothing is written, and a row another program deleted since
+// is not added back.
 enum class ItemPriceSave { Saved, NoOwnPrice, NeedsUnits };
 ItemPriceSave SaveItemPrice(dao::Database& db, std::int32_t ProductID, std::string_view typed,
-                            std::optional<std::int32_t> UnitsID);
+                            std::optional<std::int32_t> UnitsID, const core::ShownRow& shown = {});
+
+// The price row's fields (Price, UnitsID) for a typed price and unit, as
+// SaveItemPrice stores them; Price is Null when the text is no own price.
+core::ShownRow::Fields ItemPriceFields(std::string_view typed, std::optional<std::int32_t> UnitsID);
 
 // Deletes the item's price row, if it has one.
 void DeleteItemPrice(dao::Database& db, std::int32_t ProductID);

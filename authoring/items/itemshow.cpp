@@ -75,13 +75,6 @@ void fit(QGroupBox& frame, QLabel& image)
     core::FitPicture(frame, image, true);
 }
 
-// The text of the selected list entry.
-std::string selectedText(const QListWidget& list)
-{
-    const QListWidgetItem* item = list.currentItem();
-    return item ? item->text().toStdString() : std::string();
-}
-
 // Loads the first stored picture of <dir>\<sub>\<DbName> (.jpg, .gif, .bmp)
 // into the image; an empty picture when there is none.
 void showStoredPicture(dao::Database& db, QLabel& image, const std::string& DbName, std::int32_t RangeID,
@@ -163,7 +156,12 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
     const std::int32_t productId = product.field("ProductID").toInt();
     const std::string dbName = text("DbName");
 
-    txtProductID->setText(QString::fromStdString(selectedText(*lstProductID)));
+    // The name as stored: another program may have renamed the item since
+    // the list was filled, and its entry follows.
+    const QString partNo = QString::fromStdString(text("PartNo"));
+    if (QListWidgetItem* entry = lstProductID->currentItem(); entry->text() != partNo)
+        entry->setText(partNo);
+    txtProductID->setText(partNo);
     CurrProdID = selected;
     CurrProdIndex = lstProductID->currentRow();
     txtShort->setText(QString::fromStdString(text("ShortDescription")));
@@ -182,7 +180,7 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
 
     core::ItemState& current = core::appState().CurrentItem;
     current.ItemDbName = lblDbName->text().toStdString();
-    current.ItemCode = selectedText(*lstProductID);
+    current.ItemCode = partNo.toStdString();
     current.ItemShortDesc = txtShort->text().toStdString();
     current.ItemProductID = selected;
 
@@ -283,6 +281,7 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
     FillProductDocuments(db, *this);
     FillProductDownloads(db, *this);
     ProductChanged = false;
+    rememberShownItem();
     lstProductID->setEnabled(true);
     if (isVisible())
         lstProductID->setFocus();
@@ -632,6 +631,8 @@ void frmProductAddEdit::SetEditMode(dao::Database&)
 
 void frmProductAddEdit::ClearItemFields()
 {
+    // Nothing stored is shown any more: a save writes every field.
+    forgetShownItem();
     setFromCode(*txtPrice, "");
     for (QLineEdit* b : {txtR, txtG, txtB})
         b->setText(QStringLiteral("0"));

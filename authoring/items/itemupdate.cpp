@@ -161,6 +161,50 @@ bool frmProductAddEdit::ValidateItem(dao::Database&)
     return true;
 }
 
+core::ShownRow::Fields frmProductAddEdit::materialRecordFields() const
+{
+    const QLineEdit* description = txtBitMapDesc->text().isEmpty() ? txtShort : txtBitMapDesc;
+    return components::MaterialRecordFields(BaseMapName, text(txtProductID), text(description));
+}
+
+core::ShownRow::Fields frmProductAddEdit::materialPartFields() const
+{
+    const auto length = [](const QLineEdit* map, const QLineEdit* size) {
+        return MapLength(text(map->text().isEmpty() ? size : map)).value_or(0);
+    };
+    return components::MaterialPartFields(BaseMapName, ItemMaterial.MatKind, 1.0, length(txtBmx, txtX),
+                                          length(txtBmy, txtY), categories::CurrentRange().CurrentLocationID);
+}
+
+core::ShownRow::Fields frmProductAddEdit::materialColourFields() const
+{
+    return components::MaterialColourFields(colourByte(txtR), colourByte(txtG), colourByte(txtB));
+}
+
+core::ShownRow::Fields frmProductAddEdit::matKindFields() const
+{
+    const bool bitmap = opt_Bitmap->isChecked();
+    return {{"mattype", bitmap ? 2 : 4},
+            {"MatOptions", static_cast<int>(MaterialOptions(bitmap, optSingleFeature->isChecked(), OptLinear->isChecked()))}};
+}
+
+void frmProductAddEdit::rememberShownMaterial()
+{
+    for (core::ShownRow* row : {&ShownMaterial, &ShownMaterialPart, &ShownColour, &ShownMatKind})
+        row->forget();
+    // Only a stored material item has material rows to compare with.
+    if (TypeSel != 2 || ItemMaterial.MatID == -1 || BaseMapName.empty())
+        return;
+    ShownMatKind.take(matKindFields());
+    if (!ownMaterialShown())
+        return;
+    ShownMaterial.take(materialRecordFields());
+    if (opt_Bitmap->isChecked())
+        ShownMaterialPart.take(materialPartFields());
+    else
+        ShownColour.take(materialColourFields());
+}
+
 bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
 {
     const categories::CurrentRangeState& range = categories::CurrentRange();
@@ -179,7 +223,8 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
     if (own) {
         if (txtBitMapDesc->text().isEmpty())
             txtBitMapDesc->setText(txtShort->text());
-        components::SaveMaterialRecord(db, ItemMaterial.MatID, BaseMapName, text(txtProductID), text(txtBitMapDesc));
+        components::SaveMaterialRecord(db, ItemMaterial.MatID, BaseMapName, text(txtProductID), text(txtBitMapDesc),
+                                       ShownMaterial);
     }
     SaveProductOption(db, CurrProdID, ItemMaterial.MatID, 1, range.CurrentRangeID, 1, true);
     const bool bitmap = opt_Bitmap->isChecked();
@@ -191,10 +236,10 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
         if (bitmap)
             components::SaveMaterialPart(db, ItemMaterial.MatID, 1, BaseMapName, ItemMaterial.MatKind, 1.0,
                                          MapLength(text(txtBmx)).value_or(0), MapLength(text(txtBmy)).value_or(0),
-                                         range.CurrentLocationID);
+                                         range.CurrentLocationID, ShownMaterialPart);
         else
             components::SaveMaterialColour(db, ItemMaterial.MatID, 1, colourByte(txtR), colourByte(txtG),
-                                           colourByte(txtB));
+                                           colourByte(txtB), ShownColour);
     }
     dao::Recordset kind = db.openRecordset("SELECT * FROM tblMatKind WHERE ProductID = ?", {dao::Value(CurrProdID)});
     if (kind.eof()) {
@@ -203,10 +248,37 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
     } else {
         kind.edit();
     }
-    kind.setField("mattype", bitmap ? 2 : 4);
-    kind.setField("MatOptions", MaterialOptions(bitmap, optSingleFeature->isChecked(), OptLinear->isChecked()));
-    kind.update();
+    ShownMatKind.store(kind, matKindFields());
     return true;
+}
+
+void frmProductAddEdit::writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused)
+{
+    if (NewRec)
+        IncrementProductNumber(db);
+    SaveProductRecord(db, text(txtProductID), text(txtShort), StoredKind(TypeSel), dbNameOf(lblDbName), text(txtX),
+                      text(txtY), text(txtZ), 0, CurrProdID, ShownProduct);
+    if (DeletePrice) {
+        DeleteItemPrice(db);
+    } else {
+        priceRefused = storeItemPrice(db) == ItemPriceSave::NeedsUnits;
+    }
+    // The long description is written, or deleted when emptied, only when
+    // the author changed it.
+    if (!ShownLong.changed({{"LongDescription", text(txtLong)}}).empty()) {
+        if (!txtLong->text().isEmpty())
+            SaveLongDescription(db, text(txtLong), CurrProdID);
+        else
+            DeleteLongDescription(db, CurrProdID);
+    }
+    if (TypeSel == 1 && NewRec) {
+        const std::int32_t top = categories::CurrentRange().TopRangeID;
+        for (int i = 0; i < lstComponents->count(); ++i)
+            components::AddComponentOptions(db, top, CurrProdID,
+                                            static_cast<std::int16_t>(core::itemData(*lstComponents, i)));
+    } else if (TypeSel == 2) {
+        materialRefused = !saveMaterialRows(db);
+    }
 }
 
 bool frmProductAddEdit::SaveItem(dao::Database& db)
@@ -218,7 +290,6 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
         SaveMaterialLargeImage();
     if (!NewRec && ProductIdChanged && CurrProdIndex >= 0 && CurrProdIndex < lstProductID->count())
         lstProductID->item(CurrProdIndex)->setText(txtProductID->text());
-    const std::int16_t kind = StoredKind(TypeSel);
     const std::string dbName = dbNameOf(lblDbName);
 
     // The rows stand or fall together; what a rollback undoes in memory is
@@ -227,47 +298,40 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     const std::int32_t materialBefore = ItemMaterial.MatID;
     const std::string baseMapBefore = BaseMapName;
     const bool idChangedBefore = ProductIdChanged;
+    const core::ShownRow priceShownBefore = ShownPrice;
     bool priceRefused = false;
     bool materialRefused = false;
-    try {
-        // Nothing waits on the author while the rows are written: the
-        // boxes the savers raise are shown after the transaction.
-        ui::HoldNotices notices;
-        dao::Transaction transaction(db);
-        if (NewRec)
-            IncrementProductNumber(db);
-        SaveProductRecord(db, text(txtProductID), text(txtShort), kind, dbName, text(txtX), text(txtY), text(txtZ), 0,
-                          CurrProdID);
-        if (DeletePrice) {
-            DeleteItemPrice(db);
-        } else {
-            priceRefused = storeItemPrice(db) == ItemPriceSave::NeedsUnits;
+    // A row another program changed between this save's edit and its store
+    // (3197) is written once more from the stored row: only the author's
+    // changes are written, so nothing of either side is lost. A second clash
+    // is reported and the editor keeps the author's values.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // Nothing waits on the author while the rows are written: the
+            // boxes the savers raise are shown after the transaction.
+            ui::HoldNotices notices;
+            dao::Transaction transaction(db);
+            priceRefused = materialRefused = false;
+            writeItemRows(db, priceRefused, materialRefused);
+            transaction.commit();
+            break;
+        } catch (const std::exception& e) {
+            CurrProdID = productBefore;
+            ItemMaterial.MatID = materialBefore;
+            BaseMapName = baseMapBefore;
+            ProductIdChanged = idChangedBefore;
+            ShownPrice = priceShownBefore;
+            ProductChanged = true;
+            if (attempt == 1 && core::isRowChangedMeanwhile(e))
+                continue;
+            // The batch import records the failure against its picture.
+            if (InBatcImport)
+                throw;
+            core::reportError(e);
+            return false;
         }
-        if (!txtLong->text().isEmpty())
-            SaveLongDescription(db, text(txtLong), CurrProdID);
-        else
-            DeleteLongDescription(db, CurrProdID);
-        if (TypeSel == 1 && NewRec) {
-            const std::int32_t top = categories::CurrentRange().TopRangeID;
-            for (int i = 0; i < lstComponents->count(); ++i)
-                components::AddComponentOptions(db, top, CurrProdID,
-                                                static_cast<std::int16_t>(core::itemData(*lstComponents, i)));
-        } else if (TypeSel == 2) {
-            materialRefused = !saveMaterialRows(db);
-        }
-        transaction.commit();
-    } catch (const std::exception& e) {
-        CurrProdID = productBefore;
-        ItemMaterial.MatID = materialBefore;
-        BaseMapName = baseMapBefore;
-        ProductIdChanged = idChangedBefore;
-        ProductChanged = true;
-        // The batch import records the failure against its picture.
-        if (InBatcImport)
-            throw;
-        core::reportError(e);
-        return false;
     }
+    rememberShownItem();
     ProductChanged = ProductIdChanged = false;
     if (priceRefused)
         refusePriceWithoutUnits();

@@ -101,10 +101,10 @@ void ChangeKeywordSpelling(dao::Database& db, std::int32_t WordID, const std::st
         ui::msgBox("Word Not In Dictionary");
         return;
     }
+    // Only the spelling is the author's change: the type and meaning the
+    // window listed may since have changed in the file, and stay as stored.
     rs.edit();
     rs.setField("KeyWord", Word);
-    rs.setField("Flags", static_cast<int>(Flags));
-    rs.setField("WordNum", WordNum);
     rs.update();
 }
 

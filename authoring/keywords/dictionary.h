@@ -56,8 +56,10 @@ inline constexpr std::int16_t Ignorable = 16384;
 // failure is shown as "<number> <description>" and the row is not added.
 void AddKeyword(dao::Database& db, std::string& Word, std::int16_t Flags, std::int32_t WordNum);
 
-// Rewrites KeyWord, Flags and WordNum of the row with that WordID. Refuses
-// an empty Word ("Invalid word ||"), a spelling that another meaning of the
+// Rewrites KeyWord of the row with that WordID; Flags and WordNum are the
+// type and meaning the caller listed the word under, used for the check, and
+// never written (another program may have changed them since). Refuses an
+// empty Word ("Invalid word ||"), a spelling that another meaning of the
 // same type has ("Can't change the spelling of an already existing word",
 // critical, "Change word spelling") and an unknown WordID ("Word Not In
 // Dictionary").

@@ -383,6 +383,7 @@ void ContactsPanel::ShowSelectedContact(dao::Database& db)
     const auto row = categories::ReadContact(db, selectedId(*cmbContacts));
     if (!row)
         return;
+    shownPerson_.take(categories::ContactFields(categories::ShownContact(*row)));
     cmdAddPerson->setEnabled(true);
     cmdEditPerson->setEnabled(true);
     txtPosition->setText(qs(row->Relationhip));
@@ -399,6 +400,7 @@ void ContactsPanel::ShowSelectedContact(dao::Database& db)
 
 void ContactsPanel::ShowCompanyFields(const categories::ContactRow& row)
 {
+    shownCompany_.take(categories::ContactFields(categories::ShownContact(row)));
     txtRelationship->setText(qs(row.Relationhip));
     txtAddress1->setText(qs(row.address.Address1));
     txtAddress2->setText(qs(row.address.Address2));
@@ -717,7 +719,8 @@ void ContactsPanel::SaveContact(dao::Database& db)
                 personId = categories::AddPerson(db, companyId, change);
             } else {
                 const std::int32_t id = w_.EditCompany ? selectedId(*cmbSupplierNames) : selectedId(*cmbContacts);
-                if (id == 0 || !categories::UpdateContact(db, id, change)) {
+                if (id == 0 ||
+                    !categories::UpdateContact(db, id, change, w_.EditCompany ? shownCompany_ : shownPerson_)) {
                     ui::msgBox("Lost Record");
                     return;
                 }

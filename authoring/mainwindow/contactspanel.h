@@ -129,6 +129,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the tab showed of the selected company and person: an Update
+    // writes only the columns the author changed since (core::ShownRow).
+    core::ShownRow shownCompany_, shownPerson_;
     void buildControls();
     // The edit states: the parts they share.
     void enterEdit(std::int16_t escapeCode);

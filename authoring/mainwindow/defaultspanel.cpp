@@ -249,6 +249,10 @@ void DefaultsPanel::ShowRangePrice(dao::Database& db)
         units.setEnabled(own);
     }
     setBackColour(*txtPrice, DefaultBackColour(shown.source));
+    if (shown.source == DefaultSource::Own)
+        shownPrice_.take(categories::RangePriceFields(txtPrice->text().toStdString(), selectedUnit()));
+    else
+        shownPrice_.forget();
     cmdRangePriceCancel->setEnabled(false);
     cmdUpdateRangePrice->setEnabled(false);
     w_.PriceCheckBr = 1;
@@ -263,6 +267,11 @@ void DefaultsPanel::ShowRangeSize(dao::Database& db)
         writeBox(*boxes[i], qs(shown.texts[i]));
         setBackColour(*boxes[i], DefaultBackColour(shown.source));
     }
+    if (shown.source == DefaultSource::Own)
+        shownSize_.take(categories::RangeSizeFields(w_.txtX->text().toStdString(), w_.txtY->text().toStdString(),
+                                                    w_.txtZ->text().toStdString()));
+    else
+        shownSize_.forget();
     cmdDeleteRangePrice->setEnabled(shown.source == DefaultSource::Own);
     cmdUpdateRangeSize->setEnabled(false);
     cmdCancelRangeSize->setEnabled(false);
@@ -358,13 +367,16 @@ void DefaultsPanel::cmdUpdateRangePrice_Click()
 {
     std::optional<std::string> saved;
     try {
-        saved = categories::SaveRangePrice(catDb(), currentRangeId(), txtPrice->text().toStdString(), selectedUnit());
+        saved = categories::SaveRangePrice(catDb(), currentRangeId(), txtPrice->text().toStdString(), selectedUnit(),
+                                           shownPrice_);
+        // The stored row, with what another program changed meanwhile.
+        if (saved)
+            ShowRangePrice(catDb());
     } catch (const std::exception& e) {
         // Nothing was written; the typed text stays for the author to mend.
         reportError(e);
     }
     if (saved) {
-        writeBox(*txtPrice, qs(*saved));
         cmdRangePriceCancel->setEnabled(false);
         cmdDelPrice->setEnabled(true);
     }
@@ -402,14 +414,14 @@ void DefaultsPanel::cmdUpdateRangeSize_Click()
     std::optional<std::array<std::string, 3>> saved;
     try {
         saved = categories::SaveRangeSize(catDb(), currentRangeId(), w_.txtX->text().toStdString(),
-                                          w_.txtY->text().toStdString(), w_.txtZ->text().toStdString());
+                                          w_.txtY->text().toStdString(), w_.txtZ->text().toStdString(), shownSize_);
+        // The stored row, with what another program changed meanwhile.
+        if (saved)
+            ShowRangeSize(catDb());
     } catch (const std::exception& e) {
         reportError(e);
     }
     if (saved) {
-        const std::array<QLineEdit*, 3> boxes{w_.txtX, w_.txtY, w_.txtZ};
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            writeBox(*boxes[i], qs((*saved)[i]));
         cmdCancelRangeSize->setEnabled(false);
         cmdDeleteRangePrice->setEnabled(true);
     }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include "authoring/base/shownrow.h"
 #include "platform/dao/database.h"
 
 class QGroupBox;
@@ -78,6 +79,9 @@ public:
     QPushButton* cmdCopyRight = nullptr;
 
 private:
+    // What the panel showed of the category's own price and size rows: an
+    // Update writes only the values the author changed (core::ShownRow).
+    core::ShownRow shownPrice_, shownSize_;
     void buildControls();
     // Removes the inherited marks from the three size boxes.
     void ClearInheritedSizeMarks();

@@ -27,7 +27,9 @@
 #include "authoring/schema/params.h"
 #include "platform/image/photrim.h"
 #include "platform/image/tests/testimages.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
 
 namespace orv::components {
@@ -562,6 +564,31 @@ TEST_F(ComponentsWindow, StoredMaterialsShowTheirKind)
     prompter.answerMessage(Answer::OK);
     selectMaterial(2);
     EXPECT_EQ(prompter.messageTexts(), Texts{"Lost Materials Record"});
+    expectAllScripted();
+}
+
+// The sqlite3 tool changes a shown material; the author's Update writes
+// only what the author changed, and the other change stands.
+TEST_F(ComponentsWindow, UpdateKeepsWhatTheSqliteToolChanged)
+{
+    material(40, "00_0001", "Red paint");
+    addRow("tblColour", {{"MaterialID", 40}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 5}});
+    open();
+    selectMaterial(0);
+    ASSERT_EQ(box("txt_Red")->text(), "200");
+    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                         "UPDATE tblMaterial SET ManuFacturersIdentifier = 'RAL 3000' "
+                                         "WHERE MaterialID = 40; UPDATE tblColour SET Green = 12 WHERE MaterialID = 40;",
+                                         ORVTEXT_EXTENSION));
+    press("cmdEdit");
+    box("txt_Short_Desc")->setText("Signal red");
+    box("txt_Red")->setText("190");
+    press("Cmd_Update_Material");
+    EXPECT_EQ(field("SELECT * FROM tblMaterial WHERE MaterialID = 40", {}, "ManuFacturersIdentifier"), "RAL 3000");
+    EXPECT_EQ(field("SELECT * FROM tblMaterial WHERE MaterialID = 40", {}, "ShortDescription"), "Signal red");
+    EXPECT_EQ(field("SELECT * FROM tblColour WHERE MaterialID = 40", {}, "Red"), "190");
+    EXPECT_EQ(field("SELECT * FROM tblColour WHERE MaterialID = 40", {}, "Green"), "12");
+    EXPECT_EQ(field("SELECT * FROM tblColour WHERE MaterialID = 40", {}, "Blue"), "5");
     expectAllScripted();
 }
 

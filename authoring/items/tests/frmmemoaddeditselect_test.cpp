@@ -11,7 +11,9 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
@@ -82,6 +84,28 @@ TEST_F(Notes, FirstNoteTakesTheFirstNumber)
     orv::testing::expectReadable(w, "browsing");
     w.cmdHelpNotes->click();
     EXPECT_EQ(prompter.lastHelp().context, 5810);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The sqlite3 tool retitles a shown note; the author edits its text and
+// saves: the new title stands beside the author's text, and shows.
+TEST_F(Notes, SaveKeepsATitleTheSqliteToolChanged)
+{
+    note(4, "Care");
+    note(5, "Fitting");
+    frmMemoAddEditSelect& w = shown();
+    pick(w, 4);
+    ASSERT_EQ(w.txtTitle->text(), "Care");
+    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                         "UPDATE tblMemo SET MemoTitle = 'Care and cleaning' WHERE MemoID = 4;",
+                                         ORVTEXT_EXTENSION));
+    w.cmdEditMemo->click();
+    w.txtMemo->setPlainText("Wipe with a dry cloth.");
+    w.cmdSaveMemo->click();
+    EXPECT_EQ(field("SELECT MemoTitle FROM tblMemo WHERE MemoID = 4", {}, "MemoTitle"), "Care and cleaning");
+    EXPECT_EQ(field("SELECT MemoText FROM tblMemo WHERE MemoID = 4", {}, "MemoText"), "Wipe with a dry cloth.");
+    EXPECT_EQ(w.lstMemos->currentText(), "Care and cleaning");
+    EXPECT_EQ(w.txtTitle->text(), "Care and cleaning");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

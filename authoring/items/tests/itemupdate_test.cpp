@@ -35,7 +35,9 @@
 #include "platform/image/tests/testimages.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/rows.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/secondauthor.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
 
 namespace orv::items {
@@ -85,6 +87,27 @@ protected:
         return w;
     }
     QRadioButton* option(frmProductAddEdit& w, const char* name) { return w.findChild<QRadioButton*>(name); }
+    // The editor showing a stored item, as the main window opens it.
+    frmProductAddEdit& showStored(std::int32_t ProductID)
+    {
+        frmProductAddEdit& w = core::Form<frmProductAddEdit>();
+        w.SetUpKinds();
+        w.SelItem = ProductID;
+        w.Show();
+        settle();
+        return w;
+    }
+    // A new colour material item "red" of its own colour 200, 10, 30.
+    frmProductAddEdit& newColourItem()
+    {
+        frmProductAddEdit& w = newItem(2, "red", "red paint");
+        w.BaseMapName.clear();
+        option(w, "Opt_Colour")->setChecked(true);
+        box(w, "txtR")->setText(QStringLiteral("200"));
+        box(w, "txtG")->setText(QStringLiteral("10"));
+        box(w, "txtB")->setText(QStringLiteral("30"));
+        return w;
+    }
     QLineEdit* box(frmProductAddEdit& w, const char* name) { return w.findChild<QLineEdit*>(name); }
     std::string productNumber()
     {
@@ -184,11 +207,7 @@ TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
     const std::int32_t lamp = stored("lamp", "00_0005", 1);
     addRow("tblPoductPrice", {{"ProductID", lamp}, {"Price", 9.5}, {"UnitsID", 3}});
     addRow("tblProductDates", {{"ProductID", lamp}, {"S_Year", 1990}, {"E_Year", 1995}, {"Resolution", 3}});
-    frmProductAddEdit& w = core::Form<frmProductAddEdit>();
-    w.SetUpKinds();
-    w.SelItem = lamp;
-    w.Show();
-    settle();
+    frmProductAddEdit& w = showStored(lamp);
     ASSERT_EQ(w.CurrProdID, lamp);
     w.chkEdit->setChecked(true);
     w.cmdDelPrice->click();
@@ -319,12 +338,7 @@ TEST_F(ItemSave, NewOwnBitmapMaterial)
 
 TEST_F(ItemSave, ColourAndBorrowingMaterials)
 {
-    frmProductAddEdit& w = newItem(2, "red", "red paint");
-    w.BaseMapName.clear();
-    option(w, "Opt_Colour")->setChecked(true);
-    box(w, "txtR")->setText(QStringLiteral("200"));
-    box(w, "txtG")->setText(QStringLiteral("10"));
-    box(w, "txtB")->setText(QStringLiteral("30"));
+    frmProductAddEdit& w = newColourItem();
     w.txtX->clear();
     w.txtY->clear();
     w.cmdUpdate->click();
@@ -424,6 +438,149 @@ TEST_F(ItemSave, FailureMidSaveLeavesNothing)
     EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
     EXPECT_EQ(productNumber(), counter);
     EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Another program changes a shown item before the author ticks Edit: the
+// Update writes only what the author changed, so the other change stands
+// (the same field changed on both sides takes the author's value), and the
+// editor then shows the stored row.
+TEST_F(ItemSave, UpdateKeepsWhatTheSqliteToolChanged)
+{
+    addRow("tblUnitsForPriceing", {{"UnitsID", 3}, {"UnitsDescription", "each"}});
+    const struct {
+        const char* what;
+        const char* outside;  // run by the sqlite3 tool; ? is the item's id
+        QLineEdit* frmProductAddEdit::*box;
+        const char* typed;
+        const char* partNo;
+        const char* shortText;
+        const char* longText;  // "<no row>" when the row is gone
+        const char* x;
+        const char* price;
+    } cases[] = {
+        {"renamed outside, long text typed", "UPDATE tblProduct SET PartNo = 'reading lamp' WHERE ProductID = ?",
+         &frmProductAddEdit::txtLong, "polished brass", "reading lamp", "brass lamp", "polished brass", "30", "9.5"},
+        {"described outside, renamed here", "UPDATE tblProduct SET ShortDescription = 'steel lamp' WHERE ProductID = ?",
+         &frmProductAddEdit::txtProductID, "desk lamp 2", "desk lamp 2", "steel lamp", "a lamp", "30", "9.5"},
+        {"sized and priced outside, described here",
+         "UPDATE tblProduct SET X = 45 WHERE ProductID = ?; UPDATE tblPoductPrice SET Price = 12.5 WHERE ProductID = ?",
+         &frmProductAddEdit::txtShort, "bronze lamp", "desk lamp", "bronze lamp", "a lamp", "45", "12.5"},
+        {"long text deleted outside, described here", "DELETE FROM tblLongDescription WHERE ProductID = ?",
+         &frmProductAddEdit::txtShort, "bronze lamp", "desk lamp", "bronze lamp", "<no row>", "30", "9.5"},
+        {"the same field on both sides", "UPDATE tblProduct SET ShortDescription = 'steel lamp' WHERE ProductID = ?",
+         &frmProductAddEdit::txtShort, "bronze lamp", "desk lamp", "bronze lamp", "a lamp", "30", "9.5"},
+    };
+    const std::string file = paths::toNative("C:\\Cat\\cat.mdb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t lamp = stored("desk lamp", "00_0005", 1);
+        {
+            auto rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)});
+            rs.edit();
+            rs.setField("ShortDescription", "brass lamp");
+            rs.setField("X", 30.0);
+            rs.update();
+        }
+        addRow("tblLongDescription", {{"ProductID", lamp}, {"LongDescription", "a lamp"}});
+        addRow("tblPoductPrice", {{"ProductID", lamp}, {"Price", 9.5}, {"UnitsID", 3}});
+        frmProductAddEdit& w = showStored(lamp);
+        ASSERT_EQ(w.CurrProdID, lamp);
+        std::string sql = c.outside;
+        for (std::size_t at; (at = sql.find('?')) != std::string::npos;)
+            sql.replace(at, 1, std::to_string(lamp));
+        ASSERT_TRUE(orv::testing::sqliteTool(file, sql, ORVTEXT_EXTENSION).has_value());
+
+        w.chkEdit->setChecked(true);
+        (w.*c.box)->setText(QString::fromUtf8(c.typed));
+        w.cmdUpdate->click();
+        const std::vector<dao::Value> id{dao::Value(lamp)};
+        EXPECT_EQ(one("SELECT PartNo FROM tblProduct WHERE ProductID = ?", "PartNo", id), c.partNo);
+        EXPECT_EQ(one("SELECT ShortDescription FROM tblProduct WHERE ProductID = ?", "ShortDescription", id),
+                  c.shortText);
+        EXPECT_EQ(one("SELECT LongDescription FROM tblLongDescription WHERE ProductID = ?", "LongDescription", id),
+                  c.longText);
+        EXPECT_EQ(one("SELECT X FROM tblProduct WHERE ProductID = ?", "X", id), c.x);
+        EXPECT_EQ(one("SELECT Price FROM tblPoductPrice WHERE ProductID = ?", "Price", id), c.price);
+        EXPECT_EQ(one("SELECT Kind FROM tblProduct WHERE ProductID = ?", "Kind", id), "1");
+        // The editor is locked again on the row as stored.
+        EXPECT_FALSE(w.chkEdit->isChecked());
+        EXPECT_EQ(w.txtProductID->text().toStdString(), c.partNo);
+        EXPECT_EQ(w.lstProductID->currentItem()->text().toStdString(), c.partNo);
+        EXPECT_EQ(w.txtShort->text().toStdString(), c.shortText);
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+
+        core::UnloadForm<frmProductAddEdit>();
+        for (const char* table : {"tblProduct", "tblLongDescription", "tblPoductPrice"}) {
+            auto rs = db.openRecordset(table);
+            for (; !rs.eof(); rs.moveNext())
+                rs.deleteRecord();
+        }
+    }
+}
+
+// A material item's own material rows: what the sqlite3 tool changed in
+// them while the item was shown stays when the author edits the item.
+TEST_F(ItemSave, UpdateKeepsMaterialRowsTheSqliteToolChanged)
+{
+    frmProductAddEdit& w = newColourItem();
+    w.cmdUpdate->click();
+    const std::string id = one("SELECT ChoiceID FROM tblChoices", "ChoiceID");
+    ASSERT_EQ(box(w, "txtR")->text(), "200");
+    ASSERT_EQ(box(w, "txtBitMapDesc")->text(), "red paint");
+    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                         "UPDATE tblMaterial SET ShortDescription = 'signal red' WHERE MaterialID = " +
+                                             id + "; UPDATE tblColour SET Blue = 40 WHERE MaterialID = " + id + ";",
+                                         ORVTEXT_EXTENSION));
+    w.chkEdit->setChecked(true);
+    box(w, "txtG")->setText(QStringLiteral("20"));
+    w.txtLong->setText(QStringLiteral("gloss"));
+    w.cmdUpdate->click();
+    EXPECT_EQ(one("SELECT ShortDescription FROM tblMaterial WHERE MaterialID = " + id, "ShortDescription"),
+              "signal red");
+    const std::string colour = "SELECT * FROM tblColour WHERE MaterialID = " + id;
+    EXPECT_EQ(one(colour, "Red"), "200");
+    EXPECT_EQ(one(colour, "Green"), "20");
+    EXPECT_EQ(one(colour, "Blue"), "40");
+    EXPECT_EQ(one("SELECT LongDescription FROM tblLongDescription", "LongDescription"), "gloss");
+    EXPECT_EQ(box(w, "txtB")->text(), "40");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A second program of the layer saves the item after the author ticked
+// Edit; the author's Update leaves that save standing.
+TEST_F(ItemSave, UpdateKeepsASecondProgramsSave)
+{
+    const std::int32_t lamp = stored("desk lamp", "00_0005", 1);
+    addRow("tblLongDescription", {{"ProductID", lamp}, {"LongDescription", "a lamp"}});
+    orv::testing::Child other([lamp](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        c.report(1);
+        c.receive();
+        dao::Recordset rs = own.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)});
+        rs.edit();
+        rs.setField("PartNo", "reading lamp");
+        rs.setField("ShortDescription", "steel lamp");
+        rs.update();
+        rs.close();
+        own.close();
+        c.report(2);
+    });
+    ASSERT_EQ(other.receive(), 1);
+    frmProductAddEdit& w = showStored(lamp);
+    ASSERT_EQ(w.CurrProdID, lamp);
+    w.chkEdit->setChecked(true);
+    other.send(1);
+    ASSERT_EQ(other.receive(), 2);
+    ASSERT_TRUE(other.finish());
+    w.txtLong->setText(QStringLiteral("polished brass"));
+    w.cmdUpdate->click();
+    EXPECT_EQ(one("SELECT PartNo FROM tblProduct", "PartNo"), "reading lamp");
+    EXPECT_EQ(one("SELECT ShortDescription FROM tblProduct", "ShortDescription"), "steel lamp");
+    EXPECT_EQ(one("SELECT LongDescription FROM tblLongDescription", "LongDescription"), "polished brass");
+    EXPECT_EQ(w.txtProductID->text(), "reading lamp");
+    EXPECT_EQ(w.txtShort->text(), "steel lamp");
+    EXPECT_EQ(w.txtLong->text(), "polished brass");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -160,6 +160,14 @@ TEST_F(Dictionary, RespellingKeepsOneSpellingPerTypeAndMeaning)
     ChangeKeywordSpelling(db, 500, "couch", word::Product, 200);
     EXPECT_EQ(prompter.lastMessage().title, "Change word spelling");
     EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
+
+    // The type and meaning the window listed the word under are not written
+    // back: another program's change of them since stays.
+    word(502, "armchair", word::Product | word::PartPhrase, 410);
+    prompter.clear();
+    ChangeKeywordSpelling(db, 502, "arm chair", word::Product, 400);
+    EXPECT_TRUE(prompter.messageTexts().empty());
+    EXPECT_EQ(rowsOf("arm chair"), "arm chair:4098/410");
 }
 
 TEST_F(Dictionary, EntrySequence)

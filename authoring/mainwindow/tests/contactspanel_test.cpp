@@ -11,6 +11,8 @@
 #include "authoring/mainwindow/contactspanel.h"
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/mainwindow/tests/panelfixture.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
 
 namespace orv::mainwindow::testing {
@@ -135,6 +137,54 @@ TEST_F(ContactsPanelTest, APersonTakesTheCompanysAddressAsItStood)
     EXPECT_EQ(field(idOf("ACME"), "Town"), "York");
     EXPECT_EQ(field(ann, "Town"), "Leeds");
     EXPECT_EQ(field(idOf("ACME"), "Phone"), "0113");
+}
+
+// The sqlite3 tool changes a shown company or person; the author's Update
+// writes only what the author changed, and the tab shows the stored row.
+TEST_F(ContactsPanelTest, UpdateKeepsWhatTheSqliteToolChanged)
+{
+    enterTab();
+    addCompany("ACME", "Leeds", "0113");
+    panel->cmdAddPerson->click();
+    panel->txtContact->setText("Ann");
+    panel->txtPosition->setText("Buyer");
+    panel->txtPhone->setText("0777");
+    panel->cmdUpdateContact->click();
+    const std::int32_t acme = idOf("ACME");
+    const std::int32_t ann = idOf("Ann");
+    const std::string file = paths::toNative(DatabasePath);
+
+    // The company: the author opens it, the tool changes its telephone, the
+    // author its town.
+    enterTab();
+    panel->cmdEditName->click();
+    ASSERT_EQ(panel->txtPhone->text(), "0113");
+    ASSERT_TRUE(orv::testing::sqliteTool(file, "UPDATE tblManufacturer SET Phone = '0114', Fax = '0115' "
+                                               "WHERE ManufacturerID = " + std::to_string(acme) + ";",
+                                         ORVTEXT_EXTENSION));
+    panel->txtTown->setText("York");
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(field(acme, "Town"), "York");
+    EXPECT_EQ(field(acme, "Phone"), "0114");
+    EXPECT_EQ(field(acme, "Fax"), "0115");
+    EXPECT_EQ(panel->txtPhone->text(), "0114");
+
+    // The person: the tool changes her mobile, the author her position.
+    panel->cmbContacts->setCurrentIndex(panel->cmbContacts->findText("Ann"));
+    ASSERT_EQ(panel->txtPosition->text(), "Buyer");
+    ASSERT_TRUE(orv::testing::sqliteTool(file, "UPDATE tblManufacturer SET Mobile = '0788', Phone = '0799' "
+                                               "WHERE ManufacturerID = " + std::to_string(ann) + ";",
+                                         ORVTEXT_EXTENSION));
+    panel->cmdEditPerson->click();
+    panel->txtPosition->setText("Head buyer");
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(field(ann, "Relationhip"), "Head buyer");
+    EXPECT_EQ(field(ann, "Mobile"), "0788");
+    EXPECT_EQ(field(ann, "Phone"), "0799");
+    EXPECT_EQ(field(ann, "Name"), "Ann");
+    EXPECT_EQ(panel->txtPosition->text(), "Head buyer");
+    EXPECT_EQ(panel->txtPhone->text(), "0799");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 TEST_F(ContactsPanelTest, DeletingACompanyAsksFirstAndTakesItsPersons)

@@ -13,6 +13,8 @@
 #include "authoring/core/forms.h"
 #include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/tests/panelfixture.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
 
 namespace orv::mainwindow::testing {
@@ -201,6 +203,42 @@ TEST_F(DefaultsPanelTest, AnInheritedSizeAndAnUpdateWithOnlyTheWidth)
     w.txtX->setText("9");
     panel->cmdCancelRangeSize_Click();
     EXPECT_EQ(w.txtX->text(), "1,200");
+}
+
+// The sqlite3 tool changes a category's own size and price while they are
+// shown; the author's Update writes only the value the author changed, and
+// the panel shows the stored row.
+TEST_F(DefaultsPanelTest, UpdateKeepsWhatTheSqliteToolChanged)
+{
+    storeRow("tblRangeSize", reading.id, {{"X", 1200.0}, {"Y", 300.0}, {"Z", 50.0}});
+    storeRow("tblRangePrice", reading.id, {{"Price", 12.5}, {"UnitsID", 76}});
+    Frm_Select_a_Range& w = window();
+    selectReading();
+    ASSERT_EQ(w.txtY->text(), "300");
+    ASSERT_EQ(selectedUnit(), 76);
+    const std::string range = std::to_string(reading.id);
+    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative(DatabasePath),
+                                         "UPDATE tblRangeSize SET Y = 310, Z = 55 WHERE RangeID = " + range +
+                                             "; UPDATE tblRangePrice SET UnitsID = 77 WHERE RangeID = " + range + ";",
+                                         ORVTEXT_EXTENSION));
+    typeAtEnd(w.txtX, "0");
+    panel->cmdUpdateRangeSize->click();
+    typeAtEnd(panel->txtPrice, "0");
+    panel->cmdUpdateRangePrice->click();
+
+    auto size = db.openRecordset("SELECT * FROM tblRangeSize WHERE RangeID = ?", {dao::Value(reading.id)});
+    ASSERT_FALSE(size.eof());
+    EXPECT_EQ(size.field("X").toDouble(), 12000.0);
+    EXPECT_EQ(size.field("Y").toDouble(), 310.0);
+    EXPECT_EQ(size.field("Z").toDouble(), 55.0);
+    auto price = db.openRecordset("SELECT * FROM tblRangePrice WHERE RangeID = ?", {dao::Value(reading.id)});
+    ASSERT_FALSE(price.eof());
+    EXPECT_EQ(price.field("Price").toDouble(), 12.5);
+    EXPECT_EQ(price.field("UnitsID").toInt(), 77);
+    EXPECT_EQ(w.txtY->text(), "310");
+    EXPECT_EQ(w.txtZ->text(), "55");
+    EXPECT_EQ(selectedUnit(), 77);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 TEST_F(DefaultsPanelTest, TheDateShowsOwnOrInherited)

@@ -18,11 +18,13 @@
 #include "authoring/schema/blank.h"
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/sqlitetool.h"
 
 namespace orv::dao::testing {
 namespace {
 
 using orv::testing::Child;
+using orv::testing::sqliteTool;
 namespace fs = std::filesystem;
 
 // A counter every forked process shares: the order of events across them.
