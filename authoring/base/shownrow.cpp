@@ -27,7 +27,7 @@ bool sameStoredValue(const dao::Value& a, const dao::Value& b)
 bool isRowChangedMeanwhile(const std::exception& e)
 {
     const auto* error = dynamic_cast<const dao::Error*>(&e);
-    return error != nullptr && error->number() == RowChangedMeanwhile;
+    return error != nullptr && error->number() == dao::errc::WriteConflict;
 }
 
 void ShownRow::take(Fields shown)

@@ -62,10 +62,9 @@ private:
 bool sameStoredValue(const dao::Value& a, const dao::Value& b);
 
 // The layer's error for a row that another program changed between a
-// recordset's edit and its update ("another user changed the same data at
-// the same time"). Nothing was stored; a write-back of only the changed
-// fields may start again from the stored row.
-inline constexpr int RowChangedMeanwhile = 3197;
+// recordset's edit and its update (dao::errc::WriteConflict). Nothing was
+// stored; a write-back of only the changed fields may start again from the
+// stored row.
 bool isRowChangedMeanwhile(const std::exception& e);
 
 }  // namespace orv::core

@@ -11,6 +11,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/error.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace orv::dao::testing {
@@ -38,11 +39,7 @@ inline int errorOf(const std::function<void()>& f)
 // Rows 1 to `count` of tblKeyword: WordID n, KeyWord "w<n>", WordNum 10 n.
 void addKeywords(Database& db, int count);
 
-// Runs the sqlite3 command-line tool on `file` with `sql` (one argument,
-// never through a shell) and returns what it printed; nothing when it could
-// not run or failed. `extension`: a loadable extension it loads first.
-std::optional<std::string> sqliteTool(const std::filesystem::path& file, const std::string& sql,
-                                      const std::string& extension = {});
+using orv::testing::sqliteTool;
 
 // A fresh database in a temporary folder, opened with the system's password.
 class DaoTest : public ::testing::Test {

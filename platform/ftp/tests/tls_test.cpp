@@ -132,8 +132,8 @@ TEST_P(FtpTlsServers, TreeUploadArrivesWholeOverOneLogon)
 }
 
 INSTANTIATE_TEST_SUITE_P(FtpTls, FtpTlsServers, ::testing::Values(Program::Vsftpd, Program::PureFtpd, Program::ProFtpd),
-                         [](const auto& info) {
-                             std::string n = TlsFtpTestServer::name(info.param);
+                         [](const auto& param) {
+                             std::string n = TlsFtpTestServer::name(param.param);
                              n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
                              return n;
                          });
