@@ -30,8 +30,12 @@
 // (23.1-24.8 ms against 22.9-25.3 ms); wall clock 1.06, 1.01, 1.18 and
 // 1.21, 1.00, 1.01. The wall clock spread is wide there (single rounds from
 // 20.9 to 246.1 ms: the syncs wait for a disk the whole machine shares); the
-// processor times are the steadier figures. Photrim is as fast as the plain
-// program, not faster. (An earlier plain side scaled every output from the
+// processor times are the steadier figures. Three more runs once the
+// builds had stopped (load average 5.7-6.8): processor time 1.01, 1.01,
+// 1.02 (Photrim 51.3-52.8 ms against 50.9-52.3 ms) and 1.02, 1.05, 1.04
+// (17.0-22.8 ms against 16.7-21.8 ms); wall clock 1.10, 1.00, 1.03 and
+// 1.02, 1.08, 1.06. Photrim is as fast as the plain program, within a few
+// per cent, not faster. (An earlier plain side scaled every output from the
 // half-size decoding, more work than a plain program does; against it the
 // same runs gave 0.92-0.96 and 0.84-0.88.)
 
