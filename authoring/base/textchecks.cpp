@@ -12,7 +12,13 @@ bool isAsciiLetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Characters of a UTF-8 text (continuation bytes do not count).
+bool isWordBreak(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
 int characterCount(std::string_view text)
 {
     int n = 0;
@@ -22,13 +28,6 @@ int characterCount(std::string_view text)
     }
     return n;
 }
-
-bool isWordBreak(char c)
-{
-    return c == ' ' || c == '\r' || c == '\n';
-}
-
-}  // namespace
 
 std::string CleanText(std::string_view text)
 {

@@ -22,6 +22,9 @@ std::string CleanText(std::string& text);
 bool CheckTextLength(std::string& text, int maxLength);
 // The same on a text box: authoring/core/controlhelpers.h.
 
+// The characters of a UTF-8 text (continuation bytes do not count).
+int characterCount(std::string_view text);
+
 // One more than the number of word ends followed by a blank, CR or LF; an
 // empty text counts 1.
 int CountWords(std::string_view text);

@@ -141,9 +141,9 @@ struct CategoryRow {
 struct ItemCheck {
     FolderCache& files;
     std::string& out;
-    std::string header;      // the item's header lines, ready to write
+    std::string header = {};  // the item's header lines, ready to write
     bool headerWritten = false;
-    std::string lastPath;
+    std::string lastPath = {};
 
     // Builds the path <cat>\<folder>\<name>, remembers it as the last tested
     // one and tells whether it exists.

@@ -45,14 +45,6 @@ std::size_t lastCharacters(std::string_view text, std::size_t count)
     return text.size() - at;
 }
 
-std::size_t characters(std::string_view text)
-{
-    std::size_t n = 0;
-    for (char c : text)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
 }  // namespace
 
 std::int16_t GetColourPart(CadLinkHost& host, const std::string& Matname, std::int16_t Part, ColourPart& colour)
@@ -164,7 +156,7 @@ std::string CompMatCheck(const std::string& compname)
         }
         for (; !comps.eof(); comps.moveNext()) {
             const std::string description = comps.field("Description").toText();
-            const std::size_t tail = lastCharacters(name, characters(description));
+            const std::size_t tail = lastCharacters(name, static_cast<std::size_t>(core::characterCount(description)));
             if (tail != std::string_view::npos &&
                 text::equalNoCase(std::string_view(name).substr(name.size() - tail), description))
                 return text::toUpper(description);

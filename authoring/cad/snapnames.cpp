@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "authoring/base/textchecks.h"
 #include "platform/text/collate.h"
 
 namespace orv::cad {
@@ -12,15 +13,6 @@ namespace orv::cad {
 namespace {
 
 using dao::Value;
-
-std::size_t characters(const std::string& text)
-{
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
 
 bool hasRow(dao::Database& db, const std::string& sql, const std::vector<Value>& params)
 {
@@ -50,13 +42,13 @@ SnapNameProblem checkTexts(const SnapNameEntry& entry)
 {
     if (entry.abbrev.empty())
         return SnapNameProblem::AbbrevRequired;
-    if (characters(entry.abbrev) > MaxAbbrevLength)
+    if (core::characterCount(entry.abbrev) > MaxAbbrevLength)
         return SnapNameProblem::AbbrevTooLong;
     if (entry.abbrev.find(' ') != std::string::npos)
         return SnapNameProblem::AbbrevHasSpace;
     if (entry.description.empty())
         return SnapNameProblem::DescriptionRequired;
-    if (characters(entry.description) > MaxDescriptionLength)
+    if (core::characterCount(entry.description) > MaxDescriptionLength)
         return SnapNameProblem::DescriptionTooLong;
     return SnapNameProblem::None;
 }

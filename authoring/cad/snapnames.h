@@ -70,8 +70,8 @@ struct SnapNameEntry {
     std::string description;
     SnapKind kind = SnapKind::Point;
     bool fixedPoint = false;
-    std::string interval;
-    std::string offset;
+    std::string interval = {};
+    std::string offset = {};
 };
 
 // The checks of a new name in the order they run; the first that fails is

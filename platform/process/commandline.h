@@ -28,7 +28,7 @@ struct ProgramUsage {
     // Options the program takes, with their dashes, each without a value:
     // "--automation". Compared exactly unless the program's own rule below
     // says otherwise.
-    std::vector<std::string_view> options;
+    std::vector<std::string_view> options = {};
     // For programs whose own options ignore letter case or take another
     // lead-in (ovview's "-Automation" and "/Embedding"): true when the
     // argument is one of them.

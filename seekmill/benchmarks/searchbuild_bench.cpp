@@ -254,12 +254,12 @@ void runXapian(const Paths& p)
 PairSet seekmillPairs(const Paths& p)
 {
     const fs::path dir = p.searchDir();
-    const auto tables = searchdb::readRecordFile<searchdb::SearchTableEntry>(dir / "tbltables.tbl", {});
+    const auto tables = searchdb::readRecordFile<searchdb::SearchTableEntry>(dir / "tbltables.tbl", searchdb::ByteOrderMap());
     if (!tables)
         stop("no tbltables.tbl");
     std::vector<std::uint64_t> pairs;
     for (const auto& t : *tables) {
-        const auto records = searchdb::readRecordFile<searchdb::SearchTableRecord>(dir / t.fileName, {});
+        const auto records = searchdb::readRecordFile<searchdb::SearchTableRecord>(dir / t.fileName, searchdb::ByteOrderMap());
         if (!records)
             stop("missing search table " + t.fileName);
         for (const auto& r : *records) {

@@ -59,8 +59,9 @@ TEST(KeyTreeTest, LargeSetsStaySortedAndUniqueAcrossBatches)
     for (std::int32_t i = 0; i < 3 * Distinct; ++i) {
         const std::int32_t v = std::int32_t((std::int64_t(i) * 7919) % Distinct);
         ASSERT_EQ(KeyTreeInsert(tree, v / 100 - 300, v % 100, -v), KeyTreeOk);
-        if (i == Distinct / 2)
+        if (i == Distinct / 2) {
             EXPECT_EQ(tree.size(), std::size_t(i + 1));
+        }
     }
     ASSERT_EQ(tree.size(), std::size_t(Distinct));
     EXPECT_TRUE(std::is_sorted(tree.begin(), tree.end()));
@@ -94,8 +95,9 @@ TEST(KeyTreeTest, AnySizeOfBatchSortsAsSignedTriples)
                          : KeyTriple{next() % 7, next() % 3000, 40000 + next() % 100};
                 triples.push_back(t);
                 ASSERT_EQ(KeyTreeInsert(tree, t.key1, t.key2, t.key3), KeyTreeOk);
-                if (i % 2 == 0)
+                if (i % 2 == 0) {
                     ASSERT_EQ(KeyTreeInsert(tree, t.key1, t.key2, t.key3), KeyTreeOk);
+                }
             }
             std::sort(triples.begin(), triples.end());
             triples.erase(std::unique(triples.begin(), triples.end()), triples.end());

@@ -55,12 +55,14 @@
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/xdisplay.h"
 #include "platform/ui/scripted_prompter.h"
+#include "viewer/app/searchtext.h"
 #include "viewer/panes/leftpanes.h"
 #include "viewer/panes/listpanes.h"
 #include "viewer/panes/rightpanes.h"
 #include "viewer/panes/searchpane.h"
 #include "viewer/panes/viewerdlg.h"
 #include "viewer/panes/viewerrun.h"
+#include "viewer/search/evaluation.h"
 
 namespace orv::app {
 namespace {
@@ -585,6 +587,40 @@ TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
 
     // The viewer on the published folder: a search for the item and its price.
     searchInViewer(catalogue, "reading lamp", "a brass reading lamp", "19.99");
+    // The other queries of "A first catalogue" in the README, answered as
+    // the viewer answers them: the item listed, or words to refine by (the
+    // first list, then "********" and the second). "refinelist reading
+    // lamp" is what a double click on "reading" sends after "lamp".
+    {
+        const auto sdb = viewer::search::OpenSearchDatabase(catalogue.string() + "/");
+        ASSERT_TRUE(sdb);
+        const struct {
+            const char* query;
+            std::int32_t items;
+            const char* offered;
+        } answers[] = {
+            {"lamp", 0, "all,brass,reading,********,every,"},
+            {"lamps", 0, "all,brass,reading,********,every,"},
+            {"every lamp", 0, "all,brass,reading,"},
+            {"refinelist reading lamp", 1, ""},
+            {"reading lamp", 1, ""},
+            {"brass lamp", 1, ""},
+            {"all lamp", 1, ""},
+            {"all every lamp", 1, ""},
+        };
+        for (const auto& a : answers) {
+            SCOPED_TRACE(a.query);
+            viewer::search::SearchOutcome o;
+            viewer::search::RunKeywordSearch(*sdb, a.query, o);
+            std::string offered;
+            for (const auto& n : o.Words)
+                offered += n.Text + ",";
+            const viewer::OutcomeDisplay shown = viewer::DescribeOutcome(o.Code, o.Detail, o.Count);
+            EXPECT_EQ(offered, a.offered) << "code " << o.Code;
+            EXPECT_EQ(std::int32_t(o.Items.size()), a.items) << "code " << o.Code;
+            EXPECT_EQ(shown.label, a.items ? "" : "Select a word to refine the search");
+        }
+    }
 
     // A second start: nothing asked, everything there.
     core::UnloadForm<items::frmProductAddEdit>();

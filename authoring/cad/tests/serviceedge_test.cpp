@@ -80,8 +80,9 @@ TEST_F(ServiceEdge, TextsLongerThanTheirColumnTakeTheMembersOwnFailure)
         EXPECT_EQ(answer(r.member, r.args), r.reply);
         ASSERT_TRUE(testing::spinUntil([&] { return prompter.messageTexts().size() == boxes + (r.box.empty() ? 0 : 1); }))
             << prompter.transcript();
-        if (!r.box.empty())
+        if (!r.box.empty()) {
             EXPECT_EQ(prompter.messageTexts().back(), r.box);
+        }
     }
     EXPECT_EQ(rowsOf("tblModelOrient") + rowsOf("tblModelPoints") + rowsOf("tblModelLines"), 0);
 

@@ -49,8 +49,9 @@ TEST(BatchOrientation, EachButtonTurnsThePictureShownOnceMore)
             EXPECT_EQ(cornerColours(orient(original, next)), cornerColours(pressed(orient(original, code), button)));
             // The turning buttons answer in the canonical form.
             if (button == OrientationButton::LeftRotate || button == OrientationButton::RightRotate ||
-                button == OrientationButton::Invert)
+                button == OrientationButton::Invert) {
                 EXPECT_TRUE(next != 7 && next != 11);
+            }
         }
     }
 }

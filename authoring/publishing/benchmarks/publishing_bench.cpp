@@ -16,20 +16,42 @@
 // Before any time counts the run checks that a build finished and wrote the
 // list pages it wrote the first time (same names, same bytes). Counters:
 // medians of the repetitions, the spread (slowest / fastest), the time per
-// item, and at 100,000 items the ratio of its median to the one at 10,000
-// (linear growth gives 10).
+// item, the processor time of the list pages (the whole process's), and at
+// 100,000 items the ratios of its medians to the ones at 10,000 (linear
+// growth gives 10).
 //
-// Last run (RelWithDebInfo, pinned to cores 2-7 of the 8-core development
-// machine while other developers' builds ran, load average 15-19, and this
-// developer's upload benchmark ran beside the 10,000-item step; medians of
-// five, spread slowest/fastest):
-//   1,000 items: pages 1.32 s (spread 2.88), 1.32 ms an item
-//   10,000 items: pages 17.8 s (1.41), 1.78 ms an item
-//   100,000 items: pages 43.4 s (6.46), 0.43 ms an item; 2.44 times the
-//     10,000-item median
-// The category tables took 0.01-0.04 s at every size. Before the list pages
-// were staged and the per-item look-ups read once per build, 1,000 items took
-// 5.1-6.4 s and 10,000 items 27.9 s in the same kind of run.
+// Run: `taskset -c 3 build/authoring/publishing/benchmarks/orv_publishing_bench`
+// (RelWithDebInfo; 16 to 28 minutes, most of it making the 100,000-item
+// catalogue). Two runs on the 8-core development machine while other
+// developers' builds kept every core and the disk busy (load average 31-37;
+// it fell to 2-9 during the 100,000-item step of run 2), medians of five,
+// spread slowest/fastest in brackets:
+//   run 1 (13:54, before the processor time was counted):
+//     1,000 items: pages 0.33 s (3.67)
+//     10,000 items: pages 5.16 s (1.46)
+//     100,000 items: pages 70.2 s (1.32), 13.6 times the 10,000-item median
+//   run 2 (14:30):
+//     1,000 items: pages 2.22 s (1.82), processor time 0.34 s (1.41)
+//     10,000 items: pages 11.7 s (1.38), processor time 2.66 s (1.38)
+//     100,000 items: pages 33.5 s (2.22), processor time 16.2 s (1.54);
+//       2.85 times the 10,000-item wall clock, 6.10 times its processor time
+// The wall clock of the list pages is mostly not the build's work: in run 2
+// its processor time is a sixth of it at 1,000 items, under a quarter at
+// 10,000 and half at 100,000 (when the machine had become quiet); the rest
+// is time off the processor, waiting for the disk. The build writes one file
+// per list page (862, 7,251 and 63,659 files at the three sizes) and ends
+// with one sync of the whole file system (syncfs), which waits until
+// the disk has taken every file the machine's other processes wrote as
+// well. On a shared, busy disk that wait grows with the files written and
+// with whatever else is being written, so the wall clock ratio moves from
+// run to run (13.6 in run 1, 2.85 in run 2, where the 10,000-item step ran
+// on the busy machine and the 100,000-item step on a quiet one; 2.4 stated
+// here before, with the 10,000-item figure taken beside another benchmark).
+// The processor time is the build's own and grows no worse than linearly:
+// 7.9 times from 1,000 to 10,000 items, 6.1 times from 10,000 to 100,000.
+// The category tables took 0.02-0.05 s at every size. Before the list pages
+// were staged and the per-item look-ups read once per build, 1,000 items
+// took 5.1-6.4 s and 10,000 items 27.9 s in the same kind of run.
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +62,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +148,15 @@ bool buildTables(const viewer::sample::SampleCatalogue& sample)
 }
 
 std::map<int, double> pagesMedian;
+std::map<int, double> pagesCpuMedian;
+
+// Seconds of processor time the process has used.
+double processorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void BM_Publish(benchmark::State& state)
 {
@@ -137,10 +170,12 @@ void BM_Publish(benchmark::State& state)
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
-        std::vector<double> pages, tables;
+        std::vector<double> pages, pagesCpu, tables;
         for (int rep = 0; rep < Repetitions; ++rep) {
             auto t0 = clock::now();
+            const double cpu0 = processorSeconds();
             const bool pagesBuilt = buildPages(sample);
+            pagesCpu.push_back(processorSeconds() - cpu0);
             pages.push_back(seconds(clock::now() - t0));
             t0 = clock::now();
             const bool tablesBuilt = buildTables(sample);
@@ -155,15 +190,20 @@ void BM_Publish(benchmark::State& state)
             }
         }
         pagesMedian[items] = median(pages);
+        pagesCpuMedian[items] = median(pagesCpu);
         state.counters["items"] = items;
         state.counters["list_pages"] = double(first.size());
         state.counters["pages_s"] = median(pages);
         state.counters["pages_spread"] = spread(pages);
         state.counters["pages_us_per_item"] = median(pages) / items * 1e6;
+        state.counters["pages_cpu_s"] = median(pagesCpu);
+        state.counters["pages_cpu_spread"] = spread(pagesCpu);
         state.counters["tables_s"] = median(tables);
         state.counters["tables_spread"] = spread(tables);
-        if (items == 100000 && pagesMedian.count(10000))
+        if (items == 100000 && pagesMedian.count(10000)) {
             state.counters["pages_100k_to_10k"] = median(pages) / pagesMedian[10000];
+            state.counters["pages_cpu_100k_to_10k"] = median(pagesCpu) / pagesCpuMedian[10000];
+        }
     }
 }
 BENCHMARK(BM_Publish)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -153,9 +153,11 @@ TEST_F(RecordsetBuild, ItemRecordFields)
     ASSERT_EQ(a1.size(), 19u);
     EXPECT_EQ((Fields{a1[5], a1[6], a1[7], a1[8], a1[10], a1[11]}),
               (Fields{"desk", "gif", "bmp", "jpg", "12.50", "each"}));
-    for (const std::string& line : lines(page))
-        if (line.starts_with("00_" + std::to_string(priced) + ","))
+    for (const std::string& line : lines(page)) {
+        if (line.starts_with("00_" + std::to_string(priced) + ",")) {
             EXPECT_NE(line.find(",\"12.50\",\"each\","), std::string::npos) << line;
+        }
+    }
     const Fields& a2 = items.at("00_" + std::to_string(inherits));
     EXPECT_EQ((Fields{a2[6], a2[7], a2[8], a2[10], a2[11]}), (Fields{"bmp", "bmp", "", "1,500", "each"}));
     EXPECT_EQ(a2[13], std::to_string(inherits));

@@ -363,7 +363,7 @@ TEST(FtpSession, SecuredSessionNeverLogsOnAgainInTheClear)
     ASSERT_TRUE(s.secured());
     const int port = tls->port();
     tls.reset();
-    FtpTestServer plain(FtpTestServer::with([&](auto& s) { s.port = port; }));
+    FtpTestServer plain(FtpTestServer::with([&](auto& settings) { settings.port = port; }));
     EXPECT_EQ(numberOf([&] { s.makeDirectory("d"); }), SecureChannelRefused);
     EXPECT_NE(plain.logCount("AUTH TLS"), 0u) << plain.log();
     EXPECT_EQ(plain.logCount("USER"), 0u) << plain.log();

@@ -1,11 +1,17 @@
 // Photrim beside a plain TurboJPEG program doing the same work on one
 // picture: a 4000 x 3000 JPEG read and decoded at the smallest of the
 // decoder's fast scales that covers the largest output (1/2 here), scaled
-// smoothly by Qt to a large image (1024, quality 75), a 480 image and a
+// smoothly to a large image (1024, quality 75), a 480 image and a
 // thumbnail (90, quality 50), each turned a quarter to the right, encoded
 // and written through paths::writeFileAtomically (the same syncs as
 // Photrim's saves). Two pictures: a camera-like one (detail and noise) and a
 // smooth one (gradients only).
+//
+// The plain side scales each output from the one before it, as a plain
+// program does when it makes several sizes: the large image from the
+// half-size decoding, the 480 image from the large one, the thumbnail from
+// the 480 one, each with Qt's smooth scaling and turned after. (Photrim too
+// starts each save from its last reduction.)
 //
 // Both sides run interleaved in one process, round by round (which side goes
 // first alternates), the process pinned to one core. The program checks
@@ -14,15 +20,24 @@
 // clock (the syncs of the writes included) and on the processor, their
 // spread (lowest to highest) and the ratio of the medians:
 //
-//   build-bench/platform/image/benchmarks/orv_image_bench [rounds]
+//   build/platform/image/benchmarks/orv_image_bench [rounds]
 //
-// Measured so (RelWithDebInfo, 15 rounds, pinned to core 4 of 8, on a
-// machine busy with other builds, load average 13.6), Photrim beside plain
-// TurboJPEG: camera-like 55.0 ms (50.9-59.7) against 61.5 ms (56.9-68.7) of
-// processor time, ratio 0.89, wall clock 0.72; smooth 18.8 ms (17.0-25.1)
-// against 24.5 ms (21.4-27.0), ratio 0.77, wall clock 0.45. The wall clock
-// spread is wide there (the syncs wait for a shared disk); the processor
-// times are the steadier figures.
+// Measured so (RelWithDebInfo, `taskset -c 2 orv_image_bench 31`, three
+// runs, on the 8-core development machine busy with other developers'
+// builds, load average 31.6-35.6), Photrim against the plain program,
+// ratios of the medians of processor time: camera-like 0.98, 0.99, 1.00
+// (Photrim 57.2-58.7 ms against 58.5-59.0 ms), smooth 0.98, 1.01, 1.01
+// (23.1-24.8 ms against 22.9-25.3 ms); wall clock 1.06, 1.01, 1.18 and
+// 1.21, 1.00, 1.01. The wall clock spread is wide there (single rounds from
+// 20.9 to 246.1 ms: the syncs wait for a disk the whole machine shares); the
+// processor times are the steadier figures. Three more runs once the
+// builds had stopped (load average 5.7-6.8): processor time 1.01, 1.01,
+// 1.02 (Photrim 51.3-52.8 ms against 50.9-52.3 ms) and 1.02, 1.05, 1.04
+// (17.0-22.8 ms against 16.7-21.8 ms); wall clock 1.10, 1.00, 1.03 and
+// 1.02, 1.08, 1.06. Photrim is as fast as the plain program, within a few
+// per cent, not faster. (An earlier plain side scaled every output from the
+// half-size decoding, more work than a plain program does; against it the
+// same runs gave 0.92-0.96 and 0.84-0.88.)
 
 #include <benchmark/benchmark.h>
 
@@ -141,9 +156,14 @@ int plainJob(const Picture& p, tjhandle decompress, tjhandle compress)
     if (tjDecompress2(decompress, data, bytes.size(), decoded.bits(), w, static_cast<int>(decoded.bytesPerLine()), h,
                       TJPF_BGRX, 0) != 0)
         return 1;
+    // Each output is scaled from the one before it (the outputs come largest
+    // first), as a plain program does: the large image from the half-size
+    // decoding, the 480 image from the large one, the thumbnail from the 480
+    // one, each before its turn.
+    QImage previous = decoded;
     for (const Output& o : Outputs) {
-        const QImage out = decoded.scaled(o.size, o.size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                               .transformed(QTransform().rotate(90));
+        previous = previous.scaled(o.size, o.size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage out = previous.transformed(QTransform().rotate(90));
         unsigned char* jpeg = nullptr;
         unsigned long size = 0;
         if (tjCompress2(compress, out.constBits(), out.width(), static_cast<int>(out.bytesPerLine()), out.height(),

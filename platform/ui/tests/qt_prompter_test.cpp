@@ -242,8 +242,9 @@ TEST_F(QtFileDialog, WithoutAStartFolderItStartsInTheUsersFolderThenWhereTheLast
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->fullPath, dir.windowsPath() + "\\lamp.pdf");
     EXPECT_EQ(shownDir, userFolder());
-    if (QDir::currentPath() != QDir::homePath())
+    if (QDir::currentPath() != QDir::homePath()) {
         EXPECT_NE(shownDir, QDir::currentPath());
+    }
 
     whenShown("fileDialog", [&](QWidget* w) {
         shownDir = static_cast<QFileDialog*>(w)->directory().absolutePath();

@@ -62,8 +62,9 @@ TEST(SearchTableNameTest, EveryNameIsOneFindFileAccepts)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        if (!r.name.empty())
+        if (!r.name.empty()) {
             EXPECT_EQ(searchTableFileName(r.noun), r.name);
+        }
         expectFound(dir, r.noun);
     }
 }
