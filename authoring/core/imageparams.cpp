@@ -2,7 +2,9 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
 
+#include "authoring/base/shownrow.h"
 #include "authoring/schema/params.h"
 
 namespace orv::core {
@@ -29,6 +31,15 @@ const ImageRow imageRows[] = {
     {schema::params::JpgMatThumbX, &ImageSettings::MatThumbJpgX},
     {schema::params::JpgMatThumbY, &ImageSettings::MatThumbJpgY},
 };
+
+// The twelve rows' names with the values of the settings.
+ShownRow::Fields imageFields(const ImageSettings& settings)
+{
+    ShownRow::Fields fields;
+    for (const ImageRow& row : imageRows)
+        fields.emplace_back(std::string(row.row.name), dao::Value(settings.*row.setting));
+    return fields;
+}
 
 }  // namespace
 
@@ -61,6 +72,26 @@ void SaveImageParams(dao::Database& db)
     for (const ImageRow& row : imageRows)
         params.write(row.row, settings.*row.setting);
     trans.commit();
+}
+
+void SaveImageChanges(dao::Database& db, const ImageSettings& shown, const ImageSettings& edited)
+{
+    ShownRow was;
+    was.take(imageFields(shown));
+    const ShownRow::Fields changed = was.changed(imageFields(edited));
+    {
+        dao::Transaction trans(db);
+        schema::Params params(db);
+        for (const auto& [name, value] : changed)
+            params.setInt(name, value.toInt());
+        // A missing row left alone is added with the default its readers
+        // take, which leaves the setting as it was.
+        for (const ImageRow& row : imageRows)
+            if (!params.exists(row.row.name))
+                params.write(row.row, row.row.defaultValue);
+        trans.commit();
+    }
+    ReadImageParams(db);
 }
 
 std::int32_t ClassTargetSize(std::int32_t w, std::int32_t h, std::int32_t X, std::int32_t Y, std::int32_t t)

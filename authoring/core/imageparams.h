@@ -44,6 +44,15 @@ void ReadImageParams(dao::Database& db);
 // all in one transaction. Database errors are thrown.
 void SaveImageParams(dao::Database& db);
 
+// Stores the settings of `edited` that differ from `shown` (the settings as a
+// window showed them), all in one transaction: a row whose setting was left
+// alone keeps what the file holds, another program's change included (a
+// missing one is added with its default), and a setting changed on both
+// sides gets `edited`'s value. Then reads the twelve rows back into imageSettings(), so
+// that it holds the stored settings. Database errors are thrown; after one,
+// imageSettings() is as it was.
+void SaveImageChanges(dao::Database& db, const ImageSettings& shown, const ImageSettings& edited);
+
 // The tolerances of the size classes.
 inline constexpr std::int32_t SmallClassTolerance = 5;   // thumbnails, material thumbnails
 inline constexpr std::int32_t LargeClassTolerance = 10;  // large and extra-large images

@@ -1434,7 +1434,22 @@ void FrmUtilities::fillImageBoxes(bool sizes, bool compressions)
         // Filled by the window, not edited by the author.
         const QSignalBlocker block(imageBox(i));
         imageBox(i)->setText(QString::number(shownValue(ImageBoxes[i], settings)));
+        shownImages_.*ImageBoxes[i].setting = settings.*ImageBoxes[i].setting;
     }
+}
+
+// Stores what the author changed of the shown settings and shows the stored
+// values of the group; false (the error reported) when nothing was stored.
+bool FrmUtilities::storeImageChanges(const core::ImageSettings& edited, bool sizes)
+{
+    bool stored = false;
+    guarded([&] {
+        core::SaveImageChanges(UtilDb, shownImages_, edited);
+        stored = true;
+    });
+    if (stored)
+        fillImageBoxes(sizes, !sizes);
+    return stored;
 }
 
 void FrmUtilities::imageBox_Change(QLineEdit& box)
@@ -1497,15 +1512,17 @@ void FrmUtilities::cmdSetImageSizes_Click()
     std::array<std::int32_t, ImageSizeBoxCount> sizes{};
     for (std::size_t i = 0; i < ImageSizeBoxCount; ++i)
         sizes[i] = boxValue(core::str(imageBox(i)));
-    core::ImageSettings& settings = core::imageSettings();
-    applySizes(settings, sizes);
+    // The qualities as shown: unsaved compression edits are not stored.
+    core::ImageSettings edited = shownImages_;
+    applySizes(edited, sizes);
     {
         const QSignalBlocker blockX(txtExtraLargeX);
         const QSignalBlocker blockY(txtExtraLargeY);
-        txtExtraLargeX->setText(QString::number(settings.ExtraLargeJpgX));
-        txtExtraLargeY->setText(QString::number(settings.ExtraLargeJpgY));
+        txtExtraLargeX->setText(QString::number(edited.ExtraLargeJpgX));
+        txtExtraLargeY->setText(QString::number(edited.ExtraLargeJpgY));
     }
-    guarded([this] { core::SaveImageParams(UtilDb); });
+    if (!storeImageChanges(edited, true))
+        return;
     cmdSetImageSizes->setEnabled(false);
     cmdCancelImageSize->setEnabled(false);
 }
@@ -1514,10 +1531,12 @@ void FrmUtilities::cmdSetCompression_Click()
 {
     if (!leaveImageBoxes(ImageSizeBoxCount, ImageBoxes.size()))
         return;
-    core::ImageSettings& settings = core::imageSettings();
+    // The sizes as shown: unsaved size edits are not stored.
+    core::ImageSettings edited = shownImages_;
     for (std::size_t i = ImageSizeBoxCount; i < ImageBoxes.size(); ++i)
-        settings.*ImageBoxes[i].setting = 100 - boxValue(core::str(imageBox(i)));
-    guarded([this] { core::SaveImageParams(UtilDb); });
+        edited.*ImageBoxes[i].setting = 100 - boxValue(core::str(imageBox(i)));
+    if (!storeImageChanges(edited, false))
+        return;
     cmdSetCompression->setEnabled(false);
     cmdCancelCompression->setEnabled(false);
 }

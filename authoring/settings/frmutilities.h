@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "authoring/core/imageparams.h"
 #include "authoring/keywords/wordusewalk.h"
 #include "platform/dao/database.h"
 
@@ -67,6 +68,10 @@ class DatabaseUpdateHost;
 //  (3) The twelve image boxes show the image settings (compressions as 100
 //      minus the quality) whenever their group's Set and Cancel are
 //      disabled.
+//  (4) A group's Set stores only the values the author changed since the
+//      group was filled: a value another program stored meanwhile and the
+//      author left alone stays. After the Set the group shows the stored
+//      values.
 class FrmUtilities : public QWidget {
     Q_OBJECT
 public:
@@ -390,6 +395,7 @@ private:
     void buildFileChecks();
     void buildInHouse();
     void fillImageBoxes(bool sizes, bool compressions);
+    bool storeImageChanges(const core::ImageSettings& edited, bool sizes);
     bool leaveImageBoxes(std::size_t from, std::size_t to);
     QLineEdit* imageBox(std::size_t index) const;
     void fillDrives();
@@ -418,6 +424,7 @@ private:
     bool filling_ = false;   // list changes made by the window itself, not the author's picks
     std::unique_ptr<keywords::WordUseWindows> ownWindows_;
     std::array<QLineEdit*, 12> imageBoxes_{};
+    core::ImageSettings shownImages_;  // the settings as the image boxes were last filled
     std::string dir1Path_;
     bool checkingBox_ = false;
 };

@@ -19,7 +19,9 @@
 #include "authoring/settings/frmutilities.h"
 #include "authoring/settings/imagesizes.h"
 #include "authoring/settings/tests/utilitiesfixture.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/sqlitetool.h"
 
 namespace orv::utilities {
 namespace {
@@ -203,6 +205,76 @@ TEST_F(UtilitiesWindow, CompressionsStoreQualitiesOnlyThroughTheirOwnSet)
     EXPECT_FALSE(w.cmdSetCompression->isEnabled());
     EXPECT_FALSE(w.cmdCancelCompression->isEnabled());
     EXPECT_FALSE(w.KeyPreview);
+    noUnscripted();
+}
+
+// The sqlite3 tool stores image settings while the boxes show them: each Set
+// writes only what the author changed (the author's value where both changed
+// one), and the group shows the stored values.
+TEST_F(UtilitiesWindow, SetsKeepWhatTheSqliteToolChanged)
+{
+    core::SaveImageParams(db);  // the twelve rows, as once stored
+    FrmUtilities& w = shown();
+    w.ShowTab(2);
+    ASSERT_EQ(w.txtSmallX->text(), "90");
+    ASSERT_EQ(w.txtLargeCompression->text(), "50");
+    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                         "UPDATE tblParams SET IntVal = 150 WHERE Parameter = 'JpgSmallX';"
+                                         "UPDATE tblParams SET IntVal = 900 WHERE Parameter = 'JpgLargeY';"
+                                         "UPDATE tblParams SET IntVal = 40 WHERE Parameter = 'JpgLargeQual';"
+                                         "UPDATE tblParams SET IntVal = 35 WHERE Parameter = 'JpgSmallQual';",
+                                         ORVTEXT_EXTENSION));
+
+    typeAndLeave(*w.txtLargeX, "500");
+    typeAndLeave(*w.txtLargeY, "700");
+    w.cmdSetImageSizes->click();
+    typeAndLeave(*w.txtSmallCompression, "30");
+    w.cmdSetCompression->click();
+
+    struct Row {
+        const char* parameter;
+        std::int32_t stored;
+        QLineEdit* box;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"JpgLargeX", 500, w.txtLargeX, "500"},               // the author's
+        {"JpgLargeY", 700, w.txtLargeY, "700"},               // both changed it: the author's
+        {"JpgSmallX", 150, w.txtSmallX, "150"},               // the tool's
+        {"JpgSmallY", 90, w.txtSmallY, "90"},                 // nobody's
+        {"JpgSmallQual", 70, w.txtSmallCompression, "30"},    // the author's over the tool's
+        {"JpgLargeQual", 40, w.txtLargeCompression, "60"},    // the tool's, through both Sets
+        {"JpgExtraLargeQual", 75, w.txtExtraLargeCompression, "25"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.parameter);
+        EXPECT_EQ(stored(r.parameter), r.stored);
+        EXPECT_EQ(r.box->text().toStdString(), r.shown);
+    }
+    EXPECT_EQ(core::imageSettings().SmallJpgX, 150);
+    EXPECT_EQ(core::imageSettings().LargeJpgQuality, 40);
+    for (QPushButton* b : {w.cmdSetImageSizes, w.cmdCancelImageSize, w.cmdSetCompression, w.cmdCancelCompression})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    noUnscripted();
+}
+
+// A Set whose write fails tells the error and is not taken as done: the
+// group stays open with the author's text, and its Cancel shows the settings
+// as they were, not the values that were never stored.
+TEST_F(UtilitiesWindow, ASetThatFailsStaysOpenAndItsCancelShowsTheOldValues)
+{
+    FrmUtilities& w = shown();
+    w.ShowTab(2);
+    db.execute("DROP TABLE tblParams");
+    typeAndLeave(*w.txtLargeX, "500");
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdSetImageSizes->click();
+    EXPECT_EQ(prompter.messageTexts().size(), 1u);
+    EXPECT_EQ(w.txtLargeX->text().toStdString(), "500");
+    EXPECT_TRUE(w.cmdSetImageSizes->isEnabled());
+    EXPECT_EQ(core::imageSettings().LargeJpgX, 480);
+    w.cmdCancelImageSize->click();
+    EXPECT_EQ(w.txtLargeX->text().toStdString(), "480");
     noUnscripted();
 }
 
