@@ -542,10 +542,11 @@ struct FtpSession::Impl {
     // EPSV went out (from OpenSSL's buffer, which poll cannot see): the
     // library sets up the data connection the reply names but reports no
     // socket, and connects only on the next round, a second later (about
-    // every other file against some servers). Here a round in which the library waits on no socket, or
-    // leaves bytes in the command connection's TLS buffer, is followed by
-    // the next one at once; any other wait ends after MaxWaitMs at the
-    // latest, so that a state this misses costs milliseconds, not seconds.
+    // every other file against some servers). Here a round in which the
+    // library waits on no socket, or leaves bytes in the command
+    // connection's TLS buffer, is followed by the next one at once; any
+    // other wait ends after MaxWaitMs at the latest, so that a state this
+    // misses costs milliseconds, not seconds.
     CURLcode drive()
     {
         constexpr int MaxWaitMs = 20;
