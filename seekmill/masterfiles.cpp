@@ -302,19 +302,21 @@ int rebuildProductAreaPairs(const fs::path& masterDir, const MasterWordFlags& fl
     }
     KeyTree areas;     // (area word, noun)
     KeyTree products;  // (noun, area word)
-    std::optional<std::int32_t> noun;
+    std::int32_t noun = 0;
+    bool haveNoun = false;
     std::optional<std::int32_t> currentKey;
     for (const KeyTriple& t : byTable) {
         // Each table pairs its Area words with its own noun only.
         if (currentKey != t.key1) {
             currentKey = t.key1;
-            noun.reset();
+            haveNoun = false;
         }
         if (t.key2 == 0) {
             noun = t.key3;
-        } else if (noun) {
-            KeyTreeInsert(products, *noun, t.key3, 0);
-            KeyTreeInsert(areas, t.key3, *noun, 0);
+            haveNoun = true;
+        } else if (haveNoun) {
+            KeyTreeInsert(products, noun, t.key3, 0);
+            KeyTreeInsert(areas, t.key3, noun, 0);
         }
     }
     code = detail::rewriteFile(

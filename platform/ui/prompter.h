@@ -48,7 +48,7 @@ inline constexpr int DefaultButton3 = 512;
 
 struct MessageRequest {
     std::string text;         // UTF-8, line breaks (CR LF) exactly as written
-    std::string title;        // empty: the program's title (programTitle())
+    std::string title{};      // empty: the program's title (programTitle())
     Buttons buttons = Buttons::OK;
     Icon icon = Icon::None;
     int defaultButton = 1;    // 1, 2 or 3: the position among the buttons

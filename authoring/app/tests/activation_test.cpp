@@ -37,7 +37,9 @@ TEST(CadActivation, FirstRequestStartsOvmaker)
     ASSERT_EQ(PrepareInstallation((temp.path() / "orvanta").string()), PrepareResult::Prepared);
 
     bus::testing::PrivateBus bus;
-    bus.addService("DataEntry.DataInterface", std::string(OVMAKER_PATH) + " --automation");
+    std::string command = OVMAKER_PATH;
+    command += " --automation";
+    bus.addService("DataEntry.DataInterface", command);
 
     Call first(bus.address(), QStringLiteral("GetInsert"));
     EXPECT_EQ(answered(first), cad::code::NoVersion);
@@ -90,7 +92,9 @@ TEST(CadActivation, OvmakerKilledRightAfterAnAnswerKeepsEverySaveItAnswered)
     const std::string catalogue = data + "/Catalogues/manufact.mdb";
 
     bus::testing::PrivateBus bus;
-    bus.addService("DataEntry.DataInterface", std::string(OVMAKER_PATH) + " --automation");
+    std::string command = OVMAKER_PATH;
+    command += " --automation";
+    bus.addService("DataEntry.DataInterface", command);
     const QString name = QStringLiteral("orv-ovmaker-saves");
     QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
     const auto callOut = [&](const QString& member, const QVariantList& args = {}) {

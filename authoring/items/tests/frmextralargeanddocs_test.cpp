@@ -54,7 +54,9 @@ protected:
     }
     std::string page(const std::string& name, const std::string& html)
     {
-        const std::string path = std::string(Docs) + "\\" + name;
+        std::string path = Docs;
+        path += '\\';
+        path += name;
         paths::writeFileAtomically(path, html);
         return path;
     }

@@ -30,7 +30,9 @@ TEST_F(SettingsTest, NamesIgnoreCaseAndKeepTheirSpelling)
 TEST_F(SettingsTest, AnyValueRoundTrips)
 {
     const std::string long300(300, 'x');
-    const std::string tricky = std::string("a=b\\c\r\nd[e]f ") + '\0' + " \xC2\xA3 ";
+    std::string tricky = "a=b\\c\r\nd[e]f ";
+    tricky += '\0';
+    tricky += " \xC2\xA3 ";
     setValue("Test\\Sub", "Long", long300);
     setValue("Test\\Sub", "Tricky", tricky);
     setValue("Test\\Sub", "Empty", "");
