@@ -913,6 +913,49 @@ TEST_F(ComponentChoicesWindow, OnlyCommonMaterialsListedAndAddingOffersWhereMiss
     expectAllScripted();
 }
 
+// The list of all materials shows one material as chosen, the one the arrow
+// adds: ticking a row, or moving the current row, moves the tick, the
+// highlight and the current row together; adding it leaves it on show, also
+// when the component's list has a current entry of its own.
+TEST_F(ComponentChoicesWindow, TheArrowAddsTheOneMaterialShownAsChosen)
+{
+    component(top, 1, "Door");
+    threeMaterials();
+    offer(top, 1, 41);
+    open();
+    tick("lst_Available_Components", 0);
+    list("lst_Materials_for_Component")->setCurrentRow(0);  // Birch, the component's own
+    QListWidget* all = list("lstDescription");
+    // "ticked rows|highlighted rows|current row|material on show"
+    auto chosen = [&] {
+        std::string ticked, highlighted;
+        for (int i = 0; i < all->count(); ++i) {
+            if (all->item(i)->checkState() == Qt::Checked)
+                ticked += all->item(i)->text().toStdString() + " ";
+            if (all->item(i)->isSelected())
+                highlighted += all->item(i)->text().toStdString() + " ";
+        }
+        return ticked + "|" + highlighted + "|" + std::to_string(all->currentRow()) + "|" +
+               box("txt_Short_Desc")->text().toStdString();
+    };
+    EXPECT_EQ(chosen(), "Birch |Birch |1|Birch");
+
+    tick("lstDescription", 2);  // the author ticks Cherry
+    EXPECT_EQ(chosen(), "Cherry |Cherry |2|Cherry");
+    tick("lstDescription", 0);  // and then Ash
+    EXPECT_EQ(chosen(), "Ash |Ash |0|Ash");
+    tick("lstDescription", 0, false);  // unticking the chosen one leaves it chosen
+    EXPECT_EQ(chosen(), "Ash |Ash |0|Ash");
+    all->setCurrentRow(2);  // a click on Cherry's name, or the arrow keys
+    EXPECT_EQ(chosen(), "Cherry |Cherry |2|Cherry");
+
+    press("Cmd_AddToList");
+    EXPECT_EQ(offers(), (Texts{"1/41:0", "1/42:0"}));
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Birch", "Cherry"}));
+    EXPECT_EQ(chosen(), "Cherry |Cherry |2|Cherry");
+    expectAllScripted();
+}
+
 TEST_F(ComponentChoicesWindow, AddingNeedsAMaterialAndAComponent)
 {
     component(top, 1, "Door");
