@@ -272,16 +272,34 @@ std::int16_t Frm_Keywords_Assign::typeOf(int i) const
 // ---------------------------------------------------------------------------
 // Showing and filling
 
+namespace {
+
+std::string openCatalogue()
+{
+    const dao::Database& db = core::appState().CurrentCatalogue.CatDb;
+    return db.isOpen() ? db.name() : std::string();
+}
+
+}  // namespace
+
 void Frm_Keywords_Assign::ShowPicture(const QPixmap& picture)
 {
     picture_ = picture;
+    pictureCatalogue_ = openCatalogue();
     ssColour_->hide();
     imgProduct_->show();
     fitPicture();
 }
 
+void Frm_Keywords_Assign::forgetPictureOfAnotherCatalogue()
+{
+    if (pictureCatalogue_ != openCatalogue())
+        ShowPicture(QPixmap());
+}
+
 void Frm_Keywords_Assign::ShowColour(std::int32_t bgr)
 {
+    pictureCatalogue_ = openCatalogue();
     QPalette p = ssColour_->palette();
     p.setColor(QPalette::Window, ui::colorFromBgr(bgr));
     ssColour_->setPalette(p);
@@ -304,6 +322,7 @@ void Frm_Keywords_Assign::ShowKeywordAssign(KeywordLink TheLinkTable_, std::int3
             setColumnEnabled(i, true);
         }
     }
+    forgetPictureOfAnotherCatalogue();
     WordTypes = static_cast<std::int16_t>(WordTypes_ & word::Assignable);
     int shown = 0;
     for (int i = 0; i < ColumnCount; ++i) {

@@ -5,6 +5,7 @@
 #include "authoring/components/cadmaterial.h"
 
 #include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include "authoring/core/forms.h"
+#include "authoring/core/opencatalogue.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/keywords/keywordlists.h"
@@ -833,6 +835,106 @@ TEST_F(ComponentsWindow, DeletingAMaterialTakesItsUses)
 
 
 // ---- choices of the ticked components ----------------------------------------------------
+
+// Two real catalogues of the master list: the test's own, "Kitchens" (the
+// master list is kept in it, as in the system database after start-up) and
+// "Bathrooms" in C:\Cat2, switched between as the main window's catalogue
+// box switches (core::OpenCatalogue on the catalogue's row), the author then
+// picking a top category.
+class TwoCatalogues : public ComponentsWindow {
+protected:
+    TwoCatalogues()
+    {
+        paths::createDirectory("C:\\Cat2");
+        paths::createDirectory("C:\\Cat2\\maps");
+        schema::buildStandardDatabase("C:\\Cat2\\cat2.mdb");
+        for (const auto& [id, name, folder, file] : {std::tuple{1, "Kitchens", "C:\\Cat", "cat.mdb"},
+                                                     std::tuple{3, "Bathrooms", "C:\\Cat2", "cat2.mdb"}})
+            addRow("tblCatlogueData", {{"ManufacturerID", id}, {"CatalogueName", name}, {"Ident", "00_"},
+                                       {"DbName", file}, {"Directory", folder}});
+    }
+
+    void switchTo(std::int32_t ManufacturerID, const std::string& topCategory)
+    {
+        dao::Recordset row =
+            db.openRecordset("SELECT * FROM tblCatlogueData WHERE ManufacturerID = ?", {ManufacturerID});
+        ASSERT_TRUE(core::OpenCatalogue(row)) << prompter.transcript();
+        dao::Recordset rs = core::catDb().openRecordset("SELECT * FROM tblSubRange WHERE Description = ?",
+                                                        {topCategory}, dao::RecordsetType::Snapshot);
+        std::int32_t id = 0;
+        if (rs.eof()) {
+            dao::Recordset add = core::catDb().openRecordset("tblSubRange");
+            add.addNew();
+            id = add.field("RangeID").toInt();
+            add.setField("ParentID", 0);
+            add.setField("Structure", "01");
+            add.setField("Description", topCategory);
+            add.update();
+        } else {
+            id = rs.field("RangeID").toInt();
+        }
+        categories::CurrentRange().CurrentRangeID = id;
+        categories::CurrentRange().TopRangeID = id;
+    }
+};
+
+// The keyword window keeps the picture (or colour) of the last entity it
+// was shown for, and a new component's keywords are shown without setting
+// one: after a switch of catalogue that must not be a material's (or an
+// item's) picture or colour from the catalogue left. The components window,
+// shown again, shows none of the first catalogue's pictures either.
+TEST_F(TwoCatalogues, NoPictureOfTheCatalogueLeft)
+{
+    bitmapMaterial(40, "00_0007");
+    temp.write("Cat/maps/00_0007.jpg", image::testing::quartersJpeg(400, 300));
+    material(41, "00_0008", "Sage green");
+    addRow("tblColour", {{"MaterialID", 41}, {"AmbDifSpec", 1}, {"Red", 150}, {"Green", 170}, {"Blue", 140}});
+    struct Case {
+        const char* shownFirst;
+        int materialRow;
+        const char* newComponent;
+    };
+    for (const Case& k : {Case{"a bitmap material's map", 0, "Lampshade"}, Case{"a colour material", 1, "Mirror"}}) {
+        SCOPED_TRACE(k.shownFirst);
+        switchTo(1, "Kitchens");
+        if (!w)
+            open();
+        else
+            w->Show();
+        QApplication::processEvents();
+        selectMaterial(k.materialRow);
+        press("cmdMatKeyWords");
+        auto& dialog = core::Form<keywords::Frm_Keywords_Assign>();
+        auto* picture = dialog.findChild<QLabel*>("imgProduct");
+        auto* colour = dialog.findChild<QWidget*>("ssColour");
+        ASSERT_TRUE(picture && colour);
+        ASSERT_TRUE(!picture->pixmap().isNull() || !colour->isHidden()) << "shown in the first catalogue";
+        dialog.cmdExit_Click();
+        QApplication::processEvents();
+        w->cmdexit_Click();
+
+        switchTo(3, "Bathroom");
+        w->Show();
+        QApplication::processEvents();  // the full set-up, in the second catalogue
+        EXPECT_TRUE(rowsOf("lstDescription").empty());
+        EXPECT_TRUE(c<QLabel>("ImgMaterial")->pixmap().isNull());
+        EXPECT_TRUE(c<QLabel>("imgMatSmall")->pixmap().isNull());
+
+        press("cmdAddComponent");
+        box("txt_Add_a_New_Component")->setText(k.newComponent);
+        press("cmd_Add_Component_To_Range");
+        QApplication::processEvents();
+        ASSERT_FALSE(dialog.isHidden());
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblRangeData")->text(), "Bathroom");
+        EXPECT_FALSE(picture->isHidden());
+        EXPECT_TRUE(picture->pixmap().isNull()) << "a picture of the first catalogue";
+        EXPECT_TRUE(colour->isHidden()) << "a colour of the first catalogue";
+        dialog.cmdExit_Click();
+        QApplication::processEvents();
+        w->cmdexit_Click();
+    }
+    expectAllScripted();
+}
 
 class ComponentChoicesWindow : public ComponentsWindow {
 protected:
