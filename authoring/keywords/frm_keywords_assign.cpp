@@ -272,20 +272,10 @@ std::int16_t Frm_Keywords_Assign::typeOf(int i) const
 // ---------------------------------------------------------------------------
 // Showing and filling
 
-namespace {
-
-std::string openCatalogue()
-{
-    const dao::Database& db = core::appState().CurrentCatalogue.CatDb;
-    return db.isOpen() ? db.name() : std::string();
-}
-
-}  // namespace
-
 void Frm_Keywords_Assign::ShowPicture(const QPixmap& picture)
 {
     picture_ = picture;
-    pictureCatalogue_ = openCatalogue();
+    pictureCatalogue_ = core::openCatalogueFile();
     ssColour_->hide();
     imgProduct_->show();
     fitPicture();
@@ -293,13 +283,13 @@ void Frm_Keywords_Assign::ShowPicture(const QPixmap& picture)
 
 void Frm_Keywords_Assign::forgetPictureOfAnotherCatalogue()
 {
-    if (pictureCatalogue_ != openCatalogue())
+    if (pictureCatalogue_ != core::openCatalogueFile())
         ShowPicture(QPixmap());
 }
 
 void Frm_Keywords_Assign::ShowColour(std::int32_t bgr)
 {
-    pictureCatalogue_ = openCatalogue();
+    pictureCatalogue_ = core::openCatalogueFile();
     QPalette p = ssColour_->palette();
     p.setColor(QPalette::Window, ui::colorFromBgr(bgr));
     ssColour_->setPalette(p);
