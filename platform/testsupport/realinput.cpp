@@ -1,5 +1,7 @@
 #include "platform/testsupport/realinput.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -64,6 +66,15 @@ QPoint textOfRow(QListWidget& list, int row)
     const QRect box = checkRect(list, row, whole);
     // Half way between the check box and the row's right end.
     return {(box.right() + whole.right()) / 2, whole.center().y()};
+}
+
+void shot(const std::string& name)
+{
+    const char* folder = std::getenv("ORV_SHOTS");
+    if (!folder || !*folder)
+        return;
+    if (QScreen* screen = QApplication::primaryScreen())
+        screen->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
 void type(const std::string& text)

@@ -25,6 +25,10 @@ void click(QWidget& w, QPoint at = {-1, -1});
 QPoint checkBoxOfRow(QListWidget& list, int row);
 QPoint textOfRow(QListWidget& list, int row);
 
+// A picture of the whole screen, saved as <name>.png in the folder that
+// ORV_SHOTS names (nothing when it names none): for a person to look at.
+void shot(const std::string& name);
+
 // Typed on the keyboard into whatever has the X input focus.
 void type(const std::string& text);
 void key(const std::string& name);

@@ -27,7 +27,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QToolButton>
@@ -72,6 +71,7 @@ namespace fs = std::filesystem;
 using orv::testing::click;
 using orv::testing::key;
 using orv::testing::runXTool;
+using orv::testing::shot;
 using orv::testing::type;
 using orv::testing::waitFor;
 
@@ -115,16 +115,6 @@ int rows(dao::Database& db, const std::string& table)
 {
     dao::Recordset r = db.openRecordset("SELECT COUNT(*) AS n FROM " + table, dao::RecordsetType::Snapshot);
     return r.field("n").toInt();
-}
-
-// A picture of the screen for the report (only when ORV_SHOTS names a folder).
-void shot(const std::string& name)
-{
-    const char* folder = std::getenv("ORV_SHOTS");
-    if (!folder || !*folder)
-        return;
-    if (QScreen* screen = QApplication::primaryScreen())
-        screen->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
 // The boxes are scripted and recorded; a program launch really starts the
