@@ -73,6 +73,12 @@ void shot(const std::string& name)
     const char* folder = std::getenv("ORV_SHOTS");
     if (!folder || !*folder)
         return;
+    // What the program changed last is painted and on the server first.
+    QApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+    QApplication::processEvents();
     if (QScreen* screen = QApplication::primaryScreen())
         screen->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
