@@ -516,6 +516,7 @@ void Frm_Apply_Records_to_Drawing::Activate()
     wait_->hide();
     rangeData_->show();
     setWindowTitle(core::qs(app.CurrentCatalogue.CatName));
+    forgetMaterialOfAnotherCatalogue();
     if (core::catDb().isOpen())
         core::ShowCategoryPath(core::catDb(), *rangeData_, range.CurrentRangeID);
     core::cadLink().CadApplyFormActive = 1;
@@ -652,10 +653,22 @@ void Frm_Apply_Records_to_Drawing::componentClick()
     showMaterial();
 }
 
+void Frm_Apply_Records_to_Drawing::forgetMaterialOfAnotherCatalogue()
+{
+    if (materialCatalogue_ == core::openCatalogueFile())
+        return;
+    materialCatalogue_ = core::openCatalogueFile();
+    for (QLabel* label : {mat_, matX_, matY_, defMat_})
+        label->clear();
+    defColour_->hide();
+    defMat_->show();
+}
+
 void Frm_Apply_Records_to_Drawing::showMaterial()
 {
     const core::AppState& app = core::appState();
     std::string picture;
+    materialCatalogue_ = core::openCatalogueFile();
     try {
         dao::Database& db = core::catDb();
         const dao::Value id(currentMaterial_.id);
@@ -700,6 +713,7 @@ void Frm_Apply_Records_to_Drawing::showMaterial()
             throw std::runtime_error("picture");
         defMat_->setPixmap(pixmap);
     } catch (const std::exception&) {
+        defMat_->clear();  // never the picture of the material shown before
         ui::msgBox("Bad Picture " + picture);
     }
 }

@@ -141,7 +141,13 @@ private:
 
     // Handlers.
     void componentClick();
+    // Shows the chosen component's material: its map picture (DefMat) or its
+    // colour (DefColour), with its name and map size. A picture that cannot
+    // be read leaves DefMat empty.
     void showMaterial();
+    // The material shown stays from one activation to the next, but not
+    // across a switch of catalogue: then the display is emptied.
+    void forgetMaterialOfAnotherCatalogue();
     void btnAcadClick();
     void btnExitClick();
     void cmdSetUpClick();
@@ -222,6 +228,8 @@ private:
     W* ctl(const char* name) const;
 
     WorkbenchComponents::Material currentMaterial_;
+    // The catalogue database (its file) the shown material belongs to.
+    std::string materialCatalogue_;
     WorkbenchComponents::ProductChoice choice_;
     std::array<std::string, 7> prodInfo_;
     bool prodInfoSet_ = false;

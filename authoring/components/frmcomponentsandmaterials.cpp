@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -665,6 +666,22 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmdKeywords, &frmComponentsAndMaterials::cmdKeywords_Click);
     connect(lst_Materials_for_Component, &QListWidget::currentRowChanged, this, [this] { ShowComponentMaterial(); });
     connect(lst_Materials_for_Component, &QListWidget::itemChanged, this, [this] { ShowComponentMaterial(); });
+    // The list of all materials marks one material as chosen, the one the
+    // arrow adds: its current row is also its one highlighted and its one
+    // ticked row, whichever of the three the author (or the code) moved.
+    // The selection model reports every move of the current row, also those
+    // made while the list's own signals are blocked.
+    connect(lstDescription->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { markChosenMaterial(); });
+    connect(lstDescription->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { markChosenMaterial(); });
+    connect(lstDescription, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = lstDescription->row(item);
+        if (item->checkState() == Qt::Checked && row != lstDescription->currentRow())
+            lstDescription->setCurrentRow(row);
+        else
+            markChosenMaterial();  // unticking the chosen row leaves it chosen
+    });
     connect(lstDescription, &QListWidget::currentRowChanged, this, [this](int row) {
         lstMaterials->setCurrentRow(row);
         // A list without a current row that takes the focus makes its first
@@ -1791,7 +1808,11 @@ void frmComponentsAndMaterials::AddMaterialToComponents(dao::Database& db)
         lockTab(0);
     if (rowWithData(*lst_Materials_for_Component, MaterialID) >= 0)
         return;
-    checkItem(*lst_Materials_for_Component, str(txt_Short_Desc), MaterialID);
+    {
+        // A new entry is no click on the list: the material on show stays.
+        const QSignalBlocker quiet(lst_Materials_for_Component);
+        checkItem(*lst_Materials_for_Component, str(txt_Short_Desc), MaterialID);
+    }
     const std::int32_t top = categories::CurrentRange().TopRangeID;
     for (int row = 0; row < lst_Available_Components->count(); ++row) {
         const QListWidgetItem* item = lst_Available_Components->item(row);
@@ -2342,6 +2363,24 @@ void frmComponentsAndMaterials::SetMaterialViewState()
     FullMatName.clear();
     UnlockMaterialLists();
     KeyPreview = false;
+}
+
+void frmComponentsAndMaterials::markChosenMaterial()
+{
+    const int current = lstDescription->currentRow();
+    {
+        const QSignalBlocker quiet(lstDescription);
+        for (int i = 0; i < lstDescription->count(); ++i) {
+            const Qt::CheckState wanted = i == current ? Qt::Checked : Qt::Unchecked;
+            if (lstDescription->item(i)->checkState() != wanted)
+                lstDescription->item(i)->setCheckState(wanted);
+        }
+    }
+    if (current >= 0 && !lstDescription->item(current)->isSelected())
+        lstDescription->selectionModel()->select(lstDescription->currentIndex(),
+                                                 QItemSelectionModel::ClearAndSelect);
+    else if (current < 0)
+        lstDescription->clearSelection();
 }
 
 void frmComponentsAndMaterials::selectMaterialRow(int row)

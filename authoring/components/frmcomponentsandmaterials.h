@@ -50,7 +50,9 @@ namespace orv::components {
 //  (1) lst_Available_Components and lst_DefaultMaterials hold the same
 //      rows in the same order; so do lstMaterials (library names, item
 //      data MaterialID) and lstDescription (descriptions), which also share
-//      their selection.
+//      their selection. lstDescription's current row is its one ticked and
+//      its one highlighted row: the material on show, the one the arrow
+//      (Cmd_AddToList) adds.
 //  (2) Key preview (Escape reaching HandleEscapeKey) is on only while a
 //      component name or a material is being edited; EscapeAction says
 //      which: 1 add, 2 rename, 3 new material, 4 material edit.
@@ -274,6 +276,8 @@ private:
     core::ShownRow shownMaterial_, shownMaterialPart_, shownColour_;
     void forgetShownMaterial();
     void selectMaterialRow(int row);
+    // Ticks and highlights lstDescription's current row, and no other.
+    void markChosenMaterial();
     void clearPicture(QLabel& image, QGroupBox& frame);
     void setSwatch(int red, int green, int blue);
     void swatchFromBoxes();

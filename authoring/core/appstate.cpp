@@ -16,6 +16,12 @@ dao::Database& catDb()
     return appState().CurrentCatalogue.CatDb;
 }
 
+std::string openCatalogueFile()
+{
+    const dao::Database& db = appState().CurrentCatalogue.CatDb;
+    return db.isOpen() ? db.name() : std::string();
+}
+
 Globals& globals()
 {
     static Globals values;

@@ -73,6 +73,10 @@ struct AppState {
 AppState& appState();
 // The current catalogue's database: appState().CurrentCatalogue.CatDb.
 dao::Database& catDb();
+// The file of the database catDb() is open on, empty when it is closed. A
+// window that keeps something of a catalogue's (a picture) between showings
+// compares it to tell whether the catalogue was switched meanwhile.
+std::string openCatalogueFile();
 
 // Number of entries of the keyword type tables.
 inline constexpr int WordTypeCount = 9;

@@ -275,13 +275,21 @@ std::int16_t Frm_Keywords_Assign::typeOf(int i) const
 void Frm_Keywords_Assign::ShowPicture(const QPixmap& picture)
 {
     picture_ = picture;
+    pictureCatalogue_ = core::openCatalogueFile();
     ssColour_->hide();
     imgProduct_->show();
     fitPicture();
 }
 
+void Frm_Keywords_Assign::forgetPictureOfAnotherCatalogue()
+{
+    if (pictureCatalogue_ != core::openCatalogueFile())
+        ShowPicture(QPixmap());
+}
+
 void Frm_Keywords_Assign::ShowColour(std::int32_t bgr)
 {
+    pictureCatalogue_ = core::openCatalogueFile();
     QPalette p = ssColour_->palette();
     p.setColor(QPalette::Window, ui::colorFromBgr(bgr));
     ssColour_->setPalette(p);
@@ -304,6 +312,7 @@ void Frm_Keywords_Assign::ShowKeywordAssign(KeywordLink TheLinkTable_, std::int3
             setColumnEnabled(i, true);
         }
     }
+    forgetPictureOfAnotherCatalogue();
     WordTypes = static_cast<std::int16_t>(WordTypes_ & word::Assignable);
     int shown = 0;
     for (int i = 0; i < ColumnCount; ++i) {

@@ -62,7 +62,10 @@ public:
 
     // The entity's picture (imgProduct shown, ssColour hidden) or its colour
     // (&HBBGGRR; ssColour shown, imgProduct hidden); set before
-    // ShowKeywordAssign.
+    // ShowKeywordAssign. A caller that sets neither (right after adding a
+    // component) gets what the last caller set, but only while the same
+    // catalogue is open: after a switch of catalogue the header shows no
+    // picture until a caller sets one.
     void ShowPicture(const QPixmap& picture);
     void ShowColour(std::int32_t bgr);
 
@@ -137,6 +140,10 @@ private:
     QLabel* Label3_ = nullptr;
     QLabel* lblProduct_ = nullptr;
     QPixmap picture_;
+    // The catalogue database (its name) that was open when the picture or
+    // colour was set.
+    std::string pictureCatalogue_;
+    void forgetPictureOfAnotherCatalogue();
 
     int NounColumn = -1;
     int StyleColumn = -1;

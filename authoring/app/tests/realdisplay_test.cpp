@@ -27,8 +27,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
 #include <QToolButton>
@@ -51,6 +49,7 @@
 #include "platform/process/process.h"
 #include "platform/settings/settings.h"
 #include "platform/testsupport/eventwait.h"
+#include "platform/testsupport/realinput.h"
 #include "platform/testsupport/rows.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/xdisplay.h"
@@ -69,42 +68,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using orv::testing::click;
+using orv::testing::key;
 using orv::testing::runXTool;
+using orv::testing::shot;
+using orv::testing::type;
 using orv::testing::waitFor;
-
-// ---- Real input -----------------------------------------------------------
-
-// The pointer to `at` (widget coordinates; the centre when not given) and a
-// click of the left button there.
-void click(QWidget& w, QPoint at = {-1, -1})
-{
-    if (at.x() < 0)
-        at = w.rect().center();
-    // A control below the screen's edge is scrolled into view first, as the
-    // author would scroll to it.
-    const QRect screen = QApplication::primaryScreen()->geometry();
-    if (!screen.contains(w.mapToGlobal(at)))
-        for (QWidget* p = w.parentWidget(); p; p = p->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(p)) {
-                area->ensureWidgetVisible(&w);
-                QApplication::processEvents();
-                break;
-            }
-    const QPoint g = w.mapToGlobal(at);
-    ASSERT_TRUE(runXTool("xdotool", {"mousemove", "--sync", std::to_string(g.x()), std::to_string(g.y())}).ok);
-    ASSERT_TRUE(runXTool("xdotool", {"click", "1"}).ok);
-}
-
-// Typed on the keyboard into whatever has the X input focus.
-void type(const std::string& text)
-{
-    ASSERT_TRUE(runXTool("xdotool", {"type", "--delay", "30", text}).ok);
-}
-
-void key(const std::string& name)
-{
-    ASSERT_TRUE(runXTool("xdotool", {"key", name}).ok);
-}
 
 // Lets the program run its event loop for `ms` while nobody acts; returns the
 // processor time it used meanwhile (seconds).
@@ -146,16 +115,6 @@ int rows(dao::Database& db, const std::string& table)
 {
     dao::Recordset r = db.openRecordset("SELECT COUNT(*) AS n FROM " + table, dao::RecordsetType::Snapshot);
     return r.field("n").toInt();
-}
-
-// A picture of the screen for the report (only when ORV_SHOTS names a folder).
-void shot(const std::string& name)
-{
-    const char* folder = std::getenv("ORV_SHOTS");
-    if (!folder || !*folder)
-        return;
-    if (QScreen* screen = QApplication::primaryScreen())
-        screen->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
 // The boxes are scripted and recorded; a program launch really starts the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include <QApplication>
 #include <QImage>
@@ -21,6 +22,8 @@
 #include "authoring/cad/tests/cadhost.h"
 #include "authoring/cad/tests/controls.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/opencatalogue.h"
+#include "authoring/schema/blank.h"
 #include "authoring/schema/params.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/testsupport/readable.h"
@@ -314,6 +317,67 @@ TEST_F(Workbench, ChoosingAComponentShowsItsMaterialOrItem)
     choose(w, 1);
     EXPECT_EQ(prompter.messageTexts().back(), "Bad Picture C:\\Cat\\Lamps\\Desk\\..\\Outside\\LN0002m.GIF");
     EXPECT_TRUE(in<QLabel>(w, "DefMat").pixmap().isNull());
+}
+
+// The window keeps the material it showed from one activation to the next,
+// but shows none of a catalogue left: a second catalogue of the master list
+// (the test's own database holds the list, as the system database does) is
+// switched to as the main window's catalogue box switches. A map picture
+// that cannot be read leaves the picture empty rather than showing the
+// material shown before.
+TEST_F(Workbench, NoMaterialOfTheCatalogueLeft)
+{
+    paths::createDirectories("C:\\Cat\\maps");
+    paths::createDirectories("C:\\Cat2");
+    schema::buildStandardDatabase("C:\\Cat2\\cat2.mdb");
+    for (const auto& [id, folder, file] : {std::tuple{1, "C:\\Cat", "cat.mdb"}, std::tuple{3, "C:\\Cat2", "cat2.mdb"}})
+        addRow("tblCatlogueData", {{"ManufacturerID", id}, {"CatalogueName", file}, {"Ident", "LN"},
+                                   {"DbName", file}, {"Directory", folder}});
+    auto switchTo = [&](int ManufacturerID) {
+        dao::Recordset row =
+            db.openRecordset("SELECT * FROM tblCatlogueData WHERE ManufacturerID = ?", {dao::Value(ManufacturerID)});
+        ASSERT_TRUE(core::OpenCatalogue(row)) << prompter.transcript();
+    };
+    addRow("tblColour", {{"MaterialID", 30}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 100}, {"Blue", 50}});
+    addRow("tblMaterialPart", {{"MaterialID", 31}, {"MapType", 1}, {"FileName", "Linen"}, {"FileType", 2},
+                               {"ImgX", 120}, {"ImgY", 80}});
+    addRow("tblMaterialPart", {{"MaterialID", 32}, {"MapType", 1}, {"FileName", "Brass"}, {"FileType", 3},
+                               {"ImgX", 50}, {"ImgY", 50}});
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(paths::toNative("C:\\Cat\\maps\\Linen.GIF")), "PNG"));
+    components.rows.push_back({"Knob", 7});  // Brass, whose map is missing
+
+    struct Case {
+        const char* shownFirst;
+        int row;
+    };
+    for (const Case& k : {Case{"a map material", 1}, Case{"a colour material", 0}}) {
+        SCOPED_TRACE(k.shownFirst);
+        switchTo(1);
+        auto& w = opened();
+        choose(w, k.row);
+        auto& map = in<QLabel>(w, "DefMat");
+        auto& colour = in(w, "DefColour");
+        ASSERT_TRUE(!map.pixmap().isNull() || colour.isVisible()) << prompter.transcript();
+        w.hide();
+
+        switchTo(3);
+        opened();
+        EXPECT_TRUE(map.pixmap().isNull()) << "the picture of the catalogue left";
+        EXPECT_FALSE(colour.isVisible()) << "the colour of the catalogue left";
+        EXPECT_EQ(in<QLabel>(w, "lbl_Mat").text().toStdString(), "");
+        EXPECT_EQ(in<QLabel>(w, "lbl_MatX").text().toStdString(), "");
+        w.hide();
+    }
+
+    switchTo(1);
+    auto& w = opened();
+    choose(w, 1);  // Shade: Linen's picture
+    ASSERT_FALSE(in<QLabel>(w, "DefMat").pixmap().isNull());
+    choose(w, 2);  // Knob: Brass, no picture to read
+    EXPECT_EQ(prompter.messageTexts().back(), "Bad Picture C:\\Cat\\maps\\Brass.JPG");
+    EXPECT_TRUE(in<QLabel>(w, "DefMat").pixmap().isNull()) << "Linen's picture for Brass";
 }
 
 TEST_F(Workbench, WriteOutComponentNumbersAndRecordsTheDrawing)

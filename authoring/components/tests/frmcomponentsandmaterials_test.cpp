@@ -3,8 +3,10 @@
 
 #include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/components/cadmaterial.h"
+#include "authoring/components/tests/componentswindow.h"
 
 #include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +22,7 @@
 #include <QToolButton>
 
 #include "authoring/core/forms.h"
+#include "authoring/core/opencatalogue.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/keywords/keywordlists.h"
@@ -35,123 +38,7 @@
 namespace orv::components {
 namespace {
 
-// Every shown control lies whole inside the control that holds it, so none
-// is out of the window or cut at its edge (the readability check does not
-// measure a control against its parent). Qt's own inner widgets are left
-// out.
-void collectOutOfView(const QWidget& parent, QStringList& problems)
-{
-    for (QObject* child : parent.children()) {
-        auto* c = qobject_cast<const QWidget*>(child);
-        if (!c || c->isWindow() || !c->isVisible() || c->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        if (!parent.rect().contains(c->geometry()))
-            problems << QStringLiteral("%1 at %2,%3 %4x%5 is not whole inside %6x%7")
-                            .arg(orv::testing::widgetPath(*c))
-                            .arg(c->x())
-                            .arg(c->y())
-                            .arg(c->width())
-                            .arg(c->height())
-                            .arg(parent.width())
-                            .arg(parent.height());
-        collectOutOfView(*c, problems);
-    }
-}
-
-// Readable, and every control in view.
-void expectLaidOut(QWidget& window, const char* state)
-{
-    orv::testing::expectReadable(window, state);
-    QStringList problems;
-    collectOutOfView(window, problems);
-    EXPECT_TRUE(problems.isEmpty()) << "state: " << state << "\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
-}
-
-using Texts = std::vector<std::string>;
-using ui::Answer;
-
-class ComponentsWindow : public orv::testing::CatalogueDbTest {
-protected:
-    ComponentsWindow()
-    {
-        auto& catalogue = core::appState().CurrentCatalogue;
-        catalogue.CatName = "Kitchen Catalogue";
-        catalogue.CatIdent = "00_";
-        catalogue.CatMapsPath = "C:\\Cat\\maps";
-        paths::createDirectory("C:\\Cat\\maps");
-        core::imageSettings() = core::ImageSettings{};
-        schema::Params(db).setText(schema::params::MapNumber, "0001");
-        top = category("Kitchens", "01");
-        categories::CurrentRange().CurrentRangeID = top;
-        categories::CurrentRange().TopRangeID = top;
-        keywords::WordUseTable() = -1;
-        frmComponentsAndMaterials::InstallItemEditorLink({[this]() -> image::Photrim& { return photrim; },
-                                                          [this](QWidget&, const std::string& f) { viewed = f; }});
-    }
-    ~ComponentsWindow() override
-    {
-        w.reset();
-        core::UnloadForm<keywords::Frm_Keywords_Assign>();
-        frmComponentsAndMaterials::InstallItemEditorLink({});
-        keywords::WordUseTable() = -1;
-    }
-
-    // The window after its first showing (the full set-up).
-    void open()
-    {
-        w = std::make_unique<frmComponentsAndMaterials>();
-        w->show();
-        QApplication::processEvents();  // the activation: the full set-up
-    }
-
-    template <class T>
-    T* c(const char* name)
-    {
-        T* control = w->findChild<T*>(QString::fromUtf8(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
-    QLineEdit* box(const char* name) { return c<QLineEdit>(name); }
-    QListWidget* list(const char* name) { return c<QListWidget>(name); }
-    void press(const char* name) { c<QAbstractButton>(name)->click(); }
-    bool enabled(const char* name) { return !c<QWidget>(name)->testAttribute(Qt::WA_Disabled); }
-    void leave(QWidget* control)
-    {
-        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(control, &focusOut);
-    }
-    Texts rowsOf(const char* name)
-    {
-        Texts out;
-        QListWidget* l = list(name);
-        for (int i = 0; i < l->count(); ++i)
-            out.push_back(l->item(i)->text().toStdString());
-        return out;
-    }
-    void component(std::int32_t owner, int id, const std::string& name)
-    {
-        addRow("tblComponentRange", {{"RangeID", owner}, {"ComponentID", id}, {"Description", name}});
-    }
-    void material(std::int32_t id, const std::string& name, const std::string& desc)
-    {
-        addRow("tblMaterial", {{"MaterialID", id}, {"MaterialName", name}, {"ShortDescription", desc},
-                               {"ManuFacturersIdentifier", desc}});
-        addRow("tblChoices", {{"ChoiceID", id}, {"ChoiceFlag", 1}});
-    }
-    void bitmapMaterial(std::int32_t id, const std::string& name, int fileType = 3)
-    {
-        material(id, name, "Oak board");
-        addRow("tblMaterialPart", {{"MaterialID", id}, {"MapType", 1}, {"FileName", name}, {"FileType", fileType},
-                                   {"ImgX", 1200}, {"ImgY", 300}});
-    }
-    void selectMaterial(int row) { list("lstDescription")->setCurrentRow(row); }
-    void expectAllScripted() { EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript(); }
-
-    std::int32_t top = 0;
-    image::Photrim photrim;
-    std::string viewed;
-    std::unique_ptr<frmComponentsAndMaterials> w;
-};
+using namespace windowtest;
 
 // ---- layout and states ----------------------------------------------------------------
 
@@ -832,53 +719,108 @@ TEST_F(ComponentsWindow, DeletingAMaterialTakesItsUses)
 }
 
 
-// ---- choices of the ticked components ----------------------------------------------------
+// ---- a switch of catalogue ---------------------------------------------------------------
 
-class ComponentChoicesWindow : public ComponentsWindow {
+// Two real catalogues of the master list: the test's own, "Kitchens" (the
+// master list is kept in it, as in the system database after start-up) and
+// "Bathrooms" in C:\Cat2, switched between as the main window's catalogue
+// box switches (core::OpenCatalogue on the catalogue's row), the author then
+// picking a top category.
+class TwoCatalogues : public ComponentsWindow {
 protected:
-    void offer(std::int32_t owner, int component, std::int32_t choice, int defaultFlag = 0)
+    TwoCatalogues()
     {
-        addRow("tblMaterialForRange",
-               {{"RangeID", owner}, {"ComponentID", component}, {"ChoiceID", choice}, {"DefaultFlag", defaultFlag}});
+        paths::createDirectory("C:\\Cat2");
+        paths::createDirectory("C:\\Cat2\\maps");
+        schema::buildStandardDatabase("C:\\Cat2\\cat2.mdb");
+        for (const auto& [id, name, folder, file] : {std::tuple{1, "Kitchens", "C:\\Cat", "cat.mdb"},
+                                                     std::tuple{3, "Bathrooms", "C:\\Cat2", "cat2.mdb"}})
+            addRow("tblCatlogueData", {{"ManufacturerID", id}, {"CatalogueName", name}, {"Ident", "00_"},
+                                       {"DbName", file}, {"Directory", folder}});
     }
-    void option(std::int32_t item, int component, std::int32_t choice, int defaultFlag = 0)
+
+    void switchTo(std::int32_t ManufacturerID, const std::string& topCategory)
     {
-        addRow("tblOptions", {{"ProductID", item}, {"ComponentID", component}, {"ChoiceID", choice},
-                              {"RangeID", top}, {"DefaultFlag", defaultFlag}});
-    }
-    void tick(const char* listName, int row, bool on = true)
-    {
-        list(listName)->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    }
-    // "component/choice:DefaultFlag" of every offer, in row order, headed
-    // by "RangeID/" when asked.
-    Texts offers(bool withOwner = false)
-    {
-        Texts out;
-        auto rs = db.openRecordset("tblMaterialForRange", dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext())
-            out.push_back((withOwner ? rs.field("RangeID").toText() + "/" : std::string()) +
-                          rs.field("ComponentID").toText() + "/" + rs.field("ChoiceID").toText() + ":" +
-                          rs.field("DefaultFlag").toText());
-        return out;
-    }
-    // "item/component/choice:DefaultFlag" of every item option, in row order.
-    Texts options()
-    {
-        Texts out;
-        auto rs = db.openRecordset("tblOptions", dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext())
-            out.push_back(rs.field("ProductID").toText() + "/" + rs.field("ComponentID").toText() + "/" +
-                          rs.field("ChoiceID").toText() + ":" + rs.field("DefaultFlag").toText());
-        return out;
-    }
-    void threeMaterials()
-    {
-        material(40, "00_0001", "Ash");
-        material(41, "00_0002", "Birch");
-        material(42, "00_0003", "Cherry");
+        dao::Recordset row =
+            db.openRecordset("SELECT * FROM tblCatlogueData WHERE ManufacturerID = ?", {ManufacturerID});
+        ASSERT_TRUE(core::OpenCatalogue(row)) << prompter.transcript();
+        dao::Recordset rs = core::catDb().openRecordset("SELECT * FROM tblSubRange WHERE Description = ?",
+                                                        {topCategory}, dao::RecordsetType::Snapshot);
+        std::int32_t id = 0;
+        if (rs.eof()) {
+            dao::Recordset add = core::catDb().openRecordset("tblSubRange");
+            add.addNew();
+            id = add.field("RangeID").toInt();
+            add.setField("ParentID", 0);
+            add.setField("Structure", "01");
+            add.setField("Description", topCategory);
+            add.update();
+        } else {
+            id = rs.field("RangeID").toInt();
+        }
+        categories::CurrentRange().CurrentRangeID = id;
+        categories::CurrentRange().TopRangeID = id;
     }
 };
+
+// The keyword window keeps the picture (or colour) of the last entity it
+// was shown for, and a new component's keywords are shown without setting
+// one: after a switch of catalogue that must not be a material's (or an
+// item's) picture or colour from the catalogue left. The components window,
+// shown again, shows none of the first catalogue's pictures either.
+TEST_F(TwoCatalogues, NoPictureOfTheCatalogueLeft)
+{
+    bitmapMaterial(40, "00_0007");
+    temp.write("Cat/maps/00_0007.jpg", image::testing::quartersJpeg(400, 300));
+    colourMaterial(41, "00_0008", "Sage green", 150, 170, 140);
+    struct Case {
+        const char* shownFirst;
+        int materialRow;
+        const char* newComponent;
+    };
+    for (const Case& k : {Case{"a bitmap material's map", 0, "Lampshade"}, Case{"a colour material", 1, "Mirror"}}) {
+        SCOPED_TRACE(k.shownFirst);
+        switchTo(1, "Kitchens");
+        if (!w)
+            open();
+        else
+            w->Show();
+        QApplication::processEvents();
+        selectMaterial(k.materialRow);
+        press("cmdMatKeyWords");
+        auto& dialog = core::Form<keywords::Frm_Keywords_Assign>();
+        auto* picture = dialog.findChild<QLabel*>("imgProduct");
+        auto* colour = dialog.findChild<QWidget*>("ssColour");
+        ASSERT_TRUE(picture && colour);
+        ASSERT_TRUE(!picture->pixmap().isNull() || !colour->isHidden()) << "shown in the first catalogue";
+        dialog.cmdExit_Click();
+        QApplication::processEvents();
+        w->cmdexit_Click();
+
+        switchTo(3, "Bathroom");
+        w->Show();
+        QApplication::processEvents();  // the full set-up, in the second catalogue
+        EXPECT_TRUE(rowsOf("lstDescription").empty());
+        EXPECT_TRUE(c<QLabel>("ImgMaterial")->pixmap().isNull());
+        EXPECT_TRUE(c<QLabel>("imgMatSmall")->pixmap().isNull());
+
+        press("cmdAddComponent");
+        box("txt_Add_a_New_Component")->setText(k.newComponent);
+        press("cmd_Add_Component_To_Range");
+        QApplication::processEvents();
+        ASSERT_FALSE(dialog.isHidden());
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblRangeData")->text(), "Bathroom");
+        EXPECT_FALSE(picture->isHidden());
+        EXPECT_TRUE(picture->pixmap().isNull()) << "a picture of the first catalogue";
+        EXPECT_TRUE(colour->isHidden()) << "a colour of the first catalogue";
+        dialog.cmdExit_Click();
+        QApplication::processEvents();
+        w->cmdexit_Click();
+    }
+    expectAllScripted();
+}
+
+// ---- choices of the ticked components ----------------------------------------------------
 
 TEST_F(ComponentChoicesWindow, OnlyCommonMaterialsListedAndAddingOffersWhereMissing)
 {
@@ -910,6 +852,49 @@ TEST_F(ComponentChoicesWindow, OnlyCommonMaterialsListedAndAddingOffersWhereMiss
     EXPECT_EQ(offers().size(), 5u);
     EXPECT_EQ(options().size(), 3u);
     EXPECT_TRUE(prompter.messageTexts().empty());
+    expectAllScripted();
+}
+
+// The list of all materials shows one material as chosen, the one the arrow
+// adds: ticking a row, or moving the current row, moves the tick, the
+// highlight and the current row together; adding it leaves it on show, also
+// when the component's list has a current entry of its own.
+TEST_F(ComponentChoicesWindow, TheArrowAddsTheOneMaterialShownAsChosen)
+{
+    component(top, 1, "Door");
+    threeMaterials();
+    offer(top, 1, 41);
+    open();
+    tick("lst_Available_Components", 0);
+    list("lst_Materials_for_Component")->setCurrentRow(0);  // Birch, the component's own
+    QListWidget* all = list("lstDescription");
+    // "ticked rows|highlighted rows|current row|material on show"
+    auto chosen = [&] {
+        std::string ticked, highlighted;
+        for (int i = 0; i < all->count(); ++i) {
+            if (all->item(i)->checkState() == Qt::Checked)
+                ticked += all->item(i)->text().toStdString() + " ";
+            if (all->item(i)->isSelected())
+                highlighted += all->item(i)->text().toStdString() + " ";
+        }
+        return ticked + "|" + highlighted + "|" + std::to_string(all->currentRow()) + "|" +
+               box("txt_Short_Desc")->text().toStdString();
+    };
+    EXPECT_EQ(chosen(), "Birch |Birch |1|Birch");
+
+    tick("lstDescription", 2);  // the author ticks Cherry
+    EXPECT_EQ(chosen(), "Cherry |Cherry |2|Cherry");
+    tick("lstDescription", 0);  // and then Ash
+    EXPECT_EQ(chosen(), "Ash |Ash |0|Ash");
+    tick("lstDescription", 0, false);  // unticking the chosen one leaves it chosen
+    EXPECT_EQ(chosen(), "Ash |Ash |0|Ash");
+    all->setCurrentRow(2);  // a click on Cherry's name, or the arrow keys
+    EXPECT_EQ(chosen(), "Cherry |Cherry |2|Cherry");
+
+    press("Cmd_AddToList");
+    EXPECT_EQ(offers(), (Texts{"1/41:0", "1/42:0"}));
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Birch", "Cherry"}));
+    EXPECT_EQ(chosen(), "Cherry |Cherry |2|Cherry");
     expectAllScripted();
 }
 

@@ -1,0 +1,117 @@
+// The components and materials window on a real X server (Xvfb with
+// openbox, platform/testsupport/xdisplay.h), driven by real mouse clicks:
+// which material the author has chosen in the list of all materials depends
+// on what a click on a row's check box or on its text does to the list's
+// tick, highlight and current row, which only real input shows.
+
+#include <ostream>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+#include "authoring/components/tests/componentswindow.h"
+#include "platform/testsupport/eventwait.h"
+#include "platform/testsupport/realinput.h"
+
+namespace orv::components {
+namespace {
+
+using namespace windowtest;
+using orv::testing::checkBoxOfRow;
+using orv::testing::click;
+using orv::testing::shot;
+using orv::testing::textOfRow;
+using orv::testing::waitFor;
+
+// The rows of a list that show as chosen: "ticked", "highlighted" and
+// "current" each name the rows so marked.
+struct Chosen {
+    Texts ticked, highlighted;
+    std::string current;
+    bool operator==(const Chosen&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Chosen& c)
+{
+    auto join = [](const Texts& t) {
+        std::string s;
+        for (const std::string& x : t)
+            s += (s.empty() ? "" : ", ") + x;
+        return s;
+    };
+    return out << "ticked {" << join(c.ticked) << "} highlighted {" << join(c.highlighted) << "} current \""
+               << c.current << "\"";
+}
+Chosen chosenIn(const QListWidget& list)
+{
+    Chosen c;
+    for (int i = 0; i < list.count(); ++i) {
+        const QListWidgetItem* item = list.item(i);
+        if (item->checkState() == Qt::Checked)
+            c.ticked.push_back(item->text().toStdString());
+        if (item->isSelected())
+            c.highlighted.push_back(item->text().toStdString());
+    }
+    if (const QListWidgetItem* item = list.currentItem())
+        c.current = item->text().toStdString();
+    return c;
+}
+
+using ComponentsAtADisplay = ComponentChoicesWindow;
+
+// A component just made (no offers yet) is clicked and ticked; ticking
+// "Polished brass" and pressing the arrow offers Polished brass, and the
+// list shows it alone as chosen; clicking the name "Charcoal" moves the
+// tick, the highlight and the current row to it, and the arrow offers it;
+// the material on show stays the one added.
+TEST_F(ComponentsAtADisplay, TheArrowAddsTheMaterialTheAuthorChose)
+{
+    component(top, 1, "Lampshade");
+    const char* finishes[] = {"Natural oak", "Dark walnut", "Brushed steel", "Polished brass", "Chalk white",
+                              "Charcoal"};
+    for (int i = 0; i < 6; ++i)
+        colourMaterial(40 + i, "00_000" + std::to_string(i + 1), finishes[i], 40 * i, 30 * i, 20 * i);
+    open();
+    ASSERT_TRUE(waitFor([&] { return w->isActiveWindow(); }));
+
+    QListWidget& components = *list("lst_Available_Components");
+    QListWidget& all = *list("lstDescription");
+    QListWidget& offered = *list("lst_Materials_for_Component");
+    auto& arrow = *c<QToolButton>("Cmd_AddToList");
+    ASSERT_EQ(rowsOf("lst_Available_Components"), Texts{"Lampshade"});
+    ASSERT_EQ(rowsOf("lstDescription"), Texts(std::begin(finishes), std::end(finishes)));
+
+    click(*components.viewport(), textOfRow(components, 0));
+    ASSERT_TRUE(waitFor([&] { return components.currentRow() == 0; }));
+    click(*components.viewport(), checkBoxOfRow(components, 0));
+    ASSERT_TRUE(waitFor([&] { return components.item(0)->checkState() == Qt::Checked; }));
+    ASSERT_TRUE(waitFor([&] { return arrow.isEnabled(); }));
+
+    // The check box of Polished brass.
+    click(*all.viewport(), checkBoxOfRow(all, 3));
+    ASSERT_TRUE(waitFor([&] { return all.item(3)->checkState() == Qt::Checked; })) << chosenIn(all);
+    QApplication::processEvents();
+    EXPECT_EQ(chosenIn(all), (Chosen{{"Polished brass"}, {"Polished brass"}, "Polished brass"}));
+    click(arrow);
+    ASSERT_TRUE(waitFor([&] { return offered.count() == 1; })) << chosenIn(all);
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), Texts{"Polished brass"});
+    EXPECT_EQ(offers(), Texts{"1/43:0"});
+    EXPECT_EQ(chosenIn(all), (Chosen{{"Polished brass"}, {"Polished brass"}, "Polished brass"}));
+
+    // The name of Charcoal.
+    click(*all.viewport(), textOfRow(all, 5));
+    ASSERT_TRUE(waitFor([&] { return all.currentRow() == 5; })) << chosenIn(all);
+    QApplication::processEvents();
+    EXPECT_EQ(chosenIn(all), (Chosen{{"Charcoal"}, {"Charcoal"}, "Charcoal"}));
+    click(arrow);
+    ASSERT_TRUE(waitFor([&] { return offered.count() == 2; })) << chosenIn(all);
+    EXPECT_EQ(rowsOf("lst_Materials_for_Component"), (Texts{"Polished brass", "Charcoal"}));
+    EXPECT_EQ(offers(), (Texts{"1/43:0", "1/45:0"}));
+    EXPECT_EQ(chosenIn(all), (Chosen{{"Charcoal"}, {"Charcoal"}, "Charcoal"}));
+    EXPECT_EQ(box("txt_Short_Desc")->text().toStdString(), "Charcoal");
+    shot("components-window-after-adding-materials");
+    expectAllScripted();
+}
+
+}  // namespace
+}  // namespace orv::components
