@@ -63,11 +63,34 @@ struct MemberRow;
 //      (snapmembers.h); a change that cannot be committed ends in the
 //      member's trap (its box and its neutral answer).
 //  (7) A member waits for a process outside the layer that holds the
-//      catalogue (a long read, the sqlite3 tool) until
-//      MemberWaitForOutsideHolders after its call came, not only the
-//      layer's five seconds: most writing members cannot tell their caller
-//      that a write failed. The questions and dialogs a member passes on
-//      to the program, and its boxes, keep the layer's wait.
+//      catalogue (a long read, the sqlite3 tool), or for a row another
+//      process holds in edit, until MemberWaitForOutsideHolders after its
+//      call came (its deadline), not only the layer's five seconds: most
+//      writing members cannot tell their caller that a write failed. The
+//      windows never freeze meanwhile: a member that may run again (one
+//      that only reads, or writes in commits of its own, and changes
+//      nothing of the program before its last statement: the snap saves
+//      and ClearPoints, the cursors' SetUp members, the get and put members
+//      of the render data, CreateInsertRecord, CreateInsertProduct ...)
+//      does not wait inside its statement. It gives way at once
+//      (dao::OutsideHolderMet): what it began is rolled back, the boxes it
+//      held are forgotten, its reply is delayed, and it runs again from the
+//      event loop RetryAfter later, until it goes through or the last run
+//      before its deadline, which waits the ordinary way (at most
+//      RetryAfter) and fails through the member's trap (its box and its
+//      neutral answer). A member that has asked a question or shown a
+//      dialog runs to its end and from then on waits the ordinary way;
+//      one that moves a cursor, keeps a setting or walks the insert
+//      records waits the ordinary way throughout. No wait lasts past the
+//      deadline, and a commit after it is refused (3218): nothing is
+//      stored once the caller may have been told the call timed out.
+//      Calls are answered one at a time, in the order they came: a call
+//      that comes while a member waits to run again waits behind it (its
+//      own deadline runs from its arrival) and none runs inside another's
+//      wait. The questions and dialogs a member passes on to the program
+//      (the Insert Point dialog of GetLinePointFromUser among them, which
+//      is refused as in invariant 3 while a box is up), and its boxes,
+//      keep the layer's own wait.
 //  (6) An unknown member of the interface is answered with
 //      org.freedesktop.DBus.Error.UnknownMethod.
 class DataInterfaceService final : public QObject {
