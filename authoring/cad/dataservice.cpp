@@ -437,12 +437,17 @@ bool DataInterfaceService::attempt(const Call& call)
     // The last run before the deadline waits the ordinary way (at most
     // RetryAfter) and fails through the member's trap when the holder stays.
     const bool givesWay = runsAgain(call.row->name) && now + RetryAfter < call.deadline;
+    // GetInsert's answer waits for releases by design, so its caller sets
+    // no time the service could keep to: its work (start-up, the queue's
+    // steps) keeps the layer's own wait, as windows do.
+    const bool ownWait = std::string_view(call.row->name) == "GetInsert";
     const std::size_t boxesBefore = boxes_->waiting();
     dao::WritesOpened writes;
     bool answered = true;
     {
         const dao::OutsideWaitScope callersWait{
-            call.deadline, givesWay ? dao::OutsideWaitScope::Holders::GiveWay : dao::OutsideWaitScope::Holders::Wait};
+            ownWait ? std::chrono::steady_clock::time_point{} : call.deadline,
+            givesWay ? dao::OutsideWaitScope::Holders::GiveWay : dao::OutsideWaitScope::Holders::Wait};
         holdingBoxes([&] { answered = dispatch(call.message, *call.row, argumentsOf(*call.row, call.message)); });
     }
     if (!answered) {

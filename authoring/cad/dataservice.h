@@ -83,7 +83,10 @@ struct MemberRow;
 //      one that moves a cursor, keeps a setting or walks the insert
 //      records waits the ordinary way throughout. No wait lasts past the
 //      deadline, and a commit after it is refused (3218): nothing is
-//      stored once the caller may have been told the call timed out.
+//      stored once the caller may have been told the call timed out (also
+//      when the time went on a question the member asked). GetInsert,
+//      whose answer waits for releases by design, keeps the layer's own
+//      wait and has no deadline.
 //      Calls are answered one at a time, in the order they came: a call
 //      that comes while a member waits to run again waits behind it (its
 //      own deadline runs from its arrival) and none runs inside another's

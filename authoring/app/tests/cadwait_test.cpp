@@ -31,6 +31,7 @@
 #include <QProcess>
 
 #include "authoring/app/installation.h"
+#include "authoring/app/tests/modelpoints.h"
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/tests/busclient.h"
 #include "platform/bus/privatebus.h"
@@ -42,6 +43,8 @@
 namespace orv::app {
 namespace {
 
+using orv::app::testing::pointsIn;
+
 using Clock = std::chrono::steady_clock;
 using orv::testing::runXTool;
 
@@ -49,24 +52,6 @@ using orv::testing::runXTool;
 // so that a hold past it keeps the test well under a minute.
 constexpr int MemberWaitMs = 4000;
 
-// The points of the item 0 (no item is current after start-up), in the order
-// they were numbered.
-std::vector<std::string> pointsIn(const std::string& catalogue)
-{
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return {"<cannot open>"};
-    sqlite3_busy_timeout(db, 60000);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT PointAbbrev FROM tblModelPoints WHERE ProductID = 0 ORDER BY PointID", -1, &s,
-                       nullptr);
-    while (s && sqlite3_step(s) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
 
 // The sqlite3 tool inside a read of the catalogue (SQLite's shared lock, held
 // to the end of its transaction) until end().
@@ -205,7 +190,7 @@ protected:
         bus = std::make_unique<bus::testing::PrivateBus>(
             std::map<std::string, std::string>{{"ORVANTA_MEMBER_WAIT_MS", std::to_string(MemberWaitMs)},
                                                {"QT_QPA_PLATFORM", "xcb"}});
-        bus->addService("DataEntry.DataInterface", std::string(OVMAKER_PATH) + " --automation");
+        bus->addService("DataEntry.DataInterface", OVMAKER_PATH " --automation");
         client = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QString::fromStdString(bus->address()), ClientName));
     }

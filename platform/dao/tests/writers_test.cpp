@@ -352,12 +352,7 @@ TEST_F(Writers, AnOutsideReadIsGivenWayToAndWhatWasLeftOpenRolledBack)
         const OutsideWaitScope givingWay{std::chrono::steady_clock::now() + std::chrono::minutes(1),
                                          OutsideWaitScope::Holders::GiveWay};
         db.beginTrans();
-        Recordset rs = db.openRecordset("tblKeyword");
-        rs.addNew();
-        rs.setField("WordID", 2);
-        rs.setField("KeyWord", "w2");
-        rs.update();
-        rs.close();
+        addKeyword(db, 2, false);  // inside the transaction
         EXPECT_THROW(db.commitTrans(), OutsideHolderMet);
         EXPECT_TRUE(db.inTransaction());
         writes.rollBackNewOnes();
