@@ -1,6 +1,7 @@
 #include "authoring/cad/rendermembers.h"
 
 #include <map>
+#include <optional>
 
 #include "authoring/base/textchecks.h"
 #include "authoring/cad/membertraps.h"
@@ -68,12 +69,14 @@ std::string renderDataName(const std::string& Matname, char kind, std::int16_t p
 template <class F>
 void putting(const char* member, const std::string& Matname, char kind, std::int16_t part, F write)
 {
-    const RenderDataKey key = renderDataKey(Matname, kind, part);
+    std::optional<RenderDataKey> key;
     try {
+        key = renderDataKey(Matname, kind, part);
         if (write())
-            unstoredRenderData().erase(key);
+            unstoredRenderData().erase(*key);
     } catch (const std::exception& e) {
-        unstoredRenderData()[key] = FailedPut{member, Matname, core::errorInfoOf(e).number};
+        if (key)
+            unstoredRenderData()[*key] = FailedPut{member, Matname, core::errorInfoOf(e).number};
         ui::msgBox(errorPrefix(member) + renderDataName(Matname, kind, part) + " was not stored. " +
                    errorText(e, ErrorForm::Joined));
     }
