@@ -3,8 +3,8 @@
 // inside a read): the main window goes on answering the window manager's
 // ping (_NET_WM_PING, sent and answered through the X server as openbox
 // does it), the calls are answered in the order they came, each as it would
-// be without the wait, and a member whose deadline passes answers 0, shows
-// its box and stores nothing.
+// be without the wait (ClearPoints, then the saves of the new model), and a
+// member whose deadline passes answers 0, shows its box and stores nothing.
 
 #include <algorithm>
 #include <chrono>
@@ -263,25 +263,26 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
     ASSERT_TRUE(pinger.ok());
     ASSERT_LT(pinger.ping(mainWindow, std::chrono::seconds(30)), std::chrono::seconds(30)) << "never answers a ping";
     EXPECT_EQ(callNow(QStringLiteral("ClearPoints")), QVariantList{});
+    ASSERT_GT(callNow(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("OLD"), 0)).value(0).toInt(), 0);
 
     const auto bound = std::chrono::milliseconds(1000);  // generous: the freeze was the whole hold
     {
         SCOPED_TRACE("the read ends within the member's wait");
         ReadingTool reader(catalogue);
         ASSERT_TRUE(reader.reading());
-        // Three saves on one connection, sent one after the other: the first
-        // waits for the read, the others wait behind it.
-        std::vector<QDBusPendingCall> saves;
+        // A new model on one connection, the calls sent one after the other:
+        // ClearPoints waits for the read, the saves wait behind it.
+        std::vector<QDBusPendingCall> calls{send(QStringLiteral("ClearPoints"))};
         for (int k = 1; k <= 3; ++k)
-            saves.push_back(send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("P%1").arg(k), k)));
+            calls.push_back(send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("P%1").arg(k), k)));
         std::vector<int> finishedOrder;
         const auto noteFinished = [&] {
-            for (int k = 0; k < 3; ++k)
-                if (saves[static_cast<std::size_t>(k)].isFinished() &&
+            for (int k = 0; k < 4; ++k)
+                if (calls[static_cast<std::size_t>(k)].isFinished() &&
                     std::find(finishedOrder.begin(), finishedOrder.end(), k) == finishedOrder.end())
                     finishedOrder.push_back(k);
         };
-        // While the read lasts (half the member's wait) no save can commit.
+        // While the read lasts (half the member's wait) nothing can commit.
         const Clock::time_point readEnds = Clock::now() + std::chrono::milliseconds(MemberWaitMs / 2);
         const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] {
             noteFinished();
@@ -294,16 +295,17 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
         reader.end();
         const Clock::duration afterRead = pingUntil(pinger, mainWindow, [&] {
             noteFinished();
-            return finishedOrder.size() == 3;
+            return finishedOrder.size() == 4;
         });
         RecordProperty("longest ping answer while the read lasted (ms)",
                        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(whileHeld).count()));
         EXPECT_LT(whileHeld, bound);
         EXPECT_LT(afterRead, bound);
-        EXPECT_EQ(finishedOrder, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(finishedOrder, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(QDBusPendingReply<>(calls[0]).reply().type(), QDBusMessage::ReplyMessage);
         std::vector<int> ids;
-        for (QDBusPendingCall& c : saves) {
-            const QDBusMessage reply = QDBusPendingReply<int>(c).reply();
+        for (std::size_t k = 1; k < calls.size(); ++k) {
+            const QDBusMessage reply = QDBusPendingReply<int>(calls[k]).reply();
             ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
             ids.push_back(reply.arguments().value(0).toInt());
         }
