@@ -391,9 +391,10 @@ bool SaveCheck(CadLinkHost& host)
             }
         }
         if (link.CadCommand == code::WriteModel) {
-            // All or nothing: the item's inserts, its part counter, its image
-            // marks and the old model go together, so a failure leaves the
-            // item as it was.
+            // All or nothing: the item's inserts, its part counter and its
+            // image marks go together, so a failure leaves the item as it
+            // was; the old model goes once they are committed (a refused
+            // commit keeps it).
             dao::Database& db = core::catDb();
             dao::Transaction transaction(db);
             ResetItemInserts();
@@ -401,9 +402,9 @@ bool SaveCheck(CadLinkHost& host)
             SetProductImageFlag(db, item, 0);
             if (incomplete)
                 SetProductImageFlag(db, item, 4);
+            transaction.commit();
             if (replaceModel)
                 paths::deleteFile(model);
-            transaction.commit();
         }
         return true;
     } catch (const std::exception& e) {

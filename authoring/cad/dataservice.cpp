@@ -9,6 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "authoring/cad/ddecommands.h"
 #include "authoring/cad/memberhandlers.h"
@@ -64,12 +65,16 @@ class DataInterfaceService::Boxes final : public ui::Prompter {
         return f(ui::prompter());
     }
 
-    // A question, input or dialog: refused while a box is up.
+public:
+    // A question, input or dialog: refused while a box is up. A member that
+    // has asked is not run again: from here on it waits for outside holders
+    // rather than giving way to them.
     template <class F>
     auto ask(F f)
     {
         if (up_)
             throw AskedWhileBoxUp{};
+        dao::OutsideWaitScope::waitFromNow();
         up_ = true;
         struct Down {
             bool& up;
@@ -78,7 +83,6 @@ class DataInterfaceService::Boxes final : public ui::Prompter {
         return outer(f);
     }
 
-public:
     // Installs this prompter for a member's run; returns what to restore.
     ui::Prompter* install()
     {
@@ -89,6 +93,13 @@ public:
     }
 
     std::size_t waiting() const { return held_.size(); }
+    // Forgets the boxes held after the first `kept` (those of a run that
+    // gave way: it holds them again when it runs again).
+    void dropHeldAfter(std::size_t kept)
+    {
+        if (held_.size() > kept)
+            held_.resize(kept);
+    }
     bool up() const { return up_; }
 
     // Shows the held boxes through the program's prompter, one at a time.
@@ -311,6 +322,11 @@ void DataInterfaceService::reply(const QDBusMessage& call, std::int16_t code)
     connection_.send(call.createReply(QVariant::fromValue(static_cast<short>(code))));
 }
 
+double DataInterfaceService::dialog(const std::function<double()>& show)
+{
+    return boxes_->ask([&](ui::Prompter&) { return show(); });
+}
+
 std::size_t DataInterfaceService::waitingBoxes() const
 {
     return boxes_->waiting();
@@ -362,42 +378,135 @@ bool DataInterfaceService::handle(const QDBusMessage& message)
         connection_.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("450 Wrong number of arguments or invalid property assignment")));
         return true;
     }
+    // Calls are answered one at a time, in the order they came: behind a
+    // member that waits for an outside holder, a call waits its turn with
+    // its reply delayed.
+    Call call{message, row, std::chrono::steady_clock::now() + memberWaitForOutsideHolders()};
+    if (!calls_.empty()) {
+        message.setDelayedReply(true);
+        calls_.push_back(std::move(call));
+        return true;
+    }
+    if (!attempt(call)) {
+        message.setDelayedReply(true);
+        calls_.push_front(std::move(call));
+        postRetry();
+    }
+    return true;
+}
+
+std::chrono::milliseconds DataInterfaceService::memberWaitForOutsideHolders()
+{
+    // Tests of the deadline set a shorter one.
+    bool ok = false;
+    const long long ms = qEnvironmentVariableIntValue("ORVANTA_MEMBER_WAIT_MS", &ok);
+    return ok && ms > 0 ? std::chrono::milliseconds(ms)
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(MemberWaitForOutsideHolders);
+}
+
+namespace {
+
+// The members that give way to an outside holder and are run again: each
+// writes only in transactions of its own (or single writes), or only reads,
+// and changes nothing of the program before its last statement, so a run
+// that gave way (rolled back, its boxes forgotten) left nothing behind and
+// running it again does the same work once. A member that moves a cursor
+// (MoveNextPoint, GetNextDest ...), keeps a setting, asks the user or walks
+// the insert records is not among them: it waits, bounded by its deadline.
+bool runsAgain(std::string_view member)
+{
+    static constexpr std::string_view Members[] = {
+        "ClearPoints",   "SaveOrient",      "SavePoint",       "SaveLine",        "SetUpPoints",
+        "SetUpLines",    "GetPoint",        "GetLine",         "GetOrientPoint",  "GetMirroredName",
+        "GetDestPoints", "GetLineData",     "GetColourPart",   "GetMaterialPart", "GetMaterialFinish",
+        "PutColourPart", "PutMaterialPart", "PutMaterialFinish", "CompMatCheck",    "CreateInsertRecord",
+        "CreateInsertProduct",
+    };
+    return std::find(std::begin(Members), std::end(Members), member) != std::end(Members);
+}
+
+}  // namespace
+
+bool DataInterfaceService::attempt(const Call& call)
+{
     // A batch of the program held open between calls (one that gives way)
     // is committed first: what the member writes is then a commit of its
     // own before it answers, never a part of that batch (invariant 5).
     dao::finishBatchesThatGiveWay();
+    const auto now = std::chrono::steady_clock::now();
+    // The last run before the deadline waits the ordinary way (at most
+    // RetryAfter) and fails through the member's trap when the holder stays.
+    const bool givesWay = runsAgain(call.row->name) && now + RetryAfter < call.deadline;
+    // GetInsert's answer waits for releases by design, so its caller sets
+    // no time the service could keep to: its work (start-up, the queue's
+    // steps) keeps the layer's own wait, as windows do.
+    const bool ownWait = std::string_view(call.row->name) == "GetInsert";
+    const std::size_t boxesBefore = boxes_->waiting();
+    dao::WritesOpened writes;
+    bool answered = true;
     {
-        const dao::OutsideWaitScope callersWait{std::chrono::steady_clock::now() + MemberWaitForOutsideHolders};
-        holdingBoxes([&] { dispatch(message, *row, argumentsOf(*row, message)); });
+        const dao::OutsideWaitScope callersWait{
+            ownWait ? std::chrono::steady_clock::time_point{} : call.deadline,
+            givesWay ? dao::OutsideWaitScope::Holders::GiveWay : dao::OutsideWaitScope::Holders::Wait};
+        holdingBoxes([&] { answered = dispatch(call.message, *call.row, argumentsOf(*call.row, call.message)); });
+    }
+    if (!answered) {
+        writes.rollBackNewOnes();
+        boxes_->dropHeldAfter(boxesBefore);
+        return false;
     }
     showHeldBoxes();
     return true;
 }
 
-void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow& row, QVariantList args)
+void DataInterfaceService::postRetry()
+{
+    if (retryPosted_)
+        return;
+    retryPosted_ = true;
+    QTimer::singleShot(RetryAfter, this, [this] {
+        retryPosted_ = false;
+        runWaitingCalls();
+    });
+}
+
+void DataInterfaceService::runWaitingCalls()
+{
+    while (!calls_.empty()) {
+        Call call = std::move(calls_.front());
+        calls_.pop_front();
+        if (!attempt(call)) {
+            calls_.push_front(std::move(call));
+            postRetry();
+            return;
+        }
+    }
+}
+
+bool DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow& row, QVariantList args)
 {
     try {
         if (std::string_view(row.name) == "GetInsert") {
             if (pending_) {
                 connection_.send(message.createErrorReply(QString::fromLatin1(BusyName),
                                                           QStringLiteral("GetInsert is already waiting")));
-                return;
+                return true;
             }
             const PumpAnswer a = GetInsertStart(host_);
             if (!a.waits) {
                 reply(message, a.code);
-                return;
+                return true;
             }
             message.setDelayedReply(true);
             pending_ = message;
             watchCaller(message.service());
-            return;
+            return true;
         }
         auto handler = handlers_.find(row.name);
         if (handler == handlers_.end()) {
             connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
                                                       QStringLiteral("445 Object doesn't support this action")));
-            return;
+            return true;
         }
         const std::vector<MemberParam> params = memberParams(row);
         const std::optional<QVariant> result = handler->second(args);
@@ -415,7 +524,10 @@ void DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow
     } catch (const AskedWhileBoxUp&) {
         connection_.send(message.createErrorReply(QString::fromLatin1(ErrorName),
                                                   QString::fromLatin1(AskedWhileBoxUpText)));
+    } catch (const dao::OutsideHolderMet&) {
+        return false;  // not answered: run again later
     }
+    return true;
 }
 
 void DataInterfaceService::resume()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,11 +63,37 @@ struct MemberRow;
 //      (snapmembers.h); a change that cannot be committed ends in the
 //      member's trap (its box and its neutral answer).
 //  (7) A member waits for a process outside the layer that holds the
-//      catalogue (a long read, the sqlite3 tool) until
-//      MemberWaitForOutsideHolders after its call came, not only the
-//      layer's five seconds: most writing members cannot tell their caller
-//      that a write failed. The questions and dialogs a member passes on
-//      to the program, and its boxes, keep the layer's wait.
+//      catalogue (a long read, the sqlite3 tool), or for a row another
+//      process holds in edit, until MemberWaitForOutsideHolders after its
+//      call came (its deadline), not only the layer's five seconds: most
+//      writing members cannot tell their caller that a write failed. The
+//      windows never freeze meanwhile: a member that may run again (one
+//      that only reads, or writes in commits of its own, and changes
+//      nothing of the program before its last statement: the snap saves
+//      and ClearPoints, the cursors' SetUp members, the get and put members
+//      of the render data, CreateInsertRecord, CreateInsertProduct ...)
+//      does not wait inside its statement. It gives way at once
+//      (dao::OutsideHolderMet): what it began is rolled back, the boxes it
+//      held are forgotten, its reply is delayed, and it runs again from the
+//      event loop RetryAfter later, until it goes through or the last run
+//      before its deadline, which waits the ordinary way (at most
+//      RetryAfter) and fails through the member's trap (its box and its
+//      neutral answer). A member that has asked a question or shown a
+//      dialog runs to its end and from then on waits the ordinary way;
+//      one that moves a cursor, keeps a setting or walks the insert
+//      records waits the ordinary way throughout. No wait lasts past the
+//      deadline, and a commit after it is refused (3218): nothing is
+//      stored once the caller may have been told the call timed out (also
+//      when the time went on a question the member asked). GetInsert,
+//      whose answer waits for releases by design, keeps the layer's own
+//      wait and has no deadline.
+//      Calls are answered one at a time, in the order they came: a call
+//      that comes while a member waits to run again waits behind it (its
+//      own deadline runs from its arrival) and none runs inside another's
+//      wait. The questions and dialogs a member passes on to the program
+//      (the Insert Point dialog of GetLinePointFromUser among them, which
+//      is refused as in invariant 3 while a box is up), and its boxes,
+//      keep the layer's own wait.
 //  (6) An unknown member of the interface is answered with
 //      org.freedesktop.DBus.Error.UnknownMethod.
 class DataInterfaceService final : public QObject {
@@ -82,6 +109,12 @@ public:
     // cannot know: 20 s leaves the rest of the member's work and its answer
     // 5 s within that.
     static constexpr std::chrono::seconds MemberWaitForOutsideHolders{20};
+    // Invariant 7: how soon a member that gave way to an outside holder is
+    // run again.
+    static constexpr std::chrono::milliseconds RetryAfter{50};
+    // MemberWaitForOutsideHolders, or the milliseconds of the environment's
+    // ORVANTA_MEMBER_WAIT_MS when set (for tests of the deadline).
+    static std::chrono::milliseconds memberWaitForOutsideHolders();
 
     // A member's handler: takes the in and in-out arguments in order (it may
     // change the in-out ones), answers the result (nothing for a member
@@ -98,7 +131,15 @@ public:
     // Adds or replaces the handler of a member of the table.
     void setHandler(const std::string& member, Handler handler);
 
+    // Shows a dialog of a member (the Insert Point dialog) as the service
+    // shows a question: refused while a box is up (invariant 3), and the
+    // windows used in it keep the layer's own wait (invariant 7).
+    double dialog(const std::function<double()>& show);
+
     bool waiting() const { return pending_.has_value(); }
+    // Calls not yet answered because a member waits for an outside holder
+    // (invariant 7): that member's and the ones that came after it.
+    std::size_t callsWaiting() const { return calls_.size(); }
     // Boxes held back, not yet shown.
     std::size_t waitingBoxes() const;
 
@@ -112,9 +153,21 @@ private:
     // Runs a member's work with its boxes held back (invariant 1).
     template <class F>
     void holdingBoxes(F run);
+    struct Call {
+        QDBusMessage message;
+        const MemberRow* row;
+        std::chrono::steady_clock::time_point deadline;  // MemberWaitForOutsideHolders after it came
+    };
+    // Runs the call's member once (invariant 7); false when it gave way to
+    // an outside holder: nothing was answered, stored or shown, and it is
+    // to run again.
+    bool attempt(const Call& call);
     // Runs the member on `args` (the call's arguments, texts cut as in
-    // invariant 4) and sends its reply.
-    void dispatch(const QDBusMessage& message, const MemberRow& row, QVariantList args);
+    // invariant 4) and sends its reply; false, with no reply, when it gave
+    // way.
+    bool dispatch(const QDBusMessage& message, const MemberRow& row, QVariantList args);
+    void postRetry();
+    void runWaitingCalls();
     // Shows the held boxes one after another, unless a box is up or a
     // member is still running (the outermost one shows them when done).
     void showHeldBoxes();
@@ -131,6 +184,8 @@ private:
     std::optional<QDBusMessage> pending_;
     QDBusServiceWatcher* watcher_ = nullptr;
     bool resumePosted_ = false;
+    std::deque<Call> calls_;  // the first one gave way; the others came after it
+    bool retryPosted_ = false;
     std::unique_ptr<Boxes> boxes_;
     int running_ = 0;  // members running, nested through modal loops
 };

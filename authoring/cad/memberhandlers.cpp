@@ -223,9 +223,11 @@ void addMemberHandlers(DataInterfaceService& s, CadLinkHost& host)
                      a[1] = offset;
                      a[2] = interval;
                  }));
-    s.setHandler("GetLinePointFromUser", answers([h](QVariantList& a) {
-                     return GetLinePointFromUser(*h, str(a.value(0)), dbl(a.value(1)), dbl(a.value(2)),
-                                                 dbl(a.value(3)));
+    s.setHandler("GetLinePointFromUser", answers([h, &s](QVariantList& a) {
+                     return s.dialog([&] {
+                         return GetLinePointFromUser(*h, str(a.value(0)), dbl(a.value(1)), dbl(a.value(2)),
+                                                     dbl(a.value(3)));
+                     });
                  }));
 
     // Render materials and the item's components.

@@ -1,7 +1,11 @@
 #include "authoring/cad/rendermembers.h"
 
+#include <map>
+#include <optional>
+
 #include "authoring/base/textchecks.h"
 #include "authoring/cad/membertraps.h"
+#include "authoring/core/errorinfo.h"
 #include "authoring/core/appstate.h"
 #include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
@@ -18,6 +22,73 @@ dao::Database& catalogue()
 std::string errorPrefix(const char* member)
 {
     return std::string(member) + " Error ";
+}
+
+// The render data a put member failed to store, by catalogue file, material
+// name (upper case: names are compared ignoring case), kind and part: the
+// put's member and the number of its failure. A get of that data answers
+// what the catalogue still holds, which the client took for stored, so it
+// is refused until a put of the same data succeeds.
+struct RenderDataKey {
+    std::string catalogue;
+    std::string material;
+    char kind;  // 'C' colour part, 'M' map part, 'F' finish
+    std::int16_t part;
+    auto operator<=>(const RenderDataKey&) const = default;
+};
+
+struct FailedPut {
+    const char* member;
+    std::string name;  // the material as the put named it
+    int number;
+};
+
+std::map<RenderDataKey, FailedPut>& unstoredRenderData()
+{
+    static std::map<RenderDataKey, FailedPut> data;
+    return data;
+}
+
+RenderDataKey renderDataKey(const std::string& Matname, char kind, std::int16_t part)
+{
+    return {catalogue().name(), text::toUpper(Matname), kind, part};
+}
+
+// "Colour part 2 of OAK", "Map type 1 of OAK", "The finish of OAK".
+std::string renderDataName(const std::string& Matname, char kind, std::int16_t part)
+{
+    switch (kind) {
+    case 'C': return "Colour part " + std::to_string(part) + " of " + Matname;
+    case 'M': return "Map type " + std::to_string(part) + " of " + Matname;
+    default: return "The finish of " + Matname;
+    }
+}
+
+// A put member's work under its trap: on a failure its box says what was not
+// stored, and the data is marked until a put of it succeeds.
+template <class F>
+void putting(const char* member, const std::string& Matname, char kind, std::int16_t part, F write)
+{
+    std::optional<RenderDataKey> key;
+    try {
+        key = renderDataKey(Matname, kind, part);
+        if (write())
+            unstoredRenderData().erase(*key);
+    } catch (const std::exception& e) {
+        if (key)
+            unstoredRenderData()[*key] = FailedPut{member, Matname, core::errorInfoOf(e).number};
+        ui::msgBox(errorPrefix(member) + renderDataName(Matname, kind, part) + " was not stored. " +
+                   errorText(e, ErrorForm::Joined));
+    }
+}
+
+// Refuses a get of data whose last put failed (the get's trap shows it).
+void refuseUnstored(const std::string& Matname, char kind, std::int16_t part)
+{
+    const auto it = unstoredRenderData().find(renderDataKey(Matname, kind, part));
+    if (it != unstoredRenderData().end())
+        throw LinkError(it->second.number, renderDataName(it->second.name, kind, part) + " was not stored: " +
+                                               it->second.member + " failed. ");
 }
 
 // The material of a put member; 0 after "<member> Failed To Get ID for <name>".
@@ -50,6 +121,7 @@ std::size_t lastCharacters(std::string_view text, std::size_t count)
 std::int16_t GetColourPart(CadLinkHost& host, const std::string& Matname, std::int16_t Part, ColourPart& colour)
 {
     return guarded<std::int16_t>(errorPrefix("GetColourPart"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
+        refuseUnstored(Matname, 'C', Part);
         const std::int32_t id = GetMaterialID(catalogue(), Matname);
         if (id == 0)
             return 0;
@@ -65,6 +137,7 @@ std::int16_t GetColourPart(CadLinkHost& host, const std::string& Matname, std::i
 std::int16_t GetMaterialPart(CadLinkHost& host, const std::string& Matname, std::int16_t mattype, MaterialPart& part)
 {
     return guarded<std::int16_t>(errorPrefix("GetMaterialPart"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
+        refuseUnstored(Matname, 'M', mattype);
         const std::int32_t id = GetMaterialID(catalogue(), Matname);
         if (id == 0)
             return 0;
@@ -105,6 +178,7 @@ std::string GetFileForMat()
 std::int16_t GetMaterialFinish(const std::string& Matname, MaterialFinish& finish)
 {
     return guarded<std::int16_t>(errorPrefix("GetMaterialFinish"), ErrorForm::Joined, 0, [&]() -> std::int16_t {
+        refuseUnstored(Matname, 'F', 0);
         const std::int32_t id = GetMaterialID(catalogue(), Matname);
         if (id == 0)
             return 0;
@@ -118,25 +192,31 @@ std::int16_t GetMaterialFinish(const std::string& Matname, MaterialFinish& finis
 
 void PutColourPart(const std::string& Matname, std::int16_t Part, const ColourPart& colour)
 {
-    guardedRun(errorPrefix("PutColourPart"), ErrorForm::Joined, [&] {
-        if (const std::int32_t id = materialToWrite("PutColourPart", Matname))
+    putting("PutColourPart", Matname, 'C', Part, [&] {
+        const std::int32_t id = materialToWrite("PutColourPart", Matname);
+        if (id)
             WriteColourPart(catalogue(), id, Part, colour);
+        return id != 0;
     });
 }
 
 void PutMaterialPart(const std::string& Matname, std::int16_t mattype, const MaterialPart& part)
 {
-    guardedRun(errorPrefix("PutMaterialPart"), ErrorForm::Joined, [&] {
-        if (const std::int32_t id = materialToWrite("PutMaterialPart", Matname))
+    putting("PutMaterialPart", Matname, 'M', mattype, [&] {
+        const std::int32_t id = materialToWrite("PutMaterialPart", Matname);
+        if (id)
             WriteMaterialPart(catalogue(), id, mattype, part);
+        return id != 0;
     });
 }
 
 void PutMaterialFinish(const std::string& Matname, const MaterialFinish& finish)
 {
-    guardedRun(errorPrefix("PutMaterialFinish"), ErrorForm::Joined, [&] {
-        if (const std::int32_t id = materialToWrite("PutMaterialFinish", Matname))
+    putting("PutMaterialFinish", Matname, 'F', 0, [&] {
+        const std::int32_t id = materialToWrite("PutMaterialFinish", Matname);
+        if (id)
             WriteMaterialFinish(catalogue(), id, finish);
+        return id != 0;
     });
 }
 

@@ -17,6 +17,20 @@ namespace orv::cad {
 // a put member stores nothing more. CompMatCheck's box is "CompMatCheck " +
 // description. GetSelCompName and DoShowXdata have no trap.
 //
+// A put member has no result, so the client cannot see that its write
+// failed. It waits for a row another process holds in edit, or for a
+// process that holds the file, as long as the call may wait (see
+// DataInterfaceService); when the write still fails its box says what was
+// not stored: "<member> Error <what> was not stored. <description><number>"
+// with <what> "Colour part <Part> of <Matname>", "Map type <mattype> of
+// <Matname>" or "The finish of <Matname>". From then on the get member of
+// that data (the material's name letter case aside, in that catalogue file)
+// answers 0 with its arguments untouched after the box "<get member> Error
+// <what> was not stored: <put member> failed. <number>", rather than the
+// value the catalogue still holds, until a put of that data succeeds. The
+// mark lives in this process only. A put whose material is missing stores
+// nothing and marks nothing (its box names the material).
+//
 // The in-out arguments travel in the structs of materialsread.h: a member
 // leaves what it does not set as the client passed it.
 

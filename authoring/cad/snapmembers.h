@@ -26,8 +26,13 @@ namespace orv::cad {
 // ClearPoints, SaveOrient, SavePoint and SaveLine have committed what they
 // report when they return (ClearPoints one commit per table, each save one
 // commit): a change that cannot be committed (another process holds the
-// file longer than the member may wait, see DataInterfaceService) ends in
-// the member's trap and is not stored.
+// file past the member's deadline, see DataInterfaceService) ends in the
+// member's trap and is not stored. While another process holds the file the
+// service runs them again from the event loop rather than letting them wait
+// inside a statement: each changes nothing before its commits, and a
+// ClearPoints run again deletes again what a run before may have deleted.
+// MoveNextPoint, MoveNextLine and GetNextDest move their cursor and are run
+// once: they wait the ordinary way, bounded by the deadline.
 //
 // A ClearPoints that fails leaves the item's old model stored (all of it or
 // the tables not yet cleared), and the client, which gets no result from

@@ -273,6 +273,23 @@ std::int64_t nowMs()
         .count();
 }
 
+// What the innermost OutsideWaitScope of this thread has set: the end of
+// the wait for outside holders (ms on nowMs's clock; 0 for the layer's own
+// wait), whether such a holder is given way to, and whether a statement
+// has just given way (its SQLITE_BUSY is then raised as OutsideHolderMet).
+struct OutsideWait {
+    std::int64_t untilMs = 0;
+    bool givesWay = false;
+    bool gaveWay = false;
+};
+thread_local std::optional<OutsideWait> outsideWait;
+
+// True while this thread works under a deadline that has passed.
+bool pastOutsideDeadline()
+{
+    return outsideWait && outsideWait->untilMs > 0 && nowMs() >= outsideWait->untilMs;
+}
+
 }  // namespace
 
 std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::string& displayName, bool exclusive,
@@ -545,6 +562,11 @@ void Store::raise(int rc, std::string_view context)
                     "contain duplicate data, remove the index, or redefine the index to permit duplicate entries and "
                     "try again.");
     case SQLITE_BUSY:
+        if (outsideWait && outsideWait->gaveWay) {
+            outsideWait->gaveWay = false;
+            throw OutsideHolderMet{};
+        }
+        throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
     case SQLITE_LOCKED: throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
     case SQLITE_READONLY:
         if (ext == SQLITE_READONLY_DBMOVED)
@@ -806,21 +828,14 @@ bool Store::isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen,
 
 // ---------------------------------------------------------------- transactions
 
-namespace {
-
-// The end of the wait for outside holders that an OutsideWaitScope of this
-// thread has set (ms on nowMs's clock).
-thread_local std::optional<std::int64_t> outsideWaitUntilMs;
-
-}  // namespace
-
 int Store::busyWait(void* store, int count)
 {
     // Locked by SQLite: when a writer of this layer holds the writer lock
     // (its commit is what blocks), wait until it is done and try again, for
     // as long as writers keep finishing. Anything else (a process outside
     // the layer, a long read transaction) is polled for five seconds, or
-    // until the end an OutsideWaitScope sets when that is later.
+    // until the end an OutsideWaitScope sets; under one that gives way it
+    // is not waited for at all.
     auto* s = static_cast<Store*>(store);
     const std::int64_t now = nowMs();
     if (count == 0)
@@ -829,11 +844,16 @@ int Store::busyWait(void* store, int count)
         s->busyDeadlineMs_ = nowMs() + 5000;
         return 1;
     }
-    if (now >= std::max(s->busyDeadlineMs_, outsideWaitUntilMs.value_or(0)))
+    if (outsideWait && outsideWait->givesWay) {
+        outsideWait->gaveWay = true;
+        return 0;
+    }
+    const std::int64_t end = outsideWait && outsideWait->untilMs > 0 ? outsideWait->untilMs : s->busyDeadlineMs_;
+    if (now >= end)
         return 0;
     static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     const int ms = Delays[std::min<std::size_t>(static_cast<std::size_t>(count), std::size(Delays) - 1)];
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(ms, end - now)));
     return 1;
 }
 
@@ -959,6 +979,9 @@ void Store::commit()
     // for the caller's rollback.
     if (!readOnlyConnection_)
         checkStillAtPath();
+    // Work whose caller has stopped waiting stores nothing.
+    if (pastOutsideDeadline())
+        throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
     exec("COMMIT");
     depth_ = 0;
     txnCounters_.clear();
@@ -1068,6 +1091,8 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
         slotHolders_.erase(holders);
         if (cut)
             lockTableCutError();
+        if (outsideWait && outsideWait->givesWay)
+            throw OutsideHolderMet{};  // another process holds the row: tried again later
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
     ++holders->second;
@@ -1174,21 +1199,53 @@ std::int32_t Store::reserveCounter(const TableInfo& t, int column)
 
 namespace orv::dao {
 
-OutsideWaitScope::OutsideWaitScope(std::chrono::steady_clock::time_point until)
+OutsideWaitScope::OutsideWaitScope(std::chrono::steady_clock::time_point until, Holders holders)
 {
-    if (detail::outsideWaitUntilMs)
-        previous_ = std::chrono::steady_clock::time_point(std::chrono::milliseconds(*detail::outsideWaitUntilMs));
-    detail::outsideWaitUntilMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count();
+    if (detail::outsideWait)
+        previous_ = Saved{true, detail::outsideWait->untilMs, detail::outsideWait->givesWay};
+    detail::OutsideWait w;
+    if (until != std::chrono::steady_clock::time_point{})
+        w.untilMs = std::max<std::int64_t>(
+            1, std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count());
+    w.givesWay = holders == Holders::GiveWay;
+    detail::outsideWait = w;
 }
 
 OutsideWaitScope::~OutsideWaitScope()
 {
-    if (previous_)
-        detail::outsideWaitUntilMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(previous_->time_since_epoch()).count();
+    if (previous_.set)
+        detail::outsideWait = detail::OutsideWait{previous_.untilMs, previous_.givesWay, false};
     else
-        detail::outsideWaitUntilMs.reset();
+        detail::outsideWait.reset();
+}
+
+void OutsideWaitScope::waitFromNow()
+{
+    if (detail::outsideWait) {
+        detail::outsideWait->givesWay = false;
+        detail::outsideWait->gaveWay = false;
+    }
+}
+
+WritesOpened::WritesOpened()
+{
+    for (detail::Store* s : detail::storesHoldingWriter())
+        before_.push_back(s);
+}
+
+void WritesOpened::rollBackNewOnes()
+{
+    for (detail::Store* s : detail::storesHoldingWriter()) {
+        if (std::find(before_.begin(), before_.end(), s) != before_.end())
+            continue;
+        std::lock_guard<std::recursive_mutex> g(s->mutex);
+        try {
+            while (s->depth() > 0)
+                s->rollback();
+        } catch (...) {
+            // SQLite's own rollback stands.
+        }
+    }
 }
 
 bool writeTransactionOpen()

@@ -16,6 +16,7 @@
 #include <QDBusConnectionInterface>
 
 #include "authoring/app/installation.h"
+#include "authoring/app/tests/modelpoints.h"
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/tests/busclient.h"
 #include "platform/bus/privatebus.h"
@@ -25,6 +26,8 @@
 
 namespace orv::app {
 namespace {
+
+using orv::app::testing::pointsIn;
 
 using cad::testing::answered;
 using cad::testing::Call;
@@ -37,9 +40,7 @@ TEST(CadActivation, FirstRequestStartsOvmaker)
     ASSERT_EQ(PrepareInstallation((temp.path() / "orvanta").string()), PrepareResult::Prepared);
 
     bus::testing::PrivateBus bus;
-    std::string command = OVMAKER_PATH;
-    command += " --automation";
-    bus.addService("DataEntry.DataInterface", command);
+    bus.addService("DataEntry.DataInterface", OVMAKER_PATH " --automation");
 
     Call first(bus.address(), QStringLiteral("GetInsert"));
     EXPECT_EQ(answered(first), cad::code::NoVersion);
@@ -60,24 +61,6 @@ TEST(CadActivation, FirstRequestStartsOvmaker)
     settings::removeKey(paths::DrivesKey);
 }
 
-// The points of the item 0 (no item is current after start-up) in the
-// catalogue file, in the order they were numbered.
-std::vector<std::string> pointsIn(const std::string& catalogue)
-{
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return {"<cannot open>"};
-    sqlite3_busy_timeout(db, 60000);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT PointAbbrev FROM tblModelPoints WHERE ProductID = 0 ORDER BY PointID", -1, &s,
-                       nullptr);
-    while (s && sqlite3_step(s) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
-}
 
 // ovmaker itself, killed with SIGKILL right after the answer to the K-th
 // SavePoint of a model: the catalogue holds exactly the answered points,
@@ -92,9 +75,7 @@ TEST(CadActivation, OvmakerKilledRightAfterAnAnswerKeepsEverySaveItAnswered)
     const std::string catalogue = data + "/Catalogues/manufact.mdb";
 
     bus::testing::PrivateBus bus;
-    std::string command = OVMAKER_PATH;
-    command += " --automation";
-    bus.addService("DataEntry.DataInterface", command);
+    bus.addService("DataEntry.DataInterface", OVMAKER_PATH " --automation");
     const QString name = QStringLiteral("orv-ovmaker-saves");
     QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
     const auto callOut = [&](const QString& member, const QVariantList& args = {}) {

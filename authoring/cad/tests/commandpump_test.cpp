@@ -9,6 +9,7 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/dao/writelock.h"
 #include "platform/testsupport/childprocess.h"
 
 #include <csignal>
@@ -417,30 +418,53 @@ TEST_F(CommandPump, CheckMap)
     }
 }
 
+// The author agrees to replace the model, and the clean-up fails: its commit
+// is refused (the caller's deadline has passed), or its image marks cannot
+// be written (their table is gone). CheckMap answers 0 and nothing of the
+// clean-up stands: the inserts, the counter and the model are as they were.
 TEST_F(CommandPump, CheckMapAnswersNoWhenTheCleanUpFails)
 {
-    // The author agrees to replace the model; the image marks cannot be
-    // written (their table is gone).
     const std::string model = "C:\\Cat\\Lamps\\Acadr13\\00_1Az.dwg";
-    paths::writeFileAtomically(model, "model");
-    insertRecord(1, "00_C1.dwg");
-    addRow("tblParams", {{"Parameter", "00_1A"}, {"IntVal", 3}});
-    db.execute("DROP TABLE tblProdImage");
-    prompter.answerMessage(ui::Answer::OK);
-    host.mapped = true;
+    struct Row {
+        const char* what;
+        bool dropMarks;
+        const char* number;
+    };
+    const Row rows[] = {
+        {"the commit is refused", false, "3218"},
+        {"the image marks cannot be written", true, "3078"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        clear("SELECT * FROM tblAutodesk");
+        clear("SELECT * FROM tblParams WHERE Parameter = '00_1A'");
+        paths::writeFileAtomically(model, "model");
+        insertRecord(1, "00_C1.dwg");
+        addRow("tblParams", {{"Parameter", "00_1A"}, {"IntVal", 3}});
+        if (r.dropMarks)
+            db.execute("DROP TABLE tblProdImage");
+        prompter.clear();
+        prompter.answerMessage(ui::Answer::OK);
+        host.mapped = true;
 
-    EXPECT_EQ(CheckMap(host), 0);
-    ASSERT_EQ(prompter.messageTexts().size(), 2u) << prompter.transcript();
-    EXPECT_EQ(prompter.messageTexts()[0], "Model Already Exists Replace It ?");
-    EXPECT_EQ(prompter.messageTexts()[1].rfind("SaveCheck Error ", 0), 0u) << prompter.messageTexts()[1];
-    EXPECT_NE(prompter.messageTexts()[1].find("3078"), std::string::npos) << prompter.messageTexts()[1];
-    // Nothing of the clean-up stands: the inserts, the counter and the model
-    // are as they were.
-    EXPECT_EQ(count("SELECT * FROM tblAutodesk"), 1);
-    auto counter = db.openRecordset("SELECT IntVal FROM tblParams WHERE Parameter = '00_1A'",
-                                    dao::RecordsetType::Snapshot);
-    EXPECT_EQ(counter.field("IntVal").toInt(), 3);
-    EXPECT_TRUE(paths::exists(model));
+        std::int16_t answer = -1;
+        {
+            std::optional<dao::OutsideWaitScope> late;
+            if (!r.dropMarks)
+                late.emplace(std::chrono::steady_clock::now() - std::chrono::milliseconds(1));
+            answer = CheckMap(host);
+        }
+        EXPECT_EQ(answer, 0);
+        ASSERT_EQ(prompter.messageTexts().size(), 2u) << prompter.transcript();
+        EXPECT_EQ(prompter.messageTexts()[0], "Model Already Exists Replace It ?");
+        EXPECT_EQ(prompter.messageTexts()[1].rfind("SaveCheck Error ", 0), 0u) << prompter.messageTexts()[1];
+        EXPECT_NE(prompter.messageTexts()[1].find(r.number), std::string::npos) << prompter.messageTexts()[1];
+        EXPECT_EQ(count("SELECT * FROM tblAutodesk"), 1);
+        auto counter = db.openRecordset("SELECT IntVal FROM tblParams WHERE Parameter = '00_1A'",
+                                        dao::RecordsetType::Snapshot);
+        EXPECT_EQ(counter.field("IntVal").toInt(), 3);
+        EXPECT_TRUE(paths::exists(model));
+    }
 }
 
 // ---- what is sent to the CAD program

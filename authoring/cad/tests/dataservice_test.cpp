@@ -267,6 +267,7 @@ TEST_F(CadService, BoxesWaitTheirTurnAndAQuestionWhileOneIsUpEndsItsCall)
     host.mapped = false;  // CheckMap asks whether to save anyway
     std::unique_ptr<Call> check;
     std::unique_ptr<Call> setPoint;
+    std::unique_ptr<Call> linePoint;
     int depth = 0;
     int deepest = 0;
     prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
@@ -276,14 +277,19 @@ TEST_F(CadService, BoxesWaitTheirTurnAndAQuestionWhileOneIsUpEndsItsCall)
             check = std::make_unique<Call>(bus->address(), QStringLiteral("CheckMap"));
             setPoint = std::make_unique<Call>(bus->address(), QStringLiteral("SetInsertPoint"),
                                               QVariantList{QVariant::fromValue(short(16)), QVariant::fromValue(1.5)});
-            spinUntil([&] { return check->done() && setPoint->done(); });
+            linePoint = std::make_unique<Call>(bus->address(), QStringLiteral("GetLinePointFromUser"),
+                                               QVariantList{QStringLiteral("p"), 0.0, 10.0, 100.0});
+            spinUntil([&] { return check->done() && setPoint->done() && linePoint->done(); });
         }
         --depth;
     });
     Call failing(bus->address(), QStringLiteral("Get_X"));
-    ASSERT_TRUE(spinUntil([&] { return failing.done() && check && check->done() && setPoint->done(); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return failing.done() && check && check->done() && setPoint->done() && linePoint->done(); }));
     EXPECT_EQ(failing.reply().arguments(), QVariantList{QVariant::fromValue(0.0)});
+    // Neither a question nor the Insert Point dialog opens over the box.
     EXPECT_EQ(check->reply().errorMessage(), QStringLiteral("400 Form already displayed; can't show modally"));
+    EXPECT_EQ(linePoint->reply().errorMessage(), QStringLiteral("400 Form already displayed; can't show modally"));
     // SetInsertPoint answered while the first box was up; its own box came
     // after, never on top.
     EXPECT_EQ(setPoint->reply().type(), QDBusMessage::ReplyMessage);

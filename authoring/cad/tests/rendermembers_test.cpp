@@ -2,7 +2,10 @@
 // material's colour, map and finish parts by name, and matching drawing
 // names to the current item's components.
 
+#include <cstdlib>
+
 #include "authoring/cad/tests/cadclienttest.h"
+#include "platform/testsupport/childprocess.h"
 
 namespace orv::cad {
 namespace {
@@ -102,6 +105,77 @@ TEST_F(RenderMembers, ColourPartsAndFinish)
     call("PutColourPart", {QStringLiteral("oak"), n(3), n(300), n(0), n(0), d(1)});
     ASSERT_EQ(prompter.messageTexts().size(), 1u);
     EXPECT_EQ(prompter.messageTexts()[0].rfind("PutColourPart Error ", 0), 0u) << prompter.messageTexts()[0];
+}
+
+// A second process of the layer holds the material's colour part 2 in edit
+// while the client puts it. Let go within the call's wait, the put waits for
+// it (giving the event loop way meanwhile) and stores; held past the wait,
+// the put's box says what was not stored and a get of that part is refused
+// until a put of it succeeds. Parts not put stay readable.
+TEST_F(RenderMembers, APutWaitsForARowHeldInEditElsewhereAndOneNotStoredIsNeverReadBack)
+{
+    addRow("tblColour", {{"MaterialID", 7}, {"AmbDifSpec", 1}, {"Red", 1}, {"Green", 1}, {"Blue", 1}});
+    addRow("tblColour", {{"MaterialID", 7}, {"AmbDifSpec", 2}, {"Red", 2}, {"Green", 2}, {"Blue", 2}});
+    // Holds the row in edit from its report 1 until told, then ends.
+    const auto holdPartTwo = [](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        auto rs = own.openRecordset("SELECT * FROM tblColour WHERE MaterialID = 7 AND AmbDifSpec = 2");
+        rs.edit();
+        c.report(1);
+        c.receive();
+        rs.cancelUpdate();
+        rs.close();
+        c.report(2);
+    };
+    const auto colour = [&](int part) {
+        return call("GetColourPart", {QStringLiteral("oak"), n(static_cast<short>(part)), n(0), n(0), n(0), d(0)});
+    };
+    const QVariantList put{QStringLiteral("OAK"), n(2), n(10), n(20), n(30), d(0.5)};
+
+    {
+        SCOPED_TRACE("let go within the wait");
+        orv::testing::Child holder(holdPartTwo);
+        ASSERT_EQ(holder.receive(), 1);
+        testing::Call putting(bus->address(), QStringLiteral("PutColourPart"), put);
+        // The put waits with its reply delayed, the event loop running.
+        ASSERT_TRUE(testing::spinUntil([&] { return service->callsWaiting() == 1; }));
+        EXPECT_FALSE(putting.done());
+        holder.send(0);
+        ASSERT_EQ(holder.receive(), 2);
+        ASSERT_TRUE(testing::spinUntil([&] { return putting.done(); }));
+        EXPECT_EQ(putting.reply().type(), QDBusMessage::ReplyMessage) << putting.reply().errorMessage().toStdString();
+        EXPECT_TRUE(holder.finish());
+        EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+        EXPECT_EQ(colour(2), (QVariantList{n(1), n(10), n(20), n(30), d(0.5)}));
+    }
+    {
+        SCOPED_TRACE("held past the wait");
+        ::setenv("ORVANTA_MEMBER_WAIT_MS", "1500", 1);
+        orv::testing::Child holder(holdPartTwo);
+        ASSERT_EQ(holder.receive(), 1);
+        call("PutColourPart", {QStringLiteral("OAK"), n(2), n(40), n(50), n(60), d(0.75)});
+        ::unsetenv("ORVANTA_MEMBER_WAIT_MS");
+        EXPECT_EQ(prompter.messageTexts(),
+                  (Texts{"PutColourPart Error Colour part 2 of OAK was not stored. Could not update; currently "
+                         "locked by another user.3260"}));
+        prompter.clear();
+        holder.send(0);
+        ASSERT_EQ(holder.receive(), 2);
+        EXPECT_TRUE(holder.finish());
+
+        // The get answers its neutral 0, not the colour the catalogue still
+        // holds; another part reads as stored.
+        EXPECT_EQ(colour(2), (QVariantList{n(0), n(0), n(0), n(0), d(0)}));
+        EXPECT_EQ(prompter.messageTexts(),
+                  (Texts{"GetColourPart Error Colour part 2 of OAK was not stored: PutColourPart failed. 3260"}));
+        prompter.clear();
+        EXPECT_EQ(colour(1), (QVariantList{n(1), n(1), n(1), n(1), d(1)}));
+
+        // A put that succeeds ends the refusal.
+        call("PutColourPart", {QStringLiteral("oak"), n(2), n(40), n(50), n(60), d(0.75)});
+        EXPECT_EQ(colour(2), (QVariantList{n(1), n(40), n(50), n(60), d(0.75)}));
+        EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+    }
 }
 
 TEST_F(RenderMembers, ComponentOfADrawingName)

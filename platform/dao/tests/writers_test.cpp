@@ -17,6 +17,7 @@
 
 #include "authoring/schema/blank.h"
 #include "platform/dao/tests/fixture.h"
+#include "platform/dao/writelock.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/sqlitetool.h"
 
@@ -266,6 +267,119 @@ TEST_F(Writers, ACommitOfTheSqliteToolIsSeenAtTheNextMoveAndNeverWrittenOver)
 // cp, which truncates first) does not end the program: the layer's look at
 // the file's change counter survives it, reads report the damaged file as
 // errors, and once the file is whole again outside commits are still seen.
+int keywordCount(Database& db)
+{
+    Recordset rs = db.openRecordset("SELECT count(*) AS n FROM tblKeyword", {}, RecordsetType::Snapshot);
+    return rs.field("n").toInt();
+}
+
+// One keyword row, in a transaction of its own (`inTransaction`) or as a
+// single write.
+void addKeyword(Database& db, int id, bool inTransaction)
+{
+    std::optional<Transaction> t;
+    if (inTransaction)
+        t.emplace(db);
+    Recordset rs = db.openRecordset("tblKeyword");
+    rs.addNew();
+    rs.setField("WordID", id);
+    rs.setField("KeyWord", "w" + std::to_string(id));
+    rs.setField("WordNum", 10 * id);
+    rs.update();
+    rs.close();
+    if (t)
+        t->commit();
+}
+
+// Work whose caller has stopped waiting (its deadline passed) stores
+// nothing: the commit is refused with 3218 and rolled back, the writer lock
+// let go, whether the write is a transaction or a single write; the same
+// writes without the deadline are stored.
+TEST_F(Writers, NothingCommitsAfterTheCallersDeadline)
+{
+    Database db = openDb();
+    for (bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "a transaction" : "a single write");
+        const int before = keywordCount(db);
+        {
+            const OutsideWaitScope late{std::chrono::steady_clock::now() - std::chrono::milliseconds(1)};
+            try {
+                addKeyword(db, before + 1, inTransaction);
+                ADD_FAILURE() << "stored after the deadline";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), 3218) << e.what();
+            }
+            EXPECT_FALSE(writeTransactionOpen());
+        }
+        EXPECT_EQ(keywordCount(db), before);
+        addKeyword(db, before + 1, inTransaction);
+        EXPECT_EQ(keywordCount(db), before + 1);
+    }
+}
+
+// A read of a program outside the layer (raw SQLite) under a scope that
+// gives way: the commit does not wait, it throws OutsideHolderMet; what the
+// unwinding left open (a transaction begun without a guard) is rolled back
+// by WritesOpened, which leaves alone a transaction that was open before
+// it. Waiting instead, the commit fails with 3218 at the deadline. Once the
+// read ends the same write is stored.
+TEST_F(Writers, AnOutsideReadIsGivenWayToAndWhatWasLeftOpenRolledBack)
+{
+    const fs::path file = dir.path() / "cat.mdb";
+    Database db = openDb();
+    Database other = Database::create(path("other"), defaultConnect());
+    createTables(other, {"tblKeyword"});
+    addKeywords(db, 1);
+    Child reader([file](Child& c) {
+        sqlite3* raw = nullptr;
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(raw, "SELECT count(*) FROM tblKeyword", -1, &q, nullptr) != SQLITE_OK ||
+            sqlite3_step(q) != SQLITE_ROW)
+            ::_exit(4);
+        c.report(1);
+        c.receive();
+        sqlite3_finalize(q);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        c.report(2);
+    });
+    ASSERT_EQ(reader.receive(), 1);
+    {
+        other.beginTrans();  // open before: not this work's
+        WritesOpened writes;
+        const OutsideWaitScope givingWay{std::chrono::steady_clock::now() + std::chrono::minutes(1),
+                                         OutsideWaitScope::Holders::GiveWay};
+        db.beginTrans();
+        addKeyword(db, 2, false);  // inside the transaction
+        EXPECT_THROW(db.commitTrans(), OutsideHolderMet);
+        EXPECT_TRUE(db.inTransaction());
+        writes.rollBackNewOnes();
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_TRUE(other.inTransaction());
+        other.commitTrans();
+        EXPECT_FALSE(writeTransactionOpen());
+    }
+    {
+        const OutsideWaitScope waiting{std::chrono::steady_clock::now() + std::chrono::milliseconds(200)};
+        try {
+            addKeyword(db, 2, true);
+            ADD_FAILURE() << "stored beside the read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), 3218) << e.what();
+        }
+    }
+    EXPECT_EQ(keywordCount(db), 1);
+    reader.send(0);
+    ASSERT_EQ(reader.receive(), 2);
+    EXPECT_TRUE(reader.finish());
+    const OutsideWaitScope givingWay{std::chrono::steady_clock::now() + std::chrono::minutes(1),
+                                     OutsideWaitScope::Holders::GiveWay};
+    addKeyword(db, 2, true);
+    EXPECT_EQ(keywordCount(db), 2);
+}
+
 TEST_F(Writers, AFileCutToNothingWhileOpenIsReportedNotFatal)
 {
     const fs::path file = dir.path() / "cat.mdb";

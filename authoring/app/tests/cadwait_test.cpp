@@ -1,0 +1,352 @@
+// ovmaker at a real display (Xvfb with openbox) while a CAD client's member
+// waits for another program that holds the catalogue (the sqlite3 tool
+// inside a read): the main window goes on answering the window manager's
+// ping (_NET_WM_PING, sent and answered through the X server as openbox
+// does it), the calls are answered in the order they came, each as it would
+// be without the wait (ClearPoints, then the saves of the new model), and a
+// member whose deadline passes answers 0, shows its box and stores nothing.
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sqlite3.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QProcess>
+
+#include "authoring/app/installation.h"
+#include "authoring/app/tests/modelpoints.h"
+#include "authoring/cad/cadcodes.h"
+#include "authoring/cad/tests/busclient.h"
+#include "platform/bus/privatebus.h"
+#include "platform/paths/paths.h"
+#include "platform/settings/settings.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/xdisplay.h"
+
+namespace orv::app {
+namespace {
+
+using orv::app::testing::pointsIn;
+
+using Clock = std::chrono::steady_clock;
+using orv::testing::runXTool;
+
+// The member's deadline of the ovmaker under test (its environment): short,
+// so that a hold past it keeps the test well under a minute.
+constexpr int MemberWaitMs = 4000;
+
+
+// The sqlite3 tool inside a read of the catalogue (SQLite's shared lock, held
+// to the end of its transaction) until end().
+class ReadingTool {
+public:
+    explicit ReadingTool(const std::string& catalogue)
+    {
+        tool_.setProgram(QStringLiteral("sqlite3"));
+        tool_.setArguments({QStringLiteral("-batch"), QString::fromStdString(catalogue)});
+        tool_.start();
+        tool_.write("BEGIN;\nSELECT 'reading', count(*) FROM tblModelPoints;\n");
+        while (!tool_.canReadLine() && tool_.waitForReadyRead(60000)) {
+        }
+        reading_ = QString::fromUtf8(tool_.readLine()).startsWith(QStringLiteral("reading"));
+    }
+    ~ReadingTool() { end(); }
+    bool reading() const { return reading_; }
+    void end()
+    {
+        if (tool_.state() == QProcess::NotRunning)
+            return;
+        tool_.write("COMMIT;\n.quit\n");
+        tool_.closeWriteChannel();
+        if (!tool_.waitForFinished(60000))
+            tool_.kill();
+    }
+
+private:
+    QProcess tool_;
+    bool reading_ = false;
+};
+
+// The window manager's ping of one window, as openbox sends it: a
+// WM_PROTOCOLS client message _NET_WM_PING that the program answers by
+// sending it back to the root window.
+class Pinger {
+public:
+    Pinger() : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        root_ = DefaultRootWindow(display_);
+        protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+        ping_ = XInternAtom(display_, "_NET_WM_PING", False);
+        XSelectInput(display_, root_, StructureNotifyMask | SubstructureNotifyMask);
+        XFlush(display_);
+    }
+    ~Pinger()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool ok() const { return display_ != nullptr; }
+
+    // Pings `window` and waits for its answer (up to `limit`); the time the
+    // answer took, or `limit` when none came.
+    Clock::duration ping(unsigned long window, Clock::duration limit)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = protocols_;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(ping_);
+        e.xclient.data.l[1] = ++serial_;  // the time stamp: ours only name the ping
+        e.xclient.data.l[2] = static_cast<long>(window);
+        const Clock::time_point sent = Clock::now();
+        XSendEvent(display_, window, False, NoEventMask, &e);
+        XFlush(display_);
+        while (Clock::now() - sent < limit) {
+            while (XPending(display_)) {
+                XEvent in{};
+                XNextEvent(display_, &in);
+                if (in.type == ClientMessage && in.xclient.message_type == protocols_ &&
+                    static_cast<Atom>(in.xclient.data.l[0]) == ping_ && in.xclient.data.l[1] == serial_ &&
+                    static_cast<unsigned long>(in.xclient.data.l[2]) == window)
+                    return Clock::now() - sent;
+            }
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&p, 1, 5);
+        }
+        return limit;
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Atom protocols_ = 0;
+    Atom ping_ = 0;
+    long serial_ = 0;
+};
+
+// The visible top-level windows of a process, by xdotool.
+std::vector<unsigned long> windowsOf(uint pid)
+{
+    const auto r = runXTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ""});
+    std::vector<unsigned long> out;
+    std::size_t at = 0;
+    while (at < r.output.size()) {
+        const std::size_t end = r.output.find('\n', at);
+        const std::string line = r.output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty())
+            out.push_back(std::stoul(line));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string windowName(unsigned long window)
+{
+    std::string name = runXTool("xdotool", {"getwindowname", std::to_string(window)}).output;
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+QVariantList pointArgs(const QString& name, int k)
+{
+    QVariantList args{name};
+    for (int v = 0; v < 7; ++v)
+        args << QVariant::fromValue(double(k + v));
+    return args << QVariant::fromValue(1);
+}
+
+class OvmakerWaits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+        const std::string data = (temp.path() / "orvanta").string();
+        ASSERT_EQ(PrepareInstallation(data), PrepareResult::Prepared);
+        catalogue = data + "/Catalogues/manufact.mdb";
+        bus = std::make_unique<bus::testing::PrivateBus>(
+            std::map<std::string, std::string>{{"ORVANTA_MEMBER_WAIT_MS", std::to_string(MemberWaitMs)},
+                                               {"QT_QPA_PLATFORM", "xcb"}});
+        bus->addService("DataEntry.DataInterface", OVMAKER_PATH " --automation");
+        client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QString::fromStdString(bus->address()), ClientName));
+    }
+    void TearDown() override
+    {
+        if (client && client->interface()) {
+            const uint pid = client->interface()->servicePid(QStringLiteral("DataEntry.DataInterface")).value();
+            if (pid != 0)
+                ::kill(static_cast<pid_t>(pid), SIGTERM);
+        }
+        client.reset();
+        QDBusConnection::disconnectFromBus(ClientName);
+        bus.reset();
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+    }
+
+    QDBusPendingCall send(const QString& member, const QVariantList& args = {})
+    {
+        return client->asyncCall(cad::testing::serviceCall(member, args), INT_MAX);
+    }
+    QVariantList callNow(const QString& member, const QVariantList& args = {})
+    {
+        const QDBusMessage reply = client->call(cad::testing::serviceCall(member, args), QDBus::Block, INT_MAX);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments()
+                                                          : QVariantList{QStringLiteral("<error> ") + reply.errorMessage()};
+    }
+
+    // Pings the main window until `done` holds (runs this test's event loop
+    // between the pings, where the answers arrive); the longest answer.
+    template <class F>
+    Clock::duration pingUntil(Pinger& pinger, unsigned long window, F done)
+    {
+        Clock::duration longest{};
+        int unanswered = 0;
+        while (!done()) {
+            const Clock::duration took = pinger.ping(window, std::chrono::seconds(30));
+            longest = std::max(longest, took);
+            if (took >= std::chrono::seconds(30) && ++unanswered > 2)
+                break;  // the program is gone or stuck: the check fails below
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ++pingRuns;
+        return longest;
+    }
+
+    static constexpr const char* ClientName = "orv-cadwait-client";
+    orv::testing::TempDir temp;
+    std::string catalogue;
+    std::unique_ptr<bus::testing::PrivateBus> bus;
+    std::unique_ptr<QDBusConnection> client;
+    int pingRuns = 0;
+};
+
+TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
+{
+    // The bus starts ovmaker on the first call; start-up shows its window.
+    ASSERT_EQ(callNow(QStringLiteral("GetInsert")).value(0).toInt(), cad::code::NoVersion);
+    const uint pid = client->interface()->servicePid(QStringLiteral("DataEntry.DataInterface")).value();
+    ASSERT_NE(pid, 0u);
+    std::vector<unsigned long> windows;
+    for (int k = 0; k < 600 && windows.empty(); ++k) {
+        windows = windowsOf(pid);
+        if (windows.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(windows.size(), 1u);
+    const unsigned long mainWindow = windows[0];
+    Pinger pinger;
+    ASSERT_TRUE(pinger.ok());
+    ASSERT_LT(pinger.ping(mainWindow, std::chrono::seconds(30)), std::chrono::seconds(30)) << "never answers a ping";
+    EXPECT_EQ(callNow(QStringLiteral("ClearPoints")), QVariantList{});
+    ASSERT_GT(callNow(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("OLD"), 0)).value(0).toInt(), 0);
+
+    const auto bound = std::chrono::milliseconds(1000);  // generous: the freeze was the whole hold
+    {
+        SCOPED_TRACE("the read ends within the member's wait");
+        ReadingTool reader(catalogue);
+        ASSERT_TRUE(reader.reading());
+        // A new model on one connection, the calls sent one after the other:
+        // ClearPoints waits for the read, the saves wait behind it.
+        std::vector<QDBusPendingCall> calls{send(QStringLiteral("ClearPoints"))};
+        for (int k = 1; k <= 3; ++k)
+            calls.push_back(send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("P%1").arg(k), k)));
+        std::vector<int> finishedOrder;
+        const auto noteFinished = [&] {
+            for (int k = 0; k < 4; ++k)
+                if (calls[static_cast<std::size_t>(k)].isFinished() &&
+                    std::find(finishedOrder.begin(), finishedOrder.end(), k) == finishedOrder.end())
+                    finishedOrder.push_back(k);
+        };
+        // While the read lasts (half the member's wait) nothing can commit.
+        const Clock::time_point readEnds = Clock::now() + std::chrono::milliseconds(MemberWaitMs / 2);
+        const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] {
+            noteFinished();
+            return Clock::now() >= readEnds;
+        });
+        EXPECT_TRUE(finishedOrder.empty());
+        const std::string screenshot = (std::filesystem::path(::testing::TempDir()) / "ovmaker-during-wait.png").string();
+        runXTool("import", {"-window", "root", screenshot});
+        RecordProperty("screenshot during the wait", screenshot);
+        reader.end();
+        const Clock::duration afterRead = pingUntil(pinger, mainWindow, [&] {
+            noteFinished();
+            return finishedOrder.size() == 4;
+        });
+        RecordProperty("longest ping answer while the read lasted (ms)",
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(whileHeld).count()));
+        EXPECT_LT(whileHeld, bound);
+        EXPECT_LT(afterRead, bound);
+        EXPECT_EQ(finishedOrder, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(QDBusPendingReply<>(calls[0]).reply().type(), QDBusMessage::ReplyMessage);
+        std::vector<int> ids;
+        for (std::size_t k = 1; k < calls.size(); ++k) {
+            const QDBusMessage reply = QDBusPendingReply<int>(calls[k]).reply();
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+            ids.push_back(reply.arguments().value(0).toInt());
+        }
+        EXPECT_GT(ids[0], 0);
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()) && ids[0] < ids[1] && ids[1] < ids[2]);
+        EXPECT_EQ(pointsIn(catalogue), (std::vector<std::string>{"P1", "P2", "P3"}));
+        EXPECT_EQ(windowsOf(pid), windows);  // no box
+    }
+    {
+        SCOPED_TRACE("the read lasts past the member's deadline");
+        ReadingTool reader(catalogue);
+        ASSERT_TRUE(reader.reading());
+        QDBusPendingCall save = send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("LATE"), 9));
+        const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] { return save.isFinished(); });
+        EXPECT_LT(whileHeld, bound);
+        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.arguments().value(0).toInt(), 0);
+        // Its box comes up after the answer.
+        std::vector<unsigned long> now;
+        for (int k = 0; k < 600 && now.size() < 2; ++k) {
+            now = windowsOf(pid);
+            if (now.size() < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(now.size(), 2u);
+        const unsigned long box = now[0] == mainWindow ? now[1] : now[0];
+        const std::string shot = (std::filesystem::path(::testing::TempDir()) / "ovmaker-box-after-deadline.png").string();
+        runXTool("import", {"-window", "root", shot});
+        RecordProperty("screenshot of the box", shot);
+        RecordProperty("box title", windowName(box));
+        reader.end();
+        runXTool("xdotool", {"windowactivate", "--sync", std::to_string(box)});
+        runXTool("xdotool", {"key", "--window", std::to_string(box), "Return"});
+        for (int k = 0; k < 600 && windowsOf(pid).size() > 1; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Nothing was stored after the deadline, also once the read ended.
+        EXPECT_EQ(callNow(QStringLiteral("GetInsert")).value(0).toInt(), cad::code::NoVersion);
+        EXPECT_EQ(pointsIn(catalogue), (std::vector<std::string>{"P1", "P2", "P3"}));
+    }
+}
+
+}  // namespace
+}  // namespace orv::app
