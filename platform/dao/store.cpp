@@ -626,6 +626,12 @@ TableInfoPtr Store::table(std::string_view name)
     for (const auto& [pos, idx] : keyOrder)
         info->key.push_back(idx);
     if (!info->key.empty()) {
+        // A primary key that is not the rowid has an index of its own.
+        Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
+        sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
+        info->keyIsRowid = !q.step();
+    }
+    if (!info->key.empty()) {
         // The constraint's name as the CREATE text gave it.
         info->keyName = "PrimaryKey";
         const auto toks = tokenize(info->createSql, errc::SyntaxErrorInQuery);

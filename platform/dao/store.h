@@ -89,6 +89,11 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::string keyName;
     std::vector<int> key;  // column indices in key order
+    // The key is the table's rowid under another name (one INTEGER column,
+    // no index of its own): the rowid alone names a row. Otherwise SQLite
+    // may give a deleted row's rowid to the next row inserted, and a row is
+    // the one read only while its key is still the key read.
+    bool keyIsRowid = true;
     bool hasCounter = false;  // a column numbered by the engine
     std::string createSql;
 

@@ -264,6 +264,79 @@ TEST_F(Beside, AnUpdateOfARowChangedOutsideSinceItsEditFails)
     }
 }
 
+// ---------------------------------------------------------------- a rowid handed to another row
+
+enum class Then { Update, Edit, Delete, Read };
+
+struct ReusedCase {
+    const char* name;
+    bool editFirst;    // Edit (setting EntityID 7) before the sqlite3 tool runs
+    const char* tool;  // what the tool commits meanwhile
+    Then then;         // what the recordset does afterwards
+    int expected;      // its error number
+};
+
+// A table whose key is not its rowid: the sqlite3 tool deletes the row the
+// recordset read and inserts another, which SQLite gives the same rowid (or
+// changes the row's key in place). The recordset never takes that row for
+// the one it read: its Update, Edit, Delete and re-read fail, and the other
+// row stays as the tool stored it.
+TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
+{
+    const char* replace = "DELETE FROM tblKeywordRange WHERE EntityID = 1 AND WordID = 5; "
+                          "INSERT INTO tblKeywordRange (EntityID, WordID) VALUES (1, 9);";
+    const char* rekey = "UPDATE tblKeywordRange SET WordID = 9 WHERE EntityID = 1 AND WordID = 5;";
+    const ReusedCase cases[] = {
+        {"replaced between Edit and Update", true, replace, Then::Update, errc::RecordDeleted},
+        {"key changed between Edit and Update", true, rekey, Then::Update, errc::RecordDeleted},
+        {"replaced before Edit", false, replace, Then::Edit, errc::RecordDeleted},
+        {"replaced before Delete", false, replace, Then::Delete, errc::RecordDeleted},
+        {"replaced before the row is read again", false, replace, Then::Read, errc::RecordDeleted},
+    };
+    {
+        Database db = openDb();
+        createTables(db, {"tblKeywordRange"});
+    }
+    for (const ReusedCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(sqliteTool(file(), "DELETE FROM tblKeywordRange; INSERT INTO tblKeywordRange (EntityID, WordID) "
+                                       "VALUES (2, 3), (1, 5);")
+                        .has_value())
+            << "the sqlite3 command-line tool (tools/deps.sh) did not run";
+        const std::string rowid = stored("SELECT rowid FROM tblKeywordRange WHERE EntityID = 1;");
+        {
+            Database db = openDb();
+            Recordset rs = db.openRecordset("SELECT * FROM tblKeywordRange WHERE EntityID = ?", {Value(1)});
+            ASSERT_EQ(rs.field("WordID").toInt(), 5);
+            if (k.editFirst) {
+                rs.edit();
+                rs.setField("EntityID", 7);
+            }
+            ASSERT_TRUE(sqliteTool(file(), k.tool).has_value());
+            ASSERT_EQ(stored("SELECT rowid FROM tblKeywordRange WHERE WordID = 9;"), rowid)
+                << "SQLite did not hand the rowid on";
+            const int error = errorOf([&] {
+                switch (k.then) {
+                case Then::Update: rs.update(); break;
+                case Then::Edit:
+                    rs.edit();
+                    rs.setField("EntityID", 7);
+                    rs.update();
+                    break;
+                case Then::Delete: rs.deleteRecord(); break;
+                case Then::Read:
+                    rs.moveFirst();
+                    (void)rs.field("WordID");
+                    break;
+                }
+            });
+            EXPECT_EQ(error, k.expected);
+            EXPECT_EQ(rs.editMode(), EditMode::None);
+        }
+        EXPECT_EQ(stored("SELECT EntityID, WordID FROM tblKeywordRange ORDER BY rowid;"), "2|3\n1|9\n");
+    }
+}
+
 // ---------------------------------------------------------------- the catalogue replaced
 
 // Another catalogue moved over the open one's name: every call that would
