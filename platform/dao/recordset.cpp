@@ -311,8 +311,10 @@ bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
 {
     // Asked of the file itself: nothing is read from a file that is no
     // longer the database at its path.
-    if (!store->inWriteTransaction())
+    if (!store->inWriteTransaction()) {
         store->checkStillAtPath();
+        store->checkHeldReads();
+    }
     std::string sql = plan->rereadPrefix;
     std::int64_t ids[8];
     std::vector<std::int64_t> many;

@@ -4,6 +4,7 @@
 // the catalogue replaced by another file. Each test runs the real program
 // or a real second process of the layer.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,11 +13,13 @@
 #include "platform/dao/lockfile.h"
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/program.h"
 
 namespace orv::dao::testing {
 namespace {
 
 using orv::testing::Child;
+using orv::testing::runProgram;
 namespace fs = std::filesystem;
 
 class Beside : public DaoTest {
@@ -390,6 +393,113 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
     ASSERT_FALSE(now.eof());
     EXPECT_EQ(now.field("WordID").toInt(), 7);
     EXPECT_EQ(now.field("WordNum").toInt(), 70);
+}
+
+struct CopyCase {
+    const char* name;
+    bool holdRead;  // a forward-only recordset not read to its end across the copy
+    // What the process does once `cp` has copied "other.mdb" over the open
+    // catalogue; `before` is a recordset of tblKeyword opened before it.
+    std::function<void(Database&, Recordset& before)> after;
+    const char* storedAfter;  // tblKeyword as the file then holds it
+};
+
+// `cp other.mdb cat.mdb` over the open catalogue rewrites the file in place,
+// outside SQLite's locks. A read held across it (SQLite's shared lock and
+// its pages of the old contents stay) or a transaction open across it never
+// writes those pages back: what follows reads and writes the copy as it now
+// stands, the held read's next row is refused with the overwrite named, and
+// a transaction's commit is refused; nothing of the copy is lost.
+TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
+{
+    makeOther();
+    {
+        // Eight rows, each in a commit of its own (a file unlike cat.mdb).
+        Database other = openDb("other");
+        for (int id = 11; id <= 17; ++id) {
+            Recordset rs = other.openRecordset("tblKeyword");
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("KeyWord", "other");
+            rs.update();
+        }
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb";
+    fs::copy_file(file(), pristine);
+    const auto editWord = [](Database& db, int id) {
+        Recordset rs = word(db, id);
+        ASSERT_FALSE(rs.eof()) << "row " << id << " of the copy not found";
+        rs.edit();
+        rs.setField("KeyWord", "edited");
+        rs.update();
+    };
+    const auto addWord = [](Recordset& rs, int id) {
+        rs.addNew();
+        rs.setField("WordID", id);
+        rs.setField("KeyWord", "added");
+        rs.update();
+    };
+    const CopyCase cases[] = {
+        {"two Edits and Updates beside a held read", true,
+         [&](Database& db, Recordset&) {
+             editWord(db, 7);
+             editWord(db, 12);
+         },
+         "7|edited 11|other 12|edited 13|other 14|other 15|other 16|other 17|other "},
+        {"an AddNew through a recordset opened before the copy", true,
+         [&](Database& db, Recordset& before) {
+             addWord(before, 50);
+             editWord(db, 7);
+         },
+         "7|edited 11|other 12|other 13|other 14|other 15|other 16|other 17|other 50|added "},
+        {"a transaction open across the copy", false,
+         [&](Database& db, Recordset&) {
+             try {
+                 db.commitTrans();
+                 ADD_FAILURE() << "a commit over the copy was answered as stored";
+             } catch (const Error& e) {
+                 EXPECT_EQ(e.number(), errc::ObjectClosed);
+                 EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+             }
+             db.rollback();
+             editWord(db, 7);
+         },
+         "7|edited 11|other 12|other 13|other 14|other 15|other 16|other 17|other "},
+    };
+    for (const CopyCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        {
+            Database db = openDb();
+            Recordset held;
+            if (k.holdRead) {
+                held = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
+                ASSERT_EQ(held.field("WordID").toInt(), 1);
+            }
+            Recordset before = db.openRecordset("tblKeyword");
+            if (!k.holdRead) {
+                db.beginTrans();
+                addWord(before, 60);
+            }
+            ASSERT_TRUE(runProgram({"cp", (dir.path() / "other.mdb").string(), file().string()}));
+            k.after(db, before);
+            if (k.holdRead) {
+                try {
+                    held.moveNext();
+                    ADD_FAILURE() << "the held read went on with row " << held.field("WordID").toText();
+                } catch (const Error& e) {
+                    EXPECT_EQ(e.number(), errc::ObjectClosed);
+                    EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                }
+                EXPECT_TRUE(held.eof());
+            }
+        }
+        std::string rows = stored("SELECT WordID, KeyWord FROM tblKeyword ORDER BY WordID;");
+        std::replace(rows.begin(), rows.end(), '\n', ' ');
+        EXPECT_EQ(rows, k.storedAfter);
+        EXPECT_EQ(stored("PRAGMA integrity_check;"), "ok\n");
+    }
 }
 
 // A copy made over the open catalogue keeps its inode and rewrites its
