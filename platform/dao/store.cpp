@@ -1017,7 +1017,9 @@ void Store::begin()
             // on the file as it now stands.
             if (!heldUses_.empty() && heldOverwritten()) {
                 exec("ROLLBACK");
-                dropHeldReads(true);
+                dropHeldReads(false);
+                if (!dropStaleCache())
+                    overwrittenError("Nothing is written to it while other statements of it are open.");
                 exec("BEGIN IMMEDIATE");
                 checkStillAtPath();
             }
