@@ -287,23 +287,35 @@ bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, const Row& row, std::size_t 
     return true;
 }
 
-bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
+std::vector<Value> Recordset::Impl::storedKey(const Row& row, std::size_t ref)
 {
     const TableInfo& t = *refs[ref].info;
-    const std::vector<int>& shown = identityFields(ref);
     std::string sql = "SELECT 1";
     for (int c : t.key)
         sql += ", " + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
     sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
     Store::Use q(*store, sql);
     sqlite3_bind_int64(q, 1, rowId(row, ref));
+    std::vector<Value> key;
     if (!q.step())
+        return key;
+    for (std::size_t k = 0; k < t.key.size(); ++k)
+        key.push_back(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(t.key[k])]));
+    return key;
+}
+
+bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
+{
+    const std::vector<Value> key = storedKey(row, ref);
+    if (key.empty() && !refs[ref].info->key.empty())
         return false;
-    for (std::size_t k = 0; k < shown.size(); ++k) {
-        const std::size_t i = static_cast<std::size_t>(shown[k]);
-        if (!sameValue(readValue(q, static_cast<int>(k + 1), columnOf(fields[i])), valueOf(cellsOf(row)[i])))
+    const std::vector<int>& shown = identityFields(ref);
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        if (!sameValue(key[k], valueOf(cellsOf(row)[static_cast<std::size_t>(shown[k])])))
             return false;
-    }
+    for (const auto& [r, noted] : editKeys)
+        if (r == ref && !std::equal(key.begin(), key.end(), noted.begin(), noted.end(), sameValue))
+            return false;
     return true;
 }
 
@@ -380,6 +392,14 @@ void Recordset::Impl::checkUnchangedSinceEdit(Row& row, const std::vector<int>& 
                     continue;
                 same = sameValue(readValue(*q, static_cast<int>(i), columnOf(fields[i])), valueOf(cellsOf(row)[i]));
             }
+            q.reset();
+            // The key of a table whose fields do not show it, as Edit found it.
+            for (const auto& [r, noted] : editKeys)
+                if (same && std::find(written.begin(), written.end(), static_cast<int>(r)) != written.end() &&
+                    !storedIsRowRead(row, r)) {
+                    same = false;
+                    deleted = true;
+                }
         } else {
             // Gone (or another row under its rowid), or only out of the
             // recordset's rows (a change of the fields its WHERE looks at).
@@ -415,6 +435,7 @@ void Recordset::Impl::cancelEdit()
     buffer.clear();
     dirty.clear();
     newCounters.clear();
+    editKeys.clear();
 }
 
 const std::string& Recordset::Impl::writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
@@ -706,6 +727,12 @@ void Recordset::edit()
         m.needCheck = false;
         if (row.deleted)
             recordDeleted();
+        m.editKeys.clear();
+        for (std::size_t r = 0; r < m.refs.size(); ++r) {
+            const TableInfo* t = m.refs[r].info.get();
+            if (t && !t->keyIsRowid && m.rowId(row, r) != NoRow && m.identityFields(r).empty())
+                m.editKeys.emplace_back(r, m.storedKey(row, r));
+        }
     } catch (...) {
         m.releaseLocks();
         throw;

@@ -335,6 +335,13 @@ struct Recordset::Impl {
     // Whether the row of table `ref` stored under `row`'s rowid is the row
     // read: there, and with the key read (false when none is stored there).
     bool storedIsRowRead(const detail::Row& row, std::size_t ref);
+    // The key of table `ref`'s row stored under `row`'s rowid (empty when
+    // none is stored there).
+    std::vector<Value> storedKey(const detail::Row& row, std::size_t ref);
+    // The keys Edit found, under its row lock, for the tables of the row
+    // whose key the fields do not show (ref, key values): the Update checks
+    // that the row it writes still has them.
+    std::vector<std::pair<std::size_t, std::vector<Value>>> editKeys;
     // Inside an Update's write transaction: raises 3197 (3167 for a row
     // deleted meanwhile) when the stored row differs from what Edit read in
     // the fields of the tables `written`, cancelling the edit.

@@ -273,10 +273,11 @@ enum class Then { Update, Edit, Delete, Read };
 
 struct ReusedCase {
     const char* name;
-    bool editFirst;    // Edit (setting EntityID 7) before the sqlite3 tool runs
-    const char* tool;  // what the tool commits meanwhile
-    Then then;         // what the recordset does afterwards
-    int expected;      // its error number
+    const char* source;  // the recordset: every field, or EntityID only
+    bool editFirst;      // Edit (setting EntityID 7) before the sqlite3 tool runs
+    const char* tool;    // what the tool commits meanwhile
+    Then then;           // what the recordset does afterwards
+    int expected;        // its error number
 };
 
 // A table whose key is not its rowid: the sqlite3 tool deletes the row the
@@ -289,12 +290,16 @@ TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
     const char* replace = "DELETE FROM tblKeywordRange WHERE EntityID = 1 AND WordID = 5; "
                           "INSERT INTO tblKeywordRange (EntityID, WordID) VALUES (1, 9);";
     const char* rekey = "UPDATE tblKeywordRange SET WordID = 9 WHERE EntityID = 1 AND WordID = 5;";
+    const char* all = "SELECT * FROM tblKeywordRange WHERE EntityID = ?";
+    const char* entity = "SELECT EntityID FROM tblKeywordRange WHERE EntityID = ?";
     const ReusedCase cases[] = {
-        {"replaced between Edit and Update", true, replace, Then::Update, errc::RecordDeleted},
-        {"key changed between Edit and Update", true, rekey, Then::Update, errc::RecordDeleted},
-        {"replaced before Edit", false, replace, Then::Edit, errc::RecordDeleted},
-        {"replaced before Delete", false, replace, Then::Delete, errc::RecordDeleted},
-        {"replaced before the row is read again", false, replace, Then::Read, errc::RecordDeleted},
+        {"replaced between Edit and Update", all, true, replace, Then::Update, errc::RecordDeleted},
+        {"key changed between Edit and Update", all, true, rekey, Then::Update, errc::RecordDeleted},
+        {"replaced between Edit and Update, the key not shown", entity, true, replace, Then::Update,
+         errc::RecordDeleted},
+        {"replaced before Edit", all, false, replace, Then::Edit, errc::RecordDeleted},
+        {"replaced before Delete", all, false, replace, Then::Delete, errc::RecordDeleted},
+        {"replaced before the row is read again", all, false, replace, Then::Read, errc::RecordDeleted},
     };
     {
         Database db = openDb();
@@ -309,8 +314,8 @@ TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
         const std::string rowid = stored("SELECT rowid FROM tblKeywordRange WHERE EntityID = 1;");
         {
             Database db = openDb();
-            Recordset rs = db.openRecordset("SELECT * FROM tblKeywordRange WHERE EntityID = ?", {Value(1)});
-            ASSERT_EQ(rs.field("WordID").toInt(), 5);
+            Recordset rs = db.openRecordset(k.source, {Value(1)});
+            ASSERT_EQ(rs.field("EntityID").toInt(), 1);
             if (k.editFirst) {
                 rs.edit();
                 rs.setField("EntityID", 7);
@@ -329,7 +334,7 @@ TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
                 case Then::Delete: rs.deleteRecord(); break;
                 case Then::Read:
                     rs.moveFirst();
-                    (void)rs.field("WordID");
+                    (void)rs.field("EntityID");
                     break;
                 }
             });
