@@ -287,7 +287,7 @@ bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, const Row& row, std::size_t 
     return true;
 }
 
-std::vector<Value> Recordset::Impl::storedKey(const Row& row, std::size_t ref)
+std::optional<std::vector<Value>> Recordset::Impl::storedKey(const Row& row, std::size_t ref)
 {
     const TableInfo& t = *refs[ref].info;
     std::string sql = "SELECT 1";
@@ -296,27 +296,30 @@ std::vector<Value> Recordset::Impl::storedKey(const Row& row, std::size_t ref)
     sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
     Store::Use q(*store, sql);
     sqlite3_bind_int64(q, 1, rowId(row, ref));
-    std::vector<Value> key;
     if (!q.step())
-        return key;
+        return std::nullopt;
+    std::vector<Value> key;
     for (std::size_t k = 0; k < t.key.size(); ++k)
         key.push_back(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(t.key[k])]));
     return key;
 }
 
-bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
+bool Recordset::Impl::keyIsRead(const std::vector<Value>& key, const Row& row, std::size_t ref)
 {
-    const std::vector<Value> key = storedKey(row, ref);
-    if (key.empty() && !refs[ref].info->key.empty())
-        return false;
     const std::vector<int>& shown = identityFields(ref);
-    for (std::size_t k = 0; k < shown.size(); ++k)
+    for (std::size_t k = 0; k < shown.size() && k < key.size(); ++k)
         if (!sameValue(key[k], valueOf(cellsOf(row)[static_cast<std::size_t>(shown[k])])))
             return false;
     for (const auto& [r, noted] : editKeys)
         if (r == ref && !std::equal(key.begin(), key.end(), noted.begin(), noted.end(), sameValue))
             return false;
     return true;
+}
+
+bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
+{
+    const auto key = storedKey(row, ref);
+    return key && keyIsRead(*key, row, ref);
 }
 
 bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
@@ -731,7 +734,7 @@ void Recordset::edit()
         for (std::size_t r = 0; r < m.refs.size(); ++r) {
             const TableInfo* t = m.refs[r].info.get();
             if (t && !t->keyIsRowid && m.rowId(row, r) != NoRow && m.identityFields(r).empty())
-                m.editKeys.emplace_back(r, m.storedKey(row, r));
+                m.editKeys.emplace_back(r, m.storedKey(row, r).value_or(std::vector<Value>{}));
         }
     } catch (...) {
         m.releaseLocks();
@@ -917,14 +920,11 @@ void Recordset::deleteRecord()
             scope.emplace(*m.store);
         // The row under its rowid is looked at inside the write transaction:
         // another row given that rowid meanwhile is never deleted for it.
-        if (!m.identityFields(0).empty() && !m.storedIsRowRead(row, 0)) {
-            Store::Use e(*m.store, "SELECT 1 FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
-            sqlite3_bind_int64(e, 1, rowid);
-            if (e.step()) {
+        if (!m.identityFields(0).empty())
+            if (const auto key = m.storedKey(row, 0); key && !m.keyIsRead(*key, row, 0)) {
                 row.deleted = true;
                 recordDeleted();
             }
-        }
         {
             Store::Use u(*m.store, "DELETE FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
             sqlite3_bind_int64(u, 1, rowid);

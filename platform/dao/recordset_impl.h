@@ -335,9 +335,11 @@ struct Recordset::Impl {
     // Whether the row of table `ref` stored under `row`'s rowid is the row
     // read: there, and with the key read (false when none is stored there).
     bool storedIsRowRead(const detail::Row& row, std::size_t ref);
-    // The key of table `ref`'s row stored under `row`'s rowid (empty when
-    // none is stored there).
-    std::vector<Value> storedKey(const detail::Row& row, std::size_t ref);
+    // The key of table `ref`'s row stored under `row`'s rowid (nothing when
+    // no row is stored there), and whether a key is the one `row` was read
+    // with (its shown key fields, the key Edit noted).
+    std::optional<std::vector<Value>> storedKey(const detail::Row& row, std::size_t ref);
+    bool keyIsRead(const std::vector<Value>& key, const detail::Row& row, std::size_t ref);
     // The keys Edit found, under its row lock, for the tables of the row
     // whose key the fields do not show (ref, key values): the Update checks
     // that the row it writes still has them.
