@@ -1,8 +1,9 @@
 // Other programs at work on a catalogue's files while it is open here: the
 // lock file cut short (a copy over the folder, a sync tool, a clean-up
-// script), a row changed by the sqlite3 tool between Edit and Update, and
-// the catalogue replaced by another file. Each test runs the real program
-// or a real second process of the layer.
+// script), a row changed by the sqlite3 tool between Edit and Update or its
+// rowid handed to another row, the catalogue replaced by another file, and
+// another catalogue copied over it. Each test runs the real program or a
+// real second process of the layer.
 
 #include <algorithm>
 #include <filesystem>
