@@ -698,6 +698,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     if (impl->streaming) {
         impl->typed = typed;
         if (more) {
+            cursor->holdAcrossCalls();
             impl->cursor = std::move(cursor);
             impl->streamed = 1;
             impl->takeCursorRow();

@@ -242,12 +242,94 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
     row.ext = store->externalGeneration();
 }
 
+const std::vector<int>& Recordset::Impl::identityFields(std::size_t ref)
+{
+    if (!identityMapped) {
+        identity.assign(refs.size(), {});
+        for (std::size_t r = 0; r < refs.size(); ++r) {
+            const TableInfo* t = refs[r].info.get();
+            if (!t || t->keyIsRowid)
+                continue;
+            std::vector<int> shown;
+            for (int c : t->key) {
+                const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) {
+                    return f.ref == static_cast<int>(r) && f.col == c;
+                });
+                if (it == fields.end())
+                    break;
+                shown.push_back(static_cast<int>(it - fields.begin()));
+            }
+            if (shown.size() == t->key.size())
+                identity[r] = std::move(shown);
+        }
+        identityMapped = true;
+    }
+    return identity[ref];
+}
+
+namespace {
+
+bool sameValue(const Value& a, const Value& b)
+{
+    const bool bothNan = a.kind() == b.kind() && (a.kind() == Value::Kind::Double || a.kind() == Value::Kind::Single) &&
+                         std::isnan(a.toDouble()) && std::isnan(b.toDouble());
+    return a == b || bothNan;
+}
+
+}  // namespace
+
+bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, const Row& row, std::size_t ref)
+{
+    for (int i : identityFields(ref))
+        if (!sameValue(readValue(q, i, columnOf(fields[static_cast<std::size_t>(i)])),
+                       valueOf(cellsOf(row)[static_cast<std::size_t>(i)])))
+            return false;
+    return true;
+}
+
+std::optional<std::vector<Value>> Recordset::Impl::storedKey(const Row& row, std::size_t ref)
+{
+    const TableInfo& t = *refs[ref].info;
+    std::string sql = "SELECT 1";
+    for (int c : t.key)
+        sql += ", " + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
+    sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
+    Store::Use q(*store, sql);
+    sqlite3_bind_int64(q, 1, rowId(row, ref));
+    if (!q.step())
+        return std::nullopt;
+    std::vector<Value> key;
+    for (std::size_t k = 0; k < t.key.size(); ++k)
+        key.push_back(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(t.key[k])]));
+    return key;
+}
+
+bool Recordset::Impl::keyIsRead(const std::vector<Value>& key, const Row& row, std::size_t ref)
+{
+    const std::vector<int>& shown = identityFields(ref);
+    for (std::size_t k = 0; k < shown.size() && k < key.size(); ++k)
+        if (!sameValue(key[k], valueOf(cellsOf(row)[static_cast<std::size_t>(shown[k])])))
+            return false;
+    for (const auto& [r, noted] : editKeys)
+        if (r == ref && !std::equal(key.begin(), key.end(), noted.begin(), noted.end(), sameValue))
+            return false;
+    return true;
+}
+
+bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
+{
+    const auto key = storedKey(row, ref);
+    return key && keyIsRead(*key, row, ref);
+}
+
 bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
 {
     // Asked of the file itself: nothing is read from a file that is no
     // longer the database at its path.
-    if (!store->inWriteTransaction())
+    if (!store->inWriteTransaction()) {
         store->checkStillAtPath();
+        store->checkHeldReads();
+    }
     std::string sql = plan->rereadPrefix;
     std::int64_t ids[8];
     std::vector<std::int64_t> many;
@@ -273,7 +355,13 @@ bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
         bindValue(*q, b++, v);
     for (std::size_t k = 0; k < n; ++k)
         sqlite3_bind_int64(*q, b++, id[k]);
-    return q->step();
+    if (!q->step())
+        return false;
+    // A row stored under a rowid read is another row once its key differs.
+    for (std::size_t r = 0; r < refs.size(); ++r)
+        if (rowId(row, r) != NoRow && refs[r].info && !sameIdentity(*q, row, r))
+            return false;
+    return true;
 }
 
 void Recordset::Impl::reread(Row& row)
@@ -305,23 +393,22 @@ void Recordset::Impl::checkUnchangedSinceEdit(Row& row, const std::vector<int>& 
             for (std::size_t i = 0; i < fields.size() && same; ++i) {
                 if (std::find(written.begin(), written.end(), fields[i].ref) == written.end())
                     continue;
-                const Value stored = readValue(*q, static_cast<int>(i), columnOf(fields[i]));
-                const Value read = valueOf(cellsOf(row)[i]);
-                const bool bothNan = stored.kind() == read.kind() &&
-                                     (stored.kind() == Value::Kind::Double || stored.kind() == Value::Kind::Single) &&
-                                     std::isnan(stored.toDouble()) && std::isnan(read.toDouble());
-                same = stored == read || bothNan;
+                same = sameValue(readValue(*q, static_cast<int>(i), columnOf(fields[i])), valueOf(cellsOf(row)[i]));
             }
+            q.reset();
+            // The key of a table whose fields do not show it, as Edit found it.
+            for (const auto& [r, noted] : editKeys)
+                if (same && std::find(written.begin(), written.end(), static_cast<int>(r)) != written.end() &&
+                    !storedIsRowRead(row, r)) {
+                    same = false;
+                    deleted = true;
+                }
         } else {
-            // Gone, or only out of the recordset's rows (a change of the
-            // fields its WHERE looks at).
+            // Gone (or another row under its rowid), or only out of the
+            // recordset's rows (a change of the fields its WHERE looks at).
             same = false;
-            for (int r : written) {
-                Store::Use e(*store, "SELECT 1 FROM " + quoteIdent(refs[static_cast<std::size_t>(r)].info->name) +
-                                         " WHERE rowid = ?1");
-                sqlite3_bind_int64(e, 1, rowId(row, static_cast<std::size_t>(r)));
-                deleted = deleted || !e.step();
-            }
+            for (int r : written)
+                deleted = deleted || !storedIsRowRead(row, static_cast<std::size_t>(r));
         }
     }
     if (same) {
@@ -351,6 +438,7 @@ void Recordset::Impl::cancelEdit()
     buffer.clear();
     dirty.clear();
     newCounters.clear();
+    editKeys.clear();
 }
 
 const std::string& Recordset::Impl::writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
@@ -642,6 +730,12 @@ void Recordset::edit()
         m.needCheck = false;
         if (row.deleted)
             recordDeleted();
+        m.editKeys.clear();
+        for (std::size_t r = 0; r < m.refs.size(); ++r) {
+            const TableInfo* t = m.refs[r].info.get();
+            if (t && !t->keyIsRowid && m.rowId(row, r) != NoRow && m.identityFields(r).empty())
+                m.editKeys.emplace_back(r, m.storedKey(row, r).value_or(std::vector<Value>{}));
+        }
     } catch (...) {
         m.releaseLocks();
         throw;
@@ -824,6 +918,13 @@ void Recordset::deleteRecord()
         std::optional<Store::WriteScope> scope;
         if (!m.store->inWriteTransaction())
             scope.emplace(*m.store);
+        // The row under its rowid is looked at inside the write transaction:
+        // another row given that rowid meanwhile is never deleted for it.
+        if (!m.identityFields(0).empty())
+            if (const auto key = m.storedKey(row, 0); key && !m.keyIsRead(*key, row, 0)) {
+                row.deleted = true;
+                recordDeleted();
+            }
         {
             Store::Use u(*m.store, "DELETE FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
             sqlite3_bind_int64(u, 1, rowid);

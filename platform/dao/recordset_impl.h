@@ -321,6 +321,29 @@ struct Recordset::Impl {
     // Steps the statement that reads `row` as stored now; false when it
     // finds no row (deleted, or no longer of the recordset).
     bool readStored(const detail::Row& row, std::optional<detail::Store::Use>& q);
+    // Per table of the recordset, the fields that show its key in key order,
+    // when the key is not the table's rowid and every key column is shown:
+    // a row stored under the rowid read is the row read only while these
+    // hold the values read (SQLite hands a deleted row's rowid on). Empty
+    // when the rowid alone names the row.
+    const std::vector<int>& identityFields(std::size_t ref);
+    std::vector<std::vector<int>> identity;
+    bool identityMapped = false;
+    // Whether the statement's current row, read by readStored (its columns
+    // are the fields), has the key of table `ref` that `row` was read with.
+    bool sameIdentity(sqlite3_stmt* q, const detail::Row& row, std::size_t ref);
+    // Whether the row of table `ref` stored under `row`'s rowid is the row
+    // read: there, and with the key read (false when none is stored there).
+    bool storedIsRowRead(const detail::Row& row, std::size_t ref);
+    // The key of table `ref`'s row stored under `row`'s rowid (nothing when
+    // no row is stored there), and whether a key is the one `row` was read
+    // with (its shown key fields, the key Edit noted).
+    std::optional<std::vector<Value>> storedKey(const detail::Row& row, std::size_t ref);
+    bool keyIsRead(const std::vector<Value>& key, const detail::Row& row, std::size_t ref);
+    // The keys Edit found, under its row lock, for the tables of the row
+    // whose key the fields do not show (ref, key values): the Update checks
+    // that the row it writes still has them.
+    std::vector<std::pair<std::size_t, std::vector<Value>>> editKeys;
     // Inside an Update's write transaction: raises 3197 (3167 for a row
     // deleted meanwhile) when the stored row differs from what Edit read in
     // the fields of the tables `written`, cancelling the edit.

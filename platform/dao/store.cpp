@@ -512,8 +512,26 @@ void Store::Use::keepDerived(std::shared_ptr<const void> d)
     entry_->derivedReprepares = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
 }
 
+void Store::Use::holdAcrossCalls()
+{
+    if (held_)
+        return;
+    held_ = true;
+    // The first held read notes the header SQLite's lock now keeps still;
+    // inside a write transaction the transaction's end notes it.
+    if (store_.heldUses_.empty() && !store_.inWriteTransaction())
+        store_.noteHeldMark();
+    store_.heldUses_.push_back(this);
+}
+
 Store::Use::~Use()
 {
+    if (held_ && !dropped_) {
+        auto& v = store_.heldUses_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        if (v.empty())
+            store_.heldMarkValid_ = false;
+    }
     if (!uses_) {
         sqlite3_finalize(stmt_);
         return;
@@ -526,6 +544,9 @@ Store::Use::~Use()
 
 bool Store::Use::step()
 {
+    if (dropped_)
+        store_.overwrittenError("The rows this recordset had not read yet are not read from it: open the recordset "
+                                "again.");
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -648,6 +669,12 @@ TableInfoPtr Store::table(std::string_view name)
     for (const auto& [pos, idx] : keyOrder)
         info->key.push_back(idx);
     if (!info->key.empty()) {
+        // A primary key that is not the rowid has an index of its own.
+        Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
+        sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
+        info->keyIsRowid = !q.step();
+    }
+    if (!info->key.empty()) {
         // The constraint's name as the CREATE text gave it.
         info->keyName = "PrimaryKey";
         const auto toks = tokenize(info->createSql, errc::SyntaxErrorInQuery);
@@ -754,11 +781,88 @@ void Store::replacedError()
                                         "the database and open it again.");
 }
 
+void Store::overwrittenError(std::string_view what)
+{
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + displayName_ +
+                                        "' was overwritten by another program (a copy made over it) while it was "
+                                        "open. " + std::string(what));
+}
+
+bool Store::headerNow(unsigned char (&out)[100]) const
+{
+    if (header_ == NoHeader)
+        return false;
+    std::memcpy(out, header_, sizeof out);
+    // Byte 18 is 2 in WAL mode, where a held read does not keep writers
+    // out, and in the zeroed page that replaces a mapping cut short.
+    return out[18] != 2;
+}
+
+void Store::noteHeldMark()
+{
+    heldMarkValid_ = headerNow(heldMark_);
+}
+
+bool Store::heldOverwritten() const
+{
+    if (!heldMarkValid_)
+        return false;
+    unsigned char now[100];
+    return !headerNow(now) || std::memcmp(now, heldMark_, sizeof now) != 0;
+}
+
+void Store::lookForOverwrite()
+{
+    if (inWriteTransaction() || !heldOverwritten())
+        return;
+    dropHeldReads(false);
+    if (!dropStaleCache())
+        overwrittenError("Nothing more is read from it while other statements of it are open.");
+}
+
+void Store::dropHeldReads(bool cache)
+{
+    for (Use* u : heldUses_) {
+        sqlite3_reset(u->stmt_);
+        u->dropped_ = true;
+    }
+    heldUses_.clear();
+    heldMarkValid_ = false;
+    if (cache)
+        dropStaleCache();
+}
+
+bool Store::dropStaleCache()
+{
+    // With no statement running and no transaction open SQLite holds no
+    // lock and no page in use: every page it keeps goes, and the next
+    // statement reads the file as it now stands.
+    if (sqlite3_get_autocommit(db_) == 0)
+        return false;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st))
+            return false;
+    sqlite3_db_release_memory(db_);
+    ++extGen_;
+    forgetTables();
+    seenStamp_.store(NoStamp, std::memory_order_release);
+    return true;
+}
+
+int Store::cacheSpills() const
+{
+    int now = 0;
+    int highest = 0;
+    sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_SPILL, &now, &highest, 0);
+    return now;
+}
+
 void Store::refreshExternal()
 {
     if (inWriteTransaction())
         return;
     checkStillAtPath();
+    checkHeldReads();
     // The commit stamp in the shared lock table tells, without a system
     // call, that no writer of the layer has committed since the last look,
     // and the file's change counter that no program outside the layer has
@@ -927,6 +1031,20 @@ void Store::begin()
             // Checked under the file's write lock: a file moved over the
             // path now gets no transaction of ours.
             checkStillAtPath();
+            // A read held since before the transaction kept SQLite from
+            // looking at the file: when another program has copied over it
+            // meanwhile, the transaction begins again, nothing written yet,
+            // on the file as it now stands.
+            if (!heldUses_.empty() && heldOverwritten()) {
+                exec("ROLLBACK");
+                dropHeldReads(false);
+                if (!dropStaleCache())
+                    overwrittenError("Nothing is written to it while other statements of it are open.");
+                exec("BEGIN IMMEDIATE");
+                checkStillAtPath();
+            }
+            txnMarkValid_ = headerNow(txnMark_);
+            txnSpills_ = cacheSpills();
         } catch (...) {
             if (sqlite3_get_autocommit(db_) == 0)
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -977,14 +1095,31 @@ void Store::commit()
     // The changes go to the file at the path or nowhere: a transaction on a
     // file that was replaced meanwhile fails and leaves the transaction open
     // for the caller's rollback.
-    if (!readOnlyConnection_)
+    if (!readOnlyConnection_) {
         checkStillAtPath();
+        // Nothing of the transaction is in the file yet (no page spilled):
+        // a header changed since its begin is another program's copy over
+        // the file, which the commit would write old pages into.
+        if (txnMarkValid_ && cacheSpills() == txnSpills_) {
+            unsigned char now[100];
+            if (!headerNow(now) || std::memcmp(now, txnMark_, sizeof now) != 0) {
+                overwrittenInTxn_ = true;
+                dropHeldReads(false);
+                overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
+            }
+        }
+    }
     // Work whose caller has stopped waiting stores nothing.
     if (pastOutsideDeadline())
         throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
     exec("COMMIT");
     depth_ = 0;
     txnCounters_.clear();
+    txnMarkValid_ = false;
+    // SQLite's lock stays with the reads held across the commit: this
+    // process's commit is what the header shows from now on.
+    if (!heldUses_.empty())
+        noteHeldMark();
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
     releaseWriter();
@@ -1008,6 +1143,19 @@ void Store::rollback()
         // Rows first: a writer let in next must find them free.
         releaseDeferredLocks();
         releaseWriter();
+        // After a copy over the file during the transaction (seen at its
+        // commit, or now) the pages SQLite kept are of the old contents.
+        if (!overwrittenInTxn_ && !heldUses_.empty() && txnMarkValid_ && cacheSpills() == txnSpills_) {
+            unsigned char now[100];
+            overwrittenInTxn_ = !headerNow(now) || std::memcmp(now, txnMark_, sizeof now) != 0;
+        }
+        txnMarkValid_ = false;
+        if (overwrittenInTxn_) {
+            overwrittenInTxn_ = false;
+            dropHeldReads(true);
+        } else if (!heldUses_.empty()) {
+            noteHeldMark();
+        }
     }
     schemaChanged();
 }

@@ -41,6 +41,20 @@
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): its rows are refused (3050) until the table is whole
 //      again (mendLockTable); writes and reads go on without it.
+//  (8) A file overwritten in place (a copy made over it: same inode, no
+//      SQLite lock) is never read from stale pages nor written back with
+//      them. While this process holds SQLite's shared lock without a break
+//      (a forward-only recordset's statement not read to its end, a write
+//      transaction) no writer that keeps SQLite's locks can commit, so a
+//      change of the file's header (its first 100 bytes, through the
+//      mapped first page) seen meanwhile is an overwrite. It is looked for
+//      at each statement and row read again while such a read is held, and
+//      at each write transaction's begin (before anything is written) and
+//      commit. A read held across it is dropped (its next row raises 3420
+//      naming the overwrite) and SQLite's pages of the old contents with
+//      it, so what follows reads the file as it now stands; a write
+//      transaction open across it is refused at its commit (3420), and its
+//      rollback writes nothing.
 
 #include <atomic>
 #include <cstdint>
@@ -89,6 +103,11 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::string keyName;
     std::vector<int> key;  // column indices in key order
+    // The key is the table's rowid under another name (one INTEGER column,
+    // no index of its own): the rowid alone names a row. Otherwise SQLite
+    // may give a deleted row's rowid to the next row inserted, and a row is
+    // the one read only while its key is still the key read.
+    bool keyIsRowid = true;
     bool hasCounter = false;  // a column numbered by the engine
     std::string createSql;
 
@@ -225,13 +244,22 @@ public:
             if (entry_)
                 entry_->lastRows = n;
         }
+        // The statement stands on a row and goes on holding SQLite's shared
+        // lock after the call that stepped it (a forward-only recordset's
+        // cursor), until the use ends: the file is watched for an overwrite
+        // meanwhile. Once one is seen the statement is reset and its next
+        // step raises 3420.
+        void holdAcrossCalls();
 
     private:
+        friend class Store;
         Store& store_;
         sqlite3_stmt* stmt_;
         int* uses_;
         struct CachedStmt* entry_ = nullptr;
         bool keepBindings_ = false;
+        bool held_ = false;
+        bool dropped_ = false;  // reset after an overwrite of the file
     };
     void exec(const std::string& sql);
     [[noreturn]] void raise(int rc, std::string_view context);
@@ -270,6 +298,15 @@ public:
     // was moved away): nothing is answered from, or written to, a file that
     // is not the database at the path any more. One stat of the path.
     void checkStillAtPath();
+    // While a read is held across calls (Use::holdAcrossCalls): drops the
+    // held reads and SQLite's pages when the file's header changed since
+    // the read began (an overwrite outside SQLite's locks). Nothing to do
+    // otherwise; no system call.
+    void checkHeldReads()
+    {
+        if (!heldUses_.empty())
+            lookForOverwrite();
+    }
     // Runs SQLite's integrity check; the problems it reports (none: empty).
     std::vector<std::string> integrityProblems();
     bool isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const;
@@ -317,6 +354,21 @@ private:
     void takeWriter();
     void releaseWriter();
     [[noreturn]] void replacedError();
+    [[noreturn]] void overwrittenError(std::string_view what);
+    // The header of the file, as the mapped first page shows it now; false
+    // when it cannot be trusted (not mapped, cut short, WAL mode).
+    bool headerNow(unsigned char (&out)[100]) const;
+    void noteHeldMark();
+    // The header differs from the one noted when the held reads began.
+    bool heldOverwritten() const;
+    void lookForOverwrite();
+    // Resets the held reads' statements; with `cache`, also drops SQLite's
+    // pages (dropStaleCache).
+    void dropHeldReads(bool cache);
+    // Drops SQLite's pages of the file and has every row read again: false
+    // when a statement or transaction still runs (its pages cannot go).
+    bool dropStaleCache();
+    int cacheSpills() const;
     // The lock file's table after another program cut it short: true when
     // it is whole again (mended here or by another process) and the rows
     // this process holds in edit are taken in it again.
@@ -369,6 +421,18 @@ private:
     const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
     bool replaced_ = false;  // the path names another file now (sticky)
+    // Reads held across calls, and the header when SQLite's shared lock
+    // began to be held for them (or this process last committed since).
+    std::vector<Use*> heldUses_;
+    unsigned char heldMark_[100] = {};
+    bool heldMarkValid_ = false;
+    // The header at the write transaction's begin, and the pages SQLite had
+    // spilled to the file by then (a spill writes the file itself, so the
+    // commit compares only when there was none).
+    unsigned char txnMark_[100] = {};
+    bool txnMarkValid_ = false;
+    int txnSpills_ = 0;
+    bool overwrittenInTxn_ = false;  // the rollback drops SQLite's pages
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;
 

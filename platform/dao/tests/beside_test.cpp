@@ -1,9 +1,11 @@
 // Other programs at work on a catalogue's files while it is open here: the
 // lock file cut short (a copy over the folder, a sync tool, a clean-up
-// script), a row changed by the sqlite3 tool between Edit and Update, and
-// the catalogue replaced by another file. Each test runs the real program
-// or a real second process of the layer.
+// script), a row changed by the sqlite3 tool between Edit and Update or its
+// rowid handed to another row, the catalogue replaced by another file, and
+// another catalogue copied over it. Each test runs the real program or a
+// real second process of the layer.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,11 +14,13 @@
 #include "platform/dao/lockfile.h"
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/program.h"
 
 namespace orv::dao::testing {
 namespace {
 
 using orv::testing::Child;
+using orv::testing::runProgram;
 namespace fs = std::filesystem;
 
 class Beside : public DaoTest {
@@ -264,6 +268,84 @@ TEST_F(Beside, AnUpdateOfARowChangedOutsideSinceItsEditFails)
     }
 }
 
+// ---------------------------------------------------------------- a rowid handed to another row
+
+enum class Then { Update, Edit, Delete, Read };
+
+struct ReusedCase {
+    const char* name;
+    const char* source;  // the recordset: every field, or EntityID only
+    bool editFirst;      // Edit (setting EntityID 7) before the sqlite3 tool runs
+    const char* tool;    // what the tool commits meanwhile
+    Then then;           // what the recordset does afterwards
+    int expected;        // its error number
+};
+
+// A table whose key is not its rowid: the sqlite3 tool deletes the row the
+// recordset read and inserts another, which SQLite gives the same rowid (or
+// changes the row's key in place). The recordset never takes that row for
+// the one it read: its Update, Edit, Delete and re-read fail, and the other
+// row stays as the tool stored it.
+TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
+{
+    const char* replace = "DELETE FROM tblKeywordRange WHERE EntityID = 1 AND WordID = 5; "
+                          "INSERT INTO tblKeywordRange (EntityID, WordID) VALUES (1, 9);";
+    const char* rekey = "UPDATE tblKeywordRange SET WordID = 9 WHERE EntityID = 1 AND WordID = 5;";
+    const char* all = "SELECT * FROM tblKeywordRange WHERE EntityID = ?";
+    const char* entity = "SELECT EntityID FROM tblKeywordRange WHERE EntityID = ?";
+    const ReusedCase cases[] = {
+        {"replaced between Edit and Update", all, true, replace, Then::Update, errc::RecordDeleted},
+        {"key changed between Edit and Update", all, true, rekey, Then::Update, errc::RecordDeleted},
+        {"replaced between Edit and Update, the key not shown", entity, true, replace, Then::Update,
+         errc::RecordDeleted},
+        {"replaced before Edit", all, false, replace, Then::Edit, errc::RecordDeleted},
+        {"replaced before Delete", all, false, replace, Then::Delete, errc::RecordDeleted},
+        {"replaced before the row is read again", all, false, replace, Then::Read, errc::RecordDeleted},
+    };
+    {
+        Database db = openDb();
+        createTables(db, {"tblKeywordRange"});
+    }
+    for (const ReusedCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(sqliteTool(file(), "DELETE FROM tblKeywordRange; INSERT INTO tblKeywordRange (EntityID, WordID) "
+                                       "VALUES (2, 3), (1, 5);")
+                        .has_value())
+            << "the sqlite3 command-line tool (tools/deps.sh) did not run";
+        const std::string rowid = stored("SELECT rowid FROM tblKeywordRange WHERE EntityID = 1;");
+        {
+            Database db = openDb();
+            Recordset rs = db.openRecordset(k.source, {Value(1)});
+            ASSERT_EQ(rs.field("EntityID").toInt(), 1);
+            if (k.editFirst) {
+                rs.edit();
+                rs.setField("EntityID", 7);
+            }
+            ASSERT_TRUE(sqliteTool(file(), k.tool).has_value());
+            ASSERT_EQ(stored("SELECT rowid FROM tblKeywordRange WHERE WordID = 9;"), rowid)
+                << "SQLite did not hand the rowid on";
+            const int error = errorOf([&] {
+                switch (k.then) {
+                case Then::Update: rs.update(); break;
+                case Then::Edit:
+                    rs.edit();
+                    rs.setField("EntityID", 7);
+                    rs.update();
+                    break;
+                case Then::Delete: rs.deleteRecord(); break;
+                case Then::Read:
+                    rs.moveFirst();
+                    (void)rs.field("EntityID");
+                    break;
+                }
+            });
+            EXPECT_EQ(error, k.expected);
+            EXPECT_EQ(rs.editMode(), EditMode::None);
+        }
+        EXPECT_EQ(stored("SELECT EntityID, WordID FROM tblKeywordRange ORDER BY rowid;"), "2|3\n1|9\n");
+    }
+}
+
 // ---------------------------------------------------------------- the catalogue replaced
 
 // Another catalogue moved over the open one's name: every call that would
@@ -317,6 +399,113 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
     ASSERT_FALSE(now.eof());
     EXPECT_EQ(now.field("WordID").toInt(), 7);
     EXPECT_EQ(now.field("WordNum").toInt(), 70);
+}
+
+struct CopyCase {
+    const char* name;
+    bool holdRead;  // a forward-only recordset not read to its end across the copy
+    // What the process does once `cp` has copied "other.mdb" over the open
+    // catalogue; `before` is a recordset of tblKeyword opened before it.
+    std::function<void(Database&, Recordset& before)> after;
+    const char* storedAfter;  // tblKeyword as the file then holds it
+};
+
+// `cp other.mdb cat.mdb` over the open catalogue rewrites the file in place,
+// outside SQLite's locks. A read held across it (SQLite's shared lock and
+// its pages of the old contents stay) or a transaction open across it never
+// writes those pages back: what follows reads and writes the copy as it now
+// stands, the held read's next row is refused with the overwrite named, and
+// a transaction's commit is refused; nothing of the copy is lost.
+TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
+{
+    makeOther();
+    {
+        // Eight rows, each in a commit of its own (a file unlike cat.mdb).
+        Database other = openDb("other");
+        for (int id = 11; id <= 17; ++id) {
+            Recordset rs = other.openRecordset("tblKeyword");
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("KeyWord", "other");
+            rs.update();
+        }
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb";
+    fs::copy_file(file(), pristine);
+    const auto editWord = [](Database& db, int id) {
+        Recordset rs = word(db, id);
+        ASSERT_FALSE(rs.eof()) << "row " << id << " of the copy not found";
+        rs.edit();
+        rs.setField("KeyWord", "edited");
+        rs.update();
+    };
+    const auto addWord = [](Recordset& rs, int id) {
+        rs.addNew();
+        rs.setField("WordID", id);
+        rs.setField("KeyWord", "added");
+        rs.update();
+    };
+    const CopyCase cases[] = {
+        {"two Edits and Updates beside a held read", true,
+         [&](Database& db, Recordset&) {
+             editWord(db, 7);
+             editWord(db, 12);
+         },
+         "7|edited 11|other 12|edited 13|other 14|other 15|other 16|other 17|other "},
+        {"an AddNew through a recordset opened before the copy", true,
+         [&](Database& db, Recordset& before) {
+             addWord(before, 50);
+             editWord(db, 7);
+         },
+         "7|edited 11|other 12|other 13|other 14|other 15|other 16|other 17|other 50|added "},
+        {"a transaction open across the copy", false,
+         [&](Database& db, Recordset&) {
+             try {
+                 db.commitTrans();
+                 ADD_FAILURE() << "a commit over the copy was answered as stored";
+             } catch (const Error& e) {
+                 EXPECT_EQ(e.number(), errc::ObjectClosed);
+                 EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+             }
+             db.rollback();
+             editWord(db, 7);
+         },
+         "7|edited 11|other 12|other 13|other 14|other 15|other 16|other 17|other "},
+    };
+    for (const CopyCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        {
+            Database db = openDb();
+            Recordset held;
+            if (k.holdRead) {
+                held = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
+                ASSERT_EQ(held.field("WordID").toInt(), 1);
+            }
+            Recordset before = db.openRecordset("tblKeyword");
+            if (!k.holdRead) {
+                db.beginTrans();
+                addWord(before, 60);
+            }
+            ASSERT_TRUE(runProgram({"cp", (dir.path() / "other.mdb").string(), file().string()}));
+            k.after(db, before);
+            if (k.holdRead) {
+                try {
+                    held.moveNext();
+                    ADD_FAILURE() << "the held read went on with row " << held.field("WordID").toText();
+                } catch (const Error& e) {
+                    EXPECT_EQ(e.number(), errc::ObjectClosed);
+                    EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                }
+                EXPECT_TRUE(held.eof());
+            }
+        }
+        std::string rows = stored("SELECT WordID, KeyWord FROM tblKeyword ORDER BY WordID;");
+        std::replace(rows.begin(), rows.end(), '\n', ' ');
+        EXPECT_EQ(rows, k.storedAfter);
+        EXPECT_EQ(stored("PRAGMA integrity_check;"), "ok\n");
+    }
 }
 
 // A copy made over the open catalogue keeps its inode and rewrites its
