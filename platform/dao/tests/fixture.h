@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/dao/database.h"
 #include "platform/dao/error.h"
 #include "platform/testsupport/sqlitetool.h"
@@ -40,6 +45,31 @@ inline int errorOf(const std::function<void()>& f)
 void addKeywords(Database& db, int count);
 
 using orv::testing::sqliteTool;
+
+// Runs a program of the system (`mv`, `cp`, `truncate`, `dd`, `ln`, ...) with
+// `args` as its argument vector, never through a shell; true when it ran and
+// ended with status 0. Its output is discarded.
+inline bool runProgram(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // A fresh database in a temporary folder, opened with the system's password.
 class DaoTest : public ::testing::Test {
