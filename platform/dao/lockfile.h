@@ -88,7 +88,9 @@
 // for a lock file that cannot be written, or with ORVANTA_ROW_LOCKS=fcntl
 // in the environment, there is no table: readers ask SQLite at every
 // statement and writers wait in the kernel's order. Row locks are the same
-// in every form.
+// in every form. An open that should use the table but cannot map it fails
+// (3050, "Could not lock file") rather than leave readers trusting a stamp
+// its writers do not step.
 //
 // The lock file's name is never followed: a symbolic link (dangling or
 // not), a name with more than one link or anything but a regular file at

@@ -20,6 +20,7 @@
 #include "platform/testsupport/childprocess.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -317,8 +318,11 @@ TEST_F(Beside, ALinkAtTheLockFilesNameIsNeverFollowed)
         if (k.dangling) {
             EXPECT_FALSE(fs::exists(target)) << "the dangling link's target was created";
         } else {
+            EXPECT_EQ(fs::file_size(target), content.size()) << "the link's target grew";
             std::ifstream in(target, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+            std::string kept(content.size(), '\0');
+            in.read(kept.data(), static_cast<std::streamsize>(kept.size()));
+            EXPECT_EQ(kept, content);
         }
         EXPECT_TRUE(fs::exists(fs::symlink_status(lockFile()))) << "the link was removed";
         fs::remove(lockFile());
@@ -403,6 +407,8 @@ TEST_F(Beside, ASignalSentIsLeftToTheDispositionBeforeAndTheGuardStays)
             ::setenv("ORV_BUS_NOTES", notes.c_str(), 1);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
+            const rlimit noCore{0, 0};  // the default action's end leaves no core file
+            ::setrlimit(RLIMIT_CORE, &noCore);
             ::execl("/proc/self/exe", "orv_dao_tests", "--gtest_filter=BusSignalChild.DISABLED_SentThenCut",
                     "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
             ::_exit(127);

@@ -161,8 +161,8 @@ TEST_F(Writers, CrossedWriterLocksOfTwoDatabasesEndWithOneRefusal)
             }
             one.send(0);
             two.send(0);
-            const auto a = one.receiveWithin(std::chrono::seconds(120));
-            const auto b = two.receiveWithin(std::chrono::seconds(120));
+            const auto a = one.receiveWithin(std::chrono::seconds(60));
+            const auto b = two.receiveWithin(std::chrono::seconds(60));
             ASSERT_TRUE(a && b) << "no answer: " << a.has_value() << " " << b.has_value();
             EXPECT_TRUE((*a == 0 && *b == errc::CouldNotUpdateLocked) || (*a == errc::CouldNotUpdateLocked && *b == 0))
                 << *a << " " << *b;
