@@ -1068,7 +1068,13 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
     const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
     auto [holders, fresh] = slotHolders_.try_emplace(slot, 0);
     if (fresh && !lock_.lockRow(slot)) {
+        const int err = errno;
         slotHolders_.erase(holders);
+        // Only a conflicting lock is another user's row; any other failure
+        // (no lock service on a network file system) is the lock's own.
+        if (err != EAGAIN && err != EACCES)
+            throw Error(errc::CannotLockFile,
+                        "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
     ++holders->second;

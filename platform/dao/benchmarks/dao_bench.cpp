@@ -85,7 +85,12 @@
 // dynaset's move without a system call); row locks no longer use it. Each
 // Edit now makes one fcntl call (about 0.7 us alone on this machine, 10,000
 // of them in the Edit comparison; the release at the commit is one call for
-// the run of rows), which is what moves Edit from 1.5 to about 2.
+// the run of rows), which is what moves Edit from 1.5 to about 2. A second
+// run of the Edit comparison alone, seven rounds in turns on the same core
+// (load average 8.1 to 16.1): 1.52 [1.42..1.58] with the table, 2.18
+// [1.88..2.22] through fcntl on the lock file, 2.08 [1.97..2.25] on the
+// database file; the layer's side 27.1, 37.0 and 38.6 ms beside raw SQLite's
+// 17.8 to 18.7 ms.
 
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
