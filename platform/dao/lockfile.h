@@ -45,7 +45,11 @@
 // from then on, store.h). The descriptor they are taken on is opened at the
 // first row lock and closed only after the store's SQLite connection is
 // closed: closing any descriptor of a file drops the classic POSIX locks
-// the process holds on it, SQLite's among them.
+// the process holds on it, SQLite's among them (so another SQLite
+// connection of the same process to the same file, outside the layer, must
+// not be in a transaction when the layer closes the file). Each Edit takes
+// its byte with one call; a transaction's rows are released together, the
+// neighbouring ones in one call.
 //
 // Shared table (the lock file's contents, mapped MAP_SHARED, TableBytes
 // long, on a local file system only):
