@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
 #include <sys/mman.h>
 
 namespace orv::dao {
@@ -24,8 +25,49 @@ Guard guards[MaxGuards];
 struct sigaction previous {};
 std::once_flag installed;
 
+// A SIGBUS that is not a fault of a guarded mapping: what the disposition
+// before the guard would have done with it. The guard stays installed for
+// the next fault of its own unless the process ends here.
+void passOn(int sig, siginfo_t* info, void* context)
+{
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction)
+            previous.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+        previous.sa_handler(sig);
+        return;
+    }
+    // A fault (si_code > 0) happens again as soon as this returns: under the
+    // default action it ends the process as it would have; an ignored one
+    // the kernel ends it for as well. A signal sent (kill, sigqueue, tgkill:
+    // si_code <= 0) is ignored when it was, and otherwise sent again under
+    // the default action.
+    const bool sent = info->si_code <= 0;
+    if (sent && previous.sa_handler == SIG_IGN)
+        return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(SIGBUS, &fallback, nullptr);
+    if (sent) {
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        ::pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+        ::raise(SIGBUS);
+    }
+}
+
 void onBusError(int sig, siginfo_t* info, void* context)
 {
+    // A signal sent by a process carries no fault address (si_addr overlays
+    // the sender's pid): never taken for a cut.
+    if (info->si_code <= 0) {
+        passOn(sig, info, context);
+        return;
+    }
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     for (auto& g : guards) {
         const std::uintptr_t start = g.start.load(std::memory_order_acquire);
@@ -47,14 +89,7 @@ void onBusError(int sig, siginfo_t* info, void* context)
         }
         break;
     }
-    if (previous.sa_flags & SA_SIGINFO) {
-        previous.sa_sigaction(sig, info, context);
-    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-        previous.sa_handler(sig);
-    } else {
-        // Not one of ours: the fault happens again under the default action.
-        ::signal(SIGBUS, SIG_DFL);
-    }
+    passOn(sig, info, context);
 }
 
 void install()

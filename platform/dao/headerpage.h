@@ -15,11 +15,13 @@
 //    is 2), whose counter the store never trusts, so from then on it asks
 //    SQLite at every statement; SQLite reports the damaged file at its next
 //    read.
-//  - The lock table: its replacement is writable and seen by no other
-//    process; its commit stamp is odd (readers ask SQLite), and the lock
-//    file looks at its flag to know that its table is gone.
-// Faults anywhere else go to the handler that was there before (the
-// system's default: the process ends as it would have).
+//  - The lock file's table: its replacement is writable and seen by no
+//    other process; its commit stamp is odd (readers ask SQLite), and the
+//    lock file looks at its flag to know that its table is gone.
+// A SIGBUS that is no fault of a guarded mapping (a fault of another mapped
+// file, a signal sent with kill) goes to the handler that was there before
+// the guard, or is ignored if it was, or ends the process as the default
+// action would have; it never removes the guard.
 
 #include <atomic>
 #include <cstddef>

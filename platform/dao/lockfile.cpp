@@ -21,8 +21,6 @@ namespace orv::dao::detail {
 
 namespace {
 
-constexpr std::uint64_t GenerationMask = (1ULL << 48) - 1;
-
 std::atomic_ref<std::uint64_t> word(std::uint64_t* table, std::uint64_t index)
 {
     return std::atomic_ref<std::uint64_t>(table[index]);
@@ -67,16 +65,33 @@ bool kernelLocksAsked()
 bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 {
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    refusal_.clear();
+    // Never through a link at the name (O_NOFOLLOW; a dangling one is not
+    // created through either), never blocking on a FIFO or taking a
+    // terminal; what is opened is looked at before anything is done to it.
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
     writable_ = fd_ >= 0;
-    if (fd_ < 0 && readOnly)
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && errno != ELOOP && readOnly)
+        fd_ = ::open(path.c_str(), O_RDONLY | flags);
     if (fd_ < 0) {
         errnoOut = errno;
+        if (errnoOut == ELOOP)
+            refusal_ = "it is a symbolic link, which is not followed";
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        errnoOut = errno;
+        refusal_ = !S_ISREG(st.st_mode) ? "it is not a regular file"
+                                        : "it has another name (a hard link), so it may be another file";
+        // Not ours to tidy: closed as found.
+        ::close(fd_);
+        fd_ = -1;
         return false;
     }
     // An open that could share the table but cannot map it fails rather than
-    // lock rows where the others do not look.
+    // give readers a stamp that writers do not step.
     if (writable_ && !kernelLocksAsked() && !onNetworkFileSystem(fd_) && mapTable() == Mapping::Failed) {
         errnoOut = errno;
         removeWhenUnused();
@@ -85,47 +100,22 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
     return true;
 }
 
+bool LockFile::nameIsOurs()
+{
+    struct stat own {}, now {};
+    return ::fstat(fd_, &own) == 0 && ::lstat(path_.c_str(), &now) == 0 && now.st_dev == own.st_dev &&
+           now.st_ino == own.st_ino;
+}
+
 // A failed open leaves no lock file behind (a full disk refuses the table,
 // and a read-only open then goes on without one): the file is removed as the
 // last user removes it (invariant 6), so another process that has it open
 // keeps it.
 void LockFile::removeWhenUnused()
 {
-    if (setLock(F_WRLCK, ClosingByte) && setLock(F_WRLCK, OpenByte)) {
-        struct stat own {}, now {};
-        if (::fstat(fd_, &own) == 0 && ::stat(path_.c_str(), &now) == 0 && now.st_dev == own.st_dev &&
-            now.st_ino == own.st_ino)
-            ::unlink(path_.c_str());
-    }
+    if (setLock(F_WRLCK, ClosingByte) && setLock(F_WRLCK, OpenByte) && nameIsOurs())
+        ::unlink(path_.c_str());
     close();  // drops every lock of this description
-}
-
-std::uint64_t* LockFile::mapShared(Mapping& why)
-{
-    why = Mapping::Failed;
-    void* p = ::mmap(nullptr, TableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    // Guarded before its first access: another program may cut the file at
-    // any time (a cut table's stamp reads odd).
-    static_assert(std::endian::native == std::endian::little);
-    if (!guardMapping(p, TableBytes, &cut_, StampWord * 8, 1, true)) {
-        ::munmap(p, TableBytes);
-        errno = EAGAIN;
-        return nullptr;
-    }
-    auto* table = static_cast<std::uint64_t*>(p);
-    std::uint64_t magic = 0;
-    if (!word(table, 0).compare_exchange_strong(magic, Magic) && magic != Magic) {
-        // Another format: every process finds the same word and locks rows
-        // through fcntl.
-        unguardMapping(p);
-        ::munmap(p, TableBytes);
-        why = Mapping::Foreign;
-        return nullptr;
-    }
-    why = Mapping::Mapped;
-    return table;
 }
 
 void LockFile::unmapTable()
@@ -141,31 +131,34 @@ LockFile::Mapping LockFile::mapTable()
 {
     // The table's blocks are reserved before it is mapped: a full disk
     // refuses the open here rather than stopping the process with SIGBUS
-    // when a page of the table is first written.
+    // when the table's page is first written.
     if (const int err = ::posix_fallocate(fd_, 0, static_cast<off_t>(TableBytes)); err != 0) {
         errno = err;
         return Mapping::Failed;
     }
     cut_.store(false, std::memory_order_release);
-    Mapping why = Mapping::Failed;
-    std::uint64_t* table = mapShared(why);
-    if (!table)
-        return why;
-    for (std::uint64_t k = 0; k < LiveIndexes; ++k) {
-        if (!setLock(F_WRLCK, LiveBase + k))
-            continue;
-        // The byte is held before the generation moves on: a token of the
-        // index's last owner is dead from here on.
-        const std::uint64_t generation = (word(table, HeaderWords + k).fetch_add(1) + 1) & GenerationMask;
-        token_ = ((k + 1) << 48) | generation;
-        ownerIndex_ = k;
-        table_ = table;
-        return Mapping::Mapped;
+    void* p = ::mmap(nullptr, TableBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED)
+        return Mapping::Failed;
+    // Guarded before its first access: another program may cut the file at
+    // any time (a cut table's stamp reads odd).
+    static_assert(std::endian::native == std::endian::little);
+    if (!guardMapping(p, TableBytes, &cut_, StampWord * 8, 1, true)) {
+        ::munmap(p, TableBytes);
+        errno = EAGAIN;
+        return Mapping::Failed;
     }
-    unguardMapping(table);
-    ::munmap(table, TableBytes);
-    errno = EAGAIN;
-    return Mapping::Failed;
+    auto* table = static_cast<std::uint64_t*>(p);
+    std::uint64_t magic = 0;
+    if (!word(table, 0).compare_exchange_strong(magic, Magic) && magic != Magic) {
+        // Another format: every process finds the same word and goes
+        // without the table.
+        unguardMapping(p);
+        ::munmap(p, TableBytes);
+        return Mapping::Foreign;
+    }
+    table_ = table;
+    return Mapping::Mapped;
 }
 
 bool LockFile::mendTable(bool exclusiveOpen)
@@ -192,7 +185,7 @@ bool LockFile::mendTable(bool exclusiveOpen)
         if (!made)
             return false;
     }
-    // The file's table takes the private pages' place at the same address,
+    // The file's table takes the private page's place at the same address,
     // still guarded: readers of the stamp in other threads (quietOutside)
     // never meet the address unmapped.
     cut_.store(false, std::memory_order_release);
@@ -209,22 +202,21 @@ bool LockFile::mendTable(bool exclusiveOpen)
     if ((!word(table_, 0).compare_exchange_strong(magic, Magic) && magic != Magic) ||
         cut_.load(std::memory_order_acquire))
         return backToOwnPages();
-    // A new token under the same owner index (its liveness byte is still
-    // held): slots the last token held in the old table are not ours.
-    const std::uint64_t generation = (word(table_, HeaderWords + ownerIndex_).fetch_add(1) + 1) & GenerationMask;
-    token_ = ((ownerIndex_ + 1) << 48) | generation;
     return !cut_.load(std::memory_order_acquire);
 }
 
 void LockFile::close()
 {
     unmapTable();
-    token_ = 0;
     queueByte_ = 0;
+    waitByte_ = 0;
     cut_.store(false, std::memory_order_release);
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    if (rowFd_ >= 0)
+        ::close(rowFd_);
+    rowFd_ = -1;
 }
 
 LockFile::~LockFile()
@@ -240,57 +232,37 @@ bool LockFile::replacedUnderUs()
     // exclusively until after the file is gone.
     if (setLock(F_RDLCK, ClosingByte, 1, true))
         setLock(F_UNLCK, ClosingByte);
-    struct stat own {}, now {};
+    struct stat own {};
     if (::fstat(fd_, &own) != 0)
         return false;
-    if (own.st_nlink == 0)
-        return true;
-    return ::stat(path_.c_str(), &now) != 0 || now.st_dev != own.st_dev || now.st_ino != own.st_ino;
+    return own.st_nlink == 0 || !nameIsOurs();
 }
 
 void LockFile::removeWhenLast(const std::string& databasePath)
 {
-    if (fd_ < 0 || !writable_)
+    if (fd_ < 0 || !writable_) {
+        close();
         return;
+    }
     if (setLock(F_WRLCK, ClosingByte)) {
         if (setLock(F_WRLCK, OpenByte)) {
             // No other process has the database open, and none can open it
             // before the lock file is gone (invariant 6). A journal that
             // holds anything is a hot journal and stays for SQLite.
             const std::string journal = databasePath + "-journal";
-            struct stat js {}, own {}, now {};
-            if (::stat(journal.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0)
+            struct stat js {};
+            if (::lstat(journal.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0)
                 ::unlink(journal.c_str());
-            if (::fstat(fd_, &own) == 0 && ::stat(path_.c_str(), &now) == 0 && now.st_dev == own.st_dev &&
-                now.st_ino == own.st_ino)
+            // Only the file opened, under its own name: a link or another
+            // file put there since stays.
+            if (nameIsOurs())
                 ::unlink(path_.c_str());
         }
     }
     close();  // drops every lock of this description
 }
 
-bool LockFile::ownerAlive(std::uint64_t token)
-{
-    const std::uint64_t k = (token >> 48) - 1;
-    if (k >= LiveIndexes)
-        return false;  // no owner writes such a word
-    if ((word(table_, HeaderWords + k).load(std::memory_order_acquire) & GenerationMask) != (token & GenerationMask))
-        return false;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(LiveBase + k);
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    for (;;) {
-        if (::fcntl(fd_, F_OFD_GETLK, &fl) == 0)
-            return fl.l_type != F_UNLCK;
-        if (errno != EINTR)
-            return true;  // cannot tell: counted as alive, so nothing is taken from a live owner
-    }
-}
-
-bool LockFile::setLock(short type, std::uint64_t start, std::uint64_t length, bool wait)
+bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
 {
     struct flock fl {};
     fl.l_type = type;
@@ -299,12 +271,17 @@ bool LockFile::setLock(short type, std::uint64_t start, std::uint64_t length, bo
     fl.l_len = static_cast<off_t>(length);
     fl.l_pid = 0;  // required for open-file-description locks
     for (;;) {
-        if (::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
             return true;
         if (errno == EINTR)
             continue;
         return false;
     }
+}
+
+bool LockFile::setLock(short type, std::uint64_t start, std::uint64_t length, bool wait)
+{
+    return setLockOn(fd_, type, start, length, wait);
 }
 
 bool LockFile::lockOpenShared()
@@ -411,32 +388,49 @@ void LockFile::stampWriterEnds()
         stamp.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void LockFile::publishWait(FileIdentity waitedFor)
+std::uint64_t LockFile::waitByte(FileIdentity db)
 {
-    if (!table_ || tableCut())
-        return;
-    // The token goes last when set and first when cleared, so a reader that
-    // finds it twice the same has read the identity it goes with.
-    word(table_, WaitTokenWord).store(0, std::memory_order_release);
-    if (waitedFor == FileIdentity{})
-        return;
-    word(table_, WaitDevWord).store(waitedFor.dev, std::memory_order_release);
-    word(table_, WaitInoWord).store(waitedFor.ino, std::memory_order_release);
-    word(table_, WaitTokenWord).store(token_, std::memory_order_release);
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over both words
+    for (std::uint64_t w : {db.dev, db.ino})
+        for (int i = 0; i < 8; ++i) {
+            h ^= (w >> (8 * i)) & 0xFF;
+            h *= 1099511628211ULL;
+        }
+    return WaitBase + (h & (WaitBytes - 1));
 }
 
-std::optional<LockFile::FileIdentity> LockFile::waitedForByHolder()
+void LockFile::publishWait(FileIdentity waitedFor)
 {
-    if (!table_ || tableCut())
-        return std::nullopt;
-    const std::uint64_t token = word(table_, WaitTokenWord).load(std::memory_order_acquire);
-    if (token == 0 || token == token_)
-        return std::nullopt;
-    const FileIdentity id{word(table_, WaitDevWord).load(std::memory_order_acquire),
-                          word(table_, WaitInoWord).load(std::memory_order_acquire)};
-    if (word(table_, WaitTokenWord).load(std::memory_order_acquire) != token || !ownerAlive(token))
-        return std::nullopt;
-    return id;
+    if (fd_ < 0)
+        return;
+    if (waitByte_)
+        setLock(F_UNLCK, waitByte_);
+    waitByte_ = 0;
+    if (waitedFor == FileIdentity{})
+        return;
+    const std::uint64_t byte = waitByte(waitedFor);
+    if (setLock(F_WRLCK, byte))
+        waitByte_ = byte;
+}
+
+bool LockFile::holderWaitsFor(FileIdentity db)
+{
+    if (fd_ < 0)
+        return false;
+    // Only the holder of this file's writer lock holds a wait byte in it;
+    // this process's own bytes never show here.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(waitByte(db));
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd_, F_OFD_GETLK, &fl) == 0)
+            return fl.l_type != F_UNLCK;
+        if (errno != EINTR)
+            return false;
+    }
 }
 
 bool LockFile::waitWhileOtherWriter()
@@ -458,56 +452,55 @@ bool LockFile::waitWhileOtherWriter()
     return true;
 }
 
-bool LockFile::lockRow(std::uint64_t key)
+bool LockFile::openRowLocks(const std::string& databasePath, FileIdentity db, int& errnoOut)
 {
-    if (table_) {
-        assert(key < SlotCount);
-        auto slot = word(table_, HeaderWords + LiveIndexes + key);
-        std::uint64_t seen = slot.load(std::memory_order_acquire);
-        for (;;) {
-            if (seen == token_)
-                return true;
-            if (seen != 0 && ownerAlive(seen))
-                return false;
-            // Free, or its owner is dead: take it unless it changed meanwhile.
-            if (slot.compare_exchange_weak(seen, token_, std::memory_order_acq_rel, std::memory_order_acquire))
-                return true;
-        }
+    if (rowFd_ >= 0)
+        return true;
+    const int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        errnoOut = errno;
+        return false;
     }
-    assert(key >= FirstRowSlot && key <= LastRowSlot);
-    return fd_ < 0 || setLock(F_WRLCK, key);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != db.dev ||
+        static_cast<std::uint64_t>(st.st_ino) != db.ino) {
+        // Another file at the path: it holds no lock SQLite takes, so
+        // closing it drops none of SQLite's.
+        ::close(fd);
+        errnoOut = ESTALE;
+        return false;
+    }
+    rowFd_ = fd;
+    return true;
 }
 
-void LockFile::unlockRow(std::uint64_t key)
+bool LockFile::lockRow(std::uint64_t slot)
 {
-    if (table_) {
-        assert(key < SlotCount);
-        std::uint64_t own = token_;
-        word(table_, HeaderWords + LiveIndexes + key).compare_exchange_strong(own, 0, std::memory_order_acq_rel);
-        return;
-    }
-    assert(key >= FirstRowSlot && key <= LastRowSlot);
-    if (fd_ >= 0)
-        setLock(F_UNLCK, key);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    return rowFd_ >= 0 && setLockOn(rowFd_, F_WRLCK, RowLockBase + slot, 1, false);
 }
 
-void LockFile::unlockRows(std::vector<std::uint64_t>& keys)
+void LockFile::unlockRow(std::uint64_t slot)
 {
-    if (table_ || fd_ < 0) {
-        for (std::uint64_t key : keys)
-            unlockRow(key);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    if (rowFd_ >= 0)
+        setLockOn(rowFd_, F_UNLCK, RowLockBase + slot, 1, false);
+}
+
+void LockFile::unlockRows(std::vector<std::uint64_t>& slots)
+{
+    if (rowFd_ < 0)
         return;
-    }
     // Neighbouring slots go in one call; rows edited in their stored order
     // come sorted already.
-    if (!std::is_sorted(keys.begin(), keys.end()))
-        std::sort(keys.begin(), keys.end());
-    for (std::size_t i = 0; i < keys.size();) {
+    if (!std::is_sorted(slots.begin(), slots.end()))
+        std::sort(slots.begin(), slots.end());
+    for (std::size_t i = 0; i < slots.size();) {
         std::size_t j = i + 1;
-        while (j < keys.size() && keys[j] <= keys[j - 1] + 1)
+        while (j < slots.size() && slots[j] <= slots[j - 1] + 1)
             ++j;
-        assert(keys[i] >= FirstRowSlot && keys[j - 1] <= LastRowSlot);
-        setLock(F_UNLCK, keys[i], keys[j - 1] - keys[i] + 1);
+        assert(slots[i] >= FirstRowSlot && slots[j - 1] <= LastRowSlot);
+        setLockOn(rowFd_, F_UNLCK, RowLockBase + slots[i], slots[j - 1] - slots[i] + 1, false);
         i = j;
     }
 }
@@ -529,14 +522,6 @@ std::uint64_t LockFile::rowSlot(std::uint64_t tableHash, std::int64_t rowid)
     // kernel keeps them as a few ranges rather than one entry per row.
     const std::uint64_t table = (tableHash ^ (tableHash >> 29)) & ((1ULL << 28) - 1);
     return FirstRowSlot + (table << 32) + (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL);
-}
-
-std::uint64_t LockFile::tableSlot(std::uint64_t rowSlot)
-{
-    assert(rowSlot >= FirstRowSlot && rowSlot <= LastRowSlot);
-    const std::uint64_t table = (rowSlot - FirstRowSlot) >> 32;
-    const std::uint64_t row = (rowSlot - FirstRowSlot) & 0xFFFFFFFFULL;
-    return (table * 0x9E3779B1ULL + row) & (SlotCount - 1);
 }
 
 }  // namespace orv::dao::detail

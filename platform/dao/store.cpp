@@ -330,8 +330,15 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
     // this one opens it: an open of a removed lock file is made again.
     for (int attempt = 0;; ++attempt) {
         int err = 0;
-        if (!s->lock_.open(nativePath + "-lock", readOnly, err) && !readOnly)
+        if (!s->lock_.open(nativePath + "-lock", readOnly, err) && (!readOnly || !s->lock_.refusal().empty())) {
+            // What is at the lock file's name is named with the cause: a
+            // link there is never followed, so another user's file stays
+            // as it is.
+            if (!s->lock_.refusal().empty())
+                throw Error(errc::CannotLockFile, "Could not lock file '" + nativePath + "-lock': " +
+                                                      s->lock_.refusal() + ". Remove it, then open the database again.");
             throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
+        }
         bool shared = s->lock_.lockOpenShared();
         if (attempt < 100 && s->lock_.replacedUnderUs()) {
             s->lock_.close();
@@ -994,11 +1001,8 @@ void Store::takeWriter()
         for (Store* o : others)
             o->lock_.publishWait(fileId_);
         const bool held = lock_.lockWriter([&] {
-            const auto waited = lock_.waitedForByHolder();
-            if (!waited)
-                return false;
             for (Store* o : others)
-                if (o->fileId_ == *waited && o->fileId_ < fileId_)
+                if (o->fileId_ < fileId_ && lock_.holderWaitsFor(o->fileId_))
                     return true;
             return false;
         });
@@ -1199,24 +1203,22 @@ void Store::WriteScope::commit()
 
 bool Store::mendLockTable()
 {
-    if (!lock_.tableCut())
-        return true;
-    if (!lock_.mendTable(exclusiveHandles_ > 0))
-        return false;
-    // The rows held in edit are taken again; one that another process took
-    // meanwhile stays with it (this process's Update of it then finds the
-    // row changed if that process stored it).
-    for (const auto& [slot, holders] : slotHolders_)
-        lock_.lockRow(slot);
-    return true;
+    // Row locks never depend on the table: only the readers' stamp and the
+    // writers' line come back with it.
+    return lock_.mendTable(exclusiveHandles_ > 0);
 }
 
-void Store::lockTableCutError()
+void Store::openRowLocks()
 {
+    int err = 0;
+    if (lock_.openRowLocks(nativePath_, fileId_, err))
+        return;
+    if (err == ESTALE || err == ENOENT || err == ENOTDIR)
+        replacedError();
+    if (err == EACCES || err == EPERM || err == EROFS)
+        throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
     throw Error(errc::CannotLockFile,
-                "Could not lock file '" + nativePath_ +
-                    "-lock': another program cut it short while the database was open. Rows cannot be locked for "
-                    "editing until the other programs have closed the database, or it is opened again.");
+                "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
 }
 
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
@@ -1232,13 +1234,18 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
         }
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
-    const std::uint64_t slot = lock_.lockKey(LockFile::rowSlot(t.nameHash, rowid));
+    if (!lock_.rowLocksOpen())
+        openRowLocks();
+    const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
     auto [holders, fresh] = slotHolders_.try_emplace(slot, 0);
-    if (fresh && (!mendLockTable() || !lock_.lockRow(slot) || lock_.tableCut())) {
-        const bool cut = lock_.tableCut();
+    if (fresh && !lock_.lockRow(slot)) {
+        const int err = errno;
         slotHolders_.erase(holders);
-        if (cut)
-            lockTableCutError();
+        // Only a conflicting lock is another user's row; any other failure
+        // (no lock service on a network file system) is the lock's own.
+        if (err != EAGAIN && err != EACCES)
+            throw Error(errc::CannotLockFile,
+                        "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
         if (outsideWait && outsideWait->givesWay)
             throw OutsideHolderMet{};  // another process holds the row: tried again later
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");

@@ -25,10 +25,13 @@
 //      is looked at through SQLite every statement from then on.
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
-//  (3) A row lock's key (LockFile::lockKey: a shared table slot or a lock
-//      byte) is held in the lock file exactly while at least one row of
-//      this process holds it (slotHolders_, counted per key, so rows that
-//      share a key never release each other).
+//  (3) A row lock's slot (LockFile::rowSlot) is held as a lock on its byte
+//      of the database file (lockfile.h) exactly while at least one row of
+//      this process holds it (slotHolders_, counted per slot, so rows that
+//      share a slot never release each other). The descriptor it is held
+//      on is the same file SQLite has open (checked at its open) and is
+//      closed only after the connection: nothing done to the lock file
+//      changes which rows are held.
 //  (4) The file is known to be a database of this system before its lock
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
@@ -39,8 +42,9 @@
 //      with the open file's (checkStillAtPath, one stat); from the first
 //      difference on every one of them raises 3420.
 //  (7) A lock file whose table another program cut short ends no process
-//      (lockfile.h): its rows are refused (3050) until the table is whole
-//      again (mendLockTable); writes and reads go on without it.
+//      (lockfile.h): readers ask SQLite and writers wait for the writer byte
+//      alone until the table is whole again (mendLockTable, at the next
+//      write transaction); row locks go on as before.
 //  (8) A file overwritten in place (a copy made over it: same inode, no
 //      SQLite lock) is never read from stale pages nor written back with
 //      them. While this process holds SQLite's shared lock without a break
@@ -370,10 +374,11 @@ private:
     bool dropStaleCache();
     int cacheSpills() const;
     // The lock file's table after another program cut it short: true when
-    // it is whole again (mended here or by another process) and the rows
-    // this process holds in edit are taken in it again.
+    // it is whole again (mended here or by another process).
     bool mendLockTable();
-    [[noreturn]] void lockTableCutError();
+    // Opens the row locks' descriptor of the file. Throws 3420 (another file
+    // at the path), 3027 (the file cannot be written), 3050.
+    void openRowLocks();
     static int busyWait(void* store, int count);
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
     // The file's change counter (header bytes 24-27, as stored), read from
@@ -461,7 +466,7 @@ private:
 
     struct HeldLock {
         const void* holder = nullptr;
-        std::uint64_t slot = 0;  // the lock key
+        std::uint64_t slot = 0;  // LockFile::rowSlot
     };
     std::unordered_map<RowKey, HeldLock, RowKeyHash> rowLocks_;
     std::unordered_map<std::uint64_t, int> slotHolders_;

@@ -4,6 +4,7 @@
 // test's files. Header only.
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,8 @@
 namespace orv::testing {
 
 // Runs `argv` (the program, found on PATH, and its arguments; never through
-// a shell) and waits for it: true when it ended with status 0.
+// a shell) and waits for it: true when it ended with status 0. Its output is
+// discarded.
 inline bool runProgram(const std::vector<std::string>& argv)
 {
     if (argv.empty())
@@ -25,6 +27,9 @@ inline bool runProgram(const std::vector<std::string>& argv)
     if (pid < 0)
         return false;
     if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
         ::execvp(args[0], args.data());
         ::_exit(127);
     }

@@ -59,6 +59,39 @@
 // 1.38 and 1.38 for the dynaset, 1.18, 1.19 and 1.19 by name, 1.20, 1.21
 // and 1.21 by position (before, without the compare, after).
 //
+// Row locks are locks of the kernel on bytes of the database file itself
+// (lockfile.h): the shared table in the lock file could not keep a held row
+// refused to a process that opened after the lock file was moved over,
+// removed, overwritten or cut and grown again, and refused rows nobody held
+// after an old copy was put back. Three forms measured in turns, five rounds
+// (the order turned each round), pinned to one core (taskset -c 13) of a
+// shared 15-core virtual machine (load average 9.3 to 20.3 over the runs,
+// other builds and tests), RelWithDebInfo, medians of the five runs' ratios
+// (wall) with the lowest and highest: the table for row locks and the read
+// stamp (the build before), the same build with ORVANTA_ROW_LOCKS=fcntl (no
+// table: row locks with fcntl on the lock file, readers ask SQLite at every
+// move), and the locks on the database file beside the table's read stamp
+// (this build):
+//
+//   work                              table              fcntl, no table      database file + stamp
+//   reads, dynaset, by name           1.39 [1.33..1.45]  39.6 [35.4..43.6]    1.38 [0.97..1.58]
+//   reads, forward-only, by name      1.28 [1.26..1.35]  1.27 [1.15..1.28]    1.24 [1.22..1.27]
+//   reads, forward-only, by position  1.28 [0.95..1.30]  1.28 [0.95..1.47]    1.27 [1.20..1.29]
+//   AddNew/Update, one transaction    1.33 [1.20..1.48]  1.35 [1.06..1.77]    1.32 [1.24..1.52]
+//   Edit/Update with row locks        1.50 [1.33..1.53]  1.95 [1.90..2.22]    2.12 [1.94..2.53]
+//   keyed lookups, one query each     1.39 [1.36..1.41]  2.27 [2.21..2.29]    1.40 [1.22..1.41]
+//
+// The table is kept for what only it gives the reads (the commit stamp: a
+// dynaset's move without a system call); row locks no longer use it. Each
+// Edit now makes one fcntl call (about 0.7 us alone on this machine, 10,000
+// of them in the Edit comparison; the release at the commit is one call for
+// the run of rows), which is what moves Edit from 1.5 to about 2. A second
+// run of the Edit comparison alone, seven rounds in turns on the same core
+// (load average 8.1 to 16.1): 1.52 [1.42..1.58] with the table, 2.18
+// [1.88..2.22] through fcntl on the lock file, 2.08 [1.97..2.25] on the
+// database file; the layer's side 27.1, 37.0 and 38.6 ms beside raw SQLite's
+// 17.8 to 18.7 ms.
+
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
 // fields in the same order every row), and takes the shared connection's

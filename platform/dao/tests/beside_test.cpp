@@ -6,8 +6,14 @@
 // real second process of the layer.
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,11 @@
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/program.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orv::dao::testing {
 namespace {
@@ -90,16 +101,16 @@ void serve(Child& c, const std::string& path)
 struct CutCase {
     const char* name;
     std::uintmax_t length;
+    bool madeAnew;  // the file loses the table's page: the one process left makes it anew
 };
 
 // The lock file cut short under two processes of the layer, one of them
-// holding a row in edit: neither ends; writes go on and are stored; row
-// locks are refused with the lock file named while the table cannot be
-// trusted, and work across processes again once the one process left has
-// made the table whole.
+// holding a row in edit: neither ends; writes go on and are stored; the row
+// held stays held and other rows can be taken; once one process is left,
+// its next write makes the table whole.
 TEST_F(Beside, ALockFileCutShortEndsNoProcessAndLosesNothing)
 {
-    const CutCase cases[] = {{"cut to nothing", 0}, {"cut within its table", 1000}};
+    const CutCase cases[] = {{"cut to nothing", 0, true}, {"cut within its page", 1000, false}};
     for (const CutCase& k : cases) {
         SCOPED_TRACE(k.name);
         Child holder([&](Child& c) { serve(c, path()); });
@@ -111,12 +122,14 @@ TEST_F(Beside, ALockFileCutShortEndsNoProcessAndLosesNothing)
         writer.send(-1);
         ASSERT_EQ(writer.receive(), errc::RowLocked);
 
-        fs::resize_file(lockFile(), k.length);
+        ASSERT_TRUE(runProgram({"truncate", "-s", std::to_string(k.length), lockFile().string()}));
 
         writer.send(100);
         EXPECT_EQ(writer.receive(), 0) << "a write after the cut";
         writer.send(-2);
-        EXPECT_EQ(writer.receive(), errc::CannotLockFile) << "a row lock while another process has the table";
+        EXPECT_EQ(writer.receive(), 0) << "a row lock after the cut";
+        writer.send(-1);
+        EXPECT_EQ(writer.receive(), errc::RowLocked) << "the row held since before the cut";
         holder.send(UpdateHeld);
         EXPECT_EQ(holder.receive(), 0) << "the Update of the row held before the cut";
         writer.send(101);
@@ -124,11 +137,13 @@ TEST_F(Beside, ALockFileCutShortEndsNoProcessAndLosesNothing)
         holder.send(Leave);
         EXPECT_TRUE(holder.finish()) << "the holder ended by a signal";
 
-        // Alone now: the writer makes the table whole, and its row lock
-        // holds against this process.
+        writer.send(102);
+        EXPECT_EQ(writer.receive(), 0);
+        if (k.madeAnew) {
+            EXPECT_EQ(fs::file_size(lockFile()), detail::LockFile::TableBytes);
+        }
         writer.send(2);
         EXPECT_EQ(writer.receive(), 0);
-        EXPECT_EQ(fs::file_size(lockFile()), detail::LockFile::TableBytes);
         {
             Database db = openDb();
             Recordset two = word(db, 2);
@@ -140,72 +155,279 @@ TEST_F(Beside, ALockFileCutShortEndsNoProcessAndLosesNothing)
         EXPECT_TRUE(writer.finish()) << "the writer ended by a signal";
 
         EXPECT_EQ(stored("SELECT WordID, KeyWord FROM tblKeyword WHERE WordID = 1 OR WordID >= 100 ORDER BY WordID;"),
-                  "1|held\n100|added\n101|added\n");
+                  "1|held\n100|added\n101|added\n102|added\n");
         sqliteTool(file(), "UPDATE tblKeyword SET KeyWord = 'w1' WHERE WordID = 1; DELETE FROM tblKeyword WHERE WordID >= 100;");
     }
 }
 
-// This process itself, beside another that keeps the catalogue open: the
-// refused row lock names the lock file and the cause; reads and writes go
-// on; once the other has closed, the next Edit makes the table whole.
-TEST_F(Beside, ARowLockRefusedAfterTheCutNamesTheLockFile)
+using Programs = std::vector<std::vector<std::string>>;
+
+struct LockFileChange {
+    const char* name;
+    std::function<Programs()> programs;  // run in turn on the lock file
+};
+
+// Whatever another program does to the lock file while a row is held in
+// edit, a process that opens afterwards is refused that row and may take
+// others; the holder is refused the newcomer's row, and its Update stands.
+TEST_F(Beside, AHeldRowStaysHeldWhateverIsDoneToTheLockFile)
 {
-    Child other([&](Child& c) { serve(c, path()); });
-    ASSERT_EQ(other.receive(), 0);
-    Database db = openDb();
-    Recordset rs = word(db, 1);
-    fs::resize_file(lockFile(), 0);
+    const std::string lock = lockFile().string();
+    const std::string copy = (dir.path() / "copy-lock").string();
+    // The whole file overwritten in place, as long as it is.
+    auto overwrite = [&](const char* source) {
+        return Programs{{"dd", std::string("if=") + source, "of=" + lock,
+                         "bs=" + std::to_string(fs::file_size(lockFile())), "count=1", "iflag=fullblock",
+                         "conv=notrunc"}};
+    };
+    const LockFileChange changes[] = {
+        {"moved over", [&] { return Programs{{"cp", lock, copy}, {"mv", copy, lock}}; }},
+        {"removed", [&] { return Programs{{"rm", lock}}; }},
+        {"overwritten with random bytes", [&] { return overwrite("/dev/urandom"); }},
+        {"overwritten with zeros", [&] { return overwrite("/dev/zero"); }},
+        {"cut, and grown again by the newcomer", [&] { return Programs{{"truncate", "-s", "0", lock}}; }},
+    };
+    for (const LockFileChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        Child holder([&](Child& c) { serve(c, path()); });
+        ASSERT_EQ(holder.receive(), 0);
+        holder.send(1);
+        ASSERT_EQ(holder.receive(), 0);  // row 1 in edit
 
-    try {
-        rs.edit();
-        ADD_FAILURE() << "Edit after the cut was not refused";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.number(), errc::CannotLockFile);
-        EXPECT_NE(e.description().find(lockFile().string()), std::string::npos) << e.description();
-        EXPECT_NE(e.description().find("cut it short"), std::string::npos) << e.description();
-    }
-    EXPECT_EQ(rs.editMode(), EditMode::None);
-    other.send(100);
-    EXPECT_EQ(other.receive(), 0);
-    EXPECT_FALSE(word(db, 100).eof()) << "a write of the other process not seen";
-    {
-        Recordset add = db.openRecordset("tblKeyword");
-        add.addNew();
-        add.setField("WordID", 200);
-        add.update();
-    }
-    other.send(Leave);
-    ASSERT_TRUE(other.finish());
+        for (const auto& program : change.programs())
+            ASSERT_TRUE(runProgram(program)) << program.front();
 
-    rs.edit();
-    rs.setField("KeyWord", "after");
-    rs.update();
-    EXPECT_EQ(stored("SELECT KeyWord FROM tblKeyword WHERE WordID = 1;"), "after\n");
-    EXPECT_EQ(stored("SELECT count(*) FROM tblKeyword WHERE WordID IN (100, 200);"), "2\n");
+        Child newcomer([&](Child& c) { serve(c, path()); });
+        ASSERT_EQ(newcomer.receive(), 0);
+        newcomer.send(-1);
+        EXPECT_EQ(newcomer.receive(), errc::RowLocked) << "the row held before";
+        newcomer.send(2);
+        EXPECT_EQ(newcomer.receive(), 0) << "another row";
+        holder.send(-2);
+        EXPECT_EQ(holder.receive(), errc::RowLocked) << "the newcomer's row, to the holder";
+        holder.send(UpdateHeld);
+        EXPECT_EQ(holder.receive(), 0) << "the holder's Update";
+        newcomer.send(-1);
+        EXPECT_EQ(newcomer.receive(), 0) << "the row once its Update is stored";
+        holder.send(Leave);
+        newcomer.send(Leave);
+        EXPECT_TRUE(holder.finish());
+        EXPECT_TRUE(newcomer.finish());
+        EXPECT_EQ(stored("SELECT KeyWord FROM tblKeyword WHERE WordID = 1;"), "held\n");
+        sqliteTool(file(), "UPDATE tblKeyword SET KeyWord = 'w1' WHERE WordID = 1;");
+    }
 }
 
-// A row lock lost with a cut lock file: another process opening afresh
-// finds the table empty and edits the row that this one still holds. Of the
-// two Updates the second fails and the first stands.
-TEST_F(Beside, ARowLockLostWithACutLockFileNeverLetsAnUpdateWriteOver)
+// A copy of the lock file taken while a row was held and put back after its
+// release: the row is free to a process that opens afterwards, and the row
+// held now is still refused.
+TEST_F(Beside, ALockFileCopiedBackRefusesNoRowThatNobodyHolds)
 {
+    const std::string saved = (dir.path() / "saved-lock").string();
     Child holder([&](Child& c) { serve(c, path()); });
     ASSERT_EQ(holder.receive(), 0);
     holder.send(1);
-    ASSERT_EQ(holder.receive(), 0);  // row 1 in edit
-    fs::resize_file(lockFile(), 0);
-
-    Database db = openDb();
-    Recordset one = word(db, 1);
-    ASSERT_EQ(errorOf([&] { one.edit(); }), 0) << "the cut lock file still held the row";
-    one.setField("KeyWord", "second");
-    one.update();
-
+    ASSERT_EQ(holder.receive(), 0);
+    ASSERT_TRUE(runProgram({"cp", lockFile().string(), saved}));
     holder.send(UpdateHeld);
-    EXPECT_EQ(holder.receive(), errc::WriteConflict);
+    ASSERT_EQ(holder.receive(), 0);  // row 1 free again
+    holder.send(2);
+    ASSERT_EQ(holder.receive(), 0);  // row 2 held
+    ASSERT_TRUE(runProgram({"cp", saved, lockFile().string()}));
+
+    Child newcomer([&](Child& c) { serve(c, path()); });
+    ASSERT_EQ(newcomer.receive(), 0);
+    newcomer.send(-1);
+    EXPECT_EQ(newcomer.receive(), 0) << "the row released before the copy was put back";
+    newcomer.send(-2);
+    EXPECT_EQ(newcomer.receive(), errc::RowLocked) << "the row held now";
     holder.send(Leave);
+    newcomer.send(Leave);
     EXPECT_TRUE(holder.finish());
-    EXPECT_EQ(stored("SELECT KeyWord FROM tblKeyword WHERE WordID = 1;"), "second\n");
+    EXPECT_TRUE(newcomer.finish());
+}
+
+// The first row lock after a cut that this process has not met yet: taken
+// whether the process is alone on the catalogue or another has it open, and
+// it excludes the other.
+TEST_F(Beside, TheFirstRowLockAfterACutIsTaken)
+{
+    for (bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside another process" : "alone");
+        std::optional<Child> other;
+        if (beside) {
+            other.emplace([&](Child& c) { serve(c, path()); });
+            ASSERT_EQ(other->receive(), 0);
+        }
+        {
+            Database db = openDb();
+            Recordset rs = word(db, 1);
+            ASSERT_TRUE(runProgram({"truncate", "-s", "0", lockFile().string()}));
+            ASSERT_EQ(errorOf([&] { rs.edit(); }), 0);
+            if (other) {
+                other->send(-1);
+                EXPECT_EQ(other->receive(), errc::RowLocked);
+            }
+            rs.setField("KeyWord", beside ? "beside" : "alone");
+            rs.update();
+        }
+        EXPECT_EQ(stored("SELECT KeyWord FROM tblKeyword WHERE WordID = 1;"), beside ? "beside\n" : "alone\n");
+        if (other) {
+            other->send(Leave);
+            EXPECT_TRUE(other->finish());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- links at the lock file's name
+
+struct LinkCase {
+    const char* name;
+    bool hard;
+    bool dangling;
+    const char* cause;
+};
+
+// A link at "<catalogue>-lock" (another user's file in a shared folder) is
+// never followed: the open is refused with the lock file and the cause
+// named, the link's target keeps its 32 bytes (a dangling link's target is
+// not created), and the link stays.
+TEST_F(Beside, ALinkAtTheLockFilesNameIsNeverFollowed)
+{
+    const fs::path target = dir.path() / "someone-elses.txt";
+    const std::string content = "thirty-two bytes of another file";
+    ASSERT_EQ(content.size(), 32u);
+    const LinkCase cases[] = {
+        {"a symbolic link", false, false, "symbolic link"},
+        {"a hard link", true, false, "hard link"},
+        {"a dangling symbolic link", false, true, "symbolic link"},
+    };
+    for (const LinkCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (!k.dangling) {
+            std::ofstream(target, std::ios::binary) << content;
+        }
+        ASSERT_TRUE(runProgram(k.hard ? std::vector<std::string>{"ln", target.string(), lockFile().string()}
+                                      : std::vector<std::string>{"ln", "-s", target.string(), lockFile().string()}));
+        for (bool readOnly : {false, true}) {
+            try {
+                Database db = openDb("cat", false, readOnly);
+                ADD_FAILURE() << "opened through the link" << (readOnly ? " (read-only)" : "");
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), errc::CannotLockFile);
+                EXPECT_NE(e.description().find(lockFile().string()), std::string::npos) << e.description();
+                EXPECT_NE(e.description().find(k.cause), std::string::npos) << e.description();
+            }
+        }
+        if (k.dangling) {
+            EXPECT_FALSE(fs::exists(target)) << "the dangling link's target was created";
+        } else {
+            EXPECT_EQ(fs::file_size(target), content.size()) << "the link's target grew";
+            std::ifstream in(target, std::ios::binary);
+            std::string kept(content.size(), '\0');
+            in.read(kept.data(), static_cast<std::streamsize>(kept.size()));
+            EXPECT_EQ(kept, content);
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(lockFile()))) << "the link was removed";
+        fs::remove(lockFile());
+        fs::remove(target);
+    }
+
+    // A symbolic link put at the name while the catalogue is open, to the
+    // lock file moved aside: the close removes neither.
+    {
+        Database db = openDb();
+        ASSERT_FALSE(word(db, 1).eof());
+        const fs::path aside = dir.path() / "aside-lock";
+        ASSERT_TRUE(runProgram({"mv", lockFile().string(), aside.string()}));
+        ASSERT_TRUE(runProgram({"ln", "-s", aside.string(), lockFile().string()}));
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(lockFile()))) << "the close removed the link";
+}
+
+// ---------------------------------------------------------------- a bus signal sent
+
+// In a process of its own (the test binary run again), a SIGBUS disposition
+// set before the catalogue is opened, then a SIGBUS sent with kill, then the
+// lock file cut and a read. It notes each step in ORV_BUS_NOTES.
+TEST(BusSignalChild, DISABLED_SentThenCut)
+{
+    const char* how = std::getenv("ORV_BUS_DISPOSITION");
+    const char* catalogue = std::getenv("ORV_BUS_CATALOGUE");
+    const char* notes = std::getenv("ORV_BUS_NOTES");
+    if (!how || !catalogue || !notes)
+        GTEST_SKIP() << "run by ASignalSentIsLeftToTheDispositionBeforeAndTheGuardStays";
+    static std::atomic<int> handled{0};
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    if (std::string(how) == "handler")
+        action.sa_handler = [](int) { handled.fetch_add(1); };
+    else
+        action.sa_handler = std::string(how) == "ignored" ? SIG_IGN : SIG_DFL;
+    ::sigaction(SIGBUS, &action, nullptr);
+    std::ofstream note(notes, std::ios::app);
+    auto step = [&](const char* what) { note << what << "\n" << std::flush; };
+
+    Database db = Database::open(catalogue, false, false, defaultConnect());
+    ASSERT_FALSE(db.openRecordset("tblKeyword").eof());
+    step("opened");
+    ::kill(::getpid(), SIGBUS);
+    step(handled.load() == 1 ? "handled" : "after the signal");
+    fs::path lock = std::string(std::getenv("ORV_BUS_LOCK"));
+    fs::resize_file(lock, 0);
+    Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+    rs.edit();
+    rs.setField("KeyWord", "after the cut");
+    rs.update();
+    step("after the cut");
+}
+
+struct BusCase {
+    const char* disposition;
+    bool ends;           // ends by the signal sent, as it would without the guard
+    const char* notes;   // the steps it noted
+};
+
+// A SIGBUS sent to a process that has a catalogue open is no fault of a
+// guarded mapping: a handler set before gets it, an ignored one stays
+// ignored, the default action ends the process by it; a process that goes
+// on has the guard still, and a cut of the lock file after it ends nothing.
+TEST_F(Beside, ASignalSentIsLeftToTheDispositionBeforeAndTheGuardStays)
+{
+    const BusCase cases[] = {
+        {"handler", false, "opened\nhandled\nafter the cut\n"},
+        {"ignored", false, "opened\nafter the signal\nafter the cut\n"},
+        {"default", true, "opened\n"},
+    };
+    for (const BusCase& k : cases) {
+        SCOPED_TRACE(k.disposition);
+        const fs::path notes = dir.path() / (std::string(k.disposition) + ".notes");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("ORV_BUS_DISPOSITION", k.disposition, 1);
+            ::setenv("ORV_BUS_CATALOGUE", path().c_str(), 1);
+            ::setenv("ORV_BUS_LOCK", lockFile().c_str(), 1);
+            ::setenv("ORV_BUS_NOTES", notes.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            const rlimit noCore{0, 0};  // the default action's end leaves no core file
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::execl("/proc/self/exe", "orv_dao_tests", "--gtest_filter=BusSignalChild.DISABLED_SentThenCut",
+                    "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (k.ends) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        std::ifstream in(notes);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), k.notes);
+        sqliteTool(file(), "UPDATE tblKeyword SET KeyWord = 'w1' WHERE WordID = 1;");
+    }
 }
 
 // ---------------------------------------------------------------- a row changed between Edit and Update

@@ -11,6 +11,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/error.h"
+#include "platform/testsupport/program.h"
 #include "platform/testsupport/sqlitetool.h"
 #include "platform/testsupport/tempdir.h"
 
@@ -40,6 +41,8 @@ inline int errorOf(const std::function<void()>& f)
 void addKeywords(Database& db, int count);
 
 using orv::testing::sqliteTool;
+
+using orv::testing::runProgram;
 
 // A fresh database in a temporary folder, opened with the system's password.
 class DaoTest : public ::testing::Test {

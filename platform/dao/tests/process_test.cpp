@@ -158,9 +158,8 @@ TEST_F(ProcessTest, KilledLockHolderFreesItsLock)
     EXPECT_EQ(one.field("KeyWord").toText(), "Lamp");
 }
 
-// The killed holder's owner index is taken by the next process to open the
-// file: its rows are still free, though the index's liveness byte is locked
-// again.
+// The killed holder's place is taken by the next process to open the file:
+// its rows are still free.
 TEST_F(ProcessTest, RowsOfAKilledHolderStayFreeWhenANewcomerTakesItsPlace)
 {
     Database db = openDb();
@@ -431,14 +430,6 @@ TEST(LockSlots, StayInTheirByteRangeAndDifferForRowsOfOneTable)
         for (std::int64_t id : {0LL, 1LL, -1LL, 2147483647LL, -2147483648LL, 65536LL})
             rowSlots.insert(detail::LockFile::rowSlot(h, id));
         EXPECT_EQ(rowSlots.size(), 6u);
-        // In the shared table: below SlotCount, distinct for rows less than SlotCount apart.
-        std::set<std::uint64_t> tableSlots;
-        for (std::int64_t id = -5; id < 1000; ++id) {
-            const std::uint64_t t = detail::LockFile::tableSlot(detail::LockFile::rowSlot(h, id));
-            EXPECT_LT(t, detail::LockFile::SlotCount);
-            tableSlots.insert(t);
-        }
-        EXPECT_EQ(tableSlots.size(), 1005u);
     }
     EXPECT_LE(detail::LockFile::LastRowSlot, static_cast<std::uint64_t>(INT64_MAX));
 }
@@ -538,34 +529,10 @@ std::uintmax_t lockFileSize(const orv::testing::TempDir& dir)
     return 0;
 }
 
-TEST_F(ProcessTest, RowLocksGoThroughTheSharedTableOnALocalFileSystem)
+TEST_F(ProcessTest, TheLockFileHoldsTheSharedTableOnALocalFileSystem)
 {
     Database db = openDb();
     EXPECT_GE(lockFileSize(dir), detail::LockFile::TableBytes);
-}
-
-// Two tables whose row 1 has distinct lock bytes but one slot of the shared
-// table: holders are counted per table slot.
-std::pair<std::string, std::string> namesSharingOnlyATableSlot()
-{
-    std::unordered_map<std::uint64_t, std::pair<std::string, std::uint64_t>> seen;
-    for (int i = 0;; ++i) {
-        const std::string name = "tblt" + std::to_string(i);
-        const std::uint64_t slot = detail::LockFile::rowSlot(detail::LockFile::nameHash(name), 1);
-        auto [it, fresh] = seen.try_emplace(detail::LockFile::tableSlot(slot), name, slot);
-        if (!fresh && it->second.second != slot)
-            return {it->second.first, name};
-    }
-}
-
-class RowsSharingATableSlot : public CollidingRows {
-protected:
-    RowsSharingATableSlot() : CollidingRows(namesSharingOnlyATableSlot()) {}
-};
-
-TEST_F(RowsSharingATableSlot, NeverReleaseEachOther)
-{
-    expectEachRowHeldUntilItsOwnRelease();
 }
 
 TEST_F(CollidingRowsThroughFcntl, RowLocksHoldAcrossProcessesAndSharedSlotsStayHeld)

@@ -4,6 +4,7 @@
 // database. Each test runs real second processes.
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -115,7 +116,9 @@ TEST_F(Writers, EightWritersAreLetInInTheOrderTheyAsked)
 
 // Two processes each hold one database's writer lock and then ask for the
 // other's: one of them is refused with the lock error, rolls back, and the
-// other finishes.
+// other finishes; so too when one database's lock file was cut short after
+// both took their locks (both have read both databases since). The answers
+// are waited for within a bound that only ends a wait that would never end.
 TEST_F(Writers, CrossedWriterLocksOfTwoDatabasesEndWithOneRefusal)
 {
     {
@@ -134,6 +137,7 @@ TEST_F(Writers, CrossedWriterLocksOfTwoDatabasesEndWithOneRefusal)
         c.report(0);
         c.receive();
         const int refused = errorOf([&] {
+            (void)b.openRecordset("tblKeyword").eof();  // read first: a cut is met here
             Transaction tb(b);
             Recordset rb = b.openRecordset("tblKeyword");
             rb.addNew();
@@ -146,20 +150,34 @@ TEST_F(Writers, CrossedWriterLocksOfTwoDatabasesEndWithOneRefusal)
             ta.commit();
         c.report(refused);
     };
-    Child one([&](Child& c) { crosswise(c, path("cat"), path("other")); });
-    Child two([&](Child& c) { crosswise(c, path("other"), path("cat")); });
-    ASSERT_EQ(one.receive(), 0);
-    ASSERT_EQ(two.receive(), 0);
-    one.send(0);
-    two.send(0);
-    const int a = one.receive();
-    const int b = two.receive();
-    EXPECT_TRUE((a == 0 && b == errc::CouldNotUpdateLocked) || (a == errc::CouldNotUpdateLocked && b == 0))
-        << a << " " << b;
-    // The one that went on stored both of its rows; the other stored none.
-    Database cat = openDb("cat");
-    Database other = openDb("other");
-    EXPECT_EQ(cat.openRecordset("tblKeyword").recordCount() + other.openRecordset("tblKeyword").recordCount(), 2);
+    for (const char* cut : {"", "other.mdb-lock", "cat.mdb-lock"}) {
+        SCOPED_TRACE(*cut ? std::string("cut: ") + cut : "no cut");
+        {
+            Child one([&](Child& c) { crosswise(c, path("cat"), path("other")); });
+            Child two([&](Child& c) { crosswise(c, path("other"), path("cat")); });
+            ASSERT_EQ(one.receive(), 0);
+            ASSERT_EQ(two.receive(), 0);
+            if (*cut) {
+                ASSERT_TRUE(runProgram({"truncate", "-s", "0", (dir.path() / cut).string()}));
+            }
+            one.send(0);
+            two.send(0);
+            const auto a = one.receiveWithin(std::chrono::seconds(60));
+            const auto b = two.receiveWithin(std::chrono::seconds(60));
+            ASSERT_TRUE(a && b) << "no answer: " << a.has_value() << " " << b.has_value();
+            EXPECT_TRUE((*a == 0 && *b == errc::CouldNotUpdateLocked) || (*a == errc::CouldNotUpdateLocked && *b == 0))
+                << *a << " " << *b;
+            EXPECT_TRUE(one.finish());
+            EXPECT_TRUE(two.finish());
+        }
+        // The one that went on stored both of its rows; the other stored none.
+        Database cat = openDb("cat");
+        Database other = openDb("other");
+        EXPECT_EQ(cat.openRecordset("tblKeyword").recordCount() + other.openRecordset("tblKeyword").recordCount(), 2);
+        for (Database* db : {&cat, &other})
+            for (Recordset rs = db->openRecordset("tblKeyword"); !rs.eof(); rs.moveNext())
+                rs.deleteRecord();
+    }
 }
 
 // Once a recordset's rows are read, moving through them and reading their
