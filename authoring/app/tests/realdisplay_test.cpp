@@ -692,9 +692,10 @@ TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
 
 // A catalogue copied into an empty folder and chosen with System Settings'
 // Browse for Database: the help buttons of the main window, System
-// Settings, the organiser and the components window show their pages,
-// although nothing put help pages into that folder, and the folder is left
-// as it was. Each help window opens within the 1366 x 768 screen.
+// Settings, the organiser, the components window and the item editor show
+// their pages, although nothing put help pages into that folder, and the
+// folder is left as it was. Each help window opens within the 1366 x 768
+// screen, readable and with every part reachable.
 TEST_F(RealDisplay, HelpForACatalogueChosenWithBrowseForDatabase)
 {
     ASSERT_TRUE(start("$"));
@@ -749,6 +750,18 @@ TEST_F(RealDisplay, HelpForACatalogueChosenWithBrowseForDatabase)
     helpFrom(control<QToolButton>(componentsWindow, "cmdHelpComp"), "Components and materials");
     shot("32-help-components-window");
     closeHelp();
+    componentsWindow.close();
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); })) << shownWindows();
+
+    // The item editor's.
+    click(control<QPushButton>(w, "cmdNewAddEditGo"));
+    auto& editor = core::Form<items::frmProductAddEdit>();
+    ASSERT_TRUE(waitFor([&] { return activeIs(editor); }));
+    helpFrom(*editor.cmdHelp1, "The item editor");
+    shot("33-help-item-editor");
+    closeHelp();
+    click(*editor.CmdExit);
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); })) << shownWindows();
 
     EXPECT_FALSE(first.isEmpty());
     EXPECT_FALSE(fs::exists(shared / "_HlvHelp_")) << listing(shared);
