@@ -360,6 +360,29 @@ TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
     EXPECT_FALSE(host.boxInTransaction) << "a.htm's row is committed before the box";
 }
 
+// A sub-folder the walk cannot make on the server is named with the
+// server's reply (here a file holds its name); one whose local name cannot
+// be a server folder's name is named with the reason.
+TEST_F(Engine, AFolderThatCannotBeMadeIsNamedWithTheReply)
+{
+    cat.write("a.htm", "a");
+    cat.write("Small/b.jpg", "b");
+    place(server->root() / "pub/cat1/small", "a file where the folder goes");
+    EXPECT_FALSE(run());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Failed in creating sub-directory\r\n/pub/cat1/small\r\n550 File exists. 12003 1");
+
+    fs::remove(server->root() / "pub/cat1/small");
+    fs::remove_all(cat.path() / "Small");
+    cat.write("odd\\name/c.jpg", "c");
+    host.messages.clear();
+    EXPECT_FALSE(run());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Failed in creating sub-directory\r\n/pub/cat1/odd\\name\r\n"
+                                "The name is not a name a server folder can have.");
+    EXPECT_EQ(server->logCount("odd"), 0u) << server->log();
+}
+
 TEST(UploadRules, KeysInsideTheRunFolder)
 {
     struct Row {
