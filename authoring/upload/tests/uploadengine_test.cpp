@@ -37,6 +37,14 @@ void place(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// A plain FTP session's options for the server's port.
+ftp::Options sessionOptions(int port)
+{
+    ftp::Options options;
+    options.port = port;
+    return options;
+}
+
 // The window's part, as a test sees it.
 struct Host : EngineHost {
     dao::Database db;
@@ -83,7 +91,7 @@ protected:
 
     void connect()
     {
-        session = std::make_unique<ftp::FtpSession>(ftp::Options{server->port()});
+        session = std::make_unique<ftp::FtpSession>(sessionOptions(server->port()));
         session->connect("127.0.0.1", server->setup().user, server->setup().password);
         site = std::make_unique<SessionSite>(*session);
         engine = std::make_unique<UploadEngine>(*site, host);
@@ -636,7 +644,7 @@ TEST_F(Engine, KilledRunResumesWithoutResending)
     host.db.close();
 
     testing::Child driver([&](testing::Child& me) {
-        ftp::FtpSession s(ftp::Options{server->port()});
+        ftp::FtpSession s(sessionOptions(server->port()));
         s.connect("127.0.0.1", server->setup().user, server->setup().password);
         SessionSite remote(s);
         struct Reporting : Host {
