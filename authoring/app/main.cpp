@@ -68,10 +68,13 @@ int main(int argc, char** argv)
     orv::ui::QtPrompter prompter;
     orv::ui::setPrompter(&prompter);
     orv::ui::setProgramTitle("Orvanta");
-    // The viewer that Add catalogue puts beside a new catalogue: the one
-    // beside this program, else the one of this build.
+    // The viewer that Add catalogue puts beside a new catalogue, and the
+    // help pages shown where a catalogue's folder has none: the ones beside
+    // this program, else the ones of this build.
     const QString beside = QApplication::applicationDirPath() + QStringLiteral("/ovview");
-    orv::app::InstallMakerWindows(QFileInfo(beside).isFile() ? beside.toStdString() : ORV_VIEWER_PROGRAM);
+    const QString pages = QApplication::applicationDirPath() + QStringLiteral("/_HlvHelp_");
+    orv::app::InstallMakerWindows(QFileInfo(beside).isFile() ? beside.toStdString() : ORV_VIEWER_PROGRAM,
+                                  QFileInfo(pages).isDir() ? pages.toStdString() : ORV_HELP_PAGES);
 
     orv::core::StartMode mode = orv::core::StartMode::Ordinary;
     for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,7 @@
 #include "authoring/cad/ddecommands.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/helpviewer.h"
 #include "authoring/core/startup.h"
 #include "authoring/core/viewerplace.h"
 #include "authoring/cad/frm_apply_records_to_drawing.h"
@@ -32,9 +33,10 @@
 
 namespace orv::app {
 
-void InstallMakerWindows(const std::string& viewerProgram)
+void InstallMakerWindows(const std::string& viewerProgram, const std::string& helpPages)
 {
     orv::core::setInstalledViewer(viewerProgram);
+    orv::core::setInstalledHelpPages(helpPages);
     // The kind list the item editor drops down by itself must not swallow
     // the author's next click.
     orv::ui::passClicksThroughPopups();
@@ -163,6 +165,7 @@ void UninstallMakerWindows()
     orv::cad::setDdeLink(nullptr);
     orv::cad::setWorkbenchComponents(nullptr);
     orv::cad::setItemStepper(nullptr);
+    orv::core::setInstalledHelpPages({});
 }
 
 }  // namespace orv::app

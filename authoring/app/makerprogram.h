@@ -8,11 +8,13 @@ namespace orv::app {
 // the main window's buttons (item editor, components and materials,
 // organiser, upload, utilities ...), the links between them and the CAD
 // side's hooks. `viewerProgram` is the viewer that Add catalogue puts beside
-// a new catalogue. The real-display tests build the program's windows
-// through the same call.
-void InstallMakerWindows(const std::string& viewerProgram);
+// a new catalogue; `helpPages` the folder of ovmaker's help pages, shown
+// where the system database's folder has no page of a topic (empty: none).
+// The real-display tests build the program's windows through the same call.
+void InstallMakerWindows(const std::string& viewerProgram, const std::string& helpPages = {});
 
-// Undoes the hooks that outlive the windows (the CAD side's), at the end.
+// Undoes the hooks that outlive the windows (the CAD side's) and forgets
+// the installed help pages, at the end.
 void UninstallMakerWindows();
 
 }  // namespace orv::app

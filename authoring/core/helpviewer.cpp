@@ -16,10 +16,54 @@ std::string DefaultHelpFile()
     return folder + "\\_HlvHelp_\\ov_hlv.hlp";
 }
 
-void ShowHelpTopic(std::int32_t ContextId)
+namespace {
+
+std::string& installedPages()
+{
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+void setInstalledHelpPages(std::string nativeFolder)
+{
+    installedPages() = std::move(nativeFolder);
+}
+
+const std::string& installedHelpPages()
+{
+    return installedPages();
+}
+
+std::string HelpFileFor(ui::HelpCommand command, std::int32_t ContextId)
 {
     const std::string& set = globals().HelpFile;
-    ui::showHelp(set.empty() ? DefaultHelpFile() : set, ContextId, ui::HelpCommand::Context);
+    const std::string file = set.empty() ? DefaultHelpFile() : set;
+    const std::string& installed = installedPages();
+    if (installed.empty())
+        return file;
+    try {
+        if (paths::exists(ui::helpPageFor({file, command, ContextId})))
+            return file;
+        const std::string other = paths::join(paths::fromNative(installed), "ov_hlv.hlp");
+        if (paths::isFile(ui::helpPageFor({other, command, ContextId})))
+            return other;
+    } catch (const paths::PathError&) {
+        // A help file on a drive this machine does not map, or an installed
+        // folder no drive reaches: the help window names the page and why.
+    }
+    return file;
+}
+
+void ShowHelpTopic(std::int32_t ContextId)
+{
+    ui::showHelp(HelpFileFor(ui::HelpCommand::Context, ContextId), ContextId, ui::HelpCommand::Context);
+}
+
+void ShowHelpContents()
+{
+    ui::showHelp(HelpFileFor(ui::HelpCommand::Finder, 0), 0, ui::HelpCommand::Finder);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dao/database.h"
+#include "platform/ui/prompter.h"
 
 namespace orv::core {
 
@@ -12,9 +13,24 @@ namespace orv::core {
 // system database's folder.
 std::string DefaultHelpFile();
 
-// Shows one topic of the help file the main window set when it loaded
-// (DefaultHelpFile() while it has not loaded), through the Prompter.
+// The folder of the help pages this program brings (a native path), which
+// the program sets at start; empty while none is known.
+void setInstalledHelpPages(std::string nativeFolder);
+const std::string& installedHelpPages();
+
+// The help file to show a page of: the one the main window set when it
+// loaded (DefaultHelpFile() while it has not loaded). Where that folder has
+// no such page (a catalogue chosen with System Settings' Browse for Database
+// lies in a folder that never had the help pages) and the installed pages
+// have it, the installed pages' help file. Nothing is written into the
+// catalogue's folder: it may be shared, and the pages an author keeps there
+// are shown as they are.
+std::string HelpFileFor(ui::HelpCommand command, std::int32_t ContextId);
+
+// Shows one topic of the help file (HelpFileFor), through the Prompter.
 void ShowHelpTopic(std::int32_t ContextId);
+// Shows the help's contents page the same way.
+void ShowHelpContents();
 
 // Starts the catalogue viewer ovview of the current catalogue's
 // folder (found in any letter case), with no arguments. A folder without it

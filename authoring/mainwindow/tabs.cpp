@@ -343,8 +343,7 @@ void Frm_Select_a_Range::DisableCategoryButtons()
 
 void Frm_Select_a_Range::cmdHelp_Click()
 {
-    const std::string& file = core::globals().HelpFile;
-    ui::showHelp(file.empty() ? core::DefaultHelpFile() : file, 0, ui::HelpCommand::Finder);
+    core::ShowHelpContents();
 }
 
 void Frm_Select_a_Range::cmdUtilities_Click()

@@ -435,7 +435,13 @@ bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::s
         if (SkippedByTreeWalk(name))
             continue;
         if (!EnterRemoteDirectory(remotePath, name)) {
-            host_.message("Failed in creating sub-directory");
+            // The folder, and why: the server's reply, or the name itself
+            // where it was never sent.
+            const std::string lower = text::toLower(name);
+            const std::string headline = "Failed in creating sub-directory\r\n" + remotePath + "/" + lower + "\r\n";
+            host_.message(ftp::isPlainName(lower)
+                              ? FailureText(headline, site_.lastResponse())
+                              : headline + "The name is not a name a server folder can have.");
             return false;
         }
         const std::string sub = localDir + name + "/";

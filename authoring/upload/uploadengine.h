@@ -158,7 +158,8 @@ public:
     bool CopyFileIfChanged(const std::string& localDir, const std::string& file);
     // Sends the sub-directories of localDir (not its own files) below
     // remotePath. False when it stopped on a failure; true when it went
-    // through or stopped on a cancel request.
+    // through or stopped on a cancel request. A folder it cannot enter or
+    // make is reported with its server path and the server's reply.
     bool CopyDirectoryTree(const std::string& remotePath, const std::string& localDir);
     // Deletes on the server and in the history what the run did not flag,
     // of the keys inside `runFolder` (the server folder the run sent into).

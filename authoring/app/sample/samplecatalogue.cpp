@@ -362,7 +362,9 @@ private:
             rows.ManuRef = f.name;
             rows.ShortDesc = f.name;
             rows.colour = components::MaterialColour{f.red, f.green, f.blue};
-            const components::MaterialEntry typed{.byBitmap = false, .ManuRef = rows.ManuRef,
+            // A new colour material has no library name yet: saving it
+            // takes the next one.
+            const components::MaterialEntry typed{.LibraryName = "", .byBitmap = false, .ManuRef = rows.ManuRef,
                                                   .ShortDesc = rows.ShortDesc, .Xdim = "", .Ydim = ""};
             if (const auto problem = components::CheckMaterialEntry(typed))
                 throw std::runtime_error(std::string("material ") + f.name + ": " + problem->message);

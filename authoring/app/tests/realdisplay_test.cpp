@@ -38,21 +38,26 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/frmsetupcataloguedata.h"
+#include "authoring/core/frmsystemutils.h"
 #include "authoring/core/listfill.h"
 #include "authoring/core/startup.h"
+#include "authoring/components/frmcomponentsandmaterials.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/tabs.h"
 #include "authoring/mainwindow/tabstrip.h"
+#include "authoring/organiser/frmmoveitems.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
 #include "platform/process/process.h"
 #include "platform/settings/settings.h"
 #include "platform/testsupport/eventwait.h"
+#include "platform/testsupport/readable.h"
 #include "platform/testsupport/realinput.h"
 #include "platform/testsupport/rows.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/xdisplay.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/ui/scripted_prompter.h"
 #include "viewer/app/searchtext.h"
 #include "viewer/panes/leftpanes.h"
@@ -145,10 +150,12 @@ protected:
         ASSERT_EQ(registration(), 0u);
         previousClock = core::setStartUpClock(&clock);
         core::resetAppState();
-        InstallMakerWindows(ORV_VIEWER_PROGRAM);
+        InstallMakerWindows(ORV_VIEWER_PROGRAM, ORV_HELP_PAGES);
     }
     void TearDown() override
     {
+        if (QWidget* help = ui::helpWindow())
+            delete help;
         core::UnloadForm<items::frmProductAddEdit>();
         core::UnloadMainWindow();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -246,6 +253,43 @@ protected:
     // show.
     void searchInViewer(const fs::path& folder, const std::string& query, const std::string& caption,
                         const std::string& price);
+
+    // A real click on a help button: the help window comes up on the screen
+    // (placed by the window manager) with the page titled `title`, and no
+    // box. Returns the help window's frame on the screen.
+    QRect helpFrom(QWidget& button, const std::string& title)
+    {
+        const size_t boxes = prompter.messages().size();
+        click(button);
+        const QString caption = QStringLiteral("Help - ") + QString::fromStdString(title);
+        const bool shown = waitFor([&] {
+            QWidget* help = ui::helpWindow();
+            return help && help->isVisible() && help->windowTitle() == caption && help->windowHandle() &&
+                   help->windowHandle()->isExposed();
+        });
+        EXPECT_TRUE(shown) << title << ": " << prompter.transcript();
+        EXPECT_EQ(prompter.messages().size(), boxes) << prompter.transcript();
+        QWidget* help = ui::helpWindow();
+        if (!shown || !help)
+            return {};
+        const QRect room = help->screen()->availableGeometry();
+        // The window manager has placed it by the time it is exposed; the
+        // program may still move it into the screen's room.
+        EXPECT_TRUE(waitFor([&] { return room.contains(help->frameGeometry()); }))
+            << title << ": frame " << help->frameGeometry().x() << "," << help->frameGeometry().y() << " "
+            << help->frameGeometry().width() << "x" << help->frameGeometry().height() << " outside "
+            << room.width() << "x" << room.height();
+        orv::testing::expectReadable(*help, title.c_str());
+        orv::testing::expectReachable(*help, title.c_str());
+        return help->frameGeometry();
+    }
+    // The help window closed, as the author closes it.
+    static void closeHelp()
+    {
+        if (QWidget* help = ui::helpWindow())
+            help->close();
+        EXPECT_TRUE(waitFor([] { return ui::helpWindow() == nullptr || !ui::helpWindow()->isVisible(); }));
+    }
 
     orv::testing::TempDir temp;
     fs::path data;
@@ -585,7 +629,7 @@ TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
     core::UnloadForm<items::frmProductAddEdit>();
     core::UnloadMainWindow();
     core::resetAppState();
-    InstallMakerWindows(ORV_VIEWER_PROGRAM);
+    InstallMakerWindows(ORV_VIEWER_PROGRAM, ORV_HELP_PAGES);
     EXPECT_FALSE(start("$"));
     auto& again = mainWindow();
     ASSERT_TRUE(waitFor([&] { return activeIs(again); }));
@@ -602,6 +646,84 @@ TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
     EXPECT_EQ(reopened.lblCurrency->text().toStdString(), "$");
     EXPECT_LT(cpuWhileIdle(IdleStretchMs), IdleCpuLimit);
     shot("16-second-start");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A catalogue copied into an empty folder and chosen with System Settings'
+// Browse for Database: the help buttons of the main window, System
+// Settings, the organiser, the components window and the item editor show
+// their pages, although nothing put help pages into that folder, and the
+// folder is left as it was. Each help window opens within the 1366 x 768
+// screen, readable and with every part reachable.
+TEST_F(RealDisplay, HelpForACatalogueChosenWithBrowseForDatabase)
+{
+    ASSERT_TRUE(start("$"));
+    auto& w = mainWindow();
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); }));
+    prompter.passHelpTo(ui::showHelpPage);
+
+    const fs::path shared = temp.path() / "shared";
+    fs::create_directories(shared);
+    fs::copy_file(data / "Catalogues" / "manufact.mdb", shared / "lamps.mdb");
+
+    click(control<QPushButton>(w, "cmdSystemUtils"));
+    auto& settingsWindow = core::Form<core::FrmSystemUtils>();
+    ASSERT_TRUE(waitFor([&] { return activeIs(settingsWindow); }));
+    prompter.answerFile(orv::testing::windowsForm(shared / "lamps.mdb"));
+    click(*settingsWindow.cmdBrowseDatabase);
+    ASSERT_TRUE(waitFor([&] { return settingsWindow.cmdUpdateRegistry->isEnabled(); })) << prompter.transcript();
+    click(*settingsWindow.cmdUpdateRegistry);
+    ASSERT_TRUE(waitFor([&] { return activeIs(w) && !settingsWindow.isVisible(); })) << shownWindows();
+    ASSERT_EQ(core::appState().RegPaths.RegDbName, "lamps");
+
+    // The main window's Help: the contents.
+    const QRect first = helpFrom(control<QPushButton>(w, "cmdHelp"), "Orvanta help");
+    shot("30-help-browsed-catalogue");
+    closeHelp();
+
+    // System Settings' help.
+    click(control<QPushButton>(w, "cmdSystemUtils"));
+    ASSERT_TRUE(waitFor([&] { return activeIs(settingsWindow); }));
+    helpFrom(*settingsWindow.cmdSystemHelp, "System Settings");
+    closeHelp();
+    click(*settingsWindow.cmdReturnToRangeSelect);
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); }));
+
+    // The organiser's.
+    click(control<QPushButton>(w, "cmdMoveItems"));
+    auto& organiser = core::Form<organiser::FrmMoveItems>();
+    ASSERT_TRUE(waitFor([&] { return activeIs(organiser); })) << shownWindows() << prompter.transcript();
+    helpFrom(*organiser.cmdHelp, "Organising items");
+    shot("31-help-organiser");
+    closeHelp();
+    click(*organiser.cmdExit);
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); }));
+
+    // The components window's, on a category of the chosen catalogue.
+    addCategory("Lamps", "lamps");
+    QPushButton& components = control<QPushButton>(w, "cmd_Go_to_frm_Add_Component_to_Range");
+    ASSERT_TRUE(waitFor([&] { return !components.isHidden() && components.isEnabled(); }));
+    click(components);
+    auto& componentsWindow = core::Form<components::frmComponentsAndMaterials>();
+    ASSERT_TRUE(waitFor([&] { return activeIs(componentsWindow); })) << shownWindows() << prompter.transcript();
+    helpFrom(control<QToolButton>(componentsWindow, "cmdHelpComp"), "Components and materials");
+    shot("32-help-components-window");
+    closeHelp();
+    componentsWindow.close();
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); })) << shownWindows();
+
+    // The item editor's.
+    click(control<QPushButton>(w, "cmdNewAddEditGo"));
+    auto& editor = core::Form<items::frmProductAddEdit>();
+    ASSERT_TRUE(waitFor([&] { return activeIs(editor); }));
+    helpFrom(*editor.cmdHelp1, "The item editor");
+    shot("33-help-item-editor");
+    closeHelp();
+    click(*editor.CmdExit);
+    ASSERT_TRUE(waitFor([&] { return activeIs(w); })) << shownWindows();
+
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_FALSE(fs::exists(shared / "_HlvHelp_")) << listing(shared);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -139,6 +139,53 @@ TEST_F(CatalogueTest, HelpTopicsComeFromTheHelpFileBesideTheSystemDatabase)
     EXPECT_EQ(shown[2], (ui::HelpRequest{"E:\\Set\\_HlvHelp_\\ov_hlv.hlp", ui::HelpCommand::Context, 1}));
 }
 
+// A help folder that lacks a page (a catalogue chosen with Browse for
+// Database) shows the installed page; a page the folder has is shown as it
+// is, whatever the installed pages hold; where neither has it, the folder's
+// page is the one named. Nothing is written into the folder.
+TEST_F(CatalogueTest, PagesTheHelpFolderLacksComeFromTheInstalledPages)
+{
+    namespace fs = std::filesystem;
+    temp.write("installed/600000000.htm", "installed settings");
+    temp.write("installed/888.htm", "installed about");
+    temp.write("installed/index.htm", "installed contents");
+    temp.write("shared/_HlvHelp_/888.htm", "the author's own about");
+    fs::create_symlink(temp.path() / "nowhere.htm", temp.path() / "shared" / "_HlvHelp_" / "index.htm");
+    globals().HelpFile = temp.windowsPath() + "\\shared\\_HlvHelp_\\ov_hlv.hlp";
+    const std::string installed = temp.windowsPath() + "\\installed\\ov_hlv.hlp";
+    setInstalledHelpPages((temp.path() / "installed").string());
+
+    struct Row {
+        const char* what;
+        ui::HelpCommand command;
+        std::int32_t context;
+        std::string file;
+    };
+    const Row rows[] = {
+        {"missing in the folder", ui::HelpCommand::Context, 600000000, installed},
+        {"the author's own page", ui::HelpCommand::Context, 888, globals().HelpFile},
+        {"in neither", ui::HelpCommand::Context, 42, globals().HelpFile},
+        {"contents behind a broken link", ui::HelpCommand::Finder, 0, installed},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(HelpFileFor(r.command, r.context), r.file) << r.what;
+
+    ShowHelpTopic(600000000);
+    ShowHelpContents();
+    ASSERT_EQ(prompter.helpRequests().size(), 2u);
+    EXPECT_EQ(prompter.helpRequests()[0], (ui::HelpRequest{installed, ui::HelpCommand::Context, 600000000}));
+    EXPECT_EQ(prompter.helpRequests()[1], (ui::HelpRequest{installed, ui::HelpCommand::Finder, 0}));
+    std::size_t inFolder = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(temp.path() / "shared" / "_HlvHelp_"))
+        ++inFolder;
+    EXPECT_EQ(inFolder, 2u) << "the folder is left as it was";
+
+    // No installed pages known: the folder's page, as before.
+    setInstalledHelpPages({});
+    EXPECT_EQ(HelpFileFor(ui::HelpCommand::Context, 600000000), globals().HelpFile);
+    globals().HelpFile.clear();
+}
+
 // The viewer beside a catalogue: a link to the installed program (and its
 // help folder), which Preview then starts; a viewer that is there stays.
 TEST_F(CatalogueTest, PlacedViewerIsTheOnePreviewStarts)

@@ -37,6 +37,14 @@ void place(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// A plain FTP session's options for the server's port.
+ftp::Options sessionOptions(int port)
+{
+    ftp::Options options;
+    options.port = port;
+    return options;
+}
+
 // The window's part, as a test sees it.
 struct Host : EngineHost {
     dao::Database db;
@@ -83,7 +91,7 @@ protected:
 
     void connect()
     {
-        session = std::make_unique<ftp::FtpSession>(ftp::Options{server->port()});
+        session = std::make_unique<ftp::FtpSession>(sessionOptions(server->port()));
         session->connect("127.0.0.1", server->setup().user, server->setup().password);
         site = std::make_unique<SessionSite>(*session);
         engine = std::make_unique<UploadEngine>(*site, host);
@@ -360,6 +368,29 @@ TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
     EXPECT_FALSE(host.boxInTransaction) << "a.htm's row is committed before the box";
 }
 
+// A sub-folder the walk cannot make on the server is named with the
+// server's reply (here a file holds its name); one whose local name cannot
+// be a server folder's name is named with the reason.
+TEST_F(Engine, AFolderThatCannotBeMadeIsNamedWithTheReply)
+{
+    cat.write("a.htm", "a");
+    cat.write("Small/b.jpg", "b");
+    place(server->root() / "pub/cat1/small", "a file where the folder goes");
+    EXPECT_FALSE(run());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Failed in creating sub-directory\r\n/pub/cat1/small\r\n550 File exists. 12003 1");
+
+    fs::remove(server->root() / "pub/cat1/small");
+    fs::remove_all(cat.path() / "Small");
+    cat.write("odd\\name/c.jpg", "c");
+    host.messages.clear();
+    EXPECT_FALSE(run());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Failed in creating sub-directory\r\n/pub/cat1/odd\\name\r\n"
+                                "The name is not a name a server folder can have.");
+    EXPECT_EQ(server->logCount("odd"), 0u) << server->log();
+}
+
 TEST(UploadRules, KeysInsideTheRunFolder)
 {
     struct Row {
@@ -613,7 +644,7 @@ TEST_F(Engine, KilledRunResumesWithoutResending)
     host.db.close();
 
     testing::Child driver([&](testing::Child& me) {
-        ftp::FtpSession s(ftp::Options{server->port()});
+        ftp::FtpSession s(sessionOptions(server->port()));
         s.connect("127.0.0.1", server->setup().user, server->setup().password);
         SessionSite remote(s);
         struct Reporting : Host {
