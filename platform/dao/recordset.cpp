@@ -117,6 +117,8 @@ void Recordset::Impl::takeCursorRow()
 Value Recordset::Impl::fieldValue(int i)
 {
     const auto at = static_cast<std::size_t>(i);
+    // Nothing is answered from a file that is no longer the one at the path.
+    store->checkStillAtPath();
     if (streaming) {
         if (!cursor)
             noCurrentRecord();
@@ -387,6 +389,7 @@ bool Recordset::Impl::find(std::size_t from, std::string_view text, const std::v
     }
     if (mode != EditMode::None)
         cancelEdit();
+    store->checkStillAtPath();
     if (keyed)
         store->refreshExternal();
     for (std::size_t i = from; i < rows.size(); ++i) {
@@ -492,6 +495,7 @@ bool Recordset::bof() const
 void Recordset::moveFirst()
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (m.rows.empty())
@@ -503,6 +507,7 @@ void Recordset::moveFirst()
 void Recordset::moveLast()
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (m.rows.empty())
@@ -518,10 +523,10 @@ void Recordset::moveNext()
     {
         // Without an edit to cancel, a move along kept rows is the
         // recordset's own business (a recordset is used from one thread at
-        // a time): no lock.
+        // a time) while the path is known to lead to the file: no lock.
         Impl& m = *impl_;
         m.checkOpen();
-        if (!m.streaming && m.mode == EditMode::None) {
+        if (!m.streaming && m.mode == EditMode::None && m.store->pathQuiet()) {
             if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
                 noCurrentRecord();
             m.moved();
@@ -530,6 +535,7 @@ void Recordset::moveNext()
         }
     }
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.streaming) {
         if (!m.cursor)
             noCurrentRecord();
@@ -546,6 +552,7 @@ void Recordset::moveNext()
 void Recordset::movePrevious()
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (m.pos < 0 || m.rows.empty())
@@ -948,6 +955,7 @@ std::size_t Recordset::bookmark() const
 void Recordset::moveToBookmark(std::size_t bookmark)
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (bookmark >= m.rows.size())

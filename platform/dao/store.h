@@ -33,11 +33,17 @@
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
 //  (6) Nothing is answered from, or committed to, a file that is no longer
-//      the one at the path (another file moved over its name): each
-//      statement outside a write transaction, each row read again, and each
-//      transaction's begin and commit compare the path's device and inode
-//      with the open file's (checkStillAtPath, one stat); from the first
-//      difference on every one of them raises 3420.
+//      the one at the path (another file moved over its name, the file
+//      moved away or removed): each statement outside a write transaction,
+//      each row read again, each move and field read of a recordset, and
+//      each transaction's begin and commit make sure the path still leads
+//      to the open file (checkStillAtPath); from the first difference on
+//      every one of them raises 3420. The folders along the path are
+//      watched (pathwatch.h): on the thread that opened the file, a check
+//      with no event since the last costs two loads; on another thread, one
+//      read of the watch's queue; an event naming the path, or a path that
+//      cannot be watched, is settled by comparing the path's device and
+//      inode with the open file's (one stat).
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): its rows are refused (3050) until the table is whole
 //      again (mendLockTable); writes and reads go on without it.
@@ -55,6 +61,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/lockfile.h"
+#include "platform/dao/pathwatch.h"
 #include "platform/dao/select.h"
 #include "platform/dao/value.h"
 
@@ -266,10 +273,14 @@ public:
                fileCounter() == seenCounter_.load(std::memory_order_relaxed);
     }
     // Raises 3420 once the file at the path is no longer the file this
-    // store opened (another file was moved or copied over its name, or it
-    // was moved away): nothing is answered from, or written to, a file that
-    // is not the database at the path any more. One stat of the path.
+    // store opened (another file was moved over its name, or it was moved
+    // away or removed): nothing is answered from, or written to, a file that
+    // is not the database at the path any more. See (6) for what it costs.
     void checkStillAtPath();
+    // True when checkStillAtPath would find nothing without a system call
+    // (the thread that opened the file, no event of the watch since the
+    // last check). Takes no lock; false when in doubt.
+    bool pathQuiet() const { return watch_.quiet(); }
     // Runs SQLite's integrity check; the problems it reports (none: empty).
     std::vector<std::string> integrityProblems();
     bool isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen, std::uint64_t rowExtGen) const;
@@ -368,6 +379,7 @@ private:
     // of zeros of this process (NoHeader) when it could not be mapped.
     const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
+    PathWatch watch_;
     bool replaced_ = false;  // the path names another file now (sticky)
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;

@@ -1,0 +1,91 @@
+#pragma once
+
+// Whether a path still leads to the file a store opened, told without a
+// look-up of the path on each call. Internal to the database layer.
+//
+// The folders along the path are watched (inotify) for the one name of each
+// that leads on to the file: a rename of a folder on the way, and a rename
+// over, a rename away or a removal of the file's own name. The kernel
+// queues such an event, and signals it (SIGURG, through the descriptor's
+// owner: the thread that started the watch), inside the other program's
+// rename or unlink, before that call returns there:
+//  - quiet(): on the thread that started the watch, a signal of this
+//    process's watches that came since the last look has run its handler
+//    before the thread can have learnt that the other program's call
+//    returned (every return from the kernel to the thread runs it first),
+//    so "no signal since the last look" is exact there, and costs two loads.
+//  - drain(): on any thread, one read of the queued events tells exactly
+//    whether one named the path since the last look (one system call).
+// A store asks quiet() first and drain() when it cannot tell; an event that
+// names the path is then confirmed by a look-up of the path (device and
+// inode), as a store without a watch makes at every check.
+//
+// No watch is set (start() is false; the caller looks the path up each
+// time) for a path that is not absolute, has a symbolic link or a "." or
+// ".." on the way, lies on a file system whose changes by other hosts the
+// kernel does not see (only local disk file systems are watched), or when
+// inotify is not at hand. Shortcut: a file system mounted over a folder on
+// the way raises no event.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::dao::detail {
+
+// Bumped by the signal handler for every signal of a watch of this process.
+extern std::atomic<std::uint64_t> pathWatchSignals;
+
+// A number of the calling thread, unique for the process's life (a thread
+// id may be used again once its thread has ended).
+inline thread_local std::uint64_t threadNumberOfThisThread = 0;
+std::uint64_t newThreadNumber() noexcept;
+inline std::uint64_t threadNumber() noexcept
+{
+    const std::uint64_t n = threadNumberOfThisThread;
+    return n ? n : (threadNumberOfThisThread = newThreadNumber());
+}
+
+class PathWatch {
+public:
+    PathWatch() = default;
+    ~PathWatch();
+    PathWatch(const PathWatch&) = delete;
+    PathWatch& operator=(const PathWatch&) = delete;
+
+    // Watches the folders along `path`; false when the path cannot be
+    // watched so (see above). The first drain() after it reports the path
+    // as named, so the caller compares the file once after the watch stands.
+    bool start(const std::string& path);
+    bool active() const { return fd_ >= 0; }
+
+    // True only where the signal makes it exact: the thread that started the
+    // watch, no signal since the last settle(). No lock, no system call.
+    bool quiet() const
+    {
+        return signalled_.load(std::memory_order_relaxed) && owner_ == threadNumber() &&
+               pathWatchSignals.load(std::memory_order_acquire) == seen_.load(std::memory_order_relaxed);
+    }
+    // The signal count before a drain, to settle() with once the path is
+    // known to lead to the file.
+    std::uint64_t signalsNow() const { return pathWatchSignals.load(std::memory_order_acquire); }
+    // Reads the queued events: true when none named the path (nor was lost)
+    // since the last drain. False without a watch. A watch that the kernel
+    // dropped (its folder gone, its file system unmounted) ends here: from
+    // then on the caller looks the path up.
+    bool drain();
+    void settle(std::uint64_t signals) { seen_.store(signals, std::memory_order_relaxed); }
+    void stop();
+
+private:
+    int fd_ = -1;
+    bool fresh_ = true;
+    std::atomic<bool> signalled_{false};  // the descriptor signals its owner thread
+    std::uint64_t owner_ = 0;
+    std::atomic<std::uint64_t> seen_{~std::uint64_t(0)};
+    std::vector<std::pair<int, std::string>> names_;  // watch descriptor, the name it leads on by
+};
+
+}  // namespace orv::dao::detail
