@@ -178,7 +178,8 @@ bool PathWatch::start(const std::string& path)
             unregisterFd(fd_);
         signalled_.store(signalled, std::memory_order_relaxed);
     }
-    owner_ = threadNumber();
+    if (signalled_.load(std::memory_order_relaxed))
+        owner_ = threadNumber();
     fresh_ = true;
     seen_.store(~std::uint64_t(0), std::memory_order_relaxed);
     return true;

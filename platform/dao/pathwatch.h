@@ -65,8 +65,10 @@ public:
     // watch, no signal since the last settle(). No lock, no system call.
     bool quiet() const
     {
-        return signalled_.load(std::memory_order_relaxed) && owner_ == threadNumber() &&
-               pathWatchSignals.load(std::memory_order_acquire) == seen_.load(std::memory_order_relaxed);
+        // seen_ is settled only while the descriptor signals (never equal
+        // to the count otherwise); owner_ is no thread's number without a watch.
+        return pathWatchSignals.load(std::memory_order_acquire) == seen_.load(std::memory_order_relaxed) &&
+               owner_ == threadNumber();
     }
     // The signal count before a drain, to settle() with once the path is
     // known to lead to the file.
@@ -76,7 +78,12 @@ public:
     // dropped (its folder gone, its file system unmounted) ends here: from
     // then on the caller looks the path up.
     bool drain();
-    void settle(std::uint64_t signals) { seen_.store(signals, std::memory_order_relaxed); }
+    // Called, as stop(), under the owner's lock.
+    void settle(std::uint64_t signals)
+    {
+        if (signalled_.load(std::memory_order_relaxed))
+            seen_.store(signals, std::memory_order_relaxed);
+    }
     void stop();
 
 private:

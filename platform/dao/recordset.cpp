@@ -861,8 +861,9 @@ Value Recordset::field(std::string_view name) const
     m.checkOpen();
     // The fields are fixed at the open: the name is found without the lock.
     const int i = m.fieldByName(name);
-    if (const Cell* c = m.readyCell(i))
-        return m.valueOf(*c);
+    if (m.store->pathQuiet())
+        if (const Cell* c = m.readyCell(i))
+            return m.valueOf(*c);
     return m.lockedFieldValue(i);
 }
 
@@ -880,8 +881,9 @@ Value Recordset::fieldAt(int index) const
     m.checkOpen();
     if (index < 0 || index >= static_cast<int>(m.fields.size()))
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
-    if (const Cell* c = m.readyCell(index))
-        return m.valueOf(*c);
+    if (m.store->pathQuiet())
+        if (const Cell* c = m.readyCell(index))
+            return m.valueOf(*c);
     return m.lockedFieldValue(index);
 }
 
@@ -920,7 +922,7 @@ void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& 
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
     out.resize(positions.size());
     std::size_t k = 0;
-    for (; k < positions.size(); ++k) {
+    for (const bool quiet = m.store->pathQuiet(); quiet && k < positions.size(); ++k) {
         const Cell* c = m.readyCell(positions[k]);
         if (!c)
             break;

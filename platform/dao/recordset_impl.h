@@ -235,18 +235,16 @@ struct Recordset::Impl {
     // The same under the store's lock, for a read that readyCell turned down.
     Value lockedFieldValue(int i);
     // Field i of the current row when it can be read from the recordset's
-    // own copy without the store's lock (and the path is known to lead to
-    // the file without a system call): a row of a streaming recordset, a
+    // own copy without the store's lock: a row of a streaming recordset, a
     // snapshot's row, or a dynaset's row known fresh (no edit pending, no
     // commit of another process since the last look, nothing written in
     // this process since the row was read or last found fresh). Null
     // otherwise: fieldValue, under the lock, then reads it (and raises).
-    // Inlined into every field read, of which it is the whole cost.
+    // Inlined into every field read, of which it is the whole cost; the
+    // reads ask it only while the store's path is known to lead to the file
+    // read (Store::pathQuiet, once per call).
     [[gnu::always_inline]] const detail::Cell* readyCell(int i)
     {
-        // Answered only while the path is known to lead to the file read.
-        if (!store->pathQuiet())
-            return nullptr;
         if (streaming)
             return cursor ? &cells[static_cast<std::size_t>(i)] : nullptr;
         if (mode != EditMode::None || pos < 0 || pos >= static_cast<std::ptrdiff_t>(rows.size()))
