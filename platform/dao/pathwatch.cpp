@@ -13,12 +13,10 @@
 
 namespace orv::dao::detail {
 
-std::atomic<std::uint64_t> pathWatchSignals{0};
-
 std::uint64_t newThreadNumber() noexcept
 {
     static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    return next.fetch_add(1, std::memory_order_relaxed) & 0xFFFFFFFFu;
 }
 
 namespace {
@@ -45,11 +43,16 @@ bool ours(int fd)
 void onWatchSignal(int sig, siginfo_t* info, void* context)
 {
     const int saved = errno;
-    pathWatchSignals.fetch_add(1, std::memory_order_acq_rel);
     const bool mine = info && info->si_code > 0 && ours(info->si_fd);
     errno = saved;
-    if (mine)
+    if (mine) {
+        // Taken by the thread that started the watch: its count, kept
+        // within the word's low half.
+        const std::uint64_t word = threadWatchWord.load(std::memory_order_relaxed);
+        threadWatchWord.store((word & ~std::uint64_t(0xFFFFFFFFu)) | ((word + 1) & 0xFFFFFFFFu),
+                              std::memory_order_relaxed);
         return;
+    }
     // Not a watch's: to the handler there was before (the default ignores it).
     if (previousHandler.sa_flags & SA_SIGINFO)
         previousHandler.sa_sigaction(sig, info, context);
@@ -178,8 +181,9 @@ bool PathWatch::start(const std::string& path)
             unregisterFd(fd_);
         signalled_.store(signalled, std::memory_order_relaxed);
     }
-    if (signalled_.load(std::memory_order_relaxed))
-        owner_ = threadNumber();
+    if (threadWatchWord.load(std::memory_order_relaxed) == 0)
+        threadWatchWord.store(newThreadNumber() << 32, std::memory_order_relaxed);
+    owner_ = threadWatchWord.load(std::memory_order_relaxed) >> 32;
     fresh_ = true;
     seen_.store(~std::uint64_t(0), std::memory_order_relaxed);
     return true;

@@ -9,11 +9,11 @@
 // queues such an event, and signals it (SIGURG, through the descriptor's
 // owner: the thread that started the watch), inside the other program's
 // rename or unlink, before that call returns there:
-//  - quiet(): on the thread that started the watch, a signal of this
-//    process's watches that came since the last look has run its handler
-//    before the thread can have learnt that the other program's call
-//    returned (every return from the kernel to the thread runs it first),
-//    so "no signal since the last look" is exact there, and costs two loads.
+//  - quiet(): on the thread that started the watch, a signal of its
+//    watches that came since the last look has run its handler before the
+//    thread can have learnt that the other program's call returned (every
+//    return from the kernel to the thread runs it first), so "no signal
+//    since the last look" is exact there, and costs two loads.
 //  - drain(): on any thread, one read of the queued events tells exactly
 //    whether one named the path since the last look (one system call).
 // A store asks quiet() first and drain() when it cannot tell; an event that
@@ -35,18 +35,13 @@
 
 namespace orv::dao::detail {
 
-// Bumped by the signal handler for every signal of a watch of this process.
-extern std::atomic<std::uint64_t> pathWatchSignals;
-
-// A number of the calling thread, unique for the process's life (a thread
-// id may be used again once its thread has ended).
-inline thread_local std::uint64_t threadNumberOfThisThread = 0;
+// The calling thread's watch word: a number of the thread, unique for the
+// process's life (a thread id may be used again once its thread has ended),
+// in the high 32 bits, and the count of watch signals the thread has taken
+// in the low 32 (the signal handler counts them; a watch signals only the
+// thread that started it). Zero until the thread starts a watch.
+inline thread_local std::atomic<std::uint64_t> threadWatchWord{0};
 std::uint64_t newThreadNumber() noexcept;
-inline std::uint64_t threadNumber() noexcept
-{
-    const std::uint64_t n = threadNumberOfThisThread;
-    return n ? n : (threadNumberOfThisThread = newThreadNumber());
-}
 
 class PathWatch {
 public:
@@ -62,27 +57,28 @@ public:
     bool active() const { return fd_ >= 0; }
 
     // True only where the signal makes it exact: the thread that started the
-    // watch, no signal since the last settle(). No lock, no system call.
+    // watch, no signal taken since its last settle(). No lock, no system
+    // call: one load of the thread's word, one of the watch's.
     bool quiet() const
     {
-        // seen_ is settled only while the descriptor signals (never equal
-        // to the count otherwise); owner_ is no thread's number without a watch.
-        return pathWatchSignals.load(std::memory_order_acquire) == seen_.load(std::memory_order_relaxed) &&
-               owner_ == threadNumber();
+        // seen_ is settled only to the starting thread's word while the
+        // descriptor signals (~0 otherwise, no thread's word).
+        return threadWatchWord.load(std::memory_order_relaxed) == seen_.load(std::memory_order_relaxed);
     }
-    // The signal count before a drain, to settle() with once the path is
-    // known to lead to the file.
-    std::uint64_t signalsNow() const { return pathWatchSignals.load(std::memory_order_acquire); }
+    // The calling thread's word before a drain, to settle() with once the
+    // path is known to lead to the file.
+    static std::uint64_t wordNow() { return threadWatchWord.load(std::memory_order_relaxed); }
     // Reads the queued events: true when none named the path (nor was lost)
     // since the last drain. False without a watch. A watch that the kernel
     // dropped (its folder gone, its file system unmounted) ends here: from
     // then on the caller looks the path up.
     bool drain();
-    // Called, as stop(), under the owner's lock.
-    void settle(std::uint64_t signals)
+    // Called, as stop(), under the owner's lock; a word of another thread
+    // than the one that started the watch settles nothing.
+    void settle(std::uint64_t word)
     {
-        if (signalled_.load(std::memory_order_relaxed))
-            seen_.store(signals, std::memory_order_relaxed);
+        if (signalled_.load(std::memory_order_relaxed) && (word >> 32) == owner_)
+            seen_.store(word, std::memory_order_relaxed);
     }
     void stop();
 
@@ -90,7 +86,7 @@ private:
     int fd_ = -1;
     bool fresh_ = true;
     std::atomic<bool> signalled_{false};  // the descriptor signals its owner thread
-    std::uint64_t owner_ = 0;
+    std::uint64_t owner_ = 0;  // the starting thread's number
     std::atomic<std::uint64_t> seen_{~std::uint64_t(0)};
     std::vector<std::pair<int, std::string>> names_;  // watch descriptor, the name it leads on by
 };

@@ -716,18 +716,18 @@ void Store::checkStillAtPath()
     if (watch_.quiet())
         return;
     if (!replaced_) {
-        // The signals counted before the queue is read: one that comes
-        // while it is read makes the next check read it again.
-        const std::uint64_t signals = watch_.signalsNow();
+        // The thread's signal count before the queue is read: a signal
+        // that comes while it is read makes the next check read it again.
+        const std::uint64_t word = PathWatch::wordNow();
         if (watch_.drain()) {
-            watch_.settle(signals);
+            watch_.settle(word);
             return;
         }
         struct stat st {};
         if (::stat(nativePath_.c_str(), &st) == 0) {
             if (static_cast<std::uint64_t>(st.st_dev) == fileId_.dev &&
                 static_cast<std::uint64_t>(st.st_ino) == fileId_.ino) {
-                watch_.settle(signals);
+                watch_.settle(word);
                 return;
             }
         } else if (errno != ENOENT && errno != ENOTDIR) {
