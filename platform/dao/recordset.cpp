@@ -922,11 +922,13 @@ void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& 
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
     out.resize(positions.size());
     std::size_t k = 0;
-    for (const bool quiet = m.store->pathQuiet(); quiet && k < positions.size(); ++k) {
-        const Cell* c = m.readyCell(positions[k]);
-        if (!c)
-            break;
-        out[k] = m.valueOf(*c);
+    if (m.store->pathQuiet()) {
+        for (; k < positions.size(); ++k) {
+            const Cell* c = m.readyCell(positions[k]);
+            if (!c)
+                break;
+            out[k] = m.valueOf(*c);
+        }
     }
     if (k == positions.size())
         return;

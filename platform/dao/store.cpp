@@ -711,10 +711,8 @@ void Store::dynasetClosed()
         rowWrites_.clear();
 }
 
-void Store::checkStillAtPath()
+void Store::lookAtPath()
 {
-    if (watch_.quiet())
-        return;
     if (!replaced_) {
         // The thread's signal count before the queue is read: a signal
         // that comes while it is read makes the next check read it again.

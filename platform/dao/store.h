@@ -275,8 +275,13 @@ public:
     // Raises 3420 once the file at the path is no longer the file this
     // store opened (another file was moved over its name, or it was moved
     // away or removed): nothing is answered from, or written to, a file that
-    // is not the database at the path any more. See (6) for what it costs.
-    void checkStillAtPath();
+    // is not the database at the path any more. See (6) for what it costs;
+    // the quiet case is inlined into every move and field read.
+    void checkStillAtPath()
+    {
+        if (!watch_.quiet())
+            lookAtPath();
+    }
     // True when checkStillAtPath would find nothing without a system call
     // (the thread that opened the file, no event of the watch since the
     // last check). Takes no lock; false when in doubt.
@@ -321,6 +326,8 @@ private:
     void openConnection(bool readOnly);
     void reopenWritable();
     void lookOutside();
+    // checkStillAtPath when the watch cannot tell without a system call.
+    void lookAtPath();
     std::uint64_t computeCounter(const TableInfo& t, int column);
     // False while another row of this process still holds the slot.
     bool dropSlot(std::uint64_t slot);

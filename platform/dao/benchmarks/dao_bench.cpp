@@ -14,50 +14,51 @@
 // and a forward-only recordset reading each row's fields by position in one
 // call (fieldIndex once, fieldsAt per row), the form a bulk reader uses.
 //
-// Measured in one run of a RelWithDebInfo build, pinned to one core
-// (taskset -c 6) of a shared 8-core virtual machine whose other cores ran
-// other builds and tests (load average 2.15 at the start of the run, 2.20 at
-// its end), one process, 10,000 rows (reads: two SELECTs over 50,000 rows
-// each), ms, medians of 15 with the lowest and highest:
+// Measured: the build before the folder watch (each statement then made
+// one stat of the catalogue's path) and this build, both RelWithDebInfo,
+// run in turns eight times each (the first of each pair alternating), every
+// run pinned to one core (taskset -c 12) of a 15-core virtual machine
+// shared with five other developers' builds and tests (load average 7.9 at
+// the start, 7.4 at the end; the core was not always ours alone, so wall
+// times spread more than processor times). Each run prints the medians of
+// its 15 interleaved repetitions; here the median of the eight runs'
+// ratios, with the lowest and highest, in wall time / processor time:
 //
-//   work                              wall: layer / raw / ratio              processor: layer / raw / ratio           bar
-//   reads, dynaset, by name           29.7 [29.5..106] / 21.5 [21.1..31.1] 1.38  29.7 [29.5..106] / 21.5 [21.1..31.1] 1.38  1.5
-//   reads, forward-only, by name      26.3 [25.8..33.8] / 21.7 [21.3..26.3] 1.21 26.3 [25.8..33.7] / 21.7 [21.3..26.3] 1.21 1.5
-//   reads, forward-only, by position  26.5 [26.2..30.2] / 21.5 [21.0..25.0] 1.23 26.5 [26.2..30.2] / 21.5 [21.0..25.0] 1.23 1.5
-//   AddNew/Update, one transaction    18.8 [17.5..22.0] / 14.3 [13.5..18.6] 1.32 17.3 [15.9..20.3] / 12.7 [11.9..15.5] 1.36 1.5
-//   Edit/Update with row locks        20.0 [17.8..23.7] / 13.7 [12.5..17.1] 1.46 17.6 [15.8..21.3] / 11.3 [10.4..15.1] 1.55 2.0
-//   keyed lookups, one query each     197 [192..218] / 174 [167..183] 1.13       197 [192..218] / 174 [167..183] 1.13       1.5
+//   work                              bar  before                        after
+//   reads, dynaset, by name           1.5  1.35 [0.96..1.45] / 1.43 [0.96..1.53]  1.44 [1.28..1.59] / 1.47 [1.39..1.59]
+//   reads, forward-only, by name      1.5  1.27 [1.22..1.39] / 1.27 [1.25..1.36]  1.25 [1.07..1.29] / 1.29 [1.12..1.31]
+//   reads, forward-only, by position  1.5  1.30 [1.24..1.53] / 1.27 [1.22..1.56]  1.31 [1.07..1.38] / 1.30 [1.24..1.34]
+//   AddNew/Update, one transaction    1.5  1.31 [1.23..1.37] / 1.38 [1.30..1.41]  1.29 [0.89..1.49] / 1.38 [1.27..1.57]
+//   Edit/Update with row locks        2.0  1.42 [1.11..1.51] / 1.59 [1.33..1.75]  1.46 [1.11..1.53] / 1.58 [1.51..1.66]
+//   keyed lookups, one query each     1.5  1.40 [1.20..1.44] / 1.38 [1.20..1.49]  1.19 [1.07..1.27] / 1.17 [1.12..1.23]
 //
-//   400 counter steps (stepCounter)   1 writer: 0.41 s   8 writers: 0.62 s (means of 2, the same run)
+// A second series, six runs each in turns on core 9 (load average 5.5 to
+// 4.8), gave before / after (wall): 1.40 / 1.48 for the dynaset, 1.27 /
+// 1.29 and 1.26 / 1.29 for the forward-only reads, 1.38 / 1.35 for AddNew,
+// 1.50 / 1.46 for Edit and 1.39 / 1.17 for the look-ups. The reads pay for
+// the check that every move and field read makes (below); the look-ups gain
+// the stat each statement no longer makes.
 //
-// Another run of the same build a minute before (load average 2.3) gave
-// 1.43 for the dynaset, 1.25 for both forward-only forms, 1.26 / 1.30 for
-// AddNew, 1.44 / 1.51 for Edit and 1.14 for the look-ups (wall / processor
-// where they differ). Before the layer's read path was reworked, two runs
-// on the same machine (load average 2.8 to 5.7) gave 1.84 and 1.91 for the
-// dynaset, 1.64 and 1.66 for forward-only by name, 1.56 and 1.59 by
-// position, and 1.52 / 1.63 and 1.25 / 1.65 for AddNew.
+// One run of this build (the seventh above), ms, medians of 15 with the
+// lowest and highest, wall / processor time:
 //
-// A dynaset's moves since compare one more word, the file's change counter
-// (commits of programs outside the layer). The build before and the build
-// after, RelWithDebInfo, run in turns five times each twice over (the second
-// time the one after first), pinned to one core (taskset -c 6) of the same
-// machine shared with other builds (load average 4.1 to 5.9), medians of the
-// ten runs' ratios (wall), lowest and highest:
+//   work                              layer                  raw                    ratio
+//   reads, dynaset, by name           63.9 [35.6..71.4]      44.1 [30.3..53.3]      1.45
+//                                     40.9 [27.3..43.4]      28.3 [21.1..32.5]      1.44
+//   reads, forward-only, by name      39.1 [29.4..48.5]      31.1 [22.8..44.3]      1.26
+//                                     24.8 [22.5..27.8]      18.9 [17.4..24.6]      1.31
+//   reads, forward-only, by position  37.6 [27.1..49.2]      31.4 [19.8..37.6]      1.20
+//                                     23.7 [22.4..31.3]      19.1 [17.3..21.5]      1.24
+//   AddNew/Update, one transaction    40.4 [29.9..43.1]      30.0 [19.9..33.0]      1.35
+//                                     22.4 [21.7..23.1]      16.2 [15.7..17.0]      1.39
+//   Edit/Update with row locks        42.6 [26.9..60.3]      28.3 [16.8..43.0]      1.50
+//                                     23.8 [21.8..26.2]      14.7 [13.7..17.8]      1.62
+//   keyed lookups, one query each     177 [148..229]         154 [127..194]         1.15
+//                                     110 [95..125]          99 [84..103]           1.12
 //
-//   work                              before             after
-//   reads, dynaset, by name           1.37 [1.34..1.44]  1.38 [1.36..1.44]
-//   reads, forward-only, by name      1.19 [1.16..1.23]  1.19 [1.17..1.20]
-//   reads, forward-only, by position  1.18 [1.17..1.20]  1.21 [1.19..1.27]
-//   AddNew/Update, one transaction    1.35 [1.26..1.41]  1.33 [1.22..1.38]
-//   Edit/Update with row locks        1.42 [1.38..1.46]  1.43 [1.41..1.49]
-//   keyed lookups, one query each     1.11 [1.08..1.14]  1.12 [1.09..1.15]
-//
-// The forward-only reads run no new code per row (the counter is read once
-// per open): a third run of the reads alone, the two builds beside one built
-// without the counter's compare, in turns four times, gave medians of 1.40,
-// 1.38 and 1.38 for the dynaset, 1.18, 1.19 and 1.19 by name, 1.20, 1.21
-// and 1.21 by position (before, without the compare, after).
+//   400 counter steps (stepCounter), the same core, one run of each build:
+//   1 writer 1.80 s, 8 writers 2.52 s (this build); 2.42 s and 2.27 s (the
+//   build before): each step is a synced commit, and the disk is shared.
 //
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
@@ -68,7 +69,12 @@
 // read without the lock, say nothing was written in this process and no
 // other process has committed since the row was read (the commit stamp in
 // the shared lock table and the change counter in the file's header, for
-// commits of programs outside the layer: two loads from mapped memory). A forward-only
+// commits of programs outside the layer: two loads from mapped memory).
+// Every move and field read also makes sure the catalogue's path still
+// leads to the file read (pathwatch.h): on the thread that opened it, one
+// load of the thread's own word and one of the watch's, some eight
+// instructions a field read; a statement makes the same check in place of
+// the stat of the path it made before. A forward-only
 // recordset's statement leaves out the hidden row-id column a dynaset needs
 // to read a row again. What keeps a dynaset above the forward-only reads:
 // that row-id column (one more column for SQLite to produce and, in an
