@@ -118,53 +118,103 @@ PathWatch::~PathWatch()
     stop();
 }
 
+namespace {
+
+std::vector<std::string> pathNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        if (end > at)
+            names.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+std::string folderAbove(const std::string& folder)
+{
+    const std::size_t slash = folder.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+}  // namespace
+
 bool PathWatch::start(const std::string& path)
 {
     stop();
     if (path.empty() || path[0] != '/')
         return false;
-    std::vector<std::string> parts;
-    for (std::size_t at = 1; at <= path.size();) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        if (end > at)
-            parts.push_back(path.substr(at, end - at));
-        at = end + 1;
-    }
-    if (parts.empty())
-        return false;
-    // Links on the way would make the names watched lead elsewhere.
-    std::vector<std::string> folders{"/"};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i] == "." || parts[i] == "..")
-            return false;
-        const std::string sofar = (folders.back() == "/" ? "" : folders.back()) + "/" + parts[i];
+    // Every entry the kernel's look-up of the path passes through: the
+    // folder it is in (a folder reached without links) and its name. A link
+    // is followed as the look-up follows it: its own name is watched in its
+    // folder, then the entries its target passes through.
+    struct Step {
+        std::string folder, name;
+        bool replaceable;  // a link or the file itself: renamed over, removed
+    };
+    std::vector<Step> steps;
+    std::vector<std::string> pending = pathNames(path);
+    std::string at = "/";
+    int links = 0;
+    bool reachedFile = false;
+    while (!pending.empty()) {
+        const std::string name = pending.front();
+        pending.erase(pending.begin());
+        reachedFile = false;
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            at = folderAbove(at);
+            continue;
+        }
+        const std::string entry = (at == "/" ? "" : at) + "/" + name;
         struct stat st {};
-        if (::lstat(sofar.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        if (::lstat(entry.c_str(), &st) != 0)
             return false;
-        if (i + 1 < parts.size())
-            folders.push_back(sofar);
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = ::readlink(entry.c_str(), target, sizeof target);
+            if (++links > 40 || n <= 0 || n >= static_cast<ssize_t>(sizeof target))
+                return false;
+            steps.push_back({at, name, true});
+            std::vector<std::string> more = pathNames(std::string(target, static_cast<std::size_t>(n)));
+            pending.insert(pending.begin(), more.begin(), more.end());
+            if (target[0] == '/')
+                at = "/";
+            continue;
+        }
+        const bool last = pending.empty();
+        steps.push_back({at, name, last});
+        if (last) {
+            reachedFile = true;
+        } else {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            at = entry;
+        }
     }
-    if (!localFileSystem(folders.back()))
+    if (!reachedFile)
         return false;
+    for (const Step& step : steps)
+        if (!localFileSystem(step.folder))
+            return false;
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0)
         return false;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        // A folder on the way can only stop leading on by the name being
-        // moved away (a folder holding the path cannot be removed); the
-        // file's own name also by a rename over it or its removal.
-        const bool last = i + 1 == parts.size();
-        const std::uint32_t mask =
-            IN_ONLYDIR | IN_DONT_FOLLOW | IN_MOVED_FROM | (last ? IN_MOVED_TO | IN_DELETE : 0u);
-        const int wd = ::inotify_add_watch(fd_, folders[i].c_str(), mask);
-        bool again = false;
-        for (const auto& [w, name] : names_)
-            again = again || w == wd;
-        if (wd < 0 || again) {
+    for (const Step& step : steps) {
+        // A folder on the way can only stop leading on by its name being
+        // moved away (a folder holding the path cannot be removed); a link
+        // and the file's own name also by a rename over them or a removal.
+        // Two steps in one folder share its watch (the masks add up).
+        const std::uint32_t mask = IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD | IN_MOVED_FROM |
+                                   (step.replaceable ? IN_MOVED_TO | IN_DELETE : 0u);
+        const int wd = ::inotify_add_watch(fd_, step.folder.c_str(), mask);
+        if (wd < 0) {
             stop();
             return false;
         }
-        names_.emplace_back(wd, parts[i]);
+        names_.emplace_back(wd, step.name);
     }
     // The queue signals the thread that starts the watch, when that thread
     // takes the signal.

@@ -3,9 +3,10 @@
 // Whether a path still leads to the file a store opened, told without a
 // look-up of the path on each call. Internal to the database layer.
 //
-// The folders along the path are watched (inotify) for the one name of each
-// that leads on to the file: a rename of a folder on the way, and a rename
-// over, a rename away or a removal of the file's own name. The kernel
+// Every entry that the look-up of the path passes through is watched
+// (inotify) in its folder, by its name, links followed as the look-up
+// follows them: a rename of a folder on the way, and a rename over, a
+// rename away or a removal of a link on the way or of the file's own name. The kernel
 // queues such an event, and signals it (SIGURG, through the descriptor's
 // owner: the thread that started the watch), inside the other program's
 // rename or unlink, before that call returns there:
@@ -21,11 +22,11 @@
 // inode), as a store without a watch makes at every check.
 //
 // No watch is set (start() is false; the caller looks the path up each
-// time) for a path that is not absolute, has a symbolic link or a "." or
-// ".." on the way, lies on a file system whose changes by other hosts the
-// kernel does not see (only local disk file systems are watched), or when
-// inotify is not at hand. Shortcut: a file system mounted over a folder on
-// the way raises no event.
+// time) for a path that is not absolute, that passes through more than 40
+// links or through a folder on a file system whose changes by other hosts
+// the kernel does not see (only local disk file systems are watched), or
+// when inotify is not at hand. Shortcut: a file system mounted over a
+// folder on the way raises no event.
 
 #include <atomic>
 #include <cstdint>

@@ -398,6 +398,40 @@ TEST_F(Beside, RecordsetsOpenedBeforeAReplacementAnswerNothingFromTheOldFile)
     }
 }
 
+// A catalogue opened through a link to its folder: the link pointed at
+// another folder holding a catalogue of the same name (ln -sfn), or the
+// folder it points to renamed, leaves the path leading to another file or
+// none; the recordsets opened before answer nothing more.
+TEST_F(Beside, RecordsetsOpenedThroughALinkAnswerNothingOnceItLeadsElsewhere)
+{
+    const fs::path real = dir.path() / "real", other = dir.path() / "other", via = dir.path() / "via";
+    fs::create_directory(real);
+    fs::create_directory(other);
+    fs::copy_file(file(), real / "cat.mdb");
+    fs::copy_file(file(), other / "cat.mdb");
+    fs::create_directory_symlink("real", via);
+    const std::string sql = "SELECT * FROM tblKeyword ORDER BY WordID";
+    const std::pair<const char*, std::vector<std::string>> ways[] = {
+        {"the link pointed elsewhere", {"ln", "-sfn", "other", via.string()}},
+        {"the folder it points to renamed", {"mv", real.string(), (dir.path() / "moved").string()}},
+    };
+    for (const auto& [what, program] : ways) {
+        SCOPED_TRACE(what);
+        Database db = Database::open(orv::testing::windowsForm(via) + "\\cat", false, false, defaultConnect());
+        Recordset dynaset = db.openRecordset(sql);
+        Recordset forward = db.openRecordset(sql, RecordsetType::ForwardOnly);
+        ASSERT_EQ(dynaset.field("WordNum").toInt(), 10);
+        dynaset.moveNext();
+        ASSERT_EQ(forward.field("WordNum").toInt(), 10);
+        ASSERT_TRUE(runProgram(program));
+        EXPECT_EQ(errorOf([&] { dynaset.moveNext(); }), errc::ObjectClosed);
+        EXPECT_EQ(errorOf([&] { (void)forward.field("WordNum"); }), errc::ObjectClosed);
+        db.close();
+        fs::remove(via);
+        fs::create_directory_symlink("real", via);
+    }
+}
+
 // A copy made over the open catalogue keeps its inode and rewrites its
 // contents: the layer reads what the file now holds.
 TEST_F(Beside, ACatalogueCopiedOverWhileOpenIsReadAsItNowStands)
