@@ -16,49 +16,51 @@
 //
 // Measured: the build before the folder watch (each statement then made
 // one stat of the catalogue's path) and this build, both RelWithDebInfo,
-// run in turns eight times each (the first of each pair alternating), every
+// run in turns six times each (the first of each pair alternating), every
 // run pinned to one core (taskset -c 12) of a 15-core virtual machine
-// shared with five other developers' builds and tests (load average 7.9 at
-// the start, 7.4 at the end; the core was not always ours alone, so wall
-// times spread more than processor times). Each run prints the medians of
-// its 15 interleaved repetitions; here the median of the eight runs'
-// ratios, with the lowest and highest, in wall time / processor time:
+// shared with five other developers' builds and tests (load average 5.5 at
+// the start, 5.0 at the end, 8.8 at its highest; the core was not always
+// ours alone, so single runs spread widely). Each run prints the medians of
+// its 15 interleaved repetitions; here the median of the six runs' ratios,
+// with the lowest and highest, in wall time / processor time:
 //
-//   work                              bar  before                        after
-//   reads, dynaset, by name           1.5  1.35 [0.96..1.45] / 1.43 [0.96..1.53]  1.44 [1.28..1.59] / 1.47 [1.39..1.59]
-//   reads, forward-only, by name      1.5  1.27 [1.22..1.39] / 1.27 [1.25..1.36]  1.25 [1.07..1.29] / 1.29 [1.12..1.31]
-//   reads, forward-only, by position  1.5  1.30 [1.24..1.53] / 1.27 [1.22..1.56]  1.31 [1.07..1.38] / 1.30 [1.24..1.34]
-//   AddNew/Update, one transaction    1.5  1.31 [1.23..1.37] / 1.38 [1.30..1.41]  1.29 [0.89..1.49] / 1.38 [1.27..1.57]
-//   Edit/Update with row locks        2.0  1.42 [1.11..1.51] / 1.59 [1.33..1.75]  1.46 [1.11..1.53] / 1.58 [1.51..1.66]
-//   keyed lookups, one query each     1.5  1.40 [1.20..1.44] / 1.38 [1.20..1.49]  1.19 [1.07..1.27] / 1.17 [1.12..1.23]
+//   work                              bar  before                                  after
+//   reads, dynaset, by name           1.5  1.41 [1.31..1.47] / 1.40 [1.31..1.47]  1.37 [1.35..1.59] / 1.37 [1.35..1.59]
+//   reads, forward-only, by name      1.5  1.29 [1.24..1.57] / 1.30 [1.24..1.57]  1.25 [1.24..1.29] / 1.25 [1.24..1.28]
+//   reads, forward-only, by position  1.5  1.28 [1.10..1.30] / 1.29 [1.10..1.30]  1.31 [1.15..1.33] / 1.31 [1.15..1.33]
+//   AddNew/Update, one transaction    1.5  1.35 [1.31..1.44] / 1.37 [1.31..1.45]  1.32 [1.26..1.45] / 1.36 [1.28..1.42]
+//   Edit/Update with row locks        2.0  1.44 [1.39..1.60] / 1.55 [1.45..1.57]  1.50 [1.27..1.57] / 1.56 [1.32..1.64]
+//   keyed lookups, one query each     1.5  1.35 [1.31..1.37] / 1.35 [1.31..1.37]  1.19 [1.16..1.35] / 1.19 [1.16..1.35]
 //
-// A second series, six runs each in turns on core 9 (load average 5.5 to
-// 4.8), gave before / after (wall): 1.40 / 1.48 for the dynaset, 1.27 /
-// 1.29 and 1.26 / 1.29 for the forward-only reads, 1.38 / 1.35 for AddNew,
-// 1.50 / 1.46 for Edit and 1.39 / 1.17 for the look-ups. The reads pay for
-// the check that every move and field read makes (below); the look-ups gain
-// the stat each statement no longer makes.
+// Two more series, of a build whose moves, reads and statements ran the
+// same code as this one's (it set the watch up without following links),
+// in wall time, before / after: eight runs each on core 12 at load average
+// 7.2 to 8.2: 1.35 / 1.44 for the dynaset, 1.27 / 1.25 and 1.30 / 1.31 for
+// the forward-only reads, 1.31 / 1.29 for AddNew, 1.42 / 1.46 for Edit and
+// 1.40 / 1.19 for the look-ups; six runs each on core 9 at load average 4.8
+// to 5.5: 1.40 / 1.48, 1.27 / 1.29, 1.26 / 1.29, 1.38 / 1.35, 1.50 / 1.46
+// and 1.39 / 1.17. The reads pay for the check every move and field read
+// makes (below), a few hundredths, within the spread of the runs; the
+// look-ups gain the stat each statement no longer makes.
 //
-// One run of this build (the seventh above), ms, medians of 15 with the
-// lowest and highest, wall / processor time:
+// One run of this build (the second above), ms, medians of 15 with the
+// lowest and highest, wall / processor time (the same but where shown):
 //
 //   work                              layer                  raw                    ratio
-//   reads, dynaset, by name           63.9 [35.6..71.4]      44.1 [30.3..53.3]      1.45
-//                                     40.9 [27.3..43.4]      28.3 [21.1..32.5]      1.44
-//   reads, forward-only, by name      39.1 [29.4..48.5]      31.1 [22.8..44.3]      1.26
-//                                     24.8 [22.5..27.8]      18.9 [17.4..24.6]      1.31
-//   reads, forward-only, by position  37.6 [27.1..49.2]      31.4 [19.8..37.6]      1.20
-//                                     23.7 [22.4..31.3]      19.1 [17.3..21.5]      1.24
-//   AddNew/Update, one transaction    40.4 [29.9..43.1]      30.0 [19.9..33.0]      1.35
-//                                     22.4 [21.7..23.1]      16.2 [15.7..17.0]      1.39
-//   Edit/Update with row locks        42.6 [26.9..60.3]      28.3 [16.8..43.0]      1.50
-//                                     23.8 [21.8..26.2]      14.7 [13.7..17.8]      1.62
-//   keyed lookups, one query each     177 [148..229]         154 [127..194]         1.15
-//                                     110 [95..125]          99 [84..103]           1.12
+//   reads, dynaset, by name           29.0 [25.1..40.1]      20.5 [18.2..23.7]      1.41
+//   reads, forward-only, by name      26.8 [21.0..37.2]      21.7 [16.7..30.5]      1.24
+//   reads, forward-only, by position  29.8 [25.2..36.6]      22.9 [16.5..28.4]      1.30
+//   AddNew/Update, one transaction    25.7 [16.7..63.1]      20.0 [15.3..42.5]      1.29
+//                                     23.2 [12.7..24.4]      17.4 [13.5..17.8]      1.34
+//   Edit/Update with row locks        25.0 [21.7..30.1]      16.6 [14.9..21.8]      1.51
+//                                     21.2 [19.7..25.7]      13.0 [12.5..16.5]      1.64
+//   keyed lookups, one query each     106 [88..127]          84 [74..106]           1.27
 //
-//   400 counter steps (stepCounter), the same core, one run of each build:
-//   1 writer 1.80 s, 8 writers 2.52 s (this build); 2.42 s and 2.27 s (the
-//   build before): each step is a synced commit, and the disk is shared.
+//   400 counter steps (stepCounter), the same core, six runs of each build
+//   in turns, each the mean of two: 1 writer 0.49-0.78 s (median 0.63),
+//   8 writers 0.56-1.07 s (0.66); the build before 0.44-0.63 s (0.56) and
+//   0.60-0.74 s (0.63). Each step is a synced commit on a disk the machine
+//   shares: the spread is the disk's.
 //
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
