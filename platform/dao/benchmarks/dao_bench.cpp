@@ -24,7 +24,7 @@
 // its 15 interleaved repetitions; here the median of the six runs' ratios,
 // with the lowest and highest, in wall time / processor time:
 //
-//   work                              bar  before                                  after
+//   work                              bar  before                                 after
 //   reads, dynaset, by name           1.5  1.41 [1.31..1.47] / 1.40 [1.31..1.47]  1.37 [1.35..1.59] / 1.37 [1.35..1.59]
 //   reads, forward-only, by name      1.5  1.29 [1.24..1.57] / 1.30 [1.24..1.57]  1.25 [1.24..1.29] / 1.25 [1.24..1.28]
 //   reads, forward-only, by position  1.5  1.28 [1.10..1.30] / 1.29 [1.10..1.30]  1.31 [1.15..1.33] / 1.31 [1.15..1.33]
