@@ -73,6 +73,8 @@ std::int32_t addModelRow(const char* table, const char* keyField,
 
 std::int16_t openModelRows(const char* member, dao::Recordset& cursor, const char* table)
 {
+    // The old cursor goes first: after a failed open no member answers its rows.
+    cursor.close();
     return guarded<std::int16_t>(prefix(member), ErrorForm::Spaced, 0, [&]() -> std::int16_t {
         cursor = db().openRecordset(std::string("SELECT * FROM ") + table + " WHERE ProductID = ?",
                                     {dao::Value(core::cadLink().CadModelProductID)});
@@ -218,6 +220,7 @@ std::string GetMirroredName(const std::string& Name, const std::string& PorL)
 
 void GetDestPoints(const std::string& FromPoint, const std::string& PorL)
 {
+    core::cadLink().CadDestRs.close();
     guardedRun(prefix("GetDestPoints"), ErrorForm::Spaced, [&] {
         core::cadLink().CadDestRs = db().openRecordset(
             "SELECT * FROM tblPointToPoint WHERE PointConTo = ? AND SourceType = ?",

@@ -117,6 +117,8 @@ void Recordset::Impl::takeCursorRow()
 Value Recordset::Impl::fieldValue(int i)
 {
     const auto at = static_cast<std::size_t>(i);
+    // Nothing is answered from a file that is no longer the one at the path.
+    store->checkStillAtPath();
     if (streaming) {
         if (!cursor)
             noCurrentRecord();
@@ -475,6 +477,7 @@ bool Recordset::Impl::find(std::size_t from, std::string_view text, const std::v
     }
     if (mode != EditMode::None)
         cancelEdit();
+    store->checkStillAtPath();
     if (keyed)
         store->refreshExternal();
     for (std::size_t i = from; i < rows.size(); ++i) {
@@ -580,6 +583,7 @@ bool Recordset::bof() const
 void Recordset::moveFirst()
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (m.rows.empty())
@@ -591,6 +595,7 @@ void Recordset::moveFirst()
 void Recordset::moveLast()
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (m.rows.empty())
@@ -606,10 +611,10 @@ void Recordset::moveNext()
     {
         // Without an edit to cancel, a move along kept rows is the
         // recordset's own business (a recordset is used from one thread at
-        // a time): no lock.
+        // a time) while the path is known to lead to the file: no lock.
         Impl& m = *impl_;
         m.checkOpen();
-        if (!m.streaming && m.mode == EditMode::None) {
+        if (!m.streaming && m.mode == EditMode::None && m.store->pathQuiet()) {
             if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
                 noCurrentRecord();
             m.moved();
@@ -618,6 +623,7 @@ void Recordset::moveNext()
         }
     }
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.streaming) {
         if (!m.cursor)
             noCurrentRecord();
@@ -634,6 +640,7 @@ void Recordset::moveNext()
 void Recordset::movePrevious()
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (m.pos < 0 || m.rows.empty())
@@ -955,8 +962,9 @@ Value Recordset::field(std::string_view name) const
     m.checkOpen();
     // The fields are fixed at the open: the name is found without the lock.
     const int i = m.fieldByName(name);
-    if (const Cell* c = m.readyCell(i))
-        return m.valueOf(*c);
+    if (m.store->pathQuiet())
+        if (const Cell* c = m.readyCell(i))
+            return m.valueOf(*c);
     return m.lockedFieldValue(i);
 }
 
@@ -974,8 +982,9 @@ Value Recordset::fieldAt(int index) const
     m.checkOpen();
     if (index < 0 || index >= static_cast<int>(m.fields.size()))
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
-    if (const Cell* c = m.readyCell(index))
-        return m.valueOf(*c);
+    if (m.store->pathQuiet())
+        if (const Cell* c = m.readyCell(index))
+            return m.valueOf(*c);
     return m.lockedFieldValue(index);
 }
 
@@ -1014,11 +1023,13 @@ void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& 
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
     out.resize(positions.size());
     std::size_t k = 0;
-    for (; k < positions.size(); ++k) {
-        const Cell* c = m.readyCell(positions[k]);
-        if (!c)
-            break;
-        out[k] = m.valueOf(*c);
+    if (m.store->pathQuiet()) {
+        for (; k < positions.size(); ++k) {
+            const Cell* c = m.readyCell(positions[k]);
+            if (!c)
+                break;
+            out[k] = m.valueOf(*c);
+        }
     }
     if (k == positions.size())
         return;
@@ -1049,6 +1060,7 @@ std::size_t Recordset::bookmark() const
 void Recordset::moveToBookmark(std::size_t bookmark)
 {
     ORV_LOCKED_IMPL;
+    m.store->checkStillAtPath();
     if (m.type == RecordsetType::ForwardOnly)
         invalidOperation();
     if (bookmark >= m.rows.size())

@@ -240,7 +240,9 @@ struct Recordset::Impl {
     // commit of another process since the last look, nothing written in
     // this process since the row was read or last found fresh). Null
     // otherwise: fieldValue, under the lock, then reads it (and raises).
-    // Inlined into every field read, of which it is the whole cost.
+    // Inlined into every field read, of which it is the whole cost; the
+    // reads ask it only while the store's path is known to lead to the file
+    // read (Store::pathQuiet, once per call).
     [[gnu::always_inline]] const detail::Cell* readyCell(int i)
     {
         if (streaming)

@@ -326,6 +326,9 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
     s->displayName_ = displayName;
     s->pid_ = ::getpid();
     s->fileId_ = LockFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    // The watch stands before the connection's first check, which compares
+    // the path once more: a rename since the stat above is seen there.
+    s->watch_.start(nativePath);
     // The last process to close the database may remove the lock file while
     // this one opens it: an open of a removed lock file is made again.
     for (int attempt = 0;; ++attempt) {
@@ -764,18 +767,26 @@ void Store::dynasetClosed()
         rowWrites_.clear();
 }
 
-void Store::checkStillAtPath()
+void Store::lookAtPath()
 {
     if (!replaced_) {
+        // The thread's signal count before the queue is read: a signal
+        // that comes while it is read makes the next check read it again.
+        const std::uint64_t word = PathWatch::wordNow();
+        if (watch_.drain()) {
+            watch_.settle(word);
+            return;
+        }
         struct stat st {};
         if (::stat(nativePath_.c_str(), &st) == 0) {
             if (static_cast<std::uint64_t>(st.st_dev) == fileId_.dev &&
-                static_cast<std::uint64_t>(st.st_ino) == fileId_.ino)
+                static_cast<std::uint64_t>(st.st_ino) == fileId_.ino) {
+                watch_.settle(word);
                 return;
+            }
         } else if (errno != ENOENT && errno != ENOTDIR) {
             return;  // cannot tell (a folder made unreadable): SQLite reports what it meets
         }
-        replaced_ = true;
     }
     replacedError();
 }
@@ -783,6 +794,7 @@ void Store::checkStillAtPath()
 void Store::replacedError()
 {
     replaced_ = true;
+    watch_.stop();  // every check from now on comes here
     throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + displayName_ +
                                         "' was replaced by another file, or moved away, while it was open. Close "
                                         "the database and open it again.");

@@ -36,11 +36,17 @@
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
 //  (6) Nothing is answered from, or committed to, a file that is no longer
-//      the one at the path (another file moved over its name): each
-//      statement outside a write transaction, each row read again, and each
-//      transaction's begin and commit compare the path's device and inode
-//      with the open file's (checkStillAtPath, one stat); from the first
-//      difference on every one of them raises 3420.
+//      the one at the path (another file moved over its name, the file
+//      moved away or removed): each statement outside a write transaction,
+//      each row read again, each move and field read of a recordset, and
+//      each transaction's begin and commit make sure the path still leads
+//      to the open file (checkStillAtPath); from the first difference on
+//      every one of them raises 3420. The folders along the path are
+//      watched (pathwatch.h): on the thread that opened the file, a check
+//      with no event since the last costs two loads; on another thread, one
+//      read of the watch's queue; an event naming the path, or a path that
+//      cannot be watched, is settled by comparing the path's device and
+//      inode with the open file's (one stat).
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): readers ask SQLite and writers wait for the writer byte
 //      alone until the table is whole again (mendLockTable, at the next
@@ -73,6 +79,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/lockfile.h"
+#include "platform/dao/pathwatch.h"
 #include "platform/dao/select.h"
 #include "platform/dao/value.h"
 
@@ -298,10 +305,19 @@ public:
                fileCounter() == seenCounter_.load(std::memory_order_relaxed);
     }
     // Raises 3420 once the file at the path is no longer the file this
-    // store opened (another file was moved or copied over its name, or it
-    // was moved away): nothing is answered from, or written to, a file that
-    // is not the database at the path any more. One stat of the path.
-    void checkStillAtPath();
+    // store opened (another file was moved over its name, or it was moved
+    // away or removed): nothing is answered from, or written to, a file that
+    // is not the database at the path any more. See (6) for what it costs;
+    // the quiet case is inlined into every move and field read.
+    void checkStillAtPath()
+    {
+        if (!watch_.quiet())
+            lookAtPath();
+    }
+    // True when checkStillAtPath would find nothing without a system call
+    // (the thread that opened the file, no event of the watch since the
+    // last check). Takes no lock; false when in doubt.
+    bool pathQuiet() const { return watch_.quiet(); }
     // While a read is held across calls (Use::holdAcrossCalls): drops the
     // held reads and SQLite's pages when the file's header changed since
     // the read began (an overwrite outside SQLite's locks). Nothing to do
@@ -351,6 +367,8 @@ private:
     void openConnection(bool readOnly);
     void reopenWritable();
     void lookOutside();
+    // checkStillAtPath when the watch cannot tell without a system call.
+    void lookAtPath();
     std::uint64_t computeCounter(const TableInfo& t, int column);
     // False while another row of this process still holds the slot.
     bool dropSlot(std::uint64_t slot);
@@ -425,6 +443,7 @@ private:
     // of zeros of this process (NoHeader) when it could not be mapped.
     const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
+    PathWatch watch_;
     bool replaced_ = false;  // the path names another file now (sticky)
     // Reads held across calls, and the header when SQLite's shared lock
     // began to be held for them (or this process last committed since).

@@ -6,6 +6,8 @@
 // commands). A child that throws reports -1; one still running when the
 // object goes is killed.
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -74,12 +76,22 @@ public:
     }
     // The next integer when one comes within `limit` (a generous bound that
     // only ends a wait that would otherwise never end); nothing otherwise.
+    // A signal that interrupts the wait (the database layer's folder watch
+    // signals the thread that opened a catalogue) does not end it.
     std::optional<int> receiveWithin(std::chrono::milliseconds limit)
     {
-        pollfd p{in_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0)
-            return std::nullopt;
-        return receive();
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{in_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return std::nullopt;
+            return receive();
+        }
     }
     void kill()
     {

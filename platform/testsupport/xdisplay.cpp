@@ -88,7 +88,10 @@ RealDisplay::RealDisplay(int width, int height)
     std::string number;
     for (;;) {
         pollfd p{ready[0], POLLIN, 0};
-        if (::poll(&p, 1, 60000) <= 0)
+        const int got = ::poll(&p, 1, 60000);
+        if (got < 0 && errno == EINTR)
+            continue;  // a signal (the database layer's folder watch) is no end of the wait
+        if (got <= 0)
             break;
         char c = 0;
         if (::read(ready[0], &c, 1) != 1 || c == '\n')

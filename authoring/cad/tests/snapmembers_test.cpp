@@ -1,7 +1,12 @@
 // The snap geometry members through the bus: what the client stores, walks
 // and looks up, and what each answers when something is missing.
 
+#include <filesystem>
+#include <functional>
+
 #include "authoring/cad/tests/cadclienttest.h"
+#include "platform/testsupport/program.h"
+#include "platform/testsupport/sqlitetool.h"
 
 namespace orv::cad {
 namespace {
@@ -145,6 +150,67 @@ TEST_F(SnapMembers, MirrorsDestinationsAndLineData)
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].text, "Lost Line Data for GONE");
     EXPECT_EQ(prompter.messages()[0].title, "Get Line Data For Snaps");
+}
+
+// Another program replaces the catalogue while the point cursor is open:
+// another catalogue moved over its name, or a new version written beside it
+// and renamed over it (a sync tool). The cursor answers no point of the file
+// moved away: MoveNextPoint 0 and GetPoint "ERROR" with the values as
+// passed, each after its box; SetUpPoints fails the same way, and GetPoint
+// after it answers no old point. Opened again, the catalogue answers the
+// points of the file now at the path.
+TEST_F(SnapMembers, AReplacedCatalogueAnswersNoPointOfTheFileMovedAway)
+{
+    savePoint("A", 10, 0);
+    savePoint("B", 20, 0);
+    const std::filesystem::path folder = temp.path() / "Cat";
+    const std::string cat = (folder / "cat.mdb").string();
+    const std::string other = (folder / "other.mdb").string();
+    const std::string partial = (folder / ".cat.mdb.partial").string();
+    // A copy of the catalogue whose points lie 100 further on.
+    const auto newVersion = [&](const std::string& at) {
+        return orv::testing::runProgram({"cp", cat, at}) &&
+               orv::testing::sqliteTool(at, "UPDATE tblModelPoints SET PX = PX + 100;").has_value();
+    };
+    const QVariantList asPassed = pointValues(5) + QVariantList{QVariant::fromValue(3)};
+    struct Way {
+        const char* what;
+        std::function<bool()> before;   // while the catalogue is open, before the cursor
+        std::function<bool()> replace;  // after the cursor stands on a point
+    };
+    const Way ways[] = {
+        {"another catalogue moved over it", [&] { return newVersion(other); },
+         [&] { return orv::testing::runProgram({"mv", other, cat}); }},
+        {"a new version written beside it and renamed over it", [] { return true; },
+         [&] { return newVersion(partial) && orv::testing::runProgram({"mv", partial, cat}); }},
+    };
+    double px = 10;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_TRUE(way.before());
+        EXPECT_EQ(call("SetUpPoints"), QVariantList{n(1)});
+        EXPECT_EQ(call("GetPoint", asPassed).value(1), d(px));
+        ASSERT_TRUE(way.replace());
+
+        EXPECT_EQ(call("MoveNextPoint"), QVariantList{n(0)});
+        expectMessage("MoveNextPoint ", dao::errc::ObjectClosed);
+        EXPECT_EQ(call("GetPoint", asPassed), QVariantList{QStringLiteral("ERROR")} + asPassed);
+        expectMessage("GetPoint ", dao::errc::ObjectClosed);
+        EXPECT_EQ(call("SetUpPoints"), QVariantList{n(0)});
+        expectMessage("SetUpPoints ", dao::errc::ObjectClosed);
+        EXPECT_EQ(call("GetPoint", asPassed), QVariantList{QStringLiteral("ERROR")} + asPassed);
+        expectMessage("GetPoint ", dao::errc::ObjectClosed);
+
+        // Opened again: the file at the path.
+        db.close();
+        db = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        core::appState().CurrentCatalogue.CatDb = db;
+        px += 100;
+        EXPECT_EQ(call("SetUpPoints"), QVariantList{n(1)});
+        EXPECT_EQ(call("GetPoint", asPassed).value(1), d(px));
+        EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+    }
+    core::cadLink().CadPointsRs.close();
 }
 
 TEST_F(SnapMembers, ClearPointsTakesOnlyTheCurrentItemsRows)

@@ -14,50 +14,53 @@
 // and a forward-only recordset reading each row's fields by position in one
 // call (fieldIndex once, fieldsAt per row), the form a bulk reader uses.
 //
-// Measured in one run of a RelWithDebInfo build, pinned to one core
-// (taskset -c 6) of a shared 8-core virtual machine whose other cores ran
-// other builds and tests (load average 2.15 at the start of the run, 2.20 at
-// its end), one process, 10,000 rows (reads: two SELECTs over 50,000 rows
-// each), ms, medians of 15 with the lowest and highest:
+// Measured: the build before the folder watch (each statement then made
+// one stat of the catalogue's path) and this build, both RelWithDebInfo,
+// run in turns six times each (the first of each pair alternating), every
+// run pinned to one core (taskset -c 12) of a 15-core virtual machine
+// shared with five other developers' builds and tests (load average 5.5 at
+// the start, 5.0 at the end, 8.8 at its highest; the core was not always
+// ours alone, so single runs spread widely). Each run prints the medians of
+// its 15 interleaved repetitions; here the median of the six runs' ratios,
+// with the lowest and highest, in wall time / processor time:
 //
-//   work                              wall: layer / raw / ratio              processor: layer / raw / ratio           bar
-//   reads, dynaset, by name           29.7 [29.5..106] / 21.5 [21.1..31.1] 1.38  29.7 [29.5..106] / 21.5 [21.1..31.1] 1.38  1.5
-//   reads, forward-only, by name      26.3 [25.8..33.8] / 21.7 [21.3..26.3] 1.21 26.3 [25.8..33.7] / 21.7 [21.3..26.3] 1.21 1.5
-//   reads, forward-only, by position  26.5 [26.2..30.2] / 21.5 [21.0..25.0] 1.23 26.5 [26.2..30.2] / 21.5 [21.0..25.0] 1.23 1.5
-//   AddNew/Update, one transaction    18.8 [17.5..22.0] / 14.3 [13.5..18.6] 1.32 17.3 [15.9..20.3] / 12.7 [11.9..15.5] 1.36 1.5
-//   Edit/Update with row locks        20.0 [17.8..23.7] / 13.7 [12.5..17.1] 1.46 17.6 [15.8..21.3] / 11.3 [10.4..15.1] 1.55 2.0
-//   keyed lookups, one query each     197 [192..218] / 174 [167..183] 1.13       197 [192..218] / 174 [167..183] 1.13       1.5
+//   work                              bar  before                                 after
+//   reads, dynaset, by name           1.5  1.41 [1.31..1.47] / 1.40 [1.31..1.47]  1.37 [1.35..1.59] / 1.37 [1.35..1.59]
+//   reads, forward-only, by name      1.5  1.29 [1.24..1.57] / 1.30 [1.24..1.57]  1.25 [1.24..1.29] / 1.25 [1.24..1.28]
+//   reads, forward-only, by position  1.5  1.28 [1.10..1.30] / 1.29 [1.10..1.30]  1.31 [1.15..1.33] / 1.31 [1.15..1.33]
+//   AddNew/Update, one transaction    1.5  1.35 [1.31..1.44] / 1.37 [1.31..1.45]  1.32 [1.26..1.45] / 1.36 [1.28..1.42]
+//   Edit/Update with row locks        2.0  1.44 [1.39..1.60] / 1.55 [1.45..1.57]  1.50 [1.27..1.57] / 1.56 [1.32..1.64]
+//   keyed lookups, one query each     1.5  1.35 [1.31..1.37] / 1.35 [1.31..1.37]  1.19 [1.16..1.35] / 1.19 [1.16..1.35]
 //
-//   400 counter steps (stepCounter)   1 writer: 0.41 s   8 writers: 0.62 s (means of 2, the same run)
+// Two more series, of a build whose moves, reads and statements ran the
+// same code as this one's (it set the watch up without following links),
+// in wall time, before / after: eight runs each on core 12 at load average
+// 7.2 to 8.2: 1.35 / 1.44 for the dynaset, 1.27 / 1.25 and 1.30 / 1.31 for
+// the forward-only reads, 1.31 / 1.29 for AddNew, 1.42 / 1.46 for Edit and
+// 1.40 / 1.19 for the look-ups; six runs each on core 9 at load average 4.8
+// to 5.5: 1.40 / 1.48, 1.27 / 1.29, 1.26 / 1.29, 1.38 / 1.35, 1.50 / 1.46
+// and 1.39 / 1.17. The reads pay for the check every move and field read
+// makes (below), a few hundredths, within the spread of the runs; the
+// look-ups gain the stat each statement no longer makes.
 //
-// Another run of the same build a minute before (load average 2.3) gave
-// 1.43 for the dynaset, 1.25 for both forward-only forms, 1.26 / 1.30 for
-// AddNew, 1.44 / 1.51 for Edit and 1.14 for the look-ups (wall / processor
-// where they differ). Before the layer's read path was reworked, two runs
-// on the same machine (load average 2.8 to 5.7) gave 1.84 and 1.91 for the
-// dynaset, 1.64 and 1.66 for forward-only by name, 1.56 and 1.59 by
-// position, and 1.52 / 1.63 and 1.25 / 1.65 for AddNew.
+// One run of this build (the second above), ms, medians of 15 with the
+// lowest and highest, wall / processor time (the same but where shown):
 //
-// A dynaset's moves since compare one more word, the file's change counter
-// (commits of programs outside the layer). The build before and the build
-// after, RelWithDebInfo, run in turns five times each twice over (the second
-// time the one after first), pinned to one core (taskset -c 6) of the same
-// machine shared with other builds (load average 4.1 to 5.9), medians of the
-// ten runs' ratios (wall), lowest and highest:
+//   work                              layer                  raw                    ratio
+//   reads, dynaset, by name           29.0 [25.1..40.1]      20.5 [18.2..23.7]      1.41
+//   reads, forward-only, by name      26.8 [21.0..37.2]      21.7 [16.7..30.5]      1.24
+//   reads, forward-only, by position  29.8 [25.2..36.6]      22.9 [16.5..28.4]      1.30
+//   AddNew/Update, one transaction    25.7 [16.7..63.1]      20.0 [15.3..42.5]      1.29
+//                                     23.2 [12.7..24.4]      17.4 [13.5..17.8]      1.34
+//   Edit/Update with row locks        25.0 [21.7..30.1]      16.6 [14.9..21.8]      1.51
+//                                     21.2 [19.7..25.7]      13.0 [12.5..16.5]      1.64
+//   keyed lookups, one query each     106 [88..127]          84 [74..106]           1.27
 //
-//   work                              before             after
-//   reads, dynaset, by name           1.37 [1.34..1.44]  1.38 [1.36..1.44]
-//   reads, forward-only, by name      1.19 [1.16..1.23]  1.19 [1.17..1.20]
-//   reads, forward-only, by position  1.18 [1.17..1.20]  1.21 [1.19..1.27]
-//   AddNew/Update, one transaction    1.35 [1.26..1.41]  1.33 [1.22..1.38]
-//   Edit/Update with row locks        1.42 [1.38..1.46]  1.43 [1.41..1.49]
-//   keyed lookups, one query each     1.11 [1.08..1.14]  1.12 [1.09..1.15]
-//
-// The forward-only reads run no new code per row (the counter is read once
-// per open): a third run of the reads alone, the two builds beside one built
-// without the counter's compare, in turns four times, gave medians of 1.40,
-// 1.38 and 1.38 for the dynaset, 1.18, 1.19 and 1.19 by name, 1.20, 1.21
-// and 1.21 by position (before, without the compare, after).
+//   400 counter steps (stepCounter), the same core, six runs of each build
+//   in turns, each the mean of two: 1 writer 0.49-0.78 s (median 0.63),
+//   8 writers 0.56-1.07 s (0.66); the build before 0.44-0.63 s (0.56) and
+//   0.60-0.74 s (0.63). Each step is a synced commit on a disk the machine
+//   shares: the spread is the disk's.
 //
 // Row locks are locks of the kernel on bytes of the database file itself
 // (lockfile.h): the shared table in the lock file could not keep a held row
@@ -101,7 +104,12 @@
 // read without the lock, say nothing was written in this process and no
 // other process has committed since the row was read (the commit stamp in
 // the shared lock table and the change counter in the file's header, for
-// commits of programs outside the layer: two loads from mapped memory). A forward-only
+// commits of programs outside the layer: two loads from mapped memory).
+// Every move and field read also makes sure the catalogue's path still
+// leads to the file read (pathwatch.h): on the thread that opened it, one
+// load of the thread's own word and one of the watch's, some eight
+// instructions a field read; a statement makes the same check in place of
+// the stat of the path it made before. A forward-only
 // recordset's statement leaves out the hidden row-id column a dynaset needs
 // to read a row again. What keeps a dynaset above the forward-only reads:
 // that row-id column (one more column for SQLite to produce and, in an

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dao/lockfile.h"
@@ -727,6 +728,116 @@ TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
         std::replace(rows.begin(), rows.end(), '\n', ' ');
         EXPECT_EQ(rows, k.storedAfter);
         EXPECT_EQ(stored("PRAGMA integrity_check;"), "ok\n");
+    }
+}
+
+// Recordsets opened before another program replaced the catalogue (another
+// file moved over its name, a sync tool's new version written beside it and
+// renamed over it, the file moved away or removed): each move and each field
+// read, as the first call after the program has ended, fails with 3420, on
+// the thread that opened the catalogue and on another; none answers a row
+// of the file moved away. Other files of the folder renamed or removed
+// change nothing.
+TEST_F(Beside, RecordsetsOpenedBeforeAReplacementAnswerNothingFromTheOldFile)
+{
+    makeOther();
+    const fs::path pristine = dir.path() / "pristine.mdb";
+    const fs::path otherKept = dir.path() / "other-kept.mdb";
+    fs::copy_file(file(), pristine);
+    fs::copy_file(dir.path() / "other.mdb", otherKept);
+    const std::string cat = file().string();
+    const std::string other = (dir.path() / "other.mdb").string();
+    const std::string partial = (dir.path() / ".cat.mdb.partial").string();
+    const std::string away = (dir.path() / "away.mdb").string();
+
+    struct Way {
+        const char* what;
+        std::function<bool()> run;
+        int error;
+    };
+    const Way ways[] = {
+        {"another catalogue moved over it", [&] { return runProgram({"mv", other, cat}); }, errc::ObjectClosed},
+        {"a new version written beside it and renamed over it",
+         [&] {
+             return runProgram({"cp", cat, partial}) &&
+                    sqliteTool(partial, "UPDATE tblKeyword SET WordNum = 99;").has_value() &&
+                    runProgram({"mv", partial, cat});
+         },
+         errc::ObjectClosed},
+        {"moved away", [&] { return runProgram({"mv", cat, away}); }, errc::ObjectClosed},
+        {"removed", [&] { return runProgram({"rm", cat}); }, errc::ObjectClosed},
+        {"another file of the folder renamed and removed",
+         [&] { return runProgram({"mv", other, away}) && runProgram({"rm", away}); }, 0},
+    };
+    struct Open {
+        Recordset dynaset, forward, snapshot;
+    };
+    const std::pair<const char*, std::function<void(Open&)>> calls[] = {
+        {"dynaset moveNext", [](Open& o) { o.dynaset.moveNext(); }},
+        {"dynaset moveFirst", [](Open& o) { o.dynaset.moveFirst(); }},
+        {"dynaset moveLast", [](Open& o) { o.dynaset.moveLast(); }},
+        {"dynaset field read", [](Open& o) { (void)o.dynaset.field("WordNum"); }},
+        {"forward-only moveNext", [](Open& o) { o.forward.moveNext(); }},
+        {"forward-only field read", [](Open& o) { (void)o.forward.field("WordNum"); }},
+        {"snapshot moveNext", [](Open& o) { o.snapshot.moveNext(); }},
+        {"snapshot field read", [](Open& o) { (void)o.snapshot.field("WordNum"); }},
+    };
+    const std::string sql = "SELECT * FROM tblKeyword ORDER BY WordID";
+    for (const Way& way : ways) {
+        for (const bool otherThread : {false, true}) {
+            for (const auto& [name, call] : calls) {
+                SCOPED_TRACE(std::string(way.what) + ", " + name + (otherThread ? ", another thread" : ""));
+                fs::remove(away);
+                fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+                fs::copy_file(otherKept, other, fs::copy_options::overwrite_existing);
+                Database db = openDb();
+                Open o{db.openRecordset(sql), db.openRecordset(sql, RecordsetType::ForwardOnly),
+                       db.openRecordset(sql, RecordsetType::Snapshot)};
+                for (Recordset* rs : {&o.dynaset, &o.forward, &o.snapshot})
+                    ASSERT_EQ(rs->field("WordNum").toInt(), 10);
+                ASSERT_TRUE(way.run());
+                int error = -1;
+                if (otherThread)
+                    std::thread([&] { error = errorOf([&] { call(o); }); }).join();
+                else
+                    error = errorOf([&] { call(o); });
+                EXPECT_EQ(error, way.error);
+            }
+        }
+    }
+}
+
+// A catalogue opened through a link to its folder: the link pointed at
+// another folder holding a catalogue of the same name (ln -sfn), or the
+// folder it points to renamed, leaves the path leading to another file or
+// none; the recordsets opened before answer nothing more.
+TEST_F(Beside, RecordsetsOpenedThroughALinkAnswerNothingOnceItLeadsElsewhere)
+{
+    const fs::path real = dir.path() / "real", other = dir.path() / "other", via = dir.path() / "via";
+    fs::create_directory(real);
+    fs::create_directory(other);
+    fs::copy_file(file(), real / "cat.mdb");
+    fs::copy_file(file(), other / "cat.mdb");
+    fs::create_directory_symlink("real", via);
+    const std::string sql = "SELECT * FROM tblKeyword ORDER BY WordID";
+    const std::pair<const char*, std::vector<std::string>> ways[] = {
+        {"the link pointed elsewhere", {"ln", "-sfn", "other", via.string()}},
+        {"the folder it points to renamed", {"mv", real.string(), (dir.path() / "moved").string()}},
+    };
+    for (const auto& [what, program] : ways) {
+        SCOPED_TRACE(what);
+        Database db = Database::open(orv::testing::windowsForm(via) + "\\cat", false, false, defaultConnect());
+        Recordset dynaset = db.openRecordset(sql);
+        Recordset forward = db.openRecordset(sql, RecordsetType::ForwardOnly);
+        ASSERT_EQ(dynaset.field("WordNum").toInt(), 10);
+        dynaset.moveNext();
+        ASSERT_EQ(forward.field("WordNum").toInt(), 10);
+        ASSERT_TRUE(runProgram(program));
+        EXPECT_EQ(errorOf([&] { dynaset.moveNext(); }), errc::ObjectClosed);
+        EXPECT_EQ(errorOf([&] { (void)forward.field("WordNum"); }), errc::ObjectClosed);
+        db.close();
+        fs::remove(via);
+        fs::create_directory_symlink("real", via);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/ftp/tests/tlsftpserver.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <poll.h>
@@ -80,7 +81,10 @@ FtpTestServer::FtpTestServer(Setup setup) : setup_(std::move(setup))
     std::string line;
     pollfd p{out[0], POLLIN, 0};
     while (line.find('\n') == std::string::npos) {
-        if (::poll(&p, 1, 120000) <= 0)
+        const int ready = ::poll(&p, 1, 120000);
+        if (ready < 0 && errno == EINTR)
+            continue;  // a signal (the database layer's folder watch) is no end of the wait
+        if (ready <= 0)
             break;
         char buf[64];
         const ssize_t n = ::read(out[0], buf, sizeof buf);
