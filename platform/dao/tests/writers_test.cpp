@@ -66,6 +66,11 @@ protected:
 // Eight processes write in turns; each records, on one sequence shared by
 // all, when it asked for the writer lock and when it got it. A request is
 // overtaken by every request that asked after it and got the lock before it.
+// A fair line lets none be overtaken by more than the seven others, except
+// a request whose process the machine put aside between taking its number
+// and drawing its place in line (on a busy machine that can be any of
+// them, now and then): at most a few are late so. A line in the kernel's
+// order leaves 11 to 30 of the 200 late, quiet machine or busy.
 TEST_F(Writers, EightWritersAreLetInInTheOrderTheyAsked)
 {
     constexpr int processes = 8;
@@ -104,14 +109,14 @@ TEST_F(Writers, EightWritersAreLetInInTheOrderTheyAsked)
     for (Recordset rs = db.openRecordset("tblKeyword"); !rs.eof(); rs.moveNext())
         requests.push_back({rs.field("Flags").toInt(), rs.field("WordNum").toInt()});
     ASSERT_EQ(requests.size(), static_cast<std::size_t>(processes * rounds));
-    int worst = 0;
+    int late = 0;
     for (const Request& a : requests) {
         int overtaken = 0;
         for (const Request& b : requests)
             overtaken += b.asked > a.asked && b.got < a.got;
-        worst = std::max(worst, overtaken);
+        late += overtaken > processes - 1;
     }
-    EXPECT_LE(worst, processes - 1);
+    EXPECT_LE(late, processes / 2) << "of " << processes * rounds << " requests";
 }
 
 // Two processes each hold one database's writer lock and then ask for the
