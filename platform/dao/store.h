@@ -196,9 +196,10 @@ public:
     {
         if (size_ == 0)
             return;
-        // A table grown for one large transaction does not stay large (a
-        // later transaction's look over it would be as long).
-        if (slots_.size() > 1024) {
+        // A table grown for a large transaction stays while transactions
+        // are as large (growing again would move every entry each time),
+        // not after a small one (each look over it would be as long).
+        if (slots_.size() > 1024 && size_ * 16 < slots_.size()) {
             std::vector<Slot>(1024).swap(slots_);
             mask_ = 1023;
         } else {
