@@ -1236,75 +1236,98 @@ void Store::openRowLocks()
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
     const RowKey key{t.id, rowid};
-    if (auto it = rowLocks_.find(key); it != rowLocks_.end()) {
-        if (it->second.holder == holder)
+    // One look-up for the row whether it is held already or not.
+    auto [held, fresh] = rowLocks_.tryEmplace(key);
+    if (!fresh) {
+        if (held->holder == holder)
             return;
-        if (it->second.holder == TransactionHolder) {
+        if (held->holder == TransactionHolder) {
             // Held for this process's open transaction: the same user goes on.
-            it->second.holder = holder;
+            held->holder = holder;
             return;
         }
         throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
     }
-    if (!lock_.rowLocksOpen())
-        openRowLocks();
-    const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
-    auto [holders, fresh] = slotHolders_.try_emplace(slot, 0);
-    if (fresh && !lock_.lockRow(slot)) {
-        const int err = errno;
-        slotHolders_.erase(holders);
-        // Only a conflicting lock is another user's row; any other failure
-        // (no lock service on a network file system) is the lock's own.
-        if (err != EAGAIN && err != EACCES)
-            throw Error(errc::CannotLockFile,
-                        "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
-        if (outsideWait && outsideWait->givesWay)
-            throw OutsideHolderMet{};  // another process holds the row: tried again later
-        throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+    // The entry goes again when the row cannot be locked.
+    try {
+        if (!lock_.rowLocksOpen())
+            openRowLocks();
+        const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
+        auto [holders, freshSlot] = slotHolders_.tryEmplace(slot);
+        if (freshSlot && !lock_.lockRow(slot)) {
+            const int err = errno;
+            slotHolders_.erase(slot);
+            // Only a conflicting lock is another user's row; any other
+            // failure (no lock service on a network file system) is the
+            // lock's own.
+            if (err != EAGAIN && err != EACCES)
+                throw Error(errc::CannotLockFile,
+                            "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
+            if (outsideWait && outsideWait->givesWay)
+                throw OutsideHolderMet{};  // another process holds the row: tried again later
+            throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+        }
+        ++*holders;
+        *held = HeldLock{holder, slot};
+    } catch (...) {
+        rowLocks_.erase(key);
+        throw;
     }
-    ++holders->second;
-    rowLocks_.emplace(key, HeldLock{holder, slot});
 }
 
 bool Store::dropSlot(std::uint64_t slot)
 {
-    auto it = slotHolders_.find(slot);
-    assert(it != slotHolders_.end() && it->second > 0);
-    if (it == slotHolders_.end() || --it->second > 0)
+    int* holders = slotHolders_.find(slot);
+    assert(holders && *holders > 0);
+    if (!holders || --*holders > 0)
         return false;
-    slotHolders_.erase(it);
+    slotHolders_.erase(slot);
     return true;
 }
 
 void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
     const RowKey key{t.id, rowid};
-    auto it = rowLocks_.find(key);
-    if (it == rowLocks_.end() || it->second.holder != holder)
+    HeldLock* held = rowLocks_.find(key);
+    if (!held || held->holder != holder)
         return;
     if (depth_ > 0) {
         // Locks taken in a transaction last until it ends.
-        it->second.holder = TransactionHolder;
-        deferred_.push_back(key);
+        held->holder = TransactionHolder;
+        deferred_.push_back(DeferredLock{key, held->slot});
         return;
     }
-    if (dropSlot(it->second.slot))
-        lock_.unlockRow(it->second.slot);
-    rowLocks_.erase(it);
+    const std::uint64_t slot = held->slot;
+    rowLocks_.erase(key);
+    if (dropSlot(slot))
+        lock_.unlockRow(slot);
 }
 
 void Store::releaseDeferredLocks()
 {
     // The rows a transaction held are released together: neighbouring slots
     // go in one call.
+    if (deferred_.empty())
+        return;
     std::vector<std::uint64_t> slots;
     slots.reserve(deferred_.size());
-    for (const RowKey& key : deferred_) {
-        auto it = rowLocks_.find(key);
-        if (it != rowLocks_.end() && it->second.holder == TransactionHolder) {
-            if (dropSlot(it->second.slot))
-                slots.push_back(it->second.slot);
-            rowLocks_.erase(it);
+    if (rowLocks_.allOf([](const RowKey&, const HeldLock& h) { return h.holder == TransactionHolder; })) {
+        // Every row this process holds is the transaction's (no edit of a
+        // recordset is pending): each was put in the list when its edit
+        // ended, so the list names every slot held, and all of them go.
+        for (const DeferredLock& d : deferred_)
+            slots.push_back(d.slot);
+        rowLocks_.clear();
+        slotHolders_.clear();
+    } else {
+        for (const DeferredLock& d : deferred_) {
+            HeldLock* held = rowLocks_.find(d.key);
+            if (held && held->holder == TransactionHolder) {
+                const std::uint64_t slot = held->slot;
+                rowLocks_.erase(d.key);
+                if (dropSlot(slot))
+                    slots.push_back(slot);
+            }
         }
     }
     deferred_.clear();

@@ -73,6 +73,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -136,6 +137,139 @@ struct RowKeyHash {
     {
         return std::hash<std::int64_t>()(k.rowid * 1000003 + k.table);
     }
+};
+
+// A table of keys held by this process while rows are in edit (row locks
+// and their slots): open addressing in one array, so taking and dropping an
+// entry allocates nothing and rows of a transaction, mostly of neighbouring
+// row ids, land next to each other. `Place(key)` gives a key's home; keys
+// whose places differ by one lie side by side. At most three quarters full.
+template <class Key, class Val, class Place>
+class FlatTable {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The entry of `key`, made (value-initialized) when there was none; the
+    // pointer holds until the next insertion or erasure.
+    std::pair<Val*, bool> tryEmplace(const Key& key)
+    {
+        if ((size_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        std::size_t i = home(key);
+        for (; slots_[i].used; i = (i + 1) & mask_)
+            if (slots_[i].key == key)
+                return {&slots_[i].val, false};
+        slots_[i].used = true;
+        slots_[i].key = key;
+        slots_[i].val = Val{};
+        ++size_;
+        return {&slots_[i].val, true};
+    }
+    Val* find(const Key& key)
+    {
+        if (size_ == 0)
+            return nullptr;
+        for (std::size_t i = home(key); slots_[i].used; i = (i + 1) & mask_)
+            if (slots_[i].key == key)
+                return &slots_[i].val;
+        return nullptr;
+    }
+    void erase(const Key& key)
+    {
+        if (size_ == 0)
+            return;
+        std::size_t i = home(key);
+        for (; slots_[i].used; i = (i + 1) & mask_)
+            if (slots_[i].key == key)
+                break;
+        if (!slots_[i].used)
+            return;
+        // Entries further along the run move back into the gap when their
+        // home is not between the gap and where they stand, so every key
+        // stays reachable from its home without a marker for erased ones.
+        std::size_t gap = i;
+        for (std::size_t j = (gap + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
+            const std::size_t h = home(slots_[j].key);
+            const bool stays = gap < j ? (gap < h && h <= j) : (gap < h || h <= j);
+            if (stays)
+                continue;
+            slots_[gap] = slots_[j];
+            gap = j;
+        }
+        slots_[gap].used = false;
+        --size_;
+    }
+    void clear()
+    {
+        if (size_ == 0)
+            return;
+        // A table grown for a large transaction stays while transactions
+        // are as large (growing again would move every entry each time),
+        // not after a small one (each look over it would be as long).
+        if (slots_.size() > 1024 && size_ * 16 < slots_.size()) {
+            std::vector<Slot>(1024).swap(slots_);
+            mask_ = 1023;
+        } else {
+            for (Slot& s : slots_)
+                s.used = false;
+        }
+        size_ = 0;
+    }
+    template <class F>
+    bool allOf(F&& f) const
+    {
+        if (size_ == 0)
+            return true;
+        for (const Slot& s : slots_)
+            if (s.used && !f(s.key, s.val))
+                return false;
+        return true;
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        Val val{};
+        bool used = false;
+    };
+    std::size_t home(const Key& key) const { return static_cast<std::size_t>(Place()(key)) & mask_; }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        const std::size_t n = old.empty() ? 64 : old.size() * 2;
+        slots_.assign(n, Slot{});
+        mask_ = n - 1;
+        size_ = 0;
+        for (const Slot& s : old)
+            if (s.used) {
+                std::size_t i = home(s.key);
+                while (slots_[i].used)
+                    i = (i + 1) & mask_;
+                slots_[i] = s;
+                ++size_;
+            }
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
+
+// A place for a flat table: runs of 16 neighbouring numbers stay together,
+// the runs are spread (so keys a power of two apart do not pile up).
+inline std::uint64_t spreadRuns(std::uint64_t n)
+{
+    std::uint64_t run = (n >> 4) * 0x9E3779B97F4A7C15ULL;
+    run ^= run >> 29;
+    return (run << 4) | (n & 15);
+}
+struct RowKeyPlace {
+    std::uint64_t operator()(const RowKey& k) const
+    {
+        return spreadRuns(static_cast<std::uint64_t>(k.rowid) + static_cast<std::uint64_t>(k.table) * 0x100000001B3ULL);
+    }
+};
+struct SlotPlace {
+    std::uint64_t operator()(std::uint64_t slot) const { return spreadRuns(slot); }
 };
 
 // The layer's own tables, never shown as tables of the database.
@@ -487,9 +621,15 @@ private:
         const void* holder = nullptr;
         std::uint64_t slot = 0;  // LockFile::rowSlot
     };
-    std::unordered_map<RowKey, HeldLock, RowKeyHash> rowLocks_;
-    std::unordered_map<std::uint64_t, int> slotHolders_;
-    std::vector<RowKey> deferred_;
+    FlatTable<RowKey, HeldLock, RowKeyPlace> rowLocks_;
+    FlatTable<std::uint64_t, int, SlotPlace> slotHolders_;
+    // The rows whose edits ended inside the open transaction, with their
+    // slots, in the order they ended (a row edited again comes twice).
+    struct DeferredLock {
+        RowKey key;
+        std::uint64_t slot = 0;
+    };
+    std::vector<DeferredLock> deferred_;
 };
 
 // The stores of this process that hold their file's writer lock now.

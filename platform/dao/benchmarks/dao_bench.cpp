@@ -94,6 +94,34 @@
 // [1.88..2.22] through fcntl on the lock file, 2.08 [1.97..2.25] on the
 // database file; the layer's side 27.1, 37.0 and 38.6 ms beside raw SQLite's
 // 17.8 to 18.7 ms.
+//
+// The rows held in edit are kept in flat tables of one array each (no
+// allocation per row, one look-up of the row per Edit) and a transaction's
+// rows are released at its end without a look-up each. The build before and
+// this build, RelWithDebInfo, six runs each in turns (the one before first
+// in odd rounds), pinned to one core (taskset -c 11) of the shared 15-core
+// machine (load average 1.9 at the first run, 12.2 at the last, other
+// builds and tests), medians of the runs' ratios with the lowest and
+// highest, and the medians of the layer's and raw SQLite's times (ms):
+//
+//   work                              before                          after
+//   AddNew/Update, one transaction    wall 1.28 [0.90..1.36]          wall 1.31 [1.26..1.41]
+//                                     processor 1.38 [1.30..1.41]     processor 1.38 [1.33..1.50]
+//                                     23.8 / 17.2 (processor)         23.1 / 16.5 (processor)
+//   Edit/Update with row locks        wall 2.06 [1.73..2.25]          wall 2.04 [1.72..2.19]
+//                                     processor 2.38 [2.31..2.60]     processor 2.20 [2.05..2.38]
+//                                     36.4 / 15.6 (processor)         33.0 / 15.1 (processor)
+//
+// The figures of the reads and the look-ups from the same runs are left to be
+// merged with the read path's own rework. What stays above raw SQLite in an
+// Edit is mostly its one lock call: a scratch build that skipped it (not a
+// form the layer can run) gave 1.32 and 1.39 against 2.03 and 2.00 for the
+// same sources taking it, in turns (wall). The same UPDATE's sqlite3_step, timed per call in
+// a scratch run, took 1.13 us in the layer beside 0.91 us on the raw side,
+// and 1.06 us beside 0.95 us without the lock call: the rest of the layer's
+// work between the steps slows SQLite's own. Per Edit/Update the layer runs
+// the same statements as the raw side (one UPDATE; the rows were read inside
+// the transaction, so Edit reads nothing again and Update compares nothing).
 
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's

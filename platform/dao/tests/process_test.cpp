@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/dao/lockfile.h"
+#include "platform/dao/store.h"
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
 
@@ -432,6 +433,60 @@ TEST(LockSlots, StayInTheirByteRangeAndDifferForRowsOfOneTable)
         EXPECT_EQ(rowSlots.size(), 6u);
     }
     EXPECT_LE(detail::LockFile::LastRowSlot, static_cast<std::uint64_t>(INT64_MAX));
+}
+
+// The table of rows held in edit, beside a map doing the same: keys that
+// share a home or a run (neighbouring row ids, ids 2^32 apart, powers of two
+// apart, two tables), erased in an order that leaves gaps inside runs and
+// across the array's end, found or missed as the map finds them.
+TEST(LockSlots, TheHeldRowsTableFindsWhatAMapFindsAfterAnyErasures)
+{
+    using Table = detail::FlatTable<detail::RowKey, int, detail::RowKeyPlace>;
+    struct Pattern {
+        const char* name;
+        std::function<detail::RowKey(int)> key;
+    } patterns[] = {
+        {"neighbours", [](int i) { return detail::RowKey{1, i}; }},
+        {"2^32 apart", [](int i) { return detail::RowKey{1, 7 + (std::int64_t(i) << 32)}; }},
+        {"1024 apart", [](int i) { return detail::RowKey{2, std::int64_t(i) * 1024}; }},
+        {"two tables", [](int i) { return detail::RowKey{i % 2, i / 2}; }},
+        {"negative", [](int i) { return detail::RowKey{3, -1 - i}; }},
+    };
+    std::mt19937 random(7);
+    for (const Pattern& p : patterns) {
+        SCOPED_TRACE(p.name);
+        Table table;
+        std::unordered_map<detail::RowKey, int, detail::RowKeyHash> model;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 3000; ++i) {
+                const detail::RowKey k = p.key(static_cast<int>(random() % 4000));
+                if (random() % 3 == 0) {
+                    table.erase(k);
+                    model.erase(k);
+                } else {
+                    auto [v, fresh] = table.tryEmplace(k);
+                    EXPECT_EQ(fresh, model.find(k) == model.end());
+                    *v = i;
+                    model[k] = i;
+                }
+            }
+            ASSERT_EQ(table.size(), model.size());
+            for (int i = 0; i < 4000; ++i) {
+                const detail::RowKey k = p.key(i);
+                const int* v = table.find(k);
+                const auto it = model.find(k);
+                ASSERT_EQ(v != nullptr, it != model.end()) << i;
+                if (v) {
+                    EXPECT_EQ(*v, it->second) << i;
+                }
+            }
+            if (round == 1) {
+                table.clear();
+                model.clear();
+                EXPECT_TRUE(table.allOf([](const auto&, const auto&) { return false; }));
+            }
+        }
+    }
 }
 
 class CollidingRows : public ProcessTest {
