@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -47,6 +48,16 @@ using orv::app::testing::pointsIn;
 
 using Clock = std::chrono::steady_clock;
 using orv::testing::runXTool;
+
+// A picture of the whole screen (the program runs in another process),
+// saved as <name>.png in the folder ORV_SHOTS names; nothing without it.
+void screenOfServer(const std::string& name)
+{
+    const char* folder = std::getenv("ORV_SHOTS");
+    if (!folder || !*folder)
+        return;
+    runXTool("import", {"-window", "root", std::string(folder) + "/" + name + ".png"});
+}
 
 // The member's deadline of the ovmaker under test (its environment): short,
 // so that a hold past it keeps the test well under a minute.
@@ -289,9 +300,7 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
             return Clock::now() >= readEnds;
         });
         EXPECT_TRUE(finishedOrder.empty());
-        const std::string screenshot = (std::filesystem::path(::testing::TempDir()) / "ovmaker-during-wait.png").string();
-        runXTool("import", {"-window", "root", screenshot});
-        RecordProperty("screenshot during the wait", screenshot);
+        screenOfServer("ovmaker-during-wait");
         reader.end();
         const Clock::duration afterRead = pingUntil(pinger, mainWindow, [&] {
             noteFinished();
@@ -333,9 +342,7 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
         }
         ASSERT_EQ(now.size(), 2u);
         const unsigned long box = now[0] == mainWindow ? now[1] : now[0];
-        const std::string shot = (std::filesystem::path(::testing::TempDir()) / "ovmaker-box-after-deadline.png").string();
-        runXTool("import", {"-window", "root", shot});
-        RecordProperty("screenshot of the box", shot);
+        screenOfServer("ovmaker-box-after-deadline");
         RecordProperty("box title", windowName(box));
         reader.end();
         runXTool("xdotool", {"windowactivate", "--sync", std::to_string(box)});
