@@ -156,11 +156,11 @@ struct Options {
     int port = 21;
     long connectTimeoutSeconds = 30;
     long lowSpeedSeconds = 120;  // a transfer below 1 byte/s this long fails
-    std::string caFile;          // trusted authorities; empty: the system's
+    std::string caFile{};        // trusted authorities; empty: the system's
     bool requireTls = false;     // refuse a server that offers no TLS
     // SHA-256 fingerprint of a certificate the author trusts for this host
     // although the check fails; see invariant (8).
-    std::string trustedCertificate;
+    std::string trustedCertificate{};
 };
 
 class FtpSession {

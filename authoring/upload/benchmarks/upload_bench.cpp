@@ -25,10 +25,10 @@
 // sends under a temporary name and renames, so a live file is never cut
 // short.
 //
-// Each side starts once no more than 3,000 closed connections wait in
-// TIME_WAIT (untimed): every file is a data connection, and at thousands of
-// files a second the side before would otherwise have used up the
-// machine's ephemeral ports.
+// Each side starts (untimed) once the closed connections that wait in
+// TIME_WAIT leave room for its own within 22,000 ports: every file is a data
+// connection, and at thousands of files a second the sides before would
+// otherwise use up the machine's ephemeral ports.
 //
 // BM_UploadOverTls: the same kind of tree, smaller (one category of 20
 // pictures a folder, 110 files), over TLS 1.2 to vsftpd, pure-ftpd and
@@ -103,6 +103,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +114,7 @@
 #include <string>
 #include <thread>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -138,7 +140,126 @@ using namespace orv;
 
 constexpr int PicturesPerFolder = 80;
 constexpr int SearchPages = 8;
-constexpr int Repetitions = 5;
+// The repetitions of each benchmark: ORV_BENCH_ROUNDS, 5 unless set.
+int repetitions()
+{
+    static const int n = [] {
+        const char* given = std::getenv("ORV_BENCH_ROUNDS");
+        return given ? std::max(1, std::atoi(given)) : 5;
+    }();
+    return n;
+}
+
+// The cores of a run. With one core allowed (taskset -c 7) the engine, the
+// anchor and the server share it; with two or more (taskset -c 6,7) the
+// server runs on the second and the engine and the anchor on the first.
+struct Cores {
+    int client = -1;
+    int server = -1;
+};
+
+Cores allowedCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    Cores cores;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return cores;
+    for (int core = 0; core < CPU_SETSIZE; ++core) {
+        if (!CPU_ISSET(core, &allowed))
+            continue;
+        if (cores.client < 0)
+            cores.client = core;
+        else if (cores.server < 0)
+            cores.server = core;
+    }
+    if (cores.server < 0)
+        cores.server = cores.client;
+    return cores;
+}
+
+// Holds the calling thread, and the processes it starts from now on, to
+// one core.
+void pinTo(int core)
+{
+    if (core < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
+// A site that counts the time the engine spends in its calls to the server
+// and the longest single call, so that a slow round tells whether one call
+// or every call took the time.
+struct TimedSite : upload::RemoteSite {
+    explicit TimedSite(upload::RemoteSite& site) : inner(site) {}
+    upload::RemoteSite& inner;
+    double seconds = 0;
+    double longest = 0;
+    // The figures of the last engine side, kept by `keep` before a re-run.
+    double calls = 0;
+    double longestCall = 0;
+    void reset() { seconds = longest = 0; }
+    void keep()
+    {
+        calls = seconds;
+        longestCall = longest;
+    }
+    template <class Call>
+    auto timed(Call call)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        struct Count {
+            TimedSite& site;
+            std::chrono::steady_clock::time_point t0;
+            ~Count()
+            {
+                const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                site.seconds += s;
+                site.longest = std::max(site.longest, s);
+            }
+        } count{*this, t0};
+        return call();
+    }
+    void setCurrentDirectory(const std::string& path) override
+    {
+        timed([&] { inner.setCurrentDirectory(path); });
+    }
+    void makeDirectory(const std::string& name) override
+    {
+        timed([&] { inner.makeDirectory(name); });
+    }
+    std::optional<ftp::Entry> findFile(const std::string& name) override
+    {
+        return timed([&] { return inner.findFile(name); });
+    }
+    void putFile(const std::string& localPath, const std::string& remoteName) override
+    {
+        timed([&] { inner.putFile(localPath, remoteName); });
+    }
+    void deleteFile(const std::string& name) override
+    {
+        timed([&] { inner.deleteFile(name); });
+    }
+    ftp::Response lastResponse() const override { return inner.lastResponse(); }
+};
+
+// Each repetition's seconds on standard error, as they come, so that a
+// round far from the others is seen with its neighbours: the engine's, the
+// part of them in calls to the server and the longest call, the anchor's.
+void printRound(const char* what, int rep, double engine, const TimedSite& site, double anchor)
+{
+    std::fprintf(stderr, "%s round %d: engine %.3f s (server calls %.3f s, longest %.1f ms), anchor %.3f s\n", what,
+                 rep + 1, engine, site.calls, site.longestCall * 1000, anchor);
+}
+
+// The slowest repetition's seconds.
+double slowest(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 
 void spit(const fs::path& p, std::size_t bytes)
 {
@@ -255,8 +376,13 @@ void curlRun(const fs::path& root, const std::string& base, const std::vector<st
 // Every file is a data connection of its own, and a closed connection keeps
 // its port for a minute (TIME_WAIT): thousands of files a second soon use up
 // the machine's ephemeral ports, and a side would then wait for ports, or
-// fail, because of the side before it. Each side starts once no more than
-// a few thousand connections wait (untimed).
+// fail, because of the sides before it. Each side starts once the waiting
+// connections and the side's own (Side::connections) come to no more than
+// PortBudget (untimed): the usual range has 28,232 ports (32768-60999), so
+// a side never comes near its end, and a long run (ORV_BENCH_ROUNDS) waits
+// only when its rounds come faster than the ports are freed.
+constexpr std::size_t PortBudget = 22000;
+
 std::size_t connectionsInTimeWait()
 {
     std::size_t n = 0;
@@ -274,9 +400,10 @@ std::size_t connectionsInTimeWait()
     return n;
 }
 
-void waitForFreePorts()
+void waitForFreePorts(std::size_t needed)
 {
-    for (int waited = 0; waited < 120 && connectionsInTimeWait() > 3000; ++waited)
+    const std::size_t most = needed < PortBudget ? PortBudget - needed : 0;
+    for (int waited = 0; waited < 120 && connectionsInTimeWait() > most; ++waited)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
@@ -286,13 +413,15 @@ struct Side {
     std::function<void()> run;
     std::function<void()> before = [] {};
     std::function<void()> after = [] {};
+    // The connections it opens, at most: one a file and a few more.
+    std::size_t connections = 6000;
 };
 
 // The seconds a side takes, once (untimed) the ports the side before left
 // are free.
 double timed(const Side& side)
 {
-    waitForFreePorts();
+    waitForFreePorts(side.connections);
     side.before();
     const auto t0 = std::chrono::steady_clock::now();
     side.run();
@@ -315,28 +444,33 @@ std::pair<double, double> interleaved(int rep, const Side& engine, const Side& a
 
 void BM_UploadBesideCurl(benchmark::State& state)
 {
-    // The server started below runs on the same core.
-    const int core = orv::testing::pinToOneCore();
+    // The server on the engine's core, or on the next one allowed (Cores).
+    const Cores cores = allowedCores();
     orv::testing::printLoad("at the start");
     const int categories = int(state.range(0));
     testing::TempDir cat;
     testing::TempDir data;
     publish(cat.path(), categories);
     const std::map<std::string, std::string> sent = filesBelow(cat.path());
+    // A data connection a file, a logon a folder for curl.
+    const std::size_t connections = 2 * sent.size();
+    pinTo(cores.server);
     testing::FtpTestServer server;
+    pinTo(cores.client);
     fs::create_directories(server.root() / "pub");
     Host host;
     host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
     ftp::FtpSession session(ftp::Options{server.port()});
     session.connect("127.0.0.1", server.setup().user, server.setup().password);
-    upload::SessionSite site(session);
+    upload::SessionSite sessionSite(session);
+    TimedSite site(sessionSite);
     upload::UploadEngine engine(site, host);
     const std::string local = paths::withTrailingSeparator(cat.windowsPath());
     using clock = std::chrono::steady_clock;
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
         std::vector<double> first, rerun, curl, ratio, engineCommands, curlCommands, rerunCommands, rerunCommits;
-        for (int rep = 0; rep < Repetitions; ++rep) {
+        for (int rep = 0; rep < repetitions(); ++rep) {
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
             upload::CopyDirID() = rep + 1;
@@ -347,14 +481,24 @@ void BM_UploadBesideCurl(benchmark::State& state)
                 return [&] { into.push_back(double(server.logCount("\n") - commandsAtStart) / double(sent.size())); };
             };
             const auto [engineSeconds, curlSeconds] = interleaved(
-                rep, Side{[&] { engineRun(engine, host, local, mine); }, count, perFile(engineCommands)},
+                rep,
+                Side{[&] { engineRun(engine, host, local, mine); },
+                     [&] {
+                         count();
+                         site.reset();
+                     },
+                     [&] {
+                         perFile(engineCommands)();
+                         site.keep();
+                     },
+                     connections},
                 Side{[&] {
                          curlRun(cat.path(),
                                  "ftp://" + server.setup().user + ":" + server.setup().password + "@127.0.0.1:" +
                                      std::to_string(server.port()) + "/pub/" + theirs + "/",
                                  {"-P", "-"});
                      },
-                     count, perFile(curlCommands)});
+                     count, perFile(curlCommands), connections});
             // Both sides did the work: every file there, with its bytes.
             if (filesBelow(server.root() / "pub" / mine) != sent) {
                 state.SkipWithError("the engine's upload is not complete");
@@ -378,6 +522,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
             }
             rerunCommands.push_back(double(server.logCount("\n") - commandsBefore));
             rerunCommits.push_back(double(testing::databaseChangeCounter(data.path() / "cat.mdb") - commitsBefore));
+            printRound("plain FTP", rep, engineSeconds, site, curlSeconds);
             first.push_back(engineSeconds);
             curl.push_back(curlSeconds);
             ratio.push_back(engineSeconds / curlSeconds);
@@ -395,10 +540,14 @@ void BM_UploadBesideCurl(benchmark::State& state)
         state.counters["ratio"] = median(ratio);
         state.counters["first_spread"] = spread(first);
         state.counters["curl_spread"] = spread(curl);
+        state.counters["first_max_s"] = slowest(first);
+        state.counters["curl_max_s"] = slowest(curl);
+        state.counters["rounds"] = double(first.size());
         // Commands the server received per file sent (logons included).
         state.counters["engine_cmds_per_file"] = median(engineCommands);
         state.counters["curl_cmds_per_file"] = median(curlCommands);
-        state.counters["core"] = core;
+        state.counters["core"] = cores.client;
+        state.counters["server_core"] = cores.server;
     }
     orv::testing::printLoad("at the end");
 }
@@ -478,27 +627,30 @@ void BM_UploadOverTls(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    const int core = orv::testing::pinToOneCore();
+    const Cores cores = allowedCores();
     orv::testing::printLoad("at the start");
+    pinTo(cores.server);
     OverTls run(program);
+    pinTo(cores.client);
     const TlsFtpTestServer& server = run.server;
     Host& host = run.host;
     const std::string& local = run.local;
     const std::string store = systemStore ? run.systemStore : server.caFile();
     ftp::FtpSession session(run.options(store));
     session.connect("127.0.0.1", server.user(), server.password());
-    upload::SessionSite site(session);
+    upload::SessionSite sessionSite(session);
+    TimedSite site(sessionSite);
     upload::UploadEngine engine(site, host);
     const std::vector<std::string> curlTls{"--ssl-reqd", "--tlsv1.2",  "--tls-max", "1.2", "--cacert",
                                            store,        "-u",         server.user() + ":" + server.password()};
     for (auto _ : state) {
         std::vector<double> first, curl;
-        for (int rep = 0; rep < Repetitions; ++rep) {
+        for (int rep = 0; rep < repetitions(); ++rep) {
             const std::string mine = "engine" + std::to_string(rep);
             const std::string theirs = "curl" + std::to_string(rep);
             upload::CopyDirID() = rep + 1;
             const auto [engineSeconds, curlSeconds] = interleaved(
-                rep, Side{[&] { engineRun(engine, host, local, mine, "/up"); }},
+                rep, Side{[&] { engineRun(engine, host, local, mine, "/up"); }, [&] { site.reset(); }, [&] { site.keep(); }},
                 Side{[&] {
                     curlRun(run.cat.path(), "ftp://127.0.0.1:" + std::to_string(server.port()) + "/up/" + theirs + "/",
                             curlTls);
@@ -511,6 +663,7 @@ void BM_UploadOverTls(benchmark::State& state)
                 state.SkipWithError("curl's upload is not complete");
                 return;
             }
+            printRound(TlsFtpTestServer::name(program), rep, engineSeconds, site, curlSeconds);
             first.push_back(engineSeconds);
             curl.push_back(curlSeconds);
         }
@@ -519,7 +672,11 @@ void BM_UploadOverTls(benchmark::State& state)
         pairCounters(state, "engine", first, "curl", curl);
         state.counters["engine_files_per_s"] = files / median(first);
         state.counters["curl_files_per_s"] = files / median(curl);
-        state.counters["core"] = core;
+        state.counters["engine_max_s"] = slowest(first);
+        state.counters["curl_max_s"] = slowest(curl);
+        state.counters["rounds"] = double(first.size());
+        state.counters["core"] = cores.client;
+        state.counters["server_core"] = cores.server;
     }
     state.SetLabel(std::string(TlsFtpTestServer::name(program)) + (systemStore ? ", system store" : ", one authority"));
     orv::testing::printLoad("at the end");
@@ -544,9 +701,11 @@ void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    const int core = orv::testing::pinToOneCore();
+    const Cores cores = allowedCores();
     orv::testing::printLoad("at the start");
+    pinTo(cores.server);
     OverTls run(TlsFtpTestServer::Program::Vsftpd);
+    pinTo(cores.client);
     const TlsFtpTestServer& server = run.server;
     Host& host = run.host;
     const std::string& local = run.local;
@@ -554,28 +713,39 @@ void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
     ftp::FtpSession systemSession(run.options(run.systemStore));
     oneSession.connect("127.0.0.1", server.user(), server.password());
     systemSession.connect("127.0.0.1", server.user(), server.password());
-    upload::SessionSite oneSite(oneSession);
-    upload::SessionSite systemSite(systemSession);
+    upload::SessionSite oneSessionSite(oneSession);
+    upload::SessionSite systemSessionSite(systemSession);
+    TimedSite oneSite(oneSessionSite);
+    TimedSite systemSite(systemSessionSite);
     upload::UploadEngine one(oneSite, host);
     upload::UploadEngine withSystem(systemSite, host);
     for (auto _ : state) {
         std::vector<double> systemTimes, oneTimes;
-        for (int rep = 0; rep < Repetitions; ++rep) {
+        for (int rep = 0; rep < repetitions(); ++rep) {
             upload::CopyDirID() = rep + 1;
             const std::string a = "system" + std::to_string(rep), b = "one" + std::to_string(rep);
             const auto [systemSeconds, oneSeconds] =
-                interleaved(rep, Side{[&] { engineRun(withSystem, host, local, a, "/up"); }},
-                            Side{[&] { engineRun(one, host, local, b, "/up"); }});
+                interleaved(rep,
+                            Side{[&] { engineRun(withSystem, host, local, a, "/up"); }, [&] { systemSite.reset(); },
+                                 [&] { systemSite.keep(); }},
+                            Side{[&] { engineRun(one, host, local, b, "/up"); }, [&] { oneSite.reset(); },
+                                 [&] { oneSite.keep(); }});
             if (!run.arrived(a) || !run.arrived(b)) {
                 state.SkipWithError("an upload is not complete");
                 return;
             }
+            printRound("system store", rep, systemSeconds, systemSite, oneSeconds);
+            printRound("one authority", rep, oneSeconds, oneSite, systemSeconds);
             systemTimes.push_back(systemSeconds);
             oneTimes.push_back(oneSeconds);
         }
         state.counters["files"] = double(run.sent.size());
         pairCounters(state, "system", systemTimes, "one", oneTimes);
-        state.counters["core"] = core;
+        state.counters["system_max_s"] = slowest(systemTimes);
+        state.counters["one_max_s"] = slowest(oneTimes);
+        state.counters["rounds"] = double(systemTimes.size());
+        state.counters["core"] = cores.client;
+        state.counters["server_core"] = cores.server;
     }
     orv::testing::printLoad("at the end");
 }
@@ -612,7 +782,7 @@ void BM_OtherWriterDuringUpload(benchmark::State& state)
     auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
         std::vector<double> longest, upload, writes;
-        for (int rep = 0; rep < Repetitions; ++rep) {
+        for (int rep = 0; rep < repetitions(); ++rep) {
             // Writes until told to stop, then reports its longest write in
             // microseconds and how many it made.
             testing::Child other([&](testing::Child& me) {
@@ -700,7 +870,7 @@ void BM_EngineInMemory(benchmark::State& state)
     state.counters["files"] = double(site.files.size());
     // Re-runs with nothing changed, outside the timed loop.
     std::vector<double> rerun;
-    for (int rep = 0; rep < Repetitions; ++rep) {
+    for (int rep = 0; rep < repetitions(); ++rep) {
         const auto t0 = std::chrono::steady_clock::now();
         run();
         rerun.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
