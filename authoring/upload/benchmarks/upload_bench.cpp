@@ -26,9 +26,15 @@
 // short.
 //
 // Each side starts (untimed) once the closed connections that wait in
-// TIME_WAIT leave room for its own within 22,000 ports: every file is a data
-// connection, and at thousands of files a second the sides before would
-// otherwise use up the machine's ephemeral ports.
+// TIME_WAIT leave room for its own within 9,000: every file is a data
+// connection whose port waits a minute after it closed, and when the ports
+// a listening socket is given from (half the ephemeral range, about 14,100)
+// are nearly all waiting, the system searches the whole range for each
+// one: every file's listening socket, on both sides, then costs
+// milliseconds of system time (a bind to port 0 took 0.02 ms with 18,700
+// connections waiting on this machine, 1.1 ms with 19,200 and 4.7 ms with
+// 19,600), and a round takes several times as long without any wait of its
+// own. The count at each side's start is printed with the round.
 //
 // BM_UploadOverTls: the same kind of tree, smaller (one category of 20
 // pictures a folder, 110 files), over TLS 1.2 to vsftpd, pure-ftpd and
@@ -115,6 +121,7 @@
 #include <thread>
 #include <sys/wait.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -246,13 +253,30 @@ struct TimedSite : upload::RemoteSite {
     ftp::Response lastResponse() const override { return inner.lastResponse(); }
 };
 
+// The figures of the last round's sides (see interleaved): the processor
+// seconds of this process with the programs it waited for, the server's,
+// and the connections waiting in TIME_WAIT at the side's start.
+struct RoundFigures {
+    double engine = 0;
+    double anchor = 0;
+    double engineServer = 0;
+    double anchorServer = 0;
+    std::size_t engineWaiting = 0;
+    std::size_t anchorWaiting = 0;
+} roundFigures;
+
 // Each repetition's seconds on standard error, as they come, so that a
 // round far from the others is seen with its neighbours: the engine's, the
-// part of them in calls to the server and the longest call, the anchor's.
+// part of them in calls to the server, the longest call and the processor
+// time, then the anchor's with its processor time.
 void printRound(const char* what, int rep, double engine, const TimedSite& site, double anchor)
 {
-    std::fprintf(stderr, "%s round %d: engine %.3f s (server calls %.3f s, longest %.1f ms), anchor %.3f s\n", what,
-                 rep + 1, engine, site.calls, site.longestCall * 1000, anchor);
+    std::fprintf(stderr,
+                 "%s round %d: engine %.3f s (server calls %.3f s, longest %.1f ms, processor %.3f s, server's "
+                 "%.3f s, %zu waiting), anchor %.3f s (processor %.3f s, server's %.3f s, %zu waiting)\n",
+                 what, rep + 1, engine, site.calls, site.longestCall * 1000, roundFigures.engine,
+                 roundFigures.engineServer, roundFigures.engineWaiting, anchor, roundFigures.anchor,
+                 roundFigures.anchorServer, roundFigures.anchorWaiting);
 }
 
 // The slowest repetition's seconds.
@@ -376,12 +400,13 @@ void curlRun(const fs::path& root, const std::string& base, const std::vector<st
 // Every file is a data connection of its own, and a closed connection keeps
 // its port for a minute (TIME_WAIT): thousands of files a second soon use up
 // the machine's ephemeral ports, and a side would then wait for ports, or
-// fail, because of the sides before it. Each side starts once the waiting
-// connections and the side's own (Side::connections) come to no more than
-// PortBudget (untimed): the usual range has 28,232 ports (32768-60999), so
-// a side never comes near its end, and a long run (ORV_BENCH_ROUNDS) waits
-// only when its rounds come faster than the ports are freed.
-constexpr std::size_t PortBudget = 22000;
+// fail, because of the sides before it; long before that, each new
+// listening socket costs a search through the ports (see the top of this
+// file). Each side starts once the waiting connections and the side's own
+// (Side::connections) come to no more than PortBudget (untimed), well
+// inside the half of the usual range (32768-60999) that listening sockets
+// are given ports from; other programs' connections count too.
+constexpr std::size_t PortBudget = 9000;
 
 std::size_t connectionsInTimeWait()
 {
@@ -400,11 +425,19 @@ std::size_t connectionsInTimeWait()
     return n;
 }
 
-void waitForFreePorts(std::size_t needed)
+// Waits until `needed` more connections fit in PortBudget, or ten minutes;
+// the connections waiting when the side starts.
+std::size_t waitForFreePorts(std::size_t needed)
 {
     const std::size_t most = needed < PortBudget ? PortBudget - needed : 0;
-    for (int waited = 0; waited < 120 && connectionsInTimeWait() > most; ++waited)
+    std::size_t waiting = connectionsInTimeWait();
+    for (int waited = 0; waited < 600 && waiting > most; ++waited) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        waiting = connectionsInTimeWait();
+    }
+    if (waiting > most)
+        std::fprintf(stderr, "starting with %zu connections waiting (more than %zu)\n", waiting, most);
+    return waiting;
 }
 
 // One side of a repetition: its run, timed, and what is read just before
@@ -413,19 +446,62 @@ struct Side {
     std::function<void()> run;
     std::function<void()> before = [] {};
     std::function<void()> after = [] {};
-    // The connections it opens, at most: one a file and a few more.
-    std::size_t connections = 6000;
+    // The connections it leaves waiting: one a file and a few more.
+    std::size_t connections = 500;
 };
 
-// The seconds a side takes, once (untimed) the ports the side before left
-// are free.
-double timed(const Side& side)
+// Processor seconds of this process and of the programs it has run and
+// waited for (curl; the servers are waited for only at their end).
+double processorSeconds()
 {
-    waitForFreePorts(side.connections);
+    auto of = [](int who) {
+        rusage use{};
+        getrusage(who, &use);
+        return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+               double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    };
+    return of(RUSAGE_SELF) + of(RUSAGE_CHILDREN);
+}
+
+// Processor seconds of the programs this process started that still run:
+// the server (with the processes of its own it has waited for).
+double serverProcessorSeconds()
+{
+    double seconds = 0;
+    std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    for (long pid = 0; children >> pid;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        // The fields after the program's name, which is in brackets: state
+        // is the 3rd field, utime..cstime the 14th to 17th.
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 17 && fields >> field; ++i)
+            if (i >= 14)
+                ticks += std::atof(field.c_str());
+        seconds += ticks / double(sysconf(_SC_CLK_TCK));
+    }
+    return seconds;
+}
+
+// The seconds a side takes, once (untimed) the ports the side before left
+// are free; its processor seconds into `processor`, the server's into
+// `server`, the connections still waiting at its start into `waiting`.
+double timed(const Side& side, double& processor, double& server, std::size_t& waiting)
+{
+    waiting = waitForFreePorts(side.connections);
     side.before();
+    const double cpu0 = processorSeconds();
+    const double server0 = serverProcessorSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     side.run();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    processor = processorSeconds() - cpu0;
+    server = serverProcessorSeconds() - server0;
     side.after();
     return s;
 }
@@ -434,12 +510,13 @@ double timed(const Side& side)
 // alternating order.
 std::pair<double, double> interleaved(int rep, const Side& engine, const Side& anchor)
 {
+    RoundFigures& p = roundFigures;
     if (rep % 2 == 0) {
-        const double e = timed(engine);
-        return {e, timed(anchor)};
+        const double e = timed(engine, p.engine, p.engineServer, p.engineWaiting);
+        return {e, timed(anchor, p.anchor, p.anchorServer, p.anchorWaiting)};
     }
-    const double a = timed(anchor);
-    return {timed(engine), a};
+    const double a = timed(anchor, p.anchor, p.anchorServer, p.anchorWaiting);
+    return {timed(engine, p.engine, p.engineServer, p.engineWaiting), a};
 }
 
 void BM_UploadBesideCurl(benchmark::State& state)
@@ -453,7 +530,7 @@ void BM_UploadBesideCurl(benchmark::State& state)
     publish(cat.path(), categories);
     const std::map<std::string, std::string> sent = filesBelow(cat.path());
     // A data connection a file, a logon a folder for curl.
-    const std::size_t connections = 2 * sent.size();
+    const std::size_t connections = sent.size() + 100;
     pinTo(cores.server);
     testing::FtpTestServer server;
     pinTo(cores.client);
@@ -579,8 +656,9 @@ void pairCounters(benchmark::State& state, const std::string& a, const std::vect
     state.counters["ratio"] = median(ratio);
 }
 
-// What an upload over TLS needs: the 110-file tree, a running TLS test
-// server, the history database and, when asked, the system's store.
+// What an upload over TLS needs: the tree (110 files unless more categories
+// are asked for), a running TLS test server, the history database and the
+// system's store.
 struct OverTls {
     testing::TempDir cat;
     testing::TempDir data;
@@ -590,9 +668,10 @@ struct OverTls {
     Host host;
     std::string local;
 
-    explicit OverTls(testing::TlsFtpTestServer::Program program) : server(program)
+    // `categories` of 20 pictures a folder: 1 gives 110 files, 5 gives 390.
+    explicit OverTls(testing::TlsFtpTestServer::Program program, int categories = 1) : server(program)
     {
-        publish(cat.path(), 1, 20);
+        publish(cat.path(), categories, 20);
         sent = filesBelow(cat.path());
         systemStore = systemStoreWith(server.caFile(), data);
         host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
@@ -693,7 +772,9 @@ BENCHMARK(BM_UploadOverTls)
 // The engine over TLS to vsftpd trusting the server through the system's
 // store (a copy with the test authority added) beside the same engine
 // trusting it through the test authority alone: two sessions, interleaved,
-// the same 110-file tree. The goal is the system store within 1.3 times.
+// the same tree: 110 files, and 390 (five categories) for rounds long
+// enough that a hiccup of the shared disk under the history's commits does
+// not double one. The goal is the system store within 1.3 times.
 void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
 {
     using testing::TlsFtpTestServer;
@@ -704,7 +785,7 @@ void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
     const Cores cores = allowedCores();
     orv::testing::printLoad("at the start");
     pinTo(cores.server);
-    OverTls run(TlsFtpTestServer::Program::Vsftpd);
+    OverTls run(TlsFtpTestServer::Program::Vsftpd, int(state.range(0)));
     pinTo(cores.client);
     const TlsFtpTestServer& server = run.server;
     Host& host = run.host;
@@ -749,7 +830,7 @@ void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
     }
     orv::testing::printLoad("at the end");
 }
-BENCHMARK(BM_SystemStoreBesideOneAuthority)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SystemStoreBesideOneAuthority)->Arg(1)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Another process writing the same catalogue while the engine sends a
 // 12 MB file to a server that reads 1 MB a second (pyftpdlib's throttle),
