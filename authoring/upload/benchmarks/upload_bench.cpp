@@ -256,27 +256,31 @@ struct TimedSite : upload::RemoteSite {
 // The figures of the last round's sides (see interleaved): the processor
 // seconds of this process with the programs it waited for, the server's,
 // and the connections waiting in TIME_WAIT at the side's start.
+struct SideFigures {
+    double processor = 0;
+    double server = 0;
+    std::size_t waiting = 0;
+};
 struct RoundFigures {
-    double engine = 0;
-    double anchor = 0;
-    double engineServer = 0;
-    double anchorServer = 0;
-    std::size_t engineWaiting = 0;
-    std::size_t anchorWaiting = 0;
+    SideFigures engine;
+    SideFigures anchor;
 } roundFigures;
 
 // Each repetition's seconds on standard error, as they come, so that a
 // round far from the others is seen with its neighbours: the engine's, the
 // part of them in calls to the server, the longest call and the processor
 // time, then the anchor's with its processor time.
-void printRound(const char* what, int rep, double engine, const TimedSite& site, double anchor)
+// `mine` and `other` are the figures of the two sides as timed (the engine
+// and the anchor of the last round, or the other way round when the
+// engine was the anchor's side).
+void printRound(const char* what, int rep, double engine, const TimedSite& site, double anchor,
+                const SideFigures& mine = roundFigures.engine, const SideFigures& other = roundFigures.anchor)
 {
     std::fprintf(stderr,
                  "%s round %d: engine %.3f s (server calls %.3f s, longest %.1f ms, processor %.3f s, server's "
                  "%.3f s, %zu waiting), anchor %.3f s (processor %.3f s, server's %.3f s, %zu waiting)\n",
-                 what, rep + 1, engine, site.calls, site.longestCall * 1000, roundFigures.engine,
-                 roundFigures.engineServer, roundFigures.engineWaiting, anchor, roundFigures.anchor,
-                 roundFigures.anchorServer, roundFigures.anchorWaiting);
+                 what, rep + 1, engine, site.calls, site.longestCall * 1000, mine.processor, mine.server,
+                 mine.waiting, anchor, other.processor, other.server, other.waiting);
 }
 
 // The slowest repetition's seconds.
@@ -489,19 +493,19 @@ double serverProcessorSeconds()
 }
 
 // The seconds a side takes, once (untimed) the ports the side before left
-// are free; its processor seconds into `processor`, the server's into
-// `server`, the connections still waiting at its start into `waiting`.
-double timed(const Side& side, double& processor, double& server, std::size_t& waiting)
+// are free; its processor seconds, the server's and the connections still
+// waiting at its start into `figures`.
+double timed(const Side& side, SideFigures& figures)
 {
-    waiting = waitForFreePorts(side.connections);
+    figures.waiting = waitForFreePorts(side.connections);
     side.before();
     const double cpu0 = processorSeconds();
     const double server0 = serverProcessorSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     side.run();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    processor = processorSeconds() - cpu0;
-    server = serverProcessorSeconds() - server0;
+    figures.processor = processorSeconds() - cpu0;
+    figures.server = serverProcessorSeconds() - server0;
     side.after();
     return s;
 }
@@ -510,13 +514,12 @@ double timed(const Side& side, double& processor, double& server, std::size_t& w
 // alternating order.
 std::pair<double, double> interleaved(int rep, const Side& engine, const Side& anchor)
 {
-    RoundFigures& p = roundFigures;
     if (rep % 2 == 0) {
-        const double e = timed(engine, p.engine, p.engineServer, p.engineWaiting);
-        return {e, timed(anchor, p.anchor, p.anchorServer, p.anchorWaiting)};
+        const double e = timed(engine, roundFigures.engine);
+        return {e, timed(anchor, roundFigures.anchor)};
     }
-    const double a = timed(anchor, p.anchor, p.anchorServer, p.anchorWaiting);
-    return {timed(engine, p.engine, p.engineServer, p.engineWaiting), a};
+    const double a = timed(anchor, roundFigures.anchor);
+    return {timed(engine, roundFigures.engine), a};
 }
 
 void BM_UploadBesideCurl(benchmark::State& state)
@@ -816,7 +819,8 @@ void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
                 return;
             }
             printRound("system store", rep, systemSeconds, systemSite, oneSeconds);
-            printRound("one authority", rep, oneSeconds, oneSite, systemSeconds);
+            printRound("one authority", rep, oneSeconds, oneSite, systemSeconds, roundFigures.anchor,
+                       roundFigures.engine);
             systemTimes.push_back(systemSeconds);
             oneTimes.push_back(oneSeconds);
         }
