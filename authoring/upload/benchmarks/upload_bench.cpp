@@ -11,8 +11,16 @@
 // sides to fresh folders, in alternating order, then checks that every
 // file arrived on each side with the local bytes before any time is
 // counted; the engine's re-run with nothing changed follows, checked to
-// send nothing. Counters: medians of the repetitions and the spread
-// (slowest / fastest) of each side.
+// send nothing. Counters: medians of the repetitions, the spread
+// (slowest / fastest) and the slowest repetition of each side.
+//
+// ORV_BENCH_ROUNDS sets the repetitions of each benchmark (five unless
+// set). Each is printed on standard error as it ends: each side's seconds
+// and processor time (this process with the curl processes it waited for,
+// and the server's), the engine's seconds in calls to the server with its
+// longest call, and the connections waiting in TIME_WAIT at each side's
+// start. With two cores allowed (taskset -c 10,11) the server runs on the
+// second, the engine and curl on the first; with one, all share it.
 //
 // The re-run has no anchor (there is no plain form of doing nothing): it is
 // printed as a time, files per second, the commands the server received
@@ -52,16 +60,17 @@
 // curl is far slower here, for two reasons of its library (the platform's
 // libcurl 7.88, the same the engine uses) that the engine avoids:
 //  - It reads the whole store again for every connection, one per file
-//    (about 20 ms with the system store on a quiet machine); the engine
-//    reads it once per logon and gives it to every connection.
+//    (with the system store its 110 files took 84.8 s against 35.5 s with
+//    one authority in the run below); the engine reads it once per logon
+//    and gives it to every connection.
 //  - Its loop sleeps up to a second whenever the library waits on no
 //    socket. When the server's passive reply is taken in the same round in
 //    which EPSV went out (over TLS it comes out of OpenSSL's buffer, which
 //    poll cannot see), the library sets up the data connection but reports
 //    no socket to wait on, and curl sleeps a full second before it
 //    connects (its trace: "229 ...", "Connecting to ...", "ftp_perform
-//    ends with SECONDARY: 0", a second, then "Trying"): about every other
-//    file against pure-ftpd, 3 of 20 in a trace against vsftpd. The engine
+//    ends with SECONDARY: 0", a second, then "Trying"): for many of the
+//    files, against each of the three servers. The engine
 //    drives the library through its multi interface and runs the next
 //    round at once when the library waits on no socket or leaves bytes in
 //    the TLS buffer; no wait is longer than 20 ms.
@@ -69,42 +78,70 @@
 // that matter are the engine's own: the system store against one
 // authority, and pure-ftpd and proftpd against vsftpd.
 //
-// Last run (RelWithDebInfo; taskset -c 7: the benchmark, the servers it
-// starts and the curl processes all on core 7 of the 8-core development
-// machine while other developers' builds and tests kept it busy, load
-// average 27 to 48; medians of five interleaved repetitions, spread
-// slowest/fastest):
-//   Plain FTP, 1,290 files: engine 1.98 s (spread 1.64), curl 3.26 s
-//     (1.19), ratio 0.60. Re-run with nothing changed: 0.024 s (1.52),
-//     53,900 files/s, 28 server commands, 0 commits. Commands per file:
-//     engine 4.12, curl 2.24.
-//   Plain FTP, 5,040 files: engine 12.25 s (1.83), curl 19.17 s (1.32),
-//     ratio 0.64. Re-run: 0.186 s (2.82), 27,100 files/s, 103 commands,
-//     0 commits.
-//   TLS, 110 files, one authority: vsftpd engine 0.727 s (1.55), curl
-//     7.47 s (1.74), ratio 0.10; pure-ftpd engine 0.363 s (1.78), curl
-//     43.0 s (1.32); proftpd engine 0.492 s (1.70), curl 34.6 s (1.35).
-//     So pure-ftpd took 0.50 and proftpd 0.68 times vsftpd's time (runs
-//     one after the other, not interleaved with each other). With the
-//     library's own loop and the store read per connection, the 300-file
-//     TLS test (FtpTls/FtpTlsServers) took 137 s against pure-ftpd, 27 s
-//     against proftpd and 26 s against vsftpd; now 2 to 8 s (one run
-//     each, same load).
-//   TLS, 110 files, system store: vsftpd engine 1.02 s (1.83), curl 39.6 s
-//     (1.85). Interleaved with one authority in one run
-//     (BM_SystemStoreBesideOneAuthority): 0.675 s (1.99) against 0.691 s
-//     (1.39), ratio 1.02.
+// Runs of this build (RelWithDebInfo) on the 15-core machine the developers
+// share, other developers' builds and tests on the other cores (load
+// average 4 to 11), each pinned with taskset; round lines on standard
+// error, counters the medians, spread slowest/fastest in brackets:
+//   Plain FTP, 1,290 files, the benchmark, the server and curl on one core
+//     (taskset -c 10, ORV_BENCH_ROUNDS=50): engine 1.52 s (1.96), curl
+//     1.39 s (1.95), ratio 1.17 (the median of the rounds' ratios). The
+//     slowest round was 1.40 times the median for the engine (2.13 s) and
+//     1.38 times for curl (1.91 s); the longest single call of the engine
+//     to the server in all 50 rounds took 15 ms. Processor time a round:
+//     the engine 0.45 s and the server 1.02 s for it, curl 0.71 s and the
+//     server 0.65 s for it: on one core the server's work for the engine's
+//     RNFR and RNTO (4.12 commands a file against curl's 2.24) is what
+//     makes the engine the slower side. Re-run with nothing changed:
+//     0.021 s (2.33), 62,000 files/s, 28 server commands, 0 commits.
+//   Plain FTP, the server on a core of its own (taskset -c 10,11: the
+//     benchmark and curl on 10, the server on 11), five rounds: 1,290
+//     files engine 1.82 s (1.32), curl 1.53 s (1.18), ratio 1.22 (the
+//     engine 0.54 s of processor time and the server 1.23 s for it, curl
+//     0.75 s and the server 0.78 s); 5,040 files engine 18.4 s (2.67),
+//     curl 23.9 s (4.49), ratio 1.53, a noisy run (load average 11 at its
+//     start, a build on the other cores; both sides' processor time two to
+//     three times the one-core run's). Neither side gains from the second
+//     core: each command and reply then wakes the other core.
+//   Plain FTP, 5,040 files, all on one core (taskset -c 10), five rounds:
+//     engine 7.30 s (1.72), curl 6.99 s (2.20), ratio 1.00; the engine
+//     2.07 s of processor time and the server 4.64 s for it, curl 4.04 s
+//     and the server 2.81 s for it. Re-run: 0.069 s (2.13), 72,800
+//     files/s, 103 commands, 0 commits.
+//   The same benchmark with each side let start while up to 22,000 ports
+//     waited (24 rounds): engine 3.68 s median, slowest 11.55 s (3.1
+//     times), curl 3.13 s, slowest 14.48 s (4.6 times); the engine's time
+//     was all in its calls to the server, spread over every call (the
+//     longest 55 ms): the search for free ports described above, on both
+//     sides alike.
+//   TLS, 110 files, one authority (taskset -c 9, five rounds): vsftpd
+//     engine 0.347 s (2.01), curl 35.5 s (2.20); pure-ftpd engine 0.159 s
+//     (1.85), curl 45.6 s (1.14); proftpd engine 0.224 s (1.33), curl
+//     32.9 s (3.46). So pure-ftpd took 0.46 and proftpd 0.65 times
+//     vsftpd's time (runs one after the other, not interleaved with each
+//     other). With the system store: vsftpd engine 0.329 s (1.54), curl
+//     84.8 s (1.42).
+//   TLS, the system store beside one authority (BM_SystemStoreBesideOne-
+//     Authority, ORV_BENCH_ROUNDS=50): 110 files (taskset -c 9) 0.326 s
+//     against 0.322 s, ratio 1.02, slowest rounds 0.772 s and 0.661 s (2.4
+//     and 2.1 times the median); 390 files (taskset -c 12) 1.059 s against
+//     1.072 s, ratio 0.99, slowest 2.39 s and 1.81 s (2.3 and 1.7 times).
+//     In the slowest 390-file round the engine's own processor time rose
+//     with it (1.68 s against 0.68 s in the round before, its longest call
+//     to the server 11 ms): the core ran slower then; the slowest 110-file
+//     rounds (a third of a second each) lost 0.1 to 0.3 s outside the
+//     calls to the server (the history's commits on the shared disk) or in
+//     one call (162 ms once).
 // Every file arrived on both sides with its bytes.
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to
 // 50,000 files to show how the work per file scales, with five re-runs
-// over the unchanged tree: 0.170 s, 0.364 s and 0.680 s (spread 1.18,
-// 1.31, 1.14).
+// over the unchanged tree: 0.097 s, 0.201 s and 0.410 s (spread 1.03,
+// 1.08, 1.07; taskset -c 9, load average 6.8).
 //
 // A third has another process write the catalogue while the engine sends a
 // 12 MB file at 1 MB/s (BM_OtherWriterDuringUpload): its longest wait for
-// a write was 87 ms (median of five; 334 ms the longest; 265 writes during
-// the 10.1 s upload), where a history batch kept open across the transfer
+// a write was 22 ms (median of five; 34 ms the longest; 439 writes during
+// the 10.0 s upload), where a history batch kept open across the transfer
 // would hold it up for the whole file.
 
 #include <chrono>
@@ -165,23 +202,27 @@ struct Cores {
     int server = -1;
 };
 
-Cores allowedCores()
+// Read once, before the first benchmark holds the program to one core.
+const Cores& allowedCores()
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    Cores cores;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return cores;
-    for (int core = 0; core < CPU_SETSIZE; ++core) {
-        if (!CPU_ISSET(core, &allowed))
-            continue;
-        if (cores.client < 0)
-            cores.client = core;
-        else if (cores.server < 0)
-            cores.server = core;
-    }
-    if (cores.server < 0)
-        cores.server = cores.client;
+    static const Cores cores = [] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        Cores c;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return c;
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (!CPU_ISSET(core, &allowed))
+                continue;
+            if (c.client < 0)
+                c.client = core;
+            else if (c.server < 0)
+                c.server = core;
+        }
+        if (c.server < 0)
+            c.server = c.client;
+        return c;
+    }();
     return cores;
 }
 
@@ -525,7 +566,7 @@ std::pair<double, double> interleaved(int rep, const Side& engine, const Side& a
 void BM_UploadBesideCurl(benchmark::State& state)
 {
     // The server on the engine's core, or on the next one allowed (Cores).
-    const Cores cores = allowedCores();
+    const Cores& cores = allowedCores();
     orv::testing::printLoad("at the start");
     const int categories = int(state.range(0));
     testing::TempDir cat;
@@ -709,7 +750,7 @@ void BM_UploadOverTls(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    const Cores cores = allowedCores();
+    const Cores& cores = allowedCores();
     orv::testing::printLoad("at the start");
     pinTo(cores.server);
     OverTls run(program);
@@ -785,7 +826,7 @@ void BM_SystemStoreBesideOneAuthority(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    const Cores cores = allowedCores();
+    const Cores& cores = allowedCores();
     orv::testing::printLoad("at the start");
     pinTo(cores.server);
     OverTls run(TlsFtpTestServer::Program::Vsftpd, int(state.range(0)));
