@@ -21,37 +21,42 @@
 // growth gives 10).
 //
 // Run: `taskset -c 3 build/authoring/publishing/benchmarks/orv_publishing_bench`
-// (RelWithDebInfo; 16 to 28 minutes, most of it making the 100,000-item
-// catalogue). Two runs on the 8-core development machine while other
-// developers' builds kept every core and the disk busy (load average 31-37;
-// it fell to 2-9 during the 100,000-item step of run 2), medians of five,
-// spread slowest/fastest in brackets:
-//   run 1 (13:54, before the processor time was counted):
-//     1,000 items: pages 0.33 s (3.67)
-//     10,000 items: pages 5.16 s (1.46)
-//     100,000 items: pages 70.2 s (1.32), 13.6 times the 10,000-item median
-//   run 2 (14:30):
-//     1,000 items: pages 2.22 s (1.82), processor time 0.34 s (1.41)
-//     10,000 items: pages 11.7 s (1.38), processor time 2.66 s (1.38)
-//     100,000 items: pages 33.5 s (2.22), processor time 16.2 s (1.54);
-//       2.85 times the 10,000-item wall clock, 6.10 times its processor time
-// The wall clock of the list pages is mostly not the build's work: in run 2
-// its processor time is a sixth of it at 1,000 items, under a quarter at
-// 10,000 and half at 100,000 (when the machine had become quiet); the rest
-// is time off the processor, waiting for the disk. The build writes one file
-// per list page (862, 7,251 and 63,659 files at the three sizes) and ends
-// with one sync of the whole file system (syncfs), which waits until
-// the disk has taken every file the machine's other processes wrote as
-// well. On a shared, busy disk that wait grows with the files written and
-// with whatever else is being written, so the wall clock ratio moves from
-// run to run (13.6 in run 1, 2.85 in run 2, where the 10,000-item step ran
-// on the busy machine and the 100,000-item step on a quiet one; 2.4 stated
-// here before, with the 10,000-item figure taken beside another benchmark).
-// The processor time is the build's own and grows no worse than linearly:
-// 7.9 times from 1,000 to 10,000 items, 6.1 times from 10,000 to 100,000.
-// The category tables took 0.02-0.05 s at every size. Before the list pages
-// were staged and the per-item look-ups read once per build, 1,000 items
-// took 5.1-6.4 s and 10,000 items 27.9 s in the same kind of run.
+// (RelWithDebInfo; 13 to 16 minutes, most of it making the 100,000-item
+// catalogue). Three runs of this build on the 15-core machine the
+// developers share, one after the other, pinned to core 3, while other
+// developers' builds and tests and the upload benchmarks ran on the other
+// cores (load average at the start 9.0, 7.6 and 4.9), medians of five,
+// spread slowest/fastest in brackets, processor time the whole process's
+// during the list pages:
+//   run 1: 1,000 items: pages 0.215 s (1.25), processor 0.109 s (1.49)
+//          10,000 items: pages 2.45 s (1.29), processor 1.38 s (1.41)
+//          100,000 items: pages 25.3 s (5.97), processor 13.3 s (1.53);
+//            10.4 times the 10,000-item wall clock, 9.63 times its
+//            processor time
+//   run 2: 1,000 items: pages 0.321 s (1.16), processor 0.159 s (1.26)
+//          10,000 items: pages 23.3 s (1.59), processor 2.03 s (1.48)
+//          100,000 items: pages 24.1 s (1.71), processor 11.2 s (1.70);
+//            1.04 times the 10,000-item wall clock, 5.51 times its
+//            processor time
+//   run 3: 1,000 items: pages 0.300 s (1.24), processor 0.150 s (1.20)
+//          10,000 items: pages 2.92 s (1.79), processor 1.43 s (1.49)
+//          100,000 items: pages 18.7 s (1.19), processor 9.88 s (1.12);
+//            6.40 times the 10,000-item wall clock, 6.89 times its
+//            processor time
+// Neither figure is the build's alone. The wall clock is mostly waiting for
+// the disk: the build writes one file per list page (862, 7,251 and 63,659
+// files at the three sizes) and ends with one sync of the whole file
+// system (syncfs), which waits until the disk has taken every file the
+// machine's other processes wrote as well, so it moves with the disk's load
+// (run 2's 10,000-item step took 23.3 s, nine tenths of it off the
+// processor). The processor time moves too: the same 10,000-item build took
+// 1.38 s in run 1 and 2.03 s in run 2, and the 100,000-item one 9.9 to
+// 13.3 s, with other work sharing the caches and the disk (the kernel's
+// part of writing the files counts as the build's). Growth from 10,000 to
+// 100,000 items is therefore given as the range of the runs: 5.5 to 9.6
+// times in processor time, no worse than linear (10); the 6.1 stated here
+// before was one run's. The category tables took 0.01-0.04 s at every
+// size.
 
 #include <algorithm>
 #include <chrono>
