@@ -14,114 +14,72 @@
 // and a forward-only recordset reading each row's fields by position in one
 // call (fieldIndex once, fieldsAt per row), the form a bulk reader uses.
 //
-// Measured: the build before the folder watch (each statement then made
-// one stat of the catalogue's path) and this build, both RelWithDebInfo,
-// run in turns six times each (the first of each pair alternating), every
-// run pinned to one core (taskset -c 12) of a 15-core virtual machine
-// shared with five other developers' builds and tests (load average 5.5 at
-// the start, 5.0 at the end, 8.8 at its highest; the core was not always
-// ours alone, so single runs spread widely). Each run prints the medians of
-// its 15 interleaved repetitions; here the median of the six runs' ratios,
+// Measured: the build before the row locks on the database file, the look
+// through the header for a copy over the open file, the look-up by rowid
+// and key of a row whose key is not its rowid, the folder watch's check and
+// the flat tables of held rows (row locks then in the lock file's shared
+// table, a stat of the catalogue's path per statement), and this build,
+// both RelWithDebInfo, run in turns ten times each (the first of each pair
+// alternating), every run pinned to one core (taskset -c 6) of a 15-core
+// virtual machine shared with five other developers' builds and tests (load
+// average 7.1 at the start, 1.9 at the end). Each run prints the medians of
+// its 15 interleaved repetitions; here the median of the ten runs' ratios,
 // with the lowest and highest, in wall time / processor time:
 //
 //   work                              bar  before                                 after
-//   reads, dynaset, by name           1.5  1.41 [1.31..1.47] / 1.40 [1.31..1.47]  1.37 [1.35..1.59] / 1.37 [1.35..1.59]
-//   reads, forward-only, by name      1.5  1.29 [1.24..1.57] / 1.30 [1.24..1.57]  1.25 [1.24..1.29] / 1.25 [1.24..1.28]
-//   reads, forward-only, by position  1.5  1.28 [1.10..1.30] / 1.29 [1.10..1.30]  1.31 [1.15..1.33] / 1.31 [1.15..1.33]
-//   AddNew/Update, one transaction    1.5  1.35 [1.31..1.44] / 1.37 [1.31..1.45]  1.32 [1.26..1.45] / 1.36 [1.28..1.42]
-//   Edit/Update with row locks        2.0  1.44 [1.39..1.60] / 1.55 [1.45..1.57]  1.50 [1.27..1.57] / 1.56 [1.32..1.64]
-//   keyed lookups, one query each     1.5  1.35 [1.31..1.37] / 1.35 [1.31..1.37]  1.19 [1.16..1.35] / 1.19 [1.16..1.35]
+//   reads, dynaset, by name           1.5  1.40 [1.28..1.67] / 1.41 [1.28..1.67]  1.40 [1.33..1.58] / 1.40 [1.33..1.58]
+//   reads, forward-only, by name      1.5  1.24 [1.18..1.27] / 1.24 [1.18..1.26]  1.25 [1.16..1.27] / 1.24 [1.16..1.26]
+//   reads, forward-only, by position  1.5  1.27 [1.26..1.30] / 1.27 [1.26..1.29]  1.27 [1.22..1.28] / 1.27 [1.22..1.28]
+//   AddNew/Update, one transaction    1.5  1.37 [1.31..1.43] / 1.44 [1.40..1.48]  1.34 [1.03..1.44] / 1.38 [1.02..1.41]
+//   Edit/Update with row locks        2.0  1.56 [1.28..1.59] / 1.63 [1.56..1.68]  2.17 [2.01..2.25] / 2.38 [2.17..2.47]
+//   keyed lookups, one query each     1.5  1.38 [1.36..1.45] / 1.38 [1.36..1.44]  1.19 [1.16..1.26] / 1.19 [1.16..1.26]
 //
-// Two more series, of a build whose moves, reads and statements ran the
-// same code as this one's (it set the watch up without following links),
-// in wall time, before / after: eight runs each on core 12 at load average
-// 7.2 to 8.2: 1.35 / 1.44 for the dynaset, 1.27 / 1.25 and 1.30 / 1.31 for
-// the forward-only reads, 1.31 / 1.29 for AddNew, 1.42 / 1.46 for Edit and
-// 1.40 / 1.19 for the look-ups; six runs each on core 9 at load average 4.8
-// to 5.5: 1.40 / 1.48, 1.27 / 1.29, 1.26 / 1.29, 1.38 / 1.35, 1.50 / 1.46
-// and 1.39 / 1.17. The reads pay for the check every move and field read
-// makes (below), a few hundredths, within the spread of the runs; the
-// look-ups gain the stat each statement no longer makes.
+// The medians of the ten runs' medians, processor time, ms, layer / raw:
 //
-// One run of this build (the second above), ms, medians of 15 with the
-// lowest and highest, wall / processor time (the same but where shown):
+//   work                              before          after
+//   reads, dynaset, by name           38.9 / 27.3     39.2 / 28.0
+//   reads, forward-only, by name      34.9 / 28.2     34.3 / 27.4
+//   reads, forward-only, by position  35.2 / 27.6     35.4 / 27.7
+//   AddNew/Update, one transaction    22.3 / 15.4     21.5 / 15.4
+//   Edit/Update with row locks        22.1 / 13.6     31.9 / 13.5
+//   keyed lookups, one query each     136.3 / 98.8    119.0 / 99.5
 //
-//   work                              layer                  raw                    ratio
-//   reads, dynaset, by name           29.0 [25.1..40.1]      20.5 [18.2..23.7]      1.41
-//   reads, forward-only, by name      26.8 [21.0..37.2]      21.7 [16.7..30.5]      1.24
-//   reads, forward-only, by position  29.8 [25.2..36.6]      22.9 [16.5..28.4]      1.30
-//   AddNew/Update, one transaction    25.7 [16.7..63.1]      20.0 [15.3..42.5]      1.29
-//                                     23.2 [12.7..24.4]      17.4 [13.5..17.8]      1.34
-//   Edit/Update with row locks        25.0 [21.7..30.1]      16.6 [14.9..21.8]      1.51
-//                                     21.2 [19.7..25.7]      13.0 [12.5..16.5]      1.64
-//   keyed lookups, one query each     106 [88..127]          84 [74..106]           1.27
+// The Edit misses its bar in this build: above 2.0 in every one of the ten
+// runs, in wall and in processor time (below). The reads, AddNew and the
+// look-ups meet theirs; one run of ten of each build had its dynaset above
+// 1.5 (1.67 before, 1.58 after, wall and processor time alike). The reads
+// stand where they stood: the check every move and field read makes (below)
+// costs them less than the spread of the runs; the look-ups gain the stat
+// each statement no longer makes.
 //
-//   400 counter steps (stepCounter), the same core, six runs of each build
-//   in turns, each the mean of two: 1 writer 0.49-0.78 s (median 0.63),
-//   8 writers 0.56-1.07 s (0.66); the build before 0.44-0.63 s (0.56) and
-//   0.60-0.74 s (0.63). Each step is a synced commit on a disk the machine
-//   shares: the spread is the disk's.
+//   400 counter steps (stepCounter), the same runs, each the mean of two:
+//   1 writer 0.50-0.79 s (median 0.60), 8 writers 0.55-1.00 s (0.75); the
+//   build before 0.53-3.53 s (0.64) and 0.61-3.00 s (0.78), its slowest
+//   run of each in the same round. Each step is a synced commit on a disk
+//   the machine shares: the spread is the disk's.
 //
 // Row locks are locks of the kernel on bytes of the database file itself
 // (lockfile.h): the shared table in the lock file could not keep a held row
 // refused to a process that opened after the lock file was moved over,
 // removed, overwritten or cut and grown again, and refused rows nobody held
-// after an old copy was put back. Three forms measured in turns, five rounds
-// (the order turned each round), pinned to one core (taskset -c 13) of a
-// shared 15-core virtual machine (load average 9.3 to 20.3 over the runs,
-// other builds and tests), RelWithDebInfo, medians of the five runs' ratios
-// (wall) with the lowest and highest: the table for row locks and the read
-// stamp (the build before), the same build with ORVANTA_ROW_LOCKS=fcntl (no
-// table: row locks with fcntl on the lock file, readers ask SQLite at every
-// move), and the locks on the database file beside the table's read stamp
-// (this build):
-//
-//   work                              table              fcntl, no table      database file + stamp
-//   reads, dynaset, by name           1.39 [1.33..1.45]  39.6 [35.4..43.6]    1.38 [0.97..1.58]
-//   reads, forward-only, by name      1.28 [1.26..1.35]  1.27 [1.15..1.28]    1.24 [1.22..1.27]
-//   reads, forward-only, by position  1.28 [0.95..1.30]  1.28 [0.95..1.47]    1.27 [1.20..1.29]
-//   AddNew/Update, one transaction    1.33 [1.20..1.48]  1.35 [1.06..1.77]    1.32 [1.24..1.52]
-//   Edit/Update with row locks        1.50 [1.33..1.53]  1.95 [1.90..2.22]    2.12 [1.94..2.53]
-//   keyed lookups, one query each     1.39 [1.36..1.41]  2.27 [2.21..2.29]    1.40 [1.22..1.41]
-//
-// The table is kept for what only it gives the reads (the commit stamp: a
-// dynaset's move without a system call); row locks no longer use it. Each
-// Edit now makes one fcntl call (about 0.7 us alone on this machine, 10,000
-// of them in the Edit comparison; the release at the commit is one call for
-// the run of rows), which is what moves Edit from 1.5 to about 2. A second
-// run of the Edit comparison alone, seven rounds in turns on the same core
-// (load average 8.1 to 16.1): 1.52 [1.42..1.58] with the table, 2.18
-// [1.88..2.22] through fcntl on the lock file, 2.08 [1.97..2.25] on the
-// database file; the layer's side 27.1, 37.0 and 38.6 ms beside raw SQLite's
-// 17.8 to 18.7 ms.
+// after an old copy was put back. The table is kept for what only it gives
+// the reads (the commit stamp: a dynaset's move without a system call); row
+// locks no longer use it. Each Edit makes one fcntl call (10,000 of them in
+// the Edit comparison; the release at the commit is one call for the run of
+// rows), which is what moves Edit from about 1.6 to above 2: two profiles
+// of this build's Edit comparison alone (perf, DWARF call graphs, the same
+// core) put that call (LockFile::setLockOn with the kernel's lock code under
+// it) at 0.66 and 0.60 of the raw side's whole time (17.5 % and 16.7 % of
+// the samples beside 26.6 % and 27.7 %), some 0.8 to 0.9 us a call, most
+// of what the layer's side grew between the two builds (22.1 to 31.9 ms of
+// processor time beside raw SQLite's 13.5 ms).
 //
 // The rows held in edit are kept in flat tables of one array each (no
 // allocation per row, one look-up of the row per Edit) and a transaction's
-// rows are released at its end without a look-up each. The build before and
-// this build, RelWithDebInfo, six runs each in turns (the one before first
-// in odd rounds), pinned to one core (taskset -c 11) of the shared 15-core
-// machine (load average 1.9 at the first run, 12.2 at the last, other
-// builds and tests), medians of the runs' ratios with the lowest and
-// highest, and the medians of the layer's and raw SQLite's times (ms):
-//
-//   work                              before                          after
-//   AddNew/Update, one transaction    wall 1.28 [0.90..1.36]          wall 1.31 [1.26..1.41]
-//                                     processor 1.38 [1.30..1.41]     processor 1.38 [1.33..1.50]
-//                                     23.8 / 17.2 (processor)         23.1 / 16.5 (processor)
-//   Edit/Update with row locks        wall 2.06 [1.73..2.25]          wall 2.04 [1.72..2.19]
-//                                     processor 2.38 [2.31..2.60]     processor 2.20 [2.05..2.38]
-//                                     36.4 / 15.6 (processor)         33.0 / 15.1 (processor)
-//
-// The figures of the reads and the look-ups from the same runs are left to be
-// merged with the read path's own rework. What stays above raw SQLite in an
-// Edit is mostly its one lock call: a scratch build that skipped it (not a
-// form the layer can run) gave 1.32 and 1.39 against 2.03 and 2.00 for the
-// same sources taking it, in turns (wall). The same UPDATE's sqlite3_step, timed per call in
-// a scratch run, took 1.13 us in the layer beside 0.91 us on the raw side,
-// and 1.06 us beside 0.95 us without the lock call: the rest of the layer's
-// work between the steps slows SQLite's own. Per Edit/Update the layer runs
-// the same statements as the raw side (one UPDATE; the rows were read inside
-// the transaction, so Edit reads nothing again and Update compares nothing).
+// rows are released at its end without a look-up each. Per Edit/Update the
+// layer runs the same statements as the raw side (one UPDATE; the rows were
+// read inside the transaction, so Edit reads nothing again and Update
+// compares nothing).
 
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
@@ -134,19 +92,20 @@
 // the shared lock table and the change counter in the file's header, for
 // commits of programs outside the layer: two loads from mapped memory).
 // Every move and field read also makes sure the catalogue's path still
-// leads to the file read (pathwatch.h): on the thread that opened it, one
-// load of the thread's own word and one of the watch's, some eight
-// instructions a field read; a statement makes the same check in place of
-// the stat of the path it made before. A forward-only
-// recordset's statement leaves out the hidden row-id column a dynaset needs
-// to read a row again. What keeps a dynaset above the forward-only reads:
-// that row-id column (one more column for SQLite to produce and, in an
-// ORDER BY, to sort), its own copy of every row (its rows and order are
-// fixed at the open), and the memory that copy takes. A read takes SQLite's
-// shared lock once per statement: a forward-only recordset holds its
-// statement from the open until it passes the last row. Eight writers are
-// let in in arrival order: each hand-over wakes the next process in line;
-// each step is a synced commit, so the rate is that of the disk's syncs.
+// leads to the file read (pathwatch.h): on the thread that opened it, the
+// check compares that thread's own word (thread-local), which the folder
+// watch's signal handler steps, with the word the watch last settled to: two
+// loads, no lock and no system call; a statement makes the same check in
+// place of the stat of the path it made before. A forward-only recordset's
+// statement leaves out the hidden row-id column a dynaset needs to read a
+// row again. What keeps a dynaset above the forward-only reads: that row-id
+// column (one more column for SQLite to produce and, in an ORDER BY, to
+// sort), its own copy of every row (its rows and order are fixed at the
+// open), and the memory that copy takes. A read takes SQLite's shared lock
+// once per statement: a forward-only recordset holds its statement from the
+// open until it passes the last row. Eight writers are let in in arrival
+// order: each hand-over wakes the next process in line; each step is a
+// synced commit, so the rate is that of the disk's syncs.
 
 #include <benchmark/benchmark.h>
 
