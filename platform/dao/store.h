@@ -67,6 +67,7 @@
 //      rollback writes nothing.
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -142,8 +143,11 @@ struct RowKeyHash {
 // A table of keys held by this process while rows are in edit (row locks
 // and their slots): open addressing in one array, so taking and dropping an
 // entry allocates nothing and rows of a transaction, mostly of neighbouring
-// row ids, land next to each other. `Place(key)` gives a key's home; keys
-// whose places differ by one lie side by side. At most three quarters full.
+// row ids, land next to each other. `Place(key)` gives a key's place: its
+// low four bits are the key's place in a block of sixteen slots, the top
+// bits (as many as the table has blocks) the block. Keys whose places
+// differ only in the low four bits lie side by side. At most three quarters
+// full.
 template <class Key, class Val, class Place>
 class FlatTable {
 public:
@@ -208,7 +212,7 @@ public:
         // not after a small one (each look over it would be as long).
         if (slots_.size() > 1024 && size_ * 16 < slots_.size()) {
             std::vector<Slot>(1024).swap(slots_);
-            mask_ = 1023;
+            sized(1024);
         } else {
             for (Slot& s : slots_)
                 s.used = false;
@@ -232,13 +236,23 @@ private:
         Val val{};
         bool used = false;
     };
-    std::size_t home(const Key& key) const { return static_cast<std::size_t>(Place()(key)) & mask_; }
+    std::size_t home(const Key& key) const
+    {
+        const std::uint64_t p = Place()(key);
+        return static_cast<std::size_t>(((p >> blockShift_) << 4) | (p & 15));
+    }
+    void sized(std::size_t n)
+    {
+        mask_ = n - 1;
+        // n / 16 blocks, numbered by the place's top bits.
+        blockShift_ = 64 - (std::countr_zero(n) - 4);
+    }
     void grow()
     {
         std::vector<Slot> old = std::move(slots_);
         const std::size_t n = old.empty() ? 64 : old.size() * 2;
         slots_.assign(n, Slot{});
-        mask_ = n - 1;
+        sized(n);
         size_ = 0;
         for (const Slot& s : old)
             if (s.used) {
@@ -251,16 +265,21 @@ private:
     }
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    int blockShift_ = 63;
     std::size_t size_ = 0;
 };
 
-// A place for a flat table: runs of 16 neighbouring numbers stay together,
-// the runs are spread (so keys a power of two apart do not pile up).
+// A place for a flat table: runs of 16 neighbouring numbers stay together
+// in one block, and the runs are spread over the blocks by the top bits of
+// the run's number times the golden ratio (in 2^64ths): consecutive runs,
+// a transaction's rows in their stored order, fall into blocks far apart
+// and almost never share one (a shared block pushes a whole run along the
+// table, and every later look-up there walks past it), and runs a power of
+// two apart do not pile up either.
 inline std::uint64_t spreadRuns(std::uint64_t n)
 {
-    std::uint64_t run = (n >> 4) * 0x9E3779B97F4A7C15ULL;
-    run ^= run >> 29;
-    return (run << 4) | (n & 15);
+    const std::uint64_t run = (n >> 4) * 0x9E3779B97F4A7C15ULL;
+    return (run & ~std::uint64_t{15}) | (n & 15);
 }
 struct RowKeyPlace {
     std::uint64_t operator()(const RowKey& k) const
