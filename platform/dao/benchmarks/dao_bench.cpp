@@ -80,6 +80,18 @@
 // layer runs the same statements as the raw side (one UPDATE; the rows were
 // read inside the transaction, so Edit reads nothing again and Update
 // compares nothing).
+//
+// After the ten runs above, the placement of those tables' blocks was
+// mended (neighbouring row ids had often landed two blocks in one place);
+// the build before and after that change, six runs each in turns on core
+// 12 (load average 2.0 to 2.8), medians of the runs' ratios: Edit 2.34
+// [2.26..2.39] to 2.29 [2.25..2.32] in wall time, 2.56 [2.23..2.60] to 2.49
+// [2.46..2.53] in processor time; every other row within a hundredth or
+// two (dynaset 1.46 / 1.48, forward-only 1.25 / 1.26 and 1.29 / 1.29,
+// AddNew 1.37 / 1.38, look-ups 1.17 / 1.17). A build without the lock call
+// (not kept) ran the same Edit comparison at 1.49 to 1.56: the call costs
+// some 0.85 to 0.9 of the raw side's whole time, so with it no trimming of
+// the rest brings Edit under 2.0.
 
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
