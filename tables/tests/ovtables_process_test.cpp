@@ -207,10 +207,10 @@ TEST_F(OvtablesProgram, ARefusedOrTruncatedSourceLeavesNoLockFile)
         EXPECT_EQ(db.tableNames().size(), 35u);
     }
 
-    // A disk too full for the lock file's table: the source, opened for
-    // reading, is still read (its lock file refused and removed), the target,
-    // whose lock file the test holds open, gets the words; nothing is left
-    // beside the source.
+    // A file-size limit of 1 MB, as on a nearly full disk (the lock file's
+    // table, one page, still fits): the source, opened for reading, is read,
+    // the target, whose lock file the test holds open, gets the words, and
+    // nothing is left beside the source.
     target = dir.windowsPath() + "\\cat.mdb";
     writeSettings({{"TvkDataEntry", "DataBase", target}});
     testing::makeDatabase(target, {Table::tblParams, Table::tblKeyword});
