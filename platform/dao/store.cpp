@@ -822,12 +822,20 @@ void Store::noteHeldMark()
     heldMarkValid_ = headerNow(heldMark_);
 }
 
+bool Store::headerDiffers(const unsigned char (&mark)[100]) const
+{
+    unsigned char now[100];
+    return !headerNow(now) || std::memcmp(now, mark, sizeof now) != 0;
+}
+
 bool Store::heldOverwritten() const
 {
-    if (!heldMarkValid_)
-        return false;
-    unsigned char now[100];
-    return !headerNow(now) || std::memcmp(now, heldMark_, sizeof now) != 0;
+    return heldMarkValid_ && headerDiffers(heldMark_);
+}
+
+bool Store::txnOverwritten() const
+{
+    return txnMarkValid_ && cacheSpills() == txnSpills_ && headerDiffers(txnMark_);
 }
 
 void Store::lookForOverwrite()
@@ -1116,13 +1124,10 @@ void Store::commit()
         // Nothing of the transaction is in the file yet (no page spilled):
         // a header changed since its begin is another program's copy over
         // the file, which the commit would write old pages into.
-        if (txnMarkValid_ && cacheSpills() == txnSpills_) {
-            unsigned char now[100];
-            if (!headerNow(now) || std::memcmp(now, txnMark_, sizeof now) != 0) {
-                overwrittenInTxn_ = true;
-                dropHeldReads(false);
-                overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
-            }
+        if (txnOverwritten()) {
+            overwrittenInTxn_ = true;
+            dropHeldReads(false);
+            overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
         }
     }
     // Work whose caller has stopped waiting stores nothing.
@@ -1161,10 +1166,8 @@ void Store::rollback()
         releaseWriter();
         // After a copy over the file during the transaction (seen at its
         // commit, or now) the pages SQLite kept are of the old contents.
-        if (!overwrittenInTxn_ && !heldUses_.empty() && txnMarkValid_ && cacheSpills() == txnSpills_) {
-            unsigned char now[100];
-            overwrittenInTxn_ = !headerNow(now) || std::memcmp(now, txnMark_, sizeof now) != 0;
-        }
+        if (!overwrittenInTxn_ && !heldUses_.empty())
+            overwrittenInTxn_ = txnOverwritten();
         txnMarkValid_ = false;
         if (overwrittenInTxn_) {
             overwrittenInTxn_ = false;
@@ -1229,6 +1232,11 @@ void Store::openRowLocks()
         replacedError();
     if (err == EACCES || err == EPERM || err == EROFS)
         throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
+    rowLockError(err);
+}
+
+void Store::rowLockError(int err)
+{
     throw Error(errc::CannotLockFile,
                 "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
 }
@@ -1261,8 +1269,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
             // failure (no lock service on a network file system) is the
             // lock's own.
             if (err != EAGAIN && err != EACCES)
-                throw Error(errc::CannotLockFile,
-                            "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
+                rowLockError(err);
             if (outsideWait && outsideWait->givesWay)
                 throw OutsideHolderMet{};  // another process holds the row: tried again later
             throw Error(errc::RowLocked, "Could not update; currently locked by another user.");

@@ -534,8 +534,13 @@ private:
     // when it cannot be trusted (not mapped, cut short, WAL mode).
     bool headerNow(unsigned char (&out)[100]) const;
     void noteHeldMark();
+    // The header differs from `mark` (or cannot be trusted any more).
+    bool headerDiffers(const unsigned char (&mark)[100]) const;
     // The header differs from the one noted when the held reads began.
     bool heldOverwritten() const;
+    // Nothing of the open write transaction is in the file yet (no page
+    // spilled) and the header differs from the one at its begin.
+    bool txnOverwritten() const;
     void lookForOverwrite();
     // Resets the held reads' statements; with `cache`, also drops SQLite's
     // pages (dropStaleCache).
@@ -550,6 +555,7 @@ private:
     // Opens the row locks' descriptor of the file. Throws 3420 (another file
     // at the path), 3027 (the file cannot be written), 3050.
     void openRowLocks();
+    [[noreturn]] void rowLockError(int err);
     static int busyWait(void* store, int count);
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
     // The file's change counter (header bytes 24-27, as stored), read from
