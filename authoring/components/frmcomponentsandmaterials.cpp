@@ -649,8 +649,17 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmd_Add_Component_To_Manufacturer, &frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click);
     connect(lst_Available_Components, &QListWidget::currentRowChanged, this,
             [this] { lst_Available_Components_Click(); });
-    // Ticking or unticking a component is a click on the list as well.
-    connect(lst_Available_Components, &QListWidget::itemChanged, this, [this] { lst_Available_Components_Click(); });
+    // Ticking or unticking a component is a click on the list as well. A
+    // tick also makes its row the current one, the component whose keywords
+    // show and which the keyword button acts on, wherever the focus was: a
+    // click on a check box alone moves no current row.
+    connect(lst_Available_Components, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = lst_Available_Components->row(item);
+        if (item->checkState() == Qt::Checked && row != lst_Available_Components->currentRow())
+            lst_Available_Components->setCurrentRow(row);  // its Click runs
+        else
+            lst_Available_Components_Click();
+    });
     withDb(Cmd_AddToList, &frmComponentsAndMaterials::AddMaterialToComponents);
     withDb(Cmd_RemoveMaterial, &frmComponentsAndMaterials::RemoveMaterialsFromComponents);
     withDb(Cmd_AssignDefault, &frmComponentsAndMaterials::AssignDefaultMaterial);
