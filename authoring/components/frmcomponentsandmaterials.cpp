@@ -1,6 +1,7 @@
 #include "authoring/components/frmcomponentsandmaterials.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -56,6 +57,7 @@
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"
 
@@ -225,16 +227,13 @@ core::ErrorInfo infoOf(const std::exception& e)
     return core::errorInfoOf(e);
 }
 
-// A size box's whole number: commas aside, -32768 to 32767.
+// A size box's whole number (thousands marks allowed), -32768 to 32767.
 std::int16_t sizeOf(const QLineEdit& box)
 {
-    std::string text = box.text().toStdString();
-    std::erase(text, ',');
-    bool ok = false;
-    const int n = QString::fromStdString(text).toInt(&ok);
-    if (!ok || n < -32768 || n > 32767)
+    const std::optional<double> n = text::parseNumber(box.text().toStdString());
+    if (!n || *n != std::nearbyint(*n) || *n < -32768 || *n > 32767)
         throw std::runtime_error("Overflow");
-    return static_cast<std::int16_t>(n);
+    return static_cast<std::int16_t>(*n);
 }
 
 // A colour box's value 0-255; nothing when it holds no such number.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QIcon>
@@ -213,6 +214,9 @@ public:
     // caller instead of a box, the rows rolled back all the same.
     bool SaveItem(dao::Database& db);
     // The checks before a save; the first that fails shows its message.
+    // Besides those of kind, name and short caption: the three texts within
+    // their boxes' limits (15, 20, 250 characters) and the number boxes'
+    // commas thousands marks.
     bool ValidateItem(dao::Database& db);
     // Saves, ends the edit and marks the change for publishing.
     void cmdUpdate_Click();
@@ -647,6 +651,8 @@ private:
     // they stand (the save fills an empty description and map lengths from
     // the short caption and the item's size first; these do the same).
     core::ShownRow::Fields materialRecordFields() const;
+    // The number boxes whose values the save stores, in the order checked.
+    std::vector<QLineEdit*> numberBoxes() const;
     core::ShownRow::Fields materialPartFields() const;
     core::ShownRow::Fields materialColourFields() const;
     core::ShownRow::Fields matKindFields() const;

@@ -2,6 +2,7 @@
 // step, the savers of its files, the Update button and the text limits.
 
 #include <algorithm>
+#include <vector>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,8 +24,10 @@
 #include "authoring/core/forms.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/core/listfill.h"
+#include "authoring/core/numbertext.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/core/windowkit.h"
+#include "authoring/items/defaulttext.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/itemrecords.h"
 #include "authoring/items/itemsave.h"
@@ -130,9 +133,25 @@ bool frmProductAddEdit::ValidateItem(dao::Database&)
         ui::msgBox(" Before Update Please Enter Name for New Item and Short Description (18 characters) ");
         return false;
     }
+    // What is stored keeps the limits the boxes state: a text its box's own
+    // check refuses on leaving is refused here too, with the same message
+    // and the focus back in the box.
+    if (!core::CheckTextLength(*txtProductID, MaxProductIDLength))
+        return false;
     if (txtShort->text().isEmpty()) {
         ui::msgBox(" Please Enter Short Description ");
         return false;
+    }
+    if (!core::CheckTextLength(*txtShort, MaxShortLength) || !core::CheckTextLength(*txtLong, MaxLongLength))
+        return false;
+    // A number whose commas are no thousands marks ("12,50") is no number
+    // to store.
+    for (QLineEdit* box : numberBoxes()) {
+        const std::string typed = text(box);
+        if (!IsShownDefault(typed) && !core::CheckThousandsMarks(typed)) {
+            box->setFocus();
+            return false;
+        }
     }
     if (TypeSel != 2 || !opt_Bitmap->isChecked())
         return true;
@@ -159,6 +178,18 @@ bool frmProductAddEdit::ValidateItem(dao::Database&)
     if (lengthRequired(txtY, txtBmy, "Ylength Required"))
         return false;
     return true;
+}
+
+std::vector<QLineEdit*> frmProductAddEdit::numberBoxes() const
+{
+    std::vector<QLineEdit*> boxes{txtPrice, txtX, txtY, txtZ};
+    if (TypeSel == 2) {
+        if (opt_Bitmap->isChecked())
+            boxes.insert(boxes.end(), {txtBmx, txtBmy});
+        else
+            boxes.insert(boxes.end(), {txtR, txtG, txtB});
+    }
+    return boxes;
 }
 
 core::ShownRow::Fields frmProductAddEdit::materialRecordFields() const
