@@ -44,12 +44,7 @@ class BatchPanel : public orv::testing::ItemCatalogueTest {
 protected:
     BatchPanel() : ItemCatalogueTest(0)
     {
-        core::appState().CurrentCatalogue.CatIdent = "00_";
-        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
-        categories::CurrentRange().CurrentRangeID = lamps;
-        categories::CurrentRange().TopRangeID = lamps;
-        categories::CurrentRange().CurrentLocationID = locationId;
-        core::imageSettings() = core::ImageSettings{};
+        makeLampsCurrent();
         paths::createDirectory(Photos);
     }
     ~BatchPanel() override

@@ -48,12 +48,7 @@ class ItemSave : public orv::testing::ItemCatalogueTest {
 protected:
     ItemSave() : ItemCatalogueTest(0)
     {
-        core::appState().CurrentCatalogue.CatIdent = "00_";
-        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
-        categories::CurrentRange().CurrentRangeID = lamps;
-        categories::CurrentRange().TopRangeID = lamps;
-        categories::CurrentRange().CurrentLocationID = locationId;
-        core::imageSettings() = core::ImageSettings{};
+        makeLampsCurrent();
         addRow("tblParams", {{"Parameter", "SeekmillState"}, {"IntVal", 2}});
         core::globals().CurSeekmillState = 2;
     }

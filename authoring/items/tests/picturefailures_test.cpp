@@ -31,12 +31,7 @@ class PictureFailures : public orv::testing::ItemCatalogueTest {
 protected:
     PictureFailures() : ItemCatalogueTest(1)
     {
-        core::appState().CurrentCatalogue.CatIdent = "00_";
-        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
-        categories::CurrentRange().CurrentRangeID = lamps;
-        categories::CurrentRange().TopRangeID = lamps;
-        categories::CurrentRange().CurrentLocationID = locationId;
-        core::imageSettings() = core::ImageSettings{};
+        makeLampsCurrent();
         for (const char* sub : {"C:\\Cat\\Lamps\\large", "C:\\Cat\\Lamps\\small", "C:\\Photos"})
             paths::createDirectory(sub);
         lamp = stored("desk lamp", "00_0005", 2000);
