@@ -117,6 +117,8 @@ std::optional<std::string> SaveRangePrice(dao::Database& db, std::int32_t RangeI
         ui::msgBox("Enter a price", ui::mb::Critical, "Default price setup");
         return std::nullopt;
     }
+    if (!core::CheckThousandsMarks(priceText, ui::mb::Critical, "Default price setup"))
+        return std::nullopt;
     if (!UnitsID) {
         ui::msgBox("Select units for price", ui::mb::Critical, "Default price setup");
         return std::nullopt;
@@ -143,6 +145,9 @@ std::optional<std::array<std::string, 3>> SaveRangeSize(dao::Database& db, std::
         ui::msgBox("Both X and Y dimensions required", ui::mb::Critical, "Default Size Setup");
         return std::nullopt;
     }
+    for (const std::string_view typed : {x, y, z})
+        if (!core::CheckThousandsMarks(typed, ui::mb::Critical, "Default Size Setup"))
+            return std::nullopt;
     const std::array<const char*, 3> fields{"X", "Y", "Z"};
     dao::Recordset rs = ownRowForWriting(db, sizeQuery, RangeID);
     const std::size_t written = shown.write(rs, RangeSizeFields(x, y, z));

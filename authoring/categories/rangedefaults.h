@@ -65,8 +65,10 @@ constexpr bool StoresCategoryDefaults(std::int32_t RangeID)
 
 // Stores a category's own price: the typed text (thousands commas allowed)
 // and the pricing unit. Refused with a critical box titled "Default price
-// setup" when the text is empty ("Enter a price", told first) or no unit is
-// chosen ("Select units for price"); the result is then nothing. Saved: the
+// setup" when the text is empty ("Enter a price", told first), when its
+// commas are no thousands marks ("12,50": core::CheckThousandsMarks) or when
+// no unit is chosen ("Select units for price"); the result is then nothing
+// and nothing is written. Saved: the
 // stored price as the box shows an own price. A text the price field cannot
 // take (no number, too large) throws dao::Error with nothing written.
 std::optional<std::string> SaveRangePrice(dao::Database& db, std::int32_t RangeID, std::string_view priceText,
@@ -76,8 +78,9 @@ void DeleteRangePrice(dao::Database& db, std::int32_t RangeID);
 
 // Stores a category's own size from the texts of the width, height and depth
 // boxes. Refused with "Both X and Y dimensions required" (critical, titled
-// "Default Size Setup") unless width and height are given; an empty depth
-// is stored as 0. Saved: the three stored values as the boxes show them
+// "Default Size Setup") unless width and height are given, and with the
+// message of core::CheckThousandsMarks (the same box) for a text whose
+// commas are no thousands marks; an empty depth is stored as 0. Saved: the three stored values as the boxes show them
 // (the depth "0" when it was empty). Texts the fields cannot take throw
 // dao::Error with nothing written.
 std::optional<std::array<std::string, 3>> SaveRangeSize(dao::Database& db, std::int32_t RangeID,

@@ -1,6 +1,7 @@
 #include "authoring/components/frmcomponentsandmaterials.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -56,6 +57,7 @@
 #include "platform/image/photrim.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
+#include "platform/text/numbers.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/units.h"
 
@@ -225,16 +227,13 @@ core::ErrorInfo infoOf(const std::exception& e)
     return core::errorInfoOf(e);
 }
 
-// A size box's whole number: commas aside, -32768 to 32767.
+// A size box's whole number (thousands marks allowed), -32768 to 32767.
 std::int16_t sizeOf(const QLineEdit& box)
 {
-    std::string text = box.text().toStdString();
-    std::erase(text, ',');
-    bool ok = false;
-    const int n = QString::fromStdString(text).toInt(&ok);
-    if (!ok || n < -32768 || n > 32767)
+    const std::optional<double> n = text::parseNumber(box.text().toStdString());
+    if (!n || *n != std::nearbyint(*n) || *n < -32768 || *n > 32767)
         throw std::runtime_error("Overflow");
-    return static_cast<std::int16_t>(n);
+    return static_cast<std::int16_t>(*n);
 }
 
 // A colour box's value 0-255; nothing when it holds no such number.
@@ -649,8 +648,17 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmd_Add_Component_To_Manufacturer, &frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click);
     connect(lst_Available_Components, &QListWidget::currentRowChanged, this,
             [this] { lst_Available_Components_Click(); });
-    // Ticking or unticking a component is a click on the list as well.
-    connect(lst_Available_Components, &QListWidget::itemChanged, this, [this] { lst_Available_Components_Click(); });
+    // Ticking or unticking a component is a click on the list as well. A
+    // tick also makes its row the current one, the component whose keywords
+    // show and which the keyword button acts on, wherever the focus was: a
+    // click on a check box alone moves no current row.
+    connect(lst_Available_Components, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const int row = lst_Available_Components->row(item);
+        if (item->checkState() == Qt::Checked && row != lst_Available_Components->currentRow())
+            lst_Available_Components->setCurrentRow(row);  // its Click runs
+        else
+            lst_Available_Components_Click();
+    });
     withDb(Cmd_AddToList, &frmComponentsAndMaterials::AddMaterialToComponents);
     withDb(Cmd_RemoveMaterial, &frmComponentsAndMaterials::RemoveMaterialsFromComponents);
     withDb(Cmd_AssignDefault, &frmComponentsAndMaterials::AssignDefaultMaterial);

@@ -5,7 +5,9 @@
 
 #include "authoring/base/textchecks.h"
 #include "authoring/components/materialscode.h"
+#include "authoring/core/numbertext.h"
 #include "platform/paths/paths.h"
+#include "platform/text/numbers.h"
 
 namespace orv::components {
 
@@ -123,6 +125,10 @@ std::optional<MaterialProblem> CheckMaterialEntry(const MaterialEntry& e)
         return MaterialProblem{"Xlength Required", MaterialBox::Xdim};
     if (e.byBitmap && e.Ydim.empty())
         return MaterialProblem{"Ylength Required", MaterialBox::Ydim};
+    if (e.byBitmap && text::misplacedThousandsMark(e.Xdim))
+        return MaterialProblem{core::MisplacedCommaMessage(e.Xdim), MaterialBox::Xdim};
+    if (e.byBitmap && text::misplacedThousandsMark(e.Ydim))
+        return MaterialProblem{core::MisplacedCommaMessage(e.Ydim), MaterialBox::Ydim};
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/text/codepage.h"
 #include "platform/text/numbers.h"
+#include "platform/ui/prompter.h"
 
 
 namespace orv::core {
@@ -128,6 +129,20 @@ std::optional<NumberBoxEdit> CommaNumberChange(std::string_view text, int caret,
     if (c == U'.' && decimals)
         return std::nullopt;
     return removeTyped(t, k, caret - 1);
+}
+
+std::string MisplacedCommaMessage(std::string_view typed)
+{
+    return "\"" + std::string(typed) +
+           "\" is no number: the comma separates thousands (1,250) and the decimal point is \".\" (12.50)";
+}
+
+bool CheckThousandsMarks(std::string_view typed, int style, std::string_view title)
+{
+    if (!text::misplacedThousandsMark(typed))
+        return true;
+    ui::msgBox(MisplacedCommaMessage(typed), style, title);
+    return false;
 }
 
 std::string AddThousandCommas(std::string_view number)

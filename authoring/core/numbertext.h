@@ -27,6 +27,17 @@ std::optional<NumberBoxEdit> CommaNumberChange(std::string_view text, int caret,
 
 // The filter applied to a text box: authoring/core/controlhelpers.h.
 
+// A box's text whose commas are no thousands marks ("12,50", "1.250,5";
+// text::misplacedThousandsMark) is refused wherever a number box's value is
+// stored, with this one message, before anything is written:
+//   "12,50" is no number: the comma separates thousands (1,250) and the
+//   decimal point is "." (12.50)
+std::string MisplacedCommaMessage(std::string_view typed);
+// False, after the message (`style` and `title` those of the window's other
+// refusals), for such a text; true for any other, which the box's own
+// checks then judge.
+bool CheckThousandsMarks(std::string_view typed, int style = 0, std::string_view title = {});
+
 // The display text of a stored number's text: a comma before every complete
 // group of three whole digits ("1234567" -> "1,234,567"), one decimal digit
 // padded to two ("1234.5" -> "1,234.50"), longer fractions kept, and an

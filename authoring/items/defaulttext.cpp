@@ -1,5 +1,7 @@
 #include "authoring/items/defaulttext.h"
 
+#include <cmath>
+
 #include "authoring/core/numbertext.h"
 #include "platform/text/numbers.h"
 
@@ -39,21 +41,10 @@ float StoredPrice(std::string_view text)
 
 std::optional<int> ColourValue(std::string_view text)
 {
-    int value = 0;
-    bool digits = false;
-    for (const char c : text) {
-        if (c == ',')
-            continue;
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        digits = true;
-        value = value * 10 + (c - '0');
-        if (value > 255)
-            return std::nullopt;
-    }
-    if (!digits)
+    const std::optional<double> value = text::parseNumber(text);
+    if (!value || *value != std::nearbyint(*value) || *value < 0 || *value > 255)
         return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 }  // namespace orv::items

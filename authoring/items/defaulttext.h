@@ -45,9 +45,9 @@ std::string SizeText(double size);
 // are accepted ("1,250.5" is 1250.5). A text that is no number is 0.
 float StoredPrice(std::string_view text);
 
-// The value of a colour box: a whole number from 0 to 255 (the box's filter
-// keeps digits and commas; commas are ignored). Nothing for any other text,
-// an empty one included.
+// The value of a colour box: a whole number from 0 to 255, read as
+// text::parseNumber reads it. Nothing for any other text, an empty one and
+// one with a comma included.
 std::optional<int> ColourValue(std::string_view text);
 
 }  // namespace orv::items

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <QComboBox>
 #include <QIcon>
@@ -207,12 +209,15 @@ public:
     // Writes the item's rows in one transaction (a database error rolls
     // them all back, counter step included, and is shown), then puts its
     // chosen files in place. False when a check refused the item (nothing
-    // written), when the price lacks its units or the material could not be
-    // numbered (the rest stored, ProductChanged stays true), or after a
-    // rolled-back error. During a batch import the error reaches the
+    // written), when the price lacks its units, the material could not be
+    // numbered or a file could not be put in place (the rest stored,
+    // ProductChanged stays true), or after a rolled-back error. During a batch import the error reaches the
     // caller instead of a box, the rows rolled back all the same.
     bool SaveItem(dao::Database& db);
     // The checks before a save; the first that fails shows its message.
+    // Besides those of kind, name and short caption: the three texts within
+    // their boxes' limits (15, 20, 250 characters) and the number boxes'
+    // commas thousands marks.
     bool ValidateItem(dao::Database& db);
     // Saves, ends the edit and marks the change for publishing.
     void cmdUpdate_Click();
@@ -222,16 +227,20 @@ public:
     void txtShort_LostFocus();
     void txtLong_Change();
     void txtLong_LostFocus();
-    // The savers of the item's files, each when its source was chosen. A
-    // failure is shown ("<description> <number>") and the save goes on; the
-    // item's picture savers also set JpgBatchCancel.
-    void SaveItemThumbnail();
-    void SaveItemLargeImage();
-    void SaveItemExtraLargeImage();
-    void DeleteItemExtraLargeImage();
-    void SaveItemMovie(dao::Database& db);
-    void SaveMaterialLargeImage();
-    void SaveMaterialSmallImage();
+    // The savers of the item's files, each when its source was chosen; true
+    // when the file is in place (or there was none to place). A failure is
+    // shown ("<description> <number>", then the file or folder and the cause,
+    // then what is not stored), the result is false and the save goes on;
+    // the item's picture savers also set JpgBatchCancel. SaveItem then
+    // answers false with the file still chosen, so the editor stays in its
+    // edit and the next Update tries the file again.
+    bool SaveItemThumbnail();
+    bool SaveItemLargeImage();
+    bool SaveItemExtraLargeImage();
+    bool DeleteItemExtraLargeImage();
+    bool SaveItemMovie(dao::Database& db);
+    bool SaveMaterialLargeImage();
+    bool SaveMaterialSmallImage();
     void UnlockItemEditor();
     void ClearItemFields();
     // Shows the DbName the new item will carry (CatIdent + "ProductNumber")
@@ -647,6 +656,8 @@ private:
     // they stand (the save fills an empty description and map lengths from
     // the short caption and the item's size first; these do the same).
     core::ShownRow::Fields materialRecordFields() const;
+    // The number boxes whose values the save stores, in the order checked.
+    std::vector<QLineEdit*> numberBoxes() const;
     core::ShownRow::Fields materialPartFields() const;
     core::ShownRow::Fields materialColourFields() const;
     core::ShownRow::Fields matKindFields() const;
@@ -654,7 +665,7 @@ private:
     // that write rows); tells whether the price or the material was refused.
     void writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused);
     // The item picture saver of one subfolder of the category's directory.
-    void saveItemPicture(const char* subfolder, const std::string& source);
+    bool saveItemPicture(const char* subfolder, const std::string& source, std::string_view notDone);
     void Form_Load();
     // grpProdVariant's width and the window's (120 twips more).
     void setWidthTwips(int variantTwips);

@@ -162,9 +162,9 @@ void frmProductAddEdit::browsePicture(BrowsedPicture which)
     const char* filter = blank ? "Bitmap files ( *.jpg)|*.jpg" : "Bitmap files (*.jpg)|*.jpg";
     const bool small = which == Picture::SmallItem || which == Picture::SmallMaterial;
     const bool material = which == Picture::SmallMaterial || which == Picture::LargeMaterial;
+    std::string path;
     try {
-        const ui::FileResult chosen = chooseFile(filter);
-        const std::string& path = chosen.fullPath;
+        path = chooseFile(filter).fullPath;
         if (path.empty())
             return;
         switch (which) {
@@ -193,7 +193,8 @@ void frmProductAddEdit::browsePicture(BrowsedPicture which)
     } catch (const ui::CancelError&) {
         // A cancelled dialog ends the browse quietly.
     } catch (const std::exception& e) {
-        ui::msgBox(core::errorInfoOf(e).descriptionFirst());
+        // "Invalid picture 5" and the file it is about.
+        ui::msgBox(core::errorInfoOf(e).descriptionFirst() + (path.empty() ? std::string() : "\r\n" + path));
         ImageSizeCheck = 0;
     }
 }

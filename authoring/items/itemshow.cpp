@@ -580,7 +580,10 @@ void frmProductAddEdit::StartNewItem(dao::Database& db)
     cmbDocuments->clear();
     cmbDownLoadList->clear();
     NewRec = true;
+    // No file chosen for another item, nor one a failed save left chosen,
+    // goes with the new one.
     SaveDwg = SaveSmall = SaveLarge = SaveSmallMat = SaveMatImage = false;
+    SaveMovie = SaveExtraLarge = DeleteExtraLarge = false;
     cmdBrowseColour->setEnabled(true);
     ActiveMovie1->AllowChangeDisplaySize = false;
     ActiveMovie1->EnableContextMenu = false;

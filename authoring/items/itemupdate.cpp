@@ -2,6 +2,7 @@
 // step, the savers of its files, the Update button and the text limits.
 
 #include <algorithm>
+#include <vector>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,8 +24,10 @@
 #include "authoring/core/forms.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/core/listfill.h"
+#include "authoring/core/numbertext.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/core/windowkit.h"
+#include "authoring/items/defaulttext.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/itemrecords.h"
 #include "authoring/items/itemsave.h"
@@ -57,10 +60,17 @@ std::uint8_t colourByte(const QLineEdit* box)
     return static_cast<std::uint8_t>(std::clamp(box->text().remove(QLatin1Char(',')).toInt(), 0, 255));
 }
 
-// A saver's failure: "<description> <number>" with the OK button only.
-void showSaverFailure(const std::exception& e)
+// A saver's failure: "<description> <number>" with the OK button only, then
+// the file or folder and the cause where the failure names them (a path
+// error's text: 'Cannot copy "..." to "...": No space left on device'), then
+// what was not put in place.
+void showSaverFailure(const std::exception& e, std::string_view notDone)
 {
-    ui::msgBox(core::errorInfoOf(e).descriptionFirst());
+    std::string text = core::errorInfoOf(e).descriptionFirst();
+    if (dynamic_cast<const paths::PathError*>(&e))
+        text += "\r\n" + std::string(e.what());
+    text += "\r\n" + std::string(notDone);
+    ui::msgBox(text);
 }
 
 }  // namespace
@@ -130,9 +140,25 @@ bool frmProductAddEdit::ValidateItem(dao::Database&)
         ui::msgBox(" Before Update Please Enter Name for New Item and Short Description (18 characters) ");
         return false;
     }
+    // What is stored keeps the limits the boxes state: a text its box's own
+    // check refuses on leaving is refused here too, with the same message
+    // and the focus back in the box.
+    if (!core::CheckTextLength(*txtProductID, MaxProductIDLength))
+        return false;
     if (txtShort->text().isEmpty()) {
         ui::msgBox(" Please Enter Short Description ");
         return false;
+    }
+    if (!core::CheckTextLength(*txtShort, MaxShortLength) || !core::CheckTextLength(*txtLong, MaxLongLength))
+        return false;
+    // A number whose commas are no thousands marks ("12,50") is no number
+    // to store.
+    for (QLineEdit* box : numberBoxes()) {
+        const std::string typed = text(box);
+        if (!IsShownDefault(typed) && !core::CheckThousandsMarks(typed)) {
+            box->setFocus();
+            return false;
+        }
     }
     if (TypeSel != 2 || !opt_Bitmap->isChecked())
         return true;
@@ -159,6 +185,18 @@ bool frmProductAddEdit::ValidateItem(dao::Database&)
     if (lengthRequired(txtY, txtBmy, "Ylength Required"))
         return false;
     return true;
+}
+
+std::vector<QLineEdit*> frmProductAddEdit::numberBoxes() const
+{
+    std::vector<QLineEdit*> boxes{txtPrice, txtX, txtY, txtZ};
+    if (TypeSel == 2) {
+        if (opt_Bitmap->isChecked())
+            boxes.insert(boxes.end(), {txtBmx, txtBmy});
+        else
+            boxes.insert(boxes.end(), {txtR, txtG, txtB});
+    }
+    return boxes;
 }
 
 core::ShownRow::Fields frmProductAddEdit::materialRecordFields() const
@@ -286,8 +324,12 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     const bool wasNew = NewRec;
     if (!ValidateItem(db))
         return false;
+    // A file that could not be put in place leaves the save unfinished: its
+    // failure is shown, the rest is stored, and the file stays chosen for
+    // the next Update.
+    bool materialFilesStored = true;
     if (SaveMatImage)
-        SaveMaterialLargeImage();
+        materialFilesStored = SaveMaterialLargeImage();
     if (!NewRec && ProductIdChanged && CurrProdIndex >= 0 && CurrProdIndex < lstProductID->count())
         lstProductID->item(CurrProdIndex)->setText(txtProductID->text());
     const std::string dbName = dbNameOf(lblDbName);
@@ -335,8 +377,8 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     ProductChanged = ProductIdChanged = false;
     if (priceRefused)
         refusePriceWithoutUnits();
-    if (TypeSel == 2 && !materialRefused && SaveSmallMat)
-        SaveMaterialSmallImage();
+    if (TypeSel == 2 && !materialRefused && SaveSmallMat && !SaveMaterialSmallImage())
+        materialFilesStored = false;
     NewRec = false;
 
     core::ItemState& current = core::appState().CurrentItem;
@@ -346,17 +388,20 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     current.ItemLongDesc = text(txtLong);
     current.ItemShortDesc = text(txtShort);
 
-    if (SaveSmall)
-        SaveItemThumbnail();
-    if (SaveLarge)
-        SaveItemLargeImage();
-    if (SaveMovie)
-        SaveItemMovie(db);
-    if (SaveExtraLarge)
-        SaveItemExtraLargeImage();
-    if (DeleteExtraLarge)
-        DeleteItemExtraLargeImage();
-    SaveDwg = SaveSmall = SaveLarge = SaveMovie = SaveExtraLarge = DeleteExtraLarge = false;
+    // Each flag is cleared once its file is in place (or gone); a flag left
+    // set is a file not stored.
+    const auto put = [](bool& chosen, auto&& saver) {
+        if (chosen && saver())
+            chosen = false;
+    };
+    put(SaveSmall, [this] { return SaveItemThumbnail(); });
+    put(SaveLarge, [this] { return SaveItemLargeImage(); });
+    put(SaveMovie, [this, &db] { return SaveItemMovie(db); });
+    put(SaveExtraLarge, [this] { return SaveItemExtraLargeImage(); });
+    put(DeleteExtraLarge, [this] { return DeleteItemExtraLargeImage(); });
+    SaveDwg = false;
+    const bool filesStored =
+        materialFilesStored && !SaveSmall && !SaveLarge && !SaveMovie && !SaveExtraLarge && !DeleteExtraLarge;
     ProductChanged = false;
 
     if (wasNew) {
@@ -380,7 +425,7 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
             chkEdit->setChecked(true);
         }
     }
-    const bool saved = !priceRefused && !materialRefused;
+    const bool saved = !priceRefused && !materialRefused && filesStored;
     if (!saved)
         ProductChanged = true;
     return saved;
@@ -416,27 +461,29 @@ void frmProductAddEdit::cmdUpdate_Click()
 // ---------------------------------------------------------------------------
 // The item's files
 
-void frmProductAddEdit::saveItemPicture(const char* subfolder, const std::string& source)
+bool frmProductAddEdit::saveItemPicture(const char* subfolder, const std::string& source, std::string_view notDone)
 {
     if (source.empty())
-        return;
+        return true;
     try {
         const std::string folder = paths::join(categories::CurrentRange().CurrentRangePath, subfolder);
         ReplaceItemFile(folder, dbNameOf(lblDbName), source);
+        return true;
     } catch (const std::exception& e) {
-        showSaverFailure(e);
+        showSaverFailure(e, notDone);
         JpgBatchCancel = true;
+        return false;
     }
 }
 
-void frmProductAddEdit::SaveItemThumbnail()
+bool frmProductAddEdit::SaveItemThumbnail()
 {
-    saveItemPicture("small", SmallImageNameFromBrowse);
+    return saveItemPicture("small", SmallImageNameFromBrowse, "The thumbnail is not stored.");
 }
 
-void frmProductAddEdit::SaveItemLargeImage()
+bool frmProductAddEdit::SaveItemLargeImage()
 {
-    saveItemPicture("large", LargeImageFromBrowse);
+    return saveItemPicture("large", LargeImageFromBrowse, "The large picture is not stored.");
 }
 
 namespace {
@@ -449,11 +496,11 @@ std::string extraLargeStem(const std::string& dbName, int TypeSel)
 
 }  // namespace
 
-void frmProductAddEdit::SaveItemExtraLargeImage()
+bool frmProductAddEdit::SaveItemExtraLargeImage()
 {
     const std::string source = ExtraLargeImageFromBrowse;
     if (source.empty())
-        return;
+        return true;
     try {
         const std::string folder = paths::join(categories::CurrentRange().CurrentRangePath, "ExtraLge");
         const std::string stem = extraLargeStem(dbNameOf(lblDbName), TypeSel);
@@ -480,58 +527,68 @@ void frmProductAddEdit::SaveItemExtraLargeImage()
                     // The older extra-large picture stays in place.
                     ui::msgBox("Failed to compress and save extralarge image\r\n" + Photrim1->failure());
                     JpgBatchCancel = true;
-                    return;
+                    return false;
                 }
             } else {
                 paths::copyFile(source, target, true);
             }
         }
         DeleteItemFiles(folder, stem, target, source);
+        return true;
     } catch (const std::exception& e) {
-        showSaverFailure(e);
+        showSaverFailure(e, "The extra-large picture is not stored.");
         JpgBatchCancel = true;
+        return false;
     }
 }
 
-void frmProductAddEdit::DeleteItemExtraLargeImage()
+bool frmProductAddEdit::DeleteItemExtraLargeImage()
 {
     try {
         const std::string folder = paths::join(categories::CurrentRange().CurrentRangePath, "ExtraLge");
         DeleteItemFiles(folder, extraLargeStem(dbNameOf(lblDbName), TypeSel));
+        return true;
     } catch (const std::exception& e) {
-        showSaverFailure(e);
+        showSaverFailure(e, "The extra-large picture is not deleted.");
+        return false;
     }
 }
 
-void frmProductAddEdit::SaveItemMovie(dao::Database& db)
+bool frmProductAddEdit::SaveItemMovie(dao::Database& db)
 {
     try {
         SaveMovieFile(db, categories::CurrentRange().CurrentRangePath, dbNameOf(lblDbName), CurrProdID,
                       MovieImageFromBrowse);
+        return true;
     } catch (const std::exception& e) {
-        showSaverFailure(e);
+        showSaverFailure(e, "The movie is not stored.");
+        return false;
     }
 }
 
-void frmProductAddEdit::SaveMaterialLargeImage()
+bool frmProductAddEdit::SaveMaterialLargeImage()
 {
     try {
         ReplaceItemFile(categories::CurrentRange().CurrentRangePath, dbNameOf(lblDbName) + "M",
                         imgSourceDir + ImgSourceName);
+        return true;
     } catch (const std::exception& e) {
-        showSaverFailure(e);
+        showSaverFailure(e, "The material's picture is not stored.");
+        return false;
     }
 }
 
-void frmProductAddEdit::SaveMaterialSmallImage()
+bool frmProductAddEdit::SaveMaterialSmallImage()
 {
     if (SmallMatImageNameAndPath.empty())
-        return;
+        return true;
     try {
         ReplaceItemFile(paths::join(categories::CurrentRange().CurrentRangePath, "Small"),
                         dbNameOf(lblDbName) + "M", SmallMatImageNameAndPath);
+        return true;
     } catch (const std::exception& e) {
-        showSaverFailure(e);
+        showSaverFailure(e, "The material's thumbnail is not stored.");
+        return false;
     }
 }
 

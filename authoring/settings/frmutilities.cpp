@@ -27,6 +27,7 @@
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/numbertext.h"
 #include "authoring/core/helpviewer.h"
 #include "authoring/core/windowkit.h"
 #include "authoring/keywords/dictionary.h"
@@ -1481,7 +1482,10 @@ bool FrmUtilities::imageBox_LostFocus(QLineEdit& box)
             continue;
         const LeftBox left = textOnLeaving(ImageBoxes[i], core::str(&box));
         if (left.refused) {
-            ui::msgBox(std::string(NotAWholeNumber));
+            // A comma that is no thousands mark is told as in every number
+            // box; any other refusal as this window's.
+            if (core::CheckThousandsMarks(core::str(&box)))
+                ui::msgBox(std::string(NotAWholeNumber));
             box.setFocus();
             return false;
         }

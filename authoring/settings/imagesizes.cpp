@@ -3,16 +3,21 @@
 #include <limits>
 #include <optional>
 
+#include "platform/text/numbers.h"
+
 namespace orv::utilities {
 
 namespace {
 
 constexpr std::int64_t Largest = std::numeric_limits<std::int16_t>::max();
 
-// Digits with thousands commas, read wide; nothing for any other text.
+// Digits with thousands commas, read wide; nothing for any other text (a
+// comma that is no thousands mark included: text::parseNumber's rule).
 // Wider than 18 digits counts as too large, not as another number.
 std::optional<std::int64_t> wholeNumber(std::string_view text)
 {
+    if (text::misplacedThousandsMark(text))
+        return std::nullopt;
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
         negative = true;

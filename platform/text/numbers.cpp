@@ -98,16 +98,26 @@ std::optional<double> parseNumber(std::string_view text)
             plain += '-';
         ++i;
     }
+    // The whole part: groups of digits between commas, the first of one to
+    // three digits and every later one of exactly three.
     bool digits = false;
+    bool grouped = false;
+    std::size_t group = 0;
     while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ',')) {
         if (text[i] != ',') {
             plain += text[i];
             digits = true;
-        } else if (!digits) {
-            return std::nullopt;
+            ++group;
+        } else {
+            if (group == 0 || (grouped ? group != 3 : group > 3))
+                return std::nullopt;
+            grouped = true;
+            group = 0;
         }
         ++i;
     }
+    if (grouped && group != 3)
+        return std::nullopt;
     if (i < text.size() && text[i] == '.') {
         plain += '.';
         ++i;
@@ -143,6 +153,15 @@ std::optional<double> parseNumber(std::string_view text)
     if (ec != std::errc() || ptr != last)
         return std::nullopt;
     return value;
+}
+
+bool misplacedThousandsMark(std::string_view text)
+{
+    if (text.find(',') == std::string_view::npos || parseNumber(text))
+        return false;
+    std::string plain(text);
+    std::erase(plain, ',');
+    return parseNumber(plain).has_value();
 }
 
 bool isNumeric(std::string_view text)

@@ -22,7 +22,18 @@ std::string singleText(float value);
 // Parses a number text: optional sign, digits with optional ',' thousands
 // marks, optional '.' fraction, optional exponent; surrounding blanks are
 // ignored. Returns nothing for any other text.
+//
+// A ',' is a thousands mark only between groups of three digits of the whole
+// part: "1,250", "12,345,678.5". A text with a comma anywhere else ("12,50",
+// "1,25", "1234,567", "1.250,5") is no number: whoever typed "12,50" meant
+// 12.50 or 1250, and neither may be guessed (misplacedThousandsMark tells
+// such a text apart).
 std::optional<double> parseNumber(std::string_view text);
+
+// True when parseNumber refuses the text only for its commas: without them
+// it would be a number ("12,50", "1.250,5"). The windows refuse such an
+// entry with one message (authoring/core/numbertext.h).
+bool misplacedThousandsMark(std::string_view text);
 
 // True when the whole text is a number as parseNumber reads it.
 bool isNumeric(std::string_view text);

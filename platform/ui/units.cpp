@@ -76,19 +76,37 @@ void moveOntoScreen(QWidget& window)
     window.move(to);
 }
 
-// Moves a window back onto its screen whenever it is shown or resized.
+// Moves a window back onto its screen whenever it is shown or resized. A
+// window manager frames a window only after it is shown, and the move it
+// makes then (the frame placed where the window was asked to be) is what
+// tells the frame's size: the moves after a showing count too, until the
+// frame is known, so that the whole frame comes onto the screen. Later moves
+// (the author dragging the window) are left alone.
 class ScreenKeeper : public QObject {
 public:
     explicit ScreenKeeper(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &window_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
-            QMetaObject::invokeMethod(this, [this] { moveOntoScreen(window_); }, Qt::QueuedConnection);
+        if (watched != &window_)
+            return false;
+        if (event->type() == QEvent::Show)
+            placing_ = true;
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize ||
+            (event->type() == QEvent::Move && placing_))
+            QMetaObject::invokeMethod(this, [this] { keep(); }, Qt::QueuedConnection);
         return false;
     }
 
 private:
+    void keep()
+    {
+        if (window_.isVisible() && window_.frameGeometry().size() != window_.size())
+            placing_ = false;
+        moveOntoScreen(window_);
+    }
+
     QWidget& window_;
+    bool placing_ = false;
 };
 
 // Keeps a window at its design size, or fitted to its screen (see

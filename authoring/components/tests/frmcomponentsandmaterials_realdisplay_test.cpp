@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
@@ -110,6 +111,60 @@ TEST_F(ComponentsAtADisplay, TheArrowAddsTheMaterialTheAuthorChose)
     EXPECT_EQ(chosenIn(all), (Chosen{{"Charcoal"}, {"Charcoal"}, "Charcoal"}));
     EXPECT_EQ(box("txt_Short_Desc")->text().toStdString(), "Charcoal");
     shot("components-window-after-adding-materials");
+    expectAllScripted();
+}
+
+
+// The window left through Back and opened again works as at its first
+// opening: the components are listed, and ticking Lampshade (a click on its
+// check box, the row not clicked before) shows its keywords and is the
+// component the keyword button acts on.
+TEST_F(ComponentsAtADisplay, SecondOpeningWorksAsTheFirst)
+{
+    component(top, 1, "Lampshade");
+    component(top, 2, "Stand");
+    word(9001, "shade", 4);
+    word(9002, "brass", 8);
+    addRow("tblComponentKeywords", {{"EntityID", top}, {"ComponentID", 1}, {"WordID", 9001}});
+    addRow("tblComponentKeywords", {{"EntityID", top}, {"ComponentID", 1}, {"WordID", 9002}});
+    QWidget caller;
+    caller.setObjectName("caller");
+    caller.resize(300, 200);
+    w = std::make_unique<frmComponentsAndMaterials>();
+    w->CallingForm = &caller;
+
+    for (const char* opening : {"first", "second"}) {
+        SCOPED_TRACE(opening);
+        caller.hide();
+        w->Show();
+        ASSERT_TRUE(waitFor([&] { return w->isActiveWindow(); }));
+        QApplication::processEvents();
+        QListWidget& components = *list("lst_Available_Components");
+        EXPECT_EQ(rowsOf("lst_Available_Components"), (Texts{"Lampshade", "Stand"}));
+        EXPECT_EQ(c<QComboBox>("cmbMatList")->count(), 2);
+        shot(std::string("components-window-") + opening + "-opening");
+
+        click(*components.viewport(), checkBoxOfRow(components, 0));
+        ASSERT_TRUE(waitFor([&] { return components.item(0)->checkState() == Qt::Checked; }));
+        QApplication::processEvents();
+        EXPECT_EQ(rowsOf("lstCmpntKwds"), Texts{"shade"});
+        EXPECT_EQ(rowsOf("lstCmpntStyleKwds"), Texts{"brass"});
+        EXPECT_EQ(components.currentRow(), 0);
+        shot(std::string("components-window-") + opening + "-opening-ticked");
+
+        if (std::string(opening) == "second")
+            break;
+        // Back, and the caller is shown again.
+        click(*c<QWidget>("cmdexit"));
+        ASSERT_TRUE(waitFor([&] { return w->isHidden() && caller.isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return caller.isActiveWindow(); }));
+    }
+    // The keyword button edits the words of the ticked Lampshade.
+    press("cmdKeywords");
+    auto* dialog = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+    ASSERT_NE(dialog, nullptr) << prompter.transcript();
+    EXPECT_EQ(dialog->Component, 1);
+    EXPECT_EQ(dialog->ThisID, top);
     expectAllScripted();
 }
 

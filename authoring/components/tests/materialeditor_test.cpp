@@ -1,4 +1,5 @@
 #include "authoring/components/materialeditor.h"
+#include "authoring/core/numbertext.h"
 
 #include "authoring/keywords/tests/catalogue.h"
 
@@ -61,6 +62,10 @@ TEST_F(MaterialEditor, SaveChecksStopAtTheFirstProblem)
         {"no X", with([](MaterialEntry& e) { e.Xdim.clear(); e.Ydim.clear(); }), "Xlength Required",
          MaterialBox::Xdim},
         {"no Y", with([](MaterialEntry& e) { e.Ydim.clear(); }), "Ylength Required", MaterialBox::Ydim},
+        {"X with a comma that is no thousands mark", with([](MaterialEntry& e) { e.Xdim = "1,20"; }),
+         core::MisplacedCommaMessage("1,20"), MaterialBox::Xdim},
+        {"Y with a comma that is no thousands mark", with([](MaterialEntry& e) { e.Ydim = "30,0"; }),
+         core::MisplacedCommaMessage("30,0"), MaterialBox::Ydim},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

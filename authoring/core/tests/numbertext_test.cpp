@@ -40,6 +40,10 @@ TEST(CommaNumberChange, FiltersTheCharacterJustTyped)
         {"12.34", 5, Decimals, std::nullopt},
         {"12.3.", 5, Decimals, NumberBoxEdit{"12.3", 4}},
         {"1,234.5", 7, Decimals, std::nullopt},
+        // After a comma that is no thousands mark the text is no number: a
+        // point there is refused; the digits stay (Update refuses the text).
+        {"12,5.", 5, Decimals, NumberBoxEdit{"12,5", 4}},
+        {"12,50", 5, Decimals, std::nullopt},
         {"1\xC2\xA3" "2", 2, Decimals, NumberBoxEdit{"12", 1}},  // "£" is one character
         {"", 0, Decimals, std::nullopt},
         {"123", 0, Whole, std::nullopt},

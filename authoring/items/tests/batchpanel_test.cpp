@@ -44,12 +44,7 @@ class BatchPanel : public orv::testing::ItemCatalogueTest {
 protected:
     BatchPanel() : ItemCatalogueTest(0)
     {
-        core::appState().CurrentCatalogue.CatIdent = "00_";
-        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
-        categories::CurrentRange().CurrentRangeID = lamps;
-        categories::CurrentRange().TopRangeID = lamps;
-        categories::CurrentRange().CurrentLocationID = locationId;
-        core::imageSettings() = core::ImageSettings{};
+        makeLampsCurrent();
         paths::createDirectory(Photos);
     }
     ~BatchPanel() override
@@ -370,13 +365,15 @@ TEST_F(BatchPanel, PhotographsUprightAndInColour)
     w.cmdImport->click();
     const std::string damaged = std::string(Photos) + "\\6damaged.jpg: ";
     const std::vector<std::string> said = lines(*w.lstErrors);
-    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    ASSERT_EQ(said.size(), 5u) << ::testing::PrintToString(said);
     EXPECT_EQ(said[0], "4adobe.jpg Too small for use as XL image");
     EXPECT_EQ(said[1], "5plain.jpg Too small for use as XL image");
     EXPECT_EQ(said[2].rfind("6damaged.jpg Create Large Failed: " + damaged, 0), 0u) << said[2];
     EXPECT_GT(said[2].size(), std::string("6damaged.jpg Create Large Failed: ").size() + damaged.size())
         << "the decoder's cause follows the file";
     EXPECT_EQ(said[3], "6damaged.jpg Lost Image");
+    // Its extra-large picture was not stored: the item is not told as made.
+    EXPECT_EQ(said[4], "6damaged.jpg Create Item Failed");
     EXPECT_EQ(prompter.lastMessage().text.rfind("Failed to compress and save extralarge image\r\n" + damaged, 0), 0u)
         << prompter.lastMessage().text;
 

@@ -202,18 +202,19 @@ TEST_F(ImageButtons, YesMakesAReducedCopy)
 }
 
 // A file the picture loading cannot read is reported with its cause and
-// records nothing; a JPEG of 12-bit samples is named as such.
+// the file, and records nothing; a JPEG of 12-bit samples is named as such.
 TEST_F(ImageButtons, UnreadablePicturesSayWhy)
 {
     frmProductAddEdit& w = editor(6);
-    struct Row { const char* what; std::string bytes; std::string told; };
+    struct Row { const char* what; std::string file; std::string bytes; std::string told; };
     const Row rows[] = {
-        {"12-bit JPEG", image::testing::twelveBitJpeg(64, 48), "12-bit JPEG pictures are not supported 5"},
-        {"no picture", "plain text", "Invalid picture 5"},
+        {"12-bit JPEG", "C:\\Photos\\scan.jpg", image::testing::twelveBitJpeg(64, 48),
+         "12-bit JPEG pictures are not supported 5\r\nC:\\Photos\\scan.jpg"},
+        {"no picture", "C:\\Photos\\notes.jpg", "plain text", "Invalid picture 5\r\nC:\\Photos\\notes.jpg"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const std::string file = "C:\\Photos\\scan.jpg";
+        const std::string& file = r.file;
         paths::createDirectories("C:\\Photos");
         paths::writeFileAtomically(file, r.bytes);
         prompter.answerFile(file);

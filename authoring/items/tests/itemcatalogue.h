@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "authoring/core/imageparams.h"
 #include "authoring/keywords/tests/catalogue.h"
 
 namespace orv::testing {
@@ -26,6 +27,19 @@ protected:
         range.setField("LocationID", locationId);
         range.update();
         paths::createDirectory("C:\\Cat\\Lamps");
+    }
+
+    // Lamps the current category, as the main window leaves it for the item
+    // editor, in a catalogue of file prefix "00_" with the default image
+    // settings.
+    void makeLampsCurrent()
+    {
+        core::appState().CurrentCatalogue.CatIdent = "00_";
+        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
+        categories::CurrentRange().CurrentRangeID = lamps;
+        categories::CurrentRange().TopRangeID = lamps;
+        categories::CurrentRange().CurrentLocationID = locationId;
+        core::imageSettings() = core::ImageSettings{};
     }
 
     // An item of the lamps category with its DbName and stored Kind.

@@ -179,6 +179,8 @@ TEST(ItemBoxTexts, ColourValues)
         {"only a comma", ",", std::nullopt},
         {"not a number", "12a", std::nullopt},
         {"negative", "-1", std::nullopt},
+        {"a comma that is no thousands mark", "2,55", std::nullopt},
+        {"a thousands mark, over the range", "1,000", std::nullopt},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -25,6 +25,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/core/listfill.h"
+#include "authoring/core/numbertext.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/items/tests/itemcatalogue.h"
 #include "authoring/items/tests/moviefixture.h"
@@ -47,12 +48,7 @@ class ItemSave : public orv::testing::ItemCatalogueTest {
 protected:
     ItemSave() : ItemCatalogueTest(0)
     {
-        core::appState().CurrentCatalogue.CatIdent = "00_";
-        categories::CurrentRange().CurrentRangePath = "C:\\Cat\\Lamps";
-        categories::CurrentRange().CurrentRangeID = lamps;
-        categories::CurrentRange().TopRangeID = lamps;
-        categories::CurrentRange().CurrentLocationID = locationId;
-        core::imageSettings() = core::ImageSettings{};
+        makeLampsCurrent();
         addRow("tblParams", {{"Parameter", "SeekmillState"}, {"IntVal", 2}});
         core::globals().CurSeekmillState = 2;
     }
@@ -125,6 +121,13 @@ protected:
     static QSize sizeOf(const std::string& path)
     {
         return QImage(QString::fromStdString(paths::toNative(path))).size();
+    }
+    // A picture of the window as <name>.png in the folder ORV_SHOTS names,
+    // for a person to look at; nothing without it.
+    static void shot(QWidget& w, const std::string& name)
+    {
+        if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+            w.grab().save(qEnvironmentVariable("ORV_SHOTS") + "/" + QString::fromStdString(name) + ".png");
     }
 };
 
@@ -256,6 +259,129 @@ TEST_F(ItemSave, PriceWithoutUnitsThenUpdateAgain)
     EXPECT_EQ(one("SELECT Kind FROM tblProduct", "Kind"), "2000");
     EXPECT_FALSE(w.ProductChanged);
     EXPECT_TRUE(w.lstProductID->isEnabled());
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Number boxes take commas only as thousands marks: a price or size typed
+// with a decimal comma is refused at Update with the one message and the
+// focus in its box, nothing stored (the counter not stepped); thousands
+// marks and a decimal point are stored as ever.
+TEST_F(ItemSave, NumbersWhoseCommasAreNoThousandsMarksAreRefused)
+{
+    addRow("tblUnitsForPriceing", {{"UnitsID", 3}, {"UnitsDescription", "each"}});
+    struct Row {
+        const char* what;
+        const char* box;
+        const char* typed;
+        bool refused;
+        const char* stored;  // the value stored, as its field's text
+        const char* shown;   // the box after the save
+    };
+    const Row rows_[] = {
+        {"price with a decimal comma", "txtPrice", "12,50", true, "", ""},
+        {"price with two digits after a comma", "txtPrice", "1,25", true, "", ""},
+        {"price in thousands", "txtPrice", "1,250", false, "1250", "1,250"},
+        {"price in thousands with decimals", "txtPrice", "1,250.50", false, "1250.5", "1,250.50"},
+        {"price with a decimal point", "txtPrice", "12.50", false, "12.5", "12.50"},
+        {"width with a misplaced comma", "txtX", "1,20", true, "", ""},
+        {"depth with a misplaced comma", "txtZ", "12,0", true, "", ""},
+        {"width in thousands", "txtX", "1,200", false, "1200", "1,200"},
+    };
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        const int items = rows("SELECT * FROM tblProduct");
+        const int prices = rows("SELECT * FROM tblPoductPrice");
+        const std::string counter = productNumber();
+        frmProductAddEdit& w = newItem(6, "print", "a print");
+        QLineEdit* b = box(w, r.box);
+        ASSERT_NE(b, nullptr);
+        // Typed a key at a time, through the box's filter.
+        b->clear();
+        for (const QChar c : QString::fromUtf8(r.typed)) {
+            b->end(false);
+            b->insert(QString(c));
+        }
+        ASSERT_EQ(b->text().toStdString(), r.typed);
+        w.Lst_Units->setCurrentIndex(0);
+        if (r.refused)
+            prompter.answerMessage(ui::Answer::OK);
+        w.cmdUpdate->click();
+        if (r.refused) {
+            EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{core::MisplacedCommaMessage(r.typed)});
+            for (const ui::MessageRequest& m : prompter.messages())
+                EXPECT_EQ(m.title, "");
+            EXPECT_EQ(w.focusWidget(), b);
+            EXPECT_EQ(rows("SELECT * FROM tblProduct"), items);
+            EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), prices);
+            EXPECT_EQ(productNumber(), counter);
+            EXPECT_TRUE(w.NewRec);
+            EXPECT_EQ(b->text().toStdString(), r.typed);
+            orv::testing::expectReadable(w, r.what);
+            shot(w, std::string("item-editor-refused-") + r.box);
+        } else {
+            EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
+            const std::string id = one("SELECT MAX(ProductID) AS id FROM tblProduct", "id");
+            const std::string stored = std::string(r.box) == "txtPrice"
+                                           ? one("SELECT Price FROM tblPoductPrice WHERE ProductID = " + id, "Price")
+                                           : one("SELECT X FROM tblProduct WHERE ProductID = " + id, "X");
+            EXPECT_EQ(stored, r.stored);
+            EXPECT_EQ(b->text().toStdString(), r.shown);
+            EXPECT_FALSE(w.NewRec);
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+        core::UnloadForm<frmProductAddEdit>();
+    }
+}
+
+// Each text within the limit its box states on leaving: Update refuses a
+// longer one with the box's own message and the focus back in it, and
+// stores nothing; texts at their limits are stored.
+TEST_F(ItemSave, TextsOverTheirBoxesLimitsAreRefusedAtUpdate)
+{
+    struct Row {
+        const char* what;
+        const char* box;
+        std::string typed;
+        const char* message;
+    };
+    const Row rows_[] = {
+        {"a 40-character name", "txtProductID", std::string(40, 'n'), "Entry Too Long at 40 ; Max Length = 15 chars"},
+        {"a 21-character caption", "txtShort", std::string(21, 's'), "Entry Too Long at 21 ; Max Length = 20 chars"},
+        {"a 251-character description", "txtLong", std::string(251, 'l'),
+         "Entry Too Long at 251 ; Max Length = 250 chars"},
+    };
+    frmProductAddEdit& w = newItem(6, "print", "a print");
+    const std::string counter = productNumber();
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        QLineEdit* b = box(w, r.box);
+        ASSERT_NE(b, nullptr);
+        const QString before = b->text();
+        b->setText(QString::fromStdString(r.typed));
+        prompter.answerMessage(ui::Answer::OK);
+        w.cmdUpdate->click();
+        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{r.message});
+        EXPECT_EQ(w.focusWidget(), b);
+        EXPECT_EQ(b->text().toStdString(), r.typed);
+        EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+        EXPECT_EQ(rows("SELECT * FROM tblLongDescription"), 0);
+        EXPECT_EQ(productNumber(), counter);
+        EXPECT_TRUE(w.NewRec);
+        orv::testing::expectReadable(w, r.what);
+        shot(w, std::string("item-editor-too-long-") + r.box);
+        b->setText(before);
+    }
+    prompter.clear();
+    w.txtProductID->setText(QString::fromStdString(std::string(15, 'n')));
+    w.txtShort->setText(QString::fromStdString(std::string(20, 's')));
+    w.txtLong->setText(QString::fromStdString(std::string(250, 'l')));
+    w.cmdUpdate->click();
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
+    EXPECT_EQ(one("SELECT PartNo FROM tblProduct", "PartNo"), std::string(15, 'n'));
+    EXPECT_EQ(one("SELECT ShortDescription FROM tblProduct", "ShortDescription"), std::string(20, 's'));
+    EXPECT_EQ(one("SELECT LongDescription FROM tblLongDescription", "LongDescription"), std::string(250, 'l'));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -11,9 +11,11 @@
 #include "authoring/categories/frmcopyright.h"
 #include "authoring/categories/frmdates.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/numbertext.h"
 #include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/tests/panelfixture.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/readable.h"
 #include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
 
@@ -163,6 +165,71 @@ TEST_F(DefaultsPanelTest, AFailedPriceUpdateKeepsTheTypedTextAndWritesNothing)
     EXPECT_TRUE(panel->cmdRangePriceCancel->isEnabled());
 }
 
+// The category's default price and size take commas only as thousands
+// marks: a decimal comma is refused at Update with the one message, nothing
+// stored; thousands marks are stored as ever.
+TEST_F(DefaultsPanelTest, CommasThatAreNoThousandsMarksAreRefused)
+{
+    Frm_Select_a_Range& w = shown();
+    pick(0, "Chairs");
+    struct Row {
+        const char* what;
+        const char* typed;
+        bool refused;
+        double stored;
+        const char* shown;
+    };
+    const Row prices[] = {
+        {"a decimal comma", "12,50", true, 0, ""},
+        {"thousands", "1,250", false, 1250, "1,250"},
+        {"thousands with decimals", "1,250.50", false, 1250.5, "1,250.50"},
+    };
+    for (const Row& r : prices) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        panel->txtPrice->clear();
+        typeAtEnd(panel->txtPrice, QString::fromUtf8(r.typed));
+        ASSERT_EQ(panel->txtPrice->text().toStdString(), r.typed);
+        w.Lst_Units->setCurrentRow(0);
+        if (r.refused)
+            prompter.answerMessage(ui::Answer::OK);
+        panel->cmdUpdateRangePrice->click();
+        auto rs = db.openRecordset("SELECT * FROM tblRangePrice WHERE RangeID = ?", {dao::Value(chairs.id)});
+        if (r.refused) {
+            EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{core::MisplacedCommaMessage(r.typed)});
+            for (const ui::MessageRequest& m : prompter.messages())
+                EXPECT_EQ(m.title, "Default price setup");
+            EXPECT_TRUE(rs.eof());
+            EXPECT_EQ(panel->txtPrice->text().toStdString(), r.typed);
+            orv::testing::expectReadable(w, r.what);
+            if (qEnvironmentVariableIsSet("ORV_SHOTS")) {
+                w.TabStrip1->selectTab(2);
+                settle();
+                w.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/defaults-price-refused.png"));
+            }
+        } else {
+            EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{}) << prompter.transcript();
+            ASSERT_FALSE(rs.eof());
+            EXPECT_EQ(rs.field("Price").toDouble(), r.stored);
+            EXPECT_EQ(panel->txtPrice->text().toStdString(), r.shown);
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+
+    prompter.clear();
+    for (QLineEdit* b : {w.txtX, w.txtY, w.txtZ})
+        b->clear();
+    typeAtEnd(w.txtX, "1,200");
+    typeAtEnd(w.txtY, "30,0");
+    prompter.answerMessage(ui::Answer::OK);
+    panel->cmdUpdateRangeSize->click();
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{core::MisplacedCommaMessage("30,0")});
+    for (const ui::MessageRequest& m : prompter.messages())
+        EXPECT_EQ(m.title, "Default Size Setup");
+    EXPECT_EQ(rows("SELECT * FROM tblRangeSize"), 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 TEST_F(DefaultsPanelTest, AnInheritedSizeAndAnUpdateWithOnlyTheWidth)
 {
     storeRow("tblRangeSize", lamps.id, {{"X", 1200.0}, {"Y", 300.0}, {"Z", 0.0}});
@@ -221,7 +288,10 @@ TEST_F(DefaultsPanelTest, UpdateKeepsWhatTheSqliteToolChanged)
                                          "UPDATE tblRangeSize SET Y = 310, Z = 55 WHERE RangeID = " + range +
                                              "; UPDATE tblRangePrice SET UnitsID = 77 WHERE RangeID = " + range + ";",
                                          ORVTEXT_EXTENSION));
-    typeAtEnd(w.txtX, "0");
+    // The width typed anew (a zero typed after "1,200" would leave a comma
+    // that is no thousands mark, which Update refuses).
+    w.txtX->clear();
+    typeAtEnd(w.txtX, "12,000");
     panel->cmdUpdateRangeSize->click();
     typeAtEnd(panel->txtPrice, "0");
     panel->cmdUpdateRangePrice->click();

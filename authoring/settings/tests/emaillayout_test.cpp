@@ -1,13 +1,11 @@
 #include "authoring/settings/emaillayout.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/paths/paths.h"
+#include "platform/testsupport/filefailures.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace orv::utilities {
@@ -90,14 +88,14 @@ TEST_F(EmailLayoutFile, AnEmptySlotBeforeAFilledOneKeepsTheNumbers)
 
 TEST_F(EmailLayoutFile, AFailedWriteKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     WriteEmailLayout("C:\\", defaults());
-    std::filesystem::permissions(temp.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EmailLayout l = defaults();
     l.subject = "New";
-    EXPECT_THROW(WriteEmailLayout("C:\\", l), paths::PathError);
-    std::filesystem::permissions(temp.path(), std::filesystem::perms::owner_all);
+    {
+        // Read-only also for the superuser.
+        orv::testing::UnwritableFolder readOnly(temp.path());
+        EXPECT_THROW(WriteEmailLayout("C:\\", l), paths::PathError);
+    }
     EXPECT_EQ(file(), DefaultFile);
 }
 

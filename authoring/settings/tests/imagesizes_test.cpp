@@ -31,6 +31,7 @@ TEST(ImageBoxes, LeavingABoxAppliesItsDefaultAndBound)
         {"thumbnail with more digits than any integer", "txtSmallY", "123456789012345678901234", false, "180"},
         {"large height", "txtLargeY", "2000", false, "1024"},
         {"large with a thousands comma", "txtLargeX", "1,000", false, "1,000"},
+        {"a comma that is no thousands mark", "txtLargeX", "1,28", true, "1,28"},
         {"material thumbnail empty", "txtCompMatThumbY", "", false, "60"},
         {"negative size is not corrected", "txtLargeX", "-5", false, "-5"},
         {"letters in a bounded box", "txtSmallX", "ab", true, "ab"},

@@ -14,6 +14,7 @@
 
 #include "authoring/cad/frm_apply_records_to_drawing.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/numbertext.h"
 #include "authoring/core/imageparams.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "authoring/settings/frmutilities.h"
@@ -292,6 +293,13 @@ TEST_F(UtilitiesWindow, ARefusedBoxKeepsItsTextAndStoresNothing)
     EXPECT_EQ(stored("JpgExtraLargeX"), before);
     EXPECT_EQ(stored("JpgSmallX"), before);
     EXPECT_TRUE(w.cmdSetImageSizes->isEnabled());
+
+    // A comma that is no thousands mark is told as in every number box.
+    prompter.clear();
+    typeAndLeave(*w.txtExtraLargeX, "6,40");
+    EXPECT_EQ(prompter.messageTexts(), Texts{core::MisplacedCommaMessage("6,40")});
+    EXPECT_EQ(w.txtExtraLargeX->text(), "6,40");
+    EXPECT_EQ(stored("JpgExtraLargeX"), before);
 }
 
 TEST_F(UtilitiesWindow, CadCheckToolsWriteReportsAndTheMapPath)

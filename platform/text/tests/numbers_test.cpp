@@ -1,4 +1,5 @@
 #include <clocale>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "platform/text/numbers.h"
@@ -50,6 +51,53 @@ TEST(Numbers, ParseIgnoresLocale)
     for (const char* bad : {"", "abc", "1.2.3", ",5", "1e", "12a", "-", "."})
         EXPECT_FALSE(parseNumber(bad)) << bad;
     std::setlocale(LC_ALL, "C");
+}
+
+// A comma is a thousands mark only between groups of three whole digits;
+// a text with one anywhere else is no number, and is told apart from other
+// texts that are none.
+TEST(Numbers, ThousandsMarksStandBetweenGroupsOfThree)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        std::optional<double> value;
+        bool misplaced;
+    };
+    const Case cases[] = {
+        {"a decimal comma", "12,50", std::nullopt, true},
+        {"a decimal comma, one decimal", "12,5", std::nullopt, true},
+        {"two digits after the mark", "1,25", std::nullopt, true},
+        {"four digits after the mark", "1,2345", std::nullopt, true},
+        {"four digits before the mark", "1234,567", std::nullopt, true},
+        {"a short middle group", "1,23,456", std::nullopt, true},
+        {"a mark in the fraction", "1,250.5,0", std::nullopt, true},
+        {"continental form", "1.250,50", std::nullopt, true},
+        {"a mark before the point", "1,.5", std::nullopt, true},
+        {"a mark at the start", ",250", std::nullopt, true},
+        {"a mark at the end", "1250,", std::nullopt, true},
+        {"two marks together", "1,,250", std::nullopt, true},
+        {"a signed decimal comma", "-12,50", std::nullopt, true},
+        {"thousands", "1,250", 1250, false},
+        {"thousands with decimals", "1,250.50", 1250.5, false},
+        {"millions", "12,345,678", 12345678, false},
+        {"three digits before the mark", "999,999.9", 999999.9, false},
+        {"a signed number", "-1,000", -1000, false},
+        {"no mark", "12.50", 12.5, false},
+        {"letters", "12,5a", std::nullopt, false},
+        {"a comma alone", ",", std::nullopt, false},
+        {"two points", "1,250.5.0", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<double> v = parseNumber(c.text);
+        EXPECT_EQ(v.has_value(), c.value.has_value()) << c.text;
+        if (v && c.value) {
+            EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+        }
+        EXPECT_EQ(isNumeric(c.text), c.value.has_value()) << c.text;
+        EXPECT_EQ(misplacedThousandsMark(c.text), c.misplaced) << c.text;
+    }
 }
 
 TEST(Numbers, RoundingGoesToEvenAndClamps)
