@@ -750,7 +750,9 @@ void fillKeywords(Database& db, int first, int count, const std::string& word)
 // own moves and field reads (the search build and the upload's history read
 // so): SQLite keeps some pages of the old contents and reads the rest from
 // the copy. The first move after the copy is refused with the overwrite
-// named; no row of the copy is answered as a row of the read.
+// named; no row of the copy is answered as a row of the read. Inside a write
+// transaction the transaction is refused too, and the file stays as the
+// other program made it.
 TEST_F(Beside, AHeldForwardOnlyReadNoticesACopyOnItsOwnSteps)
 {
     {
@@ -762,34 +764,61 @@ TEST_F(Beside, AHeldForwardOnlyReadNoticesACopyOnItsOwnSteps)
     }
     const fs::path pristine = dir.path() / "pristine.mdb";
     fs::copy_file(file(), pristine);
-    const std::pair<const char*, std::vector<std::string>> ways[] = {
-        {"another catalogue copied over it", {"cp", (dir.path() / "other.mdb").string(), file().string()}},
-        {"cut to nothing", {"truncate", "-s", "0", file().string()}},
+    struct Way {
+        const char* what;
+        std::vector<std::string> program;
+        const char* rowsAfter;  // tblKeyword afterwards, as the sqlite3 tool reads it
     };
-    for (const auto& [what, program] : ways) {
-        SCOPED_TRACE(what);
-        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
-        Database db = openDb();
-        Recordset rs = db.openRecordset("SELECT WordID, KeyWord FROM tblKeyword ORDER BY WordID",
-                                        RecordsetType::ForwardOnly);
-        for (int i = 0; i < 50; ++i, rs.moveNext())
-            ASSERT_EQ(rs.field("WordID").toInt(), i + 1);
-        ASSERT_TRUE(runProgram(program));
-        int read = 0;
-        int copied = 0;
-        int error = 0;
-        try {
-            for (; !rs.eof(); rs.moveNext(), ++read)
-                copied += rs.field("KeyWord").toText() == "copied" ? 1 : 0;
-        } catch (const Error& e) {
-            error = e.number();
-            EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-            EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+    const Way ways[] = {
+        {"another catalogue copied over it", {"cp", (dir.path() / "other.mdb").string(), file().string()},
+         "3000|10001|13000\n"},
+        {"cut to nothing", {"truncate", "-s", "0", file().string()}, ""},
+    };
+    for (const Way& way : ways) {
+        for (const bool inTransaction : {false, true}) {
+            SCOPED_TRACE(std::string(way.what) + (inTransaction ? ", inside a write transaction" : ""));
+            fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+            {
+                Database db = openDb();
+                if (inTransaction) {
+                    db.beginTrans();
+                    Recordset add = db.openRecordset("tblKeyword");
+                    add.addNew();
+                    add.setField("WordID", 5000);
+                    add.setField("KeyWord", "added");
+                    add.update();
+                }
+                Recordset rs = db.openRecordset("SELECT WordID, KeyWord FROM tblKeyword ORDER BY WordID",
+                                                RecordsetType::ForwardOnly);
+                for (int i = 0; i < 50; ++i, rs.moveNext())
+                    ASSERT_EQ(rs.field("WordID").toInt(), i + 1);
+                ASSERT_TRUE(runProgram(way.program));
+                int read = 0;
+                int copied = 0;
+                int error = 0;
+                try {
+                    for (; !rs.eof(); rs.moveNext(), ++read)
+                        copied += rs.field("KeyWord").toText() == "copied" ? 1 : 0;
+                } catch (const Error& e) {
+                    error = e.number();
+                    EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                }
+                EXPECT_EQ(error, errc::ObjectClosed)
+                    << read << " rows moved to after the copy, " << copied << " of them the copy's";
+                EXPECT_EQ(read, 0) << "rows moved to after the copy";
+                EXPECT_EQ(copied, 0);
+                EXPECT_TRUE(rs.eof());
+                if (inTransaction) {
+                    EXPECT_EQ(errorOf([&] { db.commitTrans(); }), errc::ObjectClosed);
+                    EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
+                }
+            }
+            if (*way.rowsAfter)
+                EXPECT_EQ(stored("SELECT count(*), min(WordID), max(WordID) FROM tblKeyword;"), way.rowsAfter);
+            else
+                EXPECT_EQ(fs::file_size(file()), 0u);
         }
-        EXPECT_EQ(error, errc::ObjectClosed) << read << " rows moved to after the copy, " << copied << " of them the copy's";
-        EXPECT_EQ(read, 0) << "rows moved to after the copy";
-        EXPECT_EQ(copied, 0);
-        EXPECT_TRUE(rs.eof());
     }
 }
 
