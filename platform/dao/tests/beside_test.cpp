@@ -624,6 +624,19 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
     EXPECT_EQ(now.field("WordNum").toInt(), 70);
 }
 
+// `call` (a commit) raises 3420 naming the overwrite; `what` names it when
+// it was answered as stored instead.
+void expectRefusedAsOverwritten(const std::function<void()>& call, const char* what)
+{
+    try {
+        call();
+        ADD_FAILURE() << what << " was answered as stored";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errc::ObjectClosed);
+        EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+    }
+}
+
 struct CopyCase {
     const char* name;
     bool holdRead;  // a forward-only recordset not read to its end across the copy
@@ -683,13 +696,7 @@ TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
          "7|edited 11|other 12|other 13|other 14|other 15|other 16|other 17|other 50|added "},
         {"a transaction open across the copy", false,
          [&](Database& db, Recordset&) {
-             try {
-                 db.commitTrans();
-                 ADD_FAILURE() << "a commit over the copy was answered as stored";
-             } catch (const Error& e) {
-                 EXPECT_EQ(e.number(), errc::ObjectClosed);
-                 EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-             }
+             expectRefusedAsOverwritten([&] { db.commitTrans(); }, "a commit over the copy");
              db.rollback();
              editWord(db, 7);
          },
@@ -810,7 +817,7 @@ TEST_F(Beside, AHeldForwardOnlyReadNoticesACopyOnItsOwnSteps)
                 EXPECT_EQ(copied, 0);
                 EXPECT_TRUE(rs.eof());
                 if (inTransaction) {
-                    EXPECT_EQ(errorOf([&] { db.commitTrans(); }), errc::ObjectClosed);
+                    expectRefusedAsOverwritten([&] { db.commitTrans(); }, "the transaction");
                     EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
                 }
             }
@@ -847,7 +854,7 @@ TEST_F(Beside, ACopyOverAfterALookAtTheEmptyFileIsRefusedToo)
         db.beginTrans();
         addWord(db, 60);
         ASSERT_TRUE(runProgram({"truncate", "-s", "0", file().string()}));
-        EXPECT_EQ(errorOf([&] { db.commitTrans(); }), errc::ObjectClosed) << "a commit into the empty file";
+        expectRefusedAsOverwritten([&] { db.commitTrans(); }, "a commit into the empty file");
         db.rollback();
         ASSERT_TRUE(runProgram({"cp", (dir.path() / "other.mdb").string(), file().string()}));
         EXPECT_EQ(word(db, 7).field("KeyWord").toText(), "other");
@@ -855,13 +862,7 @@ TEST_F(Beside, ACopyOverAfterALookAtTheEmptyFileIsRefusedToo)
         db.beginTrans();
         addWord(db, 61);
         ASSERT_TRUE(runProgram({"cp", (dir.path() / "forty.mdb").string(), file().string()}));
-        try {
-            db.commitTrans();
-            ADD_FAILURE() << "a commit over the second copy was answered as stored";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), errc::ObjectClosed);
-            EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-        }
+        expectRefusedAsOverwritten([&] { db.commitTrans(); }, "a commit over the second copy");
         db.rollback();
     }
     EXPECT_EQ(stored("SELECT count(*), min(WordID), max(WordID) FROM tblKeyword;"), "40|101|140\n");
@@ -924,13 +925,7 @@ TEST_F(Beside, ACopyOrACutDuringASpilledTransactionIsRefusedAndTheFileStaysAsMad
                 });
                 ASSERT_TRUE(error == 0 || error == errc::ObjectClosed) << error;
             }
-            try {
-                db.commitTrans();
-                ADD_FAILURE() << "the transaction was answered as stored";
-            } catch (const Error& e) {
-                EXPECT_EQ(e.number(), errc::ObjectClosed);
-                EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-            }
+            expectRefusedAsOverwritten([&] { db.commitTrans(); }, "the transaction");
             EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
         }
         EXPECT_EQ(stored("PRAGMA integrity_check;"), "ok\n");
