@@ -135,15 +135,31 @@ void unguardMapping(const void* start)
     }
 }
 
-const unsigned char* mapHeaderPage(int fd)
+const unsigned char* mapHeaderPage(int fd, std::atomic<bool>* cut)
 {
     void* page = ::mmap(nullptr, HeaderPageBytes, PROT_READ, MAP_SHARED, fd, 0);
     if (page == MAP_FAILED)
         return nullptr;
-    if (guardMapping(page, HeaderPageBytes, nullptr, 18, 2, false))
+    if (guardMapping(page, HeaderPageBytes, cut, 18, 2, false))
         return static_cast<const unsigned char*>(page);
     ::munmap(page, HeaderPageBytes);  // no room to guard it: the store asks SQLite instead
     return nullptr;
+}
+
+bool remapHeaderPage(const unsigned char* page, int fd)
+{
+    // The guard stays on the address: a later cut is caught as the first.
+    void* at = const_cast<unsigned char*>(page);
+    if (::mmap(at, HeaderPageBytes, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == at)
+        return true;
+    // A mapping that failed may have taken the page away: zeroed pages
+    // marked as not to be trusted go back there, as after a cut.
+    void* p = ::mmap(at, HeaderPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (p == at) {
+        static_cast<unsigned char*>(p)[18] = 2;
+        ::mprotect(p, HeaderPageBytes, PROT_READ);
+    }
+    return false;
 }
 
 void unmapHeaderPage(const unsigned char* page)

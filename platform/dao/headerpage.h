@@ -12,9 +12,11 @@
 // its owner asked (a mark that says "do not trust this"), and sets the
 // owner's flag; the access is made again there and the program goes on.
 //  - The first page: its replacement reads like a file in WAL mode (byte 18
-//    is 2), whose counter the store never trusts, so from then on it asks
+//    is 2), whose counter the store never trusts, so meanwhile it asks
 //    SQLite at every statement; SQLite reports the damaged file at its next
-//    read.
+//    read. Once the file holds a header again the store maps its first page
+//    anew at the same address (remapHeaderPage), so a cut seen once never
+//    ends the look at the counter, nor the watch for a copy over the file.
 //  - The lock file's table: its replacement is writable and seen by no
 //    other process; its commit stamp is odd (readers ask SQLite), and the
 //    lock file looks at its flag to know that its table is gone.
@@ -31,8 +33,13 @@ namespace orv::dao {
 inline constexpr std::size_t HeaderPageBytes = 4096;
 
 // Maps the first page of the open file; null when it cannot be mapped (the
-// descriptor may be closed right after).
-const unsigned char* mapHeaderPage(int fd);
+// descriptor may be closed right after). `cut` (may be null) is set when a
+// cut of the file puts zeroed pages in the mapping's place.
+const unsigned char* mapHeaderPage(int fd, std::atomic<bool>* cut);
+// Maps the first page of `fd` (the same file) at `page` again, in place of
+// what is there: readers on other threads see the old page or the new one,
+// never an unmapped address. False when it cannot be mapped.
+bool remapHeaderPage(const unsigned char* page, int fd);
 void unmapHeaderPage(const unsigned char* page);
 
 // Guards `length` bytes mapped shared at `start` (page-aligned): a fault on

@@ -17,6 +17,7 @@
 
 #include "platform/dao/ddl.h"
 #include "platform/dao/error.h"
+#include "platform/dao/guardedfile.h"
 #include "platform/dao/headerpage.h"
 #include "platform/dao/like.h"
 #include "platform/dao/sqllex.h"
@@ -228,8 +229,9 @@ namespace {
 // (read-only, shared: what any program writes to the file shows there at
 // once) for the look at its change counter; returns the mapping, or null
 // when the page cannot be mapped (the store then asks SQLite at every
-// statement).
-const unsigned char* checkOurs(const std::string& nativePath, const std::string& displayName)
+// statement). `cut` is set when a cut of the file replaces the mapping.
+const unsigned char* checkOurs(const std::string& nativePath, const std::string& displayName,
+                               std::atomic<bool>* cut)
 {
     const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -248,7 +250,7 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
     }
     // The mapping is made before the descriptor closes and outlives it;
     // the file has no SQLite lock of this process yet for the close to drop.
-    const unsigned char* mapped = got == sizeof header ? mapHeaderPage(fd) : nullptr;
+    const unsigned char* mapped = got == sizeof header ? mapHeaderPage(fd, cut) : nullptr;
     ::close(fd);
     const auto unmap = [&] { unmapHeaderPage(mapped); };
     static constexpr char Mark[] = "SQLite format 3";  // with its closing zero: 16 bytes
@@ -319,9 +321,10 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         return existing;
     }
 
-    const unsigned char* header = checkOurs(nativePath, displayName);
     std::shared_ptr<Store> s(new Store());
+    const unsigned char* header = checkOurs(nativePath, displayName, &s->headerCut_);
     s->header_ = header ? header : NoHeader;
+    s->guard_.header = header;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
     s->pid_ = ::getpid();
@@ -372,12 +375,13 @@ void Store::openConnection(bool readOnly)
     readOnlyConnection_ = readOnly;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                       SQLITE_OPEN_EXRESCODE;
-    int rc = sqlite3_open_v2(nativePath_.c_str(), &db_, flags, nullptr);
+    int rc = sqlite3_open_v2(nativePath_.c_str(), &db_, flags, guardedVfsName());
     if (rc != SQLITE_OK) {
         if (!db_)
             throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName_ + "'.");
         raise(rc, {});
     }
+    attachGuard(db_, &guard_);
     sqlite3_extended_result_codes(db_, 1);
     // A double-quoted name that names no column is an error, never a text.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -441,8 +445,13 @@ Store::~Store()
 {
     for (auto& [sql, c] : stmts_)
         sqlite3_finalize(c.stmt);
-    if (db_)
-        sqlite3_close_v2(db_);  // rolls back a transaction left open
+    // The guard stays on while the connection closes: a transaction left
+    // open is rolled back there. A connection that cannot close yet
+    // (statements left) closes later without it.
+    if (db_ && sqlite3_close(db_) != SQLITE_OK) {
+        attachGuard(db_, nullptr);
+        sqlite3_close_v2(db_);
+    }
     releaseWriter();
     // A store copied into a forked child shares the parent's lock file
     // description: only the process that opened it tidies up.
@@ -450,6 +459,8 @@ Store::~Store()
         lock_.removeWhenLast(nativePath_);
     if (header_ && header_ != NoHeader)
         unmapHeaderPage(header_);
+    if (headerFd_ >= 0)
+        ::close(headerFd_);
 }
 
 void Store::releaseHandle(bool exclusive)
@@ -530,7 +541,7 @@ void Store::Use::holdAcrossCalls()
     // The first held read notes the header SQLite's lock now keeps still;
     // inside a write transaction the transaction's end notes it.
     if (store_.heldUses_.empty() && !store_.inWriteTransaction())
-        store_.noteHeldMark();
+        store_.guard_.note();
     store_.heldUses_.push_back(this);
 }
 
@@ -539,8 +550,8 @@ Store::Use::~Use()
     if (held_ && !dropped_) {
         auto& v = store_.heldUses_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        if (v.empty())
-            store_.heldMarkValid_ = false;
+        if (v.empty() && !store_.inWriteTransaction())
+            store_.guard_.markValid = false;
     }
     if (!uses_) {
         sqlite3_finalize(stmt_);
@@ -558,6 +569,12 @@ bool Store::Use::step()
         store_.overwrittenError("The rows this recordset had not read yet are not read from it: open the recordset "
                                 "again.");
     const int rc = sqlite3_step(stmt_);
+    // A read held across calls looks at the file's header after each step
+    // (no system call): a row read while another program copied over the
+    // file, or cut it, may come of its pages or of SQLite's, and none such
+    // is answered, nor the read's end.
+    if (held_ && store_.guard_.overwritten())
+        store_.heldReadOverwritten();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -580,7 +597,18 @@ void Store::raise(int rc, std::string_view context)
     const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     const char* msg = db_ ? sqlite3_errmsg(db_) : "";
     const std::string m = msg ? msg : "";
-    switch (rc & 0xff) {
+    // Pages SQLite could not make sense of, or a write the guarded file
+    // failed, after another program overwrote the file: the cause is named.
+    const int primary = rc & 0xff;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) &&
+        guard_.overwritten()) {
+        if (inWriteTransaction()) {
+            guard_.gone = true;
+            overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
+        }
+        overwrittenError("Nothing more is read from it while other statements of it are open.");
+    }
+    switch (primary) {
     case SQLITE_CONSTRAINT:
         if (ext == SQLITE_CONSTRAINT_NOTNULL)
             throw Error(errc::NullInKey, "Index or primary key cannot contain a Null value.");
@@ -807,44 +835,26 @@ void Store::overwrittenError(std::string_view what)
                                         "open. " + std::string(what));
 }
 
-bool Store::headerNow(unsigned char (&out)[100]) const
-{
-    if (header_ == NoHeader)
-        return false;
-    std::memcpy(out, header_, sizeof out);
-    // Byte 18 is 2 in WAL mode, where a held read does not keep writers
-    // out, and in the zeroed page that replaces a mapping cut short.
-    return out[18] != 2;
-}
-
-void Store::noteHeldMark()
-{
-    heldMarkValid_ = headerNow(heldMark_);
-}
-
-bool Store::headerDiffers(const unsigned char (&mark)[100]) const
-{
-    unsigned char now[100];
-    return !headerNow(now) || std::memcmp(now, mark, sizeof now) != 0;
-}
-
-bool Store::heldOverwritten() const
-{
-    return heldMarkValid_ && headerDiffers(heldMark_);
-}
-
-bool Store::txnOverwritten() const
-{
-    return txnMarkValid_ && cacheSpills() == txnSpills_ && headerDiffers(txnMark_);
-}
-
 void Store::lookForOverwrite()
 {
-    if (inWriteTransaction() || !heldOverwritten())
+    if (inWriteTransaction() || !guard_.overwritten())
         return;
     dropHeldReads(false);
     if (!dropStaleCache())
         overwrittenError("Nothing more is read from it while other statements of it are open.");
+}
+
+void Store::heldReadOverwritten()
+{
+    dropHeldReads(false);
+    if (inWriteTransaction()) {
+        // The transaction read pages of both: it stores nothing.
+        guard_.gone = true;
+        overwrittenInTxn_ = true;
+    } else {
+        dropStaleCache();
+    }
+    overwrittenError("The rows this recordset had not read yet are not read from it: open the recordset again.");
 }
 
 void Store::dropHeldReads(bool cache)
@@ -854,9 +864,46 @@ void Store::dropHeldReads(bool cache)
         u->dropped_ = true;
     }
     heldUses_.clear();
-    heldMarkValid_ = false;
+    // A write transaction's mark stays until its end.
+    if (!inWriteTransaction())
+        guard_.markValid = false;
     if (cache)
         dropStaleCache();
+}
+
+void Store::remapHeader()
+{
+    if (header_ == NoHeader)
+        return;
+    if (headerFd_ < 0) {
+        // Not blocking: the path may name a FIFO now.
+        const int fd = ::open(nativePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != fileId_.dev ||
+            static_cast<std::uint64_t>(st.st_ino) != fileId_.ino) {
+            // Another file at the path (the path's check reports it): it
+            // holds no lock of SQLite's for the close to drop.
+            ::close(fd);
+            return;
+        }
+        headerFd_ = fd;
+    }
+    // Whole again once it holds a header; cut again later, the guard puts
+    // zeroed pages back and says so.
+    struct stat st {};
+    if (::fstat(headerFd_, &st) != 0 || st.st_size < 100)
+        return;
+    headerCut_.store(false, std::memory_order_relaxed);
+    if (!remapHeaderPage(header_, headerFd_)) {
+        headerCut_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    // What the file holds now was written after the cut: none of SQLite's
+    // pages kept from before is of it (SQLite's own look compares 16 bytes
+    // of the header only).
+    dropStaleCache();
 }
 
 bool Store::dropStaleCache()
@@ -876,20 +923,14 @@ bool Store::dropStaleCache()
     return true;
 }
 
-int Store::cacheSpills() const
-{
-    int now = 0;
-    int highest = 0;
-    sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_SPILL, &now, &highest, 0);
-    return now;
-}
-
 void Store::refreshExternal()
 {
     if (inWriteTransaction())
         return;
     checkStillAtPath();
     checkHeldReads();
+    if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
+        remapHeader();
     // The commit stamp in the shared lock table tells, without a system
     // call, that no writer of the layer has committed since the last look,
     // and the file's change counter that no program outside the layer has
@@ -1049,6 +1090,10 @@ void Store::begin()
     } else if (depth_ == 0) {
         if (lock_.tableCut())
             mendLockTable();  // writers do without it meanwhile
+        // A file cut while open and whole again is watched for an overwrite
+        // by its header again (held reads watch the page they began on).
+        if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
+            remapHeader();
         takeWriter();
         try {
             exec("BEGIN IMMEDIATE");
@@ -1059,7 +1104,7 @@ void Store::begin()
             // looking at the file: when another program has copied over it
             // meanwhile, the transaction begins again, nothing written yet,
             // on the file as it now stands.
-            if (!heldUses_.empty() && heldOverwritten()) {
+            if (!heldUses_.empty() && guard_.overwritten()) {
                 exec("ROLLBACK");
                 dropHeldReads(false);
                 if (!dropStaleCache())
@@ -1067,9 +1112,10 @@ void Store::begin()
                 exec("BEGIN IMMEDIATE");
                 checkStillAtPath();
             }
-            txnMarkValid_ = headerNow(txnMark_);
-            txnSpills_ = cacheSpills();
+            // From here every write into the file looks at its header first.
+            guard_.beginWrites();
         } catch (...) {
+            guard_.endWrites();
             if (sqlite3_get_autocommit(db_) == 0)
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             releaseWriter();
@@ -1121,10 +1167,12 @@ void Store::commit()
     // for the caller's rollback.
     if (!readOnlyConnection_) {
         checkStillAtPath();
-        // Nothing of the transaction is in the file yet (no page spilled):
-        // a header changed since its begin is another program's copy over
-        // the file, which the commit would write old pages into.
-        if (txnOverwritten()) {
+        // A header other than the one the transaction began on, as its own
+        // writes have changed it, is another program's copy over the file
+        // (or a cut of it): the commit would write pages of the old
+        // contents into it.
+        if (guard_.overwritten()) {
+            guard_.gone = true;
             overwrittenInTxn_ = true;
             dropHeldReads(false);
             overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
@@ -1133,14 +1181,28 @@ void Store::commit()
     // Work whose caller has stopped waiting stores nothing.
     if (pastOutsideDeadline())
         throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
-    exec("COMMIT");
+    // A copy over the file met while SQLite writes the commit fails it
+    // (raise names the overwrite); the rollback then writes nothing.
+    guard_.committing = true;
+    try {
+        exec("COMMIT");
+    } catch (...) {
+        guard_.committing = false;
+        if (guard_.gone) {
+            overwrittenInTxn_ = true;
+            dropHeldReads(false);
+        }
+        throw;
+    }
+    guard_.endWrites();
     depth_ = 0;
     txnCounters_.clear();
-    txnMarkValid_ = false;
     // SQLite's lock stays with the reads held across the commit: this
     // process's commit is what the header shows from now on.
     if (!heldUses_.empty())
-        noteHeldMark();
+        guard_.note();
+    else
+        guard_.markValid = false;
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
     releaseWriter();
@@ -1157,24 +1219,26 @@ void Store::rollback()
         exec("RELEASE " + sp);
         --depth_;
     } else {
+        // After a copy over the file the rollback's writes (the journal
+        // played back) are withheld from it (guardedfile.h).
         if (sqlite3_get_autocommit(db_) == 0)
             exec("ROLLBACK");
+        // After a copy over the file during the transaction (seen before,
+        // or now) the pages SQLite kept are of the old contents.
+        const bool overwritten = overwrittenInTxn_ || guard_.overwritten();
+        overwrittenInTxn_ = false;
+        guard_.endWrites();
         depth_ = 0;
         txnCounters_.clear();
         // Rows first: a writer let in next must find them free.
         releaseDeferredLocks();
         releaseWriter();
-        // After a copy over the file during the transaction (seen at its
-        // commit, or now) the pages SQLite kept are of the old contents.
-        if (!overwrittenInTxn_ && !heldUses_.empty())
-            overwrittenInTxn_ = txnOverwritten();
-        txnMarkValid_ = false;
-        if (overwrittenInTxn_) {
-            overwrittenInTxn_ = false;
+        if (overwritten)
             dropHeldReads(true);
-        } else if (!heldUses_.empty()) {
-            noteHeldMark();
-        }
+        else if (!heldUses_.empty())
+            guard_.note();
+        else
+            guard_.markValid = false;
     }
     schemaChanged();
 }

@@ -22,7 +22,9 @@
 //      (no shared table) are looked at through SQLite every statement.
 //      The first page is mapped from the open to the close (headerpage.h):
 //      a file that another program cuts to nothing while it is open here
-//      is looked at through SQLite every statement from then on.
+//      is looked at through SQLite every statement until it holds a header
+//      again; its first page is then mapped anew (at the next statement or
+//      write transaction's begin that no held read spans).
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
 //  (3) A row lock's slot (LockFile::rowSlot) is held as a lock on its byte
@@ -52,19 +54,41 @@
 //      alone until the table is whole again (mendLockTable, at the next
 //      write transaction); row locks go on as before.
 //  (8) A file overwritten in place (a copy made over it: same inode, no
-//      SQLite lock) is never read from stale pages nor written back with
-//      them. While this process holds SQLite's shared lock without a break
-//      (a forward-only recordset's statement not read to its end, a write
-//      transaction) no writer that keeps SQLite's locks can commit, so a
-//      change of the file's header (its first 100 bytes, through the
-//      mapped first page) seen meanwhile is an overwrite. It is looked for
-//      at each statement and row read again while such a read is held, and
-//      at each write transaction's begin (before anything is written) and
-//      commit. A read held across it is dropped (its next row raises 3420
-//      naming the overwrite) and SQLite's pages of the old contents with
-//      it, so what follows reads the file as it now stands; a write
-//      transaction open across it is refused at its commit (3420), and its
-//      rollback writes nothing.
+//      SQLite lock; or cut short) is never read from stale pages nor written
+//      back with them. While this process holds SQLite's shared lock without
+//      a break (a forward-only recordset's statement not read to its end, a
+//      write transaction) no writer that keeps SQLite's locks can commit, so
+//      a change of the file's header (its first 100 bytes, through the
+//      mapped first page) seen meanwhile, other than the writes SQLite makes
+//      of it in this process's own transaction, is an overwrite (FileGuard,
+//      guardedfile.h). It is looked for, without a system call, after each
+//      step of a held read, at each statement and row read again while such
+//      a read is held, at each write transaction's begin, before each write,
+//      cut and sync SQLite makes into the file during a transaction and at
+//      its commit point, and at the commit. A read held across it is dropped
+//      (the step that sees it raises 3420 naming the overwrite: no row, nor
+//      the end of the rows, read after it is answered) and SQLite's pages of
+//      the old contents with it, so what follows reads the file as it now
+//      stands. A write transaction open across it is refused at its commit
+//      (3420) whatever its size (pages SQLite spilled into the file before
+//      included); nothing more of it, nor of its rollback (the journal
+//      played back), is written into the file, and the rollback ends with
+//      the journal cut to nothing, so no later opener plays it into the
+//      copy. What cannot hold: a cut of the file (a copy's first step)
+//      landing between a look and the write SQLite makes right after it,
+//      while it spills or commits pages (the write waits for the cut, then
+//      lands in the new file): that one page stays in the file, past the
+//      copy's end when the copy is shorter (the copy's own bytes and rows
+//      stay whole; SQLite reads no page past the size its header gives),
+//      else inside it, where the copy writes over it unless it had got
+//      there first (a write held up that long); a copy still being
+//      written when a transaction or held read begins (its header is
+//      already the one noted); a process ended between the copy and the
+//      end of its rollback (its journal stays hot, and the next opener
+//      plays pages of the old contents into the copy); a copy whose header
+//      is the one it replaced (nothing to see); and no look at all while
+//      the header cannot be trusted (not mapped, WAL mode, or cut and not
+//      yet holding a header again when the read or transaction began).
 
 #include <atomic>
 #include <bit>
@@ -80,6 +104,7 @@
 #include <sqlite3.h>
 
 #include "platform/dao/database.h"
+#include "platform/dao/guardedfile.h"
 #include "platform/dao/lockfile.h"
 #include "platform/dao/pathwatch.h"
 #include "platform/dao/select.h"
@@ -411,8 +436,9 @@ public:
         // The statement stands on a row and goes on holding SQLite's shared
         // lock after the call that stepped it (a forward-only recordset's
         // cursor), until the use ends: the file is watched for an overwrite
-        // meanwhile. Once one is seen the statement is reset and its next
-        // step raises 3420.
+        // meanwhile, by each of its own steps too (the mapped header, no
+        // system call). Once one is seen the statement is reset, and the
+        // step that saw it and every later one raise 3420.
         void holdAcrossCalls();
 
     private:
@@ -530,25 +556,20 @@ private:
     void releaseWriter();
     [[noreturn]] void replacedError();
     [[noreturn]] void overwrittenError(std::string_view what);
-    // The header of the file, as the mapped first page shows it now; false
-    // when it cannot be trusted (not mapped, cut short, WAL mode).
-    bool headerNow(unsigned char (&out)[100]) const;
-    void noteHeldMark();
-    // The header differs from `mark` (or cannot be trusted any more).
-    bool headerDiffers(const unsigned char (&mark)[100]) const;
-    // The header differs from the one noted when the held reads began.
-    bool heldOverwritten() const;
-    // Nothing of the open write transaction is in the file yet (no page
-    // spilled) and the header differs from the one at its begin.
-    bool txnOverwritten() const;
+    // A held read's step found the file overwritten: the held reads are
+    // dropped (outside a write transaction SQLite's pages with them; inside
+    // one, the transaction is refused at its commit). Raises 3420.
+    [[noreturn]] void heldReadOverwritten();
     void lookForOverwrite();
+    // The first page mapped again in place of the zeroed page that a cut
+    // of the file left (headerpage.h), once the file has a header again.
+    void remapHeader();
     // Resets the held reads' statements; with `cache`, also drops SQLite's
     // pages (dropStaleCache).
     void dropHeldReads(bool cache);
     // Drops SQLite's pages of the file and has every row read again: false
     // when a statement or transaction still runs (its pages cannot go).
     bool dropStaleCache();
-    int cacheSpills() const;
     // The lock file's table after another program cut it short: true when
     // it is whole again (mended here or by another process).
     bool mendLockTable();
@@ -600,21 +621,21 @@ private:
     std::atomic<std::uint64_t> seenCounter_{NoCounter};
     // The file's first page, mapped read-only (headerpage.h), or a header
     // of zeros of this process (NoHeader) when it could not be mapped.
+    // Set when a cut of the file has put zeroed pages in the mapping's
+    // place; the descriptor it is mapped from again (kept open to the
+    // close: closing a descriptor of the file would drop SQLite's locks).
     const unsigned char* header_ = nullptr;
+    std::atomic<bool> headerCut_{false};
+    int headerFd_ = -1;
     LockFile::FileIdentity fileId_;
     PathWatch watch_;
     bool replaced_ = false;  // the path names another file now (sticky)
-    // Reads held across calls, and the header when SQLite's shared lock
-    // began to be held for them (or this process last committed since).
+    // Reads held across calls. The guard's mark is the header when SQLite's
+    // shared lock began to be held for them (or this process last
+    // committed since), and in a write transaction the header at its begin
+    // as SQLite's own writes have changed it since (guardedfile.h).
     std::vector<Use*> heldUses_;
-    unsigned char heldMark_[100] = {};
-    bool heldMarkValid_ = false;
-    // The header at the write transaction's begin, and the pages SQLite had
-    // spilled to the file by then (a spill writes the file itself, so the
-    // commit compares only when there was none).
-    unsigned char txnMark_[100] = {};
-    bool txnMarkValid_ = false;
-    int txnSpills_ = 0;
+    FileGuard guard_;
     bool overwrittenInTxn_ = false;  // the rollback drops SQLite's pages
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     int openDynasets_ = 0;

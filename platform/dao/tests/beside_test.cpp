@@ -624,6 +624,19 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
     EXPECT_EQ(now.field("WordNum").toInt(), 70);
 }
 
+// `call` (a commit) raises 3420 naming the overwrite; `what` names it when
+// it was answered as stored instead.
+void expectRefusedAsOverwritten(const std::function<void()>& call, const char* what)
+{
+    try {
+        call();
+        ADD_FAILURE() << what << " was answered as stored";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errc::ObjectClosed);
+        EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+    }
+}
+
 struct CopyCase {
     const char* name;
     bool holdRead;  // a forward-only recordset not read to its end across the copy
@@ -683,13 +696,7 @@ TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
          "7|edited 11|other 12|other 13|other 14|other 15|other 16|other 17|other 50|added "},
         {"a transaction open across the copy", false,
          [&](Database& db, Recordset&) {
-             try {
-                 db.commitTrans();
-                 ADD_FAILURE() << "a commit over the copy was answered as stored";
-             } catch (const Error& e) {
-                 EXPECT_EQ(e.number(), errc::ObjectClosed);
-                 EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-             }
+             expectRefusedAsOverwritten([&] { db.commitTrans(); }, "a commit over the copy");
              db.rollback();
              editWord(db, 7);
          },
@@ -728,6 +735,207 @@ TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
         std::replace(rows.begin(), rows.end(), '\n', ' ');
         EXPECT_EQ(rows, k.storedAfter);
         EXPECT_EQ(stored("PRAGMA integrity_check;"), "ok\n");
+    }
+}
+
+// Rows first..first+count-1 of tblKeyword, KeyWord `word`, in one transaction.
+void fillKeywords(Database& db, int first, int count, const std::string& word)
+{
+    db.beginTrans();
+    Recordset rs = db.openRecordset("tblKeyword");
+    for (int id = first; id < first + count; ++id) {
+        rs.addNew();
+        rs.setField("WordID", id);
+        rs.setField("KeyWord", word);
+        rs.setField("WordNum", id);
+        rs.update();
+    }
+    db.commitTrans();
+}
+
+// A forward-only read held across a copy made over the file, then only its
+// own moves and field reads (the search build and the upload's history read
+// so): SQLite keeps some pages of the old contents and reads the rest from
+// the copy. The first move after the copy is refused with the overwrite
+// named; no row of the copy is answered as a row of the read. Inside a write
+// transaction the transaction is refused too, and the file stays as the
+// other program made it.
+TEST_F(Beside, AHeldForwardOnlyReadNoticesACopyOnItsOwnSteps)
+{
+    {
+        Database db = openDb();
+        fillKeywords(db, 4, 2997, "mine");
+        Database other = createDb("other");
+        createTables(other, {"tblKeyword"});
+        fillKeywords(other, 10001, 3000, "copied");
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb";
+    fs::copy_file(file(), pristine);
+    struct Way {
+        const char* what;
+        std::vector<std::string> program;
+        const char* rowsAfter;  // tblKeyword afterwards, as the sqlite3 tool reads it
+    };
+    const Way ways[] = {
+        {"another catalogue copied over it", {"cp", (dir.path() / "other.mdb").string(), file().string()},
+         "3000|10001|13000\n"},
+        {"cut to nothing", {"truncate", "-s", "0", file().string()}, ""},
+    };
+    for (const Way& way : ways) {
+        for (const bool inTransaction : {false, true}) {
+            SCOPED_TRACE(std::string(way.what) + (inTransaction ? ", inside a write transaction" : ""));
+            fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+            {
+                Database db = openDb();
+                if (inTransaction) {
+                    db.beginTrans();
+                    Recordset add = db.openRecordset("tblKeyword");
+                    add.addNew();
+                    add.setField("WordID", 5000);
+                    add.setField("KeyWord", "added");
+                    add.update();
+                }
+                Recordset rs = db.openRecordset("SELECT WordID, KeyWord FROM tblKeyword ORDER BY WordID",
+                                                RecordsetType::ForwardOnly);
+                for (int i = 0; i < 50; ++i, rs.moveNext())
+                    ASSERT_EQ(rs.field("WordID").toInt(), i + 1);
+                ASSERT_TRUE(runProgram(way.program));
+                int read = 0;
+                int copied = 0;
+                int error = 0;
+                try {
+                    for (; !rs.eof(); rs.moveNext(), ++read)
+                        copied += rs.field("KeyWord").toText() == "copied" ? 1 : 0;
+                } catch (const Error& e) {
+                    error = e.number();
+                    EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                }
+                EXPECT_EQ(error, errc::ObjectClosed)
+                    << read << " rows moved to after the copy, " << copied << " of them the copy's";
+                EXPECT_EQ(read, 0) << "rows moved to after the copy";
+                EXPECT_EQ(copied, 0);
+                EXPECT_TRUE(rs.eof());
+                if (inTransaction) {
+                    expectRefusedAsOverwritten([&] { db.commitTrans(); }, "the transaction");
+                    EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
+                }
+            }
+            if (*way.rowsAfter)
+                EXPECT_EQ(stored("SELECT count(*), min(WordID), max(WordID) FROM tblKeyword;"), way.rowsAfter);
+            else
+                EXPECT_EQ(fs::file_size(file()), 0u);
+        }
+    }
+}
+
+// The file looked at while another program had cut it to nothing (the
+// start of a slow copy over it): that transaction is refused, and once the
+// file is whole again a copy over it during a later transaction is seen as
+// well: refused, the copy's rows all stored.
+TEST_F(Beside, ACopyOverAfterALookAtTheEmptyFileIsRefusedToo)
+{
+    makeOther();
+    {
+        Database other = createDb("forty");
+        createTables(other, {"tblKeyword"});
+        for (int id = 1; id <= 40; ++id)  // a commit each: a header unlike other.mdb's
+            fillKeywords(other, 100 + id, 1, "forty");
+    }
+    const auto addWord = [](Database& db, int id) {
+        Recordset rs = db.openRecordset("tblKeyword");
+        rs.addNew();
+        rs.setField("WordID", id);
+        rs.setField("KeyWord", "added");
+        rs.update();
+    };
+    {
+        Database db = openDb();
+        db.beginTrans();
+        addWord(db, 60);
+        ASSERT_TRUE(runProgram({"truncate", "-s", "0", file().string()}));
+        expectRefusedAsOverwritten([&] { db.commitTrans(); }, "a commit into the empty file");
+        db.rollback();
+        ASSERT_TRUE(runProgram({"cp", (dir.path() / "other.mdb").string(), file().string()}));
+        EXPECT_EQ(word(db, 7).field("KeyWord").toText(), "other");
+
+        db.beginTrans();
+        addWord(db, 61);
+        ASSERT_TRUE(runProgram({"cp", (dir.path() / "forty.mdb").string(), file().string()}));
+        expectRefusedAsOverwritten([&] { db.commitTrans(); }, "a commit over the second copy");
+        db.rollback();
+    }
+    EXPECT_EQ(stored("SELECT count(*), min(WordID), max(WordID) FROM tblKeyword;"), "40|101|140\n");
+    EXPECT_EQ(stored("PRAGMA integrity_check;"), "ok\n");
+}
+
+// A transaction larger than SQLite's page cache writes pages into the file
+// before its commit. A copy made over the file (or the file cut to nothing)
+// meanwhile: more rows, then the commit, is refused whatever the
+// transaction's size, and the file stays as the other program made it: no
+// page of the transaction, nor of the rollback, is written into it, and no
+// journal is left for the next program that opens it to play back into it
+// (the sqlite3 tool, opening it after the close, would).
+TEST_F(Beside, ACopyOrACutDuringASpilledTransactionIsRefusedAndTheFileStaysAsMade)
+{
+    {
+        Database db = openDb();
+        db.execute("CREATE TABLE tblBig ([ID] LONG, [Body] MEMO, CONSTRAINT PrimaryKey PRIMARY KEY ([ID]))");
+        Database other = createDb("other");
+        createTables(other, {"tblKeyword"});
+        for (int id = 1; id <= 40; ++id)
+            fillKeywords(other, 100 + id, 1, "copied");
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb";
+    fs::copy_file(file(), pristine);
+    struct Way {
+        const char* what;
+        std::vector<std::string> program;
+        const char* rowsAfter;  // tblKeyword of the file afterwards, as the sqlite3 tool reads it
+    };
+    const Way ways[] = {
+        {"another catalogue copied over it", {"cp", (dir.path() / "other.mdb").string(), file().string()},
+         "40|101|140\n"},
+        {"cut to nothing", {"truncate", "-s", "0", file().string()}, ""},
+    };
+    const std::string body(2000, 'b');
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        {
+            Database db = openDb();
+            const auto before = fs::file_size(file());
+            db.beginTrans();
+            Recordset rs = db.openRecordset("tblBig");
+            int id = 1;
+            for (; id <= 6300; ++id) {
+                rs.addNew();
+                rs.setField("ID", id);
+                rs.setField("Body", body);
+                rs.update();
+            }
+            ASSERT_GT(fs::file_size(file()), before + 4'000'000) << "the transaction's pages stayed in memory";
+            ASSERT_TRUE(runProgram(way.program));
+            for (int more = 0; more < 10; ++more, ++id) {
+                const int error = errorOf([&] {
+                    rs.addNew();
+                    rs.setField("ID", id);
+                    rs.setField("Body", body);
+                    rs.update();
+                });
+                ASSERT_TRUE(error == 0 || error == errc::ObjectClosed) << error;
+            }
+            expectRefusedAsOverwritten([&] { db.commitTrans(); }, "the transaction");
+            EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
+        }
+        EXPECT_EQ(stored("PRAGMA integrity_check;"), "ok\n");
+        if (*way.rowsAfter) {
+            EXPECT_EQ(stored("SELECT count(*), min(WordID), max(WordID) FROM tblKeyword;"), way.rowsAfter);
+            EXPECT_EQ(stored("SELECT count(*) FROM sqlite_master WHERE name = 'tblBig';"), "0\n");
+            EXPECT_EQ(fs::file_size(file()), fs::file_size(dir.path() / "other.mdb"));
+        } else {
+            EXPECT_EQ(fs::file_size(file()), 0u);
+        }
     }
 }
 
