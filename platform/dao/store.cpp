@@ -365,8 +365,11 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         // for a moment, under the closing byte replacedUnderUs waited for.
         if (!shared)
             shared = s->lock_.lockOpenShared();
-        if (!shared)
-            throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use.");
+        if (!shared) {
+            const std::string holders = lockFileHolders(s->lock_.descriptor());
+            throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
+                                                    (holders.empty() ? "." : " by " + holders + "."));
+        }
         break;
     }
     if (exclusive && !s->lock_.lockOpenExclusive())

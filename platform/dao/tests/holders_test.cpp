@@ -95,7 +95,7 @@ TEST_F(HoldersTest, AClosedRecordsetHoldsNothingOfTheFile)
     EXPECT_EQ(kept.openRecordset("tblKeyword").recordCount(), 3);
 }
 
-TEST_F(HoldersTest, ARefusedExclusiveOpenNamesWhoHasTheFileOpen)
+TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
 {
     // Another process.
     {
@@ -117,6 +117,28 @@ TEST_F(HoldersTest, ARefusedExclusiveOpenNamesWhoHasTheFileOpen)
         EXPECT_NE(text.find("process " + std::to_string(pid)), std::string::npos) << text;
         EXPECT_NE(text.find("cannot be opened exclusively"), std::string::npos) << text;
         EXPECT_EQ(text.find("this program"), std::string::npos) << text;
+        holder.send(0);
+    }
+    // Another process that has it exclusively: a shared open is refused
+    // (3045) and names it too.
+    {
+        Child holder([&](Child& c) {
+            Database other = Database::open(path(), true, false, defaultConnect());
+            c.report(static_cast<int>(::getpid()));
+            c.receive();
+        });
+        const int pid = holder.receive();
+        ASSERT_GT(pid, 0);
+        std::string text;
+        try {
+            openDb();
+            ADD_FAILURE() << "opened";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), errc::InUseExclusively);
+            text = e.description();
+        }
+        EXPECT_NE(text.find("file already in use by "), std::string::npos) << text;
+        EXPECT_NE(text.find("(process " + std::to_string(pid) + ")."), std::string::npos) << text;
         holder.send(0);
     }
     // This process, through a description of the lock file of its own (as a
