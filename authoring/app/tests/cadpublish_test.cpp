@@ -1,0 +1,396 @@
+// The CAD link and publishing in one running program: the real start-up,
+// main window and automation service on a private bus, the search-index
+// builder loaded from its library as ovmaker loads it. A member of the CAD
+// client never keeps the author from publishing, and what a member opened
+// on a catalogue goes with the catalogue.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "authoring/app/installation.h"
+#include "authoring/app/tests/nowaitclock.h"
+#include "authoring/cad/cadservice.h"
+#include "authoring/cad/ddecommands.h"
+#include "authoring/cad/tests/busclient.h"
+#include "authoring/categories/rangecodes.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/masterlist.h"
+#include "authoring/core/mastersearches.h"
+#include "authoring/core/newcatalogue.h"
+#include "authoring/core/seekmillstate.h"
+#include "authoring/core/startup.h"
+#include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/frm_select_a_range.h"
+#include "authoring/mainwindow/tabstrip.h"
+#include "authoring/publishing/keywordsearchbuild.h"
+#include "authoring/publishing/publishcatalogue.h"
+#include "authoring/settings/dbupdatepass.h"
+#include "platform/bus/privatebus.h"
+#include "platform/paths/paths.h"
+#include "platform/settings/settings.h"
+#include "platform/testsupport/rows.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace orv::app {
+namespace {
+
+using cad::testing::Call;
+using cad::testing::spinUntil;
+using testing::NoWaitClock;
+
+using Args = QVariantList;
+
+// One step of a client: a member and its arguments.
+struct Step {
+    const char* member;
+    Args args;
+};
+
+// Entries of /proc/self/fd that name `file` or its lock file.
+int descriptorsOn(const std::string& file)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && (target == file || target == file + "-lock"))
+            ++n;
+    }
+    return n;
+}
+
+class CadAndPublishing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { bus = new bus::testing::PrivateBus(); }
+    static void TearDownTestSuite()
+    {
+        delete bus;
+        bus = nullptr;
+    }
+
+    void SetUp() override
+    {
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+        ASSERT_EQ(PrepareInstallation(data()), PrepareResult::Prepared);
+        QLibrary control{QString::fromUtf8(SEEKMILL_LIBRARY)};
+        ASSERT_TRUE(control.load()) << control.errorString().toStdString();
+        ASSERT_EQ(reinterpret_cast<std::uint32_t (*)()>(control.resolve("DllRegisterServer"))(), 0u);
+        previousClock = core::setStartUpClock(&clock);
+        core::resetAppState();
+        core::setMainWindowFactory([] { return new mainwindow::Frm_Select_a_Range(); });
+        service = cad::StartCadService(host);
+        ASSERT_NE(service, nullptr);
+        core::Main(core::StartMode::Automation);
+        core::RunPendingStartUp();
+        ASSERT_NE(window(), nullptr);
+        fill(core::catDb());
+        prompter.clear();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        cad::setDdeLink(nullptr);
+        QDBusConnection::disconnectFromBus(QStringLiteral("orv-session"));
+        core::UnloadMainWindow();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        core::resetAppState();
+        core::setStartUpClock(previousClock);
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+    }
+
+    std::string data() const { return (temp.path() / "orvanta").string(); }
+    std::string masterFile() const { return data() + "/Catalogues/manufact.mdb"; }
+
+    // A category with a folder, two items (the first with the parts of a
+    // model: an insert record, an inserted item by its choice, snap points,
+    // a snap line and a snap rule), a noun on the category and a word on the
+    // first item.
+    void fill(dao::Database db)
+    {
+        const std::string code = categories::AllocateRangeCode(db, "00");
+        const std::string folder = core::appState().CurrentCatalogue.CatDrive + ":\\Catalogues\\Lamps";
+        paths::createDirectory(folder);
+        std::int32_t range = 0;
+        categories::WriteSubRangeRecord(db, range, categories::CreateRangeLocation(db, folder, ""), 0, code, 1, "Lamps");
+        for (const char* name : {"L1", "L2"}) {
+            dao::Recordset rs = db.openRecordset("tblProduct");
+            rs.addNew();
+            (name[1] == '1' ? model : plain) = rs.field("ProductID").toInt();
+            rs.setField("RangeID", range);
+            rs.setField("PartNo", name);
+            rs.setField("DbName", name);
+            rs.setField("Kind", 2000);
+            rs.update();
+        }
+        using orv::testing::addRow;
+        addRow(db, "tblKeyword", {{"WordID", 9001}, {"KeyWord", "Lamp"}, {"Flags", 2}, {"WordNum", 9001}});
+        addRow(db, "tblKeyword", {{"WordID", 9002}, {"KeyWord", "Reading"}, {"Flags", 1}, {"WordNum", 9002}});
+        addRow(db, "tblKeywordRange", {{"EntityID", range}, {"WordID", 9001}});
+        addRow(db, "tblKeywordDescribes", {{"EntityID", model}, {"WordID", 9002}});
+        const auto part = [&](const char* table, int partId, const char* field, const dao::Value& value) {
+            dao::Recordset rs = db.openRecordset(table);
+            rs.addNew();
+            rs.setField("ProductID", model);
+            rs.setField("PartID", partId);
+            rs.setField(field, value);
+            for (int r = 1; r <= 4; ++r)
+                for (int c = 1; c <= 4; ++c)
+                    rs.setField("Array" + std::to_string(r) + "_" + std::to_string(c), r == c ? 1.0 : 0.0);
+            rs.update();
+        };
+        part("tblAutodesk", 1, "FileName", dao::Value("shade.dwg"));
+        part("tblAutodesk", 2, "FileName", dao::Value("stand.dwg"));
+        part("tblInsertedProducts", 3, "ChoiceID", dao::Value(77));
+        addRow(db, "tblChoices", {{"ChoiceID", 77}, {"ProductID", model}, {"RangeID", range}});
+        addRow(db, "tblLineNames", {{"LineAbbrev", "EDGE"}, {"LineType", 2}, {"FirsOffset", 1.0}, {"Interval", 2.0}});
+        addRow(db, "tblModelPoints", {{"ProductID", model}, {"PointAbbrev", "TOP"}, {"OrientID", 0}});
+        addRow(db, "tblModelPoints", {{"ProductID", model}, {"PointAbbrev", "BASE"}, {"OrientID", 0}});
+        addRow(db, "tblModelLines", {{"ProductID", model}, {"LineAbbrev", "EDGE"}, {"OrientID", 0}});
+        addRow(db, "tblPointToPoint",
+               {{"PointConTo", "TOP"}, {"SourceType", "P"}, {"PointDest", "BASE"}, {"DestType", "P"}, {"SnapFlags", 1}});
+    }
+
+    mainwindow::Frm_Select_a_Range* window()
+    {
+        return dynamic_cast<mainwindow::Frm_Select_a_Range*>(core::LoadedMainWindow());
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    void toTab(int index)
+    {
+        window()->TabStrip2->setCurrentIndex(index - 1);
+        settle();
+        ASSERT_EQ(window()->TabStrip2->selectedTab(), index) << prompter.transcript();
+    }
+    std::string text1() { return window()->Text1->text().toStdString(); }
+    bool red() { return mainwindow::backColour(*window()->Text1) == publishing::ErrorStateColour; }
+
+    // The member's answer (its first value), or the error reply's text.
+    QVariant ask(const Step& s)
+    {
+        Call call(bus->address(), QString::fromUtf8(s.member), s.args);
+        if (!spinUntil([&] { return call.done(); }))
+            return QStringLiteral("<no answer>");
+        settle();  // the boxes held for the reply
+        if (call.reply().type() != QDBusMessage::ReplyMessage)
+            return QStringLiteral("<error> ") + call.reply().errorMessage();
+        return call.reply().arguments().value(0);
+    }
+    // The client's steps, each answered without a box.
+    void run(const std::vector<Step>& steps)
+    {
+        for (const Step& s : steps) {
+            const std::size_t boxes = prompter.messages().size();
+            const QVariant answer = ask(s);
+            EXPECT_FALSE(answer.toString().startsWith(QStringLiteral("<"))) << s.member << ": " << answer.toString().toStdString();
+            EXPECT_EQ(prompter.messages().size(), boxes) << s.member << "\n" << prompter.transcript();
+        }
+    }
+
+    // Build Keyword Tables on the Publish tab: true when it completed.
+    bool keywordBuild()
+    {
+        window()->cmdBuild->click();
+        settle();
+        return text1() == publishing::BuildCompleteText && !red();
+    }
+
+    // The clients: each step list opens what its members open on the
+    // current catalogue.
+    std::vector<std::pair<const char*, std::vector<Step>>> clients()
+    {
+        const QVariant none = QVariant::fromValue(std::int16_t(0));
+        return {
+            {"GetCompsForInsertProduct of an item without insert records",
+             {{"GetCompsForInsertProduct", {plain}}}},
+            {"the insert walk: GetCompsForInsertProduct, SetUpInsert, GetBuildBlockName, MoveNextComp",
+             {{"GetCompsForInsertProduct", {model}}, {"SetUpInsert", {}}, {"GetBuildBlockName", {}},
+              {"MoveNextComp", {}}}},
+            {"the inserted items: GetProdsForInsertProduct, SetUpProductInsert, GetInsertProductID",
+             {{"GetProdsForInsertProduct", {77}}, {"SetUpProductInsert", {}}, {"GetInsertProductID", {}}}},
+            {"SetUpPoints, MoveNextPoint", {{"GetCompsForInsertProduct", {model}}, {"SetUpPoints", {}},
+                                            {"MoveNextPoint", {}}}},
+            {"SetUpLines", {{"GetCompsForInsertProduct", {model}}, {"SetUpLines", {}}}},
+            {"GetDestPoints, GetNextDest",
+             {{"GetDestPoints", {QStringLiteral("TOP"), QStringLiteral("P")}}, {"GetNextDest", {none, none}}}},
+            {"every cursor at once",
+             {{"GetCompsForInsertProduct", {model}}, {"GetProdsForInsertProduct", {77}}, {"SetUpPoints", {}},
+              {"SetUpLines", {}}, {"GetDestPoints", {QStringLiteral("TOP"), QStringLiteral("P")}}}},
+            {"reads and a save: GetMirroredName, GetLineData, SavePoint",
+             {{"GetMirroredName", {QStringLiteral("TOP"), QStringLiteral("P")}},
+              {"GetLineData", {QStringLiteral("EDGE"), 0.0, 0.0}},
+              {"SavePoint", {QStringLiteral("TIP"), 1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 0.5, 0}}}},
+        };
+    }
+
+    static bus::testing::PrivateBus* bus;
+    orv::testing::TempDir temp;
+    NoWaitClock clock;
+    core::StartUpClock* previousClock = nullptr;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter usePrompter{prompter};
+    cad::ProgramCadHost host;
+    std::unique_ptr<cad::DataInterfaceService> service;
+    std::int32_t model = 0;
+    std::int32_t plain = 0;
+};
+
+bus::testing::PrivateBus* CadAndPublishing::bus = nullptr;
+
+// Each client, then Build Keyword Tables: the build completes, also when
+// the client called while the Categories tab was shown.
+TEST_F(CadAndPublishing, TheKeywordBuildRunsAfterAnyClientCall)
+{
+    toTab(3);
+    window()->cmdIbuild->click();
+    settle();
+    ASSERT_EQ(text1(), "Finished Building Internet Database");
+    ASSERT_TRUE(keywordBuild()) << text1();
+    for (const auto& [what, steps] : clients()) {
+        SCOPED_TRACE(what);
+        run(steps);
+        EXPECT_TRUE(keywordBuild()) << text1();
+        // And again, with nothing called in between.
+        EXPECT_TRUE(keywordBuild()) << text1();
+    }
+    {
+        SCOPED_TRACE("called on the Categories tab, built on the Publish tab");
+        toTab(1);
+        run(clients()[6].second);
+        toTab(3);
+        EXPECT_TRUE(keywordBuild()) << text1();
+    }
+    // A cursor the build closed answers as one that is gone.
+    ask({"GetCompsForInsertProduct", {model}});
+    ASSERT_TRUE(keywordBuild()) << text1();
+    prompter.clear();
+    EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 0);
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text, "MoveNextComp Error Object invalid or no longer set.3420");
+    // A new GetCompsForInsertProduct walks again.
+    EXPECT_EQ(ask({"GetCompsForInsertProduct", {model}}).toInt(), 1);
+    EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 1);
+    EXPECT_EQ(ask({"GetBuildBlockName", {}}).toString(), QStringLiteral("stand.dwg"));
+}
+
+// The other work that needs the catalogue alone, or replaces its handle,
+// after each client: the unattended publish, Copy Keywords to Master and the
+// upgrade run. Each completes, and the keyword build after it too.
+TEST_F(CadAndPublishing, PublishingAndTheUpgradeRunAfterAnyClientCall)
+{
+    toTab(3);
+    window()->cmdIbuild->click();
+    settle();
+    ASSERT_TRUE(keywordBuild()) << text1();
+    const auto copyToMaster = [&] {
+        prompter.clear();
+        window()->cmdMasterCopy->click();
+        settle();
+        const bool copied = prompter.messages().empty() && !red() &&
+                            !paths::listDirectory(core::masterSearchesDirectory()).empty();
+        prompter.clear();
+        return copied;
+    };
+    ASSERT_TRUE(copyToMaster()) << prompter.transcript() << text1();
+    const auto upgrade = [&] {
+        std::vector<std::string> statuses;
+        utilities::AppStateUpdateHost updateHost([this] { window()->cmbCompany_Click(); });
+        utilities::DatabaseUpdatePass(updateHost, [&](const std::string& t) { statuses.push_back(t); }).run();
+        return !statuses.empty() && statuses.back() == "Done Checking Databases";
+    };
+    for (const auto& [what, steps] : clients()) {
+        SCOPED_TRACE(what);
+        run(steps);
+        const publishing::PublishResult published = publishing::PublishCatalogue();
+        EXPECT_TRUE(published.published) << published.failure;
+        run(steps);
+        EXPECT_TRUE(copyToMaster()) << prompter.transcript() << text1();
+        run(steps);
+        EXPECT_TRUE(upgrade());
+        // The upgrade left the catalogue shared: the Publish tab takes it
+        // exclusively again.
+        toTab(1);
+        toTab(3);
+        EXPECT_TRUE(keywordBuild()) << text1();
+    }
+}
+
+// What the members opened on a catalogue is let go when the author turns
+// to another: no descriptor of this process names the catalogue left.
+TEST_F(CadAndPublishing, ACatalogueLeftIsClosedWhateverTheClientOpenedOnIt)
+{
+    const core::CatalogueState& current = core::appState().CurrentCatalogue;
+    const std::string blank = core::appState().RegPaths.RegBlankDb;
+    core::MasterList list(core::appState().MasterDb, core::currentStoredPathRoots());
+    std::vector<std::string> files;
+    for (const char* name : {"Second", "Third"}) {
+        const std::string folder = current.CatDrive + ":\\Catalogues\\" + name;
+        core::createCatalogueDatabase(blank, folder, std::string(name) + ".mdb", name);
+        list.add(name, std::string(name) + ".mdb", folder, std::string(name).substr(0, 2) + "_");
+        files.push_back(data() + "/Catalogues/" + name + "/" + name + ".mdb");
+    }
+    mainwindow::Frm_Select_a_Range& w = *window();
+    w.SetUpManuList();
+    const auto choose = [&](const char* name) {
+        const int entry = w.cmbCompany->findText(QString::fromUtf8(name));
+        ASSERT_GE(entry, 0);
+        w.cmbCompany->setCurrentIndex(entry);
+        settle();
+        ASSERT_EQ(core::appState().CurrentCatalogue.CatName, name) << prompter.transcript();
+    };
+    choose("Second");
+    fill(core::catDb());
+    // The Third's handle is the switch's: leaving it closes it.
+    choose("Third");
+    fill(core::catDb());
+
+    struct Leave {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Leave ways[] = {
+        {"another catalogue chosen", [&] { choose("Third"); }},
+        {"the upgrade run, which opens every catalogue and comes back to the one chosen before",
+         [&] {
+             utilities::AppStateUpdateHost updateHost([&] { choose("Third"); });
+             utilities::DatabaseUpdatePass(updateHost, [](const std::string&) {}).run();
+         }},
+    };
+    for (const Leave& way : ways) {
+        for (const auto& [what, steps] : clients()) {
+            SCOPED_TRACE(std::string(way.what) + ", after " + what);
+            choose("Second");
+            run(steps);
+            ASSERT_GT(descriptorsOn(files[0]), 0);
+            way.leave();
+            EXPECT_EQ(descriptorsOn(files[0]), 0);
+            // Nothing is answered from the catalogue left.
+            prompter.clear();
+            EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 0);
+        }
+    }
+    EXPECT_EQ(descriptorsOn(files[0]), 0);
+    EXPECT_GT(descriptorsOn(files[1]), 0);
+}
+
+}  // namespace
+}  // namespace orv::app
