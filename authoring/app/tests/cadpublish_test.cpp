@@ -214,32 +214,29 @@ protected:
         return text1() == publishing::BuildCompleteText && !red();
     }
 
-    // The clients: each step list opens what its members open on the
-    // current catalogue.
-    std::vector<std::pair<const char*, std::vector<Step>>> clients()
+    // The steps of client `which` (Clients below).
+    std::vector<Step> clientSteps(int which)
     {
         const QVariant none = QVariant::fromValue(std::int16_t(0));
-        return {
-            {"GetCompsForInsertProduct of an item without insert records",
-             {{"GetCompsForInsertProduct", {plain}}}},
-            {"the insert walk: GetCompsForInsertProduct, SetUpInsert, GetBuildBlockName, MoveNextComp",
-             {{"GetCompsForInsertProduct", {model}}, {"SetUpInsert", {}}, {"GetBuildBlockName", {}},
-              {"MoveNextComp", {}}}},
-            {"the inserted items: GetProdsForInsertProduct, SetUpProductInsert, GetInsertProductID",
-             {{"GetProdsForInsertProduct", {77}}, {"SetUpProductInsert", {}}, {"GetInsertProductID", {}}}},
-            {"SetUpPoints, MoveNextPoint", {{"GetCompsForInsertProduct", {model}}, {"SetUpPoints", {}},
-                                            {"MoveNextPoint", {}}}},
-            {"SetUpLines", {{"GetCompsForInsertProduct", {model}}, {"SetUpLines", {}}}},
-            {"GetDestPoints, GetNextDest",
-             {{"GetDestPoints", {QStringLiteral("TOP"), QStringLiteral("P")}}, {"GetNextDest", {none, none}}}},
-            {"every cursor at once",
-             {{"GetCompsForInsertProduct", {model}}, {"GetProdsForInsertProduct", {77}}, {"SetUpPoints", {}},
-              {"SetUpLines", {}}, {"GetDestPoints", {QStringLiteral("TOP"), QStringLiteral("P")}}}},
-            {"reads and a save: GetMirroredName, GetLineData, SavePoint",
-             {{"GetMirroredName", {QStringLiteral("TOP"), QStringLiteral("P")}},
-              {"GetLineData", {QStringLiteral("EDGE"), 0.0, 0.0}},
-              {"SavePoint", {QStringLiteral("TIP"), 1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 0.5, 0}}}},
-        };
+        const QVariant top = QStringLiteral("TOP");
+        const QVariant point = QStringLiteral("P");
+        switch (which) {
+        case 0: return {{"GetCompsForInsertProduct", {plain}}};
+        case 1:
+            return {{"GetCompsForInsertProduct", {model}}, {"SetUpInsert", {}}, {"GetBuildBlockName", {}},
+                    {"MoveNextComp", {}}};
+        case 2: return {{"GetProdsForInsertProduct", {77}}, {"SetUpProductInsert", {}}, {"GetInsertProductID", {}}};
+        case 3: return {{"GetCompsForInsertProduct", {model}}, {"SetUpPoints", {}}, {"MoveNextPoint", {}}};
+        case 4: return {{"GetCompsForInsertProduct", {model}}, {"SetUpLines", {}}, {"MoveNextLine", {}}};
+        case 5: return {{"GetDestPoints", {top, point}}, {"GetNextDest", {none, none}}};
+        case 6:
+            return {{"GetCompsForInsertProduct", {model}}, {"GetProdsForInsertProduct", {77}}, {"SetUpPoints", {}},
+                    {"SetUpLines", {}}, {"GetDestPoints", {top, point}}};
+        default:
+            return {{"GetMirroredName", {top, point}},
+                    {"GetLineData", {QStringLiteral("EDGE"), 0.0, 0.0}},
+                    {"SavePoint", {QStringLiteral("TIP"), 1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 0.5, 0}}};
+        }
     }
 
     static bus::testing::PrivateBus* bus;
@@ -256,87 +253,91 @@ protected:
 
 bus::testing::PrivateBus* CadAndPublishing::bus = nullptr;
 
-// Each client, then Build Keyword Tables: the build completes, also when
-// the client called while the Categories tab was shown.
-TEST_F(CadAndPublishing, TheKeywordBuildRunsAfterAnyClientCall)
+// The same, for each client.
+class CadAndPublishingClients : public CadAndPublishing, public ::testing::WithParamInterface<int> {
+protected:
+    std::vector<Step> client() { return clientSteps(GetParam()); }
+};
+
+// What the clients of the tests call, by the parameter's number: each
+// opens on the current catalogue what its members open.
+const char* const Clients[] = {
+    "GetCompsForInsertProductOfAnItemWithoutInsertRecords",
+    "InsertWalk_GetCompsForInsertProduct_SetUpInsert_GetBuildBlockName_MoveNextComp",
+    "InsertedItems_GetProdsForInsertProduct_SetUpProductInsert_GetInsertProductID",
+    "SetUpPoints_MoveNextPoint",
+    "SetUpLines_MoveNextLine",
+    "GetDestPoints_GetNextDest",
+    "EveryCursorAtOnce",
+    "ReadsAndASave_GetMirroredName_GetLineData_SavePoint",
+};
+constexpr int ClientCount = static_cast<int>(sizeof Clients / sizeof Clients[0]);
+
+// The client, then each piece of work that needs the catalogue alone or
+// replaces its handle, in one running program: Build Keyword Tables (the
+// control opens the catalogue exclusively through its own copy of the
+// database layer; twice, and after a call made on the Categories tab),
+// the unattended publish, Copy Keywords to Master and the upgrade run,
+// each followed by the keyword build. Each completes.
+TEST_P(CadAndPublishingClients, PublishingRunsAfterTheClient)
 {
     toTab(3);
     window()->cmdIbuild->click();
     settle();
     ASSERT_EQ(text1(), "Finished Building Internet Database");
     ASSERT_TRUE(keywordBuild()) << text1();
-    for (const auto& [what, steps] : clients()) {
-        SCOPED_TRACE(what);
-        run(steps);
+    {
+        SCOPED_TRACE("keyword build");
+        run(client());
         EXPECT_TRUE(keywordBuild()) << text1();
-        // And again, with nothing called in between.
         EXPECT_TRUE(keywordBuild()) << text1();
     }
     {
-        SCOPED_TRACE("called on the Categories tab, built on the Publish tab");
+        SCOPED_TRACE("called on the Categories tab, keyword build on the Publish tab");
         toTab(1);
-        run(clients()[6].second);
+        run(client());
         toTab(3);
         EXPECT_TRUE(keywordBuild()) << text1();
     }
-    // A cursor the build closed answers as one that is gone.
-    ask({"GetCompsForInsertProduct", {model}});
-    ASSERT_TRUE(keywordBuild()) << text1();
-    prompter.clear();
-    EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 0);
-    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
-    EXPECT_EQ(prompter.lastMessage().text, "MoveNextComp Error Object invalid or no longer set.3420");
-    // A new GetCompsForInsertProduct walks again.
-    EXPECT_EQ(ask({"GetCompsForInsertProduct", {model}}).toInt(), 1);
-    EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 1);
-    EXPECT_EQ(ask({"GetBuildBlockName", {}}).toString(), QStringLiteral("stand.dwg"));
-}
-
-// The other work that needs the catalogue alone, or replaces its handle,
-// after each client: the unattended publish, Copy Keywords to Master and the
-// upgrade run. Each completes, and the keyword build after it too.
-TEST_F(CadAndPublishing, PublishingAndTheUpgradeRunAfterAnyClientCall)
-{
-    toTab(3);
-    window()->cmdIbuild->click();
-    settle();
-    ASSERT_TRUE(keywordBuild()) << text1();
-    const auto copyToMaster = [&] {
+    {
+        SCOPED_TRACE("unattended publish");
+        run(client());
+        const publishing::PublishResult published = publishing::PublishCatalogue();
+        EXPECT_TRUE(published.published) << published.failure;
+        EXPECT_TRUE(keywordBuild()) << text1();
+    }
+    {
+        SCOPED_TRACE("Copy Keywords to Master");
+        run(client());
         prompter.clear();
         window()->cmdMasterCopy->click();
         settle();
-        const bool copied = prompter.messages().empty() && !red() &&
-                            !paths::listDirectory(core::masterSearchesDirectory()).empty();
-        prompter.clear();
-        return copied;
-    };
-    ASSERT_TRUE(copyToMaster()) << prompter.transcript() << text1();
-    const auto upgrade = [&] {
+        EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+        EXPECT_FALSE(red()) << text1();
+        EXPECT_FALSE(paths::listDirectory(core::masterSearchesDirectory()).empty());
+        EXPECT_TRUE(keywordBuild()) << text1();
+    }
+    {
+        SCOPED_TRACE("upgrade run");
+        run(client());
         std::vector<std::string> statuses;
         utilities::AppStateUpdateHost updateHost([this] { window()->cmbCompany_Click(); });
         utilities::DatabaseUpdatePass(updateHost, [&](const std::string& t) { statuses.push_back(t); }).run();
-        return !statuses.empty() && statuses.back() == "Done Checking Databases";
-    };
-    for (const auto& [what, steps] : clients()) {
-        SCOPED_TRACE(what);
-        run(steps);
-        const publishing::PublishResult published = publishing::PublishCatalogue();
-        EXPECT_TRUE(published.published) << published.failure;
-        run(steps);
-        EXPECT_TRUE(copyToMaster()) << prompter.transcript() << text1();
-        run(steps);
-        EXPECT_TRUE(upgrade());
-        // The upgrade left the catalogue shared: the Publish tab takes it
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), "Done Checking Databases");
+        // The run left the catalogue shared: the Publish tab takes it
         // exclusively again.
         toTab(1);
         toTab(3);
         EXPECT_TRUE(keywordBuild()) << text1();
     }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
-// What the members opened on a catalogue is let go when the author turns
-// to another: no descriptor of this process names the catalogue left.
-TEST_F(CadAndPublishing, ACatalogueLeftIsClosedWhateverTheClientOpenedOnIt)
+// What the client opened on a catalogue is let go when the author turns to
+// another, or the upgrade run opens the others: no descriptor of this
+// process names the catalogue left, and no member answers from it.
+TEST_P(CadAndPublishingClients, ACatalogueLeftIsClosedWhateverTheClientOpenedOnIt)
 {
     const core::CatalogueState& current = core::appState().CurrentCatalogue;
     const std::string blank = core::appState().RegPaths.RegBlankDb;
@@ -357,39 +358,55 @@ TEST_F(CadAndPublishing, ACatalogueLeftIsClosedWhateverTheClientOpenedOnIt)
         settle();
         ASSERT_EQ(core::appState().CurrentCatalogue.CatName, name) << prompter.transcript();
     };
-    choose("Second");
-    fill(core::catDb());
-    // The Third's handle is the switch's: leaving it closes it.
     choose("Third");
     fill(core::catDb());
+    choose("Second");
+    fill(core::catDb());
 
-    struct Leave {
-        const char* what;
-        std::function<void()> leave;
+    const auto leftBehind = [&] {
+        EXPECT_EQ(descriptorsOn(files[0]), 0);
+        prompter.clear();
+        EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 0);
+        EXPECT_EQ(ask({"GetBuildBlockName", {}}).toString(), QString());
     };
-    const Leave ways[] = {
-        {"another catalogue chosen", [&] { choose("Third"); }},
-        {"the upgrade run, which opens every catalogue and comes back to the one chosen before",
-         [&] {
-             utilities::AppStateUpdateHost updateHost([&] { choose("Third"); });
-             utilities::DatabaseUpdatePass(updateHost, [](const std::string&) {}).run();
-         }},
-    };
-    for (const Leave& way : ways) {
-        for (const auto& [what, steps] : clients()) {
-            SCOPED_TRACE(std::string(way.what) + ", after " + what);
-            choose("Second");
-            run(steps);
-            ASSERT_GT(descriptorsOn(files[0]), 0);
-            way.leave();
-            EXPECT_EQ(descriptorsOn(files[0]), 0);
-            // Nothing is answered from the catalogue left.
-            prompter.clear();
-            EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 0);
-        }
+    {
+        SCOPED_TRACE("another catalogue chosen");
+        run(client());
+        ASSERT_GT(descriptorsOn(files[0]), 0);
+        choose("Third");
+        leftBehind();
     }
-    EXPECT_EQ(descriptorsOn(files[0]), 0);
+    {
+        SCOPED_TRACE("the upgrade run, which opens every catalogue and comes back to the one chosen");
+        choose("Second");
+        run(client());
+        utilities::AppStateUpdateHost updateHost([&] { choose("Third"); });
+        utilities::DatabaseUpdatePass(updateHost, [](const std::string&) {}).run();
+        ASSERT_EQ(core::appState().CurrentCatalogue.CatName, "Third");
+        leftBehind();
+    }
     EXPECT_GT(descriptorsOn(files[1]), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, CadAndPublishingClients, ::testing::Range(0, ClientCount),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(Clients[info.param]); });
+
+// A cursor the keyword build closed answers as one that is gone, and the
+// client's next GetCompsForInsertProduct walks again.
+TEST_F(CadAndPublishing, ACursorTheBuildClosedAnswersAsGone)
+{
+    toTab(3);
+    window()->cmdIbuild->click();
+    settle();
+    ASSERT_EQ(ask({"GetCompsForInsertProduct", {model}}).toInt(), 1);
+    ASSERT_TRUE(keywordBuild()) << text1();
+    prompter.clear();
+    EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 0);
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text, "MoveNextComp Error Object invalid or no longer set.3420");
+    EXPECT_EQ(ask({"GetCompsForInsertProduct", {model}}).toInt(), 1);
+    EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 1);
+    EXPECT_EQ(ask({"GetBuildBlockName", {}}).toString(), QStringLiteral("stand.dwg"));
 }
 
 }  // namespace
