@@ -13,43 +13,32 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDBusConnection>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "authoring/app/installation.h"
-#include "authoring/app/tests/nowaitclock.h"
-#include "authoring/cad/cadservice.h"
-#include "authoring/cad/ddecommands.h"
+#include "authoring/app/tests/programlink.h"
 #include "authoring/cad/tests/busclient.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
-#include "authoring/core/forms.h"
 #include "authoring/core/masterlist.h"
 #include "authoring/core/mastersearches.h"
 #include "authoring/core/newcatalogue.h"
 #include "authoring/core/seekmillstate.h"
-#include "authoring/core/startup.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/publishing/keywordsearchbuild.h"
 #include "authoring/publishing/publishcatalogue.h"
 #include "authoring/settings/dbupdatepass.h"
-#include "platform/bus/privatebus.h"
 #include "platform/paths/paths.h"
-#include "platform/settings/settings.h"
 #include "platform/testsupport/rows.h"
-#include "platform/testsupport/tempdir.h"
-#include "platform/ui/scripted_prompter.h"
 
 namespace orv::app {
 namespace {
 
 using cad::testing::Call;
 using cad::testing::spinUntil;
-using testing::NoWaitClock;
 
 using Args = QVariantList;
 
@@ -72,50 +61,22 @@ int descriptorsOn(const std::string& file)
     return n;
 }
 
-class CadAndPublishing : public ::testing::Test {
+class CadAndPublishing : public testing::ProgramWithCadLink {
 protected:
-    static void SetUpTestSuite() { bus = new bus::testing::PrivateBus(); }
-    static void TearDownTestSuite()
-    {
-        delete bus;
-        bus = nullptr;
-    }
-
     void SetUp() override
     {
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
-        ASSERT_EQ(PrepareInstallation(data()), PrepareResult::Prepared);
+        ProgramWithCadLink::SetUp();
+        if (HasFatalFailure())
+            return;
         QLibrary control{QString::fromUtf8(SEEKMILL_LIBRARY)};
         ASSERT_TRUE(control.load()) << control.errorString().toStdString();
         ASSERT_EQ(reinterpret_cast<std::uint32_t (*)()>(control.resolve("DllRegisterServer"))(), 0u);
-        previousClock = core::setStartUpClock(&clock);
-        core::resetAppState();
-        core::setMainWindowFactory([] { return new mainwindow::Frm_Select_a_Range(); });
-        service = cad::StartCadService(host);
-        ASSERT_NE(service, nullptr);
         core::Main(core::StartMode::Automation);
         core::RunPendingStartUp();
         ASSERT_NE(window(), nullptr);
         fill(core::catDb());
         prompter.clear();
     }
-    void TearDown() override
-    {
-        service.reset();
-        cad::setDdeLink(nullptr);
-        QDBusConnection::disconnectFromBus(QStringLiteral("orv-session"));
-        core::UnloadMainWindow();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        core::resetAppState();
-        core::setStartUpClock(previousClock);
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
-    }
-
-    std::string data() const { return (temp.path() / "orvanta").string(); }
-    std::string masterFile() const { return data() + "/Catalogues/manufact.mdb"; }
 
     // A category with a folder, two items (the first with the parts of a
     // model: an insert record, an inserted item by its choice, snap points,
@@ -166,10 +127,7 @@ protected:
                {{"PointConTo", "TOP"}, {"SourceType", "P"}, {"PointDest", "BASE"}, {"DestType", "P"}, {"SnapFlags", 1}});
     }
 
-    mainwindow::Frm_Select_a_Range* window()
-    {
-        return dynamic_cast<mainwindow::Frm_Select_a_Range*>(core::LoadedMainWindow());
-    }
+    mainwindow::Frm_Select_a_Range* window() { return mainWindow(); }
     static void settle()
     {
         for (int i = 0; i < 5; ++i)
@@ -239,19 +197,9 @@ protected:
         }
     }
 
-    static bus::testing::PrivateBus* bus;
-    orv::testing::TempDir temp;
-    NoWaitClock clock;
-    core::StartUpClock* previousClock = nullptr;
-    ui::ScriptedPrompter prompter;
-    ui::ScopedPrompter usePrompter{prompter};
-    cad::ProgramCadHost host;
-    std::unique_ptr<cad::DataInterfaceService> service;
     std::int32_t model = 0;
     std::int32_t plain = 0;
 };
-
-bus::testing::PrivateBus* CadAndPublishing::bus = nullptr;
 
 // The same, for each client.
 class CadAndPublishingClients : public CadAndPublishing, public ::testing::WithParamInterface<int> {

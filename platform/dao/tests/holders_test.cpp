@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/dao/tests/fixture.h"
@@ -95,75 +97,64 @@ TEST_F(HoldersTest, AClosedRecordsetHoldsNothingOfTheFile)
     EXPECT_EQ(kept.openRecordset("tblKeyword").recordCount(), 3);
 }
 
+// The number and description an open raises (0 and "" when it opens).
+std::pair<int, std::string> refusalOf(const std::function<void()>& open)
+{
+    try {
+        open();
+    } catch (const Error& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, {}};
+}
+
 TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
 {
-    // Another process.
-    {
+    struct Row {
+        const char* what;
+        bool holderExclusive;  // how the other process has it open
+        bool exclusive;        // how this one opens it
+        int refused;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"exclusive open, another process has it open", false, true, errc::ExclusiveOpenRefused,
+         "' cannot be opened exclusively: "},
+        {"shared open, another process has it exclusively", true, false, errc::InUseExclusively,
+         "'; file already in use by "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
         Child holder([&](Child& c) {
-            Database other = Database::open(path(), false, false, defaultConnect());
+            Database other = Database::open(path(), r.holderExclusive, false, defaultConnect());
             c.report(static_cast<int>(::getpid()));
             c.receive();
         });
         const int pid = holder.receive();
         ASSERT_GT(pid, 0);
-        std::string text;
-        try {
-            openDb("cat", true);
-            ADD_FAILURE() << "opened";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), errc::ExclusiveOpenRefused);
-            text = e.description();
-        }
-        EXPECT_NE(text.find("process " + std::to_string(pid)), std::string::npos) << text;
-        EXPECT_NE(text.find("cannot be opened exclusively"), std::string::npos) << text;
+        const auto [number, text] = refusalOf([&] { openDb("cat", r.exclusive); });
+        EXPECT_EQ(number, r.refused);
+        EXPECT_NE(text.find(r.says), std::string::npos) << text;
+        EXPECT_NE(text.find(" (process " + std::to_string(pid) + ")"), std::string::npos) << text;
         EXPECT_EQ(text.find("this program"), std::string::npos) << text;
         holder.send(0);
     }
-    // Another process that has it exclusively: a shared open is refused
-    // (3045) and names it too.
-    {
-        Child holder([&](Child& c) {
-            Database other = Database::open(path(), true, false, defaultConnect());
-            c.report(static_cast<int>(::getpid()));
-            c.receive();
-        });
-        const int pid = holder.receive();
-        ASSERT_GT(pid, 0);
-        std::string text;
-        try {
-            openDb();
-            ADD_FAILURE() << "opened";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), errc::InUseExclusively);
-            text = e.description();
-        }
-        EXPECT_NE(text.find("file already in use by "), std::string::npos) << text;
-        EXPECT_NE(text.find("(process " + std::to_string(pid) + ")."), std::string::npos) << text;
-        holder.send(0);
-    }
+
     // This process, through a description of the lock file of its own (as a
     // library with its own copy of the layer holds it).
-    {
-        const int fd = ::open((native() + "-lock").c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0;
-        lock.l_len = 1;
-        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
-        std::string text;
-        try {
-            openDb("cat", true);
-            ADD_FAILURE() << "opened";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), errc::ExclusiveOpenRefused);
-            text = e.description();
-        }
-        EXPECT_NE(text.find("this program"), std::string::npos) << text;
-        EXPECT_NE(text.find("process " + std::to_string(::getpid())), std::string::npos) << text;
-        ::close(fd);
-    }
+    const int fd = ::open((native() + "-lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    const auto [number, text] = refusalOf([&] { openDb("cat", true); });
+    EXPECT_EQ(number, errc::ExclusiveOpenRefused);
+    EXPECT_NE(text.find("this program ("), std::string::npos) << text;
+    EXPECT_NE(text.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << text;
+    ::close(fd);
     EXPECT_EQ(errorOf([&] { openDb("cat", true); }), 0);
 }
 
