@@ -18,6 +18,8 @@
 #include <QPushButton>
 
 #include "authoring/app/tests/programlink.h"
+#include "authoring/cad/batchqueues.h"
+#include "authoring/cad/cadlookups.h"
 #include "authoring/cad/tests/busclient.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
@@ -42,10 +44,12 @@ using cad::testing::spinUntil;
 
 using Args = QVariantList;
 
-// One step of a client: a member and its arguments.
+// One step of a client: a member and its arguments, or (without a member)
+// what the program does for the client itself.
 struct Step {
     const char* member;
     Args args;
+    std::function<void()> direct = {};
 };
 
 // Entries of /proc/self/fd that name `file` or its lock file.
@@ -158,6 +162,12 @@ protected:
     {
         for (const Step& s : steps) {
             const std::size_t boxes = prompter.messages().size();
+            if (s.direct) {
+                s.direct();
+                settle();
+                EXPECT_EQ(prompter.messages().size(), boxes) << prompter.transcript();
+                continue;
+            }
             const QVariant answer = ask(s);
             EXPECT_FALSE(answer.toString().startsWith(QStringLiteral("<"))) << s.member << ": " << answer.toString().toStdString();
             EXPECT_EQ(prompter.messages().size(), boxes) << s.member << "\n" << prompter.transcript();
@@ -190,6 +200,18 @@ protected:
         case 6:
             return {{"GetCompsForInsertProduct", {model}}, {"GetProdsForInsertProduct", {77}}, {"SetUpPoints", {}},
                     {"SetUpLines", {}}, {"GetDestPoints", {top, point}}};
+        case 7:
+            // The steps the command queue runs for the client: the model's
+            // insert records (queue step 3000) and the map walk over every
+            // insert record.
+            return {{nullptr, {}, [this] {
+                         core::appState().CurrentItem.ItemProductID = model;
+                         core::appState().CurrentItem.ItemDbName = "L1";
+                         cad::SetUpModelDrawing("L1");
+                         cad::QueueMapAllInserts();
+                     }},
+                    {"SetUpInsert", {}},
+                    {"MoveNextComp", {}}};
         default:
             return {{"GetMirroredName", {top, point}},
                     {"GetLineData", {QStringLiteral("EDGE"), 0.0, 0.0}},
@@ -217,6 +239,7 @@ const char* const Clients[] = {
     "SetUpLines_MoveNextLine",
     "GetDestPoints_GetNextDest",
     "EveryCursorAtOnce",
+    "CommandQueue_SetUpModelDrawing_QueueMapAllInserts_SetUpInsert_MoveNextComp",
     "ReadsAndASave_GetMirroredName_GetLineData_SavePoint",
 };
 constexpr int ClientCount = static_cast<int>(sizeof Clients / sizeof Clients[0]);
