@@ -149,6 +149,11 @@ void DoSeekmill(const BuildSettings& settings, BuildReport& report)
     std::optional<dao::Database> db;
     try {
         db.emplace(openCatalogueDatabase(settings.databasePath));
+    } catch (const dao::Error& e) {
+        // Why: the file missing, or who has it open (another program, or
+        // the host itself when it did not close its own handles).
+        report.ReportError("Failed to open Database: " + e.description());
+        return;
     } catch (...) {
         report.ReportError("Failed to open Database");
         return;

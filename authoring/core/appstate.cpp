@@ -34,6 +34,14 @@ CadLinkState& cadLink()
     return state;
 }
 
+void CloseCadCursors()
+{
+    CadLinkState& link = cadLink();
+    for (dao::Recordset* cursor :
+         {&link.CadInsertRs, &link.CadInsertedProductsRs, &link.CadPointsRs, &link.CadLinesRs, &link.CadDestRs})
+        *cursor = dao::Recordset();
+}
+
 namespace {
 
 std::function<void()>& resumePoster()

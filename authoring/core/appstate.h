@@ -206,6 +206,15 @@ struct CadLinkState {
 
 CadLinkState& cadLink();
 
+// Closes the CAD link's cursors (CadInsertRs, CadInsertedProductsRs,
+// CadPointsRs, CadLinesRs, CadDestRs) when the catalogue they read is left:
+// the catalogue switch, start-up's open and the upgrade run's opens call it.
+// A handle that is replaced rather than closed stays open, its file with
+// it, while a cursor of it is open, and the cursor would go on answering
+// from the catalogue left. The members then answer as for a cursor that is
+// gone (their boxes with 3420).
+void CloseCadCursors();
+
 // Ends the wait of the client's request with `code`: stores it in
 // CadCommand, sets CadWaiting 0 and posts the resume, which runs after the
 // caller's handler has returned. Every CAD button, the main window's Exit

@@ -154,6 +154,7 @@ bool OpenCatalogue(dao::Recordset& row)
             return false;
         takeRow(*r);
 
+        CloseCadCursors();
         if (g.CatDbOpen) {
             // One attempt: a handle that will not close is given up.
             try {

@@ -9,9 +9,10 @@ namespace orv::core {
 // Makes a catalogue of the master list the current catalogue. `row` is an
 // updatable recordset of tblCatlogueData positioned on the catalogue's row
 // (ManufacturerID, CatalogueName, Ident, Directory as a stored path, DbName).
-// CurrentCatalogue takes the row's values; the previous handle opened by a
-// switch is closed (a close that fails is given up: the handle counts as
-// closed), and CatDb is opened on the catalogue's database, shared.
+// CurrentCatalogue takes the row's values; the CAD link's cursors are
+// closed (CloseCadCursors), the previous handle opened by a switch is closed
+// (a close that fails is given up: the handle counts as closed), and CatDb
+// is opened on the catalogue's database, shared.
 //
 // True when CatDb is open on the catalogue's database. On failure:
 //   - another process holds the database exclusively: "Another user has

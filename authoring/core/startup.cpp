@@ -123,6 +123,7 @@ void makeSystemDatabaseCurrent(dao::Database catDb)
 {
     AppState& s = appState();
     CatalogueState& c = s.CurrentCatalogue;
+    CloseCadCursors();
     c.CatDb = std::move(catDb);
     c.CatManufacturerID = 0;
     c.CatName.clear();

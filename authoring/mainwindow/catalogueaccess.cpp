@@ -40,7 +40,8 @@ bool ReopenDatabaseExclusive()
     } catch (const dao::Error& e) {
         if (e.number() == dao::errc::ExclusiveOpenRefused)
             ui::msgBox("Unique access to the Catalogue database is required for catalogue reorganisation\r\n"
-                       "Get other users to exit o|v preview & data entry to allow catalogue reorganisation",
+                       "Get other users to exit o|v preview & data entry to allow catalogue reorganisation\r\n" +
+                           e.description(),
                        ui::mb::Critical, "Publishing");
         else
             core::reportError(e);

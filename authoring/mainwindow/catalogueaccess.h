@@ -20,7 +20,8 @@ void OpenDatabaseExclusive();
 
 // The organiser's exclusive access: true when CatDb is open exclusively.
 // Another process having the database open is reported in a box titled
-// "Publishing" (critical icon) that asks for the other users to leave; any
+// "Publishing" (critical icon) that asks for the other users to leave and
+// names who has the database open (the error's description); any
 // other failure shows its number and description. After a failure CatDb is
 // open shared: the handle it was, or (after the refusal, or when it was not
 // open) a new shared handle; when that open fails too, its error is shown as

@@ -135,6 +135,7 @@ void Frm_Select_a_Range::DisablePublishPanel()
              cmdDeleteMasterKwdSearches, CmdDelCatFromKwds, OptSingleCatCd, OptMultiCatCD})
         w->setEnabled(false);
     Text1->clear();
+    Text1->setToolTip(QString());
     mainwindow::setBackColour(*Text1, backColour(*Text2));
     Text2->clear();
     Text3->clear();

@@ -110,6 +110,10 @@ void SeekmillHost::onEvent(int dispid, std::span<const seekmill::DispatchValue> 
     case seekmill::dispid::ReportError:
         setBackColour(*w.Text1, publishing::ErrorStateColour);
         show(*w.Text1, textOf(args));
+        // The failure's first words in view; its whole text (why the
+        // catalogue could not be opened, and who holds it) as the tip.
+        w.Text1->setCursorPosition(0);
+        w.Text1->setToolTip(core::qs(textOf(args)));
         break;
     case seekmill::dispid::ReportCountTwo:
         show(*w.Text3, textOf(args));

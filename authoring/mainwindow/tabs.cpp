@@ -77,8 +77,10 @@ void publishSwitch(Frm_Select_a_Range& w)
         core::LoadCurSeekmillState(catDb());
     } catch (const dao::Error& e) {
         if (e.number() == dao::errc::ExclusiveOpenRefused) {
+            // The layer's description names who has the catalogue open.
             ui::msgBox("Unique access to the Catalogue database is required for Publishing\r\n"
-                       "Get other users to exit o|v preview & data entry before Publishing",
+                       "Get other users to exit o|v preview & data entry before Publishing\r\n" +
+                           e.description(),
                        ui::mb::Critical, "Publishing");
             try {
                 ReopenDatabaseShared();

@@ -96,6 +96,7 @@ std::string AppStateUpdateHost::registryDatabaseFolder()
 dao::Database& AppStateUpdateHost::openAsCurrentCatalogue(std::string_view path)
 {
     dao::Database& catDb = core::appState().CurrentCatalogue.CatDb;
+    core::CloseCadCursors();
     catDb = dao::Database::open(path, false, false, dao::defaultConnect());
     return catDb;
 }
@@ -131,6 +132,7 @@ void AppStateUpdateHost::reselectCatalogue()
     // The last catalogue of the run is given up first: what is open after
     // the re-selection is what it opened.
     core::CatalogueState& current = core::appState().CurrentCatalogue;
+    core::CloseCadCursors();
     current.CatDb = dao::Database();
     if (reselect_)
         reselect_();

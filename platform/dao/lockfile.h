@@ -187,6 +187,9 @@ public:
     // closing process is at work.
     bool replacedUnderUs();
     bool isOpen() const { return fd_ >= 0; }
+    // The lock file's descriptor (-1 when closed), to tell it from other
+    // descriptors on the same file.
+    int descriptor() const { return fd_; }
     // True when the lock file holds the shared table (commit stamp, queue).
     bool sharedTable() const { return table_ != nullptr; }
     // True when the shared table was cut short under this process: its

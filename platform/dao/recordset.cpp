@@ -54,7 +54,8 @@ Recordset::Impl::~Impl()
     if (!open)
         return;
     try {
-        std::lock_guard<std::recursive_mutex> g(store->mutex);
+        const std::shared_ptr<Store> keep = store;  // closeInternal lets go of it
+        std::lock_guard<std::recursive_mutex> g(keep->mutex);
         closeInternal();
     } catch (...) {
     }
@@ -86,6 +87,11 @@ void Recordset::Impl::closeInternal()
         cells.swap(spare.cells);
         texts.swap(spare.texts);
     }
+    // A closed recordset keeps nothing of the database: the file closes
+    // with the last open handle, whatever became of the recordset object.
+    // (The caller holds the store's lock through a reference of its own.)
+    handle.reset();
+    store.reset();
 }
 
 void Recordset::Impl::stepCursor()
@@ -505,8 +511,9 @@ Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
+// A closed recordset has let go of its store (closeInternal).
 #define ORV_LOCKED_IMPL                                            \
-    if (!impl_)                                                    \
+    if (!impl_ || !impl_->open)                                    \
         closedObject();                                            \
     std::lock_guard<std::recursive_mutex> guard(impl_->store->mutex); \
     impl_->checkOpen();                                            \
@@ -519,9 +526,10 @@ bool Recordset::isOpen() const noexcept
 
 void Recordset::close()
 {
-    if (!impl_)
+    if (!impl_ || !impl_->open)
         return;
-    std::lock_guard<std::recursive_mutex> guard(impl_->store->mutex);
+    const std::shared_ptr<Store> keep = impl_->store;  // outlives the lock below
+    std::lock_guard<std::recursive_mutex> guard(keep->mutex);
     impl_->closeInternal();
 }
 

@@ -35,7 +35,10 @@ enum class EditMode { None, Edit, AddNew };
 
 // The rows of a table or of a SELECT, with a current row. A Recordset is a
 // movable owner: closing it (or destroying it) cancels a pending edit and
-// releases its row lock. Obtain one from Database::openRecordset.
+// releases its row lock. A closed recordset, whether closed itself or by its
+// handle's close, holds nothing of the database: the file is closed once no
+// open handle is left, though the recordset object lives on. Obtain one from
+// Database::openRecordset.
 class Recordset {
 public:
     Recordset();  // closed

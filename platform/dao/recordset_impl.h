@@ -169,6 +169,7 @@ inline bool sameName(const std::string& stored, std::string_view name)
 namespace orv::dao {
 
 struct Recordset::Impl {
+    // Both null once the recordset is closed (closeInternal).
     std::shared_ptr<detail::HandleState> handle;
     std::shared_ptr<detail::Store> store;
     RecordsetType type = RecordsetType::Dynaset;

@@ -19,6 +19,7 @@
 #include "platform/dao/error.h"
 #include "platform/dao/guardedfile.h"
 #include "platform/dao/headerpage.h"
+#include "platform/dao/holders.h"
 #include "platform/dao/like.h"
 #include "platform/dao/sqllex.h"
 #include "platform/dao/textcollation.h"
@@ -264,6 +265,22 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
     return mapped;
 }
 
+// 3356, naming the programs that have the database open where they can be
+// seen (holders.h).
+[[noreturn]] void exclusiveOpenRefused(const std::string& displayName, int lockFd)
+{
+    const std::string holders = lockFileHolders(lockFd);
+    if (holders.empty())
+        throw Error(errc::ExclusiveOpenRefused,
+                    "The database '" + displayName +
+                        "' is open by another user and cannot be opened exclusively. Try again when the database "
+                        "is available.");
+    throw Error(errc::ExclusiveOpenRefused,
+                "The database '" + displayName + "' cannot be opened exclusively: " + holders +
+                    (holders.find(" and ") == std::string::npos ? " has" : " have") +
+                    " it open. Try again when the database is available.");
+}
+
 // The header a store without a mapped first page reads: its counter never
 // changes, and the look outside notes NoCounter for it (never equal).
 alignas(8) const unsigned char NoHeader[100] = {};
@@ -310,10 +327,7 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
     if (auto existing = registry()[id].lock(); existing && existing->pid_ == ::getpid()) {
         std::lock_guard<std::recursive_mutex> g(existing->mutex);
         if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive())
-            throw Error(errc::ExclusiveOpenRefused,
-                        "The database '" + displayName +
-                            "' is open by another user and cannot be opened exclusively. Try again when the "
-                            "database is available.");
+            exclusiveOpenRefused(displayName, existing->lock_.descriptor());
         if (!readOnly && existing->readOnlyConnection_)
             existing->reopenWritable();
         ++existing->handles_;
@@ -354,15 +368,15 @@ std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::
         // for a moment, under the closing byte replacedUnderUs waited for.
         if (!shared)
             shared = s->lock_.lockOpenShared();
-        if (!shared)
-            throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use.");
+        if (!shared) {
+            const std::string holders = lockFileHolders(s->lock_.descriptor());
+            throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
+                                                    (holders.empty() ? "." : " by " + holders + "."));
+        }
         break;
     }
     if (exclusive && !s->lock_.lockOpenExclusive())
-        throw Error(errc::ExclusiveOpenRefused,
-                    "The database '" + displayName +
-                        "' is open by another user and cannot be opened exclusively. Try again when the database "
-                        "is available.");
+        exclusiveOpenRefused(displayName, s->lock_.descriptor());
     s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
     s->handles_ = 1;
     s->exclusiveHandles_ = exclusive ? 1 : 0;

@@ -254,21 +254,27 @@ TEST_F(SeekmillBuildTest, DatabaseThatCannotBeOpenedLeavesTheDirectoryAlone)
 
     dbPath = temp.windowsPath() + "\\missing.mdb";
     build();
-    EXPECT_EQ(errors, Texts{"Failed to open Database"});
+    EXPECT_EQ(errors, Texts{"Failed to open Database: Could not find file '" + dbPath + "'."});
     EXPECT_TRUE(stages.empty());
     EXPECT_TRUE(countsOne.empty() && countsTwo.empty());
     EXPECT_TRUE(std::filesystem::exists(marker));
 
-    // A second process holds the catalogue open.
+    // A second process holds the catalogue open: the report names it.
     dbPath = realPath;
     orv::testing::Child holder([&](orv::testing::Child& self) {
         dao::Database other = dao::Database::open(dbPath, {}, dao::defaultConnect());
-        self.report(1);
+        self.report(static_cast<int>(::getpid()));
         self.receive();
     });
-    ASSERT_EQ(holder.receive(), 1);
+    const int pid = holder.receive();
+    ASSERT_GT(pid, 0);
     build();
-    EXPECT_EQ(errors, Texts{"Failed to open Database"});
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string& refused = errors.front();
+    EXPECT_EQ(refused.rfind("Failed to open Database: The database '" + dbPath + "' cannot be opened exclusively: ", 0),
+              0u)
+        << refused;
+    EXPECT_NE(refused.find(" (process " + std::to_string(pid) + ") has it open."), std::string::npos) << refused;
     EXPECT_TRUE(stages.empty());
     EXPECT_TRUE(std::filesystem::exists(marker));
     holder.send(0);

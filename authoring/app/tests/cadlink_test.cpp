@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "authoring/app/installation.h"
-#include "authoring/app/tests/nowaitclock.h"
+#include "authoring/app/tests/programlink.h"
 #include "authoring/cad/cadcodes.h"
 #include "authoring/cad/cadservice.h"
 #include "authoring/cad/ddecommands.h"
@@ -32,58 +32,7 @@ using cad::testing::answered;
 using cad::testing::Call;
 using cad::testing::spinUntil;
 
-using testing::NoWaitClock;
-
-class CadLinkInProgram : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { bus = new bus::testing::PrivateBus(); }
-    static void TearDownTestSuite()
-    {
-        delete bus;
-        bus = nullptr;
-    }
-
-    void SetUp() override
-    {
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
-        ASSERT_EQ(PrepareInstallation((temp.path() / "orvanta").string()), PrepareResult::Prepared);
-        previousClock = core::setStartUpClock(&clock);
-        core::resetAppState();
-        core::setMainWindowFactory([] { return new mainwindow::Frm_Select_a_Range(); });
-        service = cad::StartCadService(host);
-        ASSERT_NE(service, nullptr);
-    }
-    void TearDown() override
-    {
-        service.reset();
-        cad::setDdeLink(nullptr);
-        QDBusConnection::disconnectFromBus(QStringLiteral("orv-session"));
-        core::UnloadMainWindow();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        core::resetAppState();
-        core::setStartUpClock(previousClock);
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
-    }
-
-    mainwindow::Frm_Select_a_Range* mainWindow()
-    {
-        return dynamic_cast<mainwindow::Frm_Select_a_Range*>(core::LoadedMainWindow());
-    }
-
-    static bus::testing::PrivateBus* bus;
-    orv::testing::TempDir temp;
-    NoWaitClock clock;
-    core::StartUpClock* previousClock = nullptr;
-    ui::ScriptedPrompter prompter;
-    ui::ScopedPrompter usePrompter{prompter};
-    cad::ProgramCadHost host;
-    std::unique_ptr<cad::DataInterfaceService> service;
-};
-
-bus::testing::PrivateBus* CadLinkInProgram::bus = nullptr;
+class CadLinkInProgram : public testing::ProgramWithCadLink {};
 
 TEST_F(CadLinkInProgram, FirstRequestStartsTheProgramUp)
 {

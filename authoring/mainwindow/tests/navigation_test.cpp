@@ -139,7 +139,9 @@ TEST_F(NavigationTest, PublishWhileAnotherUserHasTheDatabaseOpen)
     EXPECT_EQ(box.icon, ui::Icon::Critical);
     EXPECT_EQ(box.buttons, ui::Buttons::OK);
     EXPECT_EQ(box.text, "Unique access to the Catalogue database is required for Publishing\r\n"
-                        "Get other users to exit o|v preview & data entry before Publishing");
+                        "Get other users to exit o|v preview & data entry before Publishing\r\n"
+                        "The database 'C:\\Cat\\manufact.mdb' cannot be opened exclusively: orv_hold_databa (process " +
+                            std::to_string(other.pid()) + ") has it open. Try again when the database is available.");
     EXPECT_FALSE(publishExclusive());
     EXPECT_EQ(w.TabStrip2->selectedTab(), 1);
     EXPECT_EQ(shownPanel(), 1);
@@ -233,7 +235,9 @@ TEST_F(NavigationTest, OrganiserHasTheDatabaseToItselfUntilTheWindowIsBack)
     EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
     EXPECT_EQ(prompter.lastMessage().text,
               "Unique access to the Catalogue database is required for catalogue reorganisation\r\n"
-              "Get other users to exit o|v preview & data entry to allow catalogue reorganisation");
+              "Get other users to exit o|v preview & data entry to allow catalogue reorganisation\r\n"
+              "The database 'C:\\Cat\\manufact.mdb' cannot be opened exclusively: orv_hold_databa (process " +
+                  std::to_string(other.pid()) + ") has it open. Try again when the database is available.");
     EXPECT_TRUE(catDb().isOpen());
     EXPECT_FALSE(catDb().exclusive());
 }

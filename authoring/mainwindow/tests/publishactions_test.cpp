@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QLibrary>
@@ -215,6 +216,46 @@ TEST_F(PublishActionsTest, AFailedBuildLeavesThePreviousSearchDatabase)
     EXPECT_EQ(folder("C:\\Cat\\FlatFileDb"), previous);
     EXPECT_EQ(seekmillState(), 1);
     expectUsable(w);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The document and download checks keep their walk's recordset (here
+// with nothing to walk) on the catalogue handle the build closes: the build
+// runs all the same.
+TEST_F(PublishActionsTest, TheBuildRunsAfterTheDocumentAndDownloadChecks)
+{
+    Frm_Select_a_Range& w = withRecordset();
+    for (QPushButton* check : {w.cmdCheckDocuments, w.cmdCheckDownloads}) {
+        SCOPED_TRACE(check->objectName().toStdString());
+        check->click();
+        settle();
+        build(w);
+        EXPECT_EQ(text1(), "Build Keyword searches complete");
+        EXPECT_FALSE(red());
+    }
+}
+
+// A handle of this program left open on the catalogue keeps the control
+// out: the red status line says so, whole in its tip.
+TEST_F(PublishActionsTest, ABuildRefusedByAHandleOfThisProgramNamesIt)
+{
+    Frm_Select_a_Range& w = withRecordset();
+    w.cmdBuild->click();  // the test's own handle stays open
+    EXPECT_TRUE(red());
+    const std::string shown = text1();
+    EXPECT_EQ(shown.rfind("Failed to open Database: The database 'C:\\Cat\\manufact.mdb' cannot be opened exclusively: "
+                          "this program (", 0),
+              0u)
+        << shown;
+    EXPECT_NE(shown.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << shown;
+    EXPECT_EQ(w.Text1->toolTip().toStdString(), shown);
+    EXPECT_EQ(w.Text1->cursorPosition(), 0);
+    expectUsable(w);
+    orv::testing::expectReadable(w, "build refused by a handle of this program");
+
+    build(w);
+    EXPECT_EQ(text1(), "Build Keyword searches complete");
+    EXPECT_TRUE(w.Text1->toolTip().isEmpty());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -80,6 +80,7 @@ public:
     // its open failed with.
     bool holds() const { return held_; }
     int error() const { return error_; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QProcess process_;

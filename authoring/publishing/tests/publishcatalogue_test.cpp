@@ -6,6 +6,7 @@
 #include "authoring/publishing/publishcatalogue.h"
 
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "authoring/core/appstate.h"
 #include "authoring/publishing/tests/publishingfixture.h"
 #include "authoring/schema/params.h"
+#include "platform/testsupport/childprocess.h"
 
 namespace orv::publishing {
 namespace {
@@ -128,6 +130,33 @@ TEST_F(PublishSequenceTest, ARefusalStopsTheSequence)
     EXPECT_TRUE(exists("Searches\\Ranges\\TopRanges.htm")) << "the list pages come first";
     EXPECT_FALSE(exists("FlatFileDb"));
     EXPECT_EQ(core::globals().CurSeekmillState, 1);
+}
+
+// Another program has the catalogue open when the keyword build opens it
+// exclusively: the failure says which.
+TEST_F(PublishSequenceTest, AnotherProgramWithTheCatalogueOpenIsNamed)
+{
+    // The other program shares nothing of this one's: the catalogue is
+    // closed here while it starts.
+    db.close();
+    orv::testing::Child holder([](orv::testing::Child& self) {
+        dao::Database other = dao::Database::open(PublishedCatalogueFile, {}, dao::defaultConnect());
+        self.report(static_cast<int>(::getpid()));
+        self.receive();
+    });
+    const int pid = holder.receive();
+    ASSERT_GT(pid, 0);
+    db = dao::Database::open(PublishedCatalogueFile, {}, dao::defaultConnect());
+    core::appState().CurrentCatalogue.CatDb = db;
+    const PublishResult result = PublishCatalogue();
+    EXPECT_FALSE(result.published);
+    const std::string why = std::string("The database '") + PublishedCatalogueFile +
+                            "' cannot be opened exclusively: ";
+    const std::string who = " (process " + std::to_string(pid) + ") has it open.";
+    EXPECT_NE(result.failure.find("Failed to open Database: " + why), std::string::npos) << result.failure;
+    EXPECT_NE(result.failure.find(who), std::string::npos) << result.failure;
+    EXPECT_FALSE(exists("FlatFileDb\\tblkeyword.tbl"));
+    holder.send(0);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// What keeps a database file open, and who is named when an exclusive open
+// is refused: a closed recordset holds nothing of the file, and the refusal
+// names the programs that have it open.
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <unistd.h>
+
+#include "platform/dao/tests/fixture.h"
+#include "platform/testsupport/childprocess.h"
+
+namespace orv::dao::testing {
+namespace {
+
+using orv::testing::Child;
+
+class HoldersTest : public DaoTest {
+protected:
+    HoldersTest()
+    {
+        Database db = createDb();
+        createTables(db, {"tblKeyword"});
+        addKeywords(db, 3);
+    }
+    std::string native() const { return (dir.path() / "cat.mdb").string(); }
+    // Entries of /proc/self/fd that name the database file or its lock file.
+    int descriptorsOnTheFile() const
+    {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+            if (!ec && (target == native() || target == native() + "-lock"))
+                ++n;
+        }
+        return n;
+    }
+    // What another process's exclusive open answers (0: it opened).
+    int exclusiveOpenElsewhere()
+    {
+        Child child([&](Child& c) {
+            c.report(errorOf([&] { Database::open(path(), true, false, defaultConnect()); }));
+        });
+        return child.receive();
+    }
+};
+
+TEST_F(HoldersTest, AClosedRecordsetHoldsNothingOfTheFile)
+{
+    struct Case {
+        const char* what;
+        RecordsetType type;
+        bool closeRecordsetFirst;  // else the handle's close closes it
+        bool dropHandle;           // the handle given up rather than closed
+    };
+    const Case cases[] = {
+        {"dynaset closed by its handle", RecordsetType::Dynaset, false, false},
+        {"snapshot closed by its handle", RecordsetType::Snapshot, false, false},
+        {"forward-only, mid-read, closed by its handle", RecordsetType::ForwardOnly, false, false},
+        {"dynaset closed, then its handle", RecordsetType::Dynaset, true, false},
+        {"dynaset closed, then its handle given up", RecordsetType::Dynaset, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database db = openDb();
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword", c.type);
+        rs.moveNext();
+        ASSERT_GT(descriptorsOnTheFile(), 0);
+        ASSERT_EQ(exclusiveOpenElsewhere(), errc::ExclusiveOpenRefused);
+        if (c.closeRecordsetFirst)
+            rs.close();
+        if (c.dropHandle)
+            db = Database();
+        else
+            db.close();
+
+        EXPECT_EQ(descriptorsOnTheFile(), 0);
+        EXPECT_EQ(exclusiveOpenElsewhere(), 0);
+        // The recordset answers as a closed one, and goes quietly.
+        EXPECT_FALSE(rs.isOpen());
+        EXPECT_EQ(errorOf([&] { rs.moveNext(); }), errc::ObjectClosed);
+        EXPECT_EQ(errorOf([&] { rs.field("KeyWord"); }), errc::ObjectClosed);
+        EXPECT_EQ(errorOf([&] { rs.close(); }), 0);
+        EXPECT_EQ(errorOf([&] { rs = Recordset(); }), 0);
+    }
+
+    // A handle still open keeps the file for itself alone.
+    Database kept = openDb();
+    {
+        Recordset rs = kept.openRecordset("tblKeyword");
+        rs.close();
+    }
+    EXPECT_EQ(exclusiveOpenElsewhere(), errc::ExclusiveOpenRefused);
+    EXPECT_EQ(kept.openRecordset("tblKeyword").recordCount(), 3);
+}
+
+// The number and description an open raises (0 and "" when it opens).
+std::pair<int, std::string> refusalOf(const std::function<void()>& open)
+{
+    try {
+        open();
+    } catch (const Error& e) {
+        return {e.number(), e.description()};
+    }
+    return {0, {}};
+}
+
+TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
+{
+    struct Row {
+        const char* what;
+        bool holderExclusive;  // how the other process has it open
+        bool exclusive;        // how this one opens it
+        int refused;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"exclusive open, another process has it open", false, true, errc::ExclusiveOpenRefused,
+         "' cannot be opened exclusively: "},
+        {"shared open, another process has it exclusively", true, false, errc::InUseExclusively,
+         "'; file already in use by "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Child holder([&](Child& c) {
+            Database other = Database::open(path(), r.holderExclusive, false, defaultConnect());
+            c.report(static_cast<int>(::getpid()));
+            c.receive();
+        });
+        const int pid = holder.receive();
+        ASSERT_GT(pid, 0);
+        const auto [number, text] = refusalOf([&] { openDb("cat", r.exclusive); });
+        EXPECT_EQ(number, r.refused);
+        EXPECT_NE(text.find(r.says), std::string::npos) << text;
+        EXPECT_NE(text.find(" (process " + std::to_string(pid) + ")"), std::string::npos) << text;
+        EXPECT_EQ(text.find("this program"), std::string::npos) << text;
+        holder.send(0);
+    }
+
+    // This process, through a description of the lock file of its own (as a
+    // library with its own copy of the layer holds it).
+    const int fd = ::open((native() + "-lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    const auto [number, text] = refusalOf([&] { openDb("cat", true); });
+    EXPECT_EQ(number, errc::ExclusiveOpenRefused);
+    EXPECT_NE(text.find("this program ("), std::string::npos) << text;
+    EXPECT_NE(text.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << text;
+    ::close(fd);
+    EXPECT_EQ(errorOf([&] { openDb("cat", true); }), 0);
+}
+
+}  // namespace
+}  // namespace orv::dao::testing
