@@ -266,6 +266,9 @@ void HandleState::close()
         rs->closeInternal();
     recordsets.clear();
     open = false;
+    // The watch goes before the store removes anything beside the file
+    // (its lock file, when this is the last handle), so that raises no event.
+    path.watch.stop();
     store->releaseHandle(exclusive);
     store.reset();
 }
@@ -340,12 +343,14 @@ Database Database::open(std::string_view path, OpenOptions options, std::string_
         throw Error(errc::FileNotFound, "Could not find file '" + name + "'.");
     }
     auto h = std::make_shared<HandleState>();
-    h->store = Store::acquire(native, name, options.exclusive, options.readOnly);
+    h->path.native = native;
+    h->path.name = name;
+    h->store = Store::acquire(h->path, name, options.exclusive, options.readOnly);
     h->name = name;
     h->exclusive = options.exclusive;
     h->readOnly = options.readOnly;
     h->open = true;
-    std::lock_guard<std::recursive_mutex> g(h->store->mutex);
+    HandleCall call(*h->store, *h);
     verifyPassword(*h->store, connect);  // a failure closes the new handle with it
     return Database(std::move(h));
 }
@@ -446,7 +451,7 @@ void Database::execute(std::string_view sql)
     if (!isOpen())
         closedObject();
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     const DdlStatement st = parseDdl(sql);
     if (h_->readOnly || s.readOnlyConnection())
         readOnlyError();
@@ -566,7 +571,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     if (!isOpen())
         closedObject();
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     TranslatedSelect translated = s.selects.translate(source, params);
     const SelectPlan& tr = *translated.plan;
     for (const auto& ref : tr.tables)
@@ -792,7 +797,7 @@ std::vector<std::string> Database::tableNames() const
     if (!isOpen())
         closedObject();
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     s.refreshExternal();
     return s.tableNames();
 }
@@ -802,7 +807,7 @@ std::optional<TableDef> Database::tableDef(std::string_view table) const
     if (!isOpen())
         closedObject();
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     s.refreshExternal();
     const TableInfoPtr t = s.table(table);
     if (!t)
@@ -824,7 +829,7 @@ std::vector<Relation> Database::relations() const
     if (!isOpen())
         closedObject();
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     s.refreshExternal();
     std::vector<Relation> out;
     for (const auto& n : s.tableNames())
@@ -839,7 +844,7 @@ void Database::deleteRelation(std::string_view relation)
     if (!isOpen())
         closedObject();
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     if (h_->readOnly || s.readOnlyConnection())
         readOnlyError();
     s.refreshExternal();
@@ -902,7 +907,7 @@ void Database::beginTrans()
 {
     if (!isOpen())
         closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    HandleCall call(*h_->store, *h_);
     detail::Store& store = *h_->store;
     // A batch held open between outside calls gives way: it is committed
     // before anyone else's transaction begins.
@@ -915,7 +920,7 @@ void Database::setGivingWay(BatchedTransaction* batch)
 {
     if (!isOpen())
         return;
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    HandleCall call(*h_->store, *h_);
     if (batch != nullptr || h_->store->givingWay != nullptr)
         h_->store->givingWay = batch;
 }
@@ -924,7 +929,7 @@ void Database::commitTrans()
 {
     if (!isOpen())
         closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    HandleCall call(*h_->store, *h_);
     h_->store->commit();
 }
 
@@ -932,7 +937,7 @@ void Database::rollback()
 {
     if (!isOpen())
         closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    HandleCall call(*h_->store, *h_);
     h_->store->rollback();
 }
 
@@ -940,7 +945,7 @@ bool Database::inTransaction() const
 {
     if (!isOpen())
         closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    HandleCall call(*h_->store, *h_);
     return h_->store->depth() > 0;
 }
 
@@ -948,7 +953,7 @@ std::vector<std::string> Database::integrityProblems() const
 {
     if (!isOpen())
         closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    HandleCall call(*h_->store, *h_);
     return h_->store->integrityProblems();
 }
 
@@ -957,7 +962,7 @@ std::int32_t Database::stepCounter(std::string_view parameter, const CounterStep
     if (!isOpen())
         closedObject();
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     if (h_->readOnly || s.readOnlyConnection())
         readOnlyError();
     const TableInfoPtr t = s.table("tblParams");

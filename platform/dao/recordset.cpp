@@ -159,7 +159,7 @@ void Recordset::Impl::rowValues(const Row& row, std::vector<Value>& out)
 
 Value Recordset::Impl::lockedFieldValue(int i)
 {
-    std::lock_guard<std::recursive_mutex> guard(store->mutex);
+    HandleCall call(*store, *handle);
     checkOpen();
     return fieldValue(i);
 }
@@ -505,11 +505,11 @@ Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-#define ORV_LOCKED_IMPL                                            \
-    if (!impl_)                                                    \
-        closedObject();                                            \
-    std::lock_guard<std::recursive_mutex> guard(impl_->store->mutex); \
-    impl_->checkOpen();                                            \
+#define ORV_LOCKED_IMPL                                  \
+    if (!impl_)                                          \
+        closedObject();                                  \
+    HandleCall call(*impl_->store, *impl_->handle);      \
+    impl_->checkOpen();                                  \
     Impl& m = *impl_
 
 bool Recordset::isOpen() const noexcept
@@ -614,7 +614,7 @@ void Recordset::moveNext()
         // a time) while the path is known to lead to the file: no lock.
         Impl& m = *impl_;
         m.checkOpen();
-        if (!m.streaming && m.mode == EditMode::None && m.store->pathQuiet()) {
+        if (!m.streaming && m.mode == EditMode::None && m.pathQuiet()) {
             if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
                 noCurrentRecord();
             m.moved();
@@ -682,9 +682,9 @@ void Recordset::addNew()
     const TableInfo& t = *m.refs[0].info;
     // The store is touched only to release a pending edit's row locks and to
     // number counter columns; otherwise the new row is the recordset's own.
-    std::unique_lock<std::recursive_mutex> guard(m.store->mutex, std::defer_lock);
+    std::optional<HandleCall> call;
     if (m.mode != EditMode::None || t.hasCounter) {
-        guard.lock();
+        call.emplace(*m.store, *m.handle);
         m.checkOpen();
     }
     if (m.mode != EditMode::None)
@@ -962,7 +962,7 @@ Value Recordset::field(std::string_view name) const
     m.checkOpen();
     // The fields are fixed at the open: the name is found without the lock.
     const int i = m.fieldByName(name);
-    if (m.store->pathQuiet())
+    if (m.pathQuiet())
         if (const Cell* c = m.readyCell(i))
             return m.valueOf(*c);
     return m.lockedFieldValue(i);
@@ -982,7 +982,7 @@ Value Recordset::fieldAt(int index) const
     m.checkOpen();
     if (index < 0 || index >= static_cast<int>(m.fields.size()))
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
-    if (m.store->pathQuiet())
+    if (m.pathQuiet())
         if (const Cell* c = m.readyCell(index))
             return m.valueOf(*c);
     return m.lockedFieldValue(index);
@@ -1023,7 +1023,7 @@ void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& 
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
     out.resize(positions.size());
     std::size_t k = 0;
-    if (m.store->pathQuiet()) {
+    if (m.pathQuiet()) {
         for (; k < positions.size(); ++k) {
             const Cell* c = m.readyCell(positions[k]);
             if (!c)
@@ -1033,7 +1033,7 @@ void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& 
     }
     if (k == positions.size())
         return;
-    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
+    HandleCall call(*m.store, *m.handle);
     m.checkOpen();
     for (; k < positions.size(); ++k)
         out[k] = m.fieldValue(positions[k]);

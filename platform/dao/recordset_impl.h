@@ -31,6 +31,9 @@ struct RowStorage;
 
 struct HandleState {
     std::shared_ptr<Store> store;
+    // The path the handle opened the file by, which its calls and its
+    // recordsets' check (store.h, invariant 6).
+    HandlePath path;
     std::string name;
     bool exclusive = false;
     bool readOnly = false;
@@ -44,6 +47,17 @@ struct HandleState {
     void close();
     // Throws 3420 when closed.
     void checkOpen() const;
+};
+
+// A call of a handle or of one of its recordsets: the store's lock, and the
+// handle's path as the one the store's checks look at.
+class HandleCall {
+public:
+    HandleCall(Store& store, HandleState& handle) : lock_(store.mutex), at_(store, handle.path) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> lock_;
+    Store::AtPath at_;
 };
 
 inline constexpr std::int64_t NoRow = LLONG_MIN;
@@ -241,8 +255,8 @@ struct Recordset::Impl {
     // this process since the row was read or last found fresh). Null
     // otherwise: fieldValue, under the lock, then reads it (and raises).
     // Inlined into every field read, of which it is the whole cost; the
-    // reads ask it only while the store's path is known to lead to the file
-    // read (Store::pathQuiet, once per call).
+    // reads ask it only while the handle's path is known to lead to the file
+    // read (pathQuiet, once per call).
     [[gnu::always_inline]] const detail::Cell* readyCell(int i)
     {
         if (streaming)
@@ -309,6 +323,9 @@ struct Recordset::Impl {
         if (!open || !handle->open)
             detail::closedObject();
     }
+    // True when the handle's path is known to lead to the file without a
+    // system call (store.h, checkStillAtPath). Takes no lock.
+    bool pathQuiet() const { return handle->path.watch.quiet(); }
     void closeInternal();
     bool singleTable() const { return refs.size() == 1 && refs[0].info; }
 

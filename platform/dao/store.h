@@ -41,12 +41,22 @@
 //      each row read again, each move and field read of a recordset, and
 //      each transaction's begin and commit make sure the path still leads
 //      to the open file (checkStillAtPath); from the first difference on
-//      every one of them raises 3420. The folders along the path are
-//      watched (pathwatch.h): on the thread that opened the file, a check
-//      with no event since the last costs two loads; on another thread, one
-//      read of the watch's queue; an event naming the path, or a path that
-//      cannot be watched, is settled by comparing the path's device and
-//      inode with the open file's (one stat).
+//      every one of them raises 3420. The path is each handle's own (the
+//      one it was opened by, HandlePath): handles that opened one file by
+//      two paths (a link to its folder, a hard link) share the store, and
+//      each answers while its own path leads to the file; a handle opened
+//      after the file came back to its path (moved away and back) answers,
+//      whatever the handles opened before saw. The folders along each
+//      handle's path are watched (pathwatch.h): on the thread that opened
+//      the handle, a check with no event since the last costs two loads; on
+//      another thread, one read of the watch's queue; an event naming the
+//      path, or a path that cannot be watched, is settled by comparing the
+//      path's device and inode with the open file's (one stat). SQLite
+//      keeps the journal beside the path the connection was opened by: a
+//      write transaction begun through a handle of another path first makes
+//      sure that path still leads to the file, else the connection is
+//      opened again by the handle's path (3420 when a statement of it is
+//      still open), so no journal of this file lies beside another file.
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): readers ask SQLite and writers wait for the writer byte
 //      alone until the table is whole again (mendLockTable, at the next
@@ -358,14 +368,24 @@ template <class Out>
     }
 }
 
+// The path a handle opened its file by, and whether it still leads there
+// (invariant 6): its own watch, and once it led elsewhere, for good.
+struct HandlePath {
+    std::string native;
+    std::string name;  // as the handle names its file (Database::name)
+    PathWatch watch;
+    bool replaced = false;
+};
+
 class Store {
 public:
     // Opens the file for one more handle of this process, sharing the
     // connection when the file is already open here (a read-only connection
     // is reopened for writing when the first writing handle comes while no
-    // transaction is open). Throws Error 3045, 3356, 3050, 3051, 3343.
-    static std::shared_ptr<Store> acquire(const std::string& nativePath, const std::string& displayName,
-                                          bool exclusive, bool readOnly);
+    // transaction is open), and starts the watch of the handle's `path`
+    // (its native path set). Throws Error 3045, 3356, 3050, 3051, 3343.
+    static std::shared_ptr<Store> acquire(HandlePath& path, const std::string& displayName, bool exclusive,
+                                          bool readOnly);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -457,20 +477,30 @@ public:
         return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire) &&
                fileCounter() == seenCounter_.load(std::memory_order_relaxed);
     }
-    // Raises 3420 once the file at the path is no longer the file this
-    // store opened (another file was moved over its name, or it was moved
-    // away or removed): nothing is answered from, or written to, a file that
-    // is not the database at the path any more. See (6) for what it costs;
-    // the quiet case is inlined into every move and field read.
+    // The handle whose call runs (under the mutex): its path is the one
+    // the store's checks look at while the scope lasts. Scopes nest.
+    class AtPath {
+    public:
+        AtPath(Store& s, HandlePath& path) : s_(s), previous_(s.atPath_) { s.atPath_ = &path; }
+        ~AtPath() { s_.atPath_ = previous_; }
+        AtPath(const AtPath&) = delete;
+        AtPath& operator=(const AtPath&) = delete;
+
+    private:
+        Store& s_;
+        HandlePath* previous_;
+    };
+    // Raises 3420 once the file at the calling handle's path is no longer
+    // the file this store opened (another file was moved over its name, or
+    // it was moved away or removed): nothing is answered from, or written
+    // to, a file that is not the database at the path any more. See (6) for
+    // what it costs; the quiet case (HandlePath::watch.quiet()) is inlined
+    // into every move and field read.
     void checkStillAtPath()
     {
-        if (!watch_.quiet())
+        if (atPath_ && !atPath_->watch.quiet())
             lookAtPath();
     }
-    // True when checkStillAtPath would find nothing without a system call
-    // (the thread that opened the file, no event of the watch since the
-    // last check). Takes no lock; false when in doubt.
-    bool pathQuiet() const { return watch_.quiet(); }
     // While a read is held across calls (Use::holdAcrossCalls): drops the
     // held reads and SQLite's pages when the file's header changed since
     // the read began (an overwrite outside SQLite's locks). Nothing to do
@@ -518,7 +548,17 @@ public:
 private:
     Store() = default;
     void openConnection(bool readOnly);
-    void reopenWritable();
+    void reopenWritable(const std::string& path);
+    // Closes the connection and opens it again by `path`; false (nothing
+    // done) while a transaction or a statement of it is open.
+    bool reopenConnection(const std::string& path, bool readOnly);
+    // Before a write transaction of a handle opened by another path than
+    // the connection: the connection's path still leads to the file, or
+    // the connection is opened again by the handle's.
+    void keepJournalBesideFile();
+    // The path the calling handle opened the file by, and its name for it.
+    const std::string& pathNow() const { return atPath_ ? atPath_->native : nativePath_; }
+    const std::string& nameNow() const { return atPath_ ? atPath_->name : displayName_; }
     void lookOutside();
     // checkStillAtPath when the watch cannot tell without a system call.
     void lookAtPath();
@@ -576,7 +616,7 @@ private:
     bool readOnlyConnection_ = false;
     bool writerHeld_ = false;
     std::int64_t busyDeadlineMs_ = 0;
-    std::string nativePath_;
+    std::string nativePath_;  // the path the connection was opened by
     std::string displayName_;
     LockFile lock_;
     int handles_ = 0;
@@ -602,8 +642,7 @@ private:
     // of zeros of this process (NoHeader) when it could not be mapped.
     const unsigned char* header_ = nullptr;
     LockFile::FileIdentity fileId_;
-    PathWatch watch_;
-    bool replaced_ = false;  // the path names another file now (sticky)
+    HandlePath* atPath_ = nullptr;  // the calling handle's (AtPath)
     // Reads held across calls, and the header when SQLite's shared lock
     // began to be held for them (or this process last committed since).
     std::vector<Use*> heldUses_;
