@@ -244,6 +244,40 @@ CreateTable modelOf(Store& s, const TableInfo& t)
     return d;
 }
 
+// The hidden columns a dynaset of the plan's shape reads for its tables
+// whose rowid alone does not name a row; null when it needs none. Kept with
+// the plan while the table definitions stand.
+std::shared_ptr<const RowIdentity> rowIdentity(Store& s, const SelectPlan& plan)
+{
+    if (plan.identityEpoch == s.tablesEpoch())
+        return plan.identity;
+    auto identity = std::make_shared<RowIdentity>();
+    std::string columns;
+    for (std::size_t r = 0; r < plan.tables.size(); ++r) {
+        const TableRef& ref = plan.tables[r];
+        if (!ref.keyed)
+            continue;
+        const TableInfoPtr t = s.table(ref.table);
+        if (!t || t->identity.empty())
+            continue;
+        for (int c : t->identity)
+            columns += ", " + quoteIdent(ref.handle()) + "." + quoteIdent(t->columns[static_cast<std::size_t>(c)].name);
+        identity->tables.push_back(RowIdentity::Table{r, identity->count, t->identity});
+        identity->count += t->identity.size();
+    }
+    std::shared_ptr<const RowIdentity> kept;
+    if (identity->count > 0) {
+        identity->sql = plan.sql;
+        identity->sql.insert(plan.hiddenEnd, columns);
+        identity->rereadPrefix = plan.rereadPrefix;
+        identity->rereadPrefix.insert(plan.rereadFieldsEnd, columns);
+        kept = std::move(identity);
+    }
+    plan.identity = kept;
+    plan.identityEpoch = s.tablesEpoch();
+    return kept;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- handle state
@@ -600,9 +634,12 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     }
 
     // A streaming recordset never reads a row again: its statement leaves
-    // the row ids out.
+    // the row ids out. A dynaset reads what identifies its rows besides.
     const bool plain = impl->streaming && tr.keyed;
-    auto cursor = std::make_unique<Store::Use>(s, plain ? tr.plainSql : tr.sql);
+    const std::shared_ptr<const RowIdentity> identity =
+        type == RecordsetType::Dynaset && tr.keyed ? rowIdentity(s, tr) : nullptr;
+    const std::size_t hiddenCount = identity ? identity->count : 0;
+    auto cursor = std::make_unique<Store::Use>(s, plain ? tr.plainSql : identity ? identity->sql : tr.sql);
     Store::Use& q = *cursor;
     for (std::size_t b = 0; b < translated.binds.size(); ++b)
         bindValue(q, static_cast<int>(b + 1), translated.binds[b]);
@@ -613,7 +650,8 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     for (const auto& ref : tr.tables)
         keyedRefs += ref.keyed ? 1 : 0;
     const int columns = sqlite3_column_count(q);
-    const int fieldCount = columns - static_cast<int>(tr.keyed && !plain ? keyedRefs : 0);
+    const int fieldCount =
+        columns - static_cast<int>(tr.keyed && !plain ? keyedRefs : 0) - static_cast<int>(hiddenCount);
 
     // Fields and the table columns they show, kept with the statement.
     struct Mapping {
@@ -721,6 +759,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     if (const std::size_t hint = q.lastRows(); hint > 0) {
         impl->rows.reserve(hint + hint / 8);
         impl->cells.reserve((hint + hint / 8) * static_cast<std::size_t>(fieldCount));
+        impl->hidden.reserve((hint + hint / 8) * hiddenCount);
     }
     for (; more; more = q.step()) {
         Row& row = impl->rows.emplace_back();
@@ -744,6 +783,15 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                     row.moreIds = static_cast<std::uint32_t>(impl->moreIds.size());
                 impl->moreIds.push_back(id);
             }
+            if (identity)
+                for (const RowIdentity::Table& t : identity->tables) {
+                    const TableInfo* info = impl->refs[t.ref].info.get();
+                    for (int col : t.columns) {
+                        const bool typedRead = info && static_cast<std::size_t>(col) < info->columns.size();
+                        impl->readCell(q, c++, typedRead ? &info->columns[static_cast<std::size_t>(col)] : nullptr,
+                                       impl->hidden.emplace_back());
+                    }
+                }
         }
         row.gen = gen;
         row.ext = ext;
@@ -758,7 +806,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                 shown[static_cast<std::size_t>(f.ref)] = true;
         std::set<std::vector<std::string>> seen;
         std::vector<Row> unique;
-        std::vector<Cell> cells;
+        std::vector<Cell> cells, hidden;
         for (auto& row : impl->rows) {
             std::vector<std::string> key;
             for (std::size_t r = 0; r < shown.size(); ++r)
@@ -772,11 +820,16 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
             if (seen.insert(std::move(key)).second) {
                 const Cell* first = impl->cellsOf(row);
                 cells.insert(cells.end(), first, first + impl->fieldCount);
+                if (identity) {
+                    const Cell* firstHidden = impl->hidden.data() + (&row - impl->rows.data()) * hiddenCount;
+                    hidden.insert(hidden.end(), firstHidden, firstHidden + hiddenCount);
+                }
                 unique.push_back(row);
             }
         }
         impl->rows = std::move(unique);
         impl->cells = std::move(cells);
+        impl->hidden = std::move(hidden);
     }
     bool anyTable = false;
     for (const auto& r : impl->refs)
@@ -787,6 +840,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         s.dynasetOpened();
     else
         impl->keyed = false;  // never read again
+    impl->identity = identity;
     impl->pos = 0;
     h_->recordsets.push_back(impl.get());
     return Recordset(std::move(impl));

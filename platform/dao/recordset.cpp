@@ -74,6 +74,7 @@ void Recordset::Impl::closeInternal()
     rows.clear();
     cells.clear();
     texts.clear();
+    hidden.clear();
     // The larger room is kept for the handle's next recordset, up to a
     // bound: a handle holds no more than SpareBytes for good.
     static constexpr std::size_t SpareBytes = 16u << 20;
@@ -244,29 +245,22 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
     row.ext = store->externalGeneration();
 }
 
-const std::vector<int>& Recordset::Impl::identityFields(std::size_t ref)
+const RowIdentity::Table* Recordset::Impl::identityOf(std::size_t ref) const
 {
-    if (!identityMapped) {
-        identity.assign(refs.size(), {});
-        for (std::size_t r = 0; r < refs.size(); ++r) {
-            const TableInfo* t = refs[r].info.get();
-            if (!t || t->keyIsRowid)
-                continue;
-            std::vector<int> shown;
-            for (int c : t->key) {
-                const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) {
-                    return f.ref == static_cast<int>(r) && f.col == c;
-                });
-                if (it == fields.end())
-                    break;
-                shown.push_back(static_cast<int>(it - fields.begin()));
-            }
-            if (shown.size() == t->key.size())
-                identity[r] = std::move(shown);
-        }
-        identityMapped = true;
-    }
-    return identity[ref];
+    if (identity)
+        for (const RowIdentity::Table& t : identity->tables)
+            if (t.ref == ref)
+                return &t;
+    return nullptr;
+}
+
+bool Recordset::Impl::mustCompare(const Row& row, std::size_t ref) const
+{
+    const TableInfo* t = refs[ref].info.get();
+    if (!t || rowId(row, ref) == NoRow)
+        return false;
+    return !t->key.empty() || row.ext != store->externalGeneration() ||
+           store->deletedSince(RowKey{t->id, rowId(row, ref)}, row.gen);
 }
 
 namespace {
@@ -280,59 +274,77 @@ bool sameValue(const Value& a, const Value& b)
 
 }  // namespace
 
-bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, const Row& row, std::size_t ref)
+bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, int offset, const Row& row)
 {
-    for (int i : identityFields(ref))
-        if (!sameValue(readValue(q, i, columnOf(fields[static_cast<std::size_t>(i)])),
-                       valueOf(cellsOf(row)[static_cast<std::size_t>(i)])))
-            return false;
-    return true;
-}
-
-std::optional<std::vector<Value>> Recordset::Impl::storedKey(const Row& row, std::size_t ref)
-{
-    const TableInfo& t = *refs[ref].info;
-    std::string sql = "SELECT 1";
-    for (int c : t.key)
-        sql += ", " + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
-    sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
-    Store::Use q(*store, sql);
-    sqlite3_bind_int64(q, 1, rowId(row, ref));
-    if (!q.step())
-        return std::nullopt;
-    std::vector<Value> key;
-    for (std::size_t k = 0; k < t.key.size(); ++k)
-        key.push_back(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(t.key[k])]));
-    return key;
-}
-
-bool Recordset::Impl::keyIsRead(const std::vector<Value>& key, const Row& row, std::size_t ref)
-{
-    const std::vector<int>& shown = identityFields(ref);
-    for (std::size_t k = 0; k < shown.size() && k < key.size(); ++k)
-        if (!sameValue(key[k], valueOf(cellsOf(row)[static_cast<std::size_t>(shown[k])])))
-            return false;
-    for (const auto& [r, noted] : editKeys)
-        if (r == ref && !std::equal(key.begin(), key.end(), noted.begin(), noted.end(), sameValue))
-            return false;
+    for (const RowIdentity::Table& t : identity->tables) {
+        if (!mustCompare(row, t.ref))
+            continue;
+        const TableInfo& info = *refs[t.ref].info;
+        const Cell* read = hiddenOf(row) + t.first;
+        for (std::size_t k = 0; k < t.columns.size(); ++k) {
+            const ColumnInfo* c = static_cast<std::size_t>(t.columns[k]) < info.columns.size()
+                                      ? &info.columns[static_cast<std::size_t>(t.columns[k])]
+                                      : nullptr;
+            if (!sameValue(readValue(q, offset + static_cast<int>(t.first + k), c), valueOf(read[k])))
+                return false;
+        }
+    }
     return true;
 }
 
 bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
 {
-    const auto key = storedKey(row, ref);
-    return key && keyIsRead(*key, row, ref);
+    const TableInfo& t = *refs[ref].info;
+    const RowIdentity::Table* held = identityOf(ref);
+    std::string sql = "SELECT 1";
+    if (held)
+        for (int c : held->columns)
+            sql += ", " + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
+    sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
+    Store::Use q(*store, sql);
+    sqlite3_bind_int64(q, 1, rowId(row, ref));
+    if (!q.step())
+        return false;
+    if (!held || !mustCompare(row, ref))
+        return true;
+    const Cell* read = hiddenOf(row) + held->first;
+    for (std::size_t k = 0; k < held->columns.size(); ++k)
+        if (!sameValue(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(held->columns[k])]),
+                       valueOf(read[k])))
+            return false;
+    return true;
+}
+
+void Recordset::Impl::readHidden(std::size_t ref, std::int64_t rowid, Cell* out)
+{
+    const RowIdentity::Table* held = identityOf(ref);
+    if (!held)
+        return;
+    const TableInfo& t = *refs[ref].info;
+    std::string sql = "SELECT ";
+    for (std::size_t k = 0; k < held->columns.size(); ++k)
+        sql += (k ? ", " : "") + quoteIdent(t.columns[static_cast<std::size_t>(held->columns[k])].name);
+    sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
+    Store::Use q(*store, sql);
+    sqlite3_bind_int64(q, 1, rowid);
+    if (!q.step())
+        return;
+    for (std::size_t k = 0; k < held->columns.size(); ++k)
+        readCell(q, static_cast<int>(k), &t.columns[static_cast<std::size_t>(held->columns[k])], out[k]);
 }
 
 bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
 {
     // Asked of the file itself: nothing is read from a file that is no
-    // longer the database at its path.
+    // longer the database at its path. A table without a key is compared
+    // only after another program's commit: it is looked for first.
     if (!store->inWriteTransaction()) {
+        if (identity)
+            store->refreshExternal();
         store->checkStillAtPath();
         store->checkHeldReads();
     }
-    std::string sql = plan->rereadPrefix;
+    std::string sql = identity ? identity->rereadPrefix : plan->rereadPrefix;
     std::int64_t ids[8];
     std::vector<std::int64_t> many;
     std::int64_t* id = ids;
@@ -359,11 +371,9 @@ bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
         sqlite3_bind_int64(*q, b++, id[k]);
     if (!q->step())
         return false;
-    // A row stored under a rowid read is another row once its key differs.
-    for (std::size_t r = 0; r < refs.size(); ++r)
-        if (rowId(row, r) != NoRow && refs[r].info && !sameIdentity(*q, row, r))
-            return false;
-    return true;
+    // A row stored under a rowid read is another row once what identified
+    // it differs.
+    return !identity || sameIdentity(*q, static_cast<int>(fields.size()), row);
 }
 
 void Recordset::Impl::reread(Row& row)
@@ -375,6 +385,15 @@ void Recordset::Impl::reread(Row& row)
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
         readCell(*q, static_cast<int>(i), columnOf(fields[i]), cellsOf(row)[i]);
+    // What identifies the row as it now stands (this process's own Updates
+    // of a table without a key change it).
+    if (identity)
+        for (const RowIdentity::Table& t : identity->tables) {
+            const TableInfo& info = *refs[t.ref].info;
+            for (std::size_t k = 0; k < t.columns.size(); ++k)
+                readCell(*q, static_cast<int>(fields.size() + t.first + k),
+                         &info.columns[static_cast<std::size_t>(t.columns[k])], hiddenOf(row)[t.first + k]);
+        }
     row.gen = store->generation();
     row.ext = store->externalGeneration();
 }
@@ -397,14 +416,6 @@ void Recordset::Impl::checkUnchangedSinceEdit(Row& row, const std::vector<int>& 
                     continue;
                 same = sameValue(readValue(*q, static_cast<int>(i), columnOf(fields[i])), valueOf(cellsOf(row)[i]));
             }
-            q.reset();
-            // The key of a table whose fields do not show it, as Edit found it.
-            for (const auto& [r, noted] : editKeys)
-                if (same && std::find(written.begin(), written.end(), static_cast<int>(r)) != written.end() &&
-                    !storedIsRowRead(row, r)) {
-                    same = false;
-                    deleted = true;
-                }
         } else {
             // Gone (or another row under its rowid), or only out of the
             // recordset's rows (a change of the fields its WHERE looks at).
@@ -440,7 +451,6 @@ void Recordset::Impl::cancelEdit()
     buffer.clear();
     dirty.clear();
     newCounters.clear();
-    editKeys.clear();
 }
 
 const std::string& Recordset::Impl::writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
@@ -737,12 +747,6 @@ void Recordset::edit()
         m.needCheck = false;
         if (row.deleted)
             recordDeleted();
-        m.editKeys.clear();
-        for (std::size_t r = 0; r < m.refs.size(); ++r) {
-            const TableInfo* t = m.refs[r].info.get();
-            if (t && !t->keyIsRowid && m.rowId(row, r) != NoRow && m.identityFields(r).empty())
-                m.editKeys.emplace_back(r, m.storedKey(row, r).value_or(std::vector<Value>{}));
-        }
     } catch (...) {
         m.releaseLocks();
         throw;
@@ -806,6 +810,7 @@ void Recordset::update()
             return text + " (" + names + ") VALUES (" + marks + ")";
         });
         std::int64_t rowid = 0;
+        std::vector<Cell> addedHidden;
         {
             std::optional<Store::WriteScope> scope;
             if (!s.inWriteTransaction())
@@ -818,6 +823,24 @@ void Recordset::update()
                 u.step();
             }
             rowid = sqlite3_last_insert_rowid(s.db());
+            // What identifies the new row: the values written, Null where
+            // none was; as stored where the definition gives a column a
+            // default (read inside the write transaction, so no other row
+            // can have the rowid yet).
+            if (m.identity) {
+                const RowIdentity::Table& held = m.identity->tables.front();
+                addedHidden.resize(held.columns.size());
+                bool defaults = false;
+                for (std::size_t k = 0; k < held.columns.size(); ++k) {
+                    const int c = held.columns[k];
+                    const auto it = std::find_if(cols.begin(), cols.end(), [c](const auto& p) { return p.first == c; });
+                    if (it != cols.end())
+                        m.putCell(addedHidden[k], *it->second);
+                    defaults = defaults || (it == cols.end() && t.columns[static_cast<std::size_t>(c)].hasDefault);
+                }
+                if (defaults)
+                    m.readHidden(0, rowid, addedHidden.data());
+            }
             if (scope)
                 scope->commit();
         }
@@ -833,6 +856,7 @@ void Recordset::update()
         row.ext = s.externalGeneration();
         const bool atEnd = m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
         m.rows.push_back(row);
+        m.hidden.insert(m.hidden.end(), addedHidden.begin(), addedHidden.end());
         if (atEnd)
             m.pos = static_cast<std::ptrdiff_t>(m.rows.size());
         m.lastModified = m.rows.size() - 1;
@@ -890,8 +914,14 @@ void Recordset::update()
         scope->commit();
     if (!touched.empty()) {
         for (std::size_t i = 0; i < m.fields.size(); ++i)
-            if (m.dirty[i])
+            if (m.dirty[i]) {
                 m.putCell(m.cellsOf(row)[i], m.buffer[i]);
+                // A value that identifies the row is the one written now.
+                if (const RowIdentity::Table* t = m.identityOf(static_cast<std::size_t>(m.fields[i].ref)))
+                    for (std::size_t k = 0; k < t->columns.size(); ++k)
+                        if (t->columns[k] == m.fields[i].col)
+                            m.putCell(m.hiddenOf(row)[t->first + k], m.buffer[i]);
+            }
         row.gen = s.generation();
     }
     m.lastModified = static_cast<std::size_t>(m.pos);
@@ -927,11 +957,10 @@ void Recordset::deleteRecord()
             scope.emplace(*m.store);
         // The row under its rowid is looked at inside the write transaction:
         // another row given that rowid meanwhile is never deleted for it.
-        if (!m.identityFields(0).empty())
-            if (const auto key = m.storedKey(row, 0); key && !m.keyIsRead(*key, row, 0)) {
-                row.deleted = true;
-                recordDeleted();
-            }
+        if (m.identityOf(0) && m.mustCompare(row, 0) && !m.storedIsRowRead(row, 0)) {
+            row.deleted = true;
+            recordDeleted();
+        }
         {
             Store::Use u(*m.store, "DELETE FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
             sqlite3_bind_int64(u, 1, rowid);
@@ -944,6 +973,7 @@ void Recordset::deleteRecord()
         throw;
     }
     m.store->noteRowWrite(RowKey{t.id, rowid}, true);
+    m.store->noteRowDeleted(RowKey{t.id, rowid});
     m.store->unlockRow(t, rowid, &m);
     row.deleted = true;
 }

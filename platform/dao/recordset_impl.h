@@ -103,6 +103,25 @@ struct Row {
 };
 static_assert(sizeof(Row) == 32);
 
+// The columns a dynaset reads besides its fields for each of its tables
+// whose rowid alone does not name a row (TableInfo::identity): hidden,
+// after the row ids, so that whenever the dynaset looks at a row again
+// (moving onto it after a change, Edit, Update, Delete) it can tell that
+// the row stored under the rowid read still holds what identified the row
+// read. Derived from the plan and the tables' definitions; with the
+// statements that read them.
+struct RowIdentity {
+    std::string sql;           // the recordset's statement with the hidden columns
+    std::string rereadPrefix;  // the re-read's (SelectPlan::rereadPrefix) with them
+    struct Table {
+        std::size_t ref = 0;      // the table of the recordset
+        std::size_t first = 0;    // its first hidden cell of a row
+        std::vector<int> columns;  // TableInfo::identity
+    };
+    std::vector<Table> tables;
+    std::size_t count = 0;  // hidden cells per row
+};
+
 struct RowStorage {
     std::vector<Row> rows;
     std::vector<Cell> cells;
@@ -340,29 +359,39 @@ struct Recordset::Impl {
     // Steps the statement that reads `row` as stored now; false when it
     // finds no row (deleted, or no longer of the recordset).
     bool readStored(const detail::Row& row, std::optional<detail::Store::Use>& q);
-    // Per table of the recordset, the fields that show its key in key order,
-    // when the key is not the table's rowid and every key column is shown:
-    // a row stored under the rowid read is the row read only while these
-    // hold the values read (SQLite hands a deleted row's rowid on). Empty
-    // when the rowid alone names the row.
-    const std::vector<int>& identityFields(std::size_t ref);
-    std::vector<std::vector<int>> identity;
-    bool identityMapped = false;
-    // Whether the statement's current row, read by readStored (its columns
-    // are the fields), has the key of table `ref` that `row` was read with.
-    bool sameIdentity(sqlite3_stmt* q, const detail::Row& row, std::size_t ref);
+    // A row stored under a rowid read is the row read only while it holds
+    // what identified the row read (SQLite hands a deleted row's rowid on):
+    // each row's hidden cells hold those values, as read (null identity:
+    // the rowids alone name the rows).
+    std::shared_ptr<const detail::RowIdentity> identity;
+    std::vector<detail::Cell> hidden;  // identity->count per row
+    detail::Cell* hiddenOf(const detail::Row& row)
+    {
+        return hidden.data() + static_cast<std::size_t>(&row - rows.data()) * identity->count;
+    }
+    const detail::RowIdentity::Table* identityOf(std::size_t ref) const;
+    // Whether the row of table `ref` stored under `row`'s rowid has to be
+    // compared with the row read. A table with a key: always. A table
+    // without one, whose every value identifies a row: when another
+    // program may have stored under the rowid since the row was read (a
+    // commit outside this process since, or a Delete of the row here):
+    // this process's own Updates keep a row's rowid and are not taken for
+    // another row. Shortcut: an Update here, and a commit of any other
+    // process after it, make a dynaset that read the row before the Update
+    // take the row for deleted.
+    bool mustCompare(const detail::Row& row, std::size_t ref) const;
+    // Whether the statement's current row, read with the hidden columns
+    // after `offset` (the fields and, for the recordset's statement, the
+    // row ids), holds what identified `row` in each table that must be
+    // compared.
+    bool sameIdentity(sqlite3_stmt* q, int offset, const detail::Row& row);
     // Whether the row of table `ref` stored under `row`'s rowid is the row
-    // read: there, and with the key read (false when none is stored there).
+    // read: there, and holding what identified it (false when none is
+    // stored there).
     bool storedIsRowRead(const detail::Row& row, std::size_t ref);
-    // The key of table `ref`'s row stored under `row`'s rowid (nothing when
-    // no row is stored there), and whether a key is the one `row` was read
-    // with (its shown key fields, the key Edit noted).
-    std::optional<std::vector<Value>> storedKey(const detail::Row& row, std::size_t ref);
-    bool keyIsRead(const std::vector<Value>& key, const detail::Row& row, std::size_t ref);
-    // The keys Edit found, under its row lock, for the tables of the row
-    // whose key the fields do not show (ref, key values): the Update checks
-    // that the row it writes still has them.
-    std::vector<std::pair<std::size_t, std::vector<Value>>> editKeys;
+    // Reads the values of table `ref` that identify its row stored under
+    // `rowid` into `out` (identityOf(ref)->columns.size() cells).
+    void readHidden(std::size_t ref, std::int64_t rowid, detail::Cell* out);
     // Inside an Update's write transaction: raises 3197 (3167 for a row
     // deleted meanwhile) when the stored row differs from what Edit read in
     // the fields of the tables `written`, cancelling the edit.

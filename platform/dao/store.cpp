@@ -751,7 +751,8 @@ TableInfoPtr Store::table(std::string_view name)
     }
     std::vector<std::pair<int, int>> keyOrder;
     {
-        Use q(*this, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid");
+        Use q(*this, "SELECT name, type, \"notnull\", pk, dflt_value IS NOT NULL FROM pragma_table_info(?1) "
+                     "ORDER BY cid");
         sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
         while (q.step()) {
             ColumnInfo c;
@@ -765,6 +766,7 @@ TableInfoPtr Store::table(std::string_view name)
                 c.type = ColumnType::Memo;  // not written by this layer: any text
             }
             c.notNull = sqlite3_column_int(q, 2) != 0;
+            c.hasDefault = sqlite3_column_int(q, 4) != 0;
             const int pk = sqlite3_column_int(q, 3);
             c.inKey = pk > 0;
             if (pk > 0)
@@ -781,6 +783,12 @@ TableInfoPtr Store::table(std::string_view name)
         Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
         sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
         info->keyIsRowid = !q.step();
+        if (!info->keyIsRowid)
+            info->identity = info->key;
+    } else {
+        info->keyIsRowid = false;
+        for (std::size_t c = 0; c < info->columns.size(); ++c)
+            info->identity.push_back(static_cast<int>(c));
     }
     if (!info->key.empty()) {
         // The constraint's name as the CREATE text gave it.
@@ -859,10 +867,18 @@ void Store::noteEverythingChanged()
     everythingGen_ = gen_.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
+void Store::noteRowDeleted(const RowKey& k)
+{
+    if (openDynasets_ > 1)
+        rowDeletes_[k] = gen_.load(std::memory_order_acquire);
+}
+
 void Store::dynasetClosed()
 {
-    if (--openDynasets_ == 0)
+    if (--openDynasets_ == 0) {
         rowWrites_.clear();
+        rowDeletes_.clear();
+    }
 }
 
 void Store::lookAtPath()

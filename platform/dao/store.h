@@ -116,7 +116,8 @@ struct ColumnInfo {
     int size = 0;
     bool inKey = false;
     bool notNull = false;
-    std::string declared;  // the type as SQLite holds it
+    bool hasDefault = false;  // a DEFAULT clause (none in the layer's own definitions)
+    std::string declared;     // the type as SQLite holds it
 };
 
 struct TableInfo {
@@ -129,8 +130,11 @@ struct TableInfo {
     // The key is the table's rowid under another name (one INTEGER column,
     // no index of its own): the rowid alone names a row. Otherwise SQLite
     // may give a deleted row's rowid to the next row inserted, and a row is
-    // the one read only while its key is still the key read.
+    // the one read only while it still holds what identifies it: the
+    // columns of `identity`, the key's, or every column of a table without
+    // a key.
     bool keyIsRowid = true;
+    std::vector<int> identity;  // column indices; empty when keyIsRowid
     bool hasCounter = false;  // a column numbered by the engine
     std::string createSql;
 
@@ -452,6 +456,8 @@ public:
     TableInfoPtr table(std::string_view name);  // null when it does not exist
     std::vector<std::string> tableNames();
     void schemaChanged();
+    // Steps whenever the cached table definitions are dropped.
+    std::uint64_t tablesEpoch() const { return tablesEpoch_; }
     // Drops the cached definitions (another connection changed them).
     void forgetTables();
     void dropIdleStatements();
@@ -463,6 +469,16 @@ public:
     std::uint64_t externalGeneration() const { return extGen_.load(std::memory_order_acquire); }
     // A row changed, by one of the open dynasets or otherwise.
     void noteRowWrite(const RowKey& k, bool byDynaset);
+    // A row deleted by one of the open dynasets: another row that SQLite
+    // gives its rowid is never taken for it by the others.
+    void noteRowDeleted(const RowKey& k);
+    // True when this process deleted the row under `k` after `gen` (while
+    // another dynaset was open).
+    bool deletedSince(const RowKey& k, std::uint64_t gen) const
+    {
+        const auto it = rowDeletes_.find(k);
+        return it != rowDeletes_.end() && it->second > gen;
+    }
     void noteInsert() { ++gen_; }
     void noteEverythingChanged();
     // Looks whether another connection changed the file (not needed inside
@@ -656,6 +672,7 @@ private:
     int txnSpills_ = 0;
     bool overwrittenInTxn_ = false;  // the rollback drops SQLite's pages
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
+    std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowDeletes_;
     int openDynasets_ = 0;
 
     int depth_ = 0;
