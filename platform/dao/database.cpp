@@ -278,6 +278,14 @@ std::shared_ptr<const RowIdentity> rowIdentity(Store& s, const SelectPlan& plan)
     return kept;
 }
 
+// The error of a use of a handle that is not open.
+[[noreturn]] void notOpen(const std::shared_ptr<HandleState>& h)
+{
+    if (h)
+        h->checkOpen();
+    closedObject();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- handle state
@@ -309,8 +317,11 @@ void HandleState::close()
 
 void HandleState::checkOpen() const
 {
-    if (!open)
-        closedObject();
+    if (open)
+        return;
+    if (failure)
+        throw *failure;
+    closedObject();
 }
 
 }  // namespace detail
@@ -386,6 +397,14 @@ Database Database::open(std::string_view path, OpenOptions options, std::string_
     h->open = true;
     HandleCall call(*h->store, *h);
     verifyPassword(*h->store, connect);  // a failure closes the new handle with it
+    return Database(std::move(h));
+}
+
+Database Database::failedOpen(std::string_view path, const Error& why)
+{
+    auto h = std::make_shared<HandleState>();
+    h->name = databaseFileName(path);
+    h->failure = why;
     return Database(std::move(h));
 }
 
@@ -483,7 +502,7 @@ bool Database::readOnly() const
 void Database::execute(std::string_view sql)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
     HandleCall call(s, *h_);
     const DdlStatement st = parseDdl(sql);
@@ -603,7 +622,7 @@ Recordset Database::openRecordset(std::string_view source, RecordsetType type)
 Recordset Database::openRecordset(std::string_view source, const std::vector<Value>& params, RecordsetType type)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
     HandleCall call(s, *h_);
     TranslatedSelect translated = s.selects.translate(source, params);
@@ -849,7 +868,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
 std::vector<std::string> Database::tableNames() const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
     HandleCall call(s, *h_);
     s.refreshExternal();
@@ -859,7 +878,7 @@ std::vector<std::string> Database::tableNames() const
 std::optional<TableDef> Database::tableDef(std::string_view table) const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
     HandleCall call(s, *h_);
     s.refreshExternal();
@@ -881,7 +900,7 @@ std::vector<TableDef> Database::tableDefs() const
 std::vector<Relation> Database::relations() const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
     HandleCall call(s, *h_);
     s.refreshExternal();
@@ -896,7 +915,7 @@ std::vector<Relation> Database::relations() const
 void Database::deleteRelation(std::string_view relation)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
     HandleCall call(s, *h_);
     if (h_->readOnly || s.readOnlyConnection())
@@ -960,7 +979,7 @@ void Database::deleteRelation(std::string_view relation)
 void Database::beginTrans()
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     HandleCall call(*h_->store, *h_);
     detail::Store& store = *h_->store;
     // A batch held open between outside calls gives way: it is committed
@@ -982,7 +1001,7 @@ void Database::setGivingWay(BatchedTransaction* batch)
 void Database::commitTrans()
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     HandleCall call(*h_->store, *h_);
     h_->store->commit();
 }
@@ -990,7 +1009,7 @@ void Database::commitTrans()
 void Database::rollback()
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     HandleCall call(*h_->store, *h_);
     h_->store->rollback();
 }
@@ -998,7 +1017,7 @@ void Database::rollback()
 bool Database::inTransaction() const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     HandleCall call(*h_->store, *h_);
     return h_->store->depth() > 0;
 }
@@ -1006,7 +1025,7 @@ bool Database::inTransaction() const
 std::vector<std::string> Database::integrityProblems() const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     HandleCall call(*h_->store, *h_);
     return h_->store->integrityProblems();
 }
@@ -1014,7 +1033,7 @@ std::vector<std::string> Database::integrityProblems() const
 std::int32_t Database::stepCounter(std::string_view parameter, const CounterStep& how)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
     HandleCall call(s, *h_);
     if (h_->readOnly || s.readOnlyConnection())

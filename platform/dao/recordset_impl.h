@@ -39,6 +39,9 @@ struct HandleState {
     bool readOnly = false;
     bool open = false;
     std::vector<Recordset::Impl*> recordsets;
+    // Why the handle never opened (Database::failedOpen): raised in place
+    // of 3420.
+    std::optional<Error> failure;
     // The room the last closed recordset's rows took, handed to the next one
     // opened, so reading a large table again touches no fresh memory.
     std::unique_ptr<RowStorage> spare;
