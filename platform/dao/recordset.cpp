@@ -341,7 +341,7 @@ bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
     if (!store->inWriteTransaction()) {
         if (identity)
             store->refreshExternal();
-        store->checkStillAtPath();
+        store->checkPathsBeforeSqlite();
         store->checkHeldReads();
     }
     std::string sql = identity ? identity->rereadPrefix : plan->rereadPrefix;

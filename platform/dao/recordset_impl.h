@@ -48,7 +48,7 @@ struct HandleState {
 
     ~HandleState();
     void close();
-    // Throws 3420 when closed.
+    // Throws 3420 when closed (the failure of its open when it never opened).
     void checkOpen() const;
 };
 

@@ -375,6 +375,8 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
         }
         if (!readOnly && existing->readOnlyConnection_)
             existing->reopenWritable(nativePath);
+        else if (nativePath != existing->nativePath_)
+            existing->keepJournalBesideFile();
         ++existing->handles_;
         existing->exclusiveHandles_ += exclusive ? 1 : 0;
         return existing;
@@ -524,7 +526,8 @@ void Store::keepJournalBesideFile()
         return;
     // The connection's path leads elsewhere now (another handle's path,
     // pointed at another file): its journal would be made beside that other
-    // file, where a crash would leave it for that file. This handle's path
+    // file, where a crash would leave it for that file, and a journal that
+    // file's crash left would be taken for this one's. This handle's path
     // leads to the file (or this raises 3420): the connection is opened
     // again by it.
     checkStillAtPath();
@@ -1005,7 +1008,7 @@ void Store::refreshExternal()
 {
     if (inWriteTransaction())
         return;
-    checkStillAtPath();
+    checkPathsBeforeSqlite();
     checkHeldReads();
     // The commit stamp in the shared lock table tells, without a system
     // call, that no writer of the layer has committed since the last look,
@@ -1164,8 +1167,7 @@ void Store::begin()
         checkStillAtPath();
         exec("BEGIN");
     } else if (depth_ == 0) {
-        if (atPath_ && atPath_->native != nativePath_)
-            keepJournalBesideFile();
+        checkPathsBeforeSqlite();
         if (lock_.tableCut())
             mendLockTable();  // writers do without it meanwhile
         takeWriter();

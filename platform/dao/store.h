@@ -52,11 +52,13 @@
 //      another thread, one read of the watch's queue; an event naming the
 //      path, or a path that cannot be watched, is settled by comparing the
 //      path's device and inode with the open file's (one stat). SQLite
-//      keeps the journal beside the path the connection was opened by: a
-//      write transaction begun through a handle of another path first makes
-//      sure that path still leads to the file, else the connection is
-//      opened again by the handle's path (3420 when a statement of it is
-//      still open), so no journal of this file lies beside another file.
+//      keeps the journal beside the path the connection was opened by, and
+//      looks there for one a crash left at each read: a statement or
+//      transaction of a handle of another path first makes sure that path
+//      still leads to the file, else the connection is opened again by the
+//      handle's path (3420 when a statement of it is still open), so no
+//      journal of this file is made beside another file, nor another
+//      file's played back into it.
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): readers ask SQLite and writers wait for the writer byte
 //      alone until the table is whole again (mendLockTable, at the next
@@ -517,6 +519,14 @@ public:
         if (atPath_ && !atPath_->watch.quiet())
             lookAtPath();
     }
+    // The same, and the connection's own path checked when the calling
+    // handle opened the file by another path (keepJournalBesideFile).
+    void checkPathsBeforeSqlite()
+    {
+        checkStillAtPath();
+        if (atPath_ && atPath_->native != nativePath_)
+            keepJournalBesideFile();
+    }
     // While a read is held across calls (Use::holdAcrossCalls): drops the
     // held reads and SQLite's pages when the file's header changed since
     // the read began (an overwrite outside SQLite's locks). Nothing to do
@@ -568,9 +578,11 @@ private:
     // Closes the connection and opens it again by `path`; false (nothing
     // done) while a transaction or a statement of it is open.
     bool reopenConnection(const std::string& path, bool readOnly);
-    // Before a write transaction of a handle opened by another path than
-    // the connection: the connection's path still leads to the file, or
-    // the connection is opened again by the handle's.
+    // Before SQLite is asked for a handle opened by another path than the
+    // connection (SQLite looks for a journal left by a crash beside the
+    // connection's path at each read, and writes one there): that path
+    // still leads to the file, or the connection is opened again by the
+    // handle's.
     void keepJournalBesideFile();
     // The path the calling handle opened the file by, and its name for it.
     const std::string& pathNow() const { return atPath_ ? atPath_->native : nativePath_; }

@@ -617,6 +617,62 @@ void BM_Lookup(benchmark::State& state)
 }
 BENCHMARK(BM_Lookup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- 1,000 opens and closes of a catalogue without a password (the
+// password's deliberately slow check would hide the rest): the layer's
+// open (the folder watch, the first page mapped, the lock file made, locked
+// and mapped, the connection set up and the password record read) and its
+// close (the lock file removed), against raw SQLite opening the file,
+// reading the same record and closing it.
+
+constexpr int OpenCloseCycles = 1000;
+
+void BM_OpenClose(benchmark::State& state)
+{
+    Scratch layerDir{"open-layer"}, rawDir{"open-raw"};
+    Database::create(layerDir.path(), "").execute(KeywordTable);
+    Database::create(rawDir.path(), "").execute(KeywordTable);
+    const std::string rawFile = rawDir.native();
+    Tally layerTally, rawTally;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                Tally t;
+                const Start t0 = startClock();
+                for (int i = 0; i < OpenCloseCycles; ++i) {
+                    Database db = Database::open(layerDir.path(), OpenOptions{}, "");
+                    t.rows += db.isOpen() ? 1 : 0;
+                    db.close();
+                }
+                const double ms = msSince(t0);
+                layerTally = t;
+                return ms;
+            },
+            [&] {
+                Tally t;
+                const Start t0 = startClock();
+                for (int i = 0; i < OpenCloseCycles; ++i) {
+                    sqlite3* db = nullptr;
+                    sqlite3_open_v2(rawFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                    sqlite3_stmt* q = nullptr;
+                    sqlite3_prepare_v2(db, "SELECT name, value FROM orv_meta WHERE name IN ('pwd.salt', 'pwd.hash')",
+                                       -1, &q, nullptr);
+                    while (sqlite3_step(q) == SQLITE_ROW) {
+                    }
+                    t.rows += sqlite3_finalize(q) == SQLITE_OK ? 1 : 0;
+                    sqlite3_close(db);
+                }
+                const double ms = msSince(t0);
+                rawTally = t;
+                return ms;
+            },
+            layer, rawTimes);
+    }
+    mustMatch("open/close", layerTally, rawTally);
+    report(state, "1,000 opens and closes", layer, rawTimes, 3.0);
+}
+BENCHMARK(BM_OpenClose)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---- eight writers stepping one counter at once, against one writer doing
 // the same number of steps: what waiting in line for the writer lock costs.
 
