@@ -495,6 +495,24 @@ TEST_F(Beside, AnUpdateOfARowChangedOutsideSinceItsEditFails)
 
 enum class Then { Update, Edit, Delete, Read };
 
+// Does `then` to the recordset's row (an Edit sets `field` to `value`).
+void act(Recordset& rs, Then then, const char* field, int value)
+{
+    switch (then) {
+    case Then::Update: rs.update(); break;
+    case Then::Edit:
+        rs.edit();
+        rs.setField(field, value);
+        rs.update();
+        break;
+    case Then::Delete: rs.deleteRecord(); break;
+    case Then::Read:
+        rs.moveFirst();
+        (void)rs.field(field);
+        break;
+    }
+}
+
 struct ReusedCase {
     const char* name;
     const char* source;  // the recordset: every field, or EntityID only
@@ -552,21 +570,7 @@ TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
             ASSERT_TRUE(sqliteTool(file(), k.tool).has_value());
             ASSERT_EQ(stored("SELECT rowid FROM tblKeywordRange WHERE WordID = 9;"), rowid)
                 << "SQLite did not hand the rowid on";
-            const int error = errorOf([&] {
-                switch (k.then) {
-                case Then::Update: rs.update(); break;
-                case Then::Edit:
-                    rs.edit();
-                    rs.setField("EntityID", 7);
-                    rs.update();
-                    break;
-                case Then::Delete: rs.deleteRecord(); break;
-                case Then::Read:
-                    rs.moveFirst();
-                    (void)rs.field("EntityID");
-                    break;
-                }
-            });
+            const int error = errorOf([&] { act(rs, k.then, "EntityID", 7); });
             EXPECT_EQ(error, k.expected);
             EXPECT_EQ(rs.editMode(), EditMode::None);
         }
@@ -654,21 +658,7 @@ TEST_F(Beside, ARowidHandedToAnotherRowOfATableWithoutAKeyIsNeverTakenForTheRowR
                 ASSERT_EQ(stored("SELECT rowid FROM tblColour WHERE MaterialID = 4;"), rowid)
                     << "SQLite did not hand the rowid on";
             }
-            const int error = errorOf([&] {
-                switch (k.then) {
-                case Then::Update: rs.update(); break;
-                case Then::Edit:
-                    rs.edit();
-                    rs.setField("Red", 99);
-                    rs.update();
-                    break;
-                case Then::Delete: rs.deleteRecord(); break;
-                case Then::Read:
-                    rs.moveFirst();
-                    (void)rs.field("Red");
-                    break;
-                }
-            });
+            const int error = errorOf([&] { act(rs, k.then, "Red", 99); });
             EXPECT_EQ(error, k.expected);
             EXPECT_EQ(rs.editMode(), EditMode::None);
         }

@@ -378,6 +378,18 @@ TEST_F(Opens, AnOpenThatCannotBeMadeNamesWhatItLacks)
     // The thread's folder watch and what else stays open once a catalogue
     // was opened and closed: the descriptors counted below are the open's.
     const auto openAndClosePlain = [&] { Database::open(path("plain"), {}, "").close(); };
+    // A limit of 64 descriptors, all of them taken; the last one taken
+    // (the highest) is handed back.
+    const auto takeEveryDescriptor = [] {
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = 64;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        int last = -1;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            last = fd;
+        return last;
+    };
     const auto raisedBy = [](const std::function<void()>& f, const std::string& words) {
         try {
             f();
@@ -408,26 +420,14 @@ TEST_F(Opens, AnOpenThatCannotBeMadeNamesWhatItLacks)
         {"no descriptor left for the file",
          [&] {
              openAndClosePlain();
-             rlimit files{};
-             ::getrlimit(RLIMIT_NOFILE, &files);
-             files.rlim_cur = 64;
-             ::setrlimit(RLIMIT_NOFILE, &files);
-             while (::open("/dev/null", O_RDONLY) >= 0) {
-             }
+             takeEveryDescriptor();
              return raisedBy([&] { Database::open(path(), {}, connect); }, "Too many open files");
          },
          errc::CannotOpenFile},
         {"no descriptor left for SQLite",
          [&] {
              openAndClosePlain();
-             rlimit files{};
-             ::getrlimit(RLIMIT_NOFILE, &files);
-             files.rlim_cur = 64;
-             ::setrlimit(RLIMIT_NOFILE, &files);
-             int last = -1;
-             for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
-                 last = fd;
-             ::close(last);  // the lock file's; the file SQLite opens finds none
+             ::close(takeEveryDescriptor());  // the lock file's; the file SQLite opens finds none
              return raisedBy([&] { Database::open(path(), {}, connect); }, "Too many open files");
          },
          errc::CannotOpenFile},
