@@ -244,13 +244,29 @@ CreateTable modelOf(Store& s, const TableInfo& t)
     return d;
 }
 
-// The hidden columns a dynaset of the plan's shape reads for its tables
-// whose rowid alone does not name a row; null when it needs none. Kept with
-// the plan while the table definitions stand.
+// What identifies the rows of a dynaset of the plan's shape, for its
+// tables whose rowid alone does not name a row; null when it has none. An
+// identity column a field shows is read from that field, the others from
+// hidden columns; which columns the fields show is the statement's own view
+// of its columns, prepared and not run. Kept with the plan while the table
+// definitions stand.
 std::shared_ptr<const RowIdentity> rowIdentity(Store& s, const SelectPlan& plan)
 {
     if (plan.identityEpoch == s.tablesEpoch())
         return plan.identity;
+    std::vector<std::pair<std::string, std::string>> shown;  // per field: its table and column, if any
+    {
+        Store::Use base(s, plan.sql);
+        std::size_t keyedRefs = 0;
+        for (const TableRef& ref : plan.tables)
+            keyedRefs += ref.keyed ? 1 : 0;
+        const int fieldCount = sqlite3_column_count(base) - static_cast<int>(keyedRefs);
+        for (int i = 0; i < fieldCount; ++i) {
+            const char* table = sqlite3_column_table_name(base, i);
+            const char* column = sqlite3_column_origin_name(base, i);
+            shown.emplace_back(table ? table : "", column ? column : "");
+        }
+    }
     auto identity = std::make_shared<RowIdentity>();
     std::string columns;
     for (std::size_t r = 0; r < plan.tables.size(); ++r) {
@@ -260,13 +276,29 @@ std::shared_ptr<const RowIdentity> rowIdentity(Store& s, const SelectPlan& plan)
         const TableInfoPtr t = s.table(ref.table);
         if (!t || t->identity.empty())
             continue;
-        for (int c : t->identity)
-            columns += ", " + quoteIdent(ref.handle()) + "." + quoteIdent(t->columns[static_cast<std::size_t>(c)].name);
-        identity->tables.push_back(RowIdentity::Table{r, identity->count, t->identity});
-        identity->count += t->identity.size();
+        // A field tells which table of the recordset it shows only when no
+        // other one is the same table.
+        const bool once = std::count_if(plan.tables.begin(), plan.tables.end(), [&](const TableRef& other) {
+                              return namesEqual(other.table, t->name);
+                          }) == 1;
+        RowIdentity::Table table;
+        table.ref = r;
+        for (int c : t->identity) {
+            const std::string& name = t->columns[static_cast<std::size_t>(c)].name;
+            int field = -1;
+            for (std::size_t i = 0; once && field < 0 && i < shown.size(); ++i)
+                if (namesEqual(shown[i].first, t->name) && namesEqual(shown[i].second, name))
+                    field = static_cast<int>(i);
+            table.columns.push_back(c);
+            table.field.push_back(field);
+            table.hidden.push_back(field >= 0 ? -1 : static_cast<int>(identity->count++));
+            if (field < 0)
+                columns += ", " + quoteIdent(ref.handle()) + "." + quoteIdent(name);
+        }
+        identity->tables.push_back(std::move(table));
     }
     std::shared_ptr<const RowIdentity> kept;
-    if (identity->count > 0) {
+    if (!identity->tables.empty()) {
         identity->sql = plan.sql;
         identity->sql.insert(plan.hiddenEnd, columns);
         identity->rereadPrefix = plan.rereadPrefix;
@@ -276,6 +308,23 @@ std::shared_ptr<const RowIdentity> rowIdentity(Store& s, const SelectPlan& plan)
     plan.identity = kept;
     plan.identityEpoch = s.tablesEpoch();
     return kept;
+}
+
+// Reads a row's hidden identity cells from column `c` of the statement on.
+// Kept out of the reading loop, which stays as small as a dynaset without
+// them needs.
+[[gnu::noinline]] void readIdentity(Recordset::Impl& impl, sqlite3_stmt* q, int c)
+{
+    for (const RowIdentity::Table& t : impl.identity->tables) {
+        const TableInfo* info = impl.refs[t.ref].info.get();
+        for (std::size_t k = 0; k < t.columns.size(); ++k) {
+            if (t.hidden[k] < 0)
+                continue;
+            const auto col = static_cast<std::size_t>(t.columns[k]);
+            impl.readCell(q, c++, info && col < info->columns.size() ? &info->columns[col] : nullptr,
+                          impl.hidden.emplace_back());
+        }
+    }
 }
 
 // The error of a use of a handle that is not open.
@@ -771,6 +820,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         return Recordset(std::move(impl));
     }
 
+    impl->identity = identity;
     const std::uint64_t gen = s.generation();
     const std::uint64_t ext = s.externalGeneration();
     // Room for as many rows as the statement gave last time, so a repeated
@@ -802,15 +852,8 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                     row.moreIds = static_cast<std::uint32_t>(impl->moreIds.size());
                 impl->moreIds.push_back(id);
             }
-            if (identity)
-                for (const RowIdentity::Table& t : identity->tables) {
-                    const TableInfo* info = impl->refs[t.ref].info.get();
-                    for (int col : t.columns) {
-                        const bool typedRead = info && static_cast<std::size_t>(col) < info->columns.size();
-                        impl->readCell(q, c++, typedRead ? &info->columns[static_cast<std::size_t>(col)] : nullptr,
-                                       impl->hidden.emplace_back());
-                    }
-                }
+            if (hiddenCount > 0)
+                readIdentity(*impl, q, c);
         }
         row.gen = gen;
         row.ext = ext;
@@ -859,7 +902,6 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         s.dynasetOpened();
     else
         impl->keyed = false;  // never read again
-    impl->identity = identity;
     impl->pos = 0;
     h_->recordsets.push_back(impl.get());
     return Recordset(std::move(impl));

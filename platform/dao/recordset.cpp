@@ -274,18 +274,23 @@ bool sameValue(const Value& a, const Value& b)
 
 }  // namespace
 
-bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, int offset, const Row& row)
+Value Recordset::Impl::identityValue(const Row& row, const RowIdentity::Table& t, std::size_t k)
 {
+    return t.field[k] >= 0 ? valueOf(cellsOf(row)[static_cast<std::size_t>(t.field[k])])
+                           : valueOf(hiddenOf(row)[static_cast<std::size_t>(t.hidden[k])]);
+}
+
+bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, const Row& row)
+{
+    const int afterFields = static_cast<int>(fields.size());
     for (const RowIdentity::Table& t : identity->tables) {
         if (!mustCompare(row, t.ref))
             continue;
         const TableInfo& info = *refs[t.ref].info;
-        const Cell* read = hiddenOf(row) + t.first;
         for (std::size_t k = 0; k < t.columns.size(); ++k) {
-            const ColumnInfo* c = static_cast<std::size_t>(t.columns[k]) < info.columns.size()
-                                      ? &info.columns[static_cast<std::size_t>(t.columns[k])]
-                                      : nullptr;
-            if (!sameValue(readValue(q, offset + static_cast<int>(t.first + k), c), valueOf(read[k])))
+            const int at = t.field[k] >= 0 ? t.field[k] : afterFields + t.hidden[k];
+            if (!sameValue(readValue(q, at, &info.columns[static_cast<std::size_t>(t.columns[k])]),
+                           identityValue(row, t, k)))
                 return false;
         }
     }
@@ -307,30 +312,11 @@ bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
         return false;
     if (!held || !mustCompare(row, ref))
         return true;
-    const Cell* read = hiddenOf(row) + held->first;
     for (std::size_t k = 0; k < held->columns.size(); ++k)
         if (!sameValue(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(held->columns[k])]),
-                       valueOf(read[k])))
+                       identityValue(row, *held, k)))
             return false;
     return true;
-}
-
-void Recordset::Impl::readHidden(std::size_t ref, std::int64_t rowid, Cell* out)
-{
-    const RowIdentity::Table* held = identityOf(ref);
-    if (!held)
-        return;
-    const TableInfo& t = *refs[ref].info;
-    std::string sql = "SELECT ";
-    for (std::size_t k = 0; k < held->columns.size(); ++k)
-        sql += (k ? ", " : "") + quoteIdent(t.columns[static_cast<std::size_t>(held->columns[k])].name);
-    sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
-    Store::Use q(*store, sql);
-    sqlite3_bind_int64(q, 1, rowid);
-    if (!q.step())
-        return;
-    for (std::size_t k = 0; k < held->columns.size(); ++k)
-        readCell(q, static_cast<int>(k), &t.columns[static_cast<std::size_t>(held->columns[k])], out[k]);
 }
 
 bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
@@ -373,7 +359,7 @@ bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
         return false;
     // A row stored under a rowid read is another row once what identified
     // it differs.
-    return !identity || sameIdentity(*q, static_cast<int>(fields.size()), row);
+    return !identity || sameIdentity(*q, row);
 }
 
 void Recordset::Impl::reread(Row& row)
@@ -391,8 +377,10 @@ void Recordset::Impl::reread(Row& row)
         for (const RowIdentity::Table& t : identity->tables) {
             const TableInfo& info = *refs[t.ref].info;
             for (std::size_t k = 0; k < t.columns.size(); ++k)
-                readCell(*q, static_cast<int>(fields.size() + t.first + k),
-                         &info.columns[static_cast<std::size_t>(t.columns[k])], hiddenOf(row)[t.first + k]);
+                if (t.hidden[k] >= 0)
+                    readCell(*q, static_cast<int>(fields.size()) + t.hidden[k],
+                             &info.columns[static_cast<std::size_t>(t.columns[k])],
+                             hiddenOf(row)[static_cast<std::size_t>(t.hidden[k])]);
         }
     row.gen = store->generation();
     row.ext = store->externalGeneration();
@@ -823,23 +811,38 @@ void Recordset::update()
                 u.step();
             }
             rowid = sqlite3_last_insert_rowid(s.db());
-            // What identifies the new row: the values written, Null where
-            // none was; as stored where the definition gives a column a
-            // default (read inside the write transaction, so no other row
-            // can have the rowid yet).
-            if (m.identity) {
+            // What identifies the new row where no field shows it: the values
+            // written (the engine's numbers), Null where none was; as stored
+            // where the definition gives a column a default (read inside the
+            // write transaction, so no other row can have the rowid yet).
+            if (m.identity && m.identity->count > 0) {
                 const RowIdentity::Table& held = m.identity->tables.front();
-                addedHidden.resize(held.columns.size());
-                bool defaults = false;
+                addedHidden.resize(m.identity->count);
+                std::string defaults;
+                std::vector<std::size_t> defaulted;
                 for (std::size_t k = 0; k < held.columns.size(); ++k) {
+                    if (held.hidden[k] < 0)
+                        continue;
                     const int c = held.columns[k];
+                    Cell& cell = addedHidden[static_cast<std::size_t>(held.hidden[k])];
                     const auto it = std::find_if(cols.begin(), cols.end(), [c](const auto& p) { return p.first == c; });
-                    if (it != cols.end())
-                        m.putCell(addedHidden[k], *it->second);
-                    defaults = defaults || (it == cols.end() && t.columns[static_cast<std::size_t>(c)].hasDefault);
+                    if (it != cols.end()) {
+                        m.putCell(cell, *it->second);
+                    } else if (t.columns[static_cast<std::size_t>(c)].hasDefault) {
+                        defaults += (defaults.empty() ? "" : ", ") + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
+                        defaulted.push_back(k);
+                    }
                 }
-                if (defaults)
-                    m.readHidden(0, rowid, addedHidden.data());
+                if (!defaulted.empty()) {
+                    Store::Use q(s, "SELECT " + defaults + " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
+                    sqlite3_bind_int64(q, 1, rowid);
+                    if (q.step())
+                        for (std::size_t d = 0; d < defaulted.size(); ++d) {
+                            const std::size_t k = defaulted[d];
+                            m.readCell(q, static_cast<int>(d), &t.columns[static_cast<std::size_t>(held.columns[k])],
+                                       addedHidden[static_cast<std::size_t>(held.hidden[k])]);
+                        }
+                }
             }
             if (scope)
                 scope->commit();
@@ -914,14 +917,8 @@ void Recordset::update()
         scope->commit();
     if (!touched.empty()) {
         for (std::size_t i = 0; i < m.fields.size(); ++i)
-            if (m.dirty[i]) {
-                m.putCell(m.cellsOf(row)[i], m.buffer[i]);
-                // A value that identifies the row is the one written now.
-                if (const RowIdentity::Table* t = m.identityOf(static_cast<std::size_t>(m.fields[i].ref)))
-                    for (std::size_t k = 0; k < t->columns.size(); ++k)
-                        if (t->columns[k] == m.fields[i].col)
-                            m.putCell(m.hiddenOf(row)[t->first + k], m.buffer[i]);
-            }
+            if (m.dirty[i])
+                m.putCell(m.cellsOf(row)[i], m.buffer[i]);  // what identifies the row where a field shows it
         row.gen = s.generation();
     }
     m.lastModified = static_cast<std::size_t>(m.pos);

@@ -106,20 +106,21 @@ struct Row {
 };
 static_assert(sizeof(Row) == 32);
 
-// The columns a dynaset reads besides its fields for each of its tables
-// whose rowid alone does not name a row (TableInfo::identity): hidden,
-// after the row ids, so that whenever the dynaset looks at a row again
-// (moving onto it after a change, Edit, Update, Delete) it can tell that
-// the row stored under the rowid read still holds what identified the row
-// read. Derived from the plan and the tables' definitions; with the
-// statements that read them.
+// What tells, for each table of a dynaset whose rowid alone does not name
+// a row, that the row stored under the rowid read is still the row read:
+// the values of its identity columns (TableInfo::identity) as read, each
+// from the field that shows it or, where no field does, from a column the
+// dynaset reads besides its fields, hidden after the row ids. Derived from
+// the plan, the statement's view of its columns and the tables'
+// definitions; with the statements that read the hidden columns.
 struct RowIdentity {
-    std::string sql;           // the recordset's statement with the hidden columns
-    std::string rereadPrefix;  // the re-read's (SelectPlan::rereadPrefix) with them
+    std::string sql;           // the recordset's statement, with the hidden columns
+    std::string rereadPrefix;  // the re-read's (SelectPlan::rereadPrefix), with them
     struct Table {
-        std::size_t ref = 0;      // the table of the recordset
-        std::size_t first = 0;    // its first hidden cell of a row
+        std::size_t ref = 0;       // the table of the recordset
         std::vector<int> columns;  // TableInfo::identity
+        std::vector<int> field;    // per column: the field showing it, or -1
+        std::vector<int> hidden;   // per column: its hidden cell of a row, or -1 (shown)
     };
     std::vector<Table> tables;
     std::size_t count = 0;  // hidden cells per row
@@ -363,9 +364,8 @@ struct Recordset::Impl {
     // finds no row (deleted, or no longer of the recordset).
     bool readStored(const detail::Row& row, std::optional<detail::Store::Use>& q);
     // A row stored under a rowid read is the row read only while it holds
-    // what identified the row read (SQLite hands a deleted row's rowid on):
-    // each row's hidden cells hold those values, as read (null identity:
-    // the rowids alone name the rows).
+    // what identified the row read (SQLite hands a deleted row's rowid on);
+    // null identity: the rowids alone name the rows.
     std::shared_ptr<const detail::RowIdentity> identity;
     std::vector<detail::Cell> hidden;  // identity->count per row
     detail::Cell* hiddenOf(const detail::Row& row)
@@ -373,6 +373,8 @@ struct Recordset::Impl {
         return hidden.data() + static_cast<std::size_t>(&row - rows.data()) * identity->count;
     }
     const detail::RowIdentity::Table* identityOf(std::size_t ref) const;
+    // The value of identity column k of table `t` that identified `row`.
+    Value identityValue(const detail::Row& row, const detail::RowIdentity::Table& t, std::size_t k);
     // Whether the row of table `ref` stored under `row`'s rowid has to be
     // compared with the row read. A table with a key: always. A table
     // without one, whose every value identifies a row: when another
@@ -383,18 +385,14 @@ struct Recordset::Impl {
     // process after it, make a dynaset that read the row before the Update
     // take the row for deleted.
     bool mustCompare(const detail::Row& row, std::size_t ref) const;
-    // Whether the statement's current row, read with the hidden columns
-    // after `offset` (the fields and, for the recordset's statement, the
-    // row ids), holds what identified `row` in each table that must be
-    // compared.
-    bool sameIdentity(sqlite3_stmt* q, int offset, const detail::Row& row);
+    // Whether the re-read statement's current row (the fields, then the
+    // hidden columns) holds what identified `row` in each table that must
+    // be compared.
+    bool sameIdentity(sqlite3_stmt* q, const detail::Row& row);
     // Whether the row of table `ref` stored under `row`'s rowid is the row
     // read: there, and holding what identified it (false when none is
     // stored there).
     bool storedIsRowRead(const detail::Row& row, std::size_t ref);
-    // Reads the values of table `ref` that identify its row stored under
-    // `rowid` into `out` (identityOf(ref)->columns.size() cells).
-    void readHidden(std::size_t ref, std::int64_t rowid, detail::Cell* out);
     // Inside an Update's write transaction: raises 3197 (3167 for a row
     // deleted meanwhile) when the stored row differs from what Edit read in
     // the fields of the tables `written`, cancelling the edit.
