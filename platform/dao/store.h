@@ -389,7 +389,12 @@ public:
     // connection when the file is already open here (a read-only connection
     // is reopened for writing when the first writing handle comes while no
     // transaction is open), and starts the watch of the handle's `path`
-    // (its native path set). Throws Error 3045, 3356, 3050, 3051, 3343.
+    // (its native path set). Throws Error 3045, 3356, 3050, 3051, 3343;
+    // 3045 and 3356 only for a lock another process holds: a lock refused
+    // for any other cause (no lock service on the file system) is 3050, and
+    // every 3050 and 3051 names its cause (the folder or lock file that
+    // cannot be written, no descriptor left, no room to guard another
+    // mapping, not a file).
     static std::shared_ptr<Store> acquire(HandlePath& path, const std::string& displayName, bool exclusive,
                                           bool readOnly);
     ~Store();
