@@ -152,9 +152,22 @@ struct Watcher {
         PathWatch* watch;
         std::string name;
     };
-    // The watches of each watch descriptor (a folder), and the name each
-    // leads on by there.
-    std::unordered_map<int, std::vector<User>> users;
+    // A watched folder (one watch descriptor): the path it was watched by,
+    // the events asked for, and the watches through it with the name each
+    // leads on by there. A folder no watch passes through any more is kept
+    // idle, asking only for its own removal (which no rename or removal of
+    // a file in it raises), so that a catalogue opened and closed again and
+    // again adds and removes no kernel watch (a removal queues an event of
+    // its own, which would signal the thread).
+    struct Folder {
+        std::string path;
+        std::uint32_t mask = 0;
+        std::vector<User> users;
+    };
+    std::unordered_map<int, Folder> folders;  // by watch descriptor
+    std::size_t idle = 0;
+    static constexpr std::size_t MostIdle = 64;
+    static constexpr std::uint32_t IdleMask = IN_ONLYDIR | IN_DONT_FOLLOW | IN_DELETE_SELF;
 
     ~Watcher()
     {
@@ -201,20 +214,76 @@ struct Watcher {
         return w;
     }
 
-    // Under the lock: `watch` leaves the folder of `wd`; the folder's watch
-    // goes with its last user.
+    // Under the lock: watches `folder` for `mask` (added to what it asks
+    // already) for `watch`, which leads on there by `name`; the watch
+    // descriptor, or -1.
+    int join(PathWatch* watch, const std::string& folder, std::uint32_t mask, const std::string& name)
+    {
+        const int wd = ::inotify_add_watch(fd, folder.c_str(), IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD | mask);
+        if (wd < 0)
+            return -1;
+        const bool known = folders.count(wd) > 0;
+        Folder& f = folders[wd];
+        if (known && f.users.empty() && idle > 0)
+            --idle;
+        f.path = folder;  // the path that leads to it now
+        f.mask |= mask;
+        f.users.push_back(User{watch, name});
+        return wd;
+    }
+
+    // Under the lock: `watch` leaves the folder of `wd`; a folder left by
+    // its last watch goes idle.
     void leave(PathWatch* watch, int wd)
     {
-        const auto it = users.find(wd);
-        if (it == users.end())
+        const auto it = folders.find(wd);
+        if (it == folders.end())
             return;
-        auto& list = it->second;
+        auto& list = it->second.users;
         list.erase(std::remove_if(list.begin(), list.end(), [&](const User& u) { return u.watch == watch; }),
                    list.end());
-        if (list.empty()) {
-            ::inotify_rm_watch(fd, wd);
-            users.erase(it);
+        if (list.empty())
+            goIdle(it);
+    }
+
+    void goIdle(std::unordered_map<int, Folder>::iterator it)
+    {
+        const int wd = it->first;
+        // Asked by the path it was watched by: the answer names the folder
+        // the path leads to now.
+        const int got = ::inotify_add_watch(fd, it->second.path.c_str(), IdleMask);
+        if (got == wd) {
+            it->second.mask = IdleMask;
+            if (++idle > MostIdle)
+                dropOneIdle(wd);
+            return;
         }
+        // The path leads to another folder now (renamed since): that one's
+        // watch is put back as it was, and this one removed.
+        if (got >= 0) {
+            const auto other = folders.find(got);
+            if (other == folders.end())
+                ::inotify_rm_watch(fd, got);
+            else if (::inotify_add_watch(fd, other->second.path.c_str(),
+                                         IN_ONLYDIR | IN_DONT_FOLLOW | other->second.mask) != got)
+                for (User& u : other->second.users)
+                    u.watch->named_ = u.watch->lost_ = true;
+        }
+        ::inotify_rm_watch(fd, wd);
+        folders.erase(it);
+    }
+
+    // Removes an idle folder's watch other than `keep` (its removal raises
+    // an event: rare, once as many folders are idle).
+    void dropOneIdle(int keep)
+    {
+        for (auto it = folders.begin(); it != folders.end(); ++it)
+            if (it->first != keep && it->second.users.empty()) {
+                ::inotify_rm_watch(fd, it->first);
+                folders.erase(it);
+                --idle;
+                return;
+            }
     }
 
     // Under the lock: reads every queued event and hands each to the
@@ -230,8 +299,8 @@ struct Watcher {
                 return;
             if (got <= 0) {
                 // The queue cannot be read: no watch on it can tell any more.
-                for (auto& [wd, list] : users)
-                    for (User& u : list)
+                for (auto& [wd, f] : folders)
+                    for (User& u : f.users)
                         u.watch->named_ = u.watch->lost_ = true;
                 return;
             }
@@ -240,26 +309,29 @@ struct Watcher {
                 p += sizeof(inotify_event) + e->len;
                 if (e->mask & IN_Q_OVERFLOW) {
                     // Events were lost: any of them may have named any path.
-                    for (auto& [wd, list] : users)
-                        for (User& u : list)
+                    for (auto& [wd, f] : folders)
+                        for (User& u : f.users)
                             u.watch->named_ = true;
                     continue;
                 }
-                const auto it = users.find(e->wd);
-                if (it == users.end())
-                    continue;  // a folder no watch passes through any more
+                const auto it = folders.find(e->wd);
+                if (it == folders.end())
+                    continue;  // a folder's watch removed here
                 if (e->mask & (IN_IGNORED | IN_UNMOUNT)) {
                     // The kernel dropped the folder's watch (the folder
                     // removed, its file system unmounted).
-                    for (User& u : it->second)
+                    for (User& u : it->second.users)
                         u.watch->named_ = u.watch->lost_ = true;
-                    if (e->mask & IN_IGNORED)
-                        users.erase(it);
+                    if (e->mask & IN_IGNORED) {
+                        if (it->second.users.empty() && idle > 0)
+                            --idle;
+                        folders.erase(it);
+                    }
                     continue;
                 }
                 if (e->len == 0)
                     continue;
-                for (User& u : it->second)
+                for (User& u : it->second.users)
                     if (u.name == e->name)
                         u.watch->named_ = true;
             }
@@ -342,16 +414,14 @@ bool PathWatch::start(const std::string& path)
             // link and the file's own name also by a rename over them or a
             // removal. Watches through one folder share its watch (the
             // masks add up).
-            const std::uint32_t mask = IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD | IN_MOVED_FROM |
-                                       (step.replaceable ? IN_MOVED_TO | IN_DELETE : 0u);
-            const int wd = ::inotify_add_watch(watcher->fd, step.folder.c_str(), mask);
+            const std::uint32_t mask = IN_MOVED_FROM | (step.replaceable ? IN_MOVED_TO | IN_DELETE : 0u);
+            const int wd = watcher->join(this, step.folder, mask, step.name);
             if (wd < 0) {
                 for (const auto& [added, name] : names_)
                     watcher->leave(this, added);
                 names_.clear();
                 return false;
             }
-            watcher->users[wd].push_back(Watcher::User{this, step.name});
             names_.emplace_back(wd, step.name);
         }
         named_ = true;

@@ -26,11 +26,12 @@
 // descriptor waits in the kernel for every other reader of the file system
 // events to pass, milliseconds on a busy machine; an open and close of a
 // catalogue closes none). A folder that several watches pass through is
-// watched once, as long as one of them stands; whichever of them drains the
-// queue hands each of the others the events that named its path. A watch
-// stopped removes its folders' watches before its store removes anything
-// of its own (the lock file, an empty journal), so a close raises no event
-// for the thread that closes.
+// watched once; whichever of them drains the queue hands each of the others
+// the events that named its path. A folder that no watch passes through any
+// more stays watched for its own removal only (up to 64 such folders), so
+// neither a watch's stop (a removed kernel watch queues an event) nor what
+// its store removes afterwards (the lock file, an empty journal) raises an
+// event: an open and close of a catalogue signals no thread.
 //
 // No watch is set (start() is false; the caller looks the path up each
 // time) for a path that is not absolute, that passes through more than 40
