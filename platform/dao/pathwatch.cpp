@@ -138,7 +138,6 @@ std::string folderAbove(const std::string& folder)
 
 }  // namespace
 
-
 // One thread's inotify descriptor: every watch the thread starts is on it,
 // and it signals that thread. Kept while the thread runs and a watch
 // started on it stands.
@@ -240,9 +239,10 @@ struct Watcher {
         if (it == folders.end())
             return;
         auto& list = it->second.users;
+        const std::size_t before = list.size();
         list.erase(std::remove_if(list.begin(), list.end(), [&](const User& u) { return u.watch == watch; }),
                    list.end());
-        if (list.empty())
+        if (list.empty() && list.size() != before)
             goIdle(it);
     }
 

@@ -94,31 +94,32 @@
 // the rest brings Edit under 2.0.
 
 // Opening and closing (BM_OpenClose: 1,000 cycles of a catalogue without a
-// password): the build before the folder watch ran at about 6.6 times raw
-// SQLite in wall time, and the bar (7.0) keeps within a tenth of it; this
-// build, on the same core: 444 ms [424..523] against raw 111 [109..126],
-// 3.99 in wall and 3.29 in processor time. Measured apart, by a program
+// password): the build before the folder watch took 6.6 to 8.3 times what
+// raw SQLite takes in wall time (the medians below against raw's 111 ms);
+// the bar (7.0) is within a tenth of the lower. Measured apart, by a program
 // doing 1,000 opens and closes through the layer's public calls, built
 // (RelWithDebInfo) from the commit before the folder watch came in, from
 // the build with it (one inotify descriptor per open catalogue, closed at
 // its close, where the kernel waits for every reader of file system events
-// to pass) and from this build (one descriptor per thread, kept; a handle's
-// watch removed before its lock file), run in turns pinned to one core
-// (taskset -c 9) while other builds ran (load average 2 to 11); medians and
-// spreads of the wall time, processor time and the difference (ms for
-// 1,000 cycles):
+// to pass) and from this build (one descriptor per thread, kept; a folder
+// left by its last watch kept for its own removal only), run in turns
+// pinned to one core (taskset -c 9) while other builds ran (load average 6
+// to 12); medians and spreads of the wall time, processor time and the
+// difference (ms for 1,000 cycles):
 //
 //                         before the watch        with the watch            this build
-//   no password, 9 rounds  739 [633..837]          912 [771..3278]           461 [408..639]
-//     processor time       633 [548..725]          382 [366..483]            352 [328..388]
-//     off the processor    106 [85..112]           517 [405..2796]           97 [80..295]
-//   the system's password, 5 rounds (its check takes some 5.5 ms of processor time an open)
-//     wall                 5913 [5770..8421]       10820 [7603..11653]       5693 [5261..6557]
-//     off the processor    164 [123..208]          3593 [1893..4673]         149 [113..170]
+//   no password, 9 rounds  918 [793..1057]         1907 [906..10232]         512 [426..674]
+//     processor time       774 [663..800]          495 [409..691]            386 [331..418]
+//     off the processor    149 [130..257]          1412 [477..9567]          139 [94..256]
+//   the system's password, 5 rounds (its check takes 5.5 to 9.6 ms of processor time an open)
+//     wall                 10011 [9699..10692]     15331 [12628..19384]      9191 [8836..10154]
+//     off the processor    406 [311..780]          5670 [3225..9927]         350 [247..561]
 //
-// Per round, this build's wall time against the one before the watch: 0.62
-// [0.55..0.76] without a password, 0.92 [0.76..1.11] with it (the build with
-// the watch: 1.29 [0.99..4.98] and 1.38 [1.31..1.96]).
+// Per round, this build's wall time against the one before the watch: 0.57
+// [0.43..0.66] without a password, 0.94 [0.86..1.00] with it (the build with
+// the watch: 2.20 [0.99..10.06] and 1.58 [1.27..1.89]). The watch signals
+// its thread no more at a close: 1,000 cycles took 1,000 signals in the
+// build with the watch (the lock file's removal), none in this one.
 
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
