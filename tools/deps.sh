@@ -14,6 +14,8 @@ packages=(
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl vsftpd openssl
   qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth openbox xdotool x11-utils
   sqlite3
+  # a file system without a lock service for the database layer's tests (FUSE)
+  fuse3 libfuse3-dev
   # the libraries of pure-ftpd and proftpd (below)
   libhiredis0.14 libmemcached11 libmemcachedutil2 libpcre2-posix3 libsodium23 libcap2 libacl1 libidn2-0
 )

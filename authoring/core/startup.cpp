@@ -200,8 +200,9 @@ void StartUp()
 
     dao::Database catDb;
     dao::Database masterDb;
+    std::string path;
     try {
-        const std::string path = registryDatabasePath();
+        path = registryDatabasePath();
         catDb = dao::Database::open(path, false, false, dao::defaultConnect());
         masterDb = dao::Database::open(path, false, false, dao::defaultConnect());
     } catch (const dao::Error& e) {
@@ -212,7 +213,17 @@ void StartUp()
             EndProgram(0);
             return;
         }
+        // What uses the catalogue from now on (the automation members, the
+        // windows) meets the open's own error, not a closed handle's.
+        if (!s.CurrentCatalogue.CatDb.isOpen())
+            s.CurrentCatalogue.CatDb = dao::Database::failedOpen(path, e);
+        if (!s.MasterDb.isOpen())
+            s.MasterDb = dao::Database::failedOpen(path, e);
         showStartUpFailure(openFailureText());
+        // A file that is there but cannot be used as the catalogue (not a
+        // catalogue, not a file, no lock to be had) is named with the cause.
+        if (e.number() != dao::errc::FileNotFound && e.number() != dao::errc::InvalidPath)
+            ui::msgBox(openFailureText() + "\r\n\r\n" + e.description(), ui::mb::Critical, "Opendatabase");
         return;
     }
     // A reduced-edition database is refused before it replaces the handles,

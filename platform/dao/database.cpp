@@ -244,6 +244,97 @@ CreateTable modelOf(Store& s, const TableInfo& t)
     return d;
 }
 
+// What identifies the rows of a dynaset of the plan's shape, for its
+// tables whose rowid alone does not name a row; null when it has none. An
+// identity column a field shows is read from that field, the others from
+// hidden columns; which columns the fields show is the statement's own view
+// of its columns, prepared and not run. Kept with the plan while the table
+// definitions stand.
+std::shared_ptr<const RowIdentity> rowIdentity(Store& s, const SelectPlan& plan)
+{
+    if (plan.identityEpoch == s.tablesEpoch())
+        return plan.identity;
+    std::vector<std::pair<std::string, std::string>> shown;  // per field: its table and column, if any
+    {
+        Store::Use base(s, plan.sql);
+        std::size_t keyedRefs = 0;
+        for (const TableRef& ref : plan.tables)
+            keyedRefs += ref.keyed ? 1 : 0;
+        const int fieldCount = sqlite3_column_count(base) - static_cast<int>(keyedRefs);
+        for (int i = 0; i < fieldCount; ++i) {
+            const char* table = sqlite3_column_table_name(base, i);
+            const char* column = sqlite3_column_origin_name(base, i);
+            shown.emplace_back(table ? table : "", column ? column : "");
+        }
+    }
+    auto identity = std::make_shared<RowIdentity>();
+    std::string columns;
+    for (std::size_t r = 0; r < plan.tables.size(); ++r) {
+        const TableRef& ref = plan.tables[r];
+        if (!ref.keyed)
+            continue;
+        const TableInfoPtr t = s.table(ref.table);
+        if (!t || t->identity.empty())
+            continue;
+        // A field tells which table of the recordset it shows only when no
+        // other one is the same table.
+        const bool once = std::count_if(plan.tables.begin(), plan.tables.end(), [&](const TableRef& other) {
+                              return namesEqual(other.table, t->name);
+                          }) == 1;
+        RowIdentity::Table table;
+        table.ref = r;
+        for (int c : t->identity) {
+            const std::string& name = t->columns[static_cast<std::size_t>(c)].name;
+            int field = -1;
+            for (std::size_t i = 0; once && field < 0 && i < shown.size(); ++i)
+                if (namesEqual(shown[i].first, t->name) && namesEqual(shown[i].second, name))
+                    field = static_cast<int>(i);
+            table.columns.push_back(c);
+            table.field.push_back(field);
+            table.hidden.push_back(field >= 0 ? -1 : static_cast<int>(identity->count++));
+            if (field < 0)
+                columns += ", " + quoteIdent(ref.handle()) + "." + quoteIdent(name);
+        }
+        identity->tables.push_back(std::move(table));
+    }
+    std::shared_ptr<const RowIdentity> kept;
+    if (!identity->tables.empty()) {
+        identity->sql = plan.sql;
+        identity->sql.insert(plan.hiddenEnd, columns);
+        identity->rereadPrefix = plan.rereadPrefix;
+        identity->rereadPrefix.insert(plan.rereadFieldsEnd, columns);
+        kept = std::move(identity);
+    }
+    plan.identity = kept;
+    plan.identityEpoch = s.tablesEpoch();
+    return kept;
+}
+
+// Reads a row's hidden identity cells from column `c` of the statement on.
+// Kept out of the reading loop, which stays as small as a dynaset without
+// them needs.
+[[gnu::noinline]] void readIdentity(Recordset::Impl& impl, sqlite3_stmt* q, int c)
+{
+    for (const RowIdentity::Table& t : impl.identity->tables) {
+        const TableInfo* info = impl.refs[t.ref].info.get();
+        for (std::size_t k = 0; k < t.columns.size(); ++k) {
+            if (t.hidden[k] < 0)
+                continue;
+            const auto col = static_cast<std::size_t>(t.columns[k]);
+            impl.readCell(q, c++, info && col < info->columns.size() ? &info->columns[col] : nullptr,
+                          impl.hidden.emplace_back());
+        }
+    }
+}
+
+// The error of a use of a handle that is not open.
+[[noreturn]] void notOpen(const std::shared_ptr<HandleState>& h)
+{
+    if (h)
+        h->checkOpen();
+    closedObject();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- handle state
@@ -266,14 +357,20 @@ void HandleState::close()
         rs->closeInternal();
     recordsets.clear();
     open = false;
+    // The watch goes before the store removes anything beside the file
+    // (its lock file, when this is the last handle), so that raises no event.
+    path.watch.stop();
     store->releaseHandle(exclusive);
     store.reset();
 }
 
 void HandleState::checkOpen() const
 {
-    if (!open)
-        closedObject();
+    if (open)
+        return;
+    if (failure)
+        throw *failure;
+    closedObject();
 }
 
 }  // namespace detail
@@ -340,13 +437,23 @@ Database Database::open(std::string_view path, OpenOptions options, std::string_
         throw Error(errc::FileNotFound, "Could not find file '" + name + "'.");
     }
     auto h = std::make_shared<HandleState>();
-    h->store = Store::acquire(native, name, options.exclusive, options.readOnly);
+    h->path.native = native;
+    h->path.name = name;
+    h->store = Store::acquire(h->path, name, options.exclusive, options.readOnly);
     h->name = name;
     h->exclusive = options.exclusive;
     h->readOnly = options.readOnly;
     h->open = true;
-    std::lock_guard<std::recursive_mutex> g(h->store->mutex);
+    HandleCall call(*h->store, *h);
     verifyPassword(*h->store, connect);  // a failure closes the new handle with it
+    return Database(std::move(h));
+}
+
+Database Database::failedOpen(std::string_view path, const Error& why)
+{
+    auto h = std::make_shared<HandleState>();
+    h->name = databaseFileName(path);
+    h->failure = why;
     return Database(std::move(h));
 }
 
@@ -444,9 +551,9 @@ bool Database::readOnly() const
 void Database::execute(std::string_view sql)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     const DdlStatement st = parseDdl(sql);
     if (h_->readOnly || s.readOnlyConnection())
         readOnlyError();
@@ -564,9 +671,9 @@ Recordset Database::openRecordset(std::string_view source, RecordsetType type)
 Recordset Database::openRecordset(std::string_view source, const std::vector<Value>& params, RecordsetType type)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     TranslatedSelect translated = s.selects.translate(source, params);
     const SelectPlan& tr = *translated.plan;
     for (const auto& ref : tr.tables)
@@ -595,9 +702,12 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     }
 
     // A streaming recordset never reads a row again: its statement leaves
-    // the row ids out.
+    // the row ids out. A dynaset reads what identifies its rows besides.
     const bool plain = impl->streaming && tr.keyed;
-    auto cursor = std::make_unique<Store::Use>(s, plain ? tr.plainSql : tr.sql);
+    const std::shared_ptr<const RowIdentity> identity =
+        type == RecordsetType::Dynaset && tr.keyed ? rowIdentity(s, tr) : nullptr;
+    const std::size_t hiddenCount = identity ? identity->count : 0;
+    auto cursor = std::make_unique<Store::Use>(s, plain ? tr.plainSql : identity ? identity->sql : tr.sql);
     Store::Use& q = *cursor;
     for (std::size_t b = 0; b < translated.binds.size(); ++b)
         bindValue(q, static_cast<int>(b + 1), translated.binds[b]);
@@ -608,7 +718,8 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     for (const auto& ref : tr.tables)
         keyedRefs += ref.keyed ? 1 : 0;
     const int columns = sqlite3_column_count(q);
-    const int fieldCount = columns - static_cast<int>(tr.keyed && !plain ? keyedRefs : 0);
+    const int fieldCount =
+        columns - static_cast<int>(tr.keyed && !plain ? keyedRefs : 0) - static_cast<int>(hiddenCount);
 
     // Fields and the table columns they show, kept with the statement.
     struct Mapping {
@@ -709,6 +820,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
         return Recordset(std::move(impl));
     }
 
+    impl->identity = identity;
     const std::uint64_t gen = s.generation();
     const std::uint64_t ext = s.externalGeneration();
     // Room for as many rows as the statement gave last time, so a repeated
@@ -716,6 +828,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
     if (const std::size_t hint = q.lastRows(); hint > 0) {
         impl->rows.reserve(hint + hint / 8);
         impl->cells.reserve((hint + hint / 8) * static_cast<std::size_t>(fieldCount));
+        impl->hidden.reserve((hint + hint / 8) * hiddenCount);
     }
     for (; more; more = q.step()) {
         Row& row = impl->rows.emplace_back();
@@ -739,6 +852,8 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                     row.moreIds = static_cast<std::uint32_t>(impl->moreIds.size());
                 impl->moreIds.push_back(id);
             }
+            if (hiddenCount > 0)
+                readIdentity(*impl, q, c);
         }
         row.gen = gen;
         row.ext = ext;
@@ -753,7 +868,7 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
                 shown[static_cast<std::size_t>(f.ref)] = true;
         std::set<std::vector<std::string>> seen;
         std::vector<Row> unique;
-        std::vector<Cell> cells;
+        std::vector<Cell> cells, hidden;
         for (auto& row : impl->rows) {
             std::vector<std::string> key;
             for (std::size_t r = 0; r < shown.size(); ++r)
@@ -767,11 +882,16 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
             if (seen.insert(std::move(key)).second) {
                 const Cell* first = impl->cellsOf(row);
                 cells.insert(cells.end(), first, first + impl->fieldCount);
+                if (identity) {
+                    const Cell* firstHidden = impl->hidden.data() + (&row - impl->rows.data()) * hiddenCount;
+                    hidden.insert(hidden.end(), firstHidden, firstHidden + hiddenCount);
+                }
                 unique.push_back(row);
             }
         }
         impl->rows = std::move(unique);
         impl->cells = std::move(cells);
+        impl->hidden = std::move(hidden);
     }
     bool anyTable = false;
     for (const auto& r : impl->refs)
@@ -790,9 +910,9 @@ Recordset Database::openRecordset(std::string_view source, const std::vector<Val
 std::vector<std::string> Database::tableNames() const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     s.refreshExternal();
     return s.tableNames();
 }
@@ -800,9 +920,9 @@ std::vector<std::string> Database::tableNames() const
 std::optional<TableDef> Database::tableDef(std::string_view table) const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     s.refreshExternal();
     const TableInfoPtr t = s.table(table);
     if (!t)
@@ -822,9 +942,9 @@ std::vector<TableDef> Database::tableDefs() const
 std::vector<Relation> Database::relations() const
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     s.refreshExternal();
     std::vector<Relation> out;
     for (const auto& n : s.tableNames())
@@ -837,9 +957,9 @@ std::vector<Relation> Database::relations() const
 void Database::deleteRelation(std::string_view relation)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     if (h_->readOnly || s.readOnlyConnection())
         readOnlyError();
     s.refreshExternal();
@@ -901,8 +1021,8 @@ void Database::deleteRelation(std::string_view relation)
 void Database::beginTrans()
 {
     if (!isOpen())
-        closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+        notOpen(h_);
+    HandleCall call(*h_->store, *h_);
     detail::Store& store = *h_->store;
     // A batch held open between outside calls gives way: it is committed
     // before anyone else's transaction begins.
@@ -915,7 +1035,7 @@ void Database::setGivingWay(BatchedTransaction* batch)
 {
     if (!isOpen())
         return;
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+    HandleCall call(*h_->store, *h_);
     if (batch != nullptr || h_->store->givingWay != nullptr)
         h_->store->givingWay = batch;
 }
@@ -923,41 +1043,41 @@ void Database::setGivingWay(BatchedTransaction* batch)
 void Database::commitTrans()
 {
     if (!isOpen())
-        closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+        notOpen(h_);
+    HandleCall call(*h_->store, *h_);
     h_->store->commit();
 }
 
 void Database::rollback()
 {
     if (!isOpen())
-        closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+        notOpen(h_);
+    HandleCall call(*h_->store, *h_);
     h_->store->rollback();
 }
 
 bool Database::inTransaction() const
 {
     if (!isOpen())
-        closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+        notOpen(h_);
+    HandleCall call(*h_->store, *h_);
     return h_->store->depth() > 0;
 }
 
 std::vector<std::string> Database::integrityProblems() const
 {
     if (!isOpen())
-        closedObject();
-    std::lock_guard<std::recursive_mutex> g(h_->store->mutex);
+        notOpen(h_);
+    HandleCall call(*h_->store, *h_);
     return h_->store->integrityProblems();
 }
 
 std::int32_t Database::stepCounter(std::string_view parameter, const CounterStep& how)
 {
     if (!isOpen())
-        closedObject();
+        notOpen(h_);
     Store& s = *h_->store;
-    std::lock_guard<std::recursive_mutex> g(s.mutex);
+    HandleCall call(s, *h_);
     if (h_->readOnly || s.readOnlyConnection())
         readOnlyError();
     const TableInfoPtr t = s.table("tblParams");

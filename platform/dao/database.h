@@ -104,6 +104,12 @@ public:
         return open(path, OpenOptions{exclusive, readOnly}, connect);
     }
 
+    // A handle that is not open because opening `path` failed with `why`:
+    // every use of it raises that error, as the open did, rather than 3420
+    // (a program's current catalogue that its start-up could not open).
+    // name() is the file's, as open() names it.
+    static Database failedOpen(std::string_view path, const Error& why);
+
     // Creates a new empty database protected by the password of `connect`
     // (none when it is empty) and opens it shared and read-write. 3204 when
     // the file exists, 3044 when the folder does not.

@@ -12,7 +12,7 @@ namespace {
 // The guarded mappings; a start of 0 marks a free slot. Read by the signal
 // handler, so plain arrays of atomics (no locks, no allocation): a slot's
 // other fields are set before its start is published and read after it.
-constexpr int MaxGuards = 1024;
+constexpr std::size_t MaxGuards = MaxGuardedMappings;
 struct Guard {
     std::atomic<std::uintptr_t> start{0};
     std::atomic<std::size_t> length{0};

@@ -31,6 +31,10 @@
 namespace orv::dao {
 
 inline constexpr std::size_t HeaderPageBytes = 4096;
+// The most mappings guarded at once in a process. An open database has two
+// (its first page, its lock file's table), so a process has at most half as
+// many databases open.
+inline constexpr std::size_t MaxGuardedMappings = 1024;
 
 // Maps the first page of the open file; null when it cannot be mapped (the
 // descriptor may be closed right after). `cut` (may be null) is set when a

@@ -145,7 +145,7 @@ LockFile::Mapping LockFile::mapTable()
     static_assert(std::endian::native == std::endian::little);
     if (!guardMapping(p, TableBytes, &cut_, StampWord * 8, 1, true)) {
         ::munmap(p, TableBytes);
-        errno = EAGAIN;
+        errno = ENOBUFS;  // as many mappings guarded as the process can have
         return Mapping::Failed;
     }
     auto* table = static_cast<std::uint64_t*>(p);

@@ -173,7 +173,8 @@ public:
     // Opens (creating when needed) the lock file, never through a link;
     // with `readOnly`, an existing lock file that cannot be written is
     // opened for reading (shared locks only). Returns false when it cannot
-    // be opened; errnoOut tells why, and refusal() names the cause when
+    // be opened; errnoOut tells why (ENOBUFS: the process guards as many
+    // mappings as it can, headerpage.h), and refusal() names the cause when
     // what is at the name is refused (a link, not a regular file).
     bool open(const std::string& path, bool readOnly, int& errnoOut);
     // The cause of the last open's refusal ("" when it was not refused).

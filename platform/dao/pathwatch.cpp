@@ -1,10 +1,13 @@
 #include "platform/dao/pathwatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
+#include <unordered_map>
+
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -113,11 +116,6 @@ bool localFileSystem(const std::string& folder)
 
 }  // namespace
 
-PathWatch::~PathWatch()
-{
-    stop();
-}
-
 namespace {
 
 std::vector<std::string> pathNames(const std::string& path)
@@ -139,6 +137,212 @@ std::string folderAbove(const std::string& folder)
 }
 
 }  // namespace
+
+// One thread's inotify descriptor: every watch the thread starts is on it,
+// and it signals that thread. Kept while the thread runs and a watch
+// started on it stands.
+struct Watcher {
+    int fd = -1;
+    bool signalled = false;
+    std::uint64_t owner = 0;
+    pid_t pid = 0;
+    std::mutex mutex;
+    struct User {
+        PathWatch* watch;
+        std::string name;
+    };
+    // A watched folder (one watch descriptor): the path it was watched by,
+    // the events asked for, and the watches through it with the name each
+    // leads on by there. A folder no watch passes through any more is kept
+    // idle, asking only for its own removal (which no rename or removal of
+    // a file in it raises), so that a catalogue opened and closed again and
+    // again adds and removes no kernel watch (a removal queues an event of
+    // its own, which would signal the thread).
+    struct Folder {
+        std::string path;
+        std::uint32_t mask = 0;
+        std::vector<User> users;
+    };
+    std::unordered_map<int, Folder> folders;  // by watch descriptor
+    std::size_t idle = 0;
+    static constexpr std::size_t MostIdle = 64;
+    static constexpr std::uint32_t IdleMask = IN_ONLYDIR | IN_DONT_FOLLOW | IN_DELETE_SELF;
+
+    ~Watcher()
+    {
+        if (fd < 0)
+            return;
+        if (signalled)
+            unregisterFd(fd);
+        ::close(fd);
+    }
+
+    // The calling thread's descriptor, opened at its first watch; null when
+    // inotify is not at hand.
+    static std::shared_ptr<Watcher> ofThisThread()
+    {
+        thread_local std::shared_ptr<Watcher> mine;
+        // A child made by fork() shares the parent's descriptor and queue:
+        // it opens its own.
+        if (mine && mine->pid == ::getpid())
+            return mine;
+        auto w = std::make_shared<Watcher>();
+        w->pid = ::getpid();
+        w->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (w->fd < 0)
+            return nullptr;
+        // The queue signals the thread that opens it, when that thread
+        // takes the signal.
+        std::call_once(handlerInstalled, installHandler);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(::gettid())};
+        if (!sigismember(&blocked, WatchSignal) && registerFd(w->fd)) {
+            const int flags = ::fcntl(w->fd, F_GETFL);
+            w->signalled = flags >= 0 && ::fcntl(w->fd, F_SETSIG, WatchSignal) == 0 &&
+                           ::fcntl(w->fd, F_SETOWN_EX, &owner) == 0 &&
+                           ::fcntl(w->fd, F_SETFL, flags | O_ASYNC) == 0;
+            if (!w->signalled)
+                unregisterFd(w->fd);
+        }
+        if (threadWatchWord.load(std::memory_order_relaxed) == 0)
+            threadWatchWord.store(newThreadNumber() << 32, std::memory_order_relaxed);
+        w->owner = threadWatchWord.load(std::memory_order_relaxed) >> 32;
+        mine = w;
+        return w;
+    }
+
+    // Under the lock: watches `folder` for `mask` (added to what it asks
+    // already) for `watch`, which leads on there by `name`; the watch
+    // descriptor, or -1.
+    int join(PathWatch* watch, const std::string& folder, std::uint32_t mask, const std::string& name)
+    {
+        const int wd = ::inotify_add_watch(fd, folder.c_str(), IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD | mask);
+        if (wd < 0)
+            return -1;
+        const bool known = folders.count(wd) > 0;
+        Folder& f = folders[wd];
+        if (known && f.users.empty() && idle > 0)
+            --idle;
+        f.path = folder;  // the path that leads to it now
+        f.mask |= mask;
+        f.users.push_back(User{watch, name});
+        return wd;
+    }
+
+    // Under the lock: `watch` leaves the folder of `wd`; a folder left by
+    // its last watch goes idle.
+    void leave(PathWatch* watch, int wd)
+    {
+        const auto it = folders.find(wd);
+        if (it == folders.end())
+            return;
+        auto& list = it->second.users;
+        const std::size_t before = list.size();
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const User& u) { return u.watch == watch; }),
+                   list.end());
+        if (list.empty() && list.size() != before)
+            goIdle(it);
+    }
+
+    void goIdle(std::unordered_map<int, Folder>::iterator it)
+    {
+        const int wd = it->first;
+        // Asked by the path it was watched by: the answer names the folder
+        // the path leads to now.
+        const int got = ::inotify_add_watch(fd, it->second.path.c_str(), IdleMask);
+        if (got == wd) {
+            it->second.mask = IdleMask;
+            if (++idle > MostIdle)
+                dropOneIdle(wd);
+            return;
+        }
+        // The path leads to another folder now (renamed since): that one's
+        // watch is put back as it was, and this one removed.
+        if (got >= 0) {
+            const auto other = folders.find(got);
+            if (other == folders.end())
+                ::inotify_rm_watch(fd, got);
+            else if (::inotify_add_watch(fd, other->second.path.c_str(),
+                                         IN_ONLYDIR | IN_DONT_FOLLOW | other->second.mask) != got)
+                for (User& u : other->second.users)
+                    u.watch->named_ = u.watch->lost_ = true;
+        }
+        ::inotify_rm_watch(fd, wd);
+        folders.erase(it);
+    }
+
+    // Removes an idle folder's watch other than `keep` (its removal raises
+    // an event: rare, once as many folders are idle).
+    void dropOneIdle(int keep)
+    {
+        for (auto it = folders.begin(); it != folders.end(); ++it)
+            if (it->first != keep && it->second.users.empty()) {
+                ::inotify_rm_watch(fd, it->first);
+                folders.erase(it);
+                --idle;
+                return;
+            }
+    }
+
+    // Under the lock: reads every queued event and hands each to the
+    // watches whose path it names.
+    void readQueue()
+    {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, events, sizeof events);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && errno == EAGAIN)
+                return;
+            if (got <= 0) {
+                // The queue cannot be read: no watch on it can tell any more.
+                for (auto& [wd, f] : folders)
+                    for (User& u : f.users)
+                        u.watch->named_ = u.watch->lost_ = true;
+                return;
+            }
+            for (const char* p = events; p < events + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + e->len;
+                if (e->mask & IN_Q_OVERFLOW) {
+                    // Events were lost: any of them may have named any path.
+                    for (auto& [wd, f] : folders)
+                        for (User& u : f.users)
+                            u.watch->named_ = true;
+                    continue;
+                }
+                const auto it = folders.find(e->wd);
+                if (it == folders.end())
+                    continue;  // a folder's watch removed here
+                if (e->mask & (IN_IGNORED | IN_UNMOUNT)) {
+                    // The kernel dropped the folder's watch (the folder
+                    // removed, its file system unmounted).
+                    for (User& u : it->second.users)
+                        u.watch->named_ = u.watch->lost_ = true;
+                    if (e->mask & IN_IGNORED) {
+                        if (it->second.users.empty() && idle > 0)
+                            --idle;
+                        folders.erase(it);
+                    }
+                    continue;
+                }
+                if (e->len == 0)
+                    continue;
+                for (User& u : it->second.users)
+                    if (u.name == e->name)
+                        u.watch->named_ = true;
+            }
+        }
+    }
+};
+
+PathWatch::~PathWatch()
+{
+    stop();
+}
 
 bool PathWatch::start(const std::string& path)
 {
@@ -199,76 +403,49 @@ bool PathWatch::start(const std::string& path)
     for (const Step& step : steps)
         if (!localFileSystem(step.folder))
             return false;
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0)
+    std::shared_ptr<Watcher> watcher = Watcher::ofThisThread();
+    if (!watcher)
         return false;
-    for (const Step& step : steps) {
-        // A folder on the way can only stop leading on by its name being
-        // moved away (a folder holding the path cannot be removed); a link
-        // and the file's own name also by a rename over them or a removal.
-        // Two steps in one folder share its watch (the masks add up).
-        const std::uint32_t mask = IN_ONLYDIR | IN_DONT_FOLLOW | IN_MASK_ADD | IN_MOVED_FROM |
-                                   (step.replaceable ? IN_MOVED_TO | IN_DELETE : 0u);
-        const int wd = ::inotify_add_watch(fd_, step.folder.c_str(), mask);
-        if (wd < 0) {
-            stop();
-            return false;
+    {
+        std::lock_guard<std::mutex> lock(watcher->mutex);
+        for (const Step& step : steps) {
+            // A folder on the way can only stop leading on by its name being
+            // moved away (a folder holding the path cannot be removed); a
+            // link and the file's own name also by a rename over them or a
+            // removal. Watches through one folder share its watch (the
+            // masks add up).
+            const std::uint32_t mask = IN_MOVED_FROM | (step.replaceable ? IN_MOVED_TO | IN_DELETE : 0u);
+            const int wd = watcher->join(this, step.folder, mask, step.name);
+            if (wd < 0) {
+                for (const auto& [added, name] : names_)
+                    watcher->leave(this, added);
+                names_.clear();
+                return false;
+            }
+            names_.emplace_back(wd, step.name);
         }
-        names_.emplace_back(wd, step.name);
+        named_ = true;
+        lost_ = false;
     }
-    // The queue signals the thread that starts the watch, when that thread
-    // takes the signal.
-    std::call_once(handlerInstalled, installHandler);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-    f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(::gettid())};
-    if (!sigismember(&blocked, WatchSignal) && registerFd(fd_)) {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        const bool signalled = flags >= 0 && ::fcntl(fd_, F_SETSIG, WatchSignal) == 0 &&
-                     ::fcntl(fd_, F_SETOWN_EX, &owner) == 0 && ::fcntl(fd_, F_SETFL, flags | O_ASYNC) == 0;
-        if (!signalled)
-            unregisterFd(fd_);
-        signalled_.store(signalled, std::memory_order_relaxed);
-    }
-    if (threadWatchWord.load(std::memory_order_relaxed) == 0)
-        threadWatchWord.store(newThreadNumber() << 32, std::memory_order_relaxed);
-    owner_ = threadWatchWord.load(std::memory_order_relaxed) >> 32;
-    fresh_ = true;
+    watcher_ = std::move(watcher);
+    signalled_ = watcher_->signalled;
+    owner_ = watcher_->owner;
     seen_.store(~std::uint64_t(0), std::memory_order_relaxed);
     return true;
 }
 
 bool PathWatch::drain()
 {
-    if (fd_ < 0)
+    if (!watcher_)
         return false;
-    bool named = fresh_;
+    bool named = false;
     bool lost = false;
-    fresh_ = false;
-    alignas(inotify_event) char events[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd_, events, sizeof events);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && errno == EAGAIN)
-            break;
-        if (got <= 0) {
-            lost = true;
-            break;
-        }
-        for (const char* p = events; p < events + got;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(p);
-            if (e->mask & IN_Q_OVERFLOW)
-                named = true;  // events were lost: any of them may have
-            else if (e->mask & (IN_IGNORED | IN_UNMOUNT))
-                lost = true;
-            else
-                for (const auto& [wd, name] : names_)
-                    if (wd == e->wd && e->len > 0 && name == e->name)
-                        named = true;
-            p += sizeof(inotify_event) + e->len;
-        }
+    {
+        std::lock_guard<std::mutex> lock(watcher_->mutex);
+        watcher_->readQueue();
+        named = named_;
+        lost = lost_;
+        named_ = false;
     }
     if (lost) {
         stop();
@@ -279,13 +456,16 @@ bool PathWatch::drain()
 
 void PathWatch::stop()
 {
-    if (fd_ < 0)
+    if (!watcher_)
         return;
-    if (signalled_.exchange(false, std::memory_order_relaxed))
-        unregisterFd(fd_);
-    ::close(fd_);
-    fd_ = -1;
+    {
+        std::lock_guard<std::mutex> lock(watcher_->mutex);
+        for (const auto& [wd, name] : names_)
+            watcher_->leave(this, wd);
+    }
     names_.clear();
+    watcher_.reset();
+    signalled_ = false;
     seen_.store(~std::uint64_t(0), std::memory_order_relaxed);
 }
 

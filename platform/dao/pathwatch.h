@@ -1,6 +1,6 @@
 #pragma once
 
-// Whether a path still leads to the file a store opened, told without a
+// Whether a path still leads to the file a handle opened, told without a
 // look-up of the path on each call. Internal to the database layer.
 //
 // Every entry that the look-up of the path passes through is watched
@@ -21,6 +21,18 @@
 // names the path is then confirmed by a look-up of the path (device and
 // inode), as a store without a watch makes at every check.
 //
+// The watches of one thread share one inotify descriptor, opened at the
+// thread's first watch and kept until the thread ends (closing such a
+// descriptor waits in the kernel for every other reader of the file system
+// events to pass, milliseconds on a busy machine; an open and close of a
+// catalogue closes none). A folder that several watches pass through is
+// watched once; whichever of them drains the queue hands each of the others
+// the events that named its path. A folder that no watch passes through any
+// more stays watched for its own removal only (up to 64 such folders), so
+// neither a watch's stop (a removed kernel watch queues an event) nor what
+// its store removes afterwards (the lock file, an empty journal) raises an
+// event: an open and close of a catalogue signals no thread.
+//
 // No watch is set (start() is false; the caller looks the path up each
 // time) for a path that is not absolute, that passes through more than 40
 // links or through a folder on a file system whose changes by other hosts
@@ -30,6 +42,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +57,8 @@ namespace orv::dao::detail {
 inline thread_local std::atomic<std::uint64_t> threadWatchWord{0};
 std::uint64_t newThreadNumber() noexcept;
 
+struct Watcher;  // one thread's inotify descriptor and the watches on it
+
 class PathWatch {
 public:
     PathWatch() = default;
@@ -55,7 +70,7 @@ public:
     // watched so (see above). The first drain() after it reports the path
     // as named, so the caller compares the file once after the watch stands.
     bool start(const std::string& path);
-    bool active() const { return fd_ >= 0; }
+    bool active() const { return watcher_ != nullptr; }
 
     // True only where the signal makes it exact: the thread that started the
     // watch, no signal taken since its last settle(). No lock, no system
@@ -78,18 +93,22 @@ public:
     // than the one that started the watch settles nothing.
     void settle(std::uint64_t word)
     {
-        if (signalled_.load(std::memory_order_relaxed) && (word >> 32) == owner_)
+        if (signalled_ && (word >> 32) == owner_)
             seen_.store(word, std::memory_order_relaxed);
     }
     void stop();
 
 private:
-    int fd_ = -1;
-    bool fresh_ = true;
-    std::atomic<bool> signalled_{false};  // the descriptor signals its owner thread
+    friend struct Watcher;
+    std::shared_ptr<Watcher> watcher_;
+    bool signalled_ = false;   // the descriptor signals its owner thread
     std::uint64_t owner_ = 0;  // the starting thread's number
     std::atomic<std::uint64_t> seen_{~std::uint64_t(0)};
     std::vector<std::pair<int, std::string>> names_;  // watch descriptor, the name it leads on by
+    // Set by whichever watch of the descriptor drains its queue (under the
+    // watcher's lock): an event named the path, or its watch was dropped.
+    bool named_ = true;
+    bool lost_ = false;
 };
 
 }  // namespace orv::dao::detail

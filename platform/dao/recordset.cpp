@@ -75,6 +75,7 @@ void Recordset::Impl::closeInternal()
     rows.clear();
     cells.clear();
     texts.clear();
+    hidden.clear();
     // The larger room is kept for the handle's next recordset, up to a
     // bound: a handle holds no more than SpareBytes for good.
     static constexpr std::size_t SpareBytes = 16u << 20;
@@ -165,7 +166,7 @@ void Recordset::Impl::rowValues(const Row& row, std::vector<Value>& out)
 
 Value Recordset::Impl::lockedFieldValue(int i)
 {
-    std::lock_guard<std::recursive_mutex> guard(store->mutex);
+    HandleCall call(*store, *handle);
     checkOpen();
     return fieldValue(i);
 }
@@ -250,29 +251,22 @@ void Recordset::Impl::ensureFresh(Row& row, bool lookOutside)
     row.ext = store->externalGeneration();
 }
 
-const std::vector<int>& Recordset::Impl::identityFields(std::size_t ref)
+const RowIdentity::Table* Recordset::Impl::identityOf(std::size_t ref) const
 {
-    if (!identityMapped) {
-        identity.assign(refs.size(), {});
-        for (std::size_t r = 0; r < refs.size(); ++r) {
-            const TableInfo* t = refs[r].info.get();
-            if (!t || t->keyIsRowid)
-                continue;
-            std::vector<int> shown;
-            for (int c : t->key) {
-                const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) {
-                    return f.ref == static_cast<int>(r) && f.col == c;
-                });
-                if (it == fields.end())
-                    break;
-                shown.push_back(static_cast<int>(it - fields.begin()));
-            }
-            if (shown.size() == t->key.size())
-                identity[r] = std::move(shown);
-        }
-        identityMapped = true;
-    }
-    return identity[ref];
+    if (identity)
+        for (const RowIdentity::Table& t : identity->tables)
+            if (t.ref == ref)
+                return &t;
+    return nullptr;
+}
+
+bool Recordset::Impl::mustCompare(const Row& row, std::size_t ref) const
+{
+    const TableInfo* t = refs[ref].info.get();
+    if (!t || rowId(row, ref) == NoRow)
+        return false;
+    return !t->key.empty() || row.ext != store->externalGeneration() ||
+           store->deletedSince(RowKey{t->id, rowId(row, ref)}, row.gen);
 }
 
 namespace {
@@ -286,59 +280,63 @@ bool sameValue(const Value& a, const Value& b)
 
 }  // namespace
 
-bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, const Row& row, std::size_t ref)
+Value Recordset::Impl::identityValue(const Row& row, const RowIdentity::Table& t, std::size_t k)
 {
-    for (int i : identityFields(ref))
-        if (!sameValue(readValue(q, i, columnOf(fields[static_cast<std::size_t>(i)])),
-                       valueOf(cellsOf(row)[static_cast<std::size_t>(i)])))
-            return false;
-    return true;
+    return t.field[k] >= 0 ? valueOf(cellsOf(row)[static_cast<std::size_t>(t.field[k])])
+                           : valueOf(hiddenOf(row)[static_cast<std::size_t>(t.hidden[k])]);
 }
 
-std::optional<std::vector<Value>> Recordset::Impl::storedKey(const Row& row, std::size_t ref)
+bool Recordset::Impl::sameIdentity(sqlite3_stmt* q, const Row& row)
 {
-    const TableInfo& t = *refs[ref].info;
-    std::string sql = "SELECT 1";
-    for (int c : t.key)
-        sql += ", " + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
-    sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
-    Store::Use q(*store, sql);
-    sqlite3_bind_int64(q, 1, rowId(row, ref));
-    if (!q.step())
-        return std::nullopt;
-    std::vector<Value> key;
-    for (std::size_t k = 0; k < t.key.size(); ++k)
-        key.push_back(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(t.key[k])]));
-    return key;
-}
-
-bool Recordset::Impl::keyIsRead(const std::vector<Value>& key, const Row& row, std::size_t ref)
-{
-    const std::vector<int>& shown = identityFields(ref);
-    for (std::size_t k = 0; k < shown.size() && k < key.size(); ++k)
-        if (!sameValue(key[k], valueOf(cellsOf(row)[static_cast<std::size_t>(shown[k])])))
-            return false;
-    for (const auto& [r, noted] : editKeys)
-        if (r == ref && !std::equal(key.begin(), key.end(), noted.begin(), noted.end(), sameValue))
-            return false;
+    const int afterFields = static_cast<int>(fields.size());
+    for (const RowIdentity::Table& t : identity->tables) {
+        if (!mustCompare(row, t.ref))
+            continue;
+        const TableInfo& info = *refs[t.ref].info;
+        for (std::size_t k = 0; k < t.columns.size(); ++k) {
+            const int at = t.field[k] >= 0 ? t.field[k] : afterFields + t.hidden[k];
+            if (!sameValue(readValue(q, at, &info.columns[static_cast<std::size_t>(t.columns[k])]),
+                           identityValue(row, t, k)))
+                return false;
+        }
+    }
     return true;
 }
 
 bool Recordset::Impl::storedIsRowRead(const Row& row, std::size_t ref)
 {
-    const auto key = storedKey(row, ref);
-    return key && keyIsRead(*key, row, ref);
+    const TableInfo& t = *refs[ref].info;
+    const RowIdentity::Table* held = identityOf(ref);
+    std::string sql = "SELECT 1";
+    if (held)
+        for (int c : held->columns)
+            sql += ", " + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
+    sql += " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1";
+    Store::Use q(*store, sql);
+    sqlite3_bind_int64(q, 1, rowId(row, ref));
+    if (!q.step())
+        return false;
+    if (!held || !mustCompare(row, ref))
+        return true;
+    for (std::size_t k = 0; k < held->columns.size(); ++k)
+        if (!sameValue(readValue(q, static_cast<int>(k + 1), &t.columns[static_cast<std::size_t>(held->columns[k])]),
+                       identityValue(row, *held, k)))
+            return false;
+    return true;
 }
 
 bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
 {
     // Asked of the file itself: nothing is read from a file that is no
-    // longer the database at its path.
+    // longer the database at its path. A table without a key is compared
+    // only after another program's commit: it is looked for first.
     if (!store->inWriteTransaction()) {
-        store->checkStillAtPath();
+        if (identity)
+            store->refreshExternal();
+        store->checkPathsBeforeSqlite();
         store->checkHeldReads();
     }
-    std::string sql = plan->rereadPrefix;
+    std::string sql = identity ? identity->rereadPrefix : plan->rereadPrefix;
     std::int64_t ids[8];
     std::vector<std::int64_t> many;
     std::int64_t* id = ids;
@@ -365,11 +363,9 @@ bool Recordset::Impl::readStored(const Row& row, std::optional<Store::Use>& q)
         sqlite3_bind_int64(*q, b++, id[k]);
     if (!q->step())
         return false;
-    // A row stored under a rowid read is another row once its key differs.
-    for (std::size_t r = 0; r < refs.size(); ++r)
-        if (rowId(row, r) != NoRow && refs[r].info && !sameIdentity(*q, row, r))
-            return false;
-    return true;
+    // A row stored under a rowid read is another row once what identified
+    // it differs.
+    return !identity || sameIdentity(*q, row);
 }
 
 void Recordset::Impl::reread(Row& row)
@@ -381,6 +377,17 @@ void Recordset::Impl::reread(Row& row)
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
         readCell(*q, static_cast<int>(i), columnOf(fields[i]), cellsOf(row)[i]);
+    // What identifies the row as it now stands (this process's own Updates
+    // of a table without a key change it).
+    if (identity)
+        for (const RowIdentity::Table& t : identity->tables) {
+            const TableInfo& info = *refs[t.ref].info;
+            for (std::size_t k = 0; k < t.columns.size(); ++k)
+                if (t.hidden[k] >= 0)
+                    readCell(*q, static_cast<int>(fields.size()) + t.hidden[k],
+                             &info.columns[static_cast<std::size_t>(t.columns[k])],
+                             hiddenOf(row)[static_cast<std::size_t>(t.hidden[k])]);
+        }
     row.gen = store->generation();
     row.ext = store->externalGeneration();
 }
@@ -403,14 +410,6 @@ void Recordset::Impl::checkUnchangedSinceEdit(Row& row, const std::vector<int>& 
                     continue;
                 same = sameValue(readValue(*q, static_cast<int>(i), columnOf(fields[i])), valueOf(cellsOf(row)[i]));
             }
-            q.reset();
-            // The key of a table whose fields do not show it, as Edit found it.
-            for (const auto& [r, noted] : editKeys)
-                if (same && std::find(written.begin(), written.end(), static_cast<int>(r)) != written.end() &&
-                    !storedIsRowRead(row, r)) {
-                    same = false;
-                    deleted = true;
-                }
         } else {
             // Gone (or another row under its rowid), or only out of the
             // recordset's rows (a change of the fields its WHERE looks at).
@@ -446,7 +445,6 @@ void Recordset::Impl::cancelEdit()
     buffer.clear();
     dirty.clear();
     newCounters.clear();
-    editKeys.clear();
 }
 
 const std::string& Recordset::Impl::writeSql(int ref, bool insert, const std::vector<std::pair<int, const Value*>>& cols,
@@ -512,11 +510,11 @@ Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 // A closed recordset has let go of its store (closeInternal).
-#define ORV_LOCKED_IMPL                                            \
-    if (!impl_ || !impl_->open)                                    \
-        closedObject();                                            \
-    std::lock_guard<std::recursive_mutex> guard(impl_->store->mutex); \
-    impl_->checkOpen();                                            \
+#define ORV_LOCKED_IMPL                                  \
+    if (!impl_ || !impl_->open)                          \
+        closedObject();                                  \
+    HandleCall call(*impl_->store, *impl_->handle);      \
+    impl_->checkOpen();                                  \
     Impl& m = *impl_
 
 bool Recordset::isOpen() const noexcept
@@ -622,7 +620,7 @@ void Recordset::moveNext()
         // a time) while the path is known to lead to the file: no lock.
         Impl& m = *impl_;
         m.checkOpen();
-        if (!m.streaming && m.mode == EditMode::None && m.store->pathQuiet()) {
+        if (!m.streaming && m.mode == EditMode::None && m.pathQuiet()) {
             if (m.pos >= static_cast<std::ptrdiff_t>(m.rows.size()))
                 noCurrentRecord();
             m.moved();
@@ -690,9 +688,9 @@ void Recordset::addNew()
     const TableInfo& t = *m.refs[0].info;
     // The store is touched only to release a pending edit's row locks and to
     // number counter columns; otherwise the new row is the recordset's own.
-    std::unique_lock<std::recursive_mutex> guard(m.store->mutex, std::defer_lock);
+    std::optional<HandleCall> call;
     if (m.mode != EditMode::None || t.hasCounter) {
-        guard.lock();
+        call.emplace(*m.store, *m.handle);
         m.checkOpen();
     }
     if (m.mode != EditMode::None)
@@ -745,12 +743,6 @@ void Recordset::edit()
         m.needCheck = false;
         if (row.deleted)
             recordDeleted();
-        m.editKeys.clear();
-        for (std::size_t r = 0; r < m.refs.size(); ++r) {
-            const TableInfo* t = m.refs[r].info.get();
-            if (t && !t->keyIsRowid && m.rowId(row, r) != NoRow && m.identityFields(r).empty())
-                m.editKeys.emplace_back(r, m.storedKey(row, r).value_or(std::vector<Value>{}));
-        }
     } catch (...) {
         m.releaseLocks();
         throw;
@@ -814,6 +806,7 @@ void Recordset::update()
             return text + " (" + names + ") VALUES (" + marks + ")";
         });
         std::int64_t rowid = 0;
+        std::vector<Cell> addedHidden;
         {
             std::optional<Store::WriteScope> scope;
             if (!s.inWriteTransaction())
@@ -826,6 +819,39 @@ void Recordset::update()
                 u.step();
             }
             rowid = sqlite3_last_insert_rowid(s.db());
+            // What identifies the new row where no field shows it: the values
+            // written (the engine's numbers), Null where none was; as stored
+            // where the definition gives a column a default (read inside the
+            // write transaction, so no other row can have the rowid yet).
+            if (m.identity && m.identity->count > 0) {
+                const RowIdentity::Table& held = m.identity->tables.front();
+                addedHidden.resize(m.identity->count);
+                std::string defaults;
+                std::vector<std::size_t> defaulted;
+                for (std::size_t k = 0; k < held.columns.size(); ++k) {
+                    if (held.hidden[k] < 0)
+                        continue;
+                    const int c = held.columns[k];
+                    Cell& cell = addedHidden[static_cast<std::size_t>(held.hidden[k])];
+                    const auto it = std::find_if(cols.begin(), cols.end(), [c](const auto& p) { return p.first == c; });
+                    if (it != cols.end()) {
+                        m.putCell(cell, *it->second);
+                    } else if (t.columns[static_cast<std::size_t>(c)].hasDefault) {
+                        defaults += (defaults.empty() ? "" : ", ") + quoteIdent(t.columns[static_cast<std::size_t>(c)].name);
+                        defaulted.push_back(k);
+                    }
+                }
+                if (!defaulted.empty()) {
+                    Store::Use q(s, "SELECT " + defaults + " FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
+                    sqlite3_bind_int64(q, 1, rowid);
+                    if (q.step())
+                        for (std::size_t d = 0; d < defaulted.size(); ++d) {
+                            const std::size_t k = defaulted[d];
+                            m.readCell(q, static_cast<int>(d), &t.columns[static_cast<std::size_t>(held.columns[k])],
+                                       addedHidden[static_cast<std::size_t>(held.hidden[k])]);
+                        }
+                }
+            }
             if (scope)
                 scope->commit();
         }
@@ -841,6 +867,7 @@ void Recordset::update()
         row.ext = s.externalGeneration();
         const bool atEnd = m.pos >= static_cast<std::ptrdiff_t>(m.rows.size());
         m.rows.push_back(row);
+        m.hidden.insert(m.hidden.end(), addedHidden.begin(), addedHidden.end());
         if (atEnd)
             m.pos = static_cast<std::ptrdiff_t>(m.rows.size());
         m.lastModified = m.rows.size() - 1;
@@ -899,7 +926,7 @@ void Recordset::update()
     if (!touched.empty()) {
         for (std::size_t i = 0; i < m.fields.size(); ++i)
             if (m.dirty[i])
-                m.putCell(m.cellsOf(row)[i], m.buffer[i]);
+                m.putCell(m.cellsOf(row)[i], m.buffer[i]);  // what identifies the row where a field shows it
         row.gen = s.generation();
     }
     m.lastModified = static_cast<std::size_t>(m.pos);
@@ -935,11 +962,10 @@ void Recordset::deleteRecord()
             scope.emplace(*m.store);
         // The row under its rowid is looked at inside the write transaction:
         // another row given that rowid meanwhile is never deleted for it.
-        if (!m.identityFields(0).empty())
-            if (const auto key = m.storedKey(row, 0); key && !m.keyIsRead(*key, row, 0)) {
-                row.deleted = true;
-                recordDeleted();
-            }
+        if (m.identityOf(0) && m.mustCompare(row, 0) && !m.storedIsRowRead(row, 0)) {
+            row.deleted = true;
+            recordDeleted();
+        }
         {
             Store::Use u(*m.store, "DELETE FROM " + quoteIdent(t.name) + " WHERE rowid = ?1");
             sqlite3_bind_int64(u, 1, rowid);
@@ -952,6 +978,7 @@ void Recordset::deleteRecord()
         throw;
     }
     m.store->noteRowWrite(RowKey{t.id, rowid}, true);
+    m.store->noteRowDeleted(RowKey{t.id, rowid});
     m.store->unlockRow(t, rowid, &m);
     row.deleted = true;
 }
@@ -970,7 +997,7 @@ Value Recordset::field(std::string_view name) const
     m.checkOpen();
     // The fields are fixed at the open: the name is found without the lock.
     const int i = m.fieldByName(name);
-    if (m.store->pathQuiet())
+    if (m.pathQuiet())
         if (const Cell* c = m.readyCell(i))
             return m.valueOf(*c);
     return m.lockedFieldValue(i);
@@ -990,7 +1017,7 @@ Value Recordset::fieldAt(int index) const
     m.checkOpen();
     if (index < 0 || index >= static_cast<int>(m.fields.size()))
         throw Error(errc::ItemNotFound, "Item not found in this collection.");
-    if (m.store->pathQuiet())
+    if (m.pathQuiet())
         if (const Cell* c = m.readyCell(index))
             return m.valueOf(*c);
     return m.lockedFieldValue(index);
@@ -1031,7 +1058,7 @@ void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& 
             throw Error(errc::ItemNotFound, "Item not found in this collection.");
     out.resize(positions.size());
     std::size_t k = 0;
-    if (m.store->pathQuiet()) {
+    if (m.pathQuiet()) {
         for (; k < positions.size(); ++k) {
             const Cell* c = m.readyCell(positions[k]);
             if (!c)
@@ -1041,7 +1068,7 @@ void Recordset::fieldsAt(const std::vector<int>& positions, std::vector<Value>& 
     }
     if (k == positions.size())
         return;
-    std::lock_guard<std::recursive_mutex> guard(m.store->mutex);
+    HandleCall call(*m.store, *m.handle);
     m.checkOpen();
     for (; k < positions.size(); ++k)
         out[k] = m.fieldValue(positions[k]);

@@ -31,19 +31,36 @@ struct RowStorage;
 
 struct HandleState {
     std::shared_ptr<Store> store;
+    // The path the handle opened the file by, which its calls and its
+    // recordsets' check (store.h, invariant 6).
+    HandlePath path;
     std::string name;
     bool exclusive = false;
     bool readOnly = false;
     bool open = false;
     std::vector<Recordset::Impl*> recordsets;
+    // Why the handle never opened (Database::failedOpen): raised in place
+    // of 3420.
+    std::optional<Error> failure;
     // The room the last closed recordset's rows took, handed to the next one
     // opened, so reading a large table again touches no fresh memory.
     std::unique_ptr<RowStorage> spare;
 
     ~HandleState();
     void close();
-    // Throws 3420 when closed.
+    // Throws 3420 when closed (the failure of its open when it never opened).
     void checkOpen() const;
+};
+
+// A call of a handle or of one of its recordsets: the store's lock, and the
+// handle's path as the one the store's checks look at.
+class HandleCall {
+public:
+    HandleCall(Store& store, HandleState& handle) : lock_(store.mutex), at_(store, handle.path) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> lock_;
+    Store::AtPath at_;
 };
 
 inline constexpr std::int64_t NoRow = LLONG_MIN;
@@ -88,6 +105,26 @@ struct Row {
     bool deleted = false;
 };
 static_assert(sizeof(Row) == 32);
+
+// What tells, for each table of a dynaset whose rowid alone does not name
+// a row, that the row stored under the rowid read is still the row read:
+// the values of its identity columns (TableInfo::identity) as read, each
+// from the field that shows it or, where no field does, from a column the
+// dynaset reads besides its fields, hidden after the row ids. Derived from
+// the plan, the statement's view of its columns and the tables'
+// definitions; with the statements that read the hidden columns.
+struct RowIdentity {
+    std::string sql;           // the recordset's statement, with the hidden columns
+    std::string rereadPrefix;  // the re-read's (SelectPlan::rereadPrefix), with them
+    struct Table {
+        std::size_t ref = 0;       // the table of the recordset
+        std::vector<int> columns;  // TableInfo::identity
+        std::vector<int> field;    // per column: the field showing it, or -1
+        std::vector<int> hidden;   // per column: its hidden cell of a row, or -1 (shown)
+    };
+    std::vector<Table> tables;
+    std::size_t count = 0;  // hidden cells per row
+};
 
 struct RowStorage {
     std::vector<Row> rows;
@@ -242,8 +279,8 @@ struct Recordset::Impl {
     // this process since the row was read or last found fresh). Null
     // otherwise: fieldValue, under the lock, then reads it (and raises).
     // Inlined into every field read, of which it is the whole cost; the
-    // reads ask it only while the store's path is known to lead to the file
-    // read (Store::pathQuiet, once per call).
+    // reads ask it only while the handle's path is known to lead to the file
+    // read (pathQuiet, once per call).
     [[gnu::always_inline]] const detail::Cell* readyCell(int i)
     {
         if (streaming)
@@ -310,6 +347,9 @@ struct Recordset::Impl {
         if (!open || !handle->open)
             detail::closedObject();
     }
+    // True when the handle's path is known to lead to the file without a
+    // system call (store.h, checkStillAtPath). Takes no lock.
+    bool pathQuiet() const { return handle->path.watch.quiet(); }
     void closeInternal();
     bool singleTable() const { return refs.size() == 1 && refs[0].info; }
 
@@ -324,29 +364,36 @@ struct Recordset::Impl {
     // Steps the statement that reads `row` as stored now; false when it
     // finds no row (deleted, or no longer of the recordset).
     bool readStored(const detail::Row& row, std::optional<detail::Store::Use>& q);
-    // Per table of the recordset, the fields that show its key in key order,
-    // when the key is not the table's rowid and every key column is shown:
-    // a row stored under the rowid read is the row read only while these
-    // hold the values read (SQLite hands a deleted row's rowid on). Empty
-    // when the rowid alone names the row.
-    const std::vector<int>& identityFields(std::size_t ref);
-    std::vector<std::vector<int>> identity;
-    bool identityMapped = false;
-    // Whether the statement's current row, read by readStored (its columns
-    // are the fields), has the key of table `ref` that `row` was read with.
-    bool sameIdentity(sqlite3_stmt* q, const detail::Row& row, std::size_t ref);
+    // A row stored under a rowid read is the row read only while it holds
+    // what identified the row read (SQLite hands a deleted row's rowid on);
+    // null identity: the rowids alone name the rows.
+    std::shared_ptr<const detail::RowIdentity> identity;
+    std::vector<detail::Cell> hidden;  // identity->count per row
+    detail::Cell* hiddenOf(const detail::Row& row)
+    {
+        return hidden.data() + static_cast<std::size_t>(&row - rows.data()) * identity->count;
+    }
+    const detail::RowIdentity::Table* identityOf(std::size_t ref) const;
+    // The value of identity column k of table `t` that identified `row`.
+    Value identityValue(const detail::Row& row, const detail::RowIdentity::Table& t, std::size_t k);
+    // Whether the row of table `ref` stored under `row`'s rowid has to be
+    // compared with the row read. A table with a key: always. A table
+    // without one, whose every value identifies a row: when another
+    // program may have stored under the rowid since the row was read (a
+    // commit outside this process since, or a Delete of the row here):
+    // this process's own Updates keep a row's rowid and are not taken for
+    // another row. Shortcut: an Update here, and a commit of any other
+    // process after it, make a dynaset that read the row before the Update
+    // take the row for deleted.
+    bool mustCompare(const detail::Row& row, std::size_t ref) const;
+    // Whether the re-read statement's current row (the fields, then the
+    // hidden columns) holds what identified `row` in each table that must
+    // be compared.
+    bool sameIdentity(sqlite3_stmt* q, const detail::Row& row);
     // Whether the row of table `ref` stored under `row`'s rowid is the row
-    // read: there, and with the key read (false when none is stored there).
+    // read: there, and holding what identified it (false when none is
+    // stored there).
     bool storedIsRowRead(const detail::Row& row, std::size_t ref);
-    // The key of table `ref`'s row stored under `row`'s rowid (nothing when
-    // no row is stored there), and whether a key is the one `row` was read
-    // with (its shown key fields, the key Edit noted).
-    std::optional<std::vector<Value>> storedKey(const detail::Row& row, std::size_t ref);
-    bool keyIsRead(const std::vector<Value>& key, const detail::Row& row, std::size_t ref);
-    // The keys Edit found, under its row lock, for the tables of the row
-    // whose key the fields do not show (ref, key values): the Update checks
-    // that the row it writes still has them.
-    std::vector<std::pair<std::size_t, std::vector<Value>>> editKeys;
     // Inside an Update's write transaction: raises 3197 (3167 for a row
     // deleted meanwhile) when the stored row differs from what Edit read in
     // the fields of the tables `written`, cancelling the edit.

@@ -545,6 +545,7 @@ TranslatedSelect Translator::run()
         if (ref.keyed)
             sql += ", " + quoteIdent(ref.handle()) + ".rowid";
     const std::size_t fromAt = sql.size();
+    out_.hiddenEnd = fromAt;
     render(pieces, fromBegin - 1, pieces.size(), sql, out_.bindOrder);
     if (!limit.empty())
         sql += " LIMIT " + limit;
@@ -560,6 +561,7 @@ TranslatedSelect Translator::run()
         out_.rereadPrefix.reserve(list.size() + from.size() + 20);
         out_.rereadPrefix += "SELECT ";
         out_.rereadPrefix += list;
+        out_.rereadFieldsEnd = out_.rereadPrefix.size();
         out_.rereadPrefix += " FROM ";
         out_.rereadPrefix += from;
         out_.rereadPrefix += " WHERE ";
@@ -608,9 +610,11 @@ TranslatedSelect translateSelect(std::string_view source, const std::vector<Valu
         plan->tables.push_back(TableRef{std::string(name), {}, true});
         const std::string q = quoteIdent(name);
         plan->sql = "SELECT *, " + q + ".rowid FROM " + q;
+        plan->hiddenEnd = plan->sql.size() - 6 - q.size();
         plan->plainSql = "SELECT * FROM " + q;
         plan->keyed = true;
         plan->rereadPrefix = "SELECT * FROM " + q + " WHERE ";
+        plan->rereadFieldsEnd = 8;
         TranslatedSelect out;
         out.plan = std::move(plan);
         return out;

@@ -5,6 +5,7 @@
 // nothing handed to a query can change what the statement does. Internal to
 // the database layer.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct TableRef {
     const std::string& handle() const { return alias.empty() ? table : alias; }
 };
 
+struct RowIdentity;  // the database layer's, kept with a plan (recordset_impl.h)
+
 // What a statement does, apart from its values: shared by every statement
 // of the same shape.
 struct SelectPlan {
@@ -37,6 +40,15 @@ struct SelectPlan {
     // Re-reading one row of a keyed selection: append one bound row id per
     // keyed table (tables whose row id is Null are left out of the condition).
     std::string rereadPrefix;        // "SELECT <fields> FROM <from> WHERE "
+    // Where more hidden columns go: the end of the hidden row ids in `sql`,
+    // and of the fields in rereadPrefix (each followed by " FROM").
+    std::size_t hiddenEnd = 0;
+    std::size_t rereadFieldsEnd = 0;
+    // What the database layer derives from the plan and the tables'
+    // definitions for a dynaset of this shape, as the definitions of
+    // `identityEpoch` stand (under the store's lock).
+    mutable std::shared_ptr<const RowIdentity> identity;
+    mutable std::uint64_t identityEpoch = ~std::uint64_t(0);
     // Where each bound value comes from: its place among the statement's
     // values in the order of the text (texts, numbers, "?").
     std::vector<int> bindOrder;

@@ -224,21 +224,49 @@ namespace {
                 "Unrecognized database format '" + displayName + "': the file is not a database of this system.");
 }
 
-// Reads the file's header, opened for reading only: SQLite's mark and this
-// system's application id (big-endian at byte 68). Nothing is created or
-// locked beside a file that fails this. Maps the file's first page
-// (read-only, shared: what any program writes to the file shows there at
-// once) for the look at its change counter; returns the mapping, or null
-// when the page cannot be mapped (the store then asks SQLite at every
-// statement). `cut` is set when a cut of the file replaces the mapping.
-const unsigned char* checkOurs(const std::string& nativePath, const std::string& displayName,
-                               std::atomic<bool>* cut)
+// The cause of a failed open or lock of a file, as the user can act on it.
+std::string causeOf(int err)
 {
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    return std::strerror(err);
+}
+
+[[noreturn]] void cannotOpen(const std::string& displayName, int err)
+{
+    if (err == EACCES || err == EPERM)
         throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
                                               "'. It is already opened exclusively by another user, or you need "
                                               "permission to view its data.");
+    throw Error(errc::CannotOpenFile,
+                "The database engine cannot open the file '" + displayName + "': " + causeOf(err) + ".");
+}
+
+[[noreturn]] void notAFile(const std::string& displayName)
+{
+    throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+                                          "'. It is not a file, or you need permission to view its data.");
+}
+
+// Reads the file's header, opened for reading only: SQLite's mark and this
+// system's application id (big-endian at byte 68). Nothing is created or
+// locked beside a file that fails this. The file is opened without waiting
+// (a FIFO or a device put at the name since the look at it is refused, never
+// waited on) and must be the regular file `id` looked at. Maps the file's
+// first page (read-only, shared: what any program writes to the file shows
+// there at once) for the look at its change counter; returns the mapping,
+// or null when the page cannot be mapped (the store then asks SQLite at
+// every statement). `cut` is set when a cut of the file replaces the
+// mapping.
+const unsigned char* checkOurs(const std::string& nativePath, const std::string& displayName, dev_t dev, ino_t ino,
+                               std::atomic<bool>* cut)
+{
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        cannotOpen(displayName, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != dev || st.st_ino != ino) {
+        ::close(fd);
+        notAFile(displayName);
+    }
     unsigned char header[100] = {};
     std::size_t got = 0;
     while (got < sizeof header) {
@@ -281,6 +309,29 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
                     " it open. Try again when the database is available.");
 }
 
+// Why the lock file beside the database could not be opened, made or
+// locked, named so the user can act on it.
+std::string lockFailure(const std::string& lockPath, int err)
+{
+    if (err == EACCES || err == EPERM || err == EROFS) {
+        struct stat st {};
+        if (::lstat(lockPath.c_str(), &st) == 0)
+            return "the lock file '" + lockPath + "' cannot be written (" + causeOf(err) + ")";
+        const std::size_t slash = lockPath.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : lockPath.substr(0, slash);
+        return "the folder '" + folder + "' cannot be written (" + causeOf(err) +
+               "), and the lock file is made there. Open the database read-only, or from a folder you can write to";
+    }
+    if (err == ENOBUFS)
+        return "this program has as many databases open as it can have at once (" +
+               std::to_string(MaxGuardedMappings / 2) + "). Close one, then open the database again";
+    if (err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS)
+        return "file locks are not available on the file system it is on (" + causeOf(err) +
+               "). Open the database from a folder on a disk of this computer, or on a network file system that "
+               "locks files";
+    return causeOf(err);
+}
+
 // The header a store without a mapped first page reads: its counter never
 // changes, and the look outside notes NoCounter for it (never equal).
 alignas(8) const unsigned char NoHeader[100] = {};
@@ -311,63 +362,84 @@ bool pastOutsideDeadline()
 
 }  // namespace
 
-std::shared_ptr<Store> Store::acquire(const std::string& nativePath, const std::string& displayName, bool exclusive,
-                                      bool readOnly)
+std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly)
 {
+    const std::string& nativePath = path.native;
     std::lock_guard<std::mutex> reg(registryMutex());
     struct stat st {};
     if (::stat(nativePath.c_str(), &st) != 0)
         throw Error(errc::FileNotFound, "Could not find file '" + displayName + "'.");
-    if (S_ISDIR(st.st_mode))
-        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
-                                              "'. It is not a file, or you need permission to view its data.");
+    // A folder, a FIFO, a socket or a device is no database: refused before
+    // anything opens it (an open for reading of a FIFO would wait for a
+    // writer for ever).
+    if (!S_ISREG(st.st_mode))
+        notAFile(displayName);
     const FileId id{st.st_dev, st.st_ino};
+    // The watch stands before the first check of the handle, which compares
+    // the path once more: a rename since the stat above is seen there.
+    path.watch.start(nativePath);
     // A store inherited across fork() belongs to the parent: its lock file
     // description is shared with the parent, so the child opens its own.
     if (auto existing = registry()[id].lock(); existing && existing->pid_ == ::getpid()) {
         std::lock_guard<std::recursive_mutex> g(existing->mutex);
-        if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive())
+        AtPath at(*existing, path);
+        if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive()) {
+            const int err = errno;
+            if (err != EAGAIN && err != EACCES)
+                throw Error(errc::CannotLockFile, "Could not lock file '" + nativePath + "-lock': " +
+                                                      lockFailure(nativePath + "-lock", err) + ".");
             exclusiveOpenRefused(displayName, existing->lock_.descriptor());
+        }
         if (!readOnly && existing->readOnlyConnection_)
-            existing->reopenWritable();
+            existing->reopenWritable(nativePath);
+        else if (nativePath != existing->nativePath_)
+            existing->keepJournalBesideFile();
         ++existing->handles_;
         existing->exclusiveHandles_ += exclusive ? 1 : 0;
         return existing;
     }
 
     std::shared_ptr<Store> s(new Store());
-    const unsigned char* header = checkOurs(nativePath, displayName, &s->headerCut_);
+    const unsigned char* header = checkOurs(nativePath, displayName, st.st_dev, st.st_ino, &s->headerCut_);
     s->header_ = header ? header : NoHeader;
     s->guard_.header = header;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
     s->pid_ = ::getpid();
     s->fileId_ = LockFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    // The watch stands before the connection's first check, which compares
-    // the path once more: a rename since the stat above is seen there.
-    s->watch_.start(nativePath);
+    AtPath at(*s, path);
     // The last process to close the database may remove the lock file while
     // this one opens it: an open of a removed lock file is made again.
+    const std::string lockPath = nativePath + "-lock";
     for (int attempt = 0;; ++attempt) {
         int err = 0;
-        if (!s->lock_.open(nativePath + "-lock", readOnly, err) && (!readOnly || !s->lock_.refusal().empty())) {
+        if (!s->lock_.open(lockPath, readOnly, err) && (!readOnly || !s->lock_.refusal().empty())) {
             // What is at the lock file's name is named with the cause: a
             // link there is never followed, so another user's file stays
             // as it is.
             if (!s->lock_.refusal().empty())
-                throw Error(errc::CannotLockFile, "Could not lock file '" + nativePath + "-lock': " +
+                throw Error(errc::CannotLockFile, "Could not lock file '" + lockPath + "': " +
                                                       s->lock_.refusal() + ". Remove it, then open the database again.");
-            throw Error(errc::CannotLockFile, "Could not lock file '" + displayName + "'.");
+            throw Error(errc::CannotLockFile,
+                        "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err) + ".");
         }
         bool shared = s->lock_.lockOpenShared();
+        int err2 = shared ? 0 : errno;
         if (attempt < 100 && s->lock_.replacedUnderUs()) {
             s->lock_.close();
             continue;
         }
         // A process mending the lock file's table holds the open lock alone
         // for a moment, under the closing byte replacedUnderUs waited for.
-        if (!shared)
+        if (!shared && (err2 == EAGAIN || err2 == EACCES)) {
             shared = s->lock_.lockOpenShared();
+            err2 = shared ? 0 : errno;
+        }
+        // Only a conflicting lock is another process's exclusive open; any
+        // other failure is the locks' own (none on this file system).
+        if (!shared && err2 != EAGAIN && err2 != EACCES)
+            throw Error(errc::CannotLockFile,
+                        "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err2) + ".");
         if (!shared) {
             const std::string holders = lockFileHolders(s->lock_.descriptor());
             throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
@@ -436,23 +508,55 @@ void Store::openConnection(bool readOnly)
 }
 
 // A store opened by read-only handles gets its first writing handle: the
-// connection is opened anew for writing. Inside a transaction it stays as it
-// is (the writing handle's changes then fail with 3027).
-void Store::reopenWritable()
+// connection is opened anew for writing, by the path of that handle. Inside
+// a transaction it stays as it is (the writing handle's changes then fail
+// with 3027).
+void Store::reopenWritable(const std::string& path)
 {
-    if (depth_ > 0 || ::access(nativePath_.c_str(), W_OK) != 0)
+    if (::access(path.c_str(), W_OK) != 0)
         return;
+    if (reopenConnection(path, false))
+        ++extGen_;  // rows read through the old connection are read again
+}
+
+bool Store::reopenConnection(const std::string& path, bool readOnly)
+{
+    if (depth_ > 0)
+        return false;
     for (const auto& [sql, c] : stmts_)
         if (c.uses > 0)
-            return;
+            return false;
     for (auto& [sql, c] : stmts_)
         sqlite3_finalize(c.stmt);
     stmts_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     forgetTables();
-    openConnection(false);
-    ++extGen_;  // rows read through the old connection are read again
+    nativePath_ = path;
+    openConnection(readOnly);
+    return true;
+}
+
+void Store::keepJournalBesideFile()
+{
+    struct stat st {};
+    if (::stat(nativePath_.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == fileId_.dev &&
+        static_cast<std::uint64_t>(st.st_ino) == fileId_.ino)
+        return;
+    // The connection's path leads elsewhere now (another handle's path,
+    // pointed at another file): its journal would be made beside that other
+    // file, where a crash would leave it for that file, and a journal that
+    // file's crash left would be taken for this one's. This handle's path
+    // leads to the file (or this raises 3420): the connection is opened
+    // again by it.
+    checkStillAtPath();
+    const std::string path = atPath_->native;
+    if (!reopenConnection(path, readOnlyConnection_))
+        throw Error(errc::ObjectClosed,
+                    "Object invalid or no longer set. The database file '" + nameNow() +
+                        "' was opened again under another name while it was open, and a recordset of it is still "
+                        "being read: close the recordset, then make the change again.");
+    ++extGen_;
 }
 
 Store::~Store()
@@ -652,9 +756,7 @@ void Store::raise(int rc, std::string_view context)
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName_ +
-                                              "'. It is already opened exclusively by another user, or you need "
-                                              "permission to view its data.");
+        cannotOpen(displayName_, db_ && sqlite3_system_errno(db_) != 0 ? sqlite3_system_errno(db_) : EACCES);
     default: break;
     }
     if (m.rfind("no such table", 0) == 0)
@@ -695,7 +797,8 @@ TableInfoPtr Store::table(std::string_view name)
     }
     std::vector<std::pair<int, int>> keyOrder;
     {
-        Use q(*this, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid");
+        Use q(*this, "SELECT name, type, \"notnull\", pk, dflt_value IS NOT NULL FROM pragma_table_info(?1) "
+                     "ORDER BY cid");
         sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
         while (q.step()) {
             ColumnInfo c;
@@ -709,6 +812,7 @@ TableInfoPtr Store::table(std::string_view name)
                 c.type = ColumnType::Memo;  // not written by this layer: any text
             }
             c.notNull = sqlite3_column_int(q, 2) != 0;
+            c.hasDefault = sqlite3_column_int(q, 4) != 0;
             const int pk = sqlite3_column_int(q, 3);
             c.inKey = pk > 0;
             if (pk > 0)
@@ -725,6 +829,12 @@ TableInfoPtr Store::table(std::string_view name)
         Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
         sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
         info->keyIsRowid = !q.step();
+        if (!info->keyIsRowid)
+            info->identity = info->key;
+    } else {
+        info->keyIsRowid = false;
+        for (std::size_t c = 0; c < info->columns.size(); ++c)
+            info->identity.push_back(static_cast<int>(c));
     }
     if (!info->key.empty()) {
         // The constraint's name as the CREATE text gave it.
@@ -803,27 +913,36 @@ void Store::noteEverythingChanged()
     everythingGen_ = gen_.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
+void Store::noteRowDeleted(const RowKey& k)
+{
+    if (openDynasets_ > 1)
+        rowDeletes_[k] = gen_.load(std::memory_order_acquire);
+}
+
 void Store::dynasetClosed()
 {
-    if (--openDynasets_ == 0)
+    if (--openDynasets_ == 0) {
         rowWrites_.clear();
+        rowDeletes_.clear();
+    }
 }
 
 void Store::lookAtPath()
 {
-    if (!replaced_) {
+    HandlePath& path = *atPath_;
+    if (!path.replaced) {
         // The thread's signal count before the queue is read: a signal
         // that comes while it is read makes the next check read it again.
         const std::uint64_t word = PathWatch::wordNow();
-        if (watch_.drain()) {
-            watch_.settle(word);
+        if (path.watch.drain()) {
+            path.watch.settle(word);
             return;
         }
         struct stat st {};
-        if (::stat(nativePath_.c_str(), &st) == 0) {
+        if (::stat(path.native.c_str(), &st) == 0) {
             if (static_cast<std::uint64_t>(st.st_dev) == fileId_.dev &&
                 static_cast<std::uint64_t>(st.st_ino) == fileId_.ino) {
-                watch_.settle(word);
+                path.watch.settle(word);
                 return;
             }
         } else if (errno != ENOENT && errno != ENOTDIR) {
@@ -835,9 +954,11 @@ void Store::lookAtPath()
 
 void Store::replacedError()
 {
-    replaced_ = true;
-    watch_.stop();  // every check from now on comes here
-    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + displayName_ +
+    if (atPath_) {
+        atPath_->replaced = true;
+        atPath_->watch.stop();  // every check of the handle from now on comes here
+    }
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + nameNow() +
                                         "' was replaced by another file, or moved away, while it was open. Close "
                                         "the database and open it again.");
 }
@@ -941,7 +1062,7 @@ void Store::refreshExternal()
 {
     if (inWriteTransaction())
         return;
-    checkStillAtPath();
+    checkPathsBeforeSqlite();
     checkHeldReads();
     if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
         remapHeader();
@@ -1102,6 +1223,7 @@ void Store::begin()
         checkStillAtPath();
         exec("BEGIN");
     } else if (depth_ == 0) {
+        checkPathsBeforeSqlite();
         if (lock_.tableCut())
             mendLockTable();  // writers do without it meanwhile
         // A file cut while open and whole again is watched for an overwrite
@@ -1304,7 +1426,7 @@ bool Store::mendLockTable()
 void Store::openRowLocks()
 {
     int err = 0;
-    if (lock_.openRowLocks(nativePath_, fileId_, err))
+    if (lock_.openRowLocks(pathNow(), fileId_, err))
         return;
     if (err == ESTALE || err == ENOENT || err == ENOTDIR)
         replacedError();

@@ -43,12 +43,24 @@
 //      each row read again, each move and field read of a recordset, and
 //      each transaction's begin and commit make sure the path still leads
 //      to the open file (checkStillAtPath); from the first difference on
-//      every one of them raises 3420. The folders along the path are
-//      watched (pathwatch.h): on the thread that opened the file, a check
-//      with no event since the last costs two loads; on another thread, one
-//      read of the watch's queue; an event naming the path, or a path that
-//      cannot be watched, is settled by comparing the path's device and
-//      inode with the open file's (one stat).
+//      every one of them raises 3420. The path is each handle's own (the
+//      one it was opened by, HandlePath): handles that opened one file by
+//      two paths (a link to its folder, a hard link) share the store, and
+//      each answers while its own path leads to the file; a handle opened
+//      after the file came back to its path (moved away and back) answers,
+//      whatever the handles opened before saw. The folders along each
+//      handle's path are watched (pathwatch.h): on the thread that opened
+//      the handle, a check with no event since the last costs two loads; on
+//      another thread, one read of the watch's queue; an event naming the
+//      path, or a path that cannot be watched, is settled by comparing the
+//      path's device and inode with the open file's (one stat). SQLite
+//      keeps the journal beside the path the connection was opened by, and
+//      looks there for one a crash left at each read: a statement or
+//      transaction of a handle of another path first makes sure that path
+//      still leads to the file, else the connection is opened again by the
+//      handle's path (3420 when a statement of it is still open), so no
+//      journal of this file is made beside another file, nor another
+//      file's played back into it.
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): readers ask SQLite and writers wait for the writer byte
 //      alone until the table is whole again (mendLockTable, at the next
@@ -131,7 +143,8 @@ struct ColumnInfo {
     int size = 0;
     bool inKey = false;
     bool notNull = false;
-    std::string declared;  // the type as SQLite holds it
+    bool hasDefault = false;  // a DEFAULT clause (none in the layer's own definitions)
+    std::string declared;     // the type as SQLite holds it
 };
 
 struct TableInfo {
@@ -144,8 +157,11 @@ struct TableInfo {
     // The key is the table's rowid under another name (one INTEGER column,
     // no index of its own): the rowid alone names a row. Otherwise SQLite
     // may give a deleted row's rowid to the next row inserted, and a row is
-    // the one read only while its key is still the key read.
+    // the one read only while it still holds what identifies it: the
+    // columns of `identity`, the key's, or every column of a table without
+    // a key.
     bool keyIsRowid = true;
+    std::vector<int> identity;  // column indices; empty when keyIsRowid
     bool hasCounter = false;  // a column numbered by the engine
     std::string createSql;
 
@@ -383,14 +399,29 @@ template <class Out>
     }
 }
 
+// The path a handle opened its file by, and whether it still leads there
+// (invariant 6): its own watch, and once it led elsewhere, for good.
+struct HandlePath {
+    std::string native;
+    std::string name;  // as the handle names its file (Database::name)
+    PathWatch watch;
+    bool replaced = false;
+};
+
 class Store {
 public:
     // Opens the file for one more handle of this process, sharing the
     // connection when the file is already open here (a read-only connection
     // is reopened for writing when the first writing handle comes while no
-    // transaction is open). Throws Error 3045, 3356, 3050, 3051, 3343.
-    static std::shared_ptr<Store> acquire(const std::string& nativePath, const std::string& displayName,
-                                          bool exclusive, bool readOnly);
+    // transaction is open), and starts the watch of the handle's `path`
+    // (its native path set). Throws Error 3045, 3356, 3050, 3051, 3343;
+    // 3045 and 3356 only for a lock another process holds: a lock refused
+    // for any other cause (no lock service on the file system) is 3050, and
+    // every 3050 and 3051 names its cause (the folder or lock file that
+    // cannot be written, no descriptor left, no room to guard another
+    // mapping, not a file).
+    static std::shared_ptr<Store> acquire(HandlePath& path, const std::string& displayName, bool exclusive,
+                                          bool readOnly);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -458,6 +489,8 @@ public:
     TableInfoPtr table(std::string_view name);  // null when it does not exist
     std::vector<std::string> tableNames();
     void schemaChanged();
+    // Steps whenever the cached table definitions are dropped.
+    std::uint64_t tablesEpoch() const { return tablesEpoch_; }
     // Drops the cached definitions (another connection changed them).
     void forgetTables();
     void dropIdleStatements();
@@ -469,6 +502,16 @@ public:
     std::uint64_t externalGeneration() const { return extGen_.load(std::memory_order_acquire); }
     // A row changed, by one of the open dynasets or otherwise.
     void noteRowWrite(const RowKey& k, bool byDynaset);
+    // A row deleted by one of the open dynasets: another row that SQLite
+    // gives its rowid is never taken for it by the others.
+    void noteRowDeleted(const RowKey& k);
+    // True when this process deleted the row under `k` after `gen` (while
+    // another dynaset was open).
+    bool deletedSince(const RowKey& k, std::uint64_t gen) const
+    {
+        const auto it = rowDeletes_.find(k);
+        return it != rowDeletes_.end() && it->second > gen;
+    }
     void noteInsert() { ++gen_; }
     void noteEverythingChanged();
     // Looks whether another connection changed the file (not needed inside
@@ -483,20 +526,38 @@ public:
         return lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_acquire) &&
                fileCounter() == seenCounter_.load(std::memory_order_relaxed);
     }
-    // Raises 3420 once the file at the path is no longer the file this
-    // store opened (another file was moved over its name, or it was moved
-    // away or removed): nothing is answered from, or written to, a file that
-    // is not the database at the path any more. See (6) for what it costs;
-    // the quiet case is inlined into every move and field read.
+    // The handle whose call runs (under the mutex): its path is the one
+    // the store's checks look at while the scope lasts. Scopes nest.
+    class AtPath {
+    public:
+        AtPath(Store& s, HandlePath& path) : s_(s), previous_(s.atPath_) { s.atPath_ = &path; }
+        ~AtPath() { s_.atPath_ = previous_; }
+        AtPath(const AtPath&) = delete;
+        AtPath& operator=(const AtPath&) = delete;
+
+    private:
+        Store& s_;
+        HandlePath* previous_;
+    };
+    // Raises 3420 once the file at the calling handle's path is no longer
+    // the file this store opened (another file was moved over its name, or
+    // it was moved away or removed): nothing is answered from, or written
+    // to, a file that is not the database at the path any more. See (6) for
+    // what it costs; the quiet case (HandlePath::watch.quiet()) is inlined
+    // into every move and field read.
     void checkStillAtPath()
     {
-        if (!watch_.quiet())
+        if (atPath_ && !atPath_->watch.quiet())
             lookAtPath();
     }
-    // True when checkStillAtPath would find nothing without a system call
-    // (the thread that opened the file, no event of the watch since the
-    // last check). Takes no lock; false when in doubt.
-    bool pathQuiet() const { return watch_.quiet(); }
+    // The same, and the connection's own path checked when the calling
+    // handle opened the file by another path (keepJournalBesideFile).
+    void checkPathsBeforeSqlite()
+    {
+        checkStillAtPath();
+        if (atPath_ && atPath_->native != nativePath_)
+            keepJournalBesideFile();
+    }
     // While a read is held across calls (Use::holdAcrossCalls): drops the
     // held reads and SQLite's pages when the file's header changed since
     // the read began (an overwrite outside SQLite's locks). Nothing to do
@@ -544,7 +605,19 @@ public:
 private:
     Store() = default;
     void openConnection(bool readOnly);
-    void reopenWritable();
+    void reopenWritable(const std::string& path);
+    // Closes the connection and opens it again by `path`; false (nothing
+    // done) while a transaction or a statement of it is open.
+    bool reopenConnection(const std::string& path, bool readOnly);
+    // Before SQLite is asked for a handle opened by another path than the
+    // connection (SQLite looks for a journal left by a crash beside the
+    // connection's path at each read, and writes one there): that path
+    // still leads to the file, or the connection is opened again by the
+    // handle's.
+    void keepJournalBesideFile();
+    // The path the calling handle opened the file by, and its name for it.
+    const std::string& pathNow() const { return atPath_ ? atPath_->native : nativePath_; }
+    const std::string& nameNow() const { return atPath_ ? atPath_->name : displayName_; }
     void lookOutside();
     // checkStillAtPath when the watch cannot tell without a system call.
     void lookAtPath();
@@ -597,7 +670,7 @@ private:
     bool readOnlyConnection_ = false;
     bool writerHeld_ = false;
     std::int64_t busyDeadlineMs_ = 0;
-    std::string nativePath_;
+    std::string nativePath_;  // the path the connection was opened by
     std::string displayName_;
     LockFile lock_;
     int handles_ = 0;
@@ -628,8 +701,7 @@ private:
     std::atomic<bool> headerCut_{false};
     int headerFd_ = -1;
     LockFile::FileIdentity fileId_;
-    PathWatch watch_;
-    bool replaced_ = false;  // the path names another file now (sticky)
+    HandlePath* atPath_ = nullptr;  // the calling handle's (AtPath)
     // Reads held across calls. The guard's mark is the header when SQLite's
     // shared lock began to be held for them (or this process last
     // committed since), and in a write transaction the header at its begin
@@ -638,6 +710,7 @@ private:
     FileGuard guard_;
     bool overwrittenInTxn_ = false;  // the rollback drops SQLite's pages
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
+    std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowDeletes_;
     int openDynasets_ = 0;
 
     int depth_ = 0;

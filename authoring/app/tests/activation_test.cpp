@@ -3,10 +3,16 @@
 // runs start-up. And ovmaker killed right after an answer to a save keeps
 // every save it answered.
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -116,6 +122,64 @@ TEST(CadActivation, OvmakerKilledRightAfterAnAnswerKeepsEverySaveItAnswered)
         before = points;
     }
     QDBusConnection::disconnectFromBus(name);
+    settings::removeKey(settings::DataEntryKey);
+    settings::removeKey(paths::DrivesKey);
+}
+
+// ovmaker started by the bus on a catalogue that is a FIFO: start-up never
+// opens it for reading (which would wait for a writer for ever, and with it
+// the program's one thread); the first request and the ones after it are
+// answered.
+TEST(CadActivation, OvmakerOnACatalogueThatIsAFifoGoesOnAnswering)
+{
+    orv::testing::TempDir temp;
+    settings::removeKey(settings::DataEntryKey);
+    settings::removeKey(paths::DrivesKey);
+    const std::string data = (temp.path() / "orvanta").string();
+    ASSERT_EQ(PrepareInstallation(data), PrepareResult::Prepared);
+    const std::string catalogue = data + "/Catalogues/manufact.mdb";
+    ASSERT_EQ(::unlink(catalogue.c_str()), 0);
+    ASSERT_EQ(::mkfifo(catalogue.c_str(), 0644), 0);
+    // A reader of the FIFO that waits for a writer is let go (and seen).
+    std::atomic<bool> done{false}, waitedOn{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(catalogue.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                waitedOn = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    bus::testing::PrivateBus bus;
+    bus.addService("DataEntry.DataInterface", OVMAKER_PATH " --automation");
+    const QString name = QStringLiteral("orv-ovmaker-fifo");
+    {
+        QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
+        const auto callOut = [&](const QString& member, const QVariantList& args = {}) {
+            return c.call(cad::testing::serviceCall(member, args), QDBus::Block, INT_MAX);
+        };
+        const QDBusMessage first = callOut(QStringLiteral("GetInsert"));
+        EXPECT_EQ(first.type(), QDBusMessage::ReplyMessage) << first.errorMessage().toStdString();
+        QVariantList point{QStringLiteral("P1")};
+        for (int v = 0; v < 7; ++v)
+            point << QVariant::fromValue(double(v));
+        point << QVariant::fromValue(1);
+        const QDBusMessage save = callOut(QStringLiteral("SavePoint"), point);
+        ASSERT_EQ(save.type(), QDBusMessage::ReplyMessage) << save.errorMessage().toStdString();
+        EXPECT_EQ(save.arguments().value(0).toInt(), 0);
+        const QDBusMessage again = callOut(QStringLiteral("GetInsert"));
+        EXPECT_EQ(again.type(), QDBusMessage::ReplyMessage) << again.errorMessage().toStdString();
+        const uint pid = c.interface()->servicePid(QStringLiteral("DataEntry.DataInterface")).value();
+        if (pid != 0)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+    QDBusConnection::disconnectFromBus(name);
+    done = true;
+    writer.join();
+    EXPECT_FALSE(waitedOn) << "ovmaker opened the FIFO for reading and waited for a writer";
     settings::removeKey(settings::DataEntryKey);
     settings::removeKey(paths::DrivesKey);
 }

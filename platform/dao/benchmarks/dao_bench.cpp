@@ -93,6 +93,34 @@
 // some 0.85 to 0.9 of the raw side's whole time, so with it no trimming of
 // the rest brings Edit under 2.0.
 
+// Opening and closing (BM_OpenClose: 1,000 cycles of a catalogue without a
+// password): the build before the folder watch took 6.6 to 8.3 times what
+// raw SQLite takes in wall time (the medians below against raw's 111 ms);
+// the bar (7.0) is within a tenth of the lower. Measured apart, by a program
+// doing 1,000 opens and closes through the layer's public calls, built
+// (RelWithDebInfo) from the commit before the folder watch came in, from
+// the build with it (one inotify descriptor per open catalogue, closed at
+// its close, where the kernel waits for every reader of file system events
+// to pass) and from this build (one descriptor per thread, kept; a folder
+// left by its last watch kept for its own removal only), run in turns
+// pinned to one core (taskset -c 9) while other builds ran (load average 6
+// to 12); medians and spreads of the wall time, processor time and the
+// difference (ms for 1,000 cycles):
+//
+//                         before the watch        with the watch            this build
+//   no password, 9 rounds  918 [793..1057]         1907 [906..10232]         512 [426..674]
+//     processor time       774 [663..800]          495 [409..691]            386 [331..418]
+//     off the processor    149 [130..257]          1412 [477..9567]          139 [94..256]
+//   the system's password, 5 rounds (its check takes 5.5 to 9.6 ms of processor time an open)
+//     wall                 10011 [9699..10692]     15331 [12628..19384]      9191 [8836..10154]
+//     off the processor    406 [311..780]          5670 [3225..9927]         350 [247..561]
+//
+// Per round, this build's wall time against the one before the watch: 0.57
+// [0.43..0.66] without a password, 0.94 [0.86..1.00] with it (the build with
+// the watch: 2.20 [0.99..10.06] and 1.58 [1.27..1.89]). The watch signals
+// its thread no more at a close: 1,000 cycles took 1,000 signals in the
+// build with the watch (the lock file's removal), none in this one.
+
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
 // fields in the same order every row), and takes the shared connection's
@@ -616,6 +644,62 @@ void BM_Lookup(benchmark::State& state)
     report(state, "keyed lookups, one query each", layer, rawTimes, 1.5);
 }
 BENCHMARK(BM_Lookup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- 1,000 opens and closes of a catalogue without a password (the
+// password's deliberately slow check would hide the rest): the layer's
+// open (the folder watch, the first page mapped, the lock file made, locked
+// and mapped, the connection set up and the password record read) and its
+// close (the lock file removed), against raw SQLite opening the file,
+// reading the same record and closing it.
+
+constexpr int OpenCloseCycles = 1000;
+
+void BM_OpenClose(benchmark::State& state)
+{
+    Scratch layerDir{"open-layer"}, rawDir{"open-raw"};
+    Database::create(layerDir.path(), "").execute(KeywordTable);
+    Database::create(rawDir.path(), "").execute(KeywordTable);
+    const std::string rawFile = rawDir.native();
+    Tally layerTally, rawTally;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                Tally t;
+                const Start t0 = startClock();
+                for (int i = 0; i < OpenCloseCycles; ++i) {
+                    Database db = Database::open(layerDir.path(), OpenOptions{}, "");
+                    t.rows += db.isOpen() ? 1 : 0;
+                    db.close();
+                }
+                const double ms = msSince(t0);
+                layerTally = t;
+                return ms;
+            },
+            [&] {
+                Tally t;
+                const Start t0 = startClock();
+                for (int i = 0; i < OpenCloseCycles; ++i) {
+                    sqlite3* db = nullptr;
+                    sqlite3_open_v2(rawFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                    sqlite3_stmt* q = nullptr;
+                    sqlite3_prepare_v2(db, "SELECT name, value FROM orv_meta WHERE name IN ('pwd.salt', 'pwd.hash')",
+                                       -1, &q, nullptr);
+                    while (sqlite3_step(q) == SQLITE_ROW) {
+                    }
+                    t.rows += sqlite3_finalize(q) == SQLITE_OK ? 1 : 0;
+                    sqlite3_close(db);
+                }
+                const double ms = msSince(t0);
+                rawTally = t;
+                return ms;
+            },
+            layer, rawTimes);
+    }
+    mustMatch("open/close", layerTally, rawTally);
+    report(state, "1,000 opens and closes", layer, rawTimes, 7.0);
+}
+BENCHMARK(BM_OpenClose)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- eight writers stepping one counter at once, against one writer doing
 // the same number of steps: what waiting in line for the writer lock costs.

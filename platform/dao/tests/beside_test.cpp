@@ -495,6 +495,24 @@ TEST_F(Beside, AnUpdateOfARowChangedOutsideSinceItsEditFails)
 
 enum class Then { Update, Edit, Delete, Read };
 
+// Does `then` to the recordset's row (an Edit sets `field` to `value`).
+void act(Recordset& rs, Then then, const char* field, int value)
+{
+    switch (then) {
+    case Then::Update: rs.update(); break;
+    case Then::Edit:
+        rs.edit();
+        rs.setField(field, value);
+        rs.update();
+        break;
+    case Then::Delete: rs.deleteRecord(); break;
+    case Then::Read:
+        rs.moveFirst();
+        (void)rs.field(field);
+        break;
+    }
+}
+
 struct ReusedCase {
     const char* name;
     const char* source;  // the recordset: every field, or EntityID only
@@ -524,6 +542,11 @@ TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
         {"replaced before Edit", all, false, replace, Then::Edit, errc::RecordDeleted},
         {"replaced before Delete", all, false, replace, Then::Delete, errc::RecordDeleted},
         {"replaced before the row is read again", all, false, replace, Then::Read, errc::RecordDeleted},
+        {"replaced before Edit, the key not shown", entity, false, replace, Then::Edit, errc::RecordDeleted},
+        {"replaced before Delete, the key not shown", entity, false, replace, Then::Delete, errc::RecordDeleted},
+        {"key changed before Delete, the key not shown", entity, false, rekey, Then::Delete, errc::RecordDeleted},
+        {"replaced before the row is read again, the key not shown", entity, false, replace, Then::Read,
+         errc::RecordDeleted},
     };
     {
         Database db = openDb();
@@ -547,26 +570,141 @@ TEST_F(Beside, ARowidHandedToAnotherRowIsNeverTakenForTheRowRead)
             ASSERT_TRUE(sqliteTool(file(), k.tool).has_value());
             ASSERT_EQ(stored("SELECT rowid FROM tblKeywordRange WHERE WordID = 9;"), rowid)
                 << "SQLite did not hand the rowid on";
-            const int error = errorOf([&] {
-                switch (k.then) {
-                case Then::Update: rs.update(); break;
-                case Then::Edit:
-                    rs.edit();
-                    rs.setField("EntityID", 7);
-                    rs.update();
-                    break;
-                case Then::Delete: rs.deleteRecord(); break;
-                case Then::Read:
-                    rs.moveFirst();
-                    (void)rs.field("EntityID");
-                    break;
-                }
-            });
+            const int error = errorOf([&] { act(rs, k.then, "EntityID", 7); });
             EXPECT_EQ(error, k.expected);
             EXPECT_EQ(rs.editMode(), EditMode::None);
         }
         EXPECT_EQ(stored("SELECT EntityID, WordID FROM tblKeywordRange ORDER BY rowid;"), "2|3\n1|9\n");
     }
+}
+
+struct KeylessCase {
+    const char* name;
+    const char* source;                    // the recordset, reading (2, 2)
+    bool editFirst;                        // Edit (setting Red 99) before the other program runs
+    std::function<void(Database&)> other;  // the other program's (or this process's other) change
+    Then then;
+    int expected;
+    const char* storedAfter;  // MaterialID|AmbDifSpec|Red|Green of every row, in rowid order
+};
+
+// A table without a key (tblColour): nothing but its values tells one row
+// from another. The sqlite3 tool deletes the row read and inserts another,
+// which SQLite gives the same rowid, or changes a value of it: the
+// recordset's Update, Edit, Delete and re-read fail with 3167 and the row
+// stays as the tool stored it, whichever fields the recordset shows. A
+// change of another row, the same values written again, and this process's
+// own Update through another recordset leave the row the one read.
+TEST_F(Beside, ARowidHandedToAnotherRowOfATableWithoutAKeyIsNeverTakenForTheRowRead)
+{
+    const auto tool = [this](const char* sql) {
+        return [this, sql](Database&) {
+            ASSERT_TRUE(sqliteTool(file(), sql).has_value()) << "the sqlite3 command-line tool did not run";
+        };
+    };
+    const auto replace = tool("DELETE FROM tblColour WHERE MaterialID = 2 AND AmbDifSpec = 2; "
+                              "INSERT INTO tblColour (MaterialID, AmbDifSpec, Red, Green, Blue, weight) "
+                              "VALUES (4, 1, 30, 3, 3, 1);");
+    const char* all = "SELECT * FROM tblColour WHERE MaterialID = ? AND AmbDifSpec = ?";
+    const char* red = "SELECT Red FROM tblColour WHERE MaterialID = ? AND AmbDifSpec = ?";
+    const char* replaced = "1|1|10|1\n2|1|20|2\n4|1|30|3\n";
+    const KeylessCase cases[] = {
+        {"replaced between Edit and Update", all, true, replace, Then::Update, errc::RecordDeleted, replaced},
+        {"replaced between Edit and Update, Red alone shown", red, true, replace, Then::Update, errc::RecordDeleted,
+         replaced},
+        {"replaced before Edit", all, false, replace, Then::Edit, errc::RecordDeleted, replaced},
+        {"replaced before Delete", all, false, replace, Then::Delete, errc::RecordDeleted, replaced},
+        {"replaced before Delete, Red alone shown", red, false, replace, Then::Delete, errc::RecordDeleted, replaced},
+        {"replaced before the row is read again", red, false, replace, Then::Read, errc::RecordDeleted, replaced},
+        {"another value of it changed between Edit and Update", red, true,
+         tool("UPDATE tblColour SET Green = 5 WHERE MaterialID = 2 AND AmbDifSpec = 2;"), Then::Update,
+         errc::RecordDeleted, "1|1|10|1\n2|1|20|2\n2|2|30|5\n"},
+        {"its values written again", red, true,
+         tool("UPDATE tblColour SET Red = 30, Green = 3 WHERE MaterialID = 2 AND AmbDifSpec = 2;"), Then::Update, 0,
+         "1|1|10|1\n2|1|20|2\n2|2|99|3\n"},
+        {"another row changed", all, true, tool("UPDATE tblColour SET Green = 7 WHERE MaterialID = 1;"),
+         Then::Update, 0, "1|1|10|7\n2|1|20|2\n2|2|99|3\n"},
+        {"changed here through another recordset", red, false,
+         [](Database& db) {
+             Recordset other = db.openRecordset("SELECT * FROM tblColour WHERE MaterialID = 2 AND AmbDifSpec = 2");
+             other.edit();
+             other.setField("Green", 8);
+             other.update();
+         },
+         Then::Edit, 0, "1|1|10|1\n2|1|20|2\n2|2|99|8\n"},
+    };
+    {
+        Database db = openDb();
+        createTables(db, {"tblColour"});
+    }
+    for (const KeylessCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(sqliteTool(file(), "DELETE FROM tblColour; INSERT INTO tblColour (MaterialID, AmbDifSpec, Red, "
+                                       "Green, Blue, weight) VALUES (1, 1, 10, 1, 1, 1), (2, 1, 20, 2, 2, 1), "
+                                       "(2, 2, 30, 3, 3, 1);")
+                        .has_value())
+            << "the sqlite3 command-line tool (tools/deps.sh) did not run";
+        const std::string rowid = stored("SELECT rowid FROM tblColour WHERE MaterialID = 2 AND AmbDifSpec = 2;");
+        {
+            Database db = openDb();
+            Recordset rs = db.openRecordset(k.source, {Value(2), Value(2)});
+            ASSERT_EQ(rs.field("Red").toInt(), 30);
+            if (k.editFirst) {
+                rs.edit();
+                rs.setField("Red", 99);
+            }
+            k.other(db);
+            if (std::string(k.storedAfter) == replaced) {
+                ASSERT_EQ(stored("SELECT rowid FROM tblColour WHERE MaterialID = 4;"), rowid)
+                    << "SQLite did not hand the rowid on";
+            }
+            const int error = errorOf([&] { act(rs, k.then, "Red", 99); });
+            EXPECT_EQ(error, k.expected);
+            EXPECT_EQ(rs.editMode(), EditMode::None);
+        }
+        EXPECT_EQ(stored("SELECT MaterialID, AmbDifSpec, Red, Green FROM tblColour ORDER BY rowid;"), k.storedAfter);
+    }
+}
+
+// A row this process added to a table without a key through a recordset
+// that shows only some of its columns is known by every value it was added
+// with: after the sqlite3 tool changed another row it is edited as usual;
+// once the tool replaced it by a row of the same shown values under the
+// same rowid, its Edit fails with 3167 and the tool's row stays.
+TEST_F(Beside, ARowAddedToATableWithoutAKeyIsKnownByWhatItWasAddedWith)
+{
+    {
+        Database db = openDb();
+        createTables(db, {"tblColour"});
+    }
+    ASSERT_TRUE(sqliteTool(file(), "INSERT INTO tblColour (MaterialID, AmbDifSpec, Red, Green, Blue, weight) "
+                                   "VALUES (1, 1, 10, 1, 1, 1);")
+                    .has_value())
+        << "the sqlite3 command-line tool (tools/deps.sh) did not run";
+    Database db = openDb();
+    Recordset rs = db.openRecordset("SELECT Red, Green FROM tblColour");
+    rs.addNew();
+    rs.setField("Red", 40);
+    rs.setField("Green", 4);
+    rs.update();
+    rs.moveLast();
+    ASSERT_TRUE(sqliteTool(file(), "UPDATE tblColour SET Blue = 2 WHERE MaterialID = 1;").has_value());
+    rs.edit();
+    rs.setField("Red", 41);
+    EXPECT_EQ(errorOf([&] { rs.update(); }), 0);
+    EXPECT_EQ(stored("SELECT quote(MaterialID), Red, Green FROM tblColour ORDER BY rowid;"), "1|10|1\nNULL|41|4\n");
+
+    ASSERT_TRUE(sqliteTool(file(), "DELETE FROM tblColour WHERE MaterialID IS NULL; INSERT INTO tblColour "
+                                   "(MaterialID, AmbDifSpec, Red, Green, Blue, weight) VALUES (9, 9, 41, 4, 9, 9);")
+                    .has_value());
+    ASSERT_EQ(stored("SELECT rowid FROM tblColour WHERE MaterialID = 9;"), "2\n") << "SQLite did not hand the rowid on";
+    EXPECT_EQ(errorOf([&] {
+                  rs.edit();
+                  rs.setField("Red", 42);
+                  rs.update();
+              }),
+              errc::RecordDeleted);
+    EXPECT_EQ(stored("SELECT MaterialID, Red, Green FROM tblColour ORDER BY rowid;"), "1|10|1\n9|41|4\n");
 }
 
 // ---------------------------------------------------------------- the catalogue replaced
