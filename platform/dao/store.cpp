@@ -1362,7 +1362,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
             hold->locked = locked;
         }
         ++hold->holders;
-        *held = HeldLock{holder, slot};
+        *held = HeldLock{holder, slot, hold->locked};
     } catch (...) {
         rowLocks_.erase(key);
         throw;
@@ -1389,8 +1389,7 @@ void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder
     if (depth_ > 0) {
         // Locks taken in a transaction last until it ends.
         held->holder = TransactionHolder;
-        const SlotHold* hold = slotHolders_.find(held->slot);
-        deferred_.push_back(DeferredLock{key, held->slot, hold && hold->locked});
+        deferred_.push_back(DeferredLock{key, held->slot, held->locked});
         return;
     }
     const std::uint64_t slot = held->slot;
@@ -1466,6 +1465,7 @@ void Store::lockHeldSlots()
             slots.push_back(slot);
         hold.locked = true;
     });
+    rowLocks_.forEach([](const RowKey&, HeldLock& h) { h.locked = true; });
     for (DeferredLock& d : deferred_)
         d.locked = true;
     if (slots.empty())

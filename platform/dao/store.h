@@ -681,6 +681,7 @@ private:
     struct HeldLock {
         const void* holder = nullptr;
         std::uint64_t slot = 0;  // LockFile::rowSlot
+        bool locked = false;     // as its slot's (SlotHold)
     };
     FlatTable<RowKey, HeldLock, RowKeyPlace> rowLocks_;
     struct SlotHold {

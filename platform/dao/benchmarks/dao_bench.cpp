@@ -293,9 +293,10 @@ void report(benchmark::State& state, const char* work, const std::vector<double>
 
 // Runs the two sides interleaved, the first side alternating.
 template <class Layer, class Raw>
-void interleave(Layer&& layerSide, Raw&& rawSide, std::vector<double>& layer, std::vector<double>& raw)
+void interleave(Layer&& layerSide, Raw&& rawSide, std::vector<double>& layer, std::vector<double>& raw,
+                int repetitions = Repetitions)
 {
-    for (int i = 0; i < Repetitions; ++i) {
+    for (int i = 0; i < repetitions; ++i) {
         if (i % 2 == 0) {
             layer.push_back(layerSide());
             layerCpu.push_back(lastCpuMs);
@@ -565,6 +566,173 @@ void BM_Edit(benchmark::State& state)
     report(state, "Edit/Update with row locks, one txn", layer, rawTimes, 2.0);
 }
 BENCHMARK(BM_Edit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- one transaction's Edits, or Deletes, of 40,000 rows' neighbours, every
+// second row and in a scattered order
+
+constexpr int ShapeRows = 40000;
+constexpr int ShapeRepetitions = 5;
+
+enum class Shape { Neighbours, EverySecond, Scattered };
+enum class Change { Edit, Delete };
+
+struct ShapeSql {
+    const char* name;
+    const char* layer;  // the layer's SELECT
+    const char* raw;    // the raw side's, the same rows in the same order
+    int rows;
+};
+
+ShapeSql shapeSql(Shape shape)
+{
+    switch (shape) {
+    case Shape::Neighbours:
+        return {"neighbouring rows", "SELECT * FROM tblKeyword ORDER BY WordID",
+                "SELECT *, rowid FROM tblKeyword ORDER BY WordID", ShapeRows};
+    case Shape::EverySecond:
+        return {"every second row", "SELECT * FROM tblKeyword WHERE WordID Mod 2 = 0 ORDER BY WordID",
+                "SELECT *, rowid FROM tblKeyword WHERE WordID % 2 = 0 ORDER BY WordID", ShapeRows / 2};
+    case Shape::Scattered:
+        // 40009 is a prime above the row count: every row, each once.
+        return {"scattered order", "SELECT * FROM tblKeyword ORDER BY (WordID * 7919) Mod 40009",
+                "SELECT *, rowid FROM tblKeyword ORDER BY (WordID * 7919) % 40009", ShapeRows};
+    }
+    return {};
+}
+
+// The layer's time per row of the neighbouring rows, by change, for the
+// ratio of the others (the neighbours run first).
+double neighbourUs[2] = {0, 0};
+
+void BM_Shape(benchmark::State& state)
+{
+    const auto change = static_cast<Change>(state.range(0));
+    const auto shape = static_cast<Shape>(state.range(1));
+    const ShapeSql sql = shapeSql(shape);
+    Pair p(ShapeRows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    // Deletes start each round from the whole table, filled outside the time.
+    auto refill = [&](sqlite3* db) {
+        sqlite3_exec(db, "DELETE FROM tblKeyword", nullptr, nullptr, nullptr);
+        fillRaw(db, ShapeRows);
+    };
+    int layerRound = 0, rawRound = 0;
+    Tally layerWork, rawWork;  // the rows each side changed, in its order
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                ++layerRound;
+                if (change == Change::Delete) {
+                    sqlite3* l = rawOpen(p.layerDir.native());
+                    refill(l);
+                    sqlite3_close(l);
+                }
+                Tally work;
+                const Start t0 = startClock();
+                Transaction t(p.db);
+                Recordset rs = p.db.openRecordset(sql.layer);
+                for (; !rs.eof(); rs.moveNext()) {
+                    ++work.rows;
+                    work.add(rs.field("WordID").toInt64());
+                    if (change == Change::Edit) {
+                        rs.edit();
+                        rs.setField("Flags", layerRound);
+                        rs.update();
+                    } else {
+                        rs.deleteRecord();
+                    }
+                }
+                t.commit();
+                const double ms = msSince(t0);
+                layerWork = work;
+                return ms;
+            },
+            [&] {
+                ++rawRound;
+                if (change == Change::Delete)
+                    refill(raw);
+                Tally work;
+                const Start t0 = startClock();
+                sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                // The same work: read the rows with their values, write or delete each one.
+                sqlite3_stmt* scan = nullptr;
+                sqlite3_stmt* write = nullptr;
+                sqlite3_prepare_v2(raw, sql.raw, -1, &scan, nullptr);
+                sqlite3_prepare_v2(raw,
+                                   change == Change::Edit ? "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2"
+                                                          : "DELETE FROM tblKeyword WHERE rowid = ?2",
+                                   -1, &write, nullptr);
+                struct Row {
+                    sqlite3_int64 id;
+                    int wordId;
+                    std::string word;
+                    int flags;
+                    int wordNum;
+                };
+                std::vector<Row> rows;
+                while (sqlite3_step(scan) == SQLITE_ROW) {
+                    const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
+                    rows.push_back(Row{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
+                                       std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
+                                       sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
+                }
+                for (auto& row : rows) {
+                    row.flags = rawRound;
+                    if (change == Change::Edit)
+                        sqlite3_bind_int(write, 1, row.flags);
+                    sqlite3_bind_int64(write, 2, row.id);
+                    if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(raw) == 1) {
+                        ++work.rows;
+                        work.add(row.wordId);
+                    }
+                    sqlite3_reset(write);
+                }
+                sqlite3_finalize(scan);
+                sqlite3_finalize(write);
+                sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                const double ms = msSince(t0);
+                rawWork = work;
+                return ms;
+            },
+            layer, rawTimes, ShapeRepetitions);
+    }
+    sqlite3_close(raw);
+    // Both sides changed the same rows in the same order, and the files hold
+    // the same rows after (none after deleting every row).
+    const char* what = change == Change::Edit ? "Edit" : "Delete";
+    mustMatch(what, layerWork, rawWork);
+    const Tally layerLeft = contents(p.layerDir.native()), rawLeft = contents(p.rawDir.native());
+    if (layerWork.rows != sql.rows || !(layerLeft == rawLeft)) {
+        std::fprintf(stderr, "%s, %s: rows changed %lld, not %d, or the files differ after\n", what, sql.name,
+                     layerWork.rows, sql.rows);
+        std::abort();
+    }
+    const std::string work = std::string(what) + ", " + sql.name + ", one txn";
+    const Spread l = spreadOf(layer);
+    const double us = l.median * 1000.0 / sql.rows;
+    double& base = neighbourUs[static_cast<int>(change)];
+    if (shape == Shape::Neighbours)
+        base = us;
+    std::printf("PERROW %-34s layer %8.2f us a row [%.2f..%.2f]", work.c_str(), us, l.low * 1000.0 / sql.rows,
+                l.high * 1000.0 / sql.rows);
+    if (shape != Shape::Neighbours && base > 0)
+        std::printf("  %.2f x the neighbouring rows'  bar 3.0  %s", us / base, us / base <= 3.0 ? "met" : "MISSED");
+    std::printf("\n");
+    // Beside raw SQLite the bar is the band of the Edit comparison above
+    // (its one lock call per Edit on a shared open).
+    report(state, work.c_str(), layer, rawTimes, 2.5);
+}
+BENCHMARK(BM_Shape)
+    ->Args({static_cast<int>(Change::Edit), static_cast<int>(Shape::Neighbours)})
+    ->Args({static_cast<int>(Change::Edit), static_cast<int>(Shape::EverySecond)})
+    ->Args({static_cast<int>(Change::Edit), static_cast<int>(Shape::Scattered)})
+    ->Args({static_cast<int>(Change::Delete), static_cast<int>(Shape::Neighbours)})
+    ->Args({static_cast<int>(Change::Delete), static_cast<int>(Shape::EverySecond)})
+    ->Args({static_cast<int>(Change::Delete), static_cast<int>(Shape::Scattered)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- 10,000 keyed lookups, each its own query as the system writes them
 

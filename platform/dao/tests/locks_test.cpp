@@ -90,9 +90,9 @@ int waitingOn(const std::vector<fs::path>& files)
     return n;
 }
 
-class Locks : public DaoTest {
+class DaoLocks : public DaoTest {
 protected:
-    Locks()
+    DaoLocks()
     {
         Database db = createDb();
         createTables(db, {"tblKeyword", "tblParams"});
@@ -144,7 +144,7 @@ protected:
 // the rows of the table between them, and not another table's row; a row a
 // recordset of this process still holds in edit after the commit stays
 // refused, the others are free.
-TEST_F(Locks, ATransactionOfRowsApartHoldsAFewKernelRanges)
+TEST_F(DaoLocks, ATransactionOfRowsApartHoldsAFewKernelRanges)
 {
     struct Shape {
         const char* name;
@@ -209,7 +209,7 @@ TEST_F(Locks, ATransactionOfRowsApartHoldsAFewKernelRanges)
 // A row another process holds keeps the transaction from taking its
 // table's stretch: the rows are then locked one by one, the held one is
 // refused, and the others are stored.
-TEST_F(Locks, ARowHeldElsewhereKeepsTheStretchFromBeingTaken)
+TEST_F(DaoLocks, ARowHeldElsewhereKeepsTheStretchFromBeingTaken)
 {
     Child holder([&](Child& c) {
         Database db = Database::open(path(), false, false, defaultConnect());
@@ -244,7 +244,7 @@ TEST_F(Locks, ARowHeldElsewhereKeepsTheStretchFromBeingTaken)
 // process can open it, so an Edit takes no lock of the kernel. When the
 // exclusive handle closes and another stays, the rows it holds are locked
 // before another process can open the file.
-TEST_F(Locks, AnExclusiveOpenTakesNoRowLockUntilItEnds)
+TEST_F(DaoLocks, AnExclusiveOpenTakesNoRowLockUntilItEnds)
 {
     Database exclusive = openDb("cat", true);
     Database shared = openDb();
@@ -284,13 +284,36 @@ TEST_F(Locks, AnExclusiveOpenTakesNoRowLockUntilItEnds)
               Rows / 2 - 1);
 }
 
+// An exclusive open through a handle that only reads (its descriptor of
+// the file takes no exclusive lock) keeps other processes out as well, by
+// every name, and is refused while another process has the file open.
+TEST_F(DaoLocks, AnExclusiveOpenThatOnlyReadsExcludesToo)
+{
+    {
+        Child holder([&](Child& c) {
+            Database db = Database::open(path(), true, true, defaultConnect());
+            c.report(0);
+            c.receive();
+        });
+        ASSERT_EQ(holder.receive(), 0);
+        EXPECT_EQ(errorOf([&] { openDb(); }), errc::InUseExclusively);
+        EXPECT_EQ(errorOf([&] { openDb("cat", false, true); }), errc::InUseExclusively);
+        EXPECT_EQ(errorOf([&] { openDb("cat", true, true); }), errc::InUseExclusively);
+        holder.send(0);
+        EXPECT_TRUE(holder.finish());
+    }
+    Database open = openDb("cat", false, true);
+    Child exclusive([&](Child& c) { c.report(errorOf([&] { Database::open(path(), true, true, defaultConnect()); })); });
+    EXPECT_EQ(exclusive.receive(), errc::ExclusiveOpenRefused);
+}
+
 // ---------------------------------------------------------------- other names of one file
 
 // A symbolic link to the catalogue, a hard link to it (made by ln), and a
 // symbolic link to its folder: each name is the same file.
-class OtherNames : public Locks {
+class DaoOtherNames : public DaoLocks {
 protected:
-    OtherNames()
+    DaoOtherNames()
     {
         const std::string real = file().string();
         made = runProgram({"ln", "-s", real, (dir.path() / "link.mdb").string()}) &&
@@ -310,7 +333,7 @@ protected:
 
 // An exclusive open by one name keeps out an open by any other, and an open
 // by one name refuses an exclusive open by another, as by the same name.
-TEST_F(OtherNames, AnExclusiveOpenExcludesEveryNameOfTheFile)
+TEST_F(DaoOtherNames, AnExclusiveOpenExcludesEveryNameOfTheFile)
 {
     ASSERT_TRUE(made) << "ln did not run";
     for (const Name& n : names()) {
@@ -339,7 +362,7 @@ TEST_F(OtherNames, AnExclusiveOpenExcludesEveryNameOfTheFile)
 // holds the writer lock (it is seen waiting in the kernel's lock table, as
 // a writer by the same name waits), then stores: no 3218. A reader by
 // another name learns of the commits.
-TEST_F(OtherNames, AWriterByAnotherNameWaitsItsTurn)
+TEST_F(DaoOtherNames, AWriterByAnotherNameWaitsItsTurn)
 {
     ASSERT_TRUE(made) << "ln did not run";
     Database reader = openDb("link");
@@ -411,7 +434,7 @@ TEST_F(OtherNames, AWriterByAnotherNameWaitsItsTurn)
 // open); one that waits under a deadline is refused at the deadline (3218),
 // while the other still holds; once the other has committed, the write is
 // stored.
-TEST_F(Locks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
+TEST_F(DaoLocks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
 {
     Child holder([&](Child& c) {
         Database db = Database::open(path(), false, false, defaultConnect());
