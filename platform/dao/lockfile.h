@@ -52,18 +52,16 @@
 //                this byte to come free, then reads again.
 //   ClosingByte  held exclusively by a process that takes the open lock
 //                exclusively for a moment (the last to close, removing the
-//                empty journal; the mending of a cut table). An opener
-//                refused the open lock waits for it to come free, then
-//                tries once more.
+//                empty journal). An opener refused the open lock waits for
+//                it to come free, then tries once more.
 //   WaitBase + w   held by the writer lock's holder while it waits for the
 //                writer lock of another database, w being waitByte() of
 //                that database's device and inode (below).
 //   RowLockBase + slot   a row lock (below).
 // OpenByte, WriterByte, ClosingByte and ExclusiveByte are 2^61 and the
-// three bytes after;
-// the wait bytes lie in [2^60, 2^60 + 2^59); the row bytes in
-// [2^62 + FirstRowSlot, 2^62 + LastRowSlot]: none meets SQLite's bytes or
-// another range.
+// three bytes after; the wait bytes lie in [2^60, 2^60 + 2^59); the row
+// bytes in [2^62 + FirstRowSlot, 2^62 + LastRowSlot]: none meets SQLite's
+// bytes or another range.
 //
 // Lock bytes of the LOCK file:
 //   byte 0       the use lock: shared by every process that has this lock
@@ -87,7 +85,7 @@
 // file as ranges and walks every range of the file at each lock call, so
 // rows held apart (every second row, a scattered order) would make each
 // call dearer than the last; the store (store.h, invariant 3) therefore
-// takes no row byte while it holds the open lock exclusively, and a write
+// takes no row byte while it has the file open exclusively, and a write
 // transaction that holds many rows apart takes its table's whole stretch in
 // one lock instead (lockStretch).
 //
@@ -119,8 +117,9 @@
 // drops its byte with its descriptors and the line moves on. Exclusion is
 // the writer byte's alone: a queue byte taken a moment late lets at most
 // one writer pass. Without the table writers wait for the writer byte in
-// the kernel's order; so do the first writers of each lock file of a file
-// with hard links (each lock file's line is in arrival order).
+// the kernel's order. Where a file has hard links each name's lock file has
+// a line of its own: the writers of one line come in arrival order, and the
+// heads of the lines wait for the writer byte in the kernel's order.
 //
 // Two databases, two writers: a process that holds one database's writer
 // lock and waits for another's waits by polling, and publishes what it
@@ -161,18 +160,19 @@
 //  (3) Only the writer lock is ever waited for (and the closing bytes, for
 //      a moment); the open lock and row slots are tried once (3045, 3356
 //      and 3260 come at once).
-//  (4) While this process does not hold the open lock exclusively, a row
+//  (4) While this process does not have the file open exclusively, a row
 //      byte is locked whenever a row of this process that has its slot is
 //      held in edit, and otherwise only while the process's open write
 //      transaction holds the stretch of the row's table (rows of that
 //      stretch nobody holds are then refused to other processes, 3260,
 //      until the transaction ends), on the database file's inode that
 //      SQLite has open: another process is refused it whatever the lock
-//      file holds, and a process that ends drops it. While it holds the
-//      open lock exclusively no other process has the file open, and the
-//      rows it takes then are locked in the kernel before that lock becomes
-//      shared again. Unlocking a range unlocks every byte in it for the
-//      whole open file: a stretch is released around the slots still held.
+//      file holds, and a process that ends drops it. While it has the file
+//      open exclusively (the open lock exclusively, or the exclusive byte)
+//      no other process has the file open, and the rows it takes then are
+//      locked in the kernel before the exclusive open ends. Unlocking a
+//      range unlocks every byte in it for the whole open file: a stretch is
+//      released around the slots still held.
 //  (5) Only the holder of the writer byte changes the commit stamp and its
 //      wait bytes; a stamp left odd by a writer that died makes every
 //      reader look at the file itself until the next writer steps it.

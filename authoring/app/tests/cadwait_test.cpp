@@ -417,8 +417,13 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherWriterOfTheLay
         const Clock::time_point holdEnds = Clock::now() + std::chrono::milliseconds(MemberWaitMs / 2);
         const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] { return Clock::now() >= holdEnds; });
         EXPECT_FALSE(save.isFinished());
-        writer->send(0);
-        EXPECT_EQ(writer->receive(), 2);
+        // A frozen window answers its ping only once the other has committed.
+        const std::optional<int> committed = writer->receiveWithin(std::chrono::milliseconds(0));
+        EXPECT_FALSE(committed.has_value()) << "the other writer's longest hold passed while the window was pinged";
+        if (!committed) {
+            writer->send(0);
+            EXPECT_EQ(writer->receive(), 2);
+        }
         const Clock::duration after = pingUntil(pinger, mainWindow, [&] { return save.isFinished(); });
         EXPECT_LT(whileHeld, bound);
         EXPECT_LT(after, bound);
