@@ -261,8 +261,9 @@ protected:
     int pingRuns = 0;
 
     // Starts ovmaker through the bus (the first call; start-up shows its
-    // window) and finds its main window: `pid` and `windows` (one) set.
-    void startOvmaker()
+    // window), finds its main window (`pid` and `windows`, one, set) and
+    // begins a new model (ClearPoints).
+    void startOnANewModel()
     {
         ASSERT_EQ(callNow(QStringLiteral("GetInsert")).value(0).toInt(), cad::code::NoVersion);
         pid = client->interface()->servicePid(QStringLiteral("DataEntry.DataInterface")).value();
@@ -275,6 +276,18 @@ protected:
         ASSERT_EQ(windows.size(), 1u);
         ASSERT_TRUE(pinger.ok());
         ASSERT_LT(pinger.ping(windows[0], std::chrono::seconds(30)), std::chrono::seconds(30)) << "never answers a ping";
+        ASSERT_EQ(callNow(QStringLiteral("ClearPoints")), QVariantList{});
+    }
+    // The id a finished save answered (-1 for an error reply, which fails
+    // the test).
+    static int savedId(const QDBusPendingCall& save)
+    {
+        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            ADD_FAILURE() << reply.errorMessage().toStdString();
+            return -1;
+        }
+        return reply.arguments().value(0).toInt();
     }
     // The box that comes up beside the main window (0 when none comes).
     unsigned long boxUp()
@@ -305,11 +318,10 @@ protected:
 
 TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
 {
-    startOvmaker();
+    startOnANewModel();
     if (HasFatalFailure())
         return;
     const unsigned long mainWindow = windows[0];
-    EXPECT_EQ(callNow(QStringLiteral("ClearPoints")), QVariantList{});
     ASSERT_GT(callNow(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("OLD"), 0)).value(0).toInt(), 0);
 
     const auto bound = std::chrono::milliseconds(1000);  // generous: the freeze was the whole hold
@@ -366,9 +378,7 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
         QDBusPendingCall save = send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("LATE"), 9));
         const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] { return save.isFinished(); });
         EXPECT_LT(whileHeld, bound);
-        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        EXPECT_EQ(reply.arguments().value(0).toInt(), 0);
+        EXPECT_EQ(savedId(save), 0);
         // Its box comes up after the answer.
         const unsigned long box = boxUp();
         ASSERT_NE(box, 0u);
@@ -389,11 +399,10 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
 // stored) when the other still holds at the deadline.
 TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherWriterOfTheLayer)
 {
-    startOvmaker();
+    startOnANewModel();
     if (HasFatalFailure())
         return;
     const unsigned long mainWindow = windows[0];
-    EXPECT_EQ(callNow(QStringLiteral("ClearPoints")), QVariantList{});
     const std::string layerPath = paths::fromNative(catalogue);
     // The other process: a write transaction of the layer, held until told
     // (or for `most` at most).
@@ -427,9 +436,7 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherWriterOfTheLay
         const Clock::duration after = pingUntil(pinger, mainWindow, [&] { return save.isFinished(); });
         EXPECT_LT(whileHeld, bound);
         EXPECT_LT(after, bound);
-        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        EXPECT_GT(reply.arguments().value(0).toInt(), 0);
+        EXPECT_GT(savedId(save), 0);
         EXPECT_EQ(pointsIn(catalogue), std::vector<std::string>{"W1"});
         EXPECT_EQ(windowsOf(pid), windows);  // no box
     }
@@ -442,9 +449,7 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherWriterOfTheLay
         const std::optional<int> committed = writer->receiveWithin(std::chrono::milliseconds(0));
         EXPECT_FALSE(committed.has_value()) << "answered only after the other writer's commit";
         EXPECT_LT(whileHeld, bound);
-        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        EXPECT_EQ(reply.arguments().value(0).toInt(), 0);
+        EXPECT_EQ(savedId(save), 0);
         const unsigned long box = boxUp();
         ASSERT_NE(box, 0u);
         RecordProperty("box title beside the writer", windowName(box));

@@ -104,13 +104,16 @@ int main(int argc, char** argv)
     }
     dao::Database db = dao::Database::open("C:\\Cat\\cat.mdb", dao::OpenOptions{}, dao::defaultConnect());
 
-    if (mode == "writing" && argc >= 5) {
-        dao::Transaction t(db);
+    const auto addW = [&] {
         dao::Recordset rs = db.openRecordset("tblModelOrient");
         rs.addNew();
         rs.setField("ProductID", item);
         rs.setField("PointAbbrev", "W");
         rs.update();
+    };
+    if (mode == "writing" && argc >= 5) {
+        dao::Transaction t(db);
+        addW();
         std::printf("writing\n");
         std::fflush(stdout);
         pollfd in{0, POLLIN, 0};
@@ -126,11 +129,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "write") {
-        dao::Recordset rs = db.openRecordset("tblModelOrient");
-        rs.addNew();
-        rs.setField("ProductID", item);
-        rs.setField("PointAbbrev", "W");
-        rs.update();
+        addW();
         std::printf("written\n");
         return 0;
     }

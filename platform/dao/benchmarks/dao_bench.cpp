@@ -501,6 +501,31 @@ void BM_AddNew(benchmark::State& state)
 }
 BENCHMARK(BM_AddNew)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The raw side's read of the rows it then writes: each with its values and
+// rowid (`select` gives the columns of tblKeyword and the rowid last).
+struct RawRow {
+    sqlite3_int64 id;
+    int wordId;
+    std::string word;
+    int flags;
+    int wordNum;
+};
+
+std::vector<RawRow> rawRows(sqlite3* raw, const char* select)
+{
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_prepare_v2(raw, select, -1, &scan, nullptr);
+    std::vector<RawRow> rows;
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+        const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
+        rows.push_back(RawRow{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
+                              std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
+                              sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
+    }
+    sqlite3_finalize(scan);
+    return rows;
+}
+
 // ---- 10,000 Edit/Update (each under its row lock) in one transaction
 
 void BM_Edit(benchmark::State& state)
@@ -529,24 +554,9 @@ void BM_Edit(benchmark::State& state)
                 const Start t0 = startClock();
                 sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
                 // The same work: read the rows with their values, write each one.
-                sqlite3_stmt* scan = nullptr;
                 sqlite3_stmt* upd = nullptr;
-                sqlite3_prepare_v2(raw, "SELECT *, rowid FROM tblKeyword", -1, &scan, nullptr);
                 sqlite3_prepare_v2(raw, "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
-                struct Row {
-                    sqlite3_int64 id;
-                    int wordId;
-                    std::string word;
-                    int flags;
-                    int wordNum;
-                };
-                std::vector<Row> rows;
-                while (sqlite3_step(scan) == SQLITE_ROW) {
-                    const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
-                    rows.push_back(Row{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
-                                       std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
-                                       sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
-                }
+                std::vector<RawRow> rows = rawRows(raw, "SELECT *, rowid FROM tblKeyword");
                 for (auto& row : rows) {
                     row.flags = rawRound;
                     sqlite3_bind_int(upd, 1, row.flags);
@@ -554,7 +564,6 @@ void BM_Edit(benchmark::State& state)
                     sqlite3_step(upd);
                     sqlite3_reset(upd);
                 }
-                sqlite3_finalize(scan);
                 sqlite3_finalize(upd);
                 sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
                 return msSince(t0);
@@ -656,27 +665,12 @@ void BM_Shape(benchmark::State& state)
                 const Start t0 = startClock();
                 sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
                 // The same work: read the rows with their values, write or delete each one.
-                sqlite3_stmt* scan = nullptr;
                 sqlite3_stmt* write = nullptr;
-                sqlite3_prepare_v2(raw, sql.raw, -1, &scan, nullptr);
                 sqlite3_prepare_v2(raw,
                                    change == Change::Edit ? "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2"
                                                           : "DELETE FROM tblKeyword WHERE rowid = ?2",
                                    -1, &write, nullptr);
-                struct Row {
-                    sqlite3_int64 id;
-                    int wordId;
-                    std::string word;
-                    int flags;
-                    int wordNum;
-                };
-                std::vector<Row> rows;
-                while (sqlite3_step(scan) == SQLITE_ROW) {
-                    const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
-                    rows.push_back(Row{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
-                                       std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
-                                       sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
-                }
+                std::vector<RawRow> rows = rawRows(raw, sql.raw);
                 for (auto& row : rows) {
                     row.flags = rawRound;
                     if (change == Change::Edit)
@@ -688,7 +682,6 @@ void BM_Shape(benchmark::State& state)
                     }
                     sqlite3_reset(write);
                 }
-                sqlite3_finalize(scan);
                 sqlite3_finalize(write);
                 sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
                 const double ms = msSince(t0);

@@ -134,6 +134,21 @@ protected:
         c.send(id);
         return c.receive();
     }
+    // In a second process: a write transaction that sets row 1's WordNum to
+    // 11, reports 1, is held until told (or for `most`), commits, reports 2.
+    void holdAWrite(Child& c, std::chrono::milliseconds most) const
+    {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        Transaction t(db);
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+        rs.edit();
+        rs.setField("WordNum", 11);
+        rs.update();
+        c.report(1);
+        c.receiveWithin(most);
+        t.commit();
+        c.report(2);
+    }
 };
 
 // ---------------------------------------------------------------- many rows in one transaction
@@ -369,18 +384,7 @@ TEST_F(DaoOtherNames, AWriterByAnotherNameWaitsItsTurn)
     Recordset shown = reader.openRecordset("SELECT * FROM tblKeyword WHERE WordID <= 3 ORDER BY WordID");
     ASSERT_EQ(shown.field("WordNum").toInt(), 10);
 
-    Child holder([&](Child& c) {
-        Database db = Database::open(path(), false, false, defaultConnect());
-        Transaction t(db);
-        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
-        rs.edit();
-        rs.setField("WordNum", 11);
-        rs.update();
-        c.report(1);
-        c.receive();
-        t.commit();
-        c.report(2);
-    });
+    Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(10)); });
     ASSERT_EQ(holder.receive(), 1);
     auto writer = [&](const std::string& name, int id) {
         return std::make_unique<Child>([name, id](Child& c) {
@@ -436,20 +440,9 @@ TEST_F(DaoOtherNames, AWriterByAnotherNameWaitsItsTurn)
 // stored.
 TEST_F(DaoLocks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
 {
-    Child holder([&](Child& c) {
-        Database db = Database::open(path(), false, false, defaultConnect());
-        Transaction t(db);
-        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
-        rs.edit();
-        rs.setField("WordNum", 11);
-        rs.update();
-        c.report(1);
-        // Held until told, or for a while: long enough that a wait for it
-        // is told from one that gives way.
-        c.receiveWithin(std::chrono::seconds(10));
-        t.commit();
-        c.report(2);
-    });
+    // Held until told, or for a while: long enough that a wait for it is
+    // told from one that gives way.
+    Child holder([&](Child& c) { holdAWrite(c, std::chrono::seconds(10)); });
     ASSERT_EQ(holder.receive(), 1);
     Database db = openDb();
     auto write = [&] {
