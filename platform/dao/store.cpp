@@ -1402,8 +1402,11 @@ void Store::releaseDeferredLocks()
 {
     // The rows a transaction held are released together: neighbouring slots
     // go in one call, the rows of a stretch with it.
-    if (deferred_.empty() && stretches_.empty())
+    if (deferred_.empty() && stretches_.empty()) {
+        rowsApart_ = 0;
+        lastLockedSlot_ = 0;
         return;
+    }
     std::vector<std::uint64_t> slots;
     slots.reserve(deferred_.size());
     if (rowLocks_.allOf([](const RowKey&, const HeldLock& h) { return h.holder == TransactionHolder; })) {

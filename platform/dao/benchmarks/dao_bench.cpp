@@ -93,6 +93,35 @@
 // some 0.85 to 0.9 of the raw side's whole time, so with it no trimming of
 // the rest brings Edit under 2.0.
 
+// One transaction's Edits, and Deletes, of a 40,000-row table: every row in
+// key order (neighbours), every second row, and every row in a scattered
+// order (five repetitions each, interleaved with raw SQLite's same UPDATEs
+// and DELETEs; both sides' changed rows, in their order, and the files after
+// are checked alike). Held rows that are not neighbours were each a range of
+// the kernel's lock table, walked at every lock call, so each Edit cost more
+// than the last; a transaction now takes its table's stretch past 64 rows
+// apart (store.h, invariant 3). The build before and this one, both
+// RelWithDebInfo, six runs each in turns (the first of each pair
+// alternating) pinned to core 13 of the 15-core machine shared with other
+// developers (load average 1.6 to 7.5); the median of the six runs'
+// medians, lowest and highest, of the layer's time per changed row:
+//
+//   work                       before                       after
+//   Edit, neighbours           2.85 us [2.12..3.52]         2.63 us [2.18..3.55]
+//   Edit, every second row     194.2 us [188.0..222.4]      2.29 us [1.62..2.82]   0.78 x neighbours [0.65..1.15]
+//   Edit, scattered            133.5 us [131.2..163.0]      2.52 us [1.55..3.13]   0.86 x [0.71..1.20]
+//   Delete, neighbours         3.62 us [2.91..5.56]         3.79 us [2.95..5.16]
+//   Delete, every second row   195.6 us [183.3..225.2]      3.37 us [2.45..4.94]   0.91 x [0.83..0.96]
+//   Delete, scattered          144.6 us [129.6..161.0]      4.40 us [2.75..5.35]   0.99 x [0.93..1.45]
+//
+// Beside raw SQLite (processor time): every second row 140.8 to 1.35, the
+// scattered order 103.5 to 1.44 (Edit); 116.8 to 1.81 and 83.6 to 1.77
+// (Delete). The neighbours and the Edit comparison above stand where they
+// stood: Edit/Update 2.34 [1.97..2.52] before, 2.19 [2.12..2.49] after
+// (processor time; wall 2.17 and 2.04), and in eight more runs of those
+// alone on core 6, 2.18 [1.67..2.34] and 2.21 [2.17..2.26]; the 40,000
+// neighbours 2.07 and 2.05 there.
+
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
 // fields in the same order every row), and takes the shared connection's
