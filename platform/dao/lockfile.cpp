@@ -104,6 +104,7 @@ bool LockFile::openDatabase(const std::string& databasePath, FileIdentity db, bo
         return false;
     }
     dbFd_ = fd;
+    ownerPid_ = ::getpid();
     return true;
 }
 
@@ -131,6 +132,7 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 {
     path_ = path;
     refusal_.clear();
+    ownerPid_ = ::getpid();
     // Never through a link at the name (O_NOFOLLOW; a dangling one is not
     // created through either), never blocking on a FIFO or taking a
     // terminal; what is opened is looked at before anything is done to it.
@@ -269,13 +271,20 @@ bool LockFile::mendTable()
     return !cut_.load(std::memory_order_acquire);
 }
 
+// The locks of an open file description end when its last descriptor is
+// closed, and a process forked while the file was open holds one: the
+// process that took them lets them go itself before it closes (a forked
+// process closing its copy lets go of nothing).
 void LockFile::closeLockFile()
 {
     unmapTable();
     queueByte_ = 0;
     cut_.store(false, std::memory_order_release);
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        if (ownerPid_ == ::getpid())
+            setLock(F_UNLCK, 0, 0);
         ::close(fd_);
+    }
     fd_ = -1;
 }
 
@@ -284,8 +293,13 @@ void LockFile::close()
     closeLockFile();
     waitByte_ = 0;
     exclusiveByte_ = false;
-    if (dbFd_ >= 0)
+    if (dbFd_ >= 0) {
+        // Every byte of the layer lies above WaitBase; SQLite's locks are
+        // another owner's.
+        if (ownerPid_ == ::getpid())
+            setDbLock(F_UNLCK, WaitBase, 0);
         ::close(dbFd_);
+    }
     dbFd_ = -1;
 }
 

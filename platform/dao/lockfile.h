@@ -382,6 +382,7 @@ private:
     int dbFd_ = -1;  // the database file, for the open, writer, closing, wait and row bytes
     bool dbWritable_ = false;
     bool exclusiveByte_ = false;  // the ExclusiveByte is held (an exclusive open that only reads)
+    int ownerPid_ = 0;  // the process that opened the descriptors (and takes their locks)
     std::string path_;
     std::string refusal_;
     bool writable_ = false;

@@ -322,6 +322,36 @@ TEST_F(DaoLocks, AnExclusiveOpenThatOnlyReadsExcludesToo)
     EXPECT_EQ(exclusive.receive(), errc::ExclusiveOpenRefused);
 }
 
+// A process forked while the catalogue is open here holds copies of its
+// descriptors (a helper the program starts): when this process closes the
+// catalogue, nothing it held stays locked because of them, neither its open
+// lock nor the rows of a transaction the close rolls back. A third process
+// can then open it exclusively and edit those rows.
+TEST_F(DaoLocks, LocksEndAtTheCloseThoughAForkedProcessHoldsTheDescriptors)
+{
+    std::optional<Database> db = openDb();
+    db->beginTrans();
+    {
+        Recordset rs = db->openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+        rs.edit();
+        rs.setField("WordNum", 12);
+        rs.update();
+    }
+    Child forked([](Child& c) { c.receive(); });
+    db.reset();
+    Child newcomer([&](Child& c) {
+        Database mine = Database::open(path(), true, false, defaultConnect());
+        Recordset one = mine.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+        c.report(errorOf([&] {
+            one.edit();
+            one.cancelUpdate();
+        }));
+    });
+    // The bound only ends a wait that would never end.
+    EXPECT_EQ(newcomer.receiveWithin(std::chrono::seconds(30)), std::optional<int>(0));
+    forked.send(0);
+}
+
 // ---------------------------------------------------------------- other names of one file
 
 // A symbolic link to the catalogue, a hard link to it (made by ln), and a
