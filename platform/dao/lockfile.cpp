@@ -62,10 +62,77 @@ bool kernelLocksAsked()
 
 }  // namespace
 
+namespace {
+
+// The database file at `path`, or -1 (errno tells why; ESTALE: another file
+// at the path, EINVAL: not a regular file).
+int openDatabaseFile(const std::string& path, LockFile::FileIdentity db, bool forWriting)
+{
+    // Never blocking on a FIFO or taking a terminal; looked at before any
+    // lock is taken on it.
+    const int fd = ::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != db.dev ||
+        static_cast<std::uint64_t>(st.st_ino) != db.ino) {
+        // Another file at the path, or not a file: it holds no lock SQLite
+        // takes, so closing it drops none of SQLite's.
+        const int err = S_ISREG(st.st_mode) ? ESTALE : EINVAL;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+bool cannotWrite(int err)
+{
+    return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY;
+}
+
+}  // namespace
+
+bool LockFile::openDatabase(const std::string& databasePath, FileIdentity db, bool forWriting, int& errnoOut)
+{
+    int fd = forWriting ? openDatabaseFile(databasePath, db, true) : -1;
+    dbWritable_ = fd >= 0;
+    if (fd < 0 && (!forWriting || cannotWrite(errno)))
+        fd = openDatabaseFile(databasePath, db, false);
+    if (fd < 0) {
+        errnoOut = errno;
+        return false;
+    }
+    dbFd_ = fd;
+    ownerPid_ = ::getpid();
+    return true;
+}
+
+bool LockFile::reopenDatabaseForWriting(const std::string& databasePath, FileIdentity db)
+{
+    if (dbFd_ < 0 || dbWritable_)
+        return dbWritable_;
+    const int fd = openDatabaseFile(databasePath, db, true);
+    if (fd < 0)
+        return false;
+    // A read-only store holds no writer, wait or row byte: only its shared
+    // open locks move, and shared locks of two descriptions never meet.
+    if (!setLockOn(fd, F_RDLCK, OpenByte, 1, false) ||
+        (exclusiveByte_ && !setLockOn(fd, F_RDLCK, ExclusiveByte, 1, false))) {
+        ::close(fd);
+        return false;
+    }
+    ::close(dbFd_);
+    dbFd_ = fd;
+    dbWritable_ = true;
+    return true;
+}
+
 bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 {
     path_ = path;
     refusal_.clear();
+    ownerPid_ = ::getpid();
     // Never through a link at the name (O_NOFOLLOW; a dangling one is not
     // created through either), never blocking on a FIFO or taking a
     // terminal; what is opened is looked at before anything is done to it.
@@ -113,9 +180,9 @@ bool LockFile::nameIsOurs()
 // keeps it.
 void LockFile::removeWhenUnused()
 {
-    if (setLock(F_WRLCK, ClosingByte) && setLock(F_WRLCK, OpenByte) && nameIsOurs())
+    if (setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte) && nameIsOurs())
         ::unlink(path_.c_str());
-    close();  // drops every lock of this description
+    closeLockFile();  // drops every lock of this description
 }
 
 void LockFile::unmapTable()
@@ -161,7 +228,7 @@ LockFile::Mapping LockFile::mapTable()
     return Mapping::Mapped;
 }
 
-bool LockFile::mendTable(bool exclusiveOpen)
+bool LockFile::mendTable()
 {
     if (!tableCut())
         return true;
@@ -169,19 +236,18 @@ bool LockFile::mendTable(bool exclusiveOpen)
     if (::fstat(fd_, &st) != 0)
         return false;
     if (st.st_size < static_cast<off_t>(TableBytes)) {
-        // Made anew only by a process that has the database to itself: the
-        // others may still be at work on what is left of the file. Openers
-        // wait for the closing byte meanwhile (replacedUnderUs).
-        if (!setLock(F_WRLCK, ClosingByte))
+        // Made anew only by a process that has the lock file to itself: the
+        // others may still be at work on what is left of it. Openers wait
+        // for the closing byte meanwhile (replacedUnderUs).
+        if (!setLock(F_WRLCK, LockFileClosingByte))
             return false;
-        if (!setLock(F_WRLCK, OpenByte)) {
-            setLock(F_UNLCK, ClosingByte);
+        if (!setLock(F_WRLCK, UseByte)) {
+            setLock(F_UNLCK, LockFileClosingByte);
             return false;
         }
         const bool made = ::ftruncate(fd_, 0) == 0 && ::posix_fallocate(fd_, 0, static_cast<off_t>(TableBytes)) == 0;
-        if (!exclusiveOpen)
-            setLock(F_RDLCK, OpenByte);
-        setLock(F_UNLCK, ClosingByte);
+        setLock(F_RDLCK, UseByte);
+        setLock(F_UNLCK, LockFileClosingByte);
         if (!made)
             return false;
     }
@@ -205,18 +271,36 @@ bool LockFile::mendTable(bool exclusiveOpen)
     return !cut_.load(std::memory_order_acquire);
 }
 
-void LockFile::close()
+// The locks of an open file description end when its last descriptor is
+// closed, and a process forked while the file was open holds one: the
+// process that took them lets them go itself before it closes (a forked
+// process closing its copy lets go of nothing).
+void LockFile::closeLockFile()
 {
     unmapTable();
     queueByte_ = 0;
-    waitByte_ = 0;
     cut_.store(false, std::memory_order_release);
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        if (ownerPid_ == ::getpid())
+            setLock(F_UNLCK, 0, 0);
         ::close(fd_);
+    }
     fd_ = -1;
-    if (rowFd_ >= 0)
-        ::close(rowFd_);
-    rowFd_ = -1;
+}
+
+void LockFile::close()
+{
+    closeLockFile();
+    waitByte_ = 0;
+    exclusiveByte_ = false;
+    if (dbFd_ >= 0) {
+        // Every byte of the layer lies above WaitBase; SQLite's locks are
+        // another owner's.
+        if (ownerPid_ == ::getpid())
+            setDbLock(F_UNLCK, WaitBase, 0);
+        ::close(dbFd_);
+    }
+    dbFd_ = -1;
 }
 
 LockFile::~LockFile()
@@ -228,38 +312,36 @@ bool LockFile::replacedUnderUs()
 {
     if (fd_ < 0)
         return false;
-    // A closing process holds its byte from before it takes the open lock
+    // A closing process holds its byte from before it takes the use lock
     // exclusively until after the file is gone.
-    if (setLock(F_RDLCK, ClosingByte, 1, true))
-        setLock(F_UNLCK, ClosingByte);
+    if (setLock(F_RDLCK, LockFileClosingByte, 1, true))
+        setLock(F_UNLCK, LockFileClosingByte);
     struct stat own {};
     if (::fstat(fd_, &own) != 0)
         return false;
     return own.st_nlink == 0 || !nameIsOurs();
 }
 
-void LockFile::removeWhenLast(const std::string& databasePath)
+void LockFile::removeWhenLast(const std::string& journalPath)
 {
-    if (fd_ < 0 || !writable_) {
-        close();
-        return;
-    }
-    if (setLock(F_WRLCK, ClosingByte)) {
-        if (setLock(F_WRLCK, OpenByte)) {
-            // No other process has the database open, and none can open it
-            // before the lock file is gone (invariant 6). A journal that
-            // holds anything is a hot journal and stays for SQLite.
-            const std::string journal = databasePath + "-journal";
+    // The empty journal goes when no other process has the file open, by
+    // whatever name (a journal that holds anything is a hot journal and
+    // stays for SQLite); the lock file when no other process uses it.
+    if (databaseWritable() && setDbLock(F_WRLCK, ClosingByte)) {
+        if (setDbLock(F_WRLCK, OpenByte)) {
             struct stat js {};
-            if (::lstat(journal.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0)
-                ::unlink(journal.c_str());
-            // Only the file opened, under its own name: a link or another
-            // file put there since stays.
-            if (nameIsOurs())
-                ::unlink(path_.c_str());
+            if (::lstat(journalPath.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0)
+                ::unlink(journalPath.c_str());
         }
     }
-    close();  // drops every lock of this description
+    if (fd_ >= 0 && writable_ && setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte)) {
+        // No other process uses the lock file, and none can begin to
+        // before it is gone (invariant 6). Only the file opened, under its
+        // own name: a link or another file put there since stays.
+        if (nameIsOurs())
+            ::unlink(path_.c_str());
+    }
+    close();  // drops every lock of both descriptions
 }
 
 bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
@@ -284,26 +366,78 @@ bool LockFile::setLock(short type, std::uint64_t start, std::uint64_t length, bo
     return setLockOn(fd_, type, start, length, wait);
 }
 
+bool LockFile::setDbLock(short type, std::uint64_t start, std::uint64_t length, bool wait)
+{
+    return setLockOn(dbFd_, type, start, length, wait);
+}
+
+bool LockFile::heldElsewhere(int fd, short type, std::uint64_t byte)
+{
+    if (fd < 0)
+        return false;
+    // This description's own locks never show here.
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(byte);
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_GETLK, &fl) == 0)
+            return fl.l_type != F_UNLCK;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool LockFile::lockUseShared()
+{
+    return fd_ < 0 || setLock(F_RDLCK, UseByte);
+}
+
 bool LockFile::lockOpenShared()
 {
-    return fd_ < 0 || setLock(F_RDLCK, OpenByte);
+    // A process that opened it exclusively holds the open lock alone, or,
+    // when it can only read the file, the exclusive byte beside it.
+    return setDbLock(F_RDLCK, OpenByte) && !heldElsewhere(dbFd_, F_WRLCK, ExclusiveByte);
 }
 
 bool LockFile::lockOpenExclusive()
 {
-    return fd_ < 0 || setLock(F_WRLCK, OpenByte);
+    if (databaseWritable())
+        return setDbLock(F_WRLCK, OpenByte);
+    // Taken before the look, as every opener takes the open lock before its
+    // look at this byte.
+    if (!setDbLock(F_RDLCK, ExclusiveByte))
+        return false;
+    if (heldElsewhere(dbFd_, F_WRLCK, OpenByte)) {
+        setDbLock(F_UNLCK, ExclusiveByte);
+        return false;
+    }
+    exclusiveByte_ = true;
+    return true;
 }
 
-void LockFile::unlockOpen()
+void LockFile::endExclusive()
 {
-    if (fd_ >= 0)
-        setLock(F_UNLCK, OpenByte);
+    if (exclusiveByte_)
+        setDbLock(F_UNLCK, ExclusiveByte);
+    else
+        setDbLock(F_RDLCK, OpenByte);
+    exclusiveByte_ = false;
+}
+
+bool LockFile::lockOpenSharedAfterClosing()
+{
+    if (setDbLock(F_RDLCK, ClosingByte, 1, true))
+        setDbLock(F_UNLCK, ClosingByte);
+    return lockOpenShared();
 }
 
 bool LockFile::lockWriter(const std::function<bool()>& giveUp)
 {
-    if (fd_ < 0)
-        return true;
+    if (!databaseWritable())
+        return false;
     // A wait that may have to give up polls; short sleeps, growing to 20 ms.
     int polls = 0;
     auto pause = [&] {
@@ -338,12 +472,12 @@ bool LockFile::lockWriter(const std::function<bool()>& giveUp)
         }
     }
     if (!giveUp) {
-        if (setLock(F_WRLCK, WriterByte, 1, true))
+        if (setDbLock(F_WRLCK, WriterByte, 1, true))
             return true;
         leaveLine();
         return false;
     }
-    while (!setLock(F_WRLCK, WriterByte)) {
+    while (!setDbLock(F_WRLCK, WriterByte)) {
         if (giveUp()) {
             leaveLine();
             return false;
@@ -355,13 +489,24 @@ bool LockFile::lockWriter(const std::function<bool()>& giveUp)
 
 void LockFile::unlockWriter()
 {
-    if (fd_ < 0)
-        return;
-    setLock(F_UNLCK, WriterByte);
+    if (dbFd_ >= 0)
+        setDbLock(F_UNLCK, WriterByte);
     // The writer lock is free before the next in line is let go.
     if (queueByte_)
         setLock(F_UNLCK, queueByte_);
     queueByte_ = 0;
+}
+
+bool LockFile::writerBusy()
+{
+    if (otherWriterHolds())
+        return true;
+    if (!table_ || tableCut())
+        return false;
+    // The writer that drew the last ticket is in line until it releases the
+    // writer lock.
+    const std::uint64_t next = word(table_, TicketWord).load(std::memory_order_acquire);
+    return heldElsewhere(fd_, F_RDLCK, QueueBase + (next + QueueSlots - 1) % QueueSlots);
 }
 
 std::uint64_t LockFile::commitStamp() const
@@ -401,108 +546,128 @@ std::uint64_t LockFile::waitByte(FileIdentity db)
 
 void LockFile::publishWait(FileIdentity waitedFor)
 {
-    if (fd_ < 0)
+    if (!databaseWritable())
         return;
     if (waitByte_)
-        setLock(F_UNLCK, waitByte_);
+        setDbLock(F_UNLCK, waitByte_);
     waitByte_ = 0;
     if (waitedFor == FileIdentity{})
         return;
     const std::uint64_t byte = waitByte(waitedFor);
-    if (setLock(F_WRLCK, byte))
+    if (setDbLock(F_WRLCK, byte))
         waitByte_ = byte;
 }
 
 bool LockFile::holderWaitsFor(FileIdentity db)
 {
-    if (fd_ < 0)
-        return false;
     // Only the holder of this file's writer lock holds a wait byte in it;
     // this process's own bytes never show here.
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(waitByte(db));
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    for (;;) {
-        if (::fcntl(fd_, F_OFD_GETLK, &fl) == 0)
-            return fl.l_type != F_UNLCK;
-        if (errno != EINTR)
-            return false;
-    }
+    return heldElsewhere(dbFd_, F_WRLCK, waitByte(db));
+}
+
+bool LockFile::otherWriterHolds()
+{
+    return heldElsewhere(dbFd_, F_RDLCK, WriterByte);
 }
 
 bool LockFile::waitWhileOtherWriter()
 {
-    if (fd_ < 0)
-        return false;
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(WriterByte);
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
+    if (!otherWriterHolds())
         return false;
     // A shared request on the writer byte is granted once the writer is done.
-    if (!setLock(F_RDLCK, WriterByte, 1, true))
+    if (!setDbLock(F_RDLCK, WriterByte, 1, true))
         return false;
-    setLock(F_UNLCK, WriterByte);
-    return true;
-}
-
-bool LockFile::openRowLocks(const std::string& databasePath, FileIdentity db, int& errnoOut)
-{
-    if (rowFd_ >= 0)
-        return true;
-    const int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        errnoOut = errno;
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != db.dev ||
-        static_cast<std::uint64_t>(st.st_ino) != db.ino) {
-        // Another file at the path: it holds no lock SQLite takes, so
-        // closing it drops none of SQLite's.
-        ::close(fd);
-        errnoOut = ESTALE;
-        return false;
-    }
-    rowFd_ = fd;
+    setDbLock(F_UNLCK, WriterByte);
     return true;
 }
 
 bool LockFile::lockRow(std::uint64_t slot)
 {
     assert(slot >= FirstRowSlot && slot <= LastRowSlot);
-    return rowFd_ >= 0 && setLockOn(rowFd_, F_WRLCK, RowLockBase + slot, 1, false);
+    return databaseWritable() && setDbLock(F_WRLCK, RowLockBase + slot);
 }
 
 void LockFile::unlockRow(std::uint64_t slot)
 {
     assert(slot >= FirstRowSlot && slot <= LastRowSlot);
-    if (rowFd_ >= 0)
-        setLockOn(rowFd_, F_UNLCK, RowLockBase + slot, 1, false);
+    if (dbFd_ >= 0)
+        setDbLock(F_UNLCK, RowLockBase + slot);
 }
 
-void LockFile::unlockRows(std::vector<std::uint64_t>& slots)
+namespace {
+
+// Calls `f(first, last)` for each run of neighbouring slots, sorting them first.
+template <class F>
+void eachRun(std::vector<std::uint64_t>& slots, F&& f)
 {
-    if (rowFd_ < 0)
-        return;
-    // Neighbouring slots go in one call; rows edited in their stored order
-    // come sorted already.
+    // Rows edited in their stored order come sorted already.
     if (!std::is_sorted(slots.begin(), slots.end()))
         std::sort(slots.begin(), slots.end());
     for (std::size_t i = 0; i < slots.size();) {
         std::size_t j = i + 1;
         while (j < slots.size() && slots[j] <= slots[j - 1] + 1)
             ++j;
-        assert(slots[i] >= FirstRowSlot && slots[j - 1] <= LastRowSlot);
-        setLockOn(rowFd_, F_UNLCK, RowLockBase + slots[i], slots[j - 1] - slots[i] + 1, false);
+        if (!f(slots[i], slots[j - 1]))
+            return;
         i = j;
     }
+}
+
+}  // namespace
+
+void LockFile::unlockRows(std::vector<std::uint64_t>& slots)
+{
+    if (dbFd_ < 0)
+        return;
+    eachRun(slots, [&](std::uint64_t first, std::uint64_t last) {
+        assert(first >= FirstRowSlot && last <= LastRowSlot);
+        setDbLock(F_UNLCK, RowLockBase + first, last - first + 1);
+        return true;
+    });
+}
+
+bool LockFile::lockRows(std::vector<std::uint64_t>& slots)
+{
+    if (!databaseWritable())
+        return slots.empty();
+    bool all = true;
+    eachRun(slots, [&](std::uint64_t first, std::uint64_t last) {
+        assert(first >= FirstRowSlot && last <= LastRowSlot);
+        all = setDbLock(F_WRLCK, RowLockBase + first, last - first + 1);
+        return all;
+    });
+    return all;
+}
+
+std::pair<std::uint64_t, std::uint64_t> LockFile::tableStretch(std::uint64_t slot)
+{
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    const std::uint64_t first = FirstRowSlot + (((slot - FirstRowSlot) >> 32) << 32);
+    return {first, first + 0xFFFFFFFFULL};
+}
+
+bool LockFile::lockStretch(std::uint64_t slot)
+{
+    const auto [first, last] = tableStretch(slot);
+    return databaseWritable() && setDbLock(F_WRLCK, RowLockBase + first, last - first + 1);
+}
+
+void LockFile::unlockStretchBut(std::uint64_t slot, const std::vector<std::uint64_t>& kept)
+{
+    if (dbFd_ < 0)
+        return;
+    // The gaps between the slots kept, each in one call: a kept slot is
+    // never unlocked, so no other process can take it meanwhile.
+    const auto [first, last] = tableStretch(slot);
+    std::uint64_t from = first;
+    for (std::uint64_t k : kept) {
+        assert(k >= first && k <= last);
+        if (k > from)
+            setDbLock(F_UNLCK, RowLockBase + from, k - from);
+        from = k + 1;
+    }
+    if (from <= last)
+        setDbLock(F_UNLCK, RowLockBase + from, last - from + 1);
 }
 
 std::uint64_t LockFile::nameHash(std::string_view foldedName)

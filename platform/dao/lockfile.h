@@ -1,55 +1,93 @@
 #pragma once
 
-// The locks of one database in one process: the lock file beside it
-// ("<file>-lock") with open-file-description locks on byte ranges and, on a
-// local file system, a small table in the file's own contents that every
-// process maps shared; and the row locks, which are open-file-description
-// locks on bytes of the database file itself, far above the bytes SQLite
-// locks. Open-file-description locks belong to the open file (one per
-// process and database, shared by all its handles) rather than to a
-// thread, and vanish when the file is closed or the process dies. Internal
-// to the database layer.
+// The locks of one database in one process: open-file-description locks on
+// bytes of the database file itself, far above the bytes SQLite locks (the
+// open, writer, closing and wait bytes, and the row locks), and the lock
+// file ("<file>-lock", beside the file's own name with every link on the
+// way resolved, so every name of the file that is a symbolic link shares it)
+// with the writers' queue bytes and, on a local file system, a small table
+// in its contents that every process maps shared. Open-file-description
+// locks belong to the open file (one per process and file, shared by all
+// its handles) rather than to a thread, and vanish when the file is closed
+// or the process dies. Internal to the database layer.
 //
-// Lock bytes of the lock file (they do not touch its contents):
-//   byte 0       the open lock: shared by every open, exclusive for an
+// What excludes is locked on the database file, so it holds by file (device
+// and inode) whatever name each process opened it by: a symbolic link, a
+// hard link, a link to a folder on the way. The kernel keeps these locks on
+// the file's inode, so nothing done to the lock file (moved over, removed,
+// cut short, overwritten, a copy put back) touches them, and a file moved
+// over the database is another inode (the store answers 3420 from then on,
+// store.h). SQLite locks bytes 0x40000000..0x400001FF of the same file with
+// classic POSIX locks; locks on other ranges do not meet them. The
+// descriptor they are taken on is opened with the database and closed only
+// after the store's SQLite connection is closed: closing any descriptor of
+// a file drops the classic POSIX locks the process holds on it, SQLite's
+// among them (so another SQLite connection of the same process to the same
+// file, outside the layer, must not be in a transaction when the layer
+// closes the file). It is opened for writing where the file can be written
+// and a handle may write (a store of read-only handles opens it for reading,
+// and for writing once a writing handle comes, as its connection), else for
+// reading: then only shared locks can be taken (no writer lock, no row
+// lock; the connection is read-only then too).
+//
+// Lock bytes of the DATABASE file (they do not touch its contents):
+//   OpenByte     the open lock: shared by every open, exclusive for an
 //                exclusive open.
-//   byte 1       the writer lock: held exclusively from before a write
+//   ExclusiveByte  held shared by an exclusive open that can only read the
+//                file (its descriptor takes no exclusive lock): it holds the
+//                open lock shared, takes this byte and then makes sure no
+//                other process holds the open lock; every other open takes
+//                the open lock and then makes sure no other process holds
+//                this byte (3045 when one does). Of two such opens at the
+//                same moment at least one sees the other, so both may be
+//                refused, never both let in.
+//   WriterByte   the writer lock: held exclusively from before a write
 //                transaction's BEGIN IMMEDIATE until after its COMMIT or
 //                ROLLBACK. Writers wait for it in line behind the queue
-//                bytes below (a blocking lock), so no writer gives up while
-//                others commit.
+//                bytes of the lock file (a blocking lock), so no writer
+//                gives up while others commit; under a caller's deadline
+//                (writelock.h) the wait polls and ends at the deadline, or
+//                gives way at once.
 //                A reader that SQLite finds blocked by a commit waits for
 //                this byte to come free, then reads again.
-//   byte 2       the closing lock: held exclusively by the last process
-//                to close the database while it removes the lock file. An
-//                opener refused the open lock waits for it to come free,
+//   ClosingByte  held exclusively by a process that takes the open lock
+//                exclusively for a moment (the last to close, removing the
+//                empty journal). An opener refused the open lock waits for
+//                it to come free, then tries once more.
+//   WaitBase + w   held by the writer lock's holder while it waits for the
+//                writer lock of another database, w being waitByte() of
+//                that database's device and inode (below).
+//   RowLockBase + slot   a row lock (below).
+// OpenByte, WriterByte, ClosingByte and ExclusiveByte are 2^61 and the
+// three bytes after; the wait bytes lie in [2^60, 2^60 + 2^59); the row
+// bytes in [2^62 + FirstRowSlot, 2^62 + LastRowSlot]: none meets SQLite's
+// bytes or another range.
+//
+// Lock bytes of the LOCK file:
+//   byte 0       the use lock: shared by every process that has this lock
+//                file open, exclusive while one makes it anew (mendTable)
+//                or removes it (the last of its users to close).
+//   byte 2       the lock file's closing lock: held exclusively around that
+//                removal or remaking. An opener waits for it to come free,
 //                then looks whether its lock file was removed.
-//   bytes 3-15   reserved.
+//   bytes 1, 3-15  reserved.
 //   QueueBase + q  place q (q < QueueSlots) in the writers' queue: held
 //                exclusively by the writer with ticket t (q = t mod
 //                QueueSlots) from its arrival until it releases the writer
 //                lock.
-//   WaitBase + w   held by the writer lock's holder while it waits for the
-//                writer lock of another database, w being waitByte() of
-//                that database's device and inode (below).
 //
-// Row locks (bytes of the DATABASE file): a row's byte is
-// RowLockBase + rowSlot(), rowSlot() being 16 + (table bits << 32) + (row
-// id mod 2^32), the table bits 28 bits of a hash of the table's folded name.
-// Held exclusively while the row is held in edit. SQLite locks bytes
-// 0x40000000..0x400001FF of the same file with classic POSIX locks; locks
-// on other ranges do not meet them. The row locks live in the kernel on the
-// database file's inode, so nothing done to the lock file (moved over,
-// removed, cut short, overwritten, a copy put back) touches them, and a
-// file moved over the database is another inode (the store answers 3420
-// from then on, store.h). The descriptor they are taken on is opened at the
-// first row lock and closed only after the store's SQLite connection is
-// closed: closing any descriptor of a file drops the classic POSIX locks
-// the process holds on it, SQLite's among them (so another SQLite
-// connection of the same process to the same file, outside the layer, must
-// not be in a transaction when the layer closes the file). Each Edit takes
-// its byte with one call; a transaction's rows are released together, the
-// neighbouring ones in one call.
+// Row locks: a row's byte is RowLockBase + rowSlot(), rowSlot() being 16 +
+// (table bits << 32) + (row id mod 2^32), the table bits 28 bits of a hash
+// of the table's folded name, so each table has its own stretch of 2^32
+// bytes (tableStretch()). Held exclusively while the row is held in edit,
+// with one call per Edit; a transaction's rows are released together, the
+// neighbouring ones in one call. The kernel keeps the locks of one open
+// file as ranges and walks every range of the file at each lock call, so
+// rows held apart (every second row, a scattered order) would make each
+// call dearer than the last; the store (store.h, invariant 3) therefore
+// takes no row byte while it has the file open exclusively, and a write
+// transaction that holds many rows apart takes its table's whole stretch in
+// one lock instead (lockStretch).
 //
 // Shared table (the lock file's contents, mapped MAP_SHARED, TableBytes
 // long, on a local file system only):
@@ -66,6 +104,11 @@
 // Nothing in it decides who holds what: a stamp or a ticket that another
 // program wrote (an overwrite, a copy put back) at most makes a reader look
 // at the file once more or a writer wait behind the wrong place in line.
+// Names of one file that are symbolic links (to it, or to a folder on the
+// way) resolve to the same lock file and so share its table. Hard links
+// have a lock file each: a writer of one name steps that name's stamp
+// only, and readers by the other name learn of its commit from the change
+// counter, as of a commit of a program outside the layer.
 //
 // Writers in arrival order (shared table only): a writer draws a ticket
 // (word 2), holds its own queue byte, and waits until its predecessor's
@@ -74,27 +117,28 @@
 // drops its byte with its descriptors and the line moves on. Exclusion is
 // the writer byte's alone: a queue byte taken a moment late lets at most
 // one writer pass. Without the table writers wait for the writer byte in
-// the kernel's order.
+// the kernel's order. Where a file has hard links each name's lock file has
+// a line of its own: the writers of one line come in arrival order, and the
+// heads of the lines wait for the writer byte in the kernel's order.
 //
 // Two databases, two writers: a process that holds one database's writer
 // lock and waits for another's waits by polling, and publishes what it
-// waits for as a lock on the wait byte of that database in the lock file of
-// each database it holds. When the holder of the lock it waits for holds
-// the wait byte of a database this process holds (it waits for it), of the
-// two the one waiting for the database with the greater file identity gives
-// up (3218), so one of them always goes on. The bytes are kernel locks, so
-// the rule holds whatever became of the table (cut short, another format,
-// none on a network file system).
+// waits for as a lock on the wait byte of that database in each database
+// file it holds. When the holder of the lock it waits for holds the wait
+// byte of a database this process holds (it waits for it), of the two the
+// one waiting for the database with the greater file identity gives up
+// (3218), so one of them always goes on. The bytes are kernel locks, so the
+// rule holds whatever became of either lock file.
 //
 // Which form of table: the shared table needs memory every process sees
 // alike, which a network file system does not give across hosts; there
 // (NFS, SMB/CIFS, FUSE and other network file systems, found with fstatfs),
 // for a lock file that cannot be written, or with ORVANTA_ROW_LOCKS=fcntl
 // in the environment, there is no table: readers ask SQLite at every
-// statement and writers wait in the kernel's order. Row locks are the same
-// in every form. An open that should use the table but cannot map it fails
-// (3050, "Could not lock file") rather than leave readers trusting a stamp
-// its writers do not step.
+// statement and writers wait in the kernel's order. Every lock byte is the
+// same in every form. An open that should use the table but cannot map it
+// fails (3050, "Could not lock file") rather than leave readers trusting a
+// stamp its writers do not step.
 //
 // The lock file's name is never followed: a symbolic link (dangling or
 // not), a name with more than one link or anything but a regular file at
@@ -108,22 +152,35 @@
 //      (RowLockBase + slot) lies above SQLite's lock bytes and always fits
 //      a signed 64-bit file offset.
 //  (2) Rows of one table with ids below 2^32 apart have distinct slots. Rows
-//      of two tables may share a slot: while one of them is held in edit,
-//      another process's Edit of the other is refused with 3260 too. Within
-//      a process the slot is counted per holder (Store), so releasing one
-//      row never frees another that shares its slot.
-//  (3) Only the writer lock is ever waited for; the open lock and row slots
-//      are tried once (3045, 3356 and 3260 come at once).
-//  (4) A row byte is locked exactly while a row of this process that has
-//      its slot is held in edit, on the database file's inode that SQLite
-//      has open: another process is refused it whatever the lock file
-//      holds, and a process that ends drops it.
+//      of two tables may share a slot (and then a stretch): while one of
+//      them is held in edit, another process's Edit of the other is refused
+//      with 3260 too. Within a process the slot is counted per holder
+//      (Store), so releasing one row never frees another that shares its
+//      slot.
+//  (3) Only the writer lock is ever waited for (and the closing bytes, for
+//      a moment); the open lock and row slots are tried once (3045, 3356
+//      and 3260 come at once).
+//  (4) While this process does not have the file open exclusively, a row
+//      byte is locked whenever a row of this process that has its slot is
+//      held in edit, and otherwise only while the process's open write
+//      transaction holds the stretch of the row's table (rows of that
+//      stretch nobody holds are then refused to other processes, 3260,
+//      until the transaction ends), on the database file's inode that
+//      SQLite has open: another process is refused it whatever the lock
+//      file holds, and a process that ends drops it. While it has the file
+//      open exclusively (the open lock exclusively, or the exclusive byte)
+//      no other process has the file open, and the rows it takes then are
+//      locked in the kernel before the exclusive open ends. Unlocking a
+//      range unlocks every byte in it for the whole open file: a stretch is
+//      released around the slots still held.
 //  (5) Only the holder of the writer byte changes the commit stamp and its
 //      wait bytes; a stamp left odd by a writer that died makes every
 //      reader look at the file itself until the next writer steps it.
-//  (6) The lock file is removed only by a process holding the open lock
-//      exclusively (so no other process has the database open); an opener
-//      that finds its lock file unlinked under it opens the new one.
+//  (6) The lock file is removed only by a process holding its use lock
+//      exclusively (so no other process uses it); an opener that finds its
+//      lock file unlinked under it opens the new one. The empty journal is
+//      removed only by a process holding the database's open lock
+//      exclusively (so no other process has the file open by any name).
 //
 // A lock file cut short while open (a copy made over the folder, a sync
 // tool, a clean-up script: the file is writable for every user of a shared
@@ -133,8 +190,8 @@
 // (tableCut()). A cut table serves no one: writers wait for the writer byte
 // alone, readers ask SQLite at every statement (the replacement's stamp is
 // odd); row locks and the two databases' rule do not use it. mendTable()
-// makes it whole again: the process that has the database to itself (no
-// other holds the open lock) makes the file anew; any process finds the
+// makes it whole again: the process that has the lock file to itself (no
+// other holds its use lock) makes the file anew; any process finds the
 // table again once the file is whole (another process made it anew, or
 // opened the database afresh, which gives the file its length again).
 
@@ -144,31 +201,60 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv::dao::detail {
 
 class LockFile {
 public:
-    static constexpr std::uint64_t OpenByte = 0;
-    static constexpr std::uint64_t WriterByte = 1;
-    static constexpr std::uint64_t ClosingByte = 2;
+    // Bytes of the database file.
+    static constexpr std::uint64_t OpenByte = 1ULL << 61;
+    static constexpr std::uint64_t WriterByte = OpenByte + 1;
+    static constexpr std::uint64_t ClosingByte = OpenByte + 2;
+    static constexpr std::uint64_t ExclusiveByte = OpenByte + 3;
+    static constexpr std::uint64_t WaitBase = 1ULL << 60;
+    static constexpr std::uint64_t WaitBytes = 1ULL << 59;
+    static constexpr std::uint64_t RowLockBase = 1ULL << 62;
     static constexpr std::uint64_t FirstRowSlot = 16;
     static constexpr std::uint64_t LastRowSlot = FirstRowSlot + (((1ULL << 28) - 1) << 32) + 0xFFFFFFFFULL;
-    static constexpr std::uint64_t RowLockBase = 1ULL << 62;  // in the database file
+    // Bytes of the lock file.
+    static constexpr std::uint64_t UseByte = 0;
+    static constexpr std::uint64_t LockFileClosingByte = 2;
     static constexpr std::uint64_t QueueBase = 1ULL << 61;
     static constexpr std::uint64_t QueueSlots = 4096;
-    static constexpr std::uint64_t WaitBase = 1ULL << 62;
-    static constexpr std::uint64_t WaitBytes = 1ULL << 61;
+    // The shared table.
     static constexpr std::uint64_t Magic = 0x4F52564C4B540003ULL;  // "ORVLKT", version 3
     static constexpr std::uint64_t HeaderWords = 16;
     static constexpr std::uint64_t StampWord = 1;
     static constexpr std::uint64_t TicketWord = 2;
     static constexpr std::uint64_t TableBytes = 4096;  // one page; HeaderWords of it in use
 
+    struct FileIdentity {
+        std::uint64_t dev = 0;
+        std::uint64_t ino = 0;
+        bool operator==(const FileIdentity&) const = default;
+        bool operator<(const FileIdentity& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+    };
+
     LockFile() = default;
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
+
+    // Opens the descriptor of the database file the locks are taken on,
+    // first of all: with `forWriting` for writing where the file can be
+    // written, else for reading. It must be the file `db` (the one SQLite
+    // opens). Returns false when it cannot be opened; errnoOut tells why
+    // (ESTALE: the path names another file now, EINVAL: not a regular file).
+    bool openDatabase(const std::string& databasePath, FileIdentity db, bool forWriting, int& errnoOut);
+    // A descriptor opened for reading is opened anew for writing, its open
+    // locks taken on the new one before the old one closes: only while
+    // SQLite holds no lock on the file (its connection closed). False when
+    // the file cannot be opened so (the old one stays).
+    bool reopenDatabaseForWriting(const std::string& databasePath, FileIdentity db);
+    // True when the database file's descriptor can take exclusive locks
+    // (it was opened for writing).
+    bool databaseWritable() const { return dbFd_ >= 0 && dbWritable_; }
 
     // Opens (creating when needed) the lock file, never through a link;
     // with `readOnly`, an existing lock file that cannot be written is
@@ -179,12 +265,15 @@ public:
     bool open(const std::string& path, bool readOnly, int& errnoOut);
     // The cause of the last open's refusal ("" when it was not refused).
     const std::string& refusal() const { return refusal_; }
-    // Closes the lock file and the row locks' descriptor of the database
-    // file: only after the store's SQLite connection is closed.
+    // Closes the lock file only (an opener that found it removed opens the
+    // new one); the database file's locks stay.
+    void closeLockFile();
+    // Closes the lock file and the database file's descriptor: only after
+    // the store's SQLite connection is closed.
     void close();
     ~LockFile();
-    // True when the file opened is no longer the one at its path (the last
-    // process to close the database removed it): open again. Waits while a
+    // True when the lock file opened is no longer the one at its path (the
+    // last of its users to close removed it): open again. Waits while a
     // closing process is at work.
     bool replacedUnderUs();
     bool isOpen() const { return fd_ >= 0; }
@@ -197,22 +286,34 @@ public:
     // page is this process's own until mendTable() finds it whole.
     bool tableCut() const { return table_ && cut_.load(std::memory_order_acquire); }
     // Makes a cut table whole again, or finds it so; true when the table is
-    // shared again. With `exclusiveOpen` the open lock stays exclusive
-    // afterwards.
-    bool mendTable(bool exclusiveOpen);
+    // shared again.
+    bool mendTable();
+
+    // The use lock of the lock file, shared; non-blocking. True when taken
+    // (or when there is no lock file).
+    bool lockUseShared();
 
     // Non-blocking. True when the lock was taken (or changed); false when
-    // another open file description holds a conflicting lock.
+    // another process has the file open exclusively (or, for
+    // lockOpenExclusive, open at all).
     bool lockOpenShared();
     bool lockOpenExclusive();
-    void unlockOpen();
+    // An opener refused the open lock: waits while a process holds it for a
+    // moment (the closing byte), then tries once more.
+    bool lockOpenSharedAfterClosing();
+    // The exclusive open ends; the open lock stays shared.
+    void endExclusive();
 
     // Waits in line until this open file description holds the writer
-    // lock. True when held, or when there is no lock file to hold it in.
+    // lock. True when held; false when the database file cannot be written.
     // With `giveUp`, the wait polls and asks it between looks; when it
     // answers true the place in line is left and the result is false.
     bool lockWriter(const std::function<bool()>& giveUp = {});
     void unlockWriter();
+    // True when another open file description holds the writer lock or is
+    // in line for it (the shared table's last ticket holds its queue byte):
+    // a writer arriving now would wait.
+    bool writerBusy();
 
     // The commit stamp (0 without the shared table: unknown). The writer
     // lock's holder steps it before BEGIN and after COMMIT or ROLLBACK.
@@ -224,39 +325,45 @@ public:
     // and ino 0: none). holderWaitsFor() tells whether the holder of this
     // file's writer lock, another process, published that it waits for
     // `db`.
-    struct FileIdentity {
-        std::uint64_t dev = 0;
-        std::uint64_t ino = 0;
-        bool operator==(const FileIdentity&) const = default;
-        bool operator<(const FileIdentity& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
-    };
     void publishWait(FileIdentity waitedFor);
     bool holderWaitsFor(FileIdentity db);
     // The wait byte of a database (below WaitBase + WaitBytes).
     static std::uint64_t waitByte(FileIdentity db);
 
     // Called by the last user of the database in this process, after its
-    // connection is closed: when no other process has the database open,
-    // removes the lock file and an empty journal beside `databasePath`.
-    void removeWhenLast(const std::string& databasePath);
-    // A failed open's tidying: closes the file, and removes it when no other
-    // process has it open.
+    // connection is closed: when no other process has the file open,
+    // removes the empty journal `journalPath`; when no other process uses
+    // the lock file, removes it.
+    void removeWhenLast(const std::string& journalPath);
+    // A failed open's tidying: closes the lock file, and removes it when no
+    // other process has it open.
     void removeWhenUnused();
+    // True when another open file description holds the writer lock.
+    bool otherWriterHolds();
     // When another open file description holds the writer lock: waits until
     // it is released and returns true. False at once otherwise.
     bool waitWhileOtherWriter();
 
-    // Row locks, on the database file. openRowLocks() opens the descriptor
-    // they are taken on (for writing), once; it must be the file `db`
-    // (the one SQLite has open). errnoOut tells why it could not (ESTALE:
-    // the path names another file now).
-    bool rowLocksOpen() const { return rowFd_ >= 0; }
-    bool openRowLocks(const std::string& databasePath, FileIdentity db, int& errnoOut);
+    // Row locks, on the database file's descriptor (it must have been
+    // opened for writing: databaseWritable()).
     // Non-blocking: false when another process holds the row's slot.
     bool lockRow(std::uint64_t slot);
     void unlockRow(std::uint64_t slot);
     // Releases the given slots (reordered here) in as few calls as it can.
     void unlockRows(std::vector<std::uint64_t>& slots);
+    // Locks the given slots (reordered here), each run of neighbouring ones
+    // in one call; false when another process holds one of them (those
+    // taken stay taken).
+    bool lockRows(std::vector<std::uint64_t>& slots);
+    // The stretch of slots of a table (every slot with the same table bits
+    // as `slot`): [first, last].
+    static std::pair<std::uint64_t, std::uint64_t> tableStretch(std::uint64_t slot);
+    // Non-blocking: locks the whole stretch of `slot`'s table; false when
+    // another process holds a row of it.
+    bool lockStretch(std::uint64_t slot);
+    // Unlocks the stretch of `slot`'s table but the slots `kept` (sorted,
+    // inside it), which stay locked throughout.
+    void unlockStretchBut(std::uint64_t slot, const std::vector<std::uint64_t>& kept);
 
     // The slot of a row: from a hash of the table's name (folded) and the row id.
     static std::uint64_t rowSlot(std::uint64_t tableHash, std::int64_t rowid);
@@ -264,15 +371,22 @@ public:
 
 private:
     bool setLock(short type, std::uint64_t start, std::uint64_t length = 1, bool wait = false);
+    bool setDbLock(short type, std::uint64_t start, std::uint64_t length = 1, bool wait = false);
     bool setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait);
+    // Whether another open file description holds a lock on `byte` of `fd`
+    // that a lock of `type` would meet.
+    bool heldElsewhere(int fd, short type, std::uint64_t byte);
     enum class Mapping { Mapped, Foreign, Failed };
     Mapping mapTable();
     void unmapTable();
     // True when the name still names the file opened (its own identity,
     // not followed).
     bool nameIsOurs();
-    int fd_ = -1;
-    int rowFd_ = -1;  // the database file, for row locks
+    int fd_ = -1;    // the lock file
+    int dbFd_ = -1;  // the database file, for the open, writer, closing, wait and row bytes
+    bool dbWritable_ = false;
+    bool exclusiveByte_ = false;  // the ExclusiveByte is held (an exclusive open that only reads)
+    int ownerPid_ = 0;  // the process that opened the descriptors (and takes their locks)
     std::string path_;
     std::string refusal_;
     bool writable_ = false;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -309,6 +310,15 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
                     " it open. Try again when the database is available.");
 }
 
+// 3045, naming the programs that have the database open where they can be
+// seen (holders.h).
+[[noreturn]] void inUseExclusively(const std::string& displayName, int lockFd)
+{
+    const std::string holders = lockFileHolders(lockFd);
+    throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
+                                            (holders.empty() ? "." : " by " + holders + "."));
+}
+
 // Why the lock file beside the database could not be opened, made or
 // locked, named so the user can act on it.
 std::string lockFailure(const std::string& lockPath, int err)
@@ -408,9 +418,25 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
     s->pid_ = ::getpid();
     s->fileId_ = LockFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     AtPath at(*s, path);
+    // The locks that exclude are taken on the file itself, whatever name it
+    // was opened by (lockfile.h).
+    if (int err = 0; !s->lock_.openDatabase(nativePath, s->fileId_, !readOnly, err)) {
+        if (err == ESTALE)
+            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+                                                  "'. It was replaced by another file while it was being opened: "
+                                                  "open it again.");
+        cannotOpen(displayName, err);
+    }
+    // Every name of the file that is a symbolic link (to it, or to a folder
+    // on the way) shares one lock file: the one beside its resolved path.
+    s->resolvedPath_ = nativePath;
+    if (char* resolved = ::realpath(nativePath.c_str(), nullptr)) {
+        s->resolvedPath_ = resolved;
+        std::free(resolved);
+    }
+    const std::string lockPath = s->resolvedPath_ + "-lock";
     // The last process to close the database may remove the lock file while
     // this one opens it: an open of a removed lock file is made again.
-    const std::string lockPath = nativePath + "-lock";
     for (int attempt = 0;; ++attempt) {
         int err = 0;
         if (!s->lock_.open(lockPath, readOnly, err) && (!readOnly || !s->lock_.refusal().empty())) {
@@ -423,29 +449,36 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err) + ".");
         }
-        bool shared = s->lock_.lockOpenShared();
-        int err2 = shared ? 0 : errno;
+        bool used = s->lock_.lockUseShared();
+        int err2 = used ? 0 : errno;
         if (attempt < 100 && s->lock_.replacedUnderUs()) {
-            s->lock_.close();
+            s->lock_.closeLockFile();
             continue;
         }
-        // A process mending the lock file's table holds the open lock alone
+        // A process mending the lock file's table holds its use lock alone
         // for a moment, under the closing byte replacedUnderUs waited for.
-        if (!shared && (err2 == EAGAIN || err2 == EACCES)) {
-            shared = s->lock_.lockOpenShared();
-            err2 = shared ? 0 : errno;
+        if (!used && (err2 == EAGAIN || err2 == EACCES)) {
+            used = s->lock_.lockUseShared();
+            err2 = used ? 0 : errno;
         }
-        // Only a conflicting lock is another process's exclusive open; any
-        // other failure is the locks' own (none on this file system).
-        if (!shared && err2 != EAGAIN && err2 != EACCES)
+        // Only a conflicting lock is another process's; any other failure is
+        // the locks' own (none on this file system).
+        if (!used && err2 != EAGAIN && err2 != EACCES)
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err2) + ".");
-        if (!shared) {
-            const std::string holders = lockFileHolders(s->lock_.descriptor());
-            throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
-                                                    (holders.empty() ? "." : " by " + holders + "."));
-        }
+        if (!used)
+            inUseExclusively(displayName, s->lock_.descriptor());
         break;
+    }
+    // The last process to close the file holds the open lock alone for a
+    // moment, under the closing byte.
+    errno = 0;
+    if (!s->lock_.lockOpenShared() && !s->lock_.lockOpenSharedAfterClosing()) {
+        const int err = errno;
+        if (err != 0 && err != EAGAIN && err != EACCES)
+            throw Error(errc::CannotLockFile,
+                        "Could not lock file '" + displayName + "': " + lockFailure(lockPath, err) + ".");
+        inUseExclusively(displayName, s->lock_.descriptor());
     }
     if (exclusive && !s->lock_.lockOpenExclusive())
         exclusiveOpenRefused(displayName, s->lock_.descriptor());
@@ -531,6 +564,10 @@ bool Store::reopenConnection(const std::string& path, bool readOnly)
     stmts_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    // With the connection closed SQLite holds no lock the old descriptor's
+    // close could drop.
+    if (!readOnly)
+        lock_.reopenDatabaseForWriting(path, fileId_);
     forgetTables();
     nativePath_ = path;
     openConnection(readOnly);
@@ -574,7 +611,7 @@ Store::~Store()
     // A store copied into a forked child shares the parent's lock file
     // description: only the process that opened it tidies up.
     if (pid_ == ::getpid())
-        lock_.removeWhenLast(nativePath_);
+        lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
     if (header_ && header_ != NoHeader)
         unmapHeaderPage(header_);
     if (headerFd_ >= 0)
@@ -585,8 +622,12 @@ void Store::releaseHandle(bool exclusive)
 {
     std::lock_guard<std::recursive_mutex> g(mutex);
     --handles_;
-    if (exclusive && --exclusiveHandles_ == 0 && handles_ > 0)
-        lock_.lockOpenShared();  // back to shared for the handles that stay
+    if (exclusive && --exclusiveHandles_ == 0 && handles_ > 0) {
+        // Back to shared for the handles that stay; the rows they hold are
+        // locked first, while no other process can have the file open.
+        lockHeldSlots();
+        lock_.endExclusive();
+    }
 }
 
 // ---------------------------------------------------------------- statements
@@ -1147,7 +1188,10 @@ int Store::busyWait(void* store, int count)
     const std::int64_t now = nowMs();
     if (count == 0)
         s->busyDeadlineMs_ = now + 5000;
-    if (s->lock_.waitWhileOtherWriter()) {
+    // A caller's deadline bounds the wait for a writer of the layer too: it
+    // is polled below (or given way to) rather than waited for in the kernel.
+    const bool bounded = outsideWait && (outsideWait->untilMs > 0 || outsideWait->givesWay);
+    if (!bounded && s->lock_.waitWhileOtherWriter()) {
         s->busyDeadlineMs_ = nowMs() + 5000;
         return 1;
     }
@@ -1188,27 +1232,51 @@ void Store::takeWriter()
         std::lock_guard<std::mutex> g(writersMutex());
         others = heldWriters();
     }
-    if (others.empty()) {
-        writerHeld_ = lock_.lockWriter() && lock_.isOpen();
+    const bool deadline = outsideWait && outsideWait->untilMs > 0;
+    const bool givesWay = outsideWait && outsideWait->givesWay;
+    if (!lock_.databaseWritable()) {
+        // No writer lock to take on a file this process can only read:
+        // SQLite's own locks refuse the write.
+        writerHeld_ = false;
+    } else if (others.empty() && !deadline && !givesWay) {
+        writerHeld_ = lock_.lockWriter();
     } else {
+        // Under a scope that gives way, another writer of the layer holding
+        // the lock or in line for it is given way to as an outside holder
+        // is, before this one takes a place in line (leaving the line
+        // would let the one behind pass).
+        if (givesWay && lock_.writerBusy())
+            throw OutsideHolderMet{};
         // This process holds the writer lock of another database: the wait
         // ends with 3218 when the holder of this one waits for one of those
-        // and, of the two waits, this one is for the greater file.
+        // and, of the two waits, this one is for the greater file. A
+        // caller's deadline ends it too.
         for (Store* o : others)
             o->lock_.publishWait(fileId_);
+        enum class Ended { No, Crossed, GaveWay, Deadline } ended = Ended::No;
         const bool held = lock_.lockWriter([&] {
             for (Store* o : others)
-                if (o->fileId_ < fileId_ && lock_.holderWaitsFor(o->fileId_))
+                if (o->fileId_ < fileId_ && lock_.holderWaitsFor(o->fileId_)) {
+                    ended = Ended::Crossed;
                     return true;
-            return false;
+                }
+            if (givesWay)
+                ended = Ended::GaveWay;  // one came in line since the look above
+            else if (deadline && pastOutsideDeadline())
+                ended = Ended::Deadline;
+            return ended != Ended::No;
         });
         for (Store* o : others)
             o->lock_.publishWait({});
-        if (!held)
+        if (!held && ended == Ended::GaveWay)
+            throw OutsideHolderMet{};
+        if (!held && ended == Ended::Crossed)
             throw Error(errc::CouldNotUpdateLocked,
                         "Could not update; currently locked by another session on this machine. ('" + displayName_ +
                             "' is held by a process that waits for a database this one holds.)");
-        writerHeld_ = lock_.isOpen();
+        if (!held)
+            throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
+        writerHeld_ = true;
     }
     if (writerHeld_) {
         lock_.stampWriterBegins();
@@ -1420,25 +1488,39 @@ bool Store::mendLockTable()
 {
     // Row locks never depend on the table: only the readers' stamp and the
     // writers' line come back with it.
-    return lock_.mendTable(exclusiveHandles_ > 0);
+    return lock_.mendTable();
 }
 
-void Store::openRowLocks()
+void Store::checkRowLocks()
 {
-    int err = 0;
-    if (lock_.openRowLocks(pathNow(), fileId_, err))
-        return;
-    if (err == ESTALE || err == ENOENT || err == ENOTDIR)
-        replacedError();
-    if (err == EACCES || err == EPERM || err == EROFS)
+    if (!lock_.databaseWritable())
         throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
-    rowLockError(err);
 }
 
 void Store::rowLockError(int err)
 {
     throw Error(errc::CannotLockFile,
                 "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
+}
+
+bool Store::inStretch(std::uint64_t slot) const
+{
+    if (stretches_.empty())
+        return false;
+    const std::uint64_t first = LockFile::tableStretch(slot).first;
+    return std::find(stretches_.begin(), stretches_.end(), first) != stretches_.end();
+}
+
+bool Store::takeStretch(std::uint64_t slot)
+{
+    if (!lock_.lockStretch(slot)) {
+        // Another process holds a row of the table: tried again after as
+        // many rows more.
+        rowsApart_ = 0;
+        return false;
+    }
+    stretches_.push_back(LockFile::tableStretch(slot).first);
+    return true;
 }
 
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
@@ -1458,36 +1540,53 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
     }
     // The entry goes again when the row cannot be locked.
     try {
-        if (!lock_.rowLocksOpen())
-            openRowLocks();
+        checkRowLocks();
         const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
-        auto [holders, freshSlot] = slotHolders_.tryEmplace(slot);
-        if (freshSlot && !lock_.lockRow(slot)) {
-            const int err = errno;
-            slotHolders_.erase(slot);
-            // Only a conflicting lock is another user's row; any other
-            // failure (no lock service on a network file system) is the
-            // lock's own.
-            if (err != EAGAIN && err != EACCES)
-                rowLockError(err);
-            if (outsideWait && outsideWait->givesWay)
-                throw OutsideHolderMet{};  // another process holds the row: tried again later
-            throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+        auto [hold, freshSlot] = slotHolders_.tryEmplace(slot);
+        if (freshSlot) {
+            // Invariant 3: a stretch of the transaction covers it, nobody
+            // else can have the file open, the transaction takes the
+            // table's stretch, or the row's byte is locked alone.
+            bool locked = true;
+            if (inStretch(slot)) {
+            } else if (exclusiveHandles_ > 0) {
+                locked = false;
+            } else if (!(rowsApart_ >= StretchAfter && inWriteTransaction() && takeStretch(slot))) {
+                if (!lock_.lockRow(slot)) {
+                    const int err = errno;
+                    slotHolders_.erase(slot);
+                    // Only a conflicting lock is another user's row; any other
+                    // failure (no lock service on a network file system) is the
+                    // lock's own.
+                    if (err != EAGAIN && err != EACCES)
+                        rowLockError(err);
+                    if (outsideWait && outsideWait->givesWay)
+                        throw OutsideHolderMet{};  // another process holds the row: tried again later
+                    throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+                }
+                if (inWriteTransaction()) {
+                    if (slot != lastLockedSlot_ + 1 && slot + 1 != lastLockedSlot_)
+                        ++rowsApart_;
+                    lastLockedSlot_ = slot;
+                }
+            }
+            hold->locked = locked;
         }
-        ++*holders;
-        *held = HeldLock{holder, slot};
+        ++hold->holders;
+        *held = HeldLock{holder, slot, hold->locked};
     } catch (...) {
         rowLocks_.erase(key);
         throw;
     }
 }
 
-bool Store::dropSlot(std::uint64_t slot)
+bool Store::dropSlot(std::uint64_t slot, bool& locked)
 {
-    int* holders = slotHolders_.find(slot);
-    assert(holders && *holders > 0);
-    if (!holders || --*holders > 0)
+    SlotHold* hold = slotHolders_.find(slot);
+    assert(hold && hold->holders > 0);
+    if (!hold || --hold->holders > 0)
         return false;
+    locked = hold->locked;
     slotHolders_.erase(slot);
     return true;
 }
@@ -1501,21 +1600,24 @@ void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder
     if (depth_ > 0) {
         // Locks taken in a transaction last until it ends.
         held->holder = TransactionHolder;
-        deferred_.push_back(DeferredLock{key, held->slot});
+        deferred_.push_back(DeferredLock{key, held->slot, held->locked});
         return;
     }
     const std::uint64_t slot = held->slot;
     rowLocks_.erase(key);
-    if (dropSlot(slot))
+    if (bool locked = false; dropSlot(slot, locked) && locked && !inStretch(slot))
         lock_.unlockRow(slot);
 }
 
 void Store::releaseDeferredLocks()
 {
     // The rows a transaction held are released together: neighbouring slots
-    // go in one call.
-    if (deferred_.empty())
+    // go in one call, the rows of a stretch with it.
+    if (deferred_.empty() && stretches_.empty()) {
+        rowsApart_ = 0;
+        lastLockedSlot_ = 0;
         return;
+    }
     std::vector<std::uint64_t> slots;
     slots.reserve(deferred_.size());
     if (rowLocks_.allOf([](const RowKey&, const HeldLock& h) { return h.holder == TransactionHolder; })) {
@@ -1523,7 +1625,8 @@ void Store::releaseDeferredLocks()
         // recordset is pending): each was put in the list when its edit
         // ended, so the list names every slot held, and all of them go.
         for (const DeferredLock& d : deferred_)
-            slots.push_back(d.slot);
+            if (d.locked && !inStretch(d.slot))
+                slots.push_back(d.slot);
         rowLocks_.clear();
         slotHolders_.clear();
     } else {
@@ -1532,13 +1635,70 @@ void Store::releaseDeferredLocks()
             if (held && held->holder == TransactionHolder) {
                 const std::uint64_t slot = held->slot;
                 rowLocks_.erase(d.key);
-                if (dropSlot(slot))
+                if (bool locked = false; dropSlot(slot, locked) && locked && !inStretch(slot))
                     slots.push_back(slot);
             }
         }
     }
     deferred_.clear();
     lock_.unlockRows(slots);
+    releaseStretches();
+}
+
+void Store::releaseStretches()
+{
+    if (!stretches_.empty()) {
+        // The slots still held (rows in edit of other recordsets) stay
+        // locked: each stretch is unlocked around them.
+        std::vector<std::uint64_t> kept;
+        slotHolders_.forEach([&](std::uint64_t slot, SlotHold& hold) {
+            if (inStretch(slot)) {
+                kept.push_back(slot);
+                hold.locked = true;
+            }
+        });
+        std::sort(kept.begin(), kept.end());
+        for (std::uint64_t first : stretches_) {
+            std::vector<std::uint64_t> inside;
+            for (std::uint64_t k : kept)
+                if (LockFile::tableStretch(k).first == first)
+                    inside.push_back(k);
+            lock_.unlockStretchBut(first, inside);
+        }
+        stretches_.clear();
+    }
+    rowsApart_ = 0;
+    lastLockedSlot_ = 0;
+}
+
+void Store::lockHeldSlots()
+{
+    std::vector<std::uint64_t> slots;
+    slotHolders_.forEach([&](std::uint64_t slot, SlotHold& hold) {
+        if (!hold.locked && !inStretch(slot))
+            slots.push_back(slot);
+        hold.locked = true;
+    });
+    rowLocks_.forEach([](const RowKey&, HeldLock& h) { h.locked = true; });
+    for (DeferredLock& d : deferred_)
+        d.locked = true;
+    if (slots.empty())
+        return;
+    std::sort(slots.begin(), slots.end());
+    // Rows apart held by an open write transaction take their tables'
+    // stretches, as they would have been taken without the exclusive open.
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        runs += i == 0 || slots[i] > slots[i - 1] + 1;
+    if (runs > static_cast<std::size_t>(StretchAfter) && inWriteTransaction()) {
+        std::vector<std::uint64_t> alone;
+        for (std::uint64_t slot : slots)
+            if (!inStretch(slot) && !takeStretch(slot))
+                alone.push_back(slot);
+        slots.swap(alone);
+    }
+    // No other process has the file open yet, so none holds a row of it.
+    lock_.lockRows(slots);
 }
 
 // ---------------------------------------------------------------- counters

@@ -11,7 +11,14 @@
 //      held around both (begin(), WriteScope); writers wait for that lock in
 //      arrival order and never give up while others commit, unless this
 //      process holds another database's writer lock and the two waits cross
-//      (3218, see lockfile.h).
+//      (3218, see lockfile.h), or a caller's deadline bounds the wait
+//      (OutsideWaitScope, writelock.h): then the wait polls and ends at the
+//      deadline (3218), and under a scope that gives way a writer that
+//      finds another writer of the layer holding the lock or in line for
+//      it gives way at once (OutsideHolderMet) without taking a place in
+//      line. So does a read that SQLite finds blocked by another writer's
+//      commit. The writer lock is a lock on the database file itself, so it
+//      excludes whatever name each process opened the file by.
 //  (5) A read outside a write transaction looks for other processes'
 //      commits at each statement and each move of a dynaset through the
 //      commit stamp (writers of the layer) and the file's change counter
@@ -27,13 +34,31 @@
 //      write transaction's begin that no held read spans).
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
-//  (3) A row lock's slot (LockFile::rowSlot) is held as a lock on its byte
-//      of the database file (lockfile.h) exactly while at least one row of
-//      this process holds it (slotHolders_, counted per slot, so rows that
-//      share a slot never release each other). The descriptor it is held
-//      on is the same file SQLite has open (checked at its open) and is
-//      closed only after the connection: nothing done to the lock file
-//      changes which rows are held.
+//  (3) A row lock's slot (LockFile::rowSlot) is held by this process while
+//      at least one of its rows holds it (slotHolders_, counted per slot, so
+//      rows that share a slot never release each other), and its byte of
+//      the database file (lockfile.h, invariant 4) is locked while it is
+//      held, with one call per Edit, except: (a) while a handle of this
+//      process holds the open lock exclusively no other process can open
+//      the file, so no row byte is taken then (an Edit makes no lock call);
+//      when the last exclusive handle closes and other handles stay, every
+//      slot still held is locked, runs of neighbours in one call, before the
+//      open lock is shared again; (b) once a write transaction has locked
+//      StretchAfter rows one by one that were not next to the one locked
+//      before, the next row it locks in a table not yet stretched takes
+//      that table's whole stretch in one lock, and every later row of it
+//      makes no lock call: the kernel keeps a transaction's rows as a few
+//      ranges however they lie (every second row, a scattered order),
+//      where one range per row would make each lock call walk all the
+//      others. Other processes are then refused every row of that table
+//      (3260) until the transaction ends; a stretch another process holds
+//      a row of is not taken (the rows are locked one by one, and the
+//      stretch tried again after as many rows more). At the transaction's
+//      end a stretch is unlocked around the slots still held (rows in edit
+//      of other recordsets), which stay locked throughout. The descriptor
+//      the bytes are held on is the same file SQLite has open (checked at
+//      the open) and is closed only after the connection: nothing done to
+//      the lock file changes which rows are held.
 //  (4) The file is known to be a database of this system before its lock
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
@@ -259,6 +284,16 @@ public:
                 s.used = false;
         }
         size_ = 0;
+    }
+    // Calls f(key, value&) for every entry (the value may be changed).
+    template <class F>
+    void forEach(F&& f)
+    {
+        if (size_ == 0)
+            return;
+        for (Slot& s : slots_)
+            if (s.used)
+                f(static_cast<const Key&>(s.key), s.val);
     }
     template <class F>
     bool allOf(F&& f) const
@@ -622,8 +657,9 @@ private:
     // checkStillAtPath when the watch cannot tell without a system call.
     void lookAtPath();
     std::uint64_t computeCounter(const TableInfo& t, int column);
-    // False while another row of this process still holds the slot.
-    bool dropSlot(std::uint64_t slot);
+    // False while another row of this process still holds the slot; when
+    // true, `locked` tells whether its byte was locked.
+    bool dropSlot(std::uint64_t slot, bool& locked);
     void releaseDeferredLocks();
     void takeWriter();
     void releaseWriter();
@@ -646,9 +682,9 @@ private:
     // The lock file's table after another program cut it short: true when
     // it is whole again (mended here or by another process).
     bool mendLockTable();
-    // Opens the row locks' descriptor of the file. Throws 3420 (another file
-    // at the path), 3027 (the file cannot be written), 3050.
-    void openRowLocks();
+    // Raises 3027 when the file's descriptor cannot take row locks (the
+    // file cannot be written).
+    void checkRowLocks();
     [[noreturn]] void rowLockError(int err);
     static int busyWait(void* store, int count);
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
@@ -739,16 +775,41 @@ private:
     struct HeldLock {
         const void* holder = nullptr;
         std::uint64_t slot = 0;  // LockFile::rowSlot
+        bool locked = false;     // as its slot's (SlotHold)
     };
     FlatTable<RowKey, HeldLock, RowKeyPlace> rowLocks_;
-    FlatTable<std::uint64_t, int, SlotPlace> slotHolders_;
+    struct SlotHold {
+        int holders = 0;
+        bool locked = false;  // its byte is locked in the kernel (alone or in a stretch)
+    };
+    FlatTable<std::uint64_t, SlotHold, SlotPlace> slotHolders_;
     // The rows whose edits ended inside the open transaction, with their
-    // slots, in the order they ended (a row edited again comes twice).
+    // slots, in the order they ended (a row edited again comes twice), and
+    // whether the slot's byte is locked.
     struct DeferredLock {
         RowKey key;
         std::uint64_t slot = 0;
+        bool locked = false;
     };
     std::vector<DeferredLock> deferred_;
+    // Invariant 3 (b): the stretches (their first slots) the open write
+    // transaction holds, the rows it locked one by one apart from the one
+    // locked before, and the last slot it locked.
+    static constexpr int StretchAfter = 64;
+    std::vector<std::uint64_t> stretches_;
+    int rowsApart_ = 0;
+    std::uint64_t lastLockedSlot_ = 0;
+    bool inStretch(std::uint64_t slot) const;
+    // Takes the stretch of `slot`'s table for the open transaction; false
+    // when another process holds a row of it.
+    bool takeStretch(std::uint64_t slot);
+    // Unlocks the open transaction's stretches around the slots still held.
+    void releaseStretches();
+    // Invariant 3 (a): locks the bytes of every slot held that has none.
+    void lockHeldSlots();
+    // The path with every link resolved: the lock file and the journal
+    // are named after it.
+    std::string resolvedPath_;
 };
 
 // The stores of this process that hold their file's writer lock now.

@@ -12,12 +12,16 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <poll.h>
 #include <sqlite3.h>
+
+// Before X11's headers, whose macros (Bool) clash with its names.
+#include "platform/dao/database.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,6 +42,7 @@
 #include "platform/bus/privatebus.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/xdisplay.h"
 
@@ -254,26 +259,69 @@ protected:
     std::unique_ptr<bus::testing::PrivateBus> bus;
     std::unique_ptr<QDBusConnection> client;
     int pingRuns = 0;
+
+    // Starts ovmaker through the bus (the first call; start-up shows its
+    // window), finds its main window (`pid` and `windows`, one, set) and
+    // begins a new model (ClearPoints).
+    void startOnANewModel()
+    {
+        ASSERT_EQ(callNow(QStringLiteral("GetInsert")).value(0).toInt(), cad::code::NoVersion);
+        pid = client->interface()->servicePid(QStringLiteral("DataEntry.DataInterface")).value();
+        ASSERT_NE(pid, 0u);
+        for (int k = 0; k < 600 && windows.empty(); ++k) {
+            windows = windowsOf(pid);
+            if (windows.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(windows.size(), 1u);
+        ASSERT_TRUE(pinger.ok());
+        ASSERT_LT(pinger.ping(windows[0], std::chrono::seconds(30)), std::chrono::seconds(30)) << "never answers a ping";
+        ASSERT_EQ(callNow(QStringLiteral("ClearPoints")), QVariantList{});
+    }
+    // The id a finished save answered (-1 for an error reply, which fails
+    // the test).
+    static int savedId(const QDBusPendingCall& save)
+    {
+        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            ADD_FAILURE() << reply.errorMessage().toStdString();
+            return -1;
+        }
+        return reply.arguments().value(0).toInt();
+    }
+    // The box that comes up beside the main window (0 when none comes).
+    unsigned long boxUp()
+    {
+        std::vector<unsigned long> now;
+        for (int k = 0; k < 600 && now.size() < 2; ++k) {
+            now = windowsOf(pid);
+            if (now.size() < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (now.size() != 2)
+            return 0;
+        return now[0] == windows[0] ? now[1] : now[0];
+    }
+    // Answers the box with Enter and waits until it has gone.
+    void dismiss(unsigned long box)
+    {
+        runXTool("xdotool", {"windowactivate", "--sync", std::to_string(box)});
+        runXTool("xdotool", {"key", "--window", std::to_string(box), "Return"});
+        for (int k = 0; k < 600 && windowsOf(pid).size() > 1; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    uint pid = 0;
+    std::vector<unsigned long> windows;
+    Pinger pinger;
 };
 
 TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
 {
-    // The bus starts ovmaker on the first call; start-up shows its window.
-    ASSERT_EQ(callNow(QStringLiteral("GetInsert")).value(0).toInt(), cad::code::NoVersion);
-    const uint pid = client->interface()->servicePid(QStringLiteral("DataEntry.DataInterface")).value();
-    ASSERT_NE(pid, 0u);
-    std::vector<unsigned long> windows;
-    for (int k = 0; k < 600 && windows.empty(); ++k) {
-        windows = windowsOf(pid);
-        if (windows.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_EQ(windows.size(), 1u);
+    startOnANewModel();
+    if (HasFatalFailure())
+        return;
     const unsigned long mainWindow = windows[0];
-    Pinger pinger;
-    ASSERT_TRUE(pinger.ok());
-    ASSERT_LT(pinger.ping(mainWindow, std::chrono::seconds(30)), std::chrono::seconds(30)) << "never answers a ping";
-    EXPECT_EQ(callNow(QStringLiteral("ClearPoints")), QVariantList{});
     ASSERT_GT(callNow(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("OLD"), 0)).value(0).toInt(), 0);
 
     const auto bound = std::chrono::milliseconds(1000);  // generous: the freeze was the whole hold
@@ -330,28 +378,87 @@ TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherProgramsRead)
         QDBusPendingCall save = send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("LATE"), 9));
         const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] { return save.isFinished(); });
         EXPECT_LT(whileHeld, bound);
-        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
-        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        EXPECT_EQ(reply.arguments().value(0).toInt(), 0);
+        EXPECT_EQ(savedId(save), 0);
         // Its box comes up after the answer.
-        std::vector<unsigned long> now;
-        for (int k = 0; k < 600 && now.size() < 2; ++k) {
-            now = windowsOf(pid);
-            if (now.size() < 2)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_EQ(now.size(), 2u);
-        const unsigned long box = now[0] == mainWindow ? now[1] : now[0];
+        const unsigned long box = boxUp();
+        ASSERT_NE(box, 0u);
         screenOfServer("ovmaker-box-after-deadline");
         RecordProperty("box title", windowName(box));
         reader.end();
-        runXTool("xdotool", {"windowactivate", "--sync", std::to_string(box)});
-        runXTool("xdotool", {"key", "--window", std::to_string(box), "Return"});
-        for (int k = 0; k < 600 && windowsOf(pid).size() > 1; ++k)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dismiss(box);
         // Nothing was stored after the deadline, also once the read ended.
         EXPECT_EQ(callNow(QStringLiteral("GetInsert")).value(0).toInt(), cad::code::NoVersion);
         EXPECT_EQ(pointsIn(catalogue), (std::vector<std::string>{"P1", "P2", "P3"}));
+    }
+}
+
+// The same beside another process of the layer inside a write transaction
+// (a second program of the system saving): the save gives way to it and
+// runs again, the main window answers meanwhile; stored once the other has
+// committed within the member's wait, answered 0 with its box (and nothing
+// stored) when the other still holds at the deadline.
+TEST_F(OvmakerWaits, TheMainWindowAnswersWhileASaveWaitsForAnotherWriterOfTheLayer)
+{
+    startOnANewModel();
+    if (HasFatalFailure())
+        return;
+    const unsigned long mainWindow = windows[0];
+    const std::string layerPath = paths::fromNative(catalogue);
+    // The other process: a write transaction of the layer, held until told
+    // (or for `most` at most).
+    auto otherWriter = [&](std::chrono::milliseconds most) {
+        return std::make_unique<orv::testing::Child>([layerPath, most](orv::testing::Child& c) {
+            dao::Database db = dao::Database::open(layerPath, dao::OpenOptions{}, dao::defaultConnect());
+            dao::Transaction t(db);
+            db.stepCounter("OtherWriter");
+            c.report(1);
+            c.receiveWithin(most);
+            t.commit();
+            c.report(2);
+        });
+    };
+    const auto bound = std::chrono::milliseconds(1000);
+    {
+        SCOPED_TRACE("the other writer commits within the member's wait");
+        auto writer = otherWriter(std::chrono::milliseconds(MemberWaitMs * 3 / 2));
+        ASSERT_EQ(writer->receive(), 1);
+        QDBusPendingCall save = send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("W1"), 1));
+        const Clock::time_point holdEnds = Clock::now() + std::chrono::milliseconds(MemberWaitMs / 2);
+        const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] { return Clock::now() >= holdEnds; });
+        EXPECT_FALSE(save.isFinished());
+        // A frozen window answers its ping only once the other has committed.
+        const std::optional<int> committed = writer->receiveWithin(std::chrono::milliseconds(0));
+        EXPECT_FALSE(committed.has_value()) << "the other writer's longest hold passed while the window was pinged";
+        if (!committed) {
+            writer->send(0);
+            EXPECT_EQ(writer->receive(), 2);
+        }
+        const Clock::duration after = pingUntil(pinger, mainWindow, [&] { return save.isFinished(); });
+        EXPECT_LT(whileHeld, bound);
+        EXPECT_LT(after, bound);
+        EXPECT_GT(savedId(save), 0);
+        EXPECT_EQ(pointsIn(catalogue), std::vector<std::string>{"W1"});
+        EXPECT_EQ(windowsOf(pid), windows);  // no box
+    }
+    {
+        SCOPED_TRACE("the other writer still holds at the member's deadline");
+        auto writer = otherWriter(std::chrono::milliseconds(MemberWaitMs * 3));
+        ASSERT_EQ(writer->receive(), 1);
+        QDBusPendingCall save = send(QStringLiteral("SavePoint"), pointArgs(QStringLiteral("LATE"), 9));
+        const Clock::duration whileHeld = pingUntil(pinger, mainWindow, [&] { return save.isFinished(); });
+        const std::optional<int> committed = writer->receiveWithin(std::chrono::milliseconds(0));
+        EXPECT_FALSE(committed.has_value()) << "answered only after the other writer's commit";
+        EXPECT_LT(whileHeld, bound);
+        EXPECT_EQ(savedId(save), 0);
+        const unsigned long box = boxUp();
+        ASSERT_NE(box, 0u);
+        RecordProperty("box title beside the writer", windowName(box));
+        if (!committed) {
+            writer->send(0);
+            EXPECT_EQ(writer->receive(), 2);
+        }
+        dismiss(box);
+        EXPECT_EQ(pointsIn(catalogue), std::vector<std::string>{"W1"});
     }
 }
 

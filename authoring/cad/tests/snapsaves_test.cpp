@@ -5,11 +5,14 @@
 // process right after an answer).
 
 #include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QDBusPendingCallWatcher>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -336,6 +339,77 @@ TEST_F(SnapSaves, WhileAReaderHoldsTheFileEveryAnsweredSaveIsStoredOrAnsweredZer
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), storedLines);
     EXPECT_EQ(points.size(), storedPoints.size());
     EXPECT_TRUE(db.integrityProblems().empty());
+}
+
+// Another process of the layer inside a write transaction (the helper's
+// "writing", held until told, 4 s at most): a save gives way to it and runs
+// again from the event loop, as it does for an outside holder, and the event
+// loop answers throughout (a timer of the test fires every 10 ms; the bound
+// is loose, the fault froze it for the other's whole transaction). Under a
+// short deadline (500 ms) the save answers 0 after its box ("SavePoint
+// <description> 3218") while the other process still holds, and stores
+// nothing; under the usual one it is stored once the other has committed.
+TEST_F(SnapSaves, ASaveBesideAnotherWriterOfTheLayerGivesWayAndAnswersWithinItsDeadline)
+{
+    SavingClient client(bus->address());
+    EXPECT_EQ(client.call("ClearPoints"), QVariantList{});
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest{};
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, Clock::now() - last);
+        last = Clock::now();
+    });
+    tick.start(10);
+    const auto bound = std::chrono::milliseconds(1000);
+    {
+        SCOPED_TRACE("a deadline that passes while the other writes");
+        qputenv("ORVANTA_MEMBER_WAIT_MS", "500");
+        struct Unset {
+            ~Unset() { qunsetenv("ORVANTA_MEMBER_WAIT_MS"); }
+        } unset;
+        std::unique_ptr<QProcess> writer = startSnapServer(helperArgs("writing") << QStringLiteral("4"));
+        ASSERT_EQ(firstLineOf(*writer), QStringLiteral("writing"));
+        last = Clock::now();
+        longest = {};
+        const QVariantList answer = client.call("SavePoint", savePointArgs(QStringLiteral("A"), 1, 0));
+        const Clock::duration whileHeld = longest;
+        const bool stillHolds = writer->state() == QProcess::Running && !writer->canReadLine();
+        EXPECT_TRUE(stillHolds) << "answered only after the other writer's commit";
+        EXPECT_EQ(answer, QVariantList{0});
+        EXPECT_LT(whileHeld, bound);
+        ASSERT_TRUE(testing::spinUntil([&] { return prompter.messageTexts().size() == 1; })) << prompter.transcript();
+        const std::string box = prompter.messageTexts().back();
+        EXPECT_EQ(box.rfind("SavePoint ", 0), 0u) << box;
+        EXPECT_EQ(box.substr(box.size() - 5), " 3218") << box;
+        writer->write("end\n");
+        EXPECT_EQ(firstLineOf(*writer), QStringLiteral("committed"));
+        EXPECT_TRUE(ended(*writer));
+        EXPECT_TRUE(rowNames(db, "tblModelPoints", itemId).empty());
+    }
+    {
+        SCOPED_TRACE("the other writer commits within the deadline");
+        std::unique_ptr<QProcess> writer = startSnapServer(helperArgs("writing") << QStringLiteral("4"));
+        ASSERT_EQ(firstLineOf(*writer), QStringLiteral("writing"));
+        last = Clock::now();
+        longest = {};
+        QDBusPendingCall save = client.connection().asyncCall(
+            testing::serviceCall(QStringLiteral("SavePoint"), savePointArgs(QStringLiteral("B"), 2, 0)), INT_MAX);
+        QDBusPendingCallWatcher wake(save);
+        ASSERT_TRUE(testing::spinUntil([&] { return service->callsWaiting() == 1 || save.isFinished(); }));
+        EXPECT_FALSE(save.isFinished()) << "answered only after the other writer's commit";
+        writer->write("end\n");
+        ASSERT_TRUE(testing::spinUntil([&] { return save.isFinished(); }));
+        const QDBusMessage reply = QDBusPendingReply<int>(save).reply();
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_GT(reply.arguments().value(0).toInt(), 0);
+        EXPECT_LT(longest, bound);
+        EXPECT_EQ(firstLineOf(*writer), QStringLiteral("committed"));
+        EXPECT_TRUE(ended(*writer));
+        EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), std::vector<std::string>{"B"});
+        EXPECT_EQ(prompter.messageTexts().size(), 1u) << prompter.transcript();
+    }
 }
 
 // A ClearPoints that fails part-way (the lines' table is gone: the points

@@ -16,6 +16,11 @@
 //       waits to write the file (holds SQLite's pending lock byte, as a
 //       commit does while readers hold the file), then for <seconds> more;
 //       prints "reading" once it holds the read, "held" when it lets go.
+//   orv_cad_snapserver writing <folder> <item> <seconds>
+//       inside a write transaction of the layer that adds an orientation
+//       point "W" for <item>, until a line comes on its input or for
+//       <seconds> at most, then commits; prints "writing" once the
+//       transaction holds the writer lock, "committed" after the commit.
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -98,12 +104,32 @@ int main(int argc, char** argv)
     }
     dao::Database db = dao::Database::open("C:\\Cat\\cat.mdb", dao::OpenOptions{}, dao::defaultConnect());
 
-    if (mode == "write") {
+    const auto addW = [&] {
         dao::Recordset rs = db.openRecordset("tblModelOrient");
         rs.addNew();
         rs.setField("ProductID", item);
         rs.setField("PointAbbrev", "W");
         rs.update();
+    };
+    if (mode == "writing" && argc >= 5) {
+        dao::Transaction t(db);
+        addW();
+        std::printf("writing\n");
+        std::fflush(stdout);
+        pollfd in{0, POLLIN, 0};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[4]));
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(&in, 1, static_cast<int>(left.count())) > 0)
+                break;
+        }
+        t.commit();
+        std::printf("committed\n");
+        std::fflush(stdout);
+        return 0;
+    }
+    if (mode == "write") {
+        addW();
         std::printf("written\n");
         return 0;
     }

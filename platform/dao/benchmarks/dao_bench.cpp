@@ -121,6 +121,35 @@
 // its thread no more at a close: 1,000 cycles took 1,000 signals in the
 // build with the watch (the lock file's removal), none in this one.
 
+// One transaction's Edits, and Deletes, of a 40,000-row table: every row in
+// key order (neighbours), every second row, and every row in a scattered
+// order (five repetitions each, interleaved with raw SQLite's same UPDATEs
+// and DELETEs; both sides' changed rows, in their order, and the files after
+// are checked alike). Held rows that are not neighbours were each a range of
+// the kernel's lock table, walked at every lock call, so each Edit cost more
+// than the last; a transaction now takes its table's stretch past 64 rows
+// apart (store.h, invariant 3). The build before and this one, both
+// RelWithDebInfo, six runs each in turns (the first of each pair
+// alternating) pinned to core 13 of the 15-core machine shared with other
+// developers (load average 1.6 to 7.5); the median of the six runs'
+// medians, lowest and highest, of the layer's time per changed row:
+//
+//   work                       before                       after
+//   Edit, neighbours           2.85 us [2.12..3.52]         2.63 us [2.18..3.55]
+//   Edit, every second row     194.2 us [188.0..222.4]      2.29 us [1.62..2.82]   0.78 x neighbours [0.65..1.15]
+//   Edit, scattered            133.5 us [131.2..163.0]      2.52 us [1.55..3.13]   0.86 x [0.71..1.20]
+//   Delete, neighbours         3.62 us [2.91..5.56]         3.79 us [2.95..5.16]
+//   Delete, every second row   195.6 us [183.3..225.2]      3.37 us [2.45..4.94]   0.91 x [0.83..0.96]
+//   Delete, scattered          144.6 us [129.6..161.0]      4.40 us [2.75..5.35]   0.99 x [0.93..1.45]
+//
+// Beside raw SQLite (processor time): every second row 140.8 to 1.35, the
+// scattered order 103.5 to 1.44 (Edit); 116.8 to 1.81 and 83.6 to 1.77
+// (Delete). The neighbours and the Edit comparison above stand where they
+// stood: Edit/Update 2.34 [1.97..2.52] before, 2.19 [2.12..2.49] after
+// (processor time; wall 2.17 and 2.04), and in eight more runs of those
+// alone on core 6, 2.18 [1.67..2.34] and 2.21 [2.17..2.26]; the 40,000
+// neighbours 2.07 and 2.05 there.
+
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
 // fields in the same order every row), and takes the shared connection's
@@ -321,9 +350,10 @@ void report(benchmark::State& state, const char* work, const std::vector<double>
 
 // Runs the two sides interleaved, the first side alternating.
 template <class Layer, class Raw>
-void interleave(Layer&& layerSide, Raw&& rawSide, std::vector<double>& layer, std::vector<double>& raw)
+void interleave(Layer&& layerSide, Raw&& rawSide, std::vector<double>& layer, std::vector<double>& raw,
+                int repetitions = Repetitions)
 {
-    for (int i = 0; i < Repetitions; ++i) {
+    for (int i = 0; i < repetitions; ++i) {
         if (i % 2 == 0) {
             layer.push_back(layerSide());
             layerCpu.push_back(lastCpuMs);
@@ -528,6 +558,31 @@ void BM_AddNew(benchmark::State& state)
 }
 BENCHMARK(BM_AddNew)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The raw side's read of the rows it then writes: each with its values and
+// rowid (`select` gives the columns of tblKeyword and the rowid last).
+struct RawRow {
+    sqlite3_int64 id;
+    int wordId;
+    std::string word;
+    int flags;
+    int wordNum;
+};
+
+std::vector<RawRow> rawRows(sqlite3* raw, const char* select)
+{
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_prepare_v2(raw, select, -1, &scan, nullptr);
+    std::vector<RawRow> rows;
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+        const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
+        rows.push_back(RawRow{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
+                              std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
+                              sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
+    }
+    sqlite3_finalize(scan);
+    return rows;
+}
+
 // ---- 10,000 Edit/Update (each under its row lock) in one transaction
 
 void BM_Edit(benchmark::State& state)
@@ -556,24 +611,9 @@ void BM_Edit(benchmark::State& state)
                 const Start t0 = startClock();
                 sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
                 // The same work: read the rows with their values, write each one.
-                sqlite3_stmt* scan = nullptr;
                 sqlite3_stmt* upd = nullptr;
-                sqlite3_prepare_v2(raw, "SELECT *, rowid FROM tblKeyword", -1, &scan, nullptr);
                 sqlite3_prepare_v2(raw, "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
-                struct Row {
-                    sqlite3_int64 id;
-                    int wordId;
-                    std::string word;
-                    int flags;
-                    int wordNum;
-                };
-                std::vector<Row> rows;
-                while (sqlite3_step(scan) == SQLITE_ROW) {
-                    const auto* w = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
-                    rows.push_back(Row{sqlite3_column_int64(scan, 4), sqlite3_column_int(scan, 0),
-                                       std::string(w, static_cast<std::size_t>(sqlite3_column_bytes(scan, 1))),
-                                       sqlite3_column_int(scan, 2), sqlite3_column_int(scan, 3)});
-                }
+                std::vector<RawRow> rows = rawRows(raw, "SELECT *, rowid FROM tblKeyword");
                 for (auto& row : rows) {
                     row.flags = rawRound;
                     sqlite3_bind_int(upd, 1, row.flags);
@@ -581,7 +621,6 @@ void BM_Edit(benchmark::State& state)
                     sqlite3_step(upd);
                     sqlite3_reset(upd);
                 }
-                sqlite3_finalize(scan);
                 sqlite3_finalize(upd);
                 sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
                 return msSince(t0);
@@ -593,6 +632,157 @@ void BM_Edit(benchmark::State& state)
     report(state, "Edit/Update with row locks, one txn", layer, rawTimes, 2.0);
 }
 BENCHMARK(BM_Edit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- one transaction's Edits, or Deletes, of 40,000 rows' neighbours, every
+// second row and in a scattered order
+
+constexpr int ShapeRows = 40000;
+constexpr int ShapeRepetitions = 5;
+
+enum class Shape { Neighbours, EverySecond, Scattered };
+enum class Change { Edit, Delete };
+
+struct ShapeSql {
+    const char* name;
+    const char* layer;  // the layer's SELECT
+    const char* raw;    // the raw side's, the same rows in the same order
+    int rows;
+};
+
+ShapeSql shapeSql(Shape shape)
+{
+    switch (shape) {
+    case Shape::Neighbours:
+        return {"neighbouring rows", "SELECT * FROM tblKeyword ORDER BY WordID",
+                "SELECT *, rowid FROM tblKeyword ORDER BY WordID", ShapeRows};
+    case Shape::EverySecond:
+        return {"every second row", "SELECT * FROM tblKeyword WHERE WordID Mod 2 = 0 ORDER BY WordID",
+                "SELECT *, rowid FROM tblKeyword WHERE WordID % 2 = 0 ORDER BY WordID", ShapeRows / 2};
+    case Shape::Scattered:
+        // 40009 is a prime above the row count: every row, each once.
+        return {"scattered order", "SELECT * FROM tblKeyword ORDER BY (WordID * 7919) Mod 40009",
+                "SELECT *, rowid FROM tblKeyword ORDER BY (WordID * 7919) % 40009", ShapeRows};
+    }
+    return {};
+}
+
+// The layer's time per row of the neighbouring rows, by change, for the
+// ratio of the others (the neighbours run first).
+double neighbourUs[2] = {0, 0};
+
+void BM_Shape(benchmark::State& state)
+{
+    const auto change = static_cast<Change>(state.range(0));
+    const auto shape = static_cast<Shape>(state.range(1));
+    const ShapeSql sql = shapeSql(shape);
+    Pair p(ShapeRows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    // Deletes start each round from the whole table, filled outside the time.
+    auto refill = [&](sqlite3* db) {
+        sqlite3_exec(db, "DELETE FROM tblKeyword", nullptr, nullptr, nullptr);
+        fillRaw(db, ShapeRows);
+    };
+    int layerRound = 0, rawRound = 0;
+    Tally layerWork, rawWork;  // the rows each side changed, in its order
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                ++layerRound;
+                if (change == Change::Delete) {
+                    sqlite3* l = rawOpen(p.layerDir.native());
+                    refill(l);
+                    sqlite3_close(l);
+                }
+                Tally work;
+                const Start t0 = startClock();
+                Transaction t(p.db);
+                Recordset rs = p.db.openRecordset(sql.layer);
+                for (; !rs.eof(); rs.moveNext()) {
+                    ++work.rows;
+                    work.add(rs.field("WordID").toInt64());
+                    if (change == Change::Edit) {
+                        rs.edit();
+                        rs.setField("Flags", layerRound);
+                        rs.update();
+                    } else {
+                        rs.deleteRecord();
+                    }
+                }
+                t.commit();
+                const double ms = msSince(t0);
+                layerWork = work;
+                return ms;
+            },
+            [&] {
+                ++rawRound;
+                if (change == Change::Delete)
+                    refill(raw);
+                Tally work;
+                const Start t0 = startClock();
+                sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                // The same work: read the rows with their values, write or delete each one.
+                sqlite3_stmt* write = nullptr;
+                sqlite3_prepare_v2(raw,
+                                   change == Change::Edit ? "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2"
+                                                          : "DELETE FROM tblKeyword WHERE rowid = ?2",
+                                   -1, &write, nullptr);
+                std::vector<RawRow> rows = rawRows(raw, sql.raw);
+                for (auto& row : rows) {
+                    row.flags = rawRound;
+                    if (change == Change::Edit)
+                        sqlite3_bind_int(write, 1, row.flags);
+                    sqlite3_bind_int64(write, 2, row.id);
+                    if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(raw) == 1) {
+                        ++work.rows;
+                        work.add(row.wordId);
+                    }
+                    sqlite3_reset(write);
+                }
+                sqlite3_finalize(write);
+                sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                const double ms = msSince(t0);
+                rawWork = work;
+                return ms;
+            },
+            layer, rawTimes, ShapeRepetitions);
+    }
+    sqlite3_close(raw);
+    // Both sides changed the same rows in the same order, and the files hold
+    // the same rows after (none after deleting every row).
+    const char* what = change == Change::Edit ? "Edit" : "Delete";
+    mustMatch(what, layerWork, rawWork);
+    const Tally layerLeft = contents(p.layerDir.native()), rawLeft = contents(p.rawDir.native());
+    if (layerWork.rows != sql.rows || !(layerLeft == rawLeft)) {
+        std::fprintf(stderr, "%s, %s: rows changed %lld, not %d, or the files differ after\n", what, sql.name,
+                     layerWork.rows, sql.rows);
+        std::abort();
+    }
+    const std::string work = std::string(what) + ", " + sql.name + ", one txn";
+    const Spread l = spreadOf(layer);
+    const double us = l.median * 1000.0 / sql.rows;
+    double& base = neighbourUs[static_cast<int>(change)];
+    if (shape == Shape::Neighbours)
+        base = us;
+    std::printf("PERROW %-34s layer %8.2f us a row [%.2f..%.2f]", work.c_str(), us, l.low * 1000.0 / sql.rows,
+                l.high * 1000.0 / sql.rows);
+    if (shape != Shape::Neighbours && base > 0)
+        std::printf("  %.2f x the neighbouring rows'  bar 3.0  %s", us / base, us / base <= 3.0 ? "met" : "MISSED");
+    std::printf("\n");
+    // Beside raw SQLite the bar is the band of the Edit comparison above
+    // (its one lock call per Edit on a shared open).
+    report(state, work.c_str(), layer, rawTimes, 2.5);
+}
+BENCHMARK(BM_Shape)
+    ->Args({static_cast<int>(Change::Edit), static_cast<int>(Shape::Neighbours)})
+    ->Args({static_cast<int>(Change::Edit), static_cast<int>(Shape::EverySecond)})
+    ->Args({static_cast<int>(Change::Edit), static_cast<int>(Shape::Scattered)})
+    ->Args({static_cast<int>(Change::Delete), static_cast<int>(Shape::Neighbours)})
+    ->Args({static_cast<int>(Change::Delete), static_cast<int>(Shape::EverySecond)})
+    ->Args({static_cast<int>(Change::Delete), static_cast<int>(Shape::Scattered)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- 10,000 keyed lookups, each its own query as the system writes them
 

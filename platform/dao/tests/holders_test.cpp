@@ -9,6 +9,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include "platform/dao/lockfile.h"
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
 
@@ -140,14 +141,17 @@ TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
         holder.send(0);
     }
 
-    // This process, through a description of the lock file of its own (as a
-    // library with its own copy of the layer holds it).
-    const int fd = ::open((native() + "-lock").c_str(), O_RDWR | O_CLOEXEC);
+    // This process, through descriptions of the file and its lock file of
+    // its own (as a library with its own copy of the layer holds them): the
+    // open lock on the file, shared.
+    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lockFd, 0);
+    const int fd = ::open(native().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
+    lock.l_start = static_cast<off_t>(detail::LockFile::OpenByte);
     lock.l_len = 1;
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
     const auto [number, text] = refusalOf([&] { openDb("cat", true); });
@@ -155,6 +159,7 @@ TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
     EXPECT_NE(text.find("this program ("), std::string::npos) << text;
     EXPECT_NE(text.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << text;
     ::close(fd);
+    ::close(lockFd);
     EXPECT_EQ(errorOf([&] { openDb("cat", true); }), 0);
 }
 

@@ -340,6 +340,8 @@ TEST_F(Opens, AnOpenWhereFileLocksAreNotAvailableSaysSo)
     const fs::path backing = dir.path() / "backing", mountPoint = dir.path() / "mounted";
     fs::create_directory(backing);
     fs::copy_file(file(), backing / "cat.mdb");
+    if (!fs::exists("/dev/fuse"))
+        GTEST_SKIP() << "this machine has no /dev/fuse, so no file system without locks can be mounted";
     NoLockMount mount(backing, mountPoint);
     ASSERT_TRUE(mount.mounted()) << "the FUSE file system (" ORV_NOLOCKFS ", fuse3) could not be mounted";
     const std::pair<const char*, OpenOptions> opens[] = {
@@ -427,7 +429,11 @@ TEST_F(Opens, AnOpenThatCannotBeMadeNamesWhatItLacks)
         {"no descriptor left for SQLite",
          [&] {
              openAndClosePlain();
-             ::close(takeEveryDescriptor());  // the lock file's; the file SQLite opens finds none
+             // The locks' own of the file and the lock file's; the file
+             // SQLite opens finds none.
+             const int last = takeEveryDescriptor();
+             ::close(last);
+             ::close(last - 1);
              return raisedBy([&] { Database::open(path(), {}, connect); }, "Too many open files");
          },
          errc::CannotOpenFile},
