@@ -6,8 +6,16 @@
 #include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <set>
+
+#include <chrono>
+#include <optional>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/select.h>
 #include <ctime>
 
@@ -350,6 +358,22 @@ struct FtpSession::Impl {
     bool probing = false;
     bool probeReached = false;
     std::atomic<bool> inCall{false};
+    // An upload under way (putFile): the bytes it has and has given the
+    // library so far, and the final reply read from the command connection
+    // when the data connection closed before the whole file went (see
+    // onCloseSocket).
+    bool uploading = false;
+    curl_off_t uploadSize = 0;
+    curl_off_t uploadGiven = 0;
+    std::FILE* uploadFile = nullptr;
+    curl_socket_t uploadControl = CURL_SOCKET_BAD;
+    SSL* uploadSsl = nullptr;
+    std::optional<std::string> replyAfterDrop;
+    // Targets whose old file an upload of this session left aside (under
+    // the target's ".old" name) when it could put back neither file.
+    std::set<std::string> leftAside;
+    std::set<curl_socket_t> sockets;  // open sockets of the session's connections
+    int serverPort = 0;
 
     static int contextIndex()
     {
@@ -453,6 +477,146 @@ struct FtpSession::Impl {
         return 0;
     }
 
+    static size_t onRead(char* buffer, size_t size, size_t n, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (self->uploadControl == CURL_SOCKET_BAD)
+            self->noteCommandConnection();
+        const size_t got = std::fread(buffer, 1, size * n, self->uploadFile);
+        if (got == 0 && std::ferror(self->uploadFile))
+            return CURL_READFUNC_ABORT;
+        self->uploadGiven += curl_off_t(got);
+        return got;
+    }
+
+    // The command connection of the upload under way, noted while the
+    // transfer runs: the socket connected to the server's FTP port, and its
+    // TLS state on a secured session.
+    void noteCommandConnection()
+    {
+        uploadSsl = nullptr;
+        for (const curl_socket_t s : sockets) {
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+                continue;
+            const int port = peer.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port)
+                             : peer.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port)
+                                                          : -1;
+            if (port == serverPort) {
+                uploadControl = s;
+                break;
+            }
+        }
+        curl_tlssessioninfo* info = nullptr;
+        if (uploadControl != CURL_SOCKET_BAD && secured &&
+            curl_easy_getinfo(h, CURLINFO_TLS_SSL_PTR, &info) == CURLE_OK && info &&
+            info->backend == CURLSSLBACKEND_OPENSSL && info->internals) {
+            uploadSsl = static_cast<SSL*>(info->internals);
+            if (SSL_get_fd(uploadSsl) != int(uploadControl))
+                uploadSsl = nullptr;
+        }
+    }
+
+    // Every socket of the session is closed here. When the data connection
+    // of an upload broke before the whole file went (the server broke it
+    // off: a full disk, an aborted transfer), the library gives up the
+    // command connection unread, and with it the server's final reply to
+    // STOR, which tells why: that reply is read first, from the command
+    // connection as it closes (plain FTP), or as the data connection closes
+    // while the command connection's TLS still stands.
+    static int onCloseSocket(void* user, curl_socket_t socket)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (self->uploading && self->uploadGiven < self->uploadSize && self->uploadControl != CURL_SOCKET_BAD &&
+            !self->replyAfterDrop) {
+            if (socket == self->uploadControl && !self->secured)
+                self->replyAfterDrop = readFinalReply(socket, nullptr);
+            else if (socket != self->uploadControl && self->uploadSsl)
+                self->replyAfterDrop = readFinalReply(self->uploadControl, self->uploadSsl);
+        }
+        if (socket == self->uploadControl) {
+            self->uploadControl = CURL_SOCKET_BAD;
+            self->uploadSsl = nullptr;
+        }
+        self->sockets.erase(socket);
+        return ::close(socket);
+    }
+
+    static int onSocket(void* user, curl_socket_t socket, curlsocktype)
+    {
+        static_cast<Impl*>(user)->sockets.insert(socket);
+        return CURL_SOCKOPT_OK;
+    }
+
+    // The final reply on a command connection (through `ssl` when given),
+    // waited for a few seconds at most; nothing when none came.
+    static std::optional<std::string> readFinalReply(curl_socket_t control, SSL* ssl)
+    {
+        constexpr int WaitMs = 5000;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        std::string got;
+        for (;;) {
+            char buffer[1024];
+            int n = 0;
+            bool wait = false;
+            if (ssl) {
+                ERR_clear_error();
+                n = SSL_read(ssl, buffer, sizeof buffer);
+                if (n <= 0) {
+                    const int why = SSL_get_error(ssl, n);
+                    if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
+                        return std::nullopt;
+                    wait = true;
+                }
+            } else {
+                n = int(::recv(control, buffer, sizeof buffer, MSG_DONTWAIT));
+                if (n == 0)
+                    return std::nullopt;
+                if (n < 0) {
+                    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                        return std::nullopt;
+                    wait = true;
+                }
+            }
+            if (!wait) {
+                got.append(buffer, size_t(n));
+                if (std::optional<std::string> final = finalReplyIn(got))
+                    return final;
+                continue;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            pollfd p{int(control), POLLIN, 0};
+            ::poll(&p, 1, int(left.count()));
+        }
+    }
+
+    // The first final (not 1xx) reply complete in `text`, its lines joined
+    // by CR LF.
+    static std::optional<std::string> finalReplyIn(const std::string& text)
+    {
+        std::string reply;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = trimEnd(text.substr(start, end - start));
+            if (!reply.empty())
+                reply += "\r\n";
+            reply += line;
+            const bool last = line.size() >= 3 && std::isdigit((unsigned char)line[0]) &&
+                              std::isdigit((unsigned char)line[1]) && std::isdigit((unsigned char)line[2]) &&
+                              (line.size() == 3 || line[3] == ' ');
+            if (!last)
+                continue;
+            if (line[0] != '1')
+                return reply;
+            reply.clear();
+        }
+        return std::nullopt;
+    }
+
     long replyCode() const
     {
         long code = 0;
@@ -511,6 +675,11 @@ struct FtpSession::Impl {
         curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+        curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &Impl::onSocket);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, this);
+        serverPort = o.port;
     }
 
     std::string baseUrl(const Options& o) const
@@ -616,6 +785,9 @@ struct FtpSession::Impl {
         exchanges.clear();
         greeted = false;
         tlsLost = false;
+        uploadControl = CURL_SOCKET_BAD;
+        uploadSsl = nullptr;
+        replyAfterDrop.reset();
         const CURLcode code = drive();
         lastCode = code;
         inCall = false;
@@ -624,9 +796,36 @@ struct FtpSession::Impl {
             last = {reply, 0, reply.empty() ? 0 : 1};
             return;
         }
-        const int number = refused ? int(CertificateFailed) : tlsLost ? int(SecureChannelRefused) : numberOf(code);
+        if (replyAfterDrop && (reply.empty() || reply[0] == '1'))
+            reply = *replyAfterDrop;
+        if (uploadControl != CURL_SOCKET_BAD && multi) {
+            // A command connection the library kept after the broken
+            // transfer is out of step: the next call logs on anew.
+            curl_multi_cleanup(multi);
+            multi = nullptr;
+        }
+        uploadControl = CURL_SOCKET_BAD;
+        uploadSsl = nullptr;
+        int number = refused ? int(CertificateFailed) : tlsLost ? int(SecureChannelRefused) : numberOf(code);
+        // The reply that ended the call decides where the server answered:
+        // 421 is the server closing the connection (the library calls it a
+        // timeout); another refusal of a transfer whose data connection
+        // broke (a full disk, an aborted transfer) is a refusal like any
+        // other, with the command connection still there.
+        const size_t lastLine = reply.rfind('\n');
+        const long final = reply.size() >= 3 && reply[0] != '1'
+                               ? std::strtol(reply.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1), nullptr, 10)
+                               : 0;
+        if (!refused && !tlsLost) {
+            if (final == 421)
+                number = ConnectionLost;
+            else if (final >= 400 && (number == ConnectionLost || number == Timeout))
+                number = Refused;
+        }
+        // A reply that only said the transfer began is no reason.
+        const bool preliminary = !reply.empty() && reply[0] == '1';
         last = {reply, number, reply.empty() ? 0 : 1};
-        std::string text = reply.empty() ? std::string(curl_easy_strerror(code)) : reply;
+        std::string text = reply.empty() || preliminary ? std::string(curl_easy_strerror(code)) : reply;
         if (refused)
             throw UntrustedCertificate(*refused, "the server's certificate is not trusted: " + refused->problem);
         throw Error(number, text);
@@ -926,24 +1125,61 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     auto rename = [&](const std::string& from, const std::string& to) {
         impl_->commands(options_, {"RNFR " + from, "RNTO " + to}, folder);
     };
+    // A rename that may fail, keeping the reply of the failure being
+    // reported; true when it went through.
+    auto tryRename = [&](const std::string& from, const std::string& to, bool afterLoss) {
+        const Response kept = impl_->last;
+        bool done = false;
+        try {
+            if (afterLoss) {
+                Options brief = options_;
+                brief.connectTimeoutSeconds = std::min(brief.connectTimeoutSeconds, 10L);
+                brief.lowSpeedSeconds = std::min(brief.lowSpeedSeconds, 10L);
+                impl_->commands(brief, {"RNFR " + from, "RNTO " + to}, folder);
+            } else {
+                rename(from, to);
+            }
+            done = true;
+        } catch (const Error&) {
+        }
+        impl_->last = kept;
+        return done;
+    };
+    // The new file is in place: an old file this session had to leave aside
+    // for the target (see TargetLeftAside) is not needed any more.
+    auto inPlace = [&] {
+        if (impl_->leftAside.erase(target) > 0)
+            quietly({"DELE " + aside}, false);
+    };
 
     impl_->setCommon(options_);
     const std::string u = impl_->url(options_, temp, false);
     curl_easy_setopt(impl_->h, CURLOPT_URL, u.c_str());
     curl_easy_setopt(impl_->h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(impl_->h, CURLOPT_READDATA, f);
+    curl_easy_setopt(impl_->h, CURLOPT_READFUNCTION, &Impl::onRead);
+    curl_easy_setopt(impl_->h, CURLOPT_READDATA, impl_.get());
     curl_easy_setopt(impl_->h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    impl_->uploading = true;
+    impl_->uploadSize = curl_off_t(size);
+    impl_->uploadGiven = 0;
+    impl_->uploadFile = f;
+    auto uploaded = [&] {
+        impl_->uploading = false;
+        impl_->uploadFile = nullptr;
+        std::fclose(f);
+    };
     try {
         impl_->perform();
     } catch (const Error& e) {
-        std::fclose(f);
+        uploaded();
         quietly({"DELE " + temp}, connectionGone(e));
         throw;
     }
-    std::fclose(f);
+    uploaded();
 
     try {
         rename(temp, target);
+        inPlace();
         return;
     } catch (const Error& e) {
         if (e.number() != Refused) {
@@ -965,10 +1201,18 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     try {
         rename(temp, target);
     } catch (const Error& e) {
-        quietly({"RNFR " + aside, "RNTO " + target}, connectionGone(e));
+        // The old file goes back under its name; where the server refuses
+        // that too, the caller is told where it lies.
+        const bool back = tryRename(aside, target, connectionGone(e));
         quietly({"DELE " + temp}, connectionGone(e));
-        throw;
+        if (back) {
+            impl_->leftAside.erase(target);
+            throw;
+        }
+        impl_->leftAside.insert(target);
+        throw TargetLeftAside(e.number(), e.what(), aside);
     }
+    impl_->leftAside.erase(target);
     quietly({"DELE " + aside}, false);
 }
 
@@ -1132,3 +1376,4 @@ std::string serverPath(std::string_view base, std::string_view path)
 }
 
 }  // namespace orv::ftp
+
