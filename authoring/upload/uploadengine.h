@@ -31,10 +31,6 @@
 //      (KeyLiesInFolder); other rows are left as they are.
 //  (5) A name the engine makes a folder of is a plain name (ftp::isPlainName):
 //      a local folder named otherwise is not entered.
-//  (7) An old file the server kept neither under its name nor back there
-//      (ftp::TargetLeftAside) is named in the failure's box and gets a
-//      history row of its own, never flagged, so that the next complete run
-//      deletes it; no such file of a finished run stays on the server.
 //  (6) The engine reads the history of its directory id once per run (at
 //      ResetCopyFlags, or at its first use without one) into memory and
 //      decides there; the database sees only real changes. A file sent, or
@@ -45,6 +41,10 @@
 //      goes. A re-run over an unchanged tree therefore writes nothing; a run
 //      killed before it settles leaves the flags as the last settled run
 //      left them, which the next run's reset clears anyway.
+//  (7) An old file the server kept neither under its name nor back there
+//      (ftp::TargetLeftAside) is named in the failure's box and gets a
+//      history row of its own, never flagged, so that the next complete run
+//      deletes it; no such file of a finished run stays on the server.
 //
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.

@@ -939,6 +939,7 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     impl_->secured = false;
     impl_->trusted = options_.trustedCertificate;
     impl_->noMlsd = false;
+    impl_->leftAside.clear();
     impl_->h = curl_easy_init();
     if (!impl_->h)
         throw Error(ConnectionLost, "no FTP handle");

@@ -13,7 +13,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/paths/paths.h"
 
-namespace orv::upload::testing {
+namespace orv::upload::republish {
 
 namespace fs = std::filesystem;
 
@@ -55,7 +55,7 @@ OpenedSample::~OpenedSample()
     core::appState().CurrentCatalogue = std::move(previous_);
 }
 
-std::set<fs::path> OpenedSample::changeItems(int count)
+std::set<fs::path> OpenedSample::changeItems(int count, int round)
 {
     dao::Database& db = core::appState().CurrentCatalogue.CatDb;
     struct Item {
@@ -78,7 +78,7 @@ std::set<fs::path> OpenedSample::changeItems(int count)
         case 0: {
             dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(item.id)});
             rs.edit();
-            rs.setField("ShortDescription", dao::Value("Changed item " + std::to_string(n)));
+            rs.setField("ShortDescription", dao::Value("Changed item " + std::to_string(n) + "." + std::to_string(round)));
             rs.update();
             break;
         }
@@ -87,7 +87,7 @@ std::set<fs::path> OpenedSample::changeItems(int count)
                                                  {dao::Value(item.id)}, dao::RecordsetType::Snapshot);
             const std::int32_t unit = rs.eof() ? 1 : rs.field("UnitsID").toInt();
             rs.close();
-            if (items::SaveItemPrice(db, item.id, std::to_string(4000 + n) + ".50", unit) !=
+            if (items::SaveItemPrice(db, item.id, std::to_string(4000 + n + 100 * round) + ".50", unit) !=
                 items::ItemPriceSave::Saved)
                 throw std::runtime_error("a changed price was not saved");
             break;
@@ -101,7 +101,7 @@ std::set<fs::path> OpenedSample::changeItems(int count)
             if (picture.empty())
                 throw std::runtime_error("no large picture of " + item.dbName);
             // Bytes after the picture's end marker: the same picture, other bytes.
-            std::ofstream(picture, std::ios::binary | std::ios::app) << "changed " << n;
+            std::ofstream(picture, std::ios::binary | std::ios::app) << "changed " << n << "." << round;
             pictures.insert(picture);
             break;
         }
@@ -140,4 +140,74 @@ std::set<std::string> changedFiles(const TreeSnapshot& before, const TreeSnapsho
     return out;
 }
 
-}  // namespace orv::upload::testing
+bool sentByUpload(const std::string& relative)
+{
+    const fs::path p(relative);
+    if (IsBackupFile(p.filename().string()))
+        return false;
+    auto it = p.begin();
+    if (std::next(it) == p.end())
+        return p.extension() == ".htm" || p.extension() == ".jpg";
+    if (it->string() == "FlatFileDb")
+        return std::next(it, 2) == p.end();
+    for (; std::next(it) != p.end(); ++it)
+        if (SkippedByTreeWalk(it->string()))
+            return false;
+    return true;
+}
+
+std::set<std::string> toSend(const TreeSnapshot& before, const TreeSnapshot& after)
+{
+    std::set<std::string> out;
+    for (const std::string& name : changedFiles(before, after))
+        if (after.count(name) && sentByUpload(name))
+            out.insert(name);
+    return out;
+}
+
+namespace {
+
+// The session as a RemoteSite that notes the local file of every put.
+struct NotingSite : SessionSite {
+    using SessionSite::SessionSite;
+    std::set<std::string> sent;  // native local paths
+    void putFile(const std::string& localPath, const std::string& remoteName) override
+    {
+        sent.insert(localPath);
+        SessionSite::putFile(localPath, remoteName);
+    }
+};
+
+}  // namespace
+
+std::set<std::string> uploadSample(ftp::FtpSession& session, QuietHost& host, const fs::path& folder,
+                                   const std::string& remote)
+{
+    CopyDirID() = 1;
+    CancelCopy() = false;
+    NotingSite site(session);
+    const std::string local = paths::withTrailingSeparator(paths::fromNative(folder.string()));
+    const std::string target = remote + "/sample";
+    {
+        UploadEngine engine(site, host);
+        engine.ResetCopyFlags(host.db, "", 0);
+        bool through = engine.EnterRemoteDirectory(remote, "sample") && engine.CopyFileGroup(local, "*.htm", false) &&
+                       engine.CopyFileGroup(local, "*.jpg", false) && engine.CopyDirectoryTree(target, local);
+        if (through)
+            engine.DeleteRemovedFiles(target);
+        engine.ResetCopyFlags(host.db, "", 1);
+        through = through && engine.EnterRemoteDirectory(remote, "sample") &&
+                  engine.EnterRemoteDirectory(target, "flatfiledb") &&
+                  engine.CopyFileGroup(local + "FlatFileDb/", "*.*", true);
+        if (through)
+            engine.DeleteRemovedFiles(target);
+        if (!through || !host.messages.empty())
+            throw std::runtime_error("the upload stopped: " + (host.messages.empty() ? "" : host.messages.front()));
+    }
+    std::set<std::string> out;
+    for (const std::string& native : site.sent)
+        out.insert(fs::path(native).lexically_relative(folder).generic_string());
+    return out;
+}
+
+}  // namespace orv::upload::republish

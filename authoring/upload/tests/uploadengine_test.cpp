@@ -17,6 +17,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/writelock.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "authoring/upload/tests/tlsoptions.h"
 #include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -652,11 +653,7 @@ TEST(EngineOnARealServer, FullDiskIsReportedAndNothingClaimed)
         GTEST_SKIP() << why;
     TlsFtpTestServer server(TlsFtpTestServer::Program::Vsftpd, TlsFtpTestServer::Certificate::FromAuthority,
                             TlsFtpTestServer::Versions::Usual, 1024 * 1024);
-    ftp::Options o;
-    o.port = server.port();
-    o.requireTls = true;
-    o.caFile = server.caFile();
-    ftp::FtpSession session(o);
+    ftp::FtpSession session(orv::testing::secureOptions(server));
     session.connect("127.0.0.1", server.user(), server.password());
     SessionSite site(session);
     TempDir data;
