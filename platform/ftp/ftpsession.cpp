@@ -367,6 +367,8 @@ struct FtpSession::Impl {
     curl_off_t uploadGiven = 0;
     std::FILE* uploadFile = nullptr;
     curl_socket_t uploadControl = CURL_SOCKET_BAD;
+    curl_socket_t uploadData = CURL_SOCKET_BAD;
+    bool dataBroken = false;  // the upload was ended early: the server closed its data connection
     SSL* uploadSsl = nullptr;
     std::optional<std::string> replyAfterDrop;
     // Targets whose old file an upload of this session left aside (under
@@ -482,6 +484,18 @@ struct FtpSession::Impl {
         auto* self = static_cast<Impl*>(user);
         if (self->uploadControl == CURL_SOCKET_BAD)
             self->noteCommandConnection();
+        // A data connection the server has closed (or reset) ends the file
+        // here, as if it were whole: the library then reads the server's
+        // final reply, which tells why (a full disk, an aborted transfer),
+        // where a send into the closed connection would make it give up the
+        // command connection unread.
+        if (self->uploadData != CURL_SOCKET_BAD && self->uploadData != self->uploadControl) {
+            pollfd p{int(self->uploadData), POLLIN | POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
+                self->dataBroken = true;
+                return 0;
+            }
+        }
         const size_t got = std::fread(buffer, 1, size * n, self->uploadFile);
         if (got == 0 && std::ferror(self->uploadFile))
             return CURL_READFUNC_ABORT;
@@ -512,9 +526,8 @@ struct FtpSession::Impl {
         if (uploadControl != CURL_SOCKET_BAD && secured &&
             curl_easy_getinfo(h, CURLINFO_TLS_SSL_PTR, &info) == CURLE_OK && info &&
             info->backend == CURLSSLBACKEND_OPENSSL && info->internals) {
+            // The command connection's (the library's first socket).
             uploadSsl = static_cast<SSL*>(info->internals);
-            if (SSL_get_fd(uploadSsl) != int(uploadControl))
-                uploadSsl = nullptr;
         }
     }
 
@@ -528,56 +541,72 @@ struct FtpSession::Impl {
     static int onCloseSocket(void* user, curl_socket_t socket)
     {
         auto* self = static_cast<Impl*>(user);
-        if (self->uploading && self->uploadGiven < self->uploadSize && self->uploadControl != CURL_SOCKET_BAD &&
-            !self->replyAfterDrop) {
-            if (socket == self->uploadControl && !self->secured)
-                self->replyAfterDrop = readFinalReply(socket, nullptr);
-            else if (socket != self->uploadControl && self->uploadSsl)
-                self->replyAfterDrop = readFinalReply(self->uploadControl, self->uploadSsl);
+        if (self->uploading && self->uploadControl != CURL_SOCKET_BAD && !self->replyAfterDrop) {
+            // The library closes the command connection of an upload only
+            // when the upload failed. The data connection it closes at every
+            // end, before it reads the reply to a whole file: that reply can
+            // come only after the close, so a final reply there already is
+            // the server's own end of the transfer; it is waited for only
+            // where the file was not all given yet.
+            if (socket == self->uploadControl && !self->secured) {
+                self->replyAfterDrop = readFinalReply(socket, nullptr, DropReplyWaitMs);
+            } else if (socket != self->uploadControl && self->uploadSsl) {
+                // Looked at, not taken: a reply to a whole file stays for
+                // the library. Waited for only where the transfer broke.
+                pollfd p{int(socket), 0, 0};
+                ::poll(&p, 1, 0);
+                const bool broken = self->dataBroken || self->uploadGiven < self->uploadSize ||
+                                    (p.revents & (POLLERR | POLLHUP));
+                const std::optional<std::string> final =
+                    readFinalReply(self->uploadControl, self->uploadSsl, broken ? DropReplyWaitMs : 0);
+                if (final && replyNumber(*final) >= 400)
+                    self->replyAfterDrop = final;
+            }
         }
         if (socket == self->uploadControl) {
             self->uploadControl = CURL_SOCKET_BAD;
             self->uploadSsl = nullptr;
         }
+        if (socket == self->uploadData)
+            self->uploadData = CURL_SOCKET_BAD;
         self->sockets.erase(socket);
         return ::close(socket);
     }
 
+    // Every socket the session opens or accepts; while an upload runs, the
+    // last one is its data connection (a command connection it opens comes
+    // first; of a listening socket and the connection it accepts, the
+    // accepted one is last).
     static int onSocket(void* user, curl_socket_t socket, curlsocktype)
     {
-        static_cast<Impl*>(user)->sockets.insert(socket);
+        auto* self = static_cast<Impl*>(user);
+        self->sockets.insert(socket);
+        if (self->uploading)
+            self->uploadData = socket;
         return CURL_SOCKOPT_OK;
     }
 
     // The final reply on a command connection (through `ssl` when given),
-    // waited for a few seconds at most; nothing when none came.
-    static std::optional<std::string> readFinalReply(curl_socket_t control, SSL* ssl)
+    // waited for `waitMs` at most (0: only what is there); nothing when none
+    // came.
+    static constexpr int DropReplyWaitMs = 5000;
+    static std::optional<std::string> readFinalReply(curl_socket_t control, SSL* ssl, int waitMs)
     {
-        constexpr int WaitMs = 5000;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+        if (ssl)
+            return peekFinalReply(control, ssl, waitMs);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         std::string got;
         for (;;) {
             char buffer[1024];
             int n = 0;
             bool wait = false;
-            if (ssl) {
-                ERR_clear_error();
-                n = SSL_read(ssl, buffer, sizeof buffer);
-                if (n <= 0) {
-                    const int why = SSL_get_error(ssl, n);
-                    if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
-                        return std::nullopt;
-                    wait = true;
-                }
-            } else {
-                n = int(::recv(control, buffer, sizeof buffer, MSG_DONTWAIT));
-                if (n == 0)
+            n = int(::recv(control, buffer, sizeof buffer, MSG_DONTWAIT));
+            if (n == 0)
+                return std::nullopt;
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                     return std::nullopt;
-                if (n < 0) {
-                    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                        return std::nullopt;
-                    wait = true;
-                }
+                wait = true;
             }
             if (!wait) {
                 got.append(buffer, size_t(n));
@@ -592,6 +621,53 @@ struct FtpSession::Impl {
             pollfd p{int(control), POLLIN, 0};
             ::poll(&p, 1, int(left.count()));
         }
+    }
+
+    // The final reply on the TLS command connection `ssl`, looked at and
+    // left in place (the library may read it yet). The connection is read
+    // straight from its socket meanwhile: the library's own reading works
+    // only inside its calls.
+    static std::optional<std::string> peekFinalReply(curl_socket_t control, SSL* ssl, int waitMs)
+    {
+        BIO* own = SSL_get_rbio(ssl);
+        BIO* direct = BIO_new_socket(int(control), BIO_NOCLOSE);
+        if (!own || !direct || BIO_up_ref(own) != 1) {
+            BIO_free(direct);
+            return std::nullopt;
+        }
+        SSL_set0_rbio(ssl, direct);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        std::optional<std::string> final;
+        for (;;) {
+            char buffer[2048];
+            ERR_clear_error();
+            const int n = SSL_peek(ssl, buffer, sizeof buffer);
+            if (n > 0) {
+                final = finalReplyIn(std::string(buffer, size_t(n)));
+                if (final || size_t(n) == sizeof buffer)
+                    break;
+            } else {
+                const int why = SSL_get_error(ssl, n);
+                if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
+                    break;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd p{int(control), POLLIN, 0};
+            ::poll(&p, 1, int(left.count()));
+        }
+        SSL_set0_rbio(ssl, own);  // frees `direct`
+        ERR_clear_error();
+        return final;
+    }
+
+    // The number of a reply (of its last line).
+    static long replyNumber(const std::string& reply)
+    {
+        const size_t lastLine = reply.rfind('\n');
+        return std::strtol(reply.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1), nullptr, 10);
     }
 
     // The first final (not 1xx) reply complete in `text`, its lines joined
@@ -786,19 +862,22 @@ struct FtpSession::Impl {
         greeted = false;
         tlsLost = false;
         uploadControl = CURL_SOCKET_BAD;
+        uploadData = CURL_SOCKET_BAD;
+        dataBroken = false;
         uploadSsl = nullptr;
         replyAfterDrop.reset();
         const CURLcode code = drive();
         lastCode = code;
         inCall = false;
         collecting = false;
-        if (code == CURLE_OK) {
+        if (code == CURLE_OK && !dataBroken) {
             last = {reply, 0, reply.empty() ? 0 : 1};
             return;
         }
-        if (replyAfterDrop && (reply.empty() || reply[0] == '1'))
+        const bool unanswered = reply.empty() || reply[0] == '1';
+        if (replyAfterDrop && unanswered)
             reply = *replyAfterDrop;
-        if (uploadControl != CURL_SOCKET_BAD && multi) {
+        if (uploading && unanswered && uploadControl != CURL_SOCKET_BAD && multi) {
             // A command connection the library kept after the broken
             // transfer is out of step: the next call logs on anew.
             curl_multi_cleanup(multi);
@@ -809,17 +888,15 @@ struct FtpSession::Impl {
         int number = refused ? int(CertificateFailed) : tlsLost ? int(SecureChannelRefused) : numberOf(code);
         // The reply that ended the call decides where the server answered:
         // 421 is the server closing the connection (the library calls it a
-        // timeout); another refusal of a transfer whose data connection
-        // broke (a full disk, an aborted transfer) is a refusal like any
-        // other, with the command connection still there.
-        const size_t lastLine = reply.rfind('\n');
-        const long final = reply.size() >= 3 && reply[0] != '1'
-                               ? std::strtol(reply.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1), nullptr, 10)
-                               : 0;
+        // timeout); another refusal of an upload whose data connection broke
+        // (a full disk, an aborted transfer) is a refusal like any other,
+        // the server still answering.
+        const long final = reply.size() >= 3 && reply[0] != '1' ? replyNumber(reply) : 0;
         if (!refused && !tlsLost) {
             if (final == 421)
                 number = ConnectionLost;
-            else if (final >= 400 && (number == ConnectionLost || number == Timeout))
+            else if (uploading && ((final >= 400 && (number == ConnectionLost || number == Timeout)) ||
+                                   (dataBroken && final > 0)))
                 number = Refused;
         }
         // A reply that only said the transfer began is no reason.
@@ -1377,4 +1454,7 @@ std::string serverPath(std::string_view base, std::string_view path)
 }
 
 }  // namespace orv::ftp
+
+
+
 
