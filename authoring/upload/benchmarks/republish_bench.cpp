@@ -17,9 +17,16 @@
 // publish (same_sent, same_publish_s, same_upload_s).
 //
 // Runs on the 15-core machine the developers share, other builds and tests
-// on the other cores (RelWithDebInfo, ORV_BENCH_ROUNDS=5):
-//   see the closing note; a build whose publish rewrote every page
-//   sent about 1,600 files a round here.
+// on the other cores (RelWithDebInfo, ORV_BENCH_ROUNDS=5, taskset -c 10,11),
+// medians with the spread in brackets:
+//   Ten items changed, six files of other bytes (three pictures, the price
+//     table, two item lists): 6 sent, exactly those, upload 0.244 s (1.13),
+//     publish 0.393 s; unchanged publish: 0 sent, upload 0.224 s, publish
+//     0.424 s.
+//   The same build with the publish writing every list page and search
+//     table again under a new date (the files' bytes the same): 1,632 sent,
+//     upload 6.87 s (1.81), publish 0.451 s; unchanged publish: 1,629 sent,
+//     upload 7.62 s, publish 0.511 s.
 
 #include <cctype>
 #include <chrono>
