@@ -15,6 +15,13 @@ void SwapInBuiltFolder(const std::string& building, const std::string& target,
         paths::syncFolderOf(paths::toNative(target));
         return;
     }
+    // A file the build wrote again with the same bytes keeps its date, so
+    // an upload (which goes by the date) sends only what changed. What this
+    // misses (a file it cannot read) is sent once more; nothing is lost.
+    try {
+        paths::keepDatesOfUnchangedFiles(building, target);
+    } catch (const std::exception&) {
+    }
     paths::exchangePaths(building, target);
     try {
         for (const std::string& name : paths::listDirectory(building, "*", paths::Directories))

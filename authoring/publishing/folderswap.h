@@ -12,7 +12,10 @@ inline constexpr std::string_view BuildingSuffix = ".building";
 
 // Makes a folder that a build wrote beside its target the target, in one
 // atomic step (an exchange of the two names; a rename when there is no
-// target yet), then removes the previous folder. Sub-folders of the previous
+// target yet), then removes the previous folder. Before the exchange,
+// every file of the new folder that holds the bytes of the previous
+// folder's file at the same place takes that file's date
+// (paths::keepDatesOfUnchangedFiles). Sub-folders of the previous
 // folder that the new one lacks move into it first when `carryOver` accepts
 // their name. Once the exchange is made, a failure to move or remove leaves
 // the rest beside the target for the next build to remove. Throws

@@ -328,7 +328,8 @@ void PageFile::close()
 void PageFile::write()
 {
     if (staged_.empty()) {
-        paths::writeFileAtomically(path_, page_.bytes());
+        // A page written again unchanged keeps its date (an upload goes by it).
+        paths::writeFileIfChanged(path_, page_.bytes());
         return;
     }
     // A new file in the build's own folder: the swap at the end makes the

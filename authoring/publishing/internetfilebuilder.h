@@ -233,7 +233,9 @@ std::string locationWebPath(const InternetFileBuilder& b, std::string storedPath
 std::string locationRelativePath(const InternetFileBuilder& b, std::string storedPath);
 
 // One file being written: lines go to page(), close() writes them,
-// replacing a file of that name. A file not closed (a failure) is written as
+// replacing a file of that name; a file that already holds those bytes is
+// left as it is, its date unchanged (a staged page takes its date when the
+// build's folder is swapped in, SwapInBuiltFolder). A file not closed (a failure) is written as
 // far as it got when the object goes.
 class PageFile {
 public:

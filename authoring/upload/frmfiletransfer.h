@@ -20,6 +20,7 @@
 // hidden, never unloaded.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,10 @@ public:
     void ConnectToHost();
     void CloseConnection();
     void ConnectionLost();
+    // The end of an upload command that a failure stopped: a refusal of a
+    // server that still talks is reported and the logon kept; anything else
+    // is a lost connection.
+    void runFailed(const std::exception& e);
     void SetBusyControls();
     void SetIdleControls();
 

@@ -3,6 +3,7 @@
 // controls.
 
 #include <stdexcept>
+#include <string_view>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,6 +84,13 @@ std::string catalogueName()
 std::string masterRoot()
 {
     return withSlash(forwardSlashes(publishing::MasterCatalogueDirectory()));
+}
+
+// The box of a server step that failed: its text, then the server path and
+// the server's reply, each on a line of its own.
+std::string stepFailure(std::string_view text, const std::string& serverPath, const ftp::Response& reply)
+{
+    return FailureText(std::string(text) + "\r\n" + serverPath + "\r\n", reply);
 }
 
 }  // namespace
@@ -480,7 +488,9 @@ void frmFileTransfer::cmdCopyAll_Click()
         return;
     }
     CopyCatalogueToSite(CatDataSourceDir);
-    if (!chkCgiPlacement->isChecked() && FtpConnection)
+    // The keyword database follows a catalogue copy that went through; a
+    // failed or cancelled one has said why and asks nothing more.
+    if (!chkCgiPlacement->isChecked() && FtpConnection && DatabaseCopySuccess)
         cmdCopyKwdSearch_Click();
 }
 
@@ -508,8 +518,9 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
     try {
         const std::string R2 = (!R.empty() && R[0] == '\\') ? "." + R : R;
         if (!engine.EnterRemoteDirectory(R2, Nm)) {
-            ui::msgBox(FailureText("failed to create or change destination directory", link.lastResponse()));
             SetIdleControls();
+            ui::msgBox(stepFailure("failed to create or change destination directory",
+                                   R2 + "/" + text::toLower(Nm), link.lastResponse()));
             return;
         }
         const struct {
@@ -525,8 +536,9 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
                 return;
             }
         if (!engine.EnterRemoteDirectory(withSlash(R) + text::toLower(Nm), "help")) {
-            ui::msgBox("Failed in creating subdir");
             SetIdleControls();
+            ui::msgBox(stepFailure("Failed in creating subdir", withSlash(R) + text::toLower(Nm) + "/help",
+                                   link.lastResponse()));
             return;
         }
         if (!engine.CopyFileGroup(root + "_Release_/javahelp/", "*.*", true)) {
@@ -546,10 +558,21 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
         }
         refreshSelectedNode(R2);
         SetIdleControls();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         SetIdleControls();
-        ConnectionLost();
+        runFailed(e);
     }
+}
+
+void frmFileTransfer::runFailed(const std::exception& e)
+{
+    // A server that refused (and still talks) is reported, the logon kept;
+    // a connection gone ends it.
+    if (const auto* refusal = dynamic_cast<const ftp::Error*>(&e); refusal && !ftp::connectionGone(*refusal)) {
+        core::reportError(e);
+        return;
+    }
+    ConnectionLost();
 }
 
 void frmFileTransfer::cmdCopyKwdSearch_Click()
@@ -607,23 +630,26 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
         SetBusyControls();
         if (!ManuDb)
             engine.ResetCopyFlags(core::appState().MasterDb, *P, 0);
-        auto failed = [&](const char* text) {
-            ui::msgBox(FailureText(text, link.lastResponse()));
+        // The label no longer tells of an earlier run's end.
+        auto failed = [&](const char* text, const std::string& serverPath) {
             SetIdleControls();
+            lblFileCopy->setText(text);
+            ui::msgBox(stepFailure(text, serverPath, link.lastResponse()));
         };
         if (!engine.EnterRemoteDirectory(*P, Nm))
-            return failed("failed to create or change To destination directory");
+            return failed("failed to create or change To destination directory", *P + text::toLower(Nm));
         if (!engine.EnterRemoteDirectory(*P + Nm, "flatfiledb"))
-            return failed("failed to Create or Change flatfiledb");
+            return failed("failed to Create or Change flatfiledb", *P + text::toLower(Nm) + "/flatfiledb");
         if (!engine.CopyFileGroup(L + "FlatFileDb/", "*.*", true)) {
             SetIdleControls();
             return;
         }
         if (ManuDb && split) {
             if (!engine.EnterRemoteDirectory(*P + "/" + Nm, "searches"))
-                return failed("failed to create or change  searches");
+                return failed("failed to create or change  searches", *P + "/" + text::toLower(Nm) + "/searches");
             if (!engine.EnterRemoteDirectory(*P + "/" + Nm + "/searches", "products"))
-                return failed("failed to create or change products");
+                return failed("failed to create or change products",
+                              *P + "/" + text::toLower(Nm) + "/searches/products");
             if (!engine.CopyFileGroup(L + "searches/products/", "*.*", true)) {
                 SetIdleControls();
                 return;
@@ -637,9 +663,8 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
         refreshSelectedNode(path);
         SetIdleControls();
     } catch (const std::exception& e) {
-        core::reportError(e);
         SetIdleControls();
-        ConnectionLost();
+        runFailed(e);
     }
 }
 
@@ -691,16 +716,20 @@ void frmFileTransfer::CopyMasterCatalogueToSite()
                 return;
             }
         if (!engine.EnterRemoteDirectory(RemotePathOfNode(node), "help")) {
-            ui::msgBox("Failed in creating subdir");
             SetIdleControls();
+            ui::msgBox(stepFailure("Failed in creating subdir", RemotePathOfNode(node) + "/help",
+                                   link.lastResponse()));
             return;
         }
-        engine.CopyFileGroup(M + "_Release_/javahelp/", "*.*", true);
+        const bool through = engine.CopyFileGroup(M + "_Release_/javahelp/", "*.*", true);
         SetIdleControls();
-        lblFileCopy->setText(CancelCopy() ? "Copy Cancelled" : "Copy Complete");
-    } catch (const std::exception&) {
+        if (CancelCopy())
+            lblFileCopy->setText("Copy Cancelled");
+        else if (through)
+            lblFileCopy->setText("Copy Complete");
+    } catch (const std::exception& e) {
         SetIdleControls();
-        ConnectionLost();
+        runFailed(e);
     }
 }
 

@@ -319,16 +319,34 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
             row.now.flag = dao::Value(std::int32_t(0));
 }
 
-bool UploadEngine::put(const std::string& localPath, const std::string& remoteName)
+bool UploadEngine::put(const std::string& localPath, const std::string& remoteName,
+                       std::optional<std::string>& leftAside)
 {
     try {
         site_.putFile(localPath, remoteName);
         return true;
+    } catch (const ftp::TargetLeftAside& e) {
+        leftAside = e.aside();
+        keepAsideForDeletion(e.aside());
+        if (ftp::connectionGone(e))
+            throw;
+        return false;
     } catch (const ftp::Error& e) {
         if (ftp::connectionGone(e))
             throw;
         return false;
     }
+}
+
+void UploadEngine::keepAsideForDeletion(const std::string& aside)
+{
+    const size_t cut = aside.find_last_of('/');
+    const std::string key = HistoryKey(host_.currentInetPath(), cut == std::string::npos ? aside : aside.substr(cut + 1));
+    auto found = history_.find(key);
+    if (found == history_.end())
+        found = history_.emplace(key, HistoryRow{}).first;
+    found->second.now = Fields{dao::Value(0.0), dao::Value(CopySearch()), dao::Value(std::int32_t(0))};
+    hold(found->first);
 }
 
 UploadEngine::LocalFile UploadEngine::lookUp(const std::string& windowsPath, std::string native)
@@ -381,11 +399,16 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
     if (!unchanged) {
         const std::string sizeText = std::to_string(size);
         host_.progress("Copying " + file + " " + sizeText);
-        if (!put(local.native, remoteName)) {
+        std::optional<std::string> leftAside;
+        if (!put(local.native, remoteName, leftAside)) {
             host_.progress("Retrying Copying " + file + " " + sizeText);
-            if (!put(local.native, remoteName)) {
+            if (!put(local.native, remoteName, leftAside)) {
                 writeOut(false);  // what arrived before is stored before the box
-                host_.message(FailureText("failed to copy file\r\n", site_.lastResponse()));
+                const std::string target = host_.currentInetPath() + "/" + remoteName;
+                std::string text = FailureText("failed to copy file\r\n" + target + "\r\n", site_.lastResponse());
+                if (leftAside)
+                    text += "\r\nThe file is missing on the server; its previous version is " + *leftAside;
+                host_.message(text);
                 return false;
             }
         }

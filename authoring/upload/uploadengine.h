@@ -41,6 +41,10 @@
 //      goes. A re-run over an unchanged tree therefore writes nothing; a run
 //      killed before it settles leaves the flags as the last settled run
 //      left them, which the next run's reset clears anyway.
+//  (7) An old file the server kept neither under its name nor back there
+//      (ftp::TargetLeftAside) is named in the failure's box and gets a
+//      history row of its own, never flagged, so that the next complete run
+//      deletes it; no such file of a finished run stays on the server.
 //
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.
@@ -197,7 +201,14 @@ private:
     };
     static LocalFile lookUp(const std::string& windowsPath, std::string native);
     bool copyIfChanged(const std::string& file, const LocalFile& local);
-    bool put(const std::string& localPath, const std::string& remoteName);
+    // One send; false when refused. `leftAside` is set when the server kept
+    // neither the new nor the old file under the name (the old one lies
+    // there, ftp::TargetLeftAside).
+    bool put(const std::string& localPath, const std::string& remoteName, std::optional<std::string>& leftAside);
+    // A history row, never flagged, for an old file an upload left aside on
+    // the server: the next complete run deletes it there (DeleteRemovedFiles),
+    // once every file of the run is in place.
+    void keepAsideForDeletion(const std::string& aside);
     // The history of CopyDirID in `db`, read when the run has not read it yet.
     void ensureHistory(dao::Database& db);
     void readHistory(dao::Database& db);

@@ -6,8 +6,16 @@
 #include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <set>
+
+#include <chrono>
+#include <optional>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/select.h>
 #include <ctime>
 
@@ -350,6 +358,24 @@ struct FtpSession::Impl {
     bool probing = false;
     bool probeReached = false;
     std::atomic<bool> inCall{false};
+    // An upload under way (putFile): the bytes it has and has given the
+    // library so far, and the final reply read from the command connection
+    // when the data connection closed before the whole file went (see
+    // onCloseSocket).
+    bool uploading = false;
+    curl_off_t uploadSize = 0;
+    curl_off_t uploadGiven = 0;
+    std::FILE* uploadFile = nullptr;
+    curl_socket_t uploadControl = CURL_SOCKET_BAD;
+    curl_socket_t uploadData = CURL_SOCKET_BAD;
+    bool dataBroken = false;  // the upload was ended early: the server closed its data connection
+    SSL* uploadSsl = nullptr;
+    std::optional<std::string> replyAfterDrop;
+    // Targets whose old file an upload of this session left aside (under
+    // the target's ".old" name) when it could put back neither file.
+    std::set<std::string> leftAside;
+    std::set<curl_socket_t> sockets;  // open sockets of the session's connections
+    int serverPort = 0;
 
     static int contextIndex()
     {
@@ -453,6 +479,220 @@ struct FtpSession::Impl {
         return 0;
     }
 
+    static size_t onRead(char* buffer, size_t size, size_t n, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (self->uploadControl == CURL_SOCKET_BAD)
+            self->noteCommandConnection();
+        // A data connection the server has closed (or reset) ends the file
+        // here, as if it were whole: the library then reads the server's
+        // final reply, which tells why (a full disk, an aborted transfer),
+        // where a send into the closed connection would make it give up the
+        // command connection unread.
+        if (self->uploadData != CURL_SOCKET_BAD && self->uploadData != self->uploadControl) {
+            pollfd p{int(self->uploadData), POLLIN | POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
+                self->dataBroken = true;
+                return 0;
+            }
+        }
+        const size_t got = std::fread(buffer, 1, size * n, self->uploadFile);
+        if (got == 0 && std::ferror(self->uploadFile))
+            return CURL_READFUNC_ABORT;
+        self->uploadGiven += curl_off_t(got);
+        return got;
+    }
+
+    // The command connection of the upload under way, noted while the
+    // transfer runs: the socket connected to the server's FTP port, and its
+    // TLS state on a secured session.
+    void noteCommandConnection()
+    {
+        uploadSsl = nullptr;
+        for (const curl_socket_t s : sockets) {
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+                continue;
+            const int port = peer.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port)
+                             : peer.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port)
+                                                          : -1;
+            if (port == serverPort) {
+                uploadControl = s;
+                break;
+            }
+        }
+        curl_tlssessioninfo* info = nullptr;
+        if (uploadControl != CURL_SOCKET_BAD && secured &&
+            curl_easy_getinfo(h, CURLINFO_TLS_SSL_PTR, &info) == CURLE_OK && info &&
+            info->backend == CURLSSLBACKEND_OPENSSL && info->internals) {
+            // The command connection's (the library's first socket).
+            uploadSsl = static_cast<SSL*>(info->internals);
+        }
+    }
+
+    // Every socket of the session is closed here. When the data connection
+    // of an upload broke before the whole file went (the server broke it
+    // off: a full disk, an aborted transfer), the library gives up the
+    // command connection unread, and with it the server's final reply to
+    // STOR, which tells why: that reply is read first, from the command
+    // connection as it closes (plain FTP), or as the data connection closes
+    // while the command connection's TLS still stands.
+    static int onCloseSocket(void* user, curl_socket_t socket)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (self->uploading && self->uploadControl != CURL_SOCKET_BAD && !self->replyAfterDrop) {
+            // The library closes the command connection of an upload only
+            // when the upload failed. The data connection it closes at every
+            // end, before it reads the reply to a whole file: that reply can
+            // come only after the close, so a final reply there already is
+            // the server's own end of the transfer; it is waited for only
+            // where the file was not all given yet.
+            if (socket == self->uploadControl && !self->secured) {
+                self->replyAfterDrop = readFinalReply(socket, nullptr, DropReplyWaitMs);
+            } else if (socket != self->uploadControl && self->uploadSsl) {
+                // Looked at, not taken: a reply to a whole file stays for
+                // the library. Waited for only where the transfer broke.
+                pollfd p{int(socket), 0, 0};
+                ::poll(&p, 1, 0);
+                const bool broken = self->dataBroken || self->uploadGiven < self->uploadSize ||
+                                    (p.revents & (POLLERR | POLLHUP));
+                const std::optional<std::string> final =
+                    readFinalReply(self->uploadControl, self->uploadSsl, broken ? DropReplyWaitMs : 0);
+                if (final && replyNumber(*final) >= 400)
+                    self->replyAfterDrop = final;
+            }
+        }
+        if (socket == self->uploadControl) {
+            self->uploadControl = CURL_SOCKET_BAD;
+            self->uploadSsl = nullptr;
+        }
+        if (socket == self->uploadData)
+            self->uploadData = CURL_SOCKET_BAD;
+        self->sockets.erase(socket);
+        return ::close(socket);
+    }
+
+    // Every socket the session opens or accepts; while an upload runs, the
+    // last one is its data connection (a command connection it opens comes
+    // first; of a listening socket and the connection it accepts, the
+    // accepted one is last).
+    static int onSocket(void* user, curl_socket_t socket, curlsocktype)
+    {
+        auto* self = static_cast<Impl*>(user);
+        self->sockets.insert(socket);
+        if (self->uploading)
+            self->uploadData = socket;
+        return CURL_SOCKOPT_OK;
+    }
+
+    // The final reply on a command connection (through `ssl` when given),
+    // waited for `waitMs` at most (0: only what is there); nothing when none
+    // came.
+    static constexpr int DropReplyWaitMs = 5000;
+    static std::optional<std::string> readFinalReply(curl_socket_t control, SSL* ssl, int waitMs)
+    {
+        if (ssl)
+            return peekFinalReply(control, ssl, waitMs);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        std::string got;
+        for (;;) {
+            char buffer[1024];
+            int n = 0;
+            bool wait = false;
+            n = int(::recv(control, buffer, sizeof buffer, MSG_DONTWAIT));
+            if (n == 0)
+                return std::nullopt;
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    return std::nullopt;
+                wait = true;
+            }
+            if (!wait) {
+                got.append(buffer, size_t(n));
+                if (std::optional<std::string> final = finalReplyIn(got))
+                    return final;
+                continue;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            pollfd p{int(control), POLLIN, 0};
+            ::poll(&p, 1, int(left.count()));
+        }
+    }
+
+    // The final reply on the TLS command connection `ssl`, looked at and
+    // left in place (the library may read it yet). The connection is read
+    // straight from its socket meanwhile: the library's own reading works
+    // only inside its calls.
+    static std::optional<std::string> peekFinalReply(curl_socket_t control, SSL* ssl, int waitMs)
+    {
+        BIO* own = SSL_get_rbio(ssl);
+        BIO* direct = BIO_new_socket(int(control), BIO_NOCLOSE);
+        if (!own || !direct || BIO_up_ref(own) != 1) {
+            BIO_free(direct);
+            return std::nullopt;
+        }
+        SSL_set0_rbio(ssl, direct);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        std::optional<std::string> final;
+        for (;;) {
+            char buffer[2048];
+            ERR_clear_error();
+            const int n = SSL_peek(ssl, buffer, sizeof buffer);
+            if (n > 0) {
+                final = finalReplyIn(std::string(buffer, size_t(n)));
+                if (final || size_t(n) == sizeof buffer)
+                    break;
+            } else {
+                const int why = SSL_get_error(ssl, n);
+                if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
+                    break;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd p{int(control), POLLIN, 0};
+            ::poll(&p, 1, int(left.count()));
+        }
+        SSL_set0_rbio(ssl, own);  // frees `direct`
+        ERR_clear_error();
+        return final;
+    }
+
+    // The number of a reply (of its last line).
+    static long replyNumber(const std::string& reply)
+    {
+        const size_t lastLine = reply.rfind('\n');
+        return std::strtol(reply.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1), nullptr, 10);
+    }
+
+    // The first final (not 1xx) reply complete in `text`, its lines joined
+    // by CR LF.
+    static std::optional<std::string> finalReplyIn(const std::string& text)
+    {
+        std::string reply;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = trimEnd(text.substr(start, end - start));
+            if (!reply.empty())
+                reply += "\r\n";
+            reply += line;
+            const bool last = line.size() >= 3 && std::isdigit((unsigned char)line[0]) &&
+                              std::isdigit((unsigned char)line[1]) && std::isdigit((unsigned char)line[2]) &&
+                              (line.size() == 3 || line[3] == ' ');
+            if (!last)
+                continue;
+            if (line[0] != '1')
+                return reply;
+            reply.clear();
+        }
+        return std::nullopt;
+    }
+
     long replyCode() const
     {
         long code = 0;
@@ -511,6 +751,11 @@ struct FtpSession::Impl {
         curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
         curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+        curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &Impl::onSocket);
+        curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, this);
+        serverPort = o.port;
     }
 
     std::string baseUrl(const Options& o) const
@@ -616,17 +861,48 @@ struct FtpSession::Impl {
         exchanges.clear();
         greeted = false;
         tlsLost = false;
+        uploadControl = CURL_SOCKET_BAD;
+        uploadData = CURL_SOCKET_BAD;
+        dataBroken = false;
+        uploadSsl = nullptr;
+        replyAfterDrop.reset();
         const CURLcode code = drive();
         lastCode = code;
         inCall = false;
         collecting = false;
-        if (code == CURLE_OK) {
+        if (code == CURLE_OK && !dataBroken) {
             last = {reply, 0, reply.empty() ? 0 : 1};
             return;
         }
-        const int number = refused ? int(CertificateFailed) : tlsLost ? int(SecureChannelRefused) : numberOf(code);
+        const bool unanswered = reply.empty() || reply[0] == '1';
+        if (replyAfterDrop && unanswered)
+            reply = *replyAfterDrop;
+        if (uploading && unanswered && uploadControl != CURL_SOCKET_BAD && multi) {
+            // A command connection the library kept after the broken
+            // transfer is out of step: the next call logs on anew.
+            curl_multi_cleanup(multi);
+            multi = nullptr;
+        }
+        uploadControl = CURL_SOCKET_BAD;
+        uploadSsl = nullptr;
+        int number = refused ? int(CertificateFailed) : tlsLost ? int(SecureChannelRefused) : numberOf(code);
+        // The reply that ended the call decides where the server answered:
+        // 421 is the server closing the connection (the library calls it a
+        // timeout); another refusal of an upload whose data connection broke
+        // (a full disk, an aborted transfer) is a refusal like any other,
+        // the server still answering.
+        const long final = reply.size() >= 3 && reply[0] != '1' ? replyNumber(reply) : 0;
+        if (!refused && !tlsLost) {
+            if (final == 421)
+                number = ConnectionLost;
+            else if (uploading && ((final >= 400 && (number == ConnectionLost || number == Timeout)) ||
+                                   (dataBroken && final > 0)))
+                number = Refused;
+        }
+        // A reply that only said the transfer began is no reason.
+        const bool preliminary = !reply.empty() && reply[0] == '1';
         last = {reply, number, reply.empty() ? 0 : 1};
-        std::string text = reply.empty() ? std::string(curl_easy_strerror(code)) : reply;
+        std::string text = reply.empty() || preliminary ? std::string(curl_easy_strerror(code)) : reply;
         if (refused)
             throw UntrustedCertificate(*refused, "the server's certificate is not trusted: " + refused->problem);
         throw Error(number, text);
@@ -740,6 +1016,7 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     impl_->secured = false;
     impl_->trusted = options_.trustedCertificate;
     impl_->noMlsd = false;
+    impl_->leftAside.clear();
     impl_->h = curl_easy_init();
     if (!impl_->h)
         throw Error(ConnectionLost, "no FTP handle");
@@ -926,24 +1203,61 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     auto rename = [&](const std::string& from, const std::string& to) {
         impl_->commands(options_, {"RNFR " + from, "RNTO " + to}, folder);
     };
+    // A rename that may fail, keeping the reply of the failure being
+    // reported; true when it went through.
+    auto tryRename = [&](const std::string& from, const std::string& to, bool afterLoss) {
+        const Response kept = impl_->last;
+        bool done = false;
+        try {
+            if (afterLoss) {
+                Options brief = options_;
+                brief.connectTimeoutSeconds = std::min(brief.connectTimeoutSeconds, 10L);
+                brief.lowSpeedSeconds = std::min(brief.lowSpeedSeconds, 10L);
+                impl_->commands(brief, {"RNFR " + from, "RNTO " + to}, folder);
+            } else {
+                rename(from, to);
+            }
+            done = true;
+        } catch (const Error&) {
+        }
+        impl_->last = kept;
+        return done;
+    };
+    // The new file is in place: an old file this session had to leave aside
+    // for the target (see TargetLeftAside) is not needed any more.
+    auto inPlace = [&] {
+        if (impl_->leftAside.erase(target) > 0)
+            quietly({"DELE " + aside}, false);
+    };
 
     impl_->setCommon(options_);
     const std::string u = impl_->url(options_, temp, false);
     curl_easy_setopt(impl_->h, CURLOPT_URL, u.c_str());
     curl_easy_setopt(impl_->h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(impl_->h, CURLOPT_READDATA, f);
+    curl_easy_setopt(impl_->h, CURLOPT_READFUNCTION, &Impl::onRead);
+    curl_easy_setopt(impl_->h, CURLOPT_READDATA, impl_.get());
     curl_easy_setopt(impl_->h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    impl_->uploading = true;
+    impl_->uploadSize = curl_off_t(size);
+    impl_->uploadGiven = 0;
+    impl_->uploadFile = f;
+    auto uploaded = [&] {
+        impl_->uploading = false;
+        impl_->uploadFile = nullptr;
+        std::fclose(f);
+    };
     try {
         impl_->perform();
     } catch (const Error& e) {
-        std::fclose(f);
+        uploaded();
         quietly({"DELE " + temp}, connectionGone(e));
         throw;
     }
-    std::fclose(f);
+    uploaded();
 
     try {
         rename(temp, target);
+        inPlace();
         return;
     } catch (const Error& e) {
         if (e.number() != Refused) {
@@ -965,10 +1279,18 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     try {
         rename(temp, target);
     } catch (const Error& e) {
-        quietly({"RNFR " + aside, "RNTO " + target}, connectionGone(e));
+        // The old file goes back under its name; where the server refuses
+        // that too, the caller is told where it lies.
+        const bool back = tryRename(aside, target, connectionGone(e));
         quietly({"DELE " + temp}, connectionGone(e));
-        throw;
+        if (back) {
+            impl_->leftAside.erase(target);
+            throw;
+        }
+        impl_->leftAside.insert(target);
+        throw TargetLeftAside(e.number(), e.what(), aside);
     }
+    impl_->leftAside.erase(target);
     quietly({"DELE " + aside}, false);
 }
 
@@ -1132,3 +1454,7 @@ std::string serverPath(std::string_view base, std::string_view path)
 }
 
 }  // namespace orv::ftp
+
+
+
+

@@ -21,7 +21,12 @@
 //      file) and renamed onto the target. A server that will not rename
 //      onto an existing name gets the old file renamed aside, the new one
 //      renamed in and the old one deleted; on any refusal the old file is
-//      put back. A failure reports the refusing reply itself.
+//      put back, and where the server refuses that too the failure says
+//      where the old file lies (TargetLeftAside). A failure reports the
+//      refusing reply itself; a transfer whose data connection the server
+//      broke off is reported with the server's final reply to it (a full
+//      disk, an aborted transfer) as a refusal (12003), not with the reply
+//      that opened the transfer; 421 is the server closing (12030).
 //  (6) Explicit TLS is used whenever the server offers it, with the
 //      certificate and host name checked, for the commands and the data
 //      (PROT P); plain FTP only when it offers none and the session does
@@ -115,6 +120,23 @@ private:
 class OnlyNewerTls : public Error {
 public:
     explicit OnlyNewerTls(const std::string& text) : Error(SecureChannelRefused, text) {}
+};
+
+// putFile could put neither the new file nor the old one back under the
+// target's name (the server refused both renames onto it): the target is
+// missing on the server and its old file lies under `aside()` (a server
+// path in the same folder). The session's next upload that puts a new file
+// in place there deletes the aside file.
+class TargetLeftAside : public Error {
+public:
+    TargetLeftAside(int number, const std::string& text, std::string aside)
+        : Error(number, text), aside_(std::move(aside))
+    {
+    }
+    const std::string& aside() const { return aside_; }
+
+private:
+    std::string aside_;
 };
 
 // True when two fingerprints name the same certificate (colons, blanks and

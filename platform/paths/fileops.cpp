@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -479,6 +480,149 @@ void writeFileAtomically(std::string_view path, std::string_view bytes, Durabili
     AtomicFile file(path, durability);
     file.write(bytes);
     file.commit();
+}
+
+namespace {
+
+// True when the two open files hold the same bytes (their sizes already
+// compared). 0 in `err` or the errno of a failed read.
+bool sameBytes(int a, int b, int& err)
+{
+    err = 0;
+    static constexpr std::size_t Chunk = 1 << 16;
+    std::string x(Chunk, '\0');
+    std::string y(Chunk, '\0');
+    auto fill = [&err](int fd, std::string& buffer) -> std::size_t {
+        std::size_t got = 0;
+        while (got < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                err = errno;
+                return 0;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    };
+    for (;;) {
+        const std::size_t n = fill(a, x);
+        const std::size_t m = err ? 0 : fill(b, y);
+        if (err)
+            return false;
+        if (n != m || x.compare(0, n, y, 0, m) != 0)
+            return false;
+        if (n < Chunk)
+            return true;
+    }
+}
+
+// An open regular file at a native path, its link not followed; -1 (errno
+// set) otherwise.
+int openRegular(const std::string& native, struct stat& st)
+{
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool writeFileIfChanged(std::string_view path, std::string_view bytes, Durability durability)
+{
+    std::string native;
+    try {
+        native = existingNative(path);
+    } catch (const PathError&) {
+        // Not there (or its folder missing): the write tells.
+        writeFileAtomically(path, bytes, durability);
+        return true;
+    }
+    struct stat st;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    static_cast<std::uint64_t>(st.st_size) == bytes.size();
+        std::size_t done = 0;
+        std::string buffer(std::min<std::size_t>(bytes.size(), 1 << 16), '\0');
+        while (same && done < bytes.size()) {
+            const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            same = n > 0 && bytes.compare(done, static_cast<std::size_t>(n), buffer.data(), static_cast<std::size_t>(n)) == 0;
+            done += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        char extra;
+        same = same && ::read(fd, &extra, 1) == 0;  // not grown meanwhile
+        ::close(fd);
+        if (same)
+            return false;
+    }
+    writeFileAtomically(path, bytes, durability);
+    return true;
+}
+
+std::size_t keepDatesOfUnchangedFiles(std::string_view fresh, std::string_view previous)
+{
+    if (!isDirectory(previous))
+        return 0;
+    const std::string from = existingNative(fresh);
+    const std::string before = existingNative(previous);
+    namespace fs = std::filesystem;
+    std::size_t dated = 0;
+    std::error_code ec;
+    // The walk does not enter linked folders.
+    fs::recursive_directory_iterator walk(from, ec), end;
+    if (ec)
+        throwSys("Cannot list", fresh, ec.value());
+    for (; walk != end; walk.increment(ec)) {
+        if (ec)
+            throwSys("Cannot list", fresh, ec.value());
+        if (!walk->is_regular_file(ec) || walk->is_symlink(ec))
+            continue;
+        const std::string relative = walk->path().lexically_relative(from).string();
+        const std::string was = before + "/" + relative;
+        struct stat old;
+        if (::lstat(was.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+            continue;
+        struct stat now;
+        const int a = openRegular(walk->path().string(), now);
+        if (a < 0)
+            throwSys("Cannot read", fresh, errno);
+        if (static_cast<std::uint64_t>(now.st_size) != static_cast<std::uint64_t>(old.st_size) ||
+            (now.st_mtim.tv_sec == old.st_mtim.tv_sec && now.st_mtim.tv_nsec == old.st_mtim.tv_nsec)) {
+            ::close(a);
+            continue;
+        }
+        const int b = openRegular(was, old);
+        if (b < 0) {
+            ::close(a);
+            continue;  // gone or replaced by a link meanwhile: nothing to keep
+        }
+        int err = 0;
+        const bool same = sameBytes(a, b, err);
+        ::close(b);
+        if (same) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
+            if (::futimens(a, times) != 0)
+                err = errno;
+            else
+                ++dated;
+        }
+        ::close(a);
+        if (err != 0)
+            throwSys("Cannot keep the date of", fresh, err);
+    }
+    return dated;
 }
 
 AtomicFile::AtomicFile(std::string_view path, Durability durability) : path_(path), durability_(durability)

@@ -264,6 +264,21 @@ enum class Durability {
 void writeFileAtomically(std::string_view path, std::string_view bytes,
                          Durability durability = Durability::Synced);
 
+// The same, except that a regular file that already holds exactly these
+// bytes is left as it is, its date unchanged: a published file that a
+// build writes again unchanged is then not sent again by an upload that
+// goes by the file's date. Returns true when it wrote.
+bool writeFileIfChanged(std::string_view path, std::string_view bytes, Durability durability = Durability::Synced);
+
+// For a folder a build wrote afresh beside the one it replaces: every
+// regular file below `fresh` whose counterpart at the same place below
+// `previous` (same spelling) is a regular file with the same bytes takes
+// that file's modification time, so that a file the build wrote again
+// unchanged keeps its date. Links are never followed, on either side.
+// Returns the number of files so dated; a `previous` that does not exist
+// dates nothing. Throws PathError when a folder or file cannot be read.
+std::size_t keepDatesOfUnchangedFiles(std::string_view fresh, std::string_view previous);
+
 // A file written piece by piece that replaces its target only on commit():
 // the same temporary-and-rename scheme as writeFileAtomically. Destroying it
 // without commit() removes the temporary and leaves the old file as it was.

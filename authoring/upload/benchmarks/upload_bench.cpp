@@ -131,6 +131,19 @@
 //     rounds (a third of a second each) lost 0.1 to 0.3 s outside the
 //     calls to the server (the history's commits on the shared disk) or in
 //     one call (162 ms once).
+//   Again after the session reads the final reply of a broken-off upload
+//     (a poll of the data connection per piece of a file, a look at the
+//     command connection as a TLS data connection closes), both with
+//     ORV_BENCH_ROUNDS=50, taskset -c 10,11, load average 6 to 3, the
+//     project's tests running on the other cores for part of it: plain
+//     FTP, 1,290 files: engine 1.830 s (4.16, slowest round 5.31 s), curl
+//     1.541 s (3.54, slowest 3.99 s), ratio 1.19; re-run 0.021 s, 28
+//     commands, 0 commits. TLS, vsftpd, 110 files, one authority: engine
+//     0.219 s (1.85, slowest 0.318 s), curl 1.480 s (2.49, slowest 3.53 s),
+//     ratio 0.148. The same build before that change, in a run under
+//     heavier load (load average 15 to 1.5): plain engine 1.883 s (6.11,
+//     slowest 6.92 s), curl 1.517 s (4.73, slowest 5.44 s), ratio 1.14;
+//     TLS engine 0.240 s (1.72, slowest 0.322 s), curl 1.477 s (1.06).
 // Every file arrived on both sides with its bytes.
 //
 // A second benchmark runs the engine over an in-memory site with 12,500 to

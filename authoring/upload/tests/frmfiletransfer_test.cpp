@@ -771,6 +771,106 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// A step of "Upload / Update All" the server refuses: the box gives the
+// step, the server path and the server's reply on lines of their own, the
+// run asks nothing more, no label claims the copy complete, and the logon
+// stays.
+TEST_F(UploadWindow, FailedStepsNameTheServerPathAndTheReply)
+{
+    publishCatalogue();
+    struct Row {
+        const char* what;
+        const char* fileInTheWay;  // below the server's Pub, where a folder goes
+        const char* refusedName;   // a file whose upload the server refuses
+        std::vector<Answer> answers;
+        std::string box;
+        std::string label;
+    };
+    const Row rows[] = {
+        {"the catalogue folder", "cat", "", {Answer::Yes, Answer::OK},
+         "failed to create or change destination directory\r\n/Pub/cat\r\n550 File exists. 12003 1", ""},
+        {"the help folder", "cat/help", "", {Answer::Yes, Answer::OK},
+         "Failed in creating subdir\r\n/Pub/cat/help\r\n550 File exists. 12003 1", ""},
+        {"the search database folder", "cat/flatfiledb", "", {Answer::Yes, Answer::Yes, Answer::OK},
+         "failed to Create or Change flatfiledb\r\n/Pub/cat/flatfiledb\r\n550 File exists. 12003 1",
+         "failed to Create or Change flatfiledb"},
+        {"a file", "", "index.htm", {Answer::Yes, Answer::OK},
+         "failed to copy file\r\n/Pub/cat/index.htm\r\n553 Upload of index.htm refused. 12003 1", ""},
+    };
+    frmFileTransfer& w = open();
+    setState(2);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FtpTestServer server(FtpTestServer::with([&](auto& s) { s.refuseName = r.refusedName; }));
+        fs::create_directories(server.root() / "Pub");
+        if (*r.fileInTheWay) {
+            fs::create_directories((server.root() / "Pub" / r.fileInTheWay).parent_path());
+            spit(server.root() / "Pub" / r.fileInTheWay, "a file");
+        }
+        logOn(w, server);
+        w.cmdClear->click();  // each server is a new site
+        w.TreeView1->setCurrentItem(root(w)->child(0));
+        const size_t before = prompter.messageTexts().size();
+        for (const Answer a : r.answers)
+            prompter.answerMessage(a);
+        w.cmdCopyAll->click();
+        const std::vector<std::string> all = prompter.messageTexts();
+        const std::vector<std::string> texts(all.begin() + std::ptrdiff_t(before), all.end());
+        ASSERT_EQ(texts.size(), r.answers.size()) << prompter.transcript();
+        EXPECT_EQ(texts.back(), r.box);
+        EXPECT_FALSE(w.DatabaseCopySuccess && r.label.empty());
+        if (!r.label.empty())
+            EXPECT_EQ(w.lblFileCopy->text().toStdString(), r.label);
+        EXPECT_NE(w.lblFileCopy->text(), "Copy Complete");
+        EXPECT_TRUE(w.FtpConnection) << "the logon stays";
+        EXPECT_TRUE(on(w.cmdCopyAll));
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+}
+
+// A server that breaks off one transfer (426) and keeps the command
+// connection: the file is sent again, the run goes to its end, the logon
+// stays; a full disk is the server's reply in the box, nothing more.
+TEST_F(UploadWindow, BrokenOffTransferIsTriedAgainAndAFullDiskSaysSo)
+{
+    publishCatalogue();
+    std::string big(2 * 1024 * 1024, 'b');
+    spit(paths::toNative("C:\\Cat") + "/Large.htm", big);
+    frmFileTransfer& w = open();
+    setState(2);
+    {
+        FtpTestServer server(FtpTestServer::with([](auto& s) { s.dropDataAfter = 256 * 1024; }));
+        fs::create_directories(server.root() / "Pub");
+        logOn(w, server);
+        w.TreeView1->setCurrentItem(root(w)->child(0));
+        prompter.answerMessages({Answer::Yes, Answer::Yes});
+        w.cmdCopyAll->click();
+        EXPECT_EQ(server.logCount("BROKE 426"), 1u);
+        EXPECT_EQ(prompter.messageTexts().size(), 2u) << prompter.transcript();
+        EXPECT_TRUE(w.DatabaseCopySuccess);
+        EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying");
+        std::ifstream in(server.root() / "Pub/cat/large.htm", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
+        EXPECT_TRUE(w.FtpConnection);
+    }
+    {
+        FtpTestServer server(FtpTestServer::with([](auto& s) { s.quota = 1024 * 1024; }));
+        fs::create_directories(server.root() / "Pub");
+        logOn(w, server);
+        w.cmdClear->click();
+        w.TreeView1->setCurrentItem(root(w)->child(0));
+        prompter.answerMessages({Answer::Yes, Answer::OK});
+        w.cmdCopyAll->click();
+        EXPECT_EQ(prompter.lastMessage().text,
+                  "failed to copy file\r\n/Pub/cat/large.htm\r\n452 Insufficient storage space; transfer aborted. "
+                  "12003 1");
+        EXPECT_FALSE(w.DatabaseCopySuccess);
+        EXPECT_TRUE(w.FtpConnection) << "the logon stays";
+        EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE FileName LIKE '*large.htm'"), 0);
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 TEST_F(UploadWindow, UploadRefusals)
 {
     FtpTestServer server;

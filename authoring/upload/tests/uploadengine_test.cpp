@@ -17,6 +17,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/dao/writelock.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "authoring/upload/tests/tlsoptions.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
 #include "platform/testsupport/childprocess.h"
@@ -362,7 +364,7 @@ TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
               (std::vector<std::string>{"Checking b.htm ", "Copying b.htm 2", "Retrying Copying b.htm 2"}));
     ASSERT_EQ(host.messages.size(), 1u);
     const std::string& text = host.messages[0];
-    EXPECT_EQ(text.rfind("failed to copy file\r\n5", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("failed to copy file\r\n/pub/cat1/b.htm\r\n5", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 8), " 12003 1") << "the server's reply, the error number, the reply flag";
     EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"}) << "no row for b.htm; c.htm never tried";
     EXPECT_FALSE(host.boxInTransaction) << "a.htm's row is committed before the box";
@@ -506,9 +508,185 @@ TEST_F(Engine, RefusedRenameKeepsThePublishedPage)
     std::ifstream in(server->root() / "pub/cat1/index.htm");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "published");
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], "failed to copy file\r\n553 Rename refused. 12003 1");
+    EXPECT_EQ(host.messages[0], "failed to copy file\r\n/pub/cat1/index.htm\r\n553 Rename refused. 12003 1");
     EXPECT_EQ(server->logCount(" DELE /pub/cat1/index.htm"), 0u) << server->log();
     EXPECT_TRUE(rows().empty());
+}
+
+// The upload's temporary names (".orv...part", ".orv...old") left in a
+// server folder.
+std::vector<std::string> leftovers(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".orv", 0) == 0)
+            out.push_back(entry.path().filename().string());
+    return out;
+}
+
+std::string bytesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A server that refuses the rename onto the live file's own name, and the
+// put-back of the old file with it, but takes the rename aside: the live
+// file is never left missing without the box saying where it lies, and no
+// temporary name outlasts a finished run.
+TEST_F(Engine, RefusedRenameOntoTheNameLosesNoLiveFile)
+{
+    struct Row {
+        const char* what;
+        int refusals;  // 0: every one
+        bool through;
+    };
+    for (const Row& r : {Row{"one refusal", 1, true}, Row{"three refusals", 3, true}, Row{"every one", 0, false}}) {
+        SCOPED_TRACE(r.what);
+        start(FtpTestServer::with([&](auto& s) {
+            s.refuseName = "index.htm";
+            s.refuseNameTimes = r.refusals;
+        }));
+        host.messages.clear();
+        try {
+            host.db.execute("DROP TABLE tblCopiedFileDates");
+        } catch (const dao::Error&) {
+        }
+        const fs::path pub = server->root() / "pub/cat1";
+        place(pub / "index.htm", "published");
+        cat.write("index.htm", "new page");
+        EXPECT_EQ(run(), r.through);
+        if (r.through) {
+            EXPECT_EQ(bytesOf(pub / "index.htm"), "new page");
+            EXPECT_EQ(host.messages, std::vector<std::string>{});
+            EXPECT_EQ(leftovers(pub), std::vector<std::string>{});
+            continue;
+        }
+        // Neither file could go back under the name: the box says so and
+        // where the old one is.
+        const std::vector<std::string> left = leftovers(pub);
+        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+        EXPECT_EQ(left[0].substr(left[0].size() - 4), ".old");
+        EXPECT_EQ(bytesOf(pub / left[0]), "published");
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0], "failed to copy file\r\n/pub/cat1/index.htm\r\n553 Upload of index.htm refused. "
+                                    "12003 1\r\nThe file is missing on the server; its previous version is /pub/cat1/" +
+                                        left[0]);
+        // A later run, the server taking the rename now, puts the page in
+        // place and removes what the failed one left.
+        const std::unique_ptr<FtpTestServer> failed = std::move(server);
+        start(FtpTestServer::Setup{});
+        fs::copy(failed->root() / "pub", server->root() / "pub", fs::copy_options::recursive);
+        host.messages.clear();
+        EXPECT_TRUE(run()) << ::testing::PrintToString(host.messages);
+        EXPECT_EQ(bytesOf(server->root() / "pub/cat1/index.htm"), "new page");
+        EXPECT_EQ(leftovers(server->root() / "pub/cat1"), std::vector<std::string>{});
+        EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\index.htm=1"});
+    }
+}
+
+// The server breaks off the data connection in the middle of a file once
+// (426), the command connection staying: the file is tried again and the
+// run goes on to its end.
+TEST_F(Engine, DataConnectionDroppedOnceIsTriedAgain)
+{
+    start(FtpTestServer::with([](auto& s) { s.dropDataAfter = 256 * 1024; }));
+    std::string big(2 * 1024 * 1024, 'q');
+    big += "end";
+    cat.write("a.htm", "a");
+    cat.write("b.htm", big);
+    cat.write("c.htm", "c");
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(server->logCount("BROKE 426"), 1u);
+    EXPECT_EQ(stores(), 4u) << "b.htm twice";
+    EXPECT_TRUE(std::find(host.lines.begin(), host.lines.end(), "Retrying Copying b.htm " + std::to_string(big.size())) !=
+                host.lines.end());
+    const fs::path pub = server->root() / "pub/cat1";
+    EXPECT_EQ(bytesOf(pub / "a.htm"), "a");
+    EXPECT_EQ(bytesOf(pub / "b.htm"), big);
+    EXPECT_EQ(bytesOf(pub / "c.htm"), "c");
+    EXPECT_EQ(leftovers(pub), std::vector<std::string>{});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"\\pub\\cat1\\a.htm=1", "\\pub\\cat1\\b.htm=1",
+                                                "\\pub\\cat1\\c.htm=1"}));
+}
+
+// A full disk: the box quotes the server's reply; the history claims only
+// what arrived, and no part is left.
+TEST_F(Engine, FullDiskIsReportedAndNothingClaimed)
+{
+    start(FtpTestServer::with([](auto& s) { s.quota = 1024 * 1024; }));
+    cat.write("a.htm", "a");
+    cat.write("b.htm", std::string(2 * 1024 * 1024, 'b'));
+    EXPECT_FALSE(run());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0],
+              "failed to copy file\r\n/pub/cat1/b.htm\r\n452 Insufficient storage space; transfer aborted. 12003 1");
+    EXPECT_EQ(server->logCount("BROKE 452"), 2u) << "tried twice";
+    EXPECT_EQ(rows(), std::vector<std::string>{"\\pub\\cat1\\a.htm=1"});
+    EXPECT_FALSE(fs::exists(server->root() / "pub/cat1/b.htm"));
+    EXPECT_EQ(leftovers(server->root() / "pub/cat1"), std::vector<std::string>{});
+}
+
+// A server that answers STOR with 421 is closing the connection: that is
+// what the failure says, not a timeout.
+TEST_F(Engine, StorAnswered421IsTheServerClosing)
+{
+    start(FtpTestServer::with([](auto& s) { s.stor421 = true; }));
+    cat.write("a.htm", "a");
+    try {
+        run();
+        ADD_FAILURE() << "no failure";
+    } catch (const ftp::Error& e) {
+        EXPECT_EQ(e.number(), ftp::ConnectionLost);
+        EXPECT_EQ(std::string(e.what()), "421 Service not available, closing control connection.");
+    }
+    EXPECT_TRUE(rows().empty());
+}
+
+// The same against vsftpd over TLS, "/up" a small memory file system: the
+// server's own reply is in the box, the history claims what arrived, the
+// session goes on to the next file after it.
+TEST(EngineOnARealServer, FullDiskIsReportedAndNothingClaimed)
+{
+    using orv::testing::TlsFtpTestServer;
+    if (const std::string why = TlsFtpTestServer::unavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    TlsFtpTestServer server(TlsFtpTestServer::Program::Vsftpd, TlsFtpTestServer::Certificate::FromAuthority,
+                            TlsFtpTestServer::Versions::Usual, 1024 * 1024);
+    ftp::FtpSession session(orv::testing::secureOptions(server));
+    session.connect("127.0.0.1", server.user(), server.password());
+    SessionSite site(session);
+    TempDir data;
+    TempDir cat;
+    Host host;
+    host.db = dao::Database::create(paths::join(data.windowsPath(), "cat.mdb"), dao::defaultConnect());
+    CopyDirID() = 7;
+    CancelCopy() = false;
+    cat.write("a.htm", "a");
+    cat.write("b.htm", std::string(3 * 1024 * 1024, 'b'));
+    UploadEngine engine(site, host);
+    engine.ResetCopyFlags(host.db, "", 0);
+    ASSERT_TRUE(engine.EnterRemoteDirectory("/up", "cat1"));
+    EXPECT_FALSE(engine.CopyFileGroup(paths::withTrailingSeparator(cat.windowsPath()), "*.htm", false));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind("failed to copy file\r\n/up/cat1/b.htm\r\n45", 0), 0u) << host.messages[0];
+    EXPECT_EQ(host.messages[0].substr(host.messages[0].size() - 8), " 12003 1") << host.messages[0];
+    EXPECT_EQ(host.messages[0].find("150 "), std::string::npos) << host.messages[0];
+    engine.flush();
+    dao::Recordset rs = host.db.openRecordset("SELECT FileName FROM tblCopiedFileDates");
+    std::vector<std::string> claimed;
+    for (; !rs.eof(); rs.moveNext())
+        claimed.push_back(rs.field("FileName").toText());
+    EXPECT_EQ(claimed, std::vector<std::string>{"\\up\\cat1\\a.htm"});
+    EXPECT_EQ(server.uploaded("cat1/a.htm"), "a");
+    EXPECT_FALSE(fs::exists(server.uploads() / "cat1/b.htm"));
+    EXPECT_EQ(leftovers(server.uploads() / "cat1"), std::vector<std::string>{});
+    // The logon still serves: a small file goes.
+    cat.write("c.htm", "c");
+    host.messages.clear();
+    EXPECT_TRUE(engine.CopyFileIfChanged(paths::withTrailingSeparator(cat.windowsPath()), "c.htm"))
+        << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(server.uploaded("cat1/c.htm"), "c");
 }
 
 TEST_F(Engine, HistoryTableIsMadeWhenMissingOrOutdated)

@@ -45,6 +45,14 @@ FtpTestServer::FtpTestServer(Setup setup) : setup_(std::move(setup))
         args.push_back("--refuse-rename");
     if (setup_.cutUploadAfter > 0)
         args.insert(args.end(), {"--cut-upload-after", std::to_string(setup_.cutUploadAfter)});
+    if (setup_.dropDataAfter > 0)
+        args.insert(args.end(), {"--drop-data-after", std::to_string(setup_.dropDataAfter)});
+    if (setup_.quota > 0)
+        args.insert(args.end(), {"--quota", std::to_string(setup_.quota)});
+    if (setup_.refuseNameTimes > 0)
+        args.insert(args.end(), {"--refuse-name-times", std::to_string(setup_.refuseNameTimes)});
+    if (setup_.stor421)
+        args.push_back("--stor-421");
     for (const std::string& fake : setup_.fakeEntries)
         args.insert(args.end(), {"--fake", fake});
     if (setup_.port > 0)

@@ -30,6 +30,10 @@ public:
         int readLimit = 0;              // uploads slowed to this many bytes a second
         bool refuseRename = false;      // refuse every RNTO
         long cutUploadAfter = 0;        // drop the line once when an upload has sent this many bytes
+        long dropDataAfter = 0;         // close the data connection once at this many bytes, with 426
+        long quota = 0;                 // the files below the root within this many bytes (452 past it)
+        int refuseNameTimes = 0;        // refuseName refuses this many renames only (0: every one)
+        bool stor421 = false;           // answer the first STOR with 421 and close the connection
         // Entries listed in every folder with no file behind them: "file:NAME"
         // or "dir:NAME" (NAME may be "../x", "/abs/x").
         std::vector<std::string> fakeEntries;

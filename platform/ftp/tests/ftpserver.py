@@ -14,7 +14,12 @@ existing name, --refuse-name refuses every upload that would end as that name
 (its RNTO), --refuse-rename refuses every RNTO, --read-limit slows
 uploads to that many bytes a second, --cut-upload-after drops the line (the
 control and the data connection) once, when an upload has sent that many
-bytes, --fake adds an entry ("file:NAME" or "dir:NAME") to every listing
+bytes, --drop-data-after closes only the data connection once at that point
+and answers "426" on the command connection, which stays, --quota keeps the
+files below the root within that many bytes (an upload that would pass it
+is broken off with "452"), --refuse-name-times refuses the renames onto
+--refuse-name only that many times, --stor-421 answers the first STOR with
+"421" and closes the connection, --fake adds an entry ("file:NAME" or "dir:NAME") to every listing
 that no file stands behind, --cert/--key offer explicit TLS (and then
 require it on the data connections: PROT P).
 """
@@ -88,6 +93,10 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--read-limit", type=int, default=0)
     p.add_argument("--cut-upload-after", type=int, default=0)
+    p.add_argument("--drop-data-after", type=int, default=0)
+    p.add_argument("--quota", type=int, default=0)
+    p.add_argument("--refuse-name-times", type=int, default=0)
+    p.add_argument("--stor-421", action="store_true")
     p.add_argument("--fake", action="append", default=[])
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
@@ -101,6 +110,7 @@ def main():
     log = open(a.log, "a", buffering=1)
 
     fakes = [f.split(":", 1) for f in a.fake]
+    refusals = {"n": 0, "421": False}
 
     class Fs(AbstractedFS):
         def listdir(self, path):
@@ -146,9 +156,16 @@ def main():
                 self.respond("553 Rename refused.")
                 self._rnfr = None
                 return
-            if cmd == "RNTO" and a.refuse_name and arg and os.path.basename(arg) == a.refuse_name:
+            if cmd == "RNTO" and a.refuse_name and arg and os.path.basename(arg) == a.refuse_name and \
+                    (a.refuse_name_times == 0 or refusals["n"] < a.refuse_name_times):
+                refusals["n"] += 1
                 self.respond("553 Upload of %s refused." % a.refuse_name)
                 self._rnfr = None
+                return
+            if cmd == "STOR" and a.stor_421 and not refusals["421"]:
+                refusals["421"] = True
+                self.respond("421 Service not available, closing control connection.")
+                self.close_when_done()
                 return
             return super().pre_process_command(line, cmd, arg)
 
@@ -187,6 +204,34 @@ def main():
                     channel.close()
             handle_read_event = handle_read
         Handler.dtp_handler = Cutting
+    if a.drop_data_after or a.quota:
+        dropped = {"once": False}
+        inner_dtp = Handler.dtp_handler
+
+        def used():
+            return sum(os.path.getsize(os.path.join(d, f))
+                       for d, _, files in os.walk(a.root) for f in files)
+
+        class Breaking(inner_dtp):
+            def handle_read(self):
+                if self.receive and self.tot_bytes_received == 0 and a.quota:
+                    self.room = a.quota - used()
+                super().handle_read()
+                if not self.receive or self._closed:
+                    return
+                reason = None
+                if a.drop_data_after and not dropped["once"] and \
+                        self.tot_bytes_received >= a.drop_data_after:
+                    dropped["once"] = True
+                    reason = "426 Connection closed; transfer aborted."
+                elif a.quota and self.tot_bytes_received > getattr(self, "room", a.quota):
+                    reason = "452 Insufficient storage space; transfer aborted."
+                if reason:
+                    log.write("BROKE %s\n" % reason[:3])
+                    self._resp = (reason, logging.warning)
+                    self.close()
+            handle_read_event = handle_read
+        Handler.dtp_handler = Breaking
     auth = DummyAuthorizer()
     auth.add_user(a.user, a.password, a.root, perm="elradfmwMT")
     Handler.authorizer = auth

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,8 +134,9 @@ std::string TlsFtpTestServer::unavailable(Program program)
     return {};
 }
 
-TlsFtpTestServer::TlsFtpTestServer(Program program, Certificate certificate, Versions versions)
-    : program_(program)
+TlsFtpTestServer::TlsFtpTestServer(Program program, Certificate certificate, Versions versions,
+                                   std::uint64_t diskBytes)
+    : program_(program), diskBytes_(diskBytes)
 {
     const passwd* ftp = ::getpwnam("ftp");
     if (!unavailable(program).empty() || !ftp)
@@ -189,11 +192,21 @@ TlsFtpTestServer::TlsFtpTestServer(Program program, Certificate certificate, Ver
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
         port_ = freePort();
         const std::vector<std::string> args = commandLine(cert, key, versions);
+        const std::string upFolder = (work_.path() / "root/up").string();
+        const std::string tmpfsOptions = "size=" + std::to_string(diskBytes_) + ",mode=0755,uid=" +
+                                    std::to_string(ftp->pw_uid) + ",gid=" + std::to_string(ftp->pw_gid);
         const pid_t pid = ::fork();
         if (pid < 0)
             throw std::runtime_error("fork");
         if (pid == 0) {
             ::setpgid(0, 0);
+            if (diskBytes_ > 0) {
+                // A full disk of the server's own: a small memory file
+                // system over "/up", in a mount namespace of its own.
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tmpfs", upFolder.c_str(), "tmpfs", 0, tmpfsOptions.c_str()) != 0)
+                    ::_exit(126);
+            }
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
@@ -299,6 +312,8 @@ void TlsFtpTestServer::stop()
 
 fs::path TlsFtpTestServer::uploads() const
 {
+    if (diskBytes_ > 0 && pid_ > 0)
+        return fs::path("/proc/" + std::to_string(pid_) + "/root") / (work_.path() / "root/up").relative_path();
     return work_.path() / "root/up";
 }
 

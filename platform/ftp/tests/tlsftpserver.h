@@ -13,6 +13,7 @@
 // them). The constructor returns once the server accepts connections; the
 // destructor stops it.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,9 +43,12 @@ public:
     static std::string unavailable(Program program = Program::Vsftpd);
     static const char* name(Program program);
 
+    // With `diskBytes`, "/up" is a memory file system of that size (mounted
+    // in a mount namespace of the server's own, so nothing of the machine
+    // changes): uploads past it find the disk full.
     explicit TlsFtpTestServer(Program program = Program::Vsftpd,
                               Certificate certificate = Certificate::FromAuthority,
-                              Versions versions = Versions::Usual);
+                              Versions versions = Versions::Usual, std::uint64_t diskBytes = 0);
     ~TlsFtpTestServer();
     TlsFtpTestServer(const TlsFtpTestServer&) = delete;
     TlsFtpTestServer& operator=(const TlsFtpTestServer&) = delete;
@@ -53,7 +57,8 @@ public:
     int port() const { return port_; }
     std::string user() const;
     std::string password() const;
-    // The folder that the server path "/up" is.
+    // The folder that the server path "/up" is (seen through the server's
+    // mount namespace with `diskBytes`).
     std::filesystem::path uploads() const;
     // The bytes of a file below "/up" ("" when there is none).
     std::string uploaded(const std::string& relative) const;
@@ -80,6 +85,7 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
     std::string fingerprint_;
+    std::uint64_t diskBytes_ = 0;
 };
 
 // Runs a program (an argument vector, no shell) to its end; its standard

@@ -205,6 +205,78 @@ TEST_F(DriveT, AtomicWriteReplacesAndKeepsPermissions)
     }
 }
 
+// A file written again with the bytes it holds keeps its date; one of other
+// bytes (the same size included) is replaced.
+TEST_F(DriveT, UnchangedFileKeepsItsDate)
+{
+    dir.write("Pub/list.htm", "same");
+    setMtime(native("Pub/list.htm"), 1000000000, 250);
+    EXPECT_FALSE(paths::writeFileIfChanged(t("PUB\\LIST.HTM"), "same"));
+    struct stat st;
+    ASSERT_EQ(::stat(native("Pub/list.htm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    for (const char* bytes : {"SAME", "same!", ""}) {
+        SCOPED_TRACE(bytes);
+        setMtime(native("Pub/list.htm"), 1000000000, 250);
+        EXPECT_TRUE(paths::writeFileIfChanged(t("Pub\\list.htm"), bytes));
+        EXPECT_EQ(dir.read("Pub/list.htm"), bytes);
+        ASSERT_EQ(::stat(native("Pub/list.htm").c_str(), &st), 0);
+        EXPECT_NE(st.st_mtim.tv_sec, 1000000000);
+    }
+    EXPECT_TRUE(paths::writeFileIfChanged(t("Pub\\new.htm"), "new"));
+    EXPECT_EQ(dir.read("Pub/new.htm"), "new");
+}
+
+// A folder built afresh beside the one it replaces: its files of the same
+// bytes at the same place take the old dates; others, and links on either
+// side, keep theirs.
+TEST_F(DriveT, FreshFolderKeepsTheDatesOfUnchangedFiles)
+{
+    struct Row {
+        const char* what;
+        const char* name;
+        const char* before;  // nullptr: no file there before
+        std::string after;
+        bool dated;
+    };
+    const std::string big(200000, 'x');  // more than one read's worth
+    const Row rows[] = {
+        {"same bytes", "a.htm", "page a", "page a", true},
+        {"same bytes, below, large", "Sub/b.tbl", "", big, true},
+        {"other bytes, same size", "c.htm", "page c", "page C", false},
+        {"other size", "d.htm", "page d", "page dd", false},
+        {"new file", "e.htm", nullptr, "page e", false},
+    };
+    for (const Row& r : rows) {
+        if (r.before)
+            dir.write(std::string("Old/") + r.name, *r.before ? std::string(r.before) : big);
+        dir.write(std::string("New/") + r.name, r.after);
+        if (r.before)
+            setMtime(native(std::string("Old/") + r.name), 1000000000, 123);
+    }
+    // A link in the old folder is not read through, nor one in the new.
+    dir.write("elsewhere.htm", "linked");
+    fs::create_symlink(native("elsewhere.htm"), native("Old/f.htm"));
+    dir.write("New/f.htm", "linked");
+    fs::create_symlink(native("elsewhere.htm"), native("New/g.htm"));
+    dir.write("Old/g.htm", "linked");
+    setMtime(native("Old/g.htm"), 1000000000, 123);
+
+    EXPECT_EQ(paths::keepDatesOfUnchangedFiles(t("New"), t("Old")), 2u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        struct stat st;
+        ASSERT_EQ(::stat(native(std::string("New/") + r.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec == 1000000000 && st.st_mtim.tv_nsec == 123, r.dated);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(native("New/f.htm").c_str(), &st), 0);
+    EXPECT_NE(st.st_mtim.tv_sec, 1000000000);
+    ASSERT_EQ(::stat(native("elsewhere.htm").c_str(), &st), 0);
+    EXPECT_NE(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(paths::keepDatesOfUnchangedFiles(t("New"), t("Missing")), 0u);
+}
+
 TEST_F(DriveT, WriterFailingMidwayLeavesOldFile)
 {
     for (const DurabilityRow& r : DurabilityRows) {
