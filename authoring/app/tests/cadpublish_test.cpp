@@ -360,7 +360,7 @@ TEST_P(CadAndPublishingClients, ACatalogueLeftIsClosedWhateverTheClientOpenedOnI
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, CadAndPublishingClients, ::testing::Range(0, ClientCount),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(Clients[info.param]); });
+                         [](const ::testing::TestParamInfo<int>& client) { return std::string(Clients[client.param]); });
 
 // A cursor the keyword build closed answers as one that is gone, and the
 // client's next GetCompsForInsertProduct walks again.

@@ -95,15 +95,15 @@ void BM_RepublishThenUpload(benchmark::State& state)
         host.db = dao::Database::create(paths::join(data.windowsPath(), "history.mdb"), dao::defaultConnect());
         auto send = [&] { return upload::republish::uploadSample(session, host, folder, "/up"); };
         auto check = [&](const upload::republish::TreeSnapshot& tree) {
-            for (const auto& [name, digest] : tree) {
-                if (!upload::republish::sentByUpload(name))
+            for (const auto& [file, digest] : tree) {
+                if (!upload::republish::sentByUpload(file))
                     continue;
-                std::string there = name;
+                std::string there = file;
                 for (char& c : there)
                     c = char(std::tolower(static_cast<unsigned char>(c)));
-                std::ifstream mine(folder / name, std::ios::binary);
+                std::ifstream mine(folder / file, std::ios::binary);
                 if (server.uploaded("sample/" + there) != std::string(std::istreambuf_iterator<char>(mine), {}))
-                    throw std::runtime_error(name + " is not on the server as it is here");
+                    throw std::runtime_error(file + " is not on the server as it is here");
             }
         };
 

@@ -819,8 +819,9 @@ TEST_F(UploadWindow, FailedStepsNameTheServerPathAndTheReply)
         ASSERT_EQ(texts.size(), r.answers.size()) << prompter.transcript();
         EXPECT_EQ(texts.back(), r.box);
         EXPECT_FALSE(w.DatabaseCopySuccess && r.label.empty());
-        if (!r.label.empty())
+        if (!r.label.empty()) {
             EXPECT_EQ(w.lblFileCopy->text().toStdString(), r.label);
+        }
         EXPECT_NE(w.lblFileCopy->text(), "Copy Complete");
         EXPECT_TRUE(w.FtpConnection) << "the logon stays";
         EXPECT_TRUE(on(w.cmdCopyAll));

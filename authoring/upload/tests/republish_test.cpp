@@ -132,7 +132,7 @@ TEST_P(RepublishUpload, SendsTheFilesWhoseBytesChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RepublishUpload, ::testing::Values(Server::Pyftpdlib, Server::Vsftpd),
-                         [](const auto& info) { return info.param == Server::Vsftpd ? "vsftpd" : "pyftpdlib"; });
+                         [](const auto& server) { return server.param == Server::Vsftpd ? "vsftpd" : "pyftpdlib"; });
 
 }  // namespace
 }  // namespace orv::upload
