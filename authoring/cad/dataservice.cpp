@@ -16,6 +16,7 @@
 #include "authoring/cad/membertraps.h"
 #include "authoring/cad/membertable.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/cataloguelent.h"
 #include "platform/dao/writelock.h"
 #include "platform/ui/prompter.h"
 
@@ -59,8 +60,9 @@ class DataInterfaceService::Boxes final : public ui::Prompter {
             ~Restore() { ui::setPrompter(self); }
         } restore{this};
         // The windows that run meanwhile keep the layer's own wait
-        // (invariant 7).
+        // (invariant 7) and have the catalogue (invariant 8).
         const dao::OutsideWaitScope layersWait{std::chrono::steady_clock::time_point{}};
+        const core::CatalogueRefused catalogue{std::nullopt};
         ui::setPrompter(outer_);
         return f(ui::prompter());
     }
@@ -296,7 +298,8 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
 
 DataInterfaceService::~DataInterfaceService()
 {
-    showHeldBoxes();
+    if (running_ == 0)
+        boxes_->showHeld();
     core::setCadResumePoster({});
     connection_.unregisterObject(QString::fromLatin1(ObjectPath));
 }
@@ -352,6 +355,18 @@ void DataInterfaceService::showHeldBoxes()
 {
     if (running_ != 0)
         return;
+    // Invariant 8: no box while a write transaction of this program is open
+    // or the catalogue is lent; the boxes are shown from a later turn.
+    if (boxes_->waiting() > 0 && (dao::writeTransactionOpen() || core::catalogueLentTo() != nullptr)) {
+        if (!boxesPosted_) {
+            boxesPosted_ = true;
+            QTimer::singleShot(RetryAfter, this, [this] {
+                boxesPosted_ = false;
+                showHeldBoxes();
+            });
+        }
+        return;
+    }
     boxes_->showHeld();
 }
 
@@ -427,20 +442,36 @@ bool runsAgain(std::string_view member)
 
 }  // namespace
 
-bool DataInterfaceService::attempt(const Call& call)
+std::optional<std::string> DataInterfaceService::catalogueTaken()
 {
+    if (const char* work = core::catalogueLentTo())
+        return core::lentReason(work);
     // A batch of the program held open between calls (one that gives way)
     // is committed first: what the member writes is then a commit of its
     // own before it answers, never a part of that batch (invariant 5).
     dao::finishBatchesThatGiveWay();
+    const dao::Database& db = core::appState().CurrentCatalogue.CatDb;
+    if (db.isOpen() && db.inTransaction())
+        return std::string("The catalogue has a change of this program under way.");
+    return std::nullopt;
+}
+
+bool DataInterfaceService::attempt(const Call& call)
+{
     const auto now = std::chrono::steady_clock::now();
-    // The last run before the deadline waits the ordinary way (at most
-    // RetryAfter) and fails through the member's trap when the holder stays.
-    const bool givesWay = runsAgain(call.row->name) && now + RetryAfter < call.deadline;
     // GetInsert's answer waits for releases by design, so its caller sets
     // no time the service could keep to: its work (start-up, the queue's
     // steps) keeps the layer's own wait, as windows do.
     const bool ownWait = std::string_view(call.row->name) == "GetInsert";
+    // The last run before the deadline waits the ordinary way (at most
+    // RetryAfter) and fails through the member's trap when the holder stays.
+    const bool lastRun = !ownWait && now + RetryAfter >= call.deadline;
+    // Invariant 8: the member does not start while the catalogue is taken;
+    // its last run meets the catalogue refused.
+    const std::optional<std::string> taken = catalogueTaken();
+    if (taken && !lastRun)
+        return false;
+    const bool givesWay = runsAgain(call.row->name) && !lastRun;
     const std::size_t boxesBefore = boxes_->waiting();
     dao::WritesOpened writes;
     bool answered = true;
@@ -448,6 +479,7 @@ bool DataInterfaceService::attempt(const Call& call)
         const dao::OutsideWaitScope callersWait{
             ownWait ? std::chrono::steady_clock::time_point{} : call.deadline,
             givesWay ? dao::OutsideWaitScope::Holders::GiveWay : dao::OutsideWaitScope::Holders::Wait};
+        const core::CatalogueRefused refused{taken};
         holdingBoxes([&] { answered = dispatch(call.message, *call.row, argumentsOf(*call.row, call.message)); });
     }
     if (!answered) {
@@ -537,6 +569,13 @@ void DataInterfaceService::resume()
     // afresh (and a request that came in since waits on).
     if (!pending_ || core::cadLink().CadWaiting != 0)
         return;
+    // The queue's steps read the catalogue: not while it is lent
+    // (invariant 8).
+    if (core::catalogueLentTo() != nullptr) {
+        resumePosted_ = true;
+        QTimer::singleShot(RetryAfter, this, [this] { resume(); });
+        return;
+    }
     holdingBoxes([&] {
         try {
             const PumpAnswer a = GetInsertResume(host_);

@@ -96,6 +96,24 @@ struct MemberRow;
 //      keep the layer's own wait.
 //  (6) An unknown member of the interface is answered with
 //      org.freedesktop.DBus.Error.UnknownMethod.
+//  (8) A call that comes while the catalogue is taken does not start: while
+//      this program has lent it (core::CatalogueLent: the keyword build,
+//      the upgrade run and the catalogue switch give the event loop turns
+//      with the handle closed or on another catalogue), or while a
+//      transaction of the program is open on it (Build Publishing
+//      Recordset's walk gives turns inside its own; a member's commit would
+//      be part of it, and undone with it). It waits as a member that gave
+//      way in invariant 7 does: its reply delayed, later calls behind it,
+//      tried again every RetryAfter within its deadline. Nothing of it has
+//      run, so every member waits so, also one that asks, moves a cursor or
+//      keeps a setting. Once the catalogue is back it runs and answers from
+//      it; its last run before the deadline meets the catalogue refused
+//      (core::CatalogueRefused: catDb() raises 3218 naming the work) and
+//      fails through the member's trap, as for an outside holder that
+//      stays. GetInsert, which has no deadline, and the resume of a waiting
+//      GetInsert wait until the catalogue is back. The boxes held for
+//      answers come up only while no write transaction of this program is
+//      open and the catalogue is not lent (from a later turn).
 class DataInterfaceService final : public QObject {
 public:
     static constexpr const char* BusName = "DataEntry.DataInterface";
@@ -166,6 +184,9 @@ private:
     // invariant 4) and sends its reply; false, with no reply, when it gave
     // way.
     bool dispatch(const QDBusMessage& message, const MemberRow& row, QVariantList args);
+    // Why no member may start now (invariant 8), nothing when one may;
+    // commits the batches that give way (invariant 5).
+    static std::optional<std::string> catalogueTaken();
     void postRetry();
     void runWaitingCalls();
     // Shows the held boxes one after another, unless a box is up or a
@@ -186,6 +207,7 @@ private:
     bool resumePosted_ = false;
     std::deque<Call> calls_;  // the first one gave way; the others came after it
     bool retryPosted_ = false;
+    bool boxesPosted_ = false;  // invariant 8: the held boxes' next try is posted
     std::unique_ptr<Boxes> boxes_;
     int running_ = 0;  // members running, nested through modal loops
 };

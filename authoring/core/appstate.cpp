@@ -1,6 +1,8 @@
 #include "authoring/core/appstate.h"
 
+#include "authoring/core/cataloguelent.h"
 #include "authoring/core/imageparams.h"
+#include "platform/dao/error.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::core {
@@ -13,6 +15,8 @@ AppState& appState()
 
 dao::Database& catDb()
 {
+    if (const std::string* why = CatalogueRefused::now())
+        throw dao::Error(dao::errc::CouldNotUpdateLocked, "Could not update; currently locked. (" + *why + ")");
     return appState().CurrentCatalogue.CatDb;
 }
 

@@ -72,6 +72,8 @@ struct AppState {
 
 AppState& appState();
 // The current catalogue's database: appState().CurrentCatalogue.CatDb.
+// Raises 3218 while a core::CatalogueRefused scope refuses it
+// (cataloguelent.h).
 dao::Database& catDb();
 // The file of the database catDb() is open on, empty when it is closed. A
 // window that keeps something of a catalogue's (a picture) between showings

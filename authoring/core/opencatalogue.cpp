@@ -4,6 +4,7 @@
 #include <string>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/cataloguelent.h"
 #include "authoring/core/storedpaths.h"
 #include "platform/ui/prompter.h"
 
@@ -146,6 +147,9 @@ bool rangeInPubSet(dao::Database& db, std::int32_t rangeId, std::int32_t pubSetI
 
 bool OpenCatalogue(dao::Recordset& row)
 {
+    // Its boxes and dialogs give the event loop turns while no catalogue,
+    // or the one left, is open.
+    const CatalogueLent lent("catalogue switch");
     Globals& g = globals();
     CatalogueState& c = appState().CurrentCatalogue;
     for (;;) {

@@ -12,7 +12,8 @@ namespace orv::core {
 // CurrentCatalogue takes the row's values; the CAD link's cursors are
 // closed (CloseCadCursors), the previous handle opened by a switch is closed
 // (a close that fails is given up: the handle counts as closed), and CatDb
-// is opened on the catalogue's database, shared.
+// is opened on the catalogue's database, shared. The catalogue is lent to
+// the switch (core::CatalogueLent, "catalogue switch") until it returns.
 //
 // True when CatDb is open on the catalogue's database. On failure:
 //   - another process holds the database exclusively: "Another user has

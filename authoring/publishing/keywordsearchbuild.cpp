@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/cataloguelent.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/publishing/folderswap.h"
 #include "authoring/publishing/kwdsearchtables.h"
@@ -90,12 +91,16 @@ KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBu
 
     std::optional<KeywordBuildResult> controlFailure;
     bool closed = false;
+    // The control's events give the event loop turns while this program's
+    // handles are closed (2).
+    std::optional<core::CatalogueLent> lent;
     try {
         BuildCharSortOrder(core::catDb());
         paths::removeTree(building);
         call(control, seekmill::dispid::SetDbNameAndPath, {core::appState().CurrentCatalogue.CatDbFullPath});
         call(control, seekmill::dispid::SetFlatFileDir, {building});
         call(control, seekmill::dispid::DoSetPubSetId, {pubSetId > 0 ? pubSetId : std::int32_t{-1}});
+        lent.emplace("keyword build");
         host.closeCatalogue();
         closed = true;
         call(control, seekmill::dispid::DoSeekmill, {});
@@ -108,11 +113,13 @@ KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBu
         if (closed || !core::catDb().isOpen())
             host.reopenCatalogue();
     } catch (const dao::Error& e) {
+        lent.reset();
         discard();
         if (e.number() == dao::errc::ExclusiveOpenRefused)
             return {KeywordBuildEnd::ReopenRefused, e.number(), e.description()};
         return failedWith(e);
     }
+    lent.reset();
     if (controlFailure) {
         discard();
         return *controlFailure;

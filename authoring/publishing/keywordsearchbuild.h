@@ -16,7 +16,8 @@
 //  (2) The catalogue database is closed from just before the control's
 //      build to just after it (the control opens it exclusively itself);
 //      the host re-opens it, and the category tables and the state step use
-//      the re-opened handle.
+//      the re-opened handle. The catalogue is lent to the build
+//      (core::CatalogueLent, "keyword build") for that time.
 //  (3) The control is driven by dispatch id, as a host that knows it only by
 //      its type library would: SetDbNameAndPath, SetFlatFileDir,
 //      DoSetPubSetId, DoSeekmill.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/cataloguelent.h"
 #include "authoring/core/opencatalogue.h"
 #include "authoring/schema/upgrade.h"
 #include "platform/ui/prompter.h"
@@ -29,6 +30,9 @@ DatabaseUpdatePass::DatabaseUpdatePass(DatabaseUpdateHost& host, std::function<v
 
 void DatabaseUpdatePass::run()
 {
+    // The current catalogue goes through the blank database and every
+    // catalogue, the status giving the event loop turns.
+    const core::CatalogueLent lent("upgrade run");
     host_.runStarts();
     upgradeBlankDatabase();
     try {

@@ -48,7 +48,9 @@ public:
 // an error) passes silently to the catalogues. A catalogue that cannot be
 // made current is passed over. Any other failure shows "<description>
 // <number>" (OK) and ends the run: later catalogues are not upgraded, and
-// the chosen catalogue is made current again as at the end of a run.
+// the chosen catalogue is made current again as at the end of a run. The
+// catalogue is lent to the run (core::CatalogueLent, "upgrade run") from
+// its start to its end.
 class DatabaseUpdatePass {
 public:
     DatabaseUpdatePass(DatabaseUpdateHost& host, std::function<void(const std::string&)> status);

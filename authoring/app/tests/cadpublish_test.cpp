@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "authoring/publishing/keywordsearchbuild.h"
 #include "authoring/publishing/publishcatalogue.h"
 #include "authoring/settings/dbupdatepass.h"
+#include "platform/dao/writelock.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/rows.h"
 
@@ -378,6 +380,206 @@ TEST_F(CadAndPublishing, ACursorTheBuildClosedAnswersAsGone)
     EXPECT_EQ(ask({"GetCompsForInsertProduct", {model}}).toInt(), 1);
     EXPECT_EQ(ask({"MoveNextComp", {}}).toInt(), 1);
     EXPECT_EQ(ask({"GetBuildBlockName", {}}).toString(), QStringLiteral("stand.dwg"));
+}
+
+// The client's calls made from inside a turn of the event loop that a build
+// gives while it runs (as the client's calls come in the author's build):
+// each has reached the service before the turn goes on, answered or waiting
+// its turn.
+class CallsDuringABuild {
+public:
+    CallsDuringABuild(cad::DataInterfaceService& service, std::string address)
+        : service_(service), address_(std::move(address))
+    {
+    }
+    void make(const std::vector<Step>& steps)
+    {
+        made = true;
+        for (const Step& s : steps) {
+            const std::size_t waiting = service_.callsWaiting();
+            calls.push_back(std::make_unique<Call>(address_, QString::fromUtf8(s.member), s.args));
+            const Call& c = *calls.back();
+            EXPECT_TRUE(spinUntil([&] { return c.done() || service_.callsWaiting() > waiting; })) << s.member;
+        }
+        for (const auto& c : calls)
+            answeredInTheTurn += c->done() ? 1 : 0;
+    }
+    // Runs the event loop until every call is answered; their first values.
+    std::vector<QVariant> answers()
+    {
+        std::vector<QVariant> out;
+        for (const auto& c : calls) {
+            if (!spinUntil([&] { return c->done(); }))
+                out.emplace_back(QStringLiteral("<no answer>"));
+            else if (c->reply().type() != QDBusMessage::ReplyMessage)
+                out.emplace_back(QStringLiteral("<error> ") + c->reply().errorMessage());
+            else
+                out.push_back(c->reply().arguments().value(0));
+        }
+        return out;
+    }
+
+    bool made = false;
+    int answeredInTheTurn = 0;
+    std::vector<std::unique_ptr<Call>> calls;
+
+private:
+    cad::DataInterfaceService& service_;
+    std::string address_;
+};
+
+class CallsDuringBuilds : public CadAndPublishing {
+protected:
+    void SetUp() override
+    {
+        CadAndPublishing::SetUp();
+        if (HasFatalFailure())
+            return;
+        toTab(3);
+        window()->cmdIbuild->click();
+        settle();
+        ASSERT_EQ(text1(), "Finished Building Internet Database");
+        core::appState().CurrentItem.ItemProductID = model;
+        core::appState().CurrentItem.ItemDbName = "L1";
+        prompter.clear();
+    }
+
+    // The model's insert records, and a snap point of the current item.
+    std::vector<Step> calls(const char* point)
+    {
+        return {{"GetCompsForInsertProduct", {model}},
+                {"SavePoint", {QString::fromUtf8(point), 1.0, 2.0, 3.0, 0.0, 0.0, 1.0, 0.5, 0}}};
+    }
+    // Calls `during` once, from the turn the status line gives when it
+    // shows `text` (any text when empty, while `also` holds).
+    void onStatusLine(const std::string& text, std::function<bool()> also, std::function<void()> during)
+    {
+        auto fired = std::make_shared<bool>(false);
+        statusHook = QObject::connect(window()->Text1, &QLineEdit::textChanged, window()->Text1,
+                                      [=](const QString& shown) {
+                                          if (*fired || (!text.empty() && shown.toStdString() != text) ||
+                                              (also && !also()))
+                                              return;
+                                          *fired = true;
+                                          during();
+                                      });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(statusHook);
+        CadAndPublishing::TearDown();
+    }
+    std::size_t pointsNamed(const std::string& name)
+    {
+        dao::Recordset rs = core::catDb().openRecordset(
+            "SELECT * FROM tblModelPoints WHERE ProductID = ? AND PointAbbrev = ?",
+            {dao::Value(model), dao::Value(name)}, dao::RecordsetType::Snapshot);
+        std::size_t n = 0;
+        for (; !rs.eof(); rs.moveNext())
+            ++n;
+        return n;
+    }
+
+    QMetaObject::Connection statusHook;
+};
+
+// A client's call that comes while a build has the catalogue is answered
+// once the build has given it back, from the catalogue and as stored there,
+// without a box: GetCompsForInsertProduct of the item with insert records
+// answers 1, SavePoint the new point's key (its row in the catalogue, once).
+// The builds: the keyword build (the control has the catalogue alone, this
+// program's handles closed), Build Publishing Recordset (its walk's rows in
+// one transaction of this program) and the upgrade run (the current
+// catalogue moved through the blank database and every catalogue). Each
+// call is made from a turn of the event loop the build gives and has
+// reached the program before the build goes on.
+TEST_F(CallsDuringBuilds, ACallDuringABuildIsAnsweredAfterItFromTheCatalogue)
+{
+    struct Row {
+        const char* what;
+        const char* point;
+        std::function<void(CallsDuringABuild&)> build;
+    };
+    const Row rows[] = {
+        {"keyword build", "KB",
+         [&](CallsDuringABuild& c) {
+             onStatusLine("Building Item Search Tables", {}, [&] { c.make(calls("KB")); });
+             EXPECT_TRUE(keywordBuild()) << text1();
+         }},
+        {"Build Publishing Recordset, inside its walk's transaction", "PR",
+         [&](CallsDuringABuild& c) {
+             onStatusLine({}, [] { return dao::writeTransactionOpen(); }, [&] { c.make(calls("PR")); });
+             window()->cmdIbuild->click();
+             settle();
+             EXPECT_EQ(text1(), "Finished Building Internet Database");
+         }},
+        {"upgrade run", "UP",
+         [&](CallsDuringABuild& c) {
+             std::vector<std::string> statuses;
+             utilities::AppStateUpdateHost updateHost([this] { window()->cmbCompany_Click(); });
+             utilities::DatabaseUpdatePass(updateHost, [&](const std::string& t) {
+                 statuses.push_back(t);
+                 if (t == "Standard")
+                     c.make(calls("UP"));
+             }).run();
+             ASSERT_FALSE(statuses.empty());
+             EXPECT_EQ(statuses.back(), "Done Checking Databases");
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CallsDuringABuild during(*service, bus->address());
+        r.build(during);
+        QObject::disconnect(statusHook);
+        ASSERT_TRUE(during.made);
+        EXPECT_EQ(during.answeredInTheTurn, 0);
+        const std::vector<QVariant> answers = during.answers();
+        settle();
+        EXPECT_EQ(answers[0].toString().toStdString(), "1");
+        EXPECT_GT(answers[1].toInt(), 0) << answers[1].toString().toStdString();
+        EXPECT_EQ(pointsNamed(r.point), 1u);
+        EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+        prompter.clear();
+    }
+}
+
+// A call whose deadline (ORVANTA_MEMBER_WAIT_MS, short) ends while the
+// keyword build still has the catalogue (held in its turn until the answers
+// have come) answers its member's failure then: GetCompsForInsertProduct 0,
+// SavePoint 0 and nothing stored. Their boxes come after the build, each
+// naming it (3218 as for another program that holds the catalogue past the
+// deadline); the build completes.
+TEST_F(CallsDuringBuilds, ACallWhoseDeadlineEndsDuringTheBuildAnswersItsFailure)
+{
+    qputenv("ORVANTA_MEMBER_WAIT_MS", "300");
+    struct Unset {
+        ~Unset() { qunsetenv("ORVANTA_MEMBER_WAIT_MS"); }
+    } unset;
+    CallsDuringABuild during(*service, bus->address());
+    std::size_t boxesDuringTheBuild = 0;
+    onStatusLine("Building Item Search Tables", {}, [&] {
+        during.make(calls("LATE"));
+        for (const auto& c : during.calls)
+            EXPECT_TRUE(spinUntil([&] { return c->done(); }));
+        settle();
+        boxesDuringTheBuild = prompter.messages().size();
+    });
+    EXPECT_TRUE(keywordBuild()) << text1();
+    ASSERT_TRUE(during.made);
+    const std::vector<QVariant> answers = during.answers();
+    EXPECT_EQ(answers[0].toString().toStdString(), "0");
+    EXPECT_EQ(answers[1].toString().toStdString(), "0");
+    EXPECT_EQ(boxesDuringTheBuild, 0u) << prompter.transcript();
+    ASSERT_TRUE(spinUntil([&] { return prompter.messages().size() >= 2; })) << prompter.transcript();
+    const std::vector<std::string> boxes = prompter.messageTexts();
+    ASSERT_EQ(boxes.size(), 2u) << prompter.transcript();
+    const std::string locked = "Could not update; currently locked. (";
+    EXPECT_EQ(boxes[0].rfind("GetCompsForInsertProduct " + locked, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("keyword build"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1].rfind("SavePoint " + locked, 0), 0u) << boxes[1];
+    EXPECT_NE(boxes[1].find("keyword build"), std::string::npos) << boxes[1];
+    EXPECT_EQ(boxes[1].substr(boxes[1].size() - 5), " 3218") << boxes[1];
+    EXPECT_EQ(pointsNamed("LATE"), 0u);
 }
 
 }  // namespace
