@@ -24,6 +24,7 @@
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/publishing/contacts.h"
 #include "authoring/publishing/publishcatalogue.h"
+#include "platform/dao/writelock.h"
 #include "platform/paths/paths.h"
 
 namespace orv::mainwindow {
@@ -52,7 +53,12 @@ void PublishStatus::setBackColour(std::int32_t bgr)
 void PublishStatus::refresh()
 {
     box_.repaint();
-    QCoreApplication::processEvents();
+    // Inside a build's write transaction (the category walk's) the windows
+    // repaint and timers run, but the author's clicks and keys wait until it
+    // has ended: nothing the author starts may write into the build's
+    // transaction, nor bring up a box while it is open.
+    QCoreApplication::processEvents(dao::writeTransactionOpen() ? QEventLoop::ExcludeUserInputEvents
+                                                                : QEventLoop::AllEvents);
 }
 
 void Frm_Select_a_Range::buildPublishControls()

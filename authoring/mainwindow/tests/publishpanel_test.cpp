@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "authoring/core/appstate.h"
 #include "authoring/items/directorylist.h"
@@ -15,6 +17,7 @@
 #include "authoring/mainwindow/tests/windowfixture.h"
 #include "authoring/publishing/internetfilebuilder.h"
 #include "authoring/schema/params.h"
+#include "platform/dao/writelock.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
 #include "shared/recordset/reader.h"
@@ -90,6 +93,47 @@ TEST_F(PublishPanelTest, BuildPublishingRecordsetFromTheButton)
     ASSERT_EQ(top.records.size(), 1u);
     EXPECT_EQ(top.records[0], "\"Kitchens\",," + std::to_string(kitchens.id) + ",p1,1,,");
     EXPECT_EQ(core::globals().CurSeekmillState, 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The category walk turns the event loop inside its write transaction (its
+// status line repaints): a click the author makes meanwhile waits until the
+// transaction has ended, so nothing it starts writes into the build's
+// transaction or shows a box while it is open.
+TEST_F(PublishPanelTest, AClickDuringTheWalksTransactionWaitsForItsEnd)
+{
+    const Added kitchens = add("Kitchens");
+    addItem(kitchens.id);
+    Frm_Select_a_Range& w = onPublishTab();
+    QPushButton other("Other");
+    other.setObjectName("cmdOther");
+    other.resize(120, 40);
+    other.show();
+    int clicksInTransaction = 0, clicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] {
+        ++clicks;
+        if (dao::writeTransactionOpen())
+            ++clicksInTransaction;
+    });
+    bool posted = false;
+    QObject::connect(w.Text1, &QLineEdit::textChanged, [&] {
+        if (posted || !dao::writeTransactionOpen())
+            return;
+        posted = true;
+        QWindow* window = other.windowHandle();
+        const QPointF at(60, 20);
+        QWindowSystemInterface::handleMouseEvent(window, at, other.mapToGlobal(at.toPoint()), Qt::LeftButton,
+                                                 Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent(window, at, other.mapToGlobal(at.toPoint()), Qt::NoButton,
+                                                 Qt::LeftButton, QEvent::MouseButtonRelease);
+    });
+
+    w.cmdIbuild->click();
+    ASSERT_TRUE(posted) << "the walk wrote its status inside no write transaction";
+    EXPECT_EQ(text1(), "Finished Building Internet Database");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicksInTransaction, 0);
+    EXPECT_EQ(clicks, 1) << "the click is delivered once the transaction has ended";
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
