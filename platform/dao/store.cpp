@@ -1276,7 +1276,7 @@ void Store::takeWriter()
         // finishing for the layer's wait (invariant 1).
         for (Store* o : others)
             o->lock_.publishWait(fileId_);
-        enum class Ended { No, Crossed, GaveWay, Deadline, Stood } ended = Ended::No;
+        enum class Ended { No, Crossed, GaveWay, WaitOver } ended = Ended::No;
         WritersProgress seen = writersProgress();
         const bool held = lock_.lockWriter([&] {
             for (Store* o : others)
@@ -1287,7 +1287,7 @@ void Store::takeWriter()
             if (givesWay)
                 ended = Ended::GaveWay;  // one came in line since the look above
             else if (deadline ? pastOutsideDeadline() : writersStood(seen))
-                ended = deadline ? Ended::Deadline : Ended::Stood;
+                ended = Ended::WaitOver;
             return ended != Ended::No;
         });
         for (Store* o : others)
