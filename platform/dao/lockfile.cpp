@@ -348,7 +348,9 @@ void LockFile::removeWhenLast(const std::string& journalPath)
     close();  // drops every lock of both descriptions
 }
 
-bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
+namespace {
+
+struct flock byteRange(short type, std::uint64_t start, std::uint64_t length)
 {
     struct flock fl {};
     fl.l_type = type;
@@ -356,6 +358,14 @@ bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t 
     fl.l_start = static_cast<off_t>(start);
     fl.l_len = static_cast<off_t>(length);
     fl.l_pid = 0;  // required for open-file-description locks
+    return fl;
+}
+
+}  // namespace
+
+bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
+{
+    struct flock fl = byteRange(type, start, length);
     for (;;) {
         if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
             return true;
@@ -380,12 +390,7 @@ bool LockFile::heldElsewhere(int fd, short type, std::uint64_t byte)
     if (fd < 0)
         return false;
     // This description's own locks never show here.
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(byte);
-    fl.l_len = 1;
-    fl.l_pid = 0;
+    struct flock fl = byteRange(type, byte, 1);
     for (;;) {
         if (::fcntl(fd, F_OFD_GETLK, &fl) == 0)
             return fl.l_type != F_UNLCK;
@@ -539,12 +544,7 @@ LockFile::Wait LockFile::waitForLock(int fd, short type, std::uint64_t byte, Tic
             return Wait::GaveUp;
         if (ticks.start()) {
             // Blocked in the kernel until the lock is had or the next tick.
-            struct flock fl {};
-            fl.l_type = type;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = static_cast<off_t>(byte);
-            fl.l_len = 1;
-            fl.l_pid = 0;
+            struct flock fl = byteRange(type, byte, 1);
             if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0)
                 return Wait::Taken;
             if (errno != EINTR)

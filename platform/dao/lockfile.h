@@ -132,11 +132,17 @@
 // holder lets go), and every wait that has to block is asked at least every
 // TickMs whether to go on (giveUp): a timer of the waiting thread's own
 // sends it a signal (a real-time signal, its handler set without
-// SA_RESTART, so the blocked fcntl returns) for as long as the wait lasts;
-// where no such timer can be had, the wait polls. The store (store.h,
-// invariant 1) gives up so once no writer of the layer has finished for the
-// layer's wait, at a caller's deadline, or to give way. A reader that waits
-// for the writer byte (waitWhileOtherWriter) waits and is asked the same.
+// SA_RESTART, so the blocked fcntl returns; the folder watch's SIGURG is
+// set with SA_RESTART and leaves the wait blocked) for as long as the wait
+// lasts; where no such timer can be had, the wait polls. The rule the store
+// asks by (store.h, invariant 1), on every thread: without a caller's
+// deadline a wait goes on, in arrival order, while writers of the layer
+// keep finishing, and ends with 3218 once none has (the commit stamp has
+// not stepped and the file's change counter has not moved) for the layer's
+// wait, 5 s; a caller's deadline takes the place of that rule, and a caller
+// that gives way leaves at once. A writer that gives up leaves its place
+// marked as left (above). A reader that waits for the writer byte
+// (waitWhileOtherWriter) waits and is asked the same.
 //
 // Two databases, two writers: a process that holds one database's writer
 // lock and waits for another's asks at every tick, and publishes what it

@@ -176,6 +176,16 @@ protected:
         c.send(id);
         return c.receive();
     }
+    // A write transaction that sets row 2's WordNum to 21.
+    static void editRowTwo(Database& db)
+    {
+        Transaction t(db);
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
+        rs.edit();
+        rs.setField("WordNum", 21);
+        rs.update();
+        t.commit();
+    }
     // In a second process: a write transaction that sets row 1's WordNum to
     // 11, reports 1, is held until told (or for `most`), commits, reports 2.
     void holdAWrite(Child& c, std::chrono::milliseconds most) const
@@ -519,14 +529,7 @@ TEST_F(DaoLocks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
     Child holder([&](Child& c) { holdAWrite(c, std::chrono::seconds(10)); });
     ASSERT_EQ(holder.receive(), 1);
     Database db = openDb();
-    auto write = [&] {
-        Transaction t(db);
-        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
-        rs.edit();
-        rs.setField("WordNum", 21);
-        rs.update();
-        t.commit();
-    };
+    auto write = [&] { editRowTwo(db); };
     {
         WritesOpened writes;
         const OutsideWaitScope givingWay{std::chrono::steady_clock::now() + std::chrono::minutes(1),
@@ -577,15 +580,7 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
         std::function<void(Database&)> call;
     };
     const Case cases[] = {
-        {"a transaction's Edit and Update", false,
-         [](Database& db) {
-             Transaction t(db);
-             Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
-             rs.edit();
-             rs.setField("WordNum", 21);
-             rs.update();
-             t.commit();
-         }},
+        {"a transaction's Edit and Update", false, editRowTwo},
         {"a read behind a transaction past SQLite's cache", true,
          [](Database& db) { (void)db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum"); }},
     };
