@@ -8,8 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <thread>
@@ -344,7 +348,9 @@ void LockFile::removeWhenLast(const std::string& journalPath)
     close();  // drops every lock of both descriptions
 }
 
-bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
+namespace {
+
+struct flock byteRange(short type, std::uint64_t start, std::uint64_t length)
 {
     struct flock fl {};
     fl.l_type = type;
@@ -352,6 +358,14 @@ bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t 
     fl.l_start = static_cast<off_t>(start);
     fl.l_len = static_cast<off_t>(length);
     fl.l_pid = 0;  // required for open-file-description locks
+    return fl;
+}
+
+}  // namespace
+
+bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
+{
+    struct flock fl = byteRange(type, start, length);
     for (;;) {
         if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
             return true;
@@ -376,12 +390,7 @@ bool LockFile::heldElsewhere(int fd, short type, std::uint64_t byte)
     if (fd < 0)
         return false;
     // This description's own locks never show here.
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(byte);
-    fl.l_len = 1;
-    fl.l_pid = 0;
+    struct flock fl = byteRange(type, byte, 1);
     for (;;) {
         if (::fcntl(fd, F_OFD_GETLK, &fl) == 0)
             return fl.l_type != F_UNLCK;
@@ -434,57 +443,179 @@ bool LockFile::lockOpenSharedAfterClosing()
     return lockOpenShared();
 }
 
+namespace {
+
+extern "C" void onWaitTick(int) {}
+
+// The signal of the waits' ticks: a real-time signal nothing else in the
+// process has a handler for, taken at the first wait that blocks (0 when
+// there is none). Its handler does nothing and is set without SA_RESTART,
+// so that a blocked fcntl returns EINTR at each tick (with SA_RESTART, as
+// the folder watch's SIGURG is set, the kernel goes on waiting).
+int tickSignal()
+{
+    static const int signal = [] {
+        for (int s = SIGRTMAX; s > SIGRTMIN; --s) {
+            struct sigaction old {};
+            if (::sigaction(s, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = onWaitTick;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = 0;
+            if (::sigaction(s, &action, nullptr) == 0)
+                return s;
+        }
+        return 0;
+    }();
+    return signal;
+}
+
+}  // namespace
+
+// A timer of the waiting thread's own that signals it every TickMs while a
+// wait lasts, the signal unblocked in the thread meanwhile. Made at the
+// first wait that blocks; none (the waits poll) when it cannot be had.
+struct LockFile::Ticks {
+    Ticks() = default;
+    Ticks(const Ticks&) = delete;
+    Ticks& operator=(const Ticks&) = delete;
+    ~Ticks()
+    {
+        if (made) {
+            // A tick sent before the timer goes is taken as the call returns
+            // (the signal is still unblocked): none comes after.
+            ::timer_delete(timer);
+            if (unblocked)
+                ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        }
+    }
+    // True when the timer runs (made now or before).
+    bool start()
+    {
+        if (made || failed)
+            return made;
+        failed = true;
+        const int signal = tickSignal();
+        if (signal == 0)
+            return false;
+        struct sigevent ev {};
+        ev.sigev_notify = SIGEV_THREAD_ID;
+        ev.sigev_signo = signal;
+        ev._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        if (::timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0)
+            return false;
+        sigset_t tick;
+        sigemptyset(&tick);
+        sigaddset(&tick, signal);
+        if (::pthread_sigmask(SIG_UNBLOCK, &tick, &mask) != 0) {
+            ::timer_delete(timer);
+            return false;
+        }
+        unblocked = sigismember(&mask, signal) == 1;
+        made = true;
+        failed = false;
+        struct itimerspec every {};
+        every.it_interval.tv_nsec = TickMs * 1000000L;
+        every.it_value = every.it_interval;
+        ::timer_settime(timer, 0, &every, nullptr);
+        return true;
+    }
+
+    timer_t timer{};
+    sigset_t mask{};  // the thread's mask before
+    bool made = false;
+    bool failed = false;
+    bool unblocked = false;
+};
+
+LockFile::Wait LockFile::waitForLock(int fd, short type, std::uint64_t byte, Ticks& ticks,
+                                     const std::function<bool()>& giveUp)
+{
+    if (setLockOn(fd, type, byte, 1, false))
+        return Wait::Taken;
+    if (errno != EAGAIN && errno != EACCES)
+        return Wait::Failed;
+    if (!giveUp)
+        return setLockOn(fd, type, byte, 1, true) ? Wait::Taken : Wait::Failed;
+    int polls = 0;
+    for (;;) {
+        if (giveUp())
+            return Wait::GaveUp;
+        if (ticks.start()) {
+            // Blocked in the kernel until the lock is had or the next tick.
+            struct flock fl = byteRange(type, byte, 1);
+            if (::fcntl(fd, F_OFD_SETLKW, &fl) == 0)
+                return Wait::Taken;
+            if (errno != EINTR)
+                return Wait::Failed;
+        } else {
+            // No timer: short sleeps, growing to a tick.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(TickMs, 1 + polls++ / 4)));
+            if (setLockOn(fd, type, byte, 1, false))
+                return Wait::Taken;
+            if (errno != EAGAIN && errno != EACCES)
+                return Wait::Failed;
+        }
+    }
+}
+
+bool LockFile::placeLeft(std::uint64_t byte) const
+{
+    if (!table_ || tableCut())
+        return false;
+    const std::uint64_t q = byte - QueueBase;
+    return (word(table_, LeftBase + q / 64).load(std::memory_order_acquire) >> (q % 64)) & 1;
+}
+
 bool LockFile::lockWriter(const std::function<bool()>& giveUp)
 {
     if (!databaseWritable())
         return false;
-    // A wait that may have to give up polls; short sleeps, growing to 20 ms.
-    int polls = 0;
-    auto pause = [&] {
-        const int ms = std::min(20, 1 + polls++ / 4);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    };
+    Ticks ticks;
+    // A writer that gives up marks its place as left before the writer
+    // behind it can find its byte free.
     auto leaveLine = [&] {
-        if (queueByte_)
+        if (queueByte_) {
+            if (table_ && !tableCut()) {
+                const std::uint64_t q = queueByte_ - QueueBase;
+                word(table_, LeftBase + q / 64).fetch_or(1ULL << (q % 64), std::memory_order_acq_rel);
+            }
             setLock(F_UNLCK, queueByte_);
+        }
         queueByte_ = 0;
     };
     // A cut table gives no places in line: the writer byte alone orders.
     if (table_ && !tableCut()) {
         const std::uint64_t ticket = word(table_, TicketWord).fetch_add(1, std::memory_order_acq_rel);
         const std::uint64_t mine = QueueBase + ticket % QueueSlots;
-        const std::uint64_t before = QueueBase + (ticket + QueueSlots - 1) % QueueSlots;
         // Held unless a writer QueueSlots tickets back still holds it (which
         // then goes first, as it should).
         queueByte_ = setLock(F_WRLCK, mine) ? mine : 0;
-        if (!giveUp) {
-            if (setLock(F_RDLCK, before, 1, true))
-                setLock(F_UNLCK, before);
-        } else {
-            while (!setLock(F_RDLCK, before)) {
-                if (giveUp()) {
-                    leaveLine();
-                    return false;
-                }
-                pause();
+        if (queueByte_) {
+            const std::uint64_t q = ticket % QueueSlots;
+            word(table_, LeftBase + q / 64).fetch_and(~(1ULL << (q % 64)), std::memory_order_acq_rel);
+        }
+        // Behind the place before; one left without its turn, behind the
+        // place before that.
+        for (std::uint64_t back = 1; back < QueueSlots; ++back) {
+            const std::uint64_t before = QueueBase + (ticket + QueueSlots - back) % QueueSlots;
+            const Wait w = waitForLock(fd_, F_RDLCK, before, ticks, giveUp);
+            if (w == Wait::GaveUp) {
+                leaveLine();
+                return false;
             }
+            if (w == Wait::Failed)
+                break;
             setLock(F_UNLCK, before);
+            if (!placeLeft(before))
+                break;
         }
     }
-    if (!giveUp) {
-        if (setDbLock(F_WRLCK, WriterByte, 1, true))
-            return true;
-        leaveLine();
-        return false;
-    }
-    while (!setDbLock(F_WRLCK, WriterByte)) {
-        if (giveUp()) {
-            leaveLine();
-            return false;
-        }
-        pause();
-    }
-    return true;
+    if (waitForLock(dbFd_, F_WRLCK, WriterByte, ticks, giveUp) == Wait::Taken)
+        return true;
+    leaveLine();
+    return false;
 }
 
 void LockFile::unlockWriter()
@@ -570,15 +701,22 @@ bool LockFile::otherWriterHolds()
     return heldElsewhere(dbFd_, F_RDLCK, WriterByte);
 }
 
-bool LockFile::waitWhileOtherWriter()
+LockFile::OtherWriter LockFile::waitWhileOtherWriter(const std::function<bool()>& giveUp)
 {
     if (!otherWriterHolds())
-        return false;
+        return OtherWriter::None;
     // A shared request on the writer byte is granted once the writer is done.
-    if (!setDbLock(F_RDLCK, WriterByte, 1, true))
-        return false;
-    setDbLock(F_UNLCK, WriterByte);
-    return true;
+    Ticks ticks;
+    switch (waitForLock(dbFd_, F_RDLCK, WriterByte, ticks, giveUp)) {
+    case Wait::Taken:
+        setDbLock(F_UNLCK, WriterByte);
+        return OtherWriter::Finished;
+    case Wait::GaveUp:
+        return OtherWriter::GaveUp;
+    case Wait::Failed:
+        break;
+    }
+    return OtherWriter::None;
 }
 
 bool LockFile::lockRow(std::uint64_t slot)

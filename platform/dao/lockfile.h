@@ -44,10 +44,7 @@
 //   WriterByte   the writer lock: held exclusively from before a write
 //                transaction's BEGIN IMMEDIATE until after its COMMIT or
 //                ROLLBACK. Writers wait for it in line behind the queue
-//                bytes of the lock file (a blocking lock), so no writer
-//                gives up while others commit; under a caller's deadline
-//                (writelock.h) the wait polls and ends at the deadline, or
-//                gives way at once.
+//                bytes of the lock file (see "Waits" below).
 //                A reader that SQLite finds blocked by a commit waits for
 //                this byte to come free, then reads again.
 //   ClosingByte  held exclusively by a process that takes the open lock
@@ -101,6 +98,11 @@
 //                           no writer has committed since.
 //   word 2                  next writer's ticket.
 //   words 3 .. 15           reserved.
+//   words 64 .. 127         one bit a place in line (LeftBase; place q is
+//                           bit q mod 64 of word LeftBase + q / 64): set by
+//                           a writer that leaves the line without its turn,
+//                           just before it lets go of its queue byte;
+//                           cleared by the next writer to take that place.
 // Nothing in it decides who holds what: a stamp or a ticket that another
 // program wrote (an overwrite, a copy put back) at most makes a reader look
 // at the file once more or a writer wait behind the wrong place in line.
@@ -114,15 +116,36 @@
 // (word 2), holds its own queue byte, and waits until its predecessor's
 // queue byte is free before it waits for the writer byte. Each writer thus
 // waits behind the one that came before it; one that dies in the queue
-// drops its byte with its descriptors and the line moves on. Exclusion is
+// drops its byte with its descriptors and the line moves on. One that gives
+// up (below) marks its place as left before it lets go of its byte: the
+// writer behind it, finding the byte free and the place left, waits for the
+// place before that one in turn, so a writer that leaves lets no one pass
+// the writers still in line ahead of it. Exclusion is
 // the writer byte's alone: a queue byte taken a moment late lets at most
 // one writer pass. Without the table writers wait for the writer byte in
 // the kernel's order. Where a file has hard links each name's lock file has
 // a line of its own: the writers of one line come in arrival order, and the
 // heads of the lines wait for the writer byte in the kernel's order.
 //
+// Waits: a writer waits for its place in line and for the writer byte in
+// the kernel (a blocking lock, so the byte is handed on the moment its
+// holder lets go), and every wait that has to block is asked at least every
+// TickMs whether to go on (giveUp): a timer of the waiting thread's own
+// sends it a signal (a real-time signal, its handler set without
+// SA_RESTART, so the blocked fcntl returns; the folder watch's SIGURG is
+// set with SA_RESTART and leaves the wait blocked) for as long as the wait
+// lasts; where no such timer can be had, the wait polls. The rule the store
+// asks by (store.h, invariant 1), on every thread: without a caller's
+// deadline a wait goes on, in arrival order, while writers of the layer
+// keep finishing, and ends with 3218 once none has (the commit stamp has
+// not stepped and the file's change counter has not moved) for the layer's
+// wait, 5 s; a caller's deadline takes the place of that rule, and a caller
+// that gives way leaves at once. A writer that gives up leaves its place
+// marked as left (above). A reader that waits for the writer byte
+// (waitWhileOtherWriter) waits and is asked the same.
+//
 // Two databases, two writers: a process that holds one database's writer
-// lock and waits for another's waits by polling, and publishes what it
+// lock and waits for another's asks at every tick, and publishes what it
 // waits for as a lock on the wait byte of that database in each database
 // file it holds. When the holder of the lock it waits for holds the wait
 // byte of a database this process holds (it waits for it), of the two the
@@ -228,6 +251,9 @@ public:
     static constexpr std::uint64_t HeaderWords = 16;
     static constexpr std::uint64_t StampWord = 1;
     static constexpr std::uint64_t TicketWord = 2;
+    static constexpr std::uint64_t LeftBase = 64;  // QueueSlots bits: places left without their turn
+    // How often a blocked wait asks whether to go on.
+    static constexpr int TickMs = 20;
     static constexpr std::uint64_t TableBytes = 4096;  // one page; HeaderWords of it in use
 
     struct FileIdentity {
@@ -305,9 +331,10 @@ public:
     void endExclusive();
 
     // Waits in line until this open file description holds the writer
-    // lock. True when held; false when the database file cannot be written.
-    // With `giveUp`, the wait polls and asks it between looks; when it
-    // answers true the place in line is left and the result is false.
+    // lock. True when held; false when the database file cannot be written
+    // or the lock cannot be taken. `giveUp` is asked before the wait blocks
+    // and at every tick of it (TickMs); when it answers true the place in
+    // line is left (marked as left) and the result is false.
     bool lockWriter(const std::function<bool()>& giveUp = {});
     void unlockWriter();
     // True when another open file description holds the writer lock or is
@@ -341,8 +368,10 @@ public:
     // True when another open file description holds the writer lock.
     bool otherWriterHolds();
     // When another open file description holds the writer lock: waits until
-    // it is released and returns true. False at once otherwise.
-    bool waitWhileOtherWriter();
+    // it is released (Finished), or until `giveUp`, asked as lockWriter
+    // asks it, answers true (GaveUp). None at once otherwise.
+    enum class OtherWriter { None, Finished, GaveUp };
+    OtherWriter waitWhileOtherWriter(const std::function<bool()>& giveUp = {});
 
     // Row locks, on the database file's descriptor (it must have been
     // opened for writing: databaseWritable()).
@@ -373,6 +402,14 @@ private:
     bool setLock(short type, std::uint64_t start, std::uint64_t length = 1, bool wait = false);
     bool setDbLock(short type, std::uint64_t start, std::uint64_t length = 1, bool wait = false);
     bool setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait);
+    // One byte's lock, waited for in the kernel and asked `giveUp` as
+    // lockWriter says; the ticks' timer is made at the first wait that
+    // blocks and lasts as long as `ticks`.
+    enum class Wait { Taken, GaveUp, Failed };
+    struct Ticks;
+    Wait waitForLock(int fd, short type, std::uint64_t byte, Ticks& ticks, const std::function<bool()>& giveUp);
+    // The place in line of queue byte `byte` was left without its turn.
+    bool placeLeft(std::uint64_t byte) const;
     // Whether another open file description holds a lock on `byte` of `fd`
     // that a lock of `type` would meet.
     bool heldElsewhere(int fd, short type, std::uint64_t byte);

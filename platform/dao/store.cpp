@@ -1176,24 +1176,49 @@ bool Store::isStale(const RowKey* keys, std::size_t count, std::uint64_t rowGen,
 
 // ---------------------------------------------------------------- transactions
 
+Store::WritersProgress Store::writersProgress() const
+{
+    return {lock_.commitStamp(), fileCounter(), nowMs()};
+}
+
+bool Store::writersStood(WritersProgress& seen) const
+{
+    const std::uint64_t stamp = lock_.commitStamp();
+    const std::uint64_t counter = fileCounter();
+    const std::int64_t now = nowMs();
+    if (stamp != seen.stamp || counter != seen.counter) {
+        seen = {stamp, counter, now};
+        return false;
+    }
+    return now - seen.sinceMs >= LayerWaitMs;
+}
+
 int Store::busyWait(void* store, int count)
 {
     // Locked by SQLite: when a writer of this layer holds the writer lock
     // (its commit is what blocks), wait until it is done and try again, for
-    // as long as writers keep finishing. Anything else (a process outside
-    // the layer, a long read transaction) is polled for five seconds, or
-    // until the end an OutsideWaitScope sets; under one that gives way it
-    // is not waited for at all.
+    // as long as writers of the layer keep finishing (invariant 1). Anything
+    // else (a process outside the layer, a long read transaction) is polled
+    // for five seconds, or until the end an OutsideWaitScope sets; under one
+    // that gives way it is not waited for at all.
     auto* s = static_cast<Store*>(store);
     const std::int64_t now = nowMs();
     if (count == 0)
-        s->busyDeadlineMs_ = now + 5000;
+        s->busyDeadlineMs_ = now + LayerWaitMs;
     // A caller's deadline bounds the wait for a writer of the layer too: it
     // is polled below (or given way to) rather than waited for in the kernel.
     const bool bounded = outsideWait && (outsideWait->untilMs > 0 || outsideWait->givesWay);
-    if (!bounded && s->lock_.waitWhileOtherWriter()) {
-        s->busyDeadlineMs_ = nowMs() + 5000;
-        return 1;
+    if (!bounded) {
+        WritersProgress seen = s->writersProgress();
+        switch (s->lock_.waitWhileOtherWriter([&] { return s->writersStood(seen); })) {
+        case LockFile::OtherWriter::Finished:
+            s->busyDeadlineMs_ = nowMs() + LayerWaitMs;
+            return 1;
+        case LockFile::OtherWriter::GaveUp:
+            return 0;  // no writer of the layer finished for the layer's wait: 3218
+        case LockFile::OtherWriter::None:
+            break;
+        }
     }
     if (outsideWait && outsideWait->givesWay) {
         outsideWait->gaveWay = true;
@@ -1238,22 +1263,21 @@ void Store::takeWriter()
         // No writer lock to take on a file this process can only read:
         // SQLite's own locks refuse the write.
         writerHeld_ = false;
-    } else if (others.empty() && !deadline && !givesWay) {
-        writerHeld_ = lock_.lockWriter();
     } else {
         // Under a scope that gives way, another writer of the layer holding
         // the lock or in line for it is given way to as an outside holder
-        // is, before this one takes a place in line (leaving the line
-        // would let the one behind pass).
+        // is, before this one takes a place in line.
         if (givesWay && lock_.writerBusy())
             throw OutsideHolderMet{};
         // This process holds the writer lock of another database: the wait
         // ends with 3218 when the holder of this one waits for one of those
         // and, of the two waits, this one is for the greater file. A
-        // caller's deadline ends it too.
+        // caller's deadline ends it; without one, no writer of the layer
+        // finishing for the layer's wait (invariant 1).
         for (Store* o : others)
             o->lock_.publishWait(fileId_);
-        enum class Ended { No, Crossed, GaveWay, Deadline } ended = Ended::No;
+        enum class Ended { No, Crossed, GaveWay, WaitOver } ended = Ended::No;
+        WritersProgress seen = writersProgress();
         const bool held = lock_.lockWriter([&] {
             for (Store* o : others)
                 if (o->fileId_ < fileId_ && lock_.holderWaitsFor(o->fileId_)) {
@@ -1262,8 +1286,8 @@ void Store::takeWriter()
                 }
             if (givesWay)
                 ended = Ended::GaveWay;  // one came in line since the look above
-            else if (deadline && pastOutsideDeadline())
-                ended = Ended::Deadline;
+            else if (deadline ? pastOutsideDeadline() : writersStood(seen))
+                ended = Ended::WaitOver;
             return ended != Ended::No;
         });
         for (Store* o : others)
@@ -1274,9 +1298,11 @@ void Store::takeWriter()
             throw Error(errc::CouldNotUpdateLocked,
                         "Could not update; currently locked by another session on this machine. ('" + displayName_ +
                             "' is held by a process that waits for a database this one holds.)");
-        if (!held)
+        if (!held && ended != Ended::No)
             throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
-        writerHeld_ = true;
+        // Otherwise the lock could not be taken at all: SQLite's own locks
+        // decide.
+        writerHeld_ = held;
     }
     if (writerHeld_) {
         lock_.stampWriterBegins();

@@ -9,16 +9,32 @@
 //  (1) Every write, in a transaction or on its own, runs between
 //      BEGIN IMMEDIATE and COMMIT/ROLLBACK with the lock file's writer lock
 //      held around both (begin(), WriteScope); writers wait for that lock in
-//      arrival order and never give up while others commit, unless this
-//      process holds another database's writer lock and the two waits cross
-//      (3218, see lockfile.h), or a caller's deadline bounds the wait
-//      (OutsideWaitScope, writelock.h): then the wait polls and ends at the
-//      deadline (3218), and under a scope that gives way a writer that
-//      finds another writer of the layer holding the lock or in line for
-//      it gives way at once (OutsideHolderMet) without taking a place in
-//      line. So does a read that SQLite finds blocked by another writer's
-//      commit. The writer lock is a lock on the database file itself, so it
-//      excludes whatever name each process opened the file by.
+//      arrival order, in the kernel (the lock is handed on the moment its
+//      holder lets go), for as long as other writers of the layer keep
+//      finishing: the wait ends with 3218 once none has (the commit stamp
+//      and the file's change counter stood still: no writer began or ended
+//      its transaction) for the layer's wait, LayerWaitMs (5 s), on every
+//      thread alike; while writers keep finishing it goes on, so a busy
+//      machine never turns a wait into an error, and a writer that gives up
+//      leaves its place so that the writers behind it keep their order
+//      (lockfile.h). It also ends with 3218 at once when this process holds
+//      another database's writer lock and the two waits cross (see
+//      lockfile.h). Under a caller's deadline (OutsideWaitScope,
+//      writelock.h) the deadline takes the place of the layer's wait: the
+//      wait ends at the deadline (3218), and under a scope that gives way a
+//      writer that finds another writer of the layer holding the lock or in
+//      line for it gives way at once (OutsideHolderMet) without taking a
+//      place in line. A read that SQLite finds blocked by another writer's
+//      commit waits for that writer's lock the same way: until it is free,
+//      or with 3218 once no writer of the layer has finished for the
+//      layer's wait (and under a caller's deadline as for an outside
+//      holder). So a window's write (no deadline, on the GUI thread) waits
+//      for another program's long write transaction 5 s at most, then
+//      reports 3218. The writer lock is a lock on the database file itself,
+//      so it excludes whatever name each process opened the file by. What
+//      cannot be told: without the lock file's table (a network file
+//      system) a writer that ends with a rollback is not seen to finish,
+//      and one of another host only as its commit's change counter shows.
 //  (5) A read outside a write transaction looks for other processes'
 //      commits at each statement and each move of a dynaset through the
 //      commit stamp (writers of the layer) and the file's change counter
@@ -687,6 +703,21 @@ private:
     void checkRowLocks();
     [[noreturn]] void rowLockError(int err);
     static int busyWait(void* store, int count);
+    // The layer's wait: for a holder outside the layer, from the first try;
+    // for writers of the layer, while none of them finishes (invariant 1).
+    static constexpr std::int64_t LayerWaitMs = 5000;
+    // What tells that writers of the layer finish: the commit stamp, the
+    // file's change counter (commits by a name of the file whose lock file
+    // has no table, or by another host) and when either last moved.
+    struct WritersProgress {
+        std::uint64_t stamp = 0;
+        std::uint64_t counter = 0;
+        std::int64_t sinceMs = 0;
+    };
+    WritersProgress writersProgress() const;
+    // True once neither moved for LayerWaitMs since `seen` (which is brought
+    // up to date when one did).
+    bool writersStood(WritersProgress& seen) const;
     static constexpr std::uint64_t NoStamp = 1;  // odd: never a stamp seen between writers
     // The file's change counter (header bytes 24-27, as stored), read from
     // the mapped first page without a system call (one load: the readers'

@@ -27,9 +27,11 @@ void finishBatchesThatGiveWay();
 struct OutsideHolderMet {};
 
 // While it lives, a statement of this thread that finds the file held by a
-// process outside the layer (a long read, the sqlite3 tool) waits for it
-// until `until`, longer or shorter than the layer's own wait (five seconds
-// from the first try), and a commit of this thread that comes after `until`
+// process outside the layer (a long read, the sqlite3 tool), or by another
+// writer of the layer, waits for it until `until`, longer or shorter than
+// the layer's own wait (for an outside holder five seconds from the first
+// try; for writers of the layer as long as one of them finishes at least
+// every five seconds), and a commit of this thread that comes after `until`
 // is refused (3218, the transaction left for its rollback): for work whose
 // caller waits a known time for the answer (an automation member running
 // for a bus call), so that nothing waits, and nothing is stored, after the
@@ -38,10 +40,11 @@ struct OutsideHolderMet {};
 //
 // With Holders::GiveWay such a statement does not wait at all: it throws
 // OutsideHolderMet at once, as does a row lock refused because another
-// process holds the row (otherwise 3260). waitFromNow() turns that off for
-// the rest of the innermost scope (the work has done what cannot be done
-// twice). Writers of the layer are waited for as always. Scopes nest: the
-// innermost one stands until it ends.
+// process holds the row (otherwise 3260), and a write that finds another
+// writer of the layer holding the writer lock or in line for it.
+// waitFromNow() turns that off for the rest of the innermost scope (the
+// work has done what cannot be done twice). Scopes nest: the innermost one
+// stands until it ends.
 class OutsideWaitScope {
 public:
     enum class Holders { Wait, GiveWay };

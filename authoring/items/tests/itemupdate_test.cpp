@@ -4,7 +4,9 @@
 
 #include "authoring/items/frmproductaddedit.h"
 
+#include <chrono>
 #include <functional>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -707,6 +709,70 @@ TEST_F(ItemSave, UpdateKeepsASecondProgramsSave)
     EXPECT_EQ(w.txtProductID->text(), "reading lamp");
     EXPECT_EQ(w.txtShort->text(), "steel lamp");
     EXPECT_EQ(w.txtLong->text(), "polished brass");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Another program of the layer (a second ovmaker, ovtables, a publish)
+// holds a write transaction while the author clicks Update on a shown item
+// in edit: the save waits for it the layer's wait, then tells that the
+// catalogue is locked (3218) in a box that comes up after the save's
+// transaction has ended, while the other program still holds. The item
+// stays in edit with what the author typed, nothing of it stored; the other
+// program's commit stands, and the next Update stores the item.
+TEST_F(ItemSave, AnUpdateBesideAnotherProgramsLongWriteSaysItIsLockedAndStaysInEdit)
+{
+    const std::int32_t lamp = stored("desk lamp", "00_0005", 1);
+    orv::testing::Child other([](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        c.report(1);
+        c.receive();
+        dao::Transaction t(own);
+        orv::testing::addRow(own, "tblParams", {{"Parameter", "SecondAuthor"}, {"IntVal", 1}});
+        c.report(2);
+        c.receiveWithin(std::chrono::seconds(8));
+        t.commit();
+        c.report(3);
+    });
+    ASSERT_EQ(other.receive(), 1);
+    frmProductAddEdit& w = showStored(lamp);
+    ASSERT_EQ(w.CurrProdID, lamp);
+    w.chkEdit->setChecked(true);
+    w.txtShort->setText(QStringLiteral("bronze lamp"));
+    other.send(1);
+    ASSERT_EQ(other.receive(), 2);
+
+    std::vector<bool> writing, otherCommitted;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+        writing.push_back(dao::writeTransactionOpen());
+        otherCommitted.push_back(other.receiveWithin(std::chrono::milliseconds(0)).has_value());
+    });
+    prompter.answerMessage(ui::Answer::OK);
+    const auto began = std::chrono::steady_clock::now();
+    w.cmdUpdate->click();
+    const auto waited = std::chrono::steady_clock::now() - began;
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text, "3218 Could not update; currently locked.");
+    EXPECT_EQ(writing, std::vector<bool>{false});
+    EXPECT_EQ(otherCommitted, std::vector<bool>{false}) << "the other program had committed";
+    EXPECT_GT(waited, std::chrono::seconds(4));  // the layer's wait, loosely
+    EXPECT_TRUE(w.chkEdit->isChecked());
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_EQ(w.txtShort->text(), "bronze lamp");
+    const std::vector<dao::Value> id{dao::Value(lamp)};
+    EXPECT_NE(one("SELECT ShortDescription FROM tblProduct WHERE ProductID = ?", "ShortDescription", id),
+              "bronze lamp");
+
+    if (otherCommitted == std::vector<bool>{false}) {
+        other.send(0);
+        EXPECT_EQ(other.receive(), 3);
+    }
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(rows("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("SecondAuthor")}), 1);
+    w.cmdUpdate->click();
+    EXPECT_EQ(one("SELECT ShortDescription FROM tblProduct WHERE ProductID = ?", "ShortDescription", id),
+              "bronze lamp");
+    EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

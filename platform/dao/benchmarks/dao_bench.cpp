@@ -150,6 +150,35 @@
 // alone on core 6, 2.18 [1.67..2.34] and 2.21 [2.17..2.26]; the 40,000
 // neighbours 2.07 and 2.05 there.
 
+// Writers waiting without a deadline end with 3218 once no writer of the
+// layer has finished for five seconds (store.h, invariant 1): the waits
+// still block in the kernel, a timer of the waiting thread's own asking
+// them every 20 ms whether to go on, so each hand-over is still the
+// kernel's wake-up of the next in line. The build before and this one,
+// both RelWithDebInfo, in turns (the first of each pair alternating)
+// pinned to core 6 (load average 0.5 to 5.1), Edit and the counter steps,
+// the catalogues on the disk and on tmpfs; medians of the runs, lowest and
+// highest (the counter steps each the mean of two; ms):
+//
+//   catalogue on             work            before                  after
+//   the disk, 26 runs each   Edit, layer     19.91 [19.07..29.33]    20.11 [19.39..30.79]
+//                            Edit / raw      2.27 [1.63..2.44]       2.32 [1.93..2.44]
+//                              processor     2.44 [1.67..2.66]       2.49 [2.34..2.60]
+//                            1 writer        360 [313..729]          366 [314..874]
+//                            8 writers       460 [372..762]          443 [387..804]
+//   tmpfs, 16 runs each      Edit, layer     17.84 [17.46..20.05]    18.27 [17.65..20.17]
+//                            Edit / raw      2.53 [2.49..2.81]       2.62 [2.48..2.74]
+//   tmpfs, 20 more runs      1 writer        28.1 [27.0..42.8]       28.2 [27.4..34.2]
+//     of the steps alone     8 writers       76.5 [72.5..94.2]       78.4 [75.3..95.0]
+//
+// Per run of the last twenty, eight writers took 1.03 [0.81..1.27] of the
+// build before's time. On tmpfs a step (a commit without a sync to wait
+// for) takes 0.19 ms with eight writers; a wait that blocks now makes its
+// timer (made, armed and removed: 2.2 us on this machine) and tries once
+// without waiting first, about one in a hundred of a step; on the disk the
+// syncs hide it. Edit takes the writer lock once (one transaction): its
+// path is the build before's, and its figures move within their spread.
+
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
 // fields in the same order every row), and takes the shared connection's

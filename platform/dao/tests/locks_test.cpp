@@ -1,8 +1,9 @@
 // The locks a catalogue's processes take on it, as the kernel holds them
 // (its lock table, /proc/locks) and as a real second process of the layer
 // meets them: what a transaction of many rows holds, an exclusive open,
-// other names of one file (symbolic and hard links made with ln), and a
-// write under a caller's deadline beside another writer of the layer.
+// other names of one file (symbolic and hard links made with ln), a write
+// under a caller's deadline beside another writer of the layer, and a write
+// or read without one (a window's) beside other writers of the layer.
 
 #include <chrono>
 #include <cstdint>
@@ -13,8 +14,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +93,44 @@ int waitingOn(const std::vector<fs::path>& files)
     return n;
 }
 
+// The writers' line of a lock file (its shared table): the ticket the next
+// writer draws, and whether the place of a ticket is held (the writer that
+// drew it is in line).
+std::uint64_t nextTicket(const fs::path& lockFile)
+{
+    std::uint64_t ticket = 0;
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::pread(fd, &ticket, sizeof ticket, detail::LockFile::TicketWord * 8) != sizeof ticket)
+            ticket = 0;
+        ::close(fd);
+    }
+    return ticket;
+}
+
+bool placeHeld(const fs::path& lockFile, std::uint64_t ticket)
+{
+    const std::uint64_t ino = inodeOf(lockFile);
+    const std::uint64_t byte = detail::LockFile::QueueBase + ticket % detail::LockFile::QueueSlots;
+    for (const KernelLock& l : kernelLocks())
+        if (!l.blocked && l.ino == ino && l.start == byte)
+            return true;
+    return false;
+}
+
+// Lets a writer go (`start`) and waits until it has its place in line.
+bool startInLine(const fs::path& lockFile, const std::function<void()>& start)
+{
+    const std::uint64_t ticket = nextTicket(lockFile);
+    start();
+    for (int k = 0; k < 6000; ++k) {
+        if (placeHeld(lockFile, ticket))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 class DaoLocks : public DaoTest {
 protected:
     DaoLocks()
@@ -106,6 +147,7 @@ protected:
         t.commit();
     }
     fs::path file() const { return dir.path() / "cat.mdb"; }
+    fs::path lockFile() const { return dir.path() / "cat.mdb-lock"; }
     static constexpr int Rows = 2000;
 
     // A second process of the layer that answers, for each row id it is
@@ -133,6 +175,16 @@ protected:
     {
         c.send(id);
         return c.receive();
+    }
+    // A write transaction that sets row 2's WordNum to 21.
+    static void editRowTwo(Database& db)
+    {
+        Transaction t(db);
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
+        rs.edit();
+        rs.setField("WordNum", 21);
+        rs.update();
+        t.commit();
     }
     // In a second process: a write transaction that sets row 1's WordNum to
     // 11, reports 1, is held until told (or for `most`), commits, reports 2.
@@ -437,16 +489,18 @@ TEST_F(DaoOtherNames, AWriterByAnotherNameWaitsItsTurn)
     // Both wait in the kernel (for the holder's place in line, or for the
     // writer lock) while the holder's transaction lasts; a writer that does
     // not wait there answers first. The bound only ends a wait that would
-    // never end.
+    // never end. (A wait is asked at every tick whether to go on, so the
+    // kernel's table shows it most of the time, not all of it.)
     const std::vector<fs::path> files = {file(), dir.path() / "cat.mdb-lock", dir.path() / "hard.mdb-lock"};
     std::optional<int> early;
-    for (int k = 0; k < 6000 && waitingOn(files) < 2 && !early; ++k) {
+    int waiting = 0;
+    for (int k = 0; k < 6000 && (waiting = waitingOn(files)) < 2 && !early; ++k) {
         early = byLink->receiveWithin(std::chrono::milliseconds(5));
         if (!early)
             early = byHardLink->receiveWithin(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(early.has_value()) << "a writer answered " << early.value_or(0) << " while the holder held";
-    EXPECT_EQ(waitingOn(files), 2);
+    EXPECT_EQ(waiting, 2);
     holder.send(0);
     EXPECT_EQ(holder.receive(), 2);
     if (!early) {
@@ -475,14 +529,7 @@ TEST_F(DaoLocks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
     Child holder([&](Child& c) { holdAWrite(c, std::chrono::seconds(10)); });
     ASSERT_EQ(holder.receive(), 1);
     Database db = openDb();
-    auto write = [&] {
-        Transaction t(db);
-        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
-        rs.edit();
-        rs.setField("WordNum", 21);
-        rs.update();
-        t.commit();
-    };
+    auto write = [&] { editRowTwo(db); };
     {
         WritesOpened writes;
         const OutsideWaitScope givingWay{std::chrono::steady_clock::now() + std::chrono::minutes(1),
@@ -509,6 +556,192 @@ TEST_F(DaoLocks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
     }
     EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum").toInt(), 21);
     EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1").field("WordNum").toInt(), 11);
+}
+
+
+// ---------------------------------------------------------------- writes and reads without a deadline
+
+// Another process of the layer holds a write transaction (for 8 s, or until
+// told): a write with no deadline of its caller (a window's) waits for it
+// while no writer of the layer finishes for the layer's wait, then fails
+// with 3218 while the other still holds, with nothing of it stored and no
+// transaction left open; the other's commit stands. So does a read that the
+// other's transaction keeps from the file (grown past SQLite's cache, it
+// holds SQLite's exclusive lock until its commit).
+TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayerFinishes)
+{
+    {
+        Database db = openDb();
+        db.execute("CREATE TABLE tblBig ([ID] LONG, [Body] MEMO, CONSTRAINT PrimaryKey PRIMARY KEY ([ID]))");
+    }
+    struct Case {
+        const char* what;
+        bool spills;  // the other's transaction grows past SQLite's cache
+        std::function<void(Database&)> call;
+    };
+    const Case cases[] = {
+        {"a transaction's Edit and Update", false, editRowTwo},
+        {"a read behind a transaction past SQLite's cache", true,
+         [](Database& db) { (void)db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database db = openDb();
+        const int stored = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum").toInt();
+        Child holder([&](Child& self) {
+            if (!c.spills) {
+                holdAWrite(self, std::chrono::seconds(8));
+                return;
+            }
+            Database own = Database::open(path(), false, false, defaultConnect());
+            Transaction t(own);
+            Recordset rs = own.openRecordset("tblBig");
+            const std::string body(2000, 'b');
+            for (int id = 1; id <= 6300; ++id) {
+                rs.addNew();
+                rs.setField("ID", id);
+                rs.setField("Body", body);
+                rs.update();
+            }
+            self.report(1);
+            self.receiveWithin(std::chrono::seconds(8));
+            t.commit();
+            self.report(2);
+        });
+        ASSERT_EQ(holder.receive(), 1);
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(errorOf([&] { c.call(db); }), errc::CouldNotUpdateLocked);
+        const auto waited = std::chrono::steady_clock::now() - began;
+        EXPECT_FALSE(writeTransactionOpen());
+        // The layer's wait, loosely: longer than 4 s, and over while the
+        // other still holds.
+        EXPECT_GT(waited, std::chrono::seconds(4));
+        const std::optional<int> committed = holder.receiveWithin(std::chrono::milliseconds(0));
+        EXPECT_FALSE(committed.has_value()) << "the other writer had committed";
+        if (!committed) {
+            holder.send(0);
+            EXPECT_EQ(holder.receive(), 2);
+        }
+        EXPECT_TRUE(holder.finish());
+        EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum").toInt(), stored);
+        if (c.spills) {
+            EXPECT_EQ(db.openRecordset("SELECT count(*) AS n FROM tblBig").field("n").toInt(), 6300);
+        } else {
+            EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1").field("WordNum").toInt(), 11);
+            Recordset one = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+            one.edit();
+            one.setField("WordNum", 10);
+            one.update();
+        }
+    }
+}
+
+// Writers of other processes, each a short transaction of its own, one
+// after another for longer than the layer's wait: a write with no deadline
+// that asked after all of them waits its turn, on a thread of its own, and
+// is stored after them, without 3218.
+TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
+{
+    constexpr int Writers = 7;
+    Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
+    ASSERT_EQ(holder.receive(), 1);
+    std::vector<std::unique_ptr<Child>> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.push_back(std::make_unique<Child>([this, w](Child& c) {
+            Database db = Database::open(path(), false, false, defaultConnect());
+            c.report(0);
+            c.receive();
+            c.report(errorOf([&] {
+                Transaction t(db);
+                Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(100 + w)});
+                rs.edit();
+                rs.setField("Flags", 1);
+                rs.update();
+                c.receiveWithin(std::chrono::milliseconds(900));  // a short transaction
+                t.commit();
+            }));
+        }));
+        ASSERT_EQ(writers.back()->receive(), 0);
+        ASSERT_TRUE(startInLine(lockFile(), [&] { writers.back()->send(0); })) << "writer " << w << " is not in line";
+    }
+    int error = -1;
+    int before = -1;
+    std::chrono::steady_clock::duration waited{};
+    Database db = openDb();
+    std::thread last;
+    EXPECT_TRUE(startInLine(lockFile(), [&] {
+        last = std::thread([&] {
+            const auto began = std::chrono::steady_clock::now();
+            error = errorOf([&] {
+                Transaction t(db);
+                before = db.openRecordset("SELECT count(*) AS n FROM tblKeyword WHERE Flags = 1").field("n").toInt();
+                Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
+                rs.edit();
+                rs.setField("WordNum", 21);
+                rs.update();
+                t.commit();
+            });
+            waited = std::chrono::steady_clock::now() - began;
+        });
+    })) << "the last writer is not in line";
+    holder.send(0);
+    EXPECT_EQ(holder.receive(), 2);
+    last.join();
+    for (auto& w : writers) {
+        EXPECT_EQ(w->receive(), 0);
+        EXPECT_TRUE(w->finish());
+    }
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(before, Writers) << "the writers that asked first were let in first";
+    EXPECT_GT(waited, std::chrono::seconds(5)) << "the wait was no longer than the layer's";
+    EXPECT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum").toInt(), 21);
+    EXPECT_EQ(db.openRecordset("SELECT count(*) AS n FROM tblKeyword WHERE Flags = 1").field("n").toInt(), Writers);
+}
+
+// Four writers in line: the first holds, the second and fourth have no
+// deadline, the third's deadline comes while it is in line (3218). The
+// fourth is not let in before the second, who asked before it.
+TEST_F(DaoLocks, AWriterThatLeavesTheLineLetsNoOneBehindItPassTheWritersAheadOfIt)
+{
+    Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
+    ASSERT_EQ(holder.receive(), 1);
+    // Reports how many of the writers in line were let in before it.
+    auto writer = [this](int id, std::chrono::milliseconds deadline) {
+        return std::make_unique<Child>([this, id, deadline](Child& c) {
+            Database db = Database::open(path(), false, false, defaultConnect());
+            c.report(0);
+            c.receive();
+            std::optional<OutsideWaitScope> scope;
+            if (deadline.count() > 0)
+                scope.emplace(std::chrono::steady_clock::now() + deadline);
+            int before = -1;
+            const int error = errorOf([&] {
+                Transaction t(db);
+                before = db.openRecordset("SELECT count(*) AS n FROM tblKeyword WHERE Flags = 1").field("n").toInt();
+                Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(id)});
+                rs.edit();
+                rs.setField("Flags", 1);
+                rs.update();
+                t.commit();
+            });
+            c.report(error != 0 ? error : before);
+        });
+    };
+    std::vector<std::unique_ptr<Child>> line;
+    line.push_back(writer(2, std::chrono::milliseconds(0)));
+    line.push_back(writer(3, std::chrono::milliseconds(1000)));
+    line.push_back(writer(4, std::chrono::milliseconds(0)));
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        ASSERT_EQ(line[k]->receive(), 0);
+        ASSERT_TRUE(startInLine(lockFile(), [&] { line[k]->send(0); })) << "writer " << k << " is not in line";
+    }
+    EXPECT_EQ(line[1]->receive(), errc::CouldNotUpdateLocked);
+    holder.send(0);
+    EXPECT_EQ(holder.receive(), 2);
+    EXPECT_EQ(line[0]->receive(), 0) << "the second writer was let in after the fourth";
+    EXPECT_EQ(line[2]->receive(), 1);
+    for (auto& w : line)
+        EXPECT_TRUE(w->finish());
 }
 
 }  // namespace
