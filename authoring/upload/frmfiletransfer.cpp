@@ -601,12 +601,17 @@ bool frmFileTransfer::ftpCommand(const char* failureText, F&& call)
         offThread(std::forward<F>(call));
         return true;
     } catch (const ftp::Error& e) {
+        // A page the command left missing on the server is named.
+        const auto* aside = dynamic_cast<const ftp::TargetLeftAside*>(&e);
+        const std::string missing = aside ? MissingFileText(aside->aside()) : std::string();
         if (e.number() != ftp::Refused) {
             ConnectionLost();
+            if (aside)
+                ui::msgBox("The Connection to the host has been Lost" + missing);
             return false;
         }
-        if (failureText)
-            ui::msgBox(FailureText(failureText, FtpConnection->lastResponse()));
+        if (failureText || aside)
+            ui::msgBox(FailureText(failureText ? failureText : "", FtpConnection->lastResponse()) + missing);
         return false;
     }
 }
@@ -957,7 +962,9 @@ void frmFileTransfer::CopyOneFile()
         local = chosen->fullPath;
     }
     const std::string remote = text::toLower(chosen->fileTitle);
-    ftpCommand("failed to copy file\r\n", [&] { session.putFile(local, remote); });
+    // The box names the server path, then the server's reply.
+    const std::string failure = "failed to copy file\r\n" + ftp::serverPath(RemotePathOfNode(node), remote) + "\r\n";
+    ftpCommand(failure.c_str(), [&] { session.putFile(local, remote); });
     if (!FtpConnection)
         return;
     rereadNode(node);

@@ -143,7 +143,7 @@ private:
     ftp::FtpSession& session()
     {
         if (!w_.FtpConnection)
-            throw std::runtime_error("The connection to the server was lost");
+            throw ftp::Error(ftp::ConnectionLost, "The connection to the server was lost");
         return *w_.FtpConnection;
     }
     frmFileTransfer& w_;
@@ -566,13 +566,18 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
 
 void frmFileTransfer::runFailed(const std::exception& e)
 {
-    // A server that refused (and still talks) is reported, the logon kept;
-    // a connection gone ends it.
-    if (const auto* refusal = dynamic_cast<const ftp::Error*>(&e); refusal && !ftp::connectionGone(*refusal)) {
+    // A server that refused (and still talks), or a failure of this side (the
+    // copy history, a local folder), is reported, the logon kept; a
+    // connection gone ends it, and a page it left missing on the server is
+    // named.
+    const auto* failure = dynamic_cast<const ftp::Error*>(&e);
+    if (!failure || !ftp::connectionGone(*failure)) {
         core::reportError(e);
         return;
     }
     ConnectionLost();
+    if (const auto* aside = dynamic_cast<const ftp::TargetLeftAside*>(&e))
+        ui::msgBox("The Connection to the host has been Lost" + MissingFileText(aside->aside()));
 }
 
 void frmFileTransfer::cmdCopyKwdSearch_Click()

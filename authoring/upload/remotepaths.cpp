@@ -51,4 +51,9 @@ std::string FailureText(std::string_view commandText, const ftp::Response& respo
            std::to_string(response.result);
 }
 
+std::string MissingFileText(std::string_view aside)
+{
+    return "\r\nThe file is missing on the server; its previous version is " + std::string(aside);
+}
+
 }  // namespace orv::upload

@@ -36,5 +36,9 @@ std::string CgiAddress(std::string_view host, std::string_view cgiDir);
 // The message of a refused FTP command: the command's text, the server's
 // last reply, a blank, the error number, a blank and the reply flag.
 std::string FailureText(std::string_view commandText, const ftp::Response& response);
+// The line a failure's box adds when the new file could not be put in place
+// and the old one could not be put back either: the page is missing on the
+// server, and its old version lies at `aside` (a server path).
+std::string MissingFileText(std::string_view aside);
 
 }  // namespace orv::upload

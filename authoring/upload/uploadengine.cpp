@@ -407,7 +407,7 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
                 const std::string target = host_.currentInetPath() + "/" + remoteName;
                 std::string text = FailureText("failed to copy file\r\n" + target + "\r\n", site_.lastResponse());
                 if (leftAside)
-                    text += "\r\nThe file is missing on the server; its previous version is " + *leftAside;
+                    text += MissingFileText(*leftAside);
                 host_.message(text);
                 return false;
             }

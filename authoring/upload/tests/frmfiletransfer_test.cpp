@@ -31,6 +31,7 @@
 #include "platform/settings/settings.h"
 #include "platform/ftp/tests/ftpserver.h"
 #include "platform/ftp/tests/tlsftpserver.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
@@ -338,6 +339,33 @@ TEST_F(UploadWindow, NewDirectoryAndCopyFile)
     EXPECT_TRUE(fs::exists(server.root() / "my file.txt"));
     EXPECT_EQ(files(*w.lstfiles), (std::vector<std::string>{"my file.txt"}));
     EXPECT_EQ(prompter.lastMessage().title, "Copy A File");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Copy A File over a page the server will not let be replaced (it refuses
+// every rename onto the name, the put-back of the old page too): the box
+// names where the old page lies, as the upload's does.
+TEST_F(UploadWindow, CopyAFileThatLeavesThePageMissingSaysWhereTheOldOneIs)
+{
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.refuseName = "page.txt"; }));
+    spit(server.root() / "page.txt", "published");
+    frmFileTransfer& w = open();
+    logOn(w, server);
+    orv::testing::TempDir local;
+    local.write("page.txt", "new page");
+    w.TreeView1->setCurrentItem(root(w));
+    prompter.answerFile(orv::testing::windowsForm(local.path() / "page.txt"));
+    prompter.answerMessages({Answer::Yes, Answer::OK});
+    w.cmdCopyAFile->click();
+    std::string aside;
+    for (const auto& e : fs::directory_iterator(server.root()))
+        if (e.path().extension() == ".old")
+            aside = e.path().filename().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(prompter.lastMessage().text,
+              "failed to copy file\r\n/page.txt\r\n553 Upload of page.txt refused. 12003 1\r\nThe file is missing on "
+              "the server; its previous version is /" + aside);
+    EXPECT_TRUE(w.FtpConnection) << "the logon stays";
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
@@ -768,6 +796,32 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     EXPECT_EQ(orv::testing::databaseChangeCounter(paths::toNative(DatabasePath)), commits);
     EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE CopyFlag = 0"), 0);
     EXPECT_EQ(server.logCount(" USER "), 1u) << "the Connect's logon serves both uploads, new folders and all";
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The copy history cannot be written (another program's trigger refuses its
+// rows): the run ends with the database's error in a box, and the logon
+// stays, for the connection is not what failed.
+TEST_F(UploadWindow, AHistoryThatCannotBeWrittenIsToldAndTheLogonStays)
+{
+    FtpTestServer server;
+    fs::create_directories(server.root() / "Pub");
+    publishCatalogue();
+    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative(DatabasePath),
+                                         "CREATE TRIGGER refuse BEFORE INSERT ON tblCopiedFileDates "
+                                         "BEGIN SELECT RAISE(ABORT, 'history refused'); END;"));
+    frmFileTransfer& w = open();
+    setState(2);
+    logOn(w, server);
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+    prompter.answerMessages({Answer::Yes, Answer::OK});
+    w.cmdCopyAll->click();
+    const std::vector<std::string> texts = prompter.messageTexts();
+    ASSERT_EQ(texts.size(), 2u) << prompter.transcript();
+    EXPECT_EQ(texts[1].find("Connection"), std::string::npos) << texts[1];
+    EXPECT_NE(w.lblFileCopy->text(), "The Connection to the host has been Lost");
+    EXPECT_TRUE(w.FtpConnection) << "the logon stays";
+    EXPECT_TRUE(on(w.cmdCopyAll));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
