@@ -1182,30 +1182,11 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     const long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
 
-    // Runs a clean-up command, keeping the reply of the failure being
-    // reported. After a lost connection the session connects again for it
-    // (briefly: a line still down is not waited for).
-    auto quietly = [&](const std::vector<std::string>& cmds, bool afterLoss) {
-        const Response kept = impl_->last;
-        try {
-            if (afterLoss) {
-                Options brief = options_;
-                brief.connectTimeoutSeconds = std::min(brief.connectTimeoutSeconds, 10L);
-                brief.lowSpeedSeconds = std::min(brief.lowSpeedSeconds, 10L);
-                impl_->commands(brief, cmds);
-            } else {
-                impl_->commands(options_, cmds);
-            }
-        } catch (const Error&) {
-        }
-        impl_->last = kept;
-    };
-    auto rename = [&](const std::string& from, const std::string& to) {
-        impl_->commands(options_, {"RNFR " + from, "RNTO " + to}, folder);
-    };
-    // A rename that may fail, keeping the reply of the failure being
-    // reported; true when it went through.
-    auto tryRename = [&](const std::string& from, const std::string& to, bool afterLoss) {
+    // Runs a clean-up command (in `in`, a folder, when given), keeping the
+    // reply of the failure being reported; true when it went through. After
+    // a lost connection the session connects again for it (briefly: a line
+    // still down is not waited for).
+    auto quietly = [&](const std::vector<std::string>& cmds, bool afterLoss, std::string_view in = {}) {
         const Response kept = impl_->last;
         bool done = false;
         try {
@@ -1213,15 +1194,18 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
                 Options brief = options_;
                 brief.connectTimeoutSeconds = std::min(brief.connectTimeoutSeconds, 10L);
                 brief.lowSpeedSeconds = std::min(brief.lowSpeedSeconds, 10L);
-                impl_->commands(brief, {"RNFR " + from, "RNTO " + to}, folder);
+                impl_->commands(brief, cmds, in);
             } else {
-                rename(from, to);
+                impl_->commands(options_, cmds, in);
             }
             done = true;
         } catch (const Error&) {
         }
         impl_->last = kept;
         return done;
+    };
+    auto rename = [&](const std::string& from, const std::string& to) {
+        impl_->commands(options_, {"RNFR " + from, "RNTO " + to}, folder);
     };
     // The new file is in place: an old file this session had to leave aside
     // for the target (see TargetLeftAside) is not needed any more.
@@ -1281,7 +1265,7 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     } catch (const Error& e) {
         // The old file goes back under its name; where the server refuses
         // that too, the caller is told where it lies.
-        const bool back = tryRename(aside, target, connectionGone(e));
+        const bool back = quietly({"RNFR " + aside, "RNTO " + target}, connectionGone(e), folder);
         quietly({"DELE " + temp}, connectionGone(e));
         if (back) {
             impl_->leftAside.erase(target);
