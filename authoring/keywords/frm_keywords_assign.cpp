@@ -471,7 +471,11 @@ void Frm_Keywords_Assign::cmdAddKws_Click(int i)
         }
     } catch (const core::OwnerGone& gone) {
         // What was typed or ticked stays as it was, for the author to copy.
-        const std::string name = lblProduct_->text().toStdString();
+        // The item's label, or the category's name (a category's window
+        // shows no label).
+        std::string name = lblProduct_->text().toStdString();
+        if (name.empty() && gone.kind() == core::OwnerGone::Kind::Category)
+            name = categories::CurrentRange().CurrentRangeName;
         ui::msgBox((name.empty() ? gone.owner()
                                  : std::string(gone.kind() == core::OwnerGone::Kind::Item ? "The item \""
                                                                                            : "The category \"") +
