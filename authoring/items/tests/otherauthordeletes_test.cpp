@@ -197,6 +197,8 @@ TEST_F(OtherAuthorDeletes, ANewItemIntoACategoryTheOtherDeletedIsRefused)
     EXPECT_TRUE(w.chkNew->isChecked());
     EXPECT_EQ(w.txtProductID->text(), "desk lamp");
     EXPECT_EQ(w.txtLong->text(), "polished brass");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromUtf8(shots) + "/editor-after-category-deleted.png");
     EXPECT_EQ(writing, std::vector<bool>{false});
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
