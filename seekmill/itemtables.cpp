@@ -355,6 +355,10 @@ private:
         report_.ReportError(text);
         throw PassStopped{};
     }
+    // "Failed to Find Category Record", naming the item the walk was on and
+    // the category id it could not find, so that the author can mend the
+    // row (another program may have deleted the category under it).
+    [[noreturn]] void categoryMissing(std::int32_t missing);
     bool categoryIncluded(std::int32_t rangeId);
     void loadChain(std::int32_t rangeId);
     void loadItemWords(std::int32_t productId);
@@ -403,6 +407,28 @@ bool ItemPass::categoryIncluded(std::int32_t rangeId)
     return rows.isEOF();
 }
 
+void ItemPass::categoryMissing(std::int32_t missing)
+{
+    std::string text = "Failed to Find Category Record: item ";
+    std::string partNo;
+    try {
+        dao::Recordset rs = db_.openRecordset("SELECT PartNo FROM tblProduct WHERE ProductID = ?",
+                                              {dao::Value(productId_)}, dao::RecordsetType::Snapshot);
+        if (!rs.eof() && !rs.isNull("PartNo"))
+            partNo = rs.field("PartNo").toText();
+    } catch (const dao::Error&) {
+        // The id alone names the item.
+    }
+    if (!partNo.empty())
+        text += "\"" + partNo + "\" ";
+    text += "(ProductID " + std::to_string(productId_) + ") is in category " + std::to_string(rangeId_);
+    if (missing == rangeId_)
+        text += ", which is not in tblSubRange";
+    else
+        text += ", whose parent category " + std::to_string(missing) + " is not in tblSubRange";
+    fail(text);
+}
+
 void ItemPass::loadChain(std::int32_t rangeId)
 {
     words_.chainArea.clear();
@@ -415,7 +441,7 @@ void ItemPass::loadChain(std::int32_t rangeId)
     for (std::size_t steps = 0; steps < work_.categories.size(); ++steps) {
         const std::ptrdiff_t i = work_.findCategory(at);
         if (i < 0)
-            fail("Failed to Find Category Record");
+            categoryMissing(at);
         const CategoryRecord& category = work_.categories[static_cast<std::size_t>(i)];
         for (std::int32_t w : category.words.area.wordNums) {
             words_.chainArea.push_back(w);
@@ -541,7 +567,7 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
     }
     const std::ptrdiff_t top = work_.findCategory(topCategory_);
     if (top < 0)
-        fail("Failed to Find Category Record");
+        categoryMissing(topCategory_);
     const std::vector<ComponentRecord>* list = &work_.categories[static_cast<std::size_t>(top)].components;
     std::size_t at = 0;
     bool onRoot = false;
@@ -570,7 +596,7 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
         for (std::int32_t range = rangeId_;;) {
             const std::ptrdiff_t i = work_.findCategory(range);
             if (i < 0)
-                fail("Failed to Find Category Record");
+                categoryMissing(range);
             const CategoryRecord& category = work_.categories[static_cast<std::size_t>(i)];
             for (const ComponentDescription& description : category.descriptions)
                 if (description.ComponentID == componentId) {
@@ -741,6 +767,7 @@ void ItemPass::run()
         if (!haveRange || item.RangeID != rangeId_) {
             haveRange = true;
             rangeId_ = item.RangeID;
+            productId_ = item.ProductID;
             included = categoryIncluded(rangeId_);
             if (included)
                 loadChain(rangeId_);

@@ -1,7 +1,9 @@
 #include "authoring/categories/deleterange.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "authoring/base/fieldvalues.h"
 #include "authoring/core/errorinfo.h"
@@ -61,6 +63,31 @@ void deleteBackupDrawings(const std::string& folder, const std::string& root)
 
 }  // namespace
 
+namespace {
+
+// Why the category may not be deleted as the file stands: sub-categories
+// under its code, or items in it; nothing when it may.
+std::optional<std::string> storedRefusal(dao::Database& db, const RangeLevelEntry& entry)
+{
+    if (!db.openRecordset("SELECT * FROM tblSubRange WHERE Structure LIKE ?",
+                          {dao::Value(ChildPattern(entry.Structure))}, dao::RecordsetType::Snapshot)
+             .eof())
+        return "Can't delete this category as it has sub-categories";
+    if (!openById(db, "SELECT * FROM tblProduct WHERE RangeID = ?", entry.RangeID, dao::RecordsetType::Snapshot)
+             .eof())
+        return "Can't delete this category as it contains items";
+    return std::nullopt;
+}
+
+// The rows of DeleteCategoryRecords, in one transaction; when `refusal`
+// names a reason inside that transaction (another author has added an item
+// or a sub-category since it was asked), nothing is deleted and the reason
+// comes back.
+std::optional<std::string> deleteRecords(dao::Database& db, std::int32_t rangeId,
+                                         const std::function<std::optional<std::string>()>& refusal);
+
+}  // namespace
+
 void DeleteRangeAtLevel(dao::Database& db, CategoryLevels& levels, int level)
 {
     CategoryWindow& window = levels.window();
@@ -72,16 +99,12 @@ void DeleteRangeAtLevel(dao::Database& db, CategoryLevels& levels, int level)
     const RangeLevelEntry entry = *selected;
 
     const bool listsChildren = level < LastLevel && window.boxCount(level + 1) > 0;
-    if (listsChildren ||
-        !db.openRecordset("SELECT * FROM tblSubRange WHERE Structure LIKE ?",
-                          {dao::Value(ChildPattern(entry.Structure))}, dao::RecordsetType::Snapshot)
-             .eof()) {
+    if (listsChildren) {
         ui::msgBox("Can't delete this category as it has sub-categories");
         return;
     }
-    if (!openById(db, "SELECT * FROM tblProduct WHERE RangeID = ?", entry.RangeID, dao::RecordsetType::Snapshot)
-             .eof()) {
-        ui::msgBox("Can't delete this category as it contains items");
+    if (const std::optional<std::string> refused = storedRefusal(db, entry)) {
+        ui::msgBox(*refused);
         return;
     }
     const std::string question = "Delete Category :- " + std::string(kCrLf) + window.boxText(level) + " " +
@@ -89,8 +112,12 @@ void DeleteRangeAtLevel(dao::Database& db, CategoryLevels& levels, int level)
     if (ui::msgBox(question, ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) != ui::Answer::Yes)
         return;
 
+    // Another author may have added an item or a sub-category while the
+    // question was up: looked for again inside the delete's transaction.
     try {
-        DeleteCategoryRecords(db, entry.RangeID);
+        if (const std::optional<std::string> refused =
+                deleteRecords(db, entry.RangeID, [&] { return storedRefusal(db, entry); }))
+            ui::msgBox(*refused);
     } catch (const dao::Error& e) {
         ui::msgBox("Error " + std::to_string(e.number()) + " " + e.description(), ui::mb::Exclamation);
     }
@@ -110,9 +137,19 @@ void DeleteRangeAtLevel(dao::Database& db, CategoryLevels& levels, int level)
 
 void DeleteCategoryRecords(dao::Database& db, std::int32_t rangeId)
 {
+    deleteRecords(db, rangeId, [] { return std::nullopt; });
+}
+
+namespace {
+
+std::optional<std::string> deleteRecords(dao::Database& db, std::int32_t rangeId,
+                                         const std::function<std::optional<std::string>()>& refusal)
+{
     std::optional<std::string> directory;
     {
         dao::Transaction transaction(db);
+        if (std::optional<std::string> refused = refusal())
+            return refused;
         deleteAll(db, "SELECT * FROM tblKeywordRange WHERE EntityID = ?", rangeId);
         deleteAll(db, "SELECT * FROM tblComponentKeywords WHERE EntityID = ?", rangeId);
         deleteAll(db, "SELECT * FROM TblRangeCompStyle WHERE RANGEID = ?", rangeId);
@@ -162,7 +199,10 @@ void DeleteCategoryRecords(dao::Database& db, std::int32_t rangeId)
     }
     if (directory && !directory->empty())
         RemoveCategoryDirectories(*directory);
+    return std::nullopt;
 }
+
+}  // namespace
 
 void RemoveCategoryDirectories(const std::string& path)
 {

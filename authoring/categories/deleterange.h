@@ -19,6 +19,9 @@ class CategoryLevels;
 //   - the category holds items: "Can't delete this category as it contains
 //     items";
 //   - "Delete Category :- " CR LF name + " " + id, Yes/No, No the default.
+// The rows are looked at again inside the delete's transaction: an item or
+// a sub-category another author or program added while the question was up
+// refuses the delete with the same message, nothing deleted.
 // After a deletion the window lists the categories afresh: at the top
 // level through SetUpForManufacturer (nothing selected, the top level's
 // delete button and the level-1 add button hidden), below it by selecting

@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace orv::core {
 class ActivationTracker;
+class OwnerGone;
 }
 namespace orv::image {
 class PhotrimView;
@@ -213,6 +214,12 @@ public:
     // numbered or a file could not be put in place (the rest stored,
     // ProductChanged stays true), or after a rolled-back error. During a batch import the error reaches the
     // caller instead of a box, the rows rolled back all the same.
+    // Another author or program may have deleted what the save writes
+    // under: an item shown from a stored row that is gone is stored only
+    // when the author asks, as a new item (a new id, its file name kept); a
+    // new item is never stored under a category that is gone. Either way
+    // the box comes after the rolled-back transaction, and the editor keeps
+    // the edit.
     bool SaveItem(dao::Database& db);
     // The checks before a save; the first that fails shows its message.
     // Besides those of kind, name and short caption: the three texts within
@@ -664,6 +671,13 @@ private:
     // The rows of a save, in the transaction of the caller (the save's steps
     // that write rows); tells whether the price or the material was refused.
     void writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused);
+    // After a save that found its item or category deleted by another
+    // program (no transaction open): tells so, and for an item asks whether
+    // to store it again as a new item and does. The result is SaveItem's.
+    bool ownerGone(dao::Database& db, const core::OwnerGone& gone);
+    // Set while an item deleted by another program is stored again as new:
+    // it keeps its file name, and the counter is not stepped.
+    bool StoringAgain = false;
     // The item picture saver of one subfolder of the category's directory.
     bool saveItemPicture(const char* subfolder, const std::string& source, std::string_view notDone);
     void Form_Load();

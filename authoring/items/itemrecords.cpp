@@ -3,6 +3,7 @@
 #include <string>
 
 #include "authoring/base/code36.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/items/defaulttext.h"
 #include "authoring/schema/params.h"
@@ -61,23 +62,31 @@ void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_v
         ui::msgBox(" Please Enter Short Description ");
         return;
     }
-    const std::int32_t rangeId = categories::CurrentRange().CurrentRangeID;
+    const categories::CurrentRangeState& range = categories::CurrentRange();
+    const std::int32_t rangeId = range.CurrentRangeID;
     const core::ShownRow::Fields fields = ProductRowFields(PartNo, ShortDescription, Kind, DbName, X, Y, Z, rangeId);
+    // The look for the row and the write under it are one transaction: a
+    // delete by another program cannot fall between them.
+    dao::Transaction write(db);
     dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(ProductID)});
     if (!rs.eof()) {
         rs.edit();
         shown.write(rs, fields);
+    } else if (ProductID != -1) {
+        // Shown from a stored row that is gone now: writing it anew would
+        // undo the other program's delete unsaid.
+        throw core::OwnerGone(core::OwnerGone::Kind::Item, ProductID, std::string(PartNo));
     } else {
-        dao::Recordset range =
+        dao::Recordset category =
             db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(rangeId)});
-        if (!range.eof()) {
-            range.edit();
-            range.setField("ProductCount", (range.isNull("ProductCount") ? 0 : range.field("ProductCount").toInt()) + 1);
-            range.update();
-        } else {
-            ui::msgBox("Lost Category Record at add new item record");
-        }
-        range.close();
+        // No item is stored under a category that no longer exists.
+        if (category.eof())
+            throw core::OwnerGone(core::OwnerGone::Kind::Category, rangeId, range.CurrentRangeName);
+        category.edit();
+        category.setField("ProductCount",
+                          (category.isNull("ProductCount") ? 0 : category.field("ProductCount").toInt()) + 1);
+        category.update();
+        category.close();
         rs.addNew();
         ProductID = rs.field("ProductID").toInt();
         shown.write(rs, fields);
@@ -85,6 +94,8 @@ void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_v
     rs.setField("LocationFlag", static_cast<int>(LocationFlag));
     rs.setField("URL", " ");
     rs.update();
+    rs.close();
+    write.commit();
 }
 
 void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID)

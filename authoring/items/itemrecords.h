@@ -43,16 +43,20 @@ core::ShownRow::Fields ProductRowFields(std::string_view PartNo, std::string_vie
                                         std::int16_t Kind, std::string_view DbName, std::string_view X,
                                         std::string_view Y, std::string_view Z, std::int32_t RangeID);
 
-// Writes the item's tblProduct row. ProductID names the row to edit; an id
-// without a row (the editor passes -1 for a new item) adds a row in
-// CurrentRangeID, raises that category's ProductCount and hands back the new
-// id. Refused, with nothing written and ProductID unchanged, when PartNo is
-// empty (" Please Enter Catalog Item name ") or ShortDescription is empty
-// (" Please Enter Short Description "). A missing category row gives "Lost
-// Category Record at add new item record" and the row is still added.
-// RangeID is written as CurrentRangeID, and LocationFlag and URL (" ") on
-// every save. An edited row takes of the ProductRowFields only those that
-// differ from `shown` (invariant (4)); a new row takes them all.
+// Writes the item's tblProduct row. ProductID names the row to edit; -1
+// (a new item) adds a row in CurrentRangeID, raises that category's
+// ProductCount and hands back the new id. Refused, with nothing written and
+// ProductID unchanged, when PartNo is empty (" Please Enter Catalog Item
+// name ") or ShortDescription is empty (" Please Enter Short Description
+// "). Another author or program may have deleted the row or the category
+// since the editor showed them: an id other than -1 without a row throws
+// core::OwnerGone (Kind::Item; nothing written, the row is not added back),
+// a new item whose category row is missing throws core::OwnerGone
+// (Kind::Category; no row added). The look and the write are one
+// transaction (nested in the caller's). RangeID is written as
+// CurrentRangeID, and LocationFlag and URL (" ") on every save. An edited
+// row takes of the ProductRowFields only those that differ from `shown`
+// (invariant (4)); a new row takes them all.
 void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_view ShortDescription,
                        std::int16_t Kind, std::string_view DbName, std::string_view X, std::string_view Y,
                        std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID,

@@ -2,6 +2,7 @@
 // step, the savers of its files, the Update button and the text limits.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/frmdates.h"
 #include "authoring/categories/rangedefaults.h"
@@ -292,7 +294,9 @@ bool frmProductAddEdit::saveMaterialRows(dao::Database& db)
 
 void frmProductAddEdit::writeItemRows(dao::Database& db, bool& priceRefused, bool& materialRefused)
 {
-    if (NewRec)
+    // An item stored again under the file name it had keeps that name: the
+    // counter has passed it already.
+    if (NewRec && !StoringAgain)
         IncrementProductNumber(db);
     SaveProductRecord(db, text(txtProductID), text(txtShort), StoredKind(TypeSel), dbNameOf(lblDbName), text(txtX),
                       text(txtY), text(txtZ), 0, CurrProdID, ShownProduct);
@@ -343,6 +347,7 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     const core::ShownRow priceShownBefore = ShownPrice;
     bool priceRefused = false;
     bool materialRefused = false;
+    std::optional<core::OwnerGone> gone;
     // A row another program changed between this save's edit and its store
     // (3197) is written once more from the stored row: only the author's
     // changes are written, so nothing of either side is lost. A second clash
@@ -366,6 +371,10 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
             ProductChanged = true;
             if (attempt == 1 && core::isRowChangedMeanwhile(e))
                 continue;
+            if (const auto* owner = dynamic_cast<const core::OwnerGone*>(&e); owner && !InBatcImport) {
+                gone = *owner;
+                break;
+            }
             // The batch import records the failure against its picture.
             if (InBatcImport)
                 throw;
@@ -373,6 +382,9 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
             return false;
         }
     }
+    // The transaction has ended: the author is asked or told now.
+    if (gone)
+        return ownerGone(db, *gone);
     rememberShownItem();
     ProductChanged = ProductIdChanged = false;
     if (priceRefused)
@@ -431,12 +443,49 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     return saved;
 }
 
+bool frmProductAddEdit::ownerGone(dao::Database& db, const core::OwnerGone& gone)
+{
+    // Nothing of the edit is stored; the editor keeps it as typed.
+    if (gone.kind() == core::OwnerGone::Kind::Category) {
+        ui::msgBox(gone.owner() +
+                   " has been deleted by another author or program; the item is not stored.\r\n"
+                   "What you typed stays in the editor for you to copy.");
+        return false;
+    }
+    if (ui::msgBox(gone.owner() +
+                       " has been deleted by another author or program since it was shown; nothing of your "
+                       "changes is stored.\r\n\r\nStore it again as a new item, with what the editor shows? "
+                       "(Files deleted with it are not brought back.)\r\nNo keeps your changes in the editor, "
+                       "unsaved.",
+                   ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) != ui::Answer::Yes)
+        return false;
+    // A new row under the file name the item had, with every value the
+    // editor shows; a material of its own was deleted with it.
+    NewRec = true;
+    CurrProdID = -1;
+    if (TypeSel == 2 && ownMaterialShown())
+        ItemMaterial.MatID = -1;
+    forgetShownItem();
+    StoringAgain = true;
+    bool saved = false;
+    try {
+        saved = SaveItem(db);
+    } catch (...) {
+        StoringAgain = false;
+        throw;
+    }
+    StoringAgain = false;
+    return saved;
+}
+
 void frmProductAddEdit::cmdUpdate_Click()
 {
-    const bool wasNew = CurrProdID == -1;
+    const std::int32_t before = CurrProdID;
     dao::Database& db = core::catDb();
     if (!SaveItem(db))
         return;
+    // New, or stored again as new after another program deleted it.
+    const bool wasNew = before == -1 || CurrProdID != before;
     try {
         if (DeletePrice)
             DeleteItemPrice(db);

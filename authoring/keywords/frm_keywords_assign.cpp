@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
@@ -461,11 +462,28 @@ void Frm_Keywords_Assign::cmdAddKws_Click(int i)
             return;
         }
     }
-    if (typed) {
-        if (!addTyped(i))
-            return;
-    } else {
-        addTicked(i);
+    try {
+        if (typed) {
+            if (!addTyped(i))
+                return;
+        } else {
+            addTicked(i);
+        }
+    } catch (const core::OwnerGone& gone) {
+        // What was typed or ticked stays as it was, for the author to copy.
+        // The item's label, or the category's name (a category's window
+        // shows no label).
+        std::string name = lblProduct_->text().toStdString();
+        if (name.empty() && gone.kind() == core::OwnerGone::Kind::Category)
+            name = categories::CurrentRange().CurrentRangeName;
+        ui::msgBox((name.empty() ? gone.owner()
+                                 : std::string(gone.kind() == core::OwnerGone::Kind::Item ? "The item \""
+                                                                                           : "The category \"") +
+                                       name + "\"") +
+                       " has been deleted by another author or program since this window was opened; the keyword "
+                       "is not stored.",
+                   ui::mb::OKOnly | ui::mb::Exclamation, "Add keyword");
+        return;
     }
     refreshAssociated(i);
     core::StepSeekmillState();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "authoring/base/fieldvalues.h"
+#include "authoring/base/ownergone.h"
 
 namespace orv::keywords {
 
@@ -152,16 +153,25 @@ dao::Recordset rangeCompStyleRow(dao::Database& db, std::int32_t rangeId, std::i
 void AddEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t EntityID, std::int32_t WordID,
                           std::int32_t ComponentID)
 {
-    auto rs = linkRows(db, ComponentID != 0 ? KeywordLink::tblComponentKeywords : LinkTable, EntityID, WordID,
-                       ComponentID);
-    if (!rs.eof())
-        return;
-    rs.addNew();
-    rs.setField("EntityID", EntityID);
-    if (ComponentID != 0)
-        rs.setField("ComponentID", ComponentID);
-    rs.setField("WordID", WordID);
-    rs.update();
+    // The owner is looked for in the transaction that adds the link.
+    dao::Transaction write(db);
+    if (ComponentID == 0 && LinkTable == KeywordLink::tblKeywordDescribes)
+        core::RequireItemRow(db, EntityID);
+    else if (ComponentID == 0 && LinkTable == KeywordLink::tblKeywordRange)
+        core::RequireCategoryRow(db, EntityID);
+    {
+        auto rs = linkRows(db, ComponentID != 0 ? KeywordLink::tblComponentKeywords : LinkTable, EntityID, WordID,
+                           ComponentID);
+        if (!rs.eof())
+            return;
+        rs.addNew();
+        rs.setField("EntityID", EntityID);
+        if (ComponentID != 0)
+            rs.setField("ComponentID", ComponentID);
+        rs.setField("WordID", WordID);
+        rs.update();
+    }
+    write.commit();
 }
 
 bool RemoveEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t EntityID, std::int32_t WordID,
@@ -172,15 +182,21 @@ bool RemoveEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int3
 
 void AddProdStyleLink(dao::Database& db, std::int32_t ProductID, std::int32_t NounID, std::int32_t StyleID)
 {
-    auto rs = db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProductID = ? AND ProdKwd = ? AND StyleKwd = ?",
-                               {dao::Value(ProductID), dao::Value(NounID), dao::Value(StyleID)});
-    if (!rs.eof())
-        return;
-    rs.addNew();
-    rs.setField("ProductID", ProductID);
-    rs.setField("ProdKwd", NounID);
-    rs.setField("StyleKwd", StyleID);
-    rs.update();
+    dao::Transaction write(db);
+    core::RequireItemRow(db, ProductID);
+    {
+        auto rs =
+            db.openRecordset("SELECT * FROM tblProductStyleLink WHERE ProductID = ? AND ProdKwd = ? AND StyleKwd = ?",
+                             {dao::Value(ProductID), dao::Value(NounID), dao::Value(StyleID)});
+        if (!rs.eof())
+            return;
+        rs.addNew();
+        rs.setField("ProductID", ProductID);
+        rs.setField("ProdKwd", NounID);
+        rs.setField("StyleKwd", StyleID);
+        rs.update();
+    }
+    write.commit();
 }
 
 std::vector<std::int32_t> StyleWordsOfNoun(dao::Database& db, std::int32_t ProductID, std::int32_t NounID)

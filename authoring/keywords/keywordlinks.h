@@ -29,7 +29,10 @@ int DeleteRows(dao::Recordset rows);
 
 // Inserts the link of a word to an entity unless it exists: with a
 // ComponentID other than 0 the tblComponentKeywords row (EntityID,
-// ComponentID, WordID), else the (EntityID, WordID) row of LinkTable.
+// ComponentID, WordID), else the (EntityID, WordID) row of LinkTable. There
+// an item (tblKeywordDescribes) or category (tblKeywordRange) that another
+// author or program has deleted gets no link: core::OwnerGone is thrown,
+// nothing written; the look and the insert are one transaction.
 void AddEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t EntityID, std::int32_t WordID,
                           std::int32_t ComponentID);
 
@@ -38,7 +41,8 @@ void AddEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t
 bool RemoveEntityKeywordLink(dao::Database& db, KeywordLink LinkTable, std::int32_t EntityID, std::int32_t WordID,
                              std::int32_t ComponentID);
 
-// Ties an adjective to one noun of an item unless the row exists.
+// Ties an adjective to one noun of an item unless the row exists; an item
+// deleted meanwhile throws core::OwnerGone, as AddEntityKeywordLink.
 void AddProdStyleLink(dao::Database& db, std::int32_t ProductID, std::int32_t NounID, std::int32_t StyleID);
 
 // The adjectives tied to one noun of an item, in table order.

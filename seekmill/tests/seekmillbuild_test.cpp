@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "seekmill/crossrefs.h"
 #include "seekmill/itemtables.h"
 #include "seekmill/seekmillbuild.h"
@@ -333,6 +334,58 @@ TEST_F(SeekmillBuildTest, BuildsThatStopEarly)
         r.setUp(t);
         t.build();
         EXPECT_EQ(t.errors, Texts{r.error});
+        EXPECT_FALSE(t.finished());
+    }
+}
+
+// Another program (the sqlite3 tool) leaves an item under a category that is
+// gone, or a category under a parent that is gone: the build stops with
+// "Failed to Find Category Record" followed by the item and the category id
+// it could not find, for the author to mend the row.
+TEST_F(SeekmillBuildTest, AnOrphanItemIsNamedWithTheCategoryItLacks)
+{
+    struct Row {
+        const char* what;
+        const char* outside;  // ? is the second category's id
+        const char* partNo;
+        const char* error;    // after the item's id; ? as above
+    };
+    const Row rows[] = {
+        {"an item in a category deleted since",
+         "INSERT INTO tblProduct (ProductID, RangeID, PartNo, Kind, X, Y, Z) "
+         "SELECT MAX(ProductID) + 1, 999, 'ghost lamp', 0, -1, 0, 0 FROM tblProduct",
+         "ghost lamp", ") is in category 999, which is not in tblSubRange"},
+        {"a category whose parent was deleted",
+         "UPDATE tblSubRange SET ParentID = 888 WHERE RangeID = ?; "
+         "INSERT INTO tblProduct (ProductID, RangeID, PartNo, Kind, X, Y, Z) "
+         "SELECT MAX(ProductID) + 1, ?, 'lost stool', 0, -1, 0, 0 FROM tblProduct",
+         "lost stool", ") is in category ?, whose parent category 888 is not in tblSubRange"},
+    };
+    const auto withId = [](std::string text, std::int32_t id) {
+        for (std::size_t at; (at = text.find('?')) != std::string::npos;)
+            text.replace(at, 1, std::to_string(id));
+        return text;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FreshBuildCatalogue t;
+        dictionary(t);
+        const std::int32_t c = t.category();
+        t.link("tblKeywordRange", c, 1);
+        t.link("tblKeywordDescribes", t.item(c), 3);
+        const std::int32_t second = t.category();
+        t.db.close();
+        ASSERT_TRUE(::orv::testing::sqliteTool(t.temp.path() / "cat.mdb", withId(r.outside, second), ORVTEXT_EXTENSION))
+            << "the sqlite3 tool";
+        t.reopen();
+        const std::string id =
+            std::to_string(t.db.openRecordset("SELECT ProductID FROM tblProduct WHERE PartNo = ?", {dao::Value(r.partNo)})
+                               .field("ProductID")
+                               .toInt());
+        t.build();
+        EXPECT_EQ(t.errors, Texts{withId("Failed to Find Category Record: item \"" + std::string(r.partNo) +
+                                             "\" (ProductID " + id + r.error,
+                                         second)});
         EXPECT_FALSE(t.finished());
     }
 }

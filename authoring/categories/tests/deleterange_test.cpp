@@ -7,6 +7,9 @@
 #include "authoring/categories/rangecodes.h"
 #include "authoring/categories/tests/fixture.h"
 #include "authoring/schema/tables.h"
+#include "platform/dao/writelock.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/rows.h"
 #include "platform/paths/paths.h"
 
 namespace orv::categories::testing {
@@ -132,6 +135,61 @@ TEST_F(DeleteRange, RefusalsChangeNothing)
         EXPECT_EQ(categories(), before) << s.what;
     }
     (void)taps;
+}
+
+// Another author adds an item to the category, or a category under it, while
+// the question is up: the Yes is refused with the words of the first look,
+// nothing deleted, and the box comes after the delete's transaction.
+TEST_F(DeleteRange, WhatAnotherAuthorAddsWhileAskedRefusesTheDelete)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        const char* added;  // by the other process, under the category
+        const char* message;
+    } cases[] = {
+        {"an item", "Kitchens", "tblProduct", "Can't delete this category as it contains items"},
+        {"a sub-category", "Bathrooms", "tblSubRange", "Can't delete this category as it has sub-categories"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        const Added kitchens = add(c.name);
+        levels.ResetTopRangeCombo(db);
+        window.pick(0, c.name);
+        const std::string table = c.added;
+        orv::testing::Child other([&](orv::testing::Child& child) {
+            dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+            child.report(1);
+            child.receive();
+            if (table == "tblProduct")
+                orv::testing::addRow(own, table, {{"RangeID", kitchens.id}, {"PartNo", "desk lamp"}});
+            else
+                orv::testing::addRow(own, table, {{"ParentID", kitchens.id}, {"Structure", kitchens.code + ".01"}});
+            child.report(2);
+        });
+        ASSERT_EQ(other.receive(), 1);
+        std::vector<bool> writing;
+        prompter.onCall([&](const ui::ScriptedPrompter::Call&) {
+            writing.push_back(dao::writeTransactionOpen());
+            if (writing.size() == 1) {
+                other.send(1);
+                EXPECT_EQ(other.receive(), 2);
+            }
+        });
+        prompter.answerMessage(Answer::Yes);
+        prompter.answerMessage(Answer::OK);
+        DeleteRangeAtLevel(db, levels, 0);
+        EXPECT_TRUE(other.finish());
+        prompter.onCall({});
+        ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, c.message);
+        EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+        EXPECT_EQ(count("SELECT * FROM tblSubRange WHERE RangeID = ?", {kitchens.id}), 1);
+        EXPECT_EQ(count("SELECT * FROM " + table + (table == "tblProduct" ? " WHERE RangeID = ?" : " WHERE ParentID = ?"),
+                        {kitchens.id}),
+                  1);
+    }
 }
 
 TEST_F(DeleteRange, NoKeepsEverything)

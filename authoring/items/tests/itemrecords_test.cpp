@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/items/defaulttext.h"
 
 #include "authoring/keywords/tests/catalogue.h"
@@ -109,15 +110,39 @@ TEST_F(ItemRecords, RefusalsWriteNothing)
     }
 }
 
-TEST_F(ItemRecords, MissingCategoryRowStillAddsTheItem)
+// What another program deleted is not written under: a new item in a
+// category that is gone and an edit of an item that is gone throw, nothing
+// stored, the id handed in unchanged.
+TEST_F(ItemRecords, NothingIsStoredUnderARowThatIsGone)
 {
-    categories::CurrentRange().CurrentRangeID = 77;
-    prompter.answerMessage(ui::Answer::OK);
-    std::int32_t id = -1;
-    SaveProductRecord(db, "Lamp", "Brass lamp", 1, "00_0001", "", "", "", 0, id);
-    EXPECT_GT(id, 0);
-    EXPECT_EQ(prompter.messageTexts(), (std::vector<std::string>{"Lost Category Record at add new item record"}));
-    EXPECT_EQ(rows("SELECT * FROM tblProduct WHERE RangeID = 77"), 1);
+    const std::int32_t lamps = category("Lamps", "0A", 0, 0);
+    const struct {
+        const char* what;
+        std::int32_t range;
+        std::int32_t id;
+        core::OwnerGone::Kind kind;
+        std::int32_t goneId;
+    } cases[] = {
+        {"new item, category gone", 77, -1, core::OwnerGone::Kind::Category, 77},
+        {"edit of an item that is gone", lamps, 41, core::OwnerGone::Kind::Item, 41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        categories::CurrentRange().CurrentRangeID = c.range;
+        std::int32_t id = c.id;
+        try {
+            SaveProductRecord(db, "Lamp", "Brass lamp", 1, "00_0001", "", "", "", 0, id);
+            ADD_FAILURE() << "stored";
+        } catch (const core::OwnerGone& gone) {
+            EXPECT_EQ(gone.kind(), c.kind);
+            EXPECT_EQ(gone.id(), c.goneId);
+        }
+        EXPECT_EQ(id, c.id);
+        EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
+        EXPECT_EQ(productCount(lamps), 0);
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(prompter.messages().size(), 0u);
 }
 
 TEST_F(ItemRecords, LongDescriptionOneRowPerItem)

@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "authoring/categories/deleterange.h"
 #include "authoring/core/forms.h"
 #include "authoring/keywords/frmkwdreplace.h"
 #include "authoring/keywords/keywordusequery.h"
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/dao/writelock.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
 #include "platform/ui/units.h"
 
@@ -203,6 +206,37 @@ TEST_F(KeywordAssign, TypedWordsAreCleanedCheckedAndLinked)
     window().hide();
     showCategory(top, 0);
     EXPECT_EQ(texts(assigned(0)), std::vector<std::string>{"three blank words"});
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The category's keyword window is open; another author deletes the
+// category (ovmaker's own delete, in a process of its own): a word typed
+// then is refused with a word and stays in its box; no link row.
+TEST_F(KeywordAssign, AWordOnACategoryAnotherAuthorDeletedIsRefused)
+{
+    const std::int32_t top = category("Furniture", "0A");
+    categories::CurrentRange().CurrentRangeName = "Furniture";
+    showCategory(top, 0);
+    orv::testing::Child other([top](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        categories::DeleteCategoryRecords(own, top);
+        own.close();
+        c.report(2);
+    });
+    ASSERT_EQ(other.receive(), 2);
+    ASSERT_TRUE(other.finish());
+    bool writing = true;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) { writing = dao::writeTransactionOpen(); });
+    prompter.answerMessage(ui::Answer::OK);
+    newWord(0).setText("kitchen");
+    add(0);
+    EXPECT_EQ(prompter.messageTexts(),
+              std::vector<std::string>{"The category \"Furniture\" has been deleted by another author or program "
+                                       "since this window was opened; the keyword is not stored."})
+        << prompter.transcript();
+    EXPECT_FALSE(writing);
+    EXPECT_EQ(newWord(0).text(), "kitchen");
+    EXPECT_EQ(rows("SELECT * FROM tblKeywordRange"), 0);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

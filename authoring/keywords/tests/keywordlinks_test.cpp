@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "platform/dao/error.h"
 #include "platform/testsupport/childprocess.h"
@@ -51,14 +52,48 @@ TEST_F(KeywordLinks, LinksAreWrittenOnce)
     AddEntityKeywordLink(db, KeywordLink::tblMaterialKwds, 5, 10001, 0);
     AddEntityKeywordLink(db, KeywordLink::tblMaterialKwds, 5, 10001, 0);
     AddEntityKeywordLink(db, KeywordLink::tblKeywordDescribes, 5, 10001, 3);  // a component: its own table
-    AddProdStyleLink(db, 5, 10002, 10003);
-    AddProdStyleLink(db, 5, 10002, 10003);
+    AddProdStyleLink(db, chair, 10002, 10003);
+    AddProdStyleLink(db, chair, 10002, 10003);
     EXPECT_EQ(rows("SELECT * FROM tblMaterialKwds"), 1);
     EXPECT_EQ(rows("SELECT * FROM tblComponentKeywords WHERE EntityID = 5 AND ComponentID = 3"), 1);
     EXPECT_EQ(rows("SELECT * FROM tblKeywordDescribes"), 0);
     EXPECT_EQ(rows("SELECT * FROM tblProductStyleLink"), 1);
     EXPECT_TRUE(RemoveEntityKeywordLink(db, KeywordLink::tblMaterialKwds, 5, 10001, 0));
     EXPECT_FALSE(RemoveEntityKeywordLink(db, KeywordLink::tblMaterialKwds, 5, 10001, 0));
+}
+
+// An item or category another program deleted gets no link: the owner is
+// looked for in the link's own transaction, nothing is written.
+TEST_F(KeywordLinks, NoLinkUnderAnItemOrCategoryThatIsGone)
+{
+    const struct {
+        const char* what;
+        std::function<void()> add;
+        const char* table;
+        core::OwnerGone::Kind kind;
+    } cases[] = {
+        {"a word on a gone item", [&] { AddEntityKeywordLink(db, KeywordLink::tblKeywordDescribes, 555, 10001, 0); },
+         "tblKeywordDescribes", core::OwnerGone::Kind::Item},
+        {"a word on a gone category", [&] { AddEntityKeywordLink(db, KeywordLink::tblKeywordRange, 999, 10001, 0); },
+         "tblKeywordRange", core::OwnerGone::Kind::Category},
+        {"an adjective on a gone item's noun", [&] { AddProdStyleLink(db, 555, 10002, 10001); },
+         "tblProductStyleLink", core::OwnerGone::Kind::Item},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.add();
+            ADD_FAILURE() << "linked";
+        } catch (const core::OwnerGone& gone) {
+            EXPECT_EQ(gone.kind(), c.kind);
+        }
+        EXPECT_EQ(rows(std::string("SELECT * FROM ") + c.table), 0);
+        EXPECT_FALSE(db.inTransaction());
+    }
+    AddEntityKeywordLink(db, KeywordLink::tblKeywordDescribes, chair, 10001, 0);
+    AddEntityKeywordLink(db, KeywordLink::tblKeywordRange, seats, 10001, 0);
+    EXPECT_EQ(rows("SELECT * FROM tblKeywordDescribes"), 1);
+    EXPECT_EQ(rows("SELECT * FROM tblKeywordRange"), 1);
 }
 
 // Descriptive words of component 3 attached at categories and items.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/dao/database.h"
+
+namespace orv::core {
+
+// A row that a window is about to write under another row (an item under
+// its category, a keyword link under its item or category, an item's own
+// row under the id it was shown with) whose row another author or program
+// has deleted since the window showed it. Two ovmakers on one catalogue, or
+// the sqlite3 tool, may delete a category or an item while another window
+// still shows it; storing under it would bring the row back unsaid or leave
+// an orphan that a later build stops at.
+//
+// Invariant: the owner is looked for inside the write transaction of the
+// write that depends on it (a write transaction begins with the file's
+// write lock taken), so no delete can fall between the look and the write.
+// The caller shows the box only after that transaction has ended.
+class OwnerGone : public std::runtime_error {
+public:
+    enum class Kind { Item, Category };
+    // `name` as the window showed it; may be empty.
+    OwnerGone(Kind kind, std::int32_t id, std::string name);
+    Kind kind() const { return kind_; }
+    std::int32_t id() const { return id_; }
+    const std::string& name() const { return name_; }
+    // "The item \"desk lamp\"" or "The category \"Lamps\"" ("The item 12"
+    // without a name), for the first words of the caller's box.
+    std::string owner() const;
+
+private:
+    Kind kind_;
+    std::int32_t id_;
+    std::string name_;
+};
+
+// Throws OwnerGone unless tblProduct holds the item / tblSubRange the
+// category. To be called inside the write transaction of the dependent
+// write (asserted).
+void RequireItemRow(dao::Database& db, std::int32_t ProductID, std::string_view name = {});
+void RequireCategoryRow(dao::Database& db, std::int32_t RangeID, std::string_view name = {});
+
+}  // namespace orv::core
