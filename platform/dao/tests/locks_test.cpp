@@ -643,8 +643,9 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
 TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
 {
     constexpr int Writers = 7;
-    Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
-    ASSERT_EQ(holder.receive(), 1);
+    // The writers start and open before the holder takes its write, so that
+    // only their places in line are taken while it holds: on a busy machine
+    // starting seven processes can take longer than the layer's wait.
     std::vector<std::unique_ptr<Child>> writers;
     for (int w = 0; w < Writers; ++w) {
         writers.push_back(std::make_unique<Child>([this, w](Child& c) {
@@ -662,8 +663,11 @@ TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
             }));
         }));
         ASSERT_EQ(writers.back()->receive(), 0);
-        ASSERT_TRUE(startInLine(lockFile(), [&] { writers.back()->send(0); })) << "writer " << w << " is not in line";
     }
+    Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
+    ASSERT_EQ(holder.receive(), 1);
+    for (int w = 0; w < Writers; ++w)
+        ASSERT_TRUE(startInLine(lockFile(), [&] { writers[w]->send(0); })) << "writer " << w << " is not in line";
     int error = -1;
     int before = -1;
     std::chrono::steady_clock::duration waited{};
@@ -703,8 +707,6 @@ TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
 // fourth is not let in before the second, who asked before it.
 TEST_F(DaoLocks, AWriterThatLeavesTheLineLetsNoOneBehindItPassTheWritersAheadOfIt)
 {
-    Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
-    ASSERT_EQ(holder.receive(), 1);
     // Reports how many of the writers in line were let in before it.
     auto writer = [this](int id, std::chrono::milliseconds deadline) {
         return std::make_unique<Child>([this, id, deadline](Child& c) {
@@ -731,10 +733,13 @@ TEST_F(DaoLocks, AWriterThatLeavesTheLineLetsNoOneBehindItPassTheWritersAheadOfI
     line.push_back(writer(2, std::chrono::milliseconds(0)));
     line.push_back(writer(3, std::chrono::milliseconds(1000)));
     line.push_back(writer(4, std::chrono::milliseconds(0)));
-    for (std::size_t k = 0; k < line.size(); ++k) {
-        ASSERT_EQ(line[k]->receive(), 0);
+    // Started and open before the holder takes its write (as above).
+    for (auto& w : line)
+        ASSERT_EQ(w->receive(), 0);
+    Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
+    ASSERT_EQ(holder.receive(), 1);
+    for (std::size_t k = 0; k < line.size(); ++k)
         ASSERT_TRUE(startInLine(lockFile(), [&] { line[k]->send(0); })) << "writer " << k << " is not in line";
-    }
     EXPECT_EQ(line[1]->receive(), errc::CouldNotUpdateLocked);
     holder.send(0);
     EXPECT_EQ(holder.receive(), 2);
