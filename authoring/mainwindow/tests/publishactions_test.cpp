@@ -27,7 +27,6 @@
 #include "authoring/schema/tables.h"
 #include "platform/dao/error.h"
 #include "platform/paths/paths.h"
-#include "platform/testsupport/sqlitetool.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/rows.h"
@@ -217,42 +216,6 @@ TEST_F(PublishActionsTest, AFailedBuildLeavesThePreviousSearchDatabase)
     EXPECT_EQ(folder("C:\\Cat\\FlatFileDb"), previous);
     EXPECT_EQ(seekmillState(), 1);
     expectUsable(w);
-    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
-}
-
-// Another program (the sqlite3 tool) leaves an item under a category id that
-// no longer exists: "Build Keyword Tables" stops with the control's words,
-// followed by the item and the missing category, whole in the red line's
-// tip; the previous search database stays.
-TEST_F(PublishActionsTest, ABuildBesideAnOrphanItemNamesIt)
-{
-    Frm_Select_a_Range& w = withRecordset();
-    build(w);
-    ASSERT_EQ(text1(), "Build Keyword searches complete");
-    const Files previous = folder("C:\\Cat\\FlatFileDb");
-    db.close();
-    catDb().close();
-    ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative(DatabasePath),
-                                         "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
-                                         "SELECT MAX(ProductID) + 1, 4711, 'ghost lamp', 'K9', 2000 FROM tblProduct",
-                                         ORVTEXT_EXTENSION));
-    catDb() = dao::Database::open(DatabasePath, false, false, dao::defaultConnect());
-    db = dao::Database::open(DatabasePath, false, false, dao::defaultConnect());
-    const std::string ghost =
-        std::to_string(db.openRecordset("SELECT ProductID FROM tblProduct WHERE PartNo = 'ghost lamp'")
-                           .field("ProductID")
-                           .toInt());
-    build(w);
-    const std::string expected = "Failed to Find Category Record: item \"ghost lamp\" (ProductID " + ghost +
-                                 ") is in category 4711, which is not in tblSubRange";
-    EXPECT_EQ(text1(), expected);
-    EXPECT_TRUE(red());
-    EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
-    EXPECT_EQ(folder("C:\\Cat\\FlatFileDb"), previous);
-    expectUsable(w);
-    orv::testing::expectReadable(w, "keyword build beside an orphan item");
-    if (const char* shots = std::getenv("ORV_SHOTS"))
-        w.grab().save(QString::fromUtf8(shots) + "/keyword-build-orphan-item.png");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -1,0 +1,582 @@
+// Two authors on one catalogue, each an ovmaker of its own: this test
+// program is author B, and runs itself again as author A, a second process
+// that starts from main() with its own settings (which name the same
+// catalogue through the same drive letter, as System Settings names one),
+// builds ovmaker's windows as its main() builds them, starts as ovmaker
+// starts, and deletes as an author does: the item in the item editor, or
+// the category on the Categories tab, its confirmation answered Yes by its
+// own scripted prompter. A tells B when its delete is committed. What B
+// then saves in the windows it had open is neither stored back unasked nor
+// stored under the row that is gone, and every box of B comes up with no
+// write transaction open. Beside them, another program (the sqlite3 tool)
+// leaves an item under a category that is gone while ovmaker has the
+// catalogue open; "Build Keyword Tables" names it.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "authoring/app/installation.h"
+#include "authoring/app/makerprogram.h"
+#include "authoring/app/tests/nowaitclock.h"
+#include "authoring/categories/rangeadd.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/databaselocation.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/frmsetupcataloguedata.h"
+#include "authoring/core/listfill.h"
+#include "authoring/core/startup.h"
+#include "authoring/items/frmproductaddedit.h"
+#include "authoring/keywords/frm_keywords_assign.h"
+#include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/frm_select_a_range.h"
+#include "authoring/mainwindow/levelbox.h"
+#include "authoring/mainwindow/tabs.h"
+#include "authoring/mainwindow/tabstrip.h"
+#include "authoring/publishing/keywordsearchbuild.h"
+#include "platform/dao/writelock.h"
+#include "platform/paths/paths.h"
+#include "platform/settings/settings.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/readable.h"
+#include "platform/testsupport/rows.h"
+#include "platform/testsupport/sqlitetool.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/ui/qt_prompter.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace orv::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* CategoryName = "Lamps";
+constexpr const char* ItemName = "desk lamp";
+
+// What the two authors tell each other through the pipes.
+enum Signal : int {
+    Ready = 1,       // A: its windows show what it is to delete
+    DeleteNow = 1,   // B: delete it
+    Deleted = 2,     // A: the delete is committed
+    Failed = -1,     // A: it could not do its part (its own output says why)
+    End = 0,         // B: end
+};
+
+// The settings values that tell A what to delete and where the catalogue
+// is.
+constexpr const char* DeletesVariable = "ORV_OTHER_AUTHOR_DELETES";     // "item" or "category"
+constexpr const char* DriveVariable = "ORV_OTHER_AUTHOR_DRIVE";         // the letter
+constexpr const char* DriveRootVariable = "ORV_OTHER_AUTHOR_DRIVE_ROOT";  // its native folder
+constexpr const char* CatalogueVariable = "ORV_OTHER_AUTHOR_CATALOGUE";   // Windows form
+
+int count(const std::string& select, const std::vector<dao::Value>& params = {})
+{
+    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
+    int n = 0;
+    for (; !rs.eof(); rs.moveNext())
+        ++n;
+    return n;
+}
+std::string field(const std::string& select, const std::vector<dao::Value>& params, const std::string& name)
+{
+    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
+    return rs.eof() ? "<none>" : rs.field(name).toText();
+}
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// One author's ovmaker in this process: its windows built as its main()
+// builds them, its ordinary start on the catalogue its settings name, and
+// the steps an author takes in them. Every box is the fixture's scripted
+// prompter's; whether a write transaction was open as each came up is kept.
+class Author : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+        previousClock = core::setStartUpClock(&clock);
+        core::resetAppState();
+        InstallMakerWindows(ORV_VIEWER_PROGRAM, ORV_HELP_PAGES);
+        prompter.onCall([this](const ui::ScriptedPrompter::Call&) { writing.push_back(dao::writeTransactionOpen()); });
+    }
+    void TearDown() override
+    {
+        core::UnloadForm<keywords::Frm_Keywords_Assign>();
+        core::UnloadForm<items::frmProductAddEdit>();
+        core::UnloadMainWindow();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        UninstallMakerWindows();
+        core::resetAppState();
+        core::setStartUpClock(previousClock);
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+    }
+
+    // The ordinary start; a first start's catalogue settings are answered
+    // with a currency symbol and the tick.
+    void start()
+    {
+        QTimer author;
+        QObject::connect(&author, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<core::FrmSetUpCatalogueData*>(QApplication::activeModalWidget())) {
+                dialog->txtCurrencySymbol->setText(QStringLiteral("$"));
+                dialog->cmdExit->click();
+            }
+        });
+        author.start(0);
+        core::Main(core::StartMode::Ordinary);
+        author.stop();
+        settle();
+    }
+    mainwindow::Frm_Select_a_Range& mainWindow()
+    {
+        return *dynamic_cast<mainwindow::Frm_Select_a_Range*>(core::LoadedMainWindow());
+    }
+    // The category picked in the top level's box, as the author picks it.
+    void pickCategory(const char* name)
+    {
+        auto& box = *mainWindow().cmbRange[0];
+        const int i = box.findText(QString::fromUtf8(name));
+        ASSERT_GE(i, 0) << name << " is not listed";
+        if (box.currentIndex() == i)
+            emit box.clicked(i);
+        else
+            box.setCurrentIndex(i);
+        settle();
+    }
+    // The main window's Items button: the item editor on the category.
+    items::frmProductAddEdit& openItems()
+    {
+        mainWindow().cmdNewAddEditGo->click();
+        settle();
+        return core::Form<items::frmProductAddEdit>();
+    }
+    // The item listed as `name` picked in the editor's list.
+    static void showItem(items::frmProductAddEdit& editor, const char* name)
+    {
+        const auto found = editor.lstProductID->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        editor.lstProductID->setCurrentItem(found[0]);
+        settle();
+    }
+
+    testing::NoWaitClock clock;
+    core::StartUpClock* previousClock = nullptr;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped{prompter};
+    std::vector<bool> writing;
+};
+
+// ---------------------------------------------------------------- author A
+
+// Author A, run by OtherAuthorDeletes as a program of its own (skipped
+// otherwise): opens what it is to delete, says Ready, deletes when told,
+// and says Deleted once its own connection no longer finds the row.
+class OtherAuthor : public Author {};
+
+TEST_F(OtherAuthor, DISABLED_DeletesThroughItsWindows)
+{
+    orv::testing::Parent test;
+    if (!test.present())
+        GTEST_SKIP() << "author A of OtherAuthorDeletes";
+    const std::string deletes = std::getenv(DeletesVariable);
+    bool done = false;
+    // Whatever stops this side early, B hears of it.
+    struct Tell {
+        orv::testing::Parent& test;
+        bool& done;
+        ~Tell()
+        {
+            if (!done)
+                test.report(Failed);
+        }
+    } tell{test, done};
+
+    // Its own settings name the catalogue B has open, through the same
+    // drive letter.
+    paths::setDriveRoot(std::getenv(DriveVariable)[0], std::getenv(DriveRootVariable));
+    core::writeDatabaseLocation(core::splitDatabasePath(std::getenv(CatalogueVariable)));
+    start();
+    ASSERT_EQ(core::appState().CurrentCatalogue.CatDbFullPath, std::getenv(CatalogueVariable));
+    pickCategory(CategoryName);
+    ASSERT_FALSE(HasFailure());
+    const std::int32_t category = mainWindow().cmbRange[0]->currentData().toInt();
+    items::frmProductAddEdit* editor = nullptr;
+    std::int32_t item = 0;
+    if (deletes == "item") {
+        editor = &openItems();
+        showItem(*editor, ItemName);
+        ASSERT_FALSE(HasFailure());
+        item = editor->CurrProdID;
+        ASSERT_EQ(count("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(item)}), 1);
+    }
+    test.report(Ready);
+    ASSERT_EQ(test.receiveWithin(5min), DeleteNow);
+
+    prompter.answerMessage(ui::Answer::Yes);
+    if (editor != nullptr) {
+        editor->chkEdit->click();
+        editor->cmdDelProduct->click();
+        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Delete this record"}) << prompter.transcript();
+        ASSERT_EQ(count("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(item)}), 0);
+    } else {
+        mainWindow().cmd_Delete_Range0[0]->click();
+        EXPECT_EQ(prompter.messageTexts(),
+                  std::vector<std::string>{"Delete Category :- \r\n" + std::string(CategoryName) + " " +
+                                           std::to_string(category)})
+            << prompter.transcript();
+        ASSERT_EQ(count("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(category)}), 0);
+    }
+    EXPECT_EQ(writing, std::vector<bool>{false});
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    ASSERT_FALSE(HasFailure());
+    done = true;
+    test.report(Deleted);
+    EXPECT_EQ(test.receiveWithin(5min), End);
+}
+
+// ---------------------------------------------------------------- author B
+
+class OtherAuthorDeletes : public Author {
+protected:
+    void SetUp() override
+    {
+        Author::SetUp();
+        data = temp.path() / "orvanta";
+        ASSERT_EQ(PrepareInstallation(data.string(), {ORV_VIEWER_PROGRAM, ORV_HELP_PAGES}), PrepareResult::Prepared);
+        start();
+        // The category, added as the Categories tab adds one, and listed.
+        ASSERT_TRUE(categories::CreateCategory(core::catDb(), "00", 0,
+                                               paths::join(core::catalogueDirectory(), "lamps"), "", CategoryName)
+                        .created);
+        mainWindow().ResetTopRangeCombo();
+        pickCategory(CategoryName);
+    }
+
+    // Author A on the same catalogue, started; it has said Ready once this
+    // returns.
+    std::unique_ptr<orv::testing::Child> otherAuthor(const char* deletes)
+    {
+        const std::string catalogue = core::appState().CurrentCatalogue.CatDbFullPath;
+        const char letter = paths::driveLetter(catalogue);
+        auto a = std::make_unique<orv::testing::Child>(orv::testing::ChildProgram{
+            {orv::testing::thisProgram(), "--gtest_filter=OtherAuthor.DISABLED_DeletesThroughItsWindows",
+             "--gtest_also_run_disabled_tests", "--gtest_brief=1"},
+            {{DeletesVariable, deletes},
+             {DriveVariable, std::string(1, letter)},
+             {DriveRootVariable, *paths::driveRoot(letter)},
+             {CatalogueVariable, catalogue}}});
+        // Generous: A's start on a busy machine.
+        EXPECT_EQ(a->receiveWithin(5min), Ready) << "author A did not start";
+        return a;
+    }
+    static void deleteNow(orv::testing::Child& a)
+    {
+        a.send(DeleteNow);
+        ASSERT_EQ(a.receiveWithin(5min), Deleted) << "author A did not delete";
+    }
+    static void end(orv::testing::Child& a)
+    {
+        a.send(End);
+        EXPECT_TRUE(a.finish()) << "author A failed";
+    }
+
+    // A new item typed into the editor and stored with Update.
+    void newItem(items::frmProductAddEdit& w, const char* name, const char* price)
+    {
+        w.chkNew->setChecked(true);
+        w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, 1));
+        w.txtProductID->setText(QString::fromUtf8(name));
+        w.txtShort->setText(QStringLiteral("brass desk lamp"));
+        w.txtPrice->setText(QString::fromUtf8(price));
+        w.Lst_Units->setCurrentIndex(w.Lst_Units->findText(QStringLiteral("each")));
+        w.cmdUpdate->click();
+        settle();
+        EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+        EXPECT_EQ(count("SELECT * FROM tblProduct WHERE PartNo = ?", {dao::Value(name)}), 1);
+        prompter.clear();
+        writing.clear();
+    }
+    std::string productNumber()
+    {
+        return field("SELECT StrVal FROM tblParams WHERE Parameter = ?", {dao::Value("ProductNumber")}, "StrVal");
+    }
+    // The last box as the author sees it, when asked for (ORV_SHOTS=folder).
+    void shotOfLastBox(const char* name)
+    {
+        const char* shots = std::getenv("ORV_SHOTS");
+        if (shots == nullptr || prompter.messages().empty())
+            return;
+        const ui::MessageRequest box = prompter.lastMessage();
+        ui::QtPrompter real;
+        ui::ScopedPrompter shown(real);
+        QTimer::singleShot(0, [&] {
+            QWidget* up = QApplication::activeModalWidget();
+            ASSERT_NE(up, nullptr);
+            up->grab().save(QString::fromUtf8(shots) + "/" + name + ".png");
+            for (const char* button : {"btnNo", "btnOK"})
+                if (auto* b = up->findChild<QPushButton*>(button)) {
+                    b->click();
+                    return;
+                }
+        });
+        ui::msgBox(box);
+    }
+
+    orv::testing::TempDir temp;
+    fs::path data;
+};
+
+// B ticks Edit on the lamp and types a price; A deletes the lamp in its item
+// editor; B's Update says so and stores nothing unless B asks to keep it as
+// a new item, which then gets a new id (its file name kept) and is what the
+// editor shows.
+TEST_F(OtherAuthorDeletes, AnUpdateOfAnItemTheOtherDeletedStoresNothingUnasked)
+{
+    items::frmProductAddEdit& w = openItems();
+    newItem(w, ItemName, "9.50");
+    const std::int32_t lamp = w.CurrProdID;
+    const std::string dbName = field("SELECT DbName FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)}, "DbName");
+    const std::string counter = productNumber();
+    const auto a = otherAuthor("item");
+    ASSERT_FALSE(HasFailure());
+    showItem(w, ItemName);
+    ASSERT_EQ(w.CurrProdID, lamp);
+    w.chkEdit->setChecked(true);
+    w.txtPrice->setText(QStringLiteral("12.50"));
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblProduct"), 0);
+
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdUpdate->click();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    const ui::MessageRequest asked = prompter.lastMessage();
+    EXPECT_TRUE(asked.text.starts_with("The item \"desk lamp\" has been deleted by another author or program since "
+                                       "it was shown; nothing of your changes is stored."))
+        << asked.text;
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    shotOfLastBox("item-deleted-by-another-author");
+    EXPECT_EQ(count("SELECT * FROM tblProduct"), 0);
+    EXPECT_EQ(count("SELECT * FROM tblPoductPrice"), 0);
+    EXPECT_EQ(field("SELECT ProductCount FROM tblSubRange", {}, "ProductCount"), "0");
+    EXPECT_EQ(productNumber(), counter);
+    // The edit stays, unsaved, for the author to copy or store.
+    EXPECT_TRUE(w.chkEdit->isChecked());
+    EXPECT_EQ(w.txtPrice->text(), "12.50");
+    EXPECT_EQ(w.txtProductID->text(), "desk lamp");
+    EXPECT_TRUE(w.ProductChanged);
+
+    // Asked again, the author keeps it: a new row with every value shown.
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdUpdate->click();
+    EXPECT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    ASSERT_EQ(count("SELECT * FROM tblProduct"), 1);
+    const std::int32_t again = std::stoi(field("SELECT ProductID FROM tblProduct", {}, "ProductID"));
+    EXPECT_NE(again, lamp);
+    EXPECT_EQ(field("SELECT PartNo FROM tblProduct", {}, "PartNo"), "desk lamp");
+    EXPECT_EQ(field("SELECT DbName FROM tblProduct", {}, "DbName"), dbName);
+    EXPECT_EQ(field("SELECT Price FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(again)}, "Price"), "12.5");
+    EXPECT_EQ(field("SELECT ProductCount FROM tblSubRange", {}, "ProductCount"), "1");
+    EXPECT_EQ(productNumber(), counter) << "the file name kept takes no new code";
+    EXPECT_EQ(w.CurrProdID, again);
+    ASSERT_EQ(w.lstProductID->count(), 1);
+    EXPECT_EQ(core::itemData(*w.lstProductID, w.lstProductID->currentRow()), again);
+    EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_EQ(w.txtPrice->text(), "12.50");
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// B has the items of Lamps open; A deletes the (empty) category on its
+// Categories tab; B's new item is refused with a word, nothing stored, the
+// editor keeps what was typed.
+TEST_F(OtherAuthorDeletes, ANewItemIntoACategoryTheOtherDeletedIsRefused)
+{
+    items::frmProductAddEdit& w = openItems();
+    ASSERT_EQ(w.lstProductID->count(), 0);
+    const std::string counter = productNumber();
+    const auto a = otherAuthor("category");
+    ASSERT_FALSE(HasFailure());
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblSubRange"), 0);
+
+    w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, 1));
+    w.chkNew->setChecked(true);
+    w.txtProductID->setText(QStringLiteral("desk lamp"));
+    w.txtShort->setText(QStringLiteral("lamp"));
+    w.txtLong->setText(QStringLiteral("polished brass"));
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdUpdate->click();
+    EXPECT_EQ(prompter.messageTexts(),
+              std::vector<std::string>{"The category \"Lamps\" has been deleted by another author or program; the "
+                                       "item is not stored.\r\nWhat you typed stays in the editor for you to copy."})
+        << prompter.transcript();
+    shotOfLastBox("category-deleted-by-another-author");
+    for (const char* table : {"tblProduct", "tblLongDescription", "tblSubRange"})
+        EXPECT_EQ(count(std::string("SELECT * FROM ") + table), 0) << table;
+    EXPECT_EQ(productNumber(), counter);
+    EXPECT_TRUE(w.NewRec);
+    EXPECT_EQ(w.CurrProdID, -1);
+    EXPECT_TRUE(w.chkNew->isChecked());
+    EXPECT_EQ(w.txtProductID->text(), "desk lamp");
+    EXPECT_EQ(w.txtLong->text(), "polished brass");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromUtf8(shots) + "/editor-after-category-deleted.png");
+    EXPECT_EQ(writing, std::vector<bool>{false});
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// B's keyword window is open on the lamp; A deletes the lamp in its item
+// editor; B's Area word, typed or ticked, is refused with a word and stays
+// as it was; no link row.
+TEST_F(OtherAuthorDeletes, AKeywordOnAnItemTheOtherDeletedIsRefused)
+{
+    orv::testing::addRow(core::catDb(), "tblKeyword",
+                         {{"WordID", 10001}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 301}});
+    items::frmProductAddEdit& w = openItems();
+    newItem(w, ItemName, "9.50");
+    const std::int32_t lamp = w.CurrProdID;
+    const auto a = otherAuthor("item");
+    ASSERT_FALSE(HasFailure());
+    showItem(w, ItemName);
+    ASSERT_EQ(w.CurrProdID, lamp);
+    w.cmdEditKwd->click();
+    settle();
+    auto& assign = core::Form<keywords::Frm_Keywords_Assign>();
+    ASSERT_TRUE(assign.isVisible());
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblProduct"), 0);
+
+    QLineEdit* typed = assign.findChild<QLineEdit*>("txtNewWord(0)");
+    QListWidget* available = assign.findChild<QListWidget*>("lstAvailableKwd(0)");
+    QToolButton* add = assign.findChild<QToolButton*>("cmdAddKws(0)");
+    ASSERT_TRUE(typed && available && add);
+    // The window names the item by its caption.
+    const std::string refused = "The item \"brass desk lamp\" has been deleted by another author or program since "
+                                "this window was opened; the keyword is not stored.";
+    // Typed: the word may enter the dictionary, the link does not.
+    typed->setText(QStringLiteral("kitchen"));
+    prompter.answerMessage(ui::Answer::OK);
+    add->click();
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{refused}) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().title, "Add keyword");
+    shotOfLastBox("keyword-item-deleted-by-another-author");
+    EXPECT_EQ(typed->text(), "kitchen");
+    // Ticked: the tick stays.
+    typed->clear();
+    const auto hall = available->findItems(QStringLiteral("hall"), Qt::MatchExactly);
+    ASSERT_EQ(hall.size(), 1);
+    hall[0]->setCheckState(Qt::Checked);
+    prompter.answerMessage(ui::Answer::OK);
+    add->click();
+    EXPECT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text, refused);
+    EXPECT_EQ(hall[0]->checkState(), Qt::Checked);
+
+    EXPECT_EQ(count("SELECT * FROM tblKeywordDescribes"), 0);
+    EXPECT_EQ(assign.findChild<QListWidget*>("lstAssociatedKwd(0)")->count(), 0);
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// The files of a folder and what they hold.
+std::map<std::string, std::string> folderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// While ovmaker has the catalogue open, another program (the sqlite3 tool)
+// leaves an item under a category id that no longer exists. "Build Keyword
+// Tables" stops with the control's words followed by the item and the
+// missing category, whole in the red status line's tip; the search database
+// built before stays as it was.
+TEST_F(OtherAuthorDeletes, AKeywordBuildBesideAnOrphanItemOfAnotherProgramNamesIt)
+{
+    // The search-index builder control of this build, registered as the
+    // run command's preparation registers it.
+    QLibrary seekmill(QString::fromUtf8(ORV_SEEKMILL_LIBRARY));
+    const auto registration = reinterpret_cast<std::uint32_t (*)()>(seekmill.resolve("DllRegisterServer"));
+    ASSERT_NE(registration, nullptr) << seekmill.errorString().toStdString();
+    ASSERT_EQ(registration(), 0u);
+    items::frmProductAddEdit& editor = openItems();
+    newItem(editor, ItemName, "9.50");
+    const std::int32_t lamp = editor.CurrProdID;
+    const std::int32_t category = mainWindow().cmbRange[0]->currentData().toInt();
+    dao::Database& db = core::catDb();
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9001}, {"KeyWord", "lamp"}, {"Flags", 2}, {"WordNum", 9001}});
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9002}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 9002}});
+    orv::testing::addRow(db, "tblKeywordRange", {{"EntityID", category}, {"WordID", 9001}});
+    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", lamp}, {"WordID", 9002}});
+    editor.CmdExit->click();
+    settle();
+
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    w.TabStrip2->setCurrentIndex(mainwindow::PublishTab - 1);
+    settle();
+    ASSERT_EQ(w.TabStrip2->selectedTab(), mainwindow::PublishTab);
+    w.cmdIbuild->click();
+    ASSERT_EQ(w.Text1->text().toStdString(), "Finished Building Internet Database") << prompter.transcript();
+    w.cmdBuild->click();
+    ASSERT_EQ(w.Text1->text().toStdString(), "Build Keyword searches complete") << prompter.transcript();
+    const fs::path searches = data / "Catalogues" / "FlatFileDb";
+    const auto previous = folderFiles(searches);
+    ASSERT_FALSE(previous.empty());
+
+    ASSERT_TRUE(orv::testing::sqliteTool(data / "Catalogues" / "manufact.mdb",
+                                         "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
+                                         "SELECT MAX(ProductID) + 1, 4711, 'ghost lamp', 'K9', MAX(Kind) FROM tblProduct",
+                                         ORVTEXT_EXTENSION))
+        << "the sqlite3 tool";
+    const std::string ghost = field("SELECT ProductID FROM tblProduct WHERE PartNo = 'ghost lamp'", {}, "ProductID");
+    w.cmdBuild->click();
+    const std::string expected = "Failed to Find Category Record: item \"ghost lamp\" (ProductID " + ghost +
+                                 ") is in category 4711, which is not in tblSubRange";
+    EXPECT_EQ(w.Text1->text().toStdString(), expected);
+    EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
+    EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
+    EXPECT_EQ(folderFiles(searches), previous);
+    EXPECT_TRUE(w.cmdBuild->isEnabled());
+    EXPECT_TRUE(core::catDb().isOpen());
+    orv::testing::expectReadable(w, "keyword build beside an orphan item");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromUtf8(shots) + "/keyword-build-orphan-item.png");
+    EXPECT_EQ(writing, std::vector<bool>{});
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+}  // namespace
+}  // namespace orv::app
