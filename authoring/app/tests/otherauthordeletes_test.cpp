@@ -61,6 +61,7 @@
 #include "platform/testsupport/rows.h"
 #include "platform/testsupport/sqlitetool.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/testenv.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -82,12 +83,13 @@ enum Signal : int {
     End = 0,         // B: end
 };
 
-// The settings values that tell A what to delete and where the catalogue
-// is.
-constexpr const char* DeletesVariable = "ORV_OTHER_AUTHOR_DELETES";     // "item" or "category"
-constexpr const char* DriveVariable = "ORV_OTHER_AUTHOR_DRIVE";         // the letter
+// The environment values that tell A what to delete and where the
+// catalogue is.
+constexpr const char* DeletesVariable = "ORV_OTHER_AUTHOR_DELETES";       // "item" or "category"
+constexpr const char* DriveVariable = "ORV_OTHER_AUTHOR_DRIVE";           // the letter
 constexpr const char* DriveRootVariable = "ORV_OTHER_AUTHOR_DRIVE_ROOT";  // its native folder
 constexpr const char* CatalogueVariable = "ORV_OTHER_AUTHOR_CATALOGUE";   // Windows form
+constexpr const char* OtherSettingsVariable = "ORV_OTHER_AUTHOR_NOT_SETTINGS";  // B's settings file
 
 int count(const std::string& select, const std::vector<dao::Value>& params = {})
 {
@@ -219,6 +221,7 @@ TEST_F(OtherAuthor, DISABLED_DeletesThroughItsWindows)
 
     // Its own settings name the catalogue B has open, through the same
     // drive letter.
+    ASSERT_NE(orv::testing::testSettingsFile(), std::getenv(OtherSettingsVariable));
     paths::setDriveRoot(std::getenv(DriveVariable)[0], std::getenv(DriveRootVariable));
     core::writeDatabaseLocation(core::splitDatabasePath(std::getenv(CatalogueVariable)));
     start();
@@ -290,7 +293,8 @@ protected:
             {{DeletesVariable, deletes},
              {DriveVariable, std::string(1, letter)},
              {DriveRootVariable, *paths::driveRoot(letter)},
-             {CatalogueVariable, catalogue}}});
+             {CatalogueVariable, catalogue},
+             {OtherSettingsVariable, orv::testing::testSettingsFile()}}});
         // Generous: A's start on a busy machine.
         EXPECT_EQ(a->receiveWithin(5min), Ready) << "author A did not start";
         return a;
@@ -486,7 +490,8 @@ TEST_F(OtherAuthorDeletes, AKeywordOnAnItemTheOtherDeletedIsRefused)
     typed->setText(QStringLiteral("kitchen"));
     prompter.answerMessage(ui::Answer::OK);
     add->click();
-    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{refused}) << prompter.transcript();
+    EXPECT_EQ(count("SELECT * FROM tblKeywordDescribes"), 0) << "a link to the gone item";
+    ASSERT_EQ(prompter.messageTexts(), std::vector<std::string>{refused}) << prompter.transcript();
     EXPECT_EQ(prompter.lastMessage().title, "Add keyword");
     shotOfLastBox("keyword-item-deleted-by-another-author");
     EXPECT_EQ(typed->text(), "kitchen");
