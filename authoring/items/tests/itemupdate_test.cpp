@@ -288,6 +288,13 @@ TEST_F(ItemSave, NumbersWhoseCommasAreNoThousandsMarksAreRefused)
         {"width with a misplaced comma", "txtX", "1,20", true, "", ""},
         {"depth with a misplaced comma", "txtZ", "12,0", true, "", ""},
         {"width in thousands", "txtX", "1,200", false, "1200", "1,200"},
+        {"price with a comma after a zero", "txtPrice", "0,750", true, "", ""},
+        {"price with a comma after two zeros", "txtPrice", "00,500", true, "", ""},
+        {"price pasted with a sign and a comma after a zero", "txtPrice", "-0,250", true, "", ""},
+        {"height with a comma after a zero", "txtZ", "0,750", true, "", ""},
+        {"width with a comma after two zeros", "txtX", "00,500", true, "", ""},
+        {"depth pasted with a sign and a comma after a zero", "txtY", "-0,250", true, "", ""},
+        {"width with zeros before two groups", "txtX", "0,000,001", true, "", ""},
     };
     for (const Row& r : rows_) {
         SCOPED_TRACE(r.what);
@@ -298,9 +305,12 @@ TEST_F(ItemSave, NumbersWhoseCommasAreNoThousandsMarksAreRefused)
         frmProductAddEdit& w = newItem(6, "print", "a print");
         QLineEdit* b = box(w, r.box);
         ASSERT_NE(b, nullptr);
-        // Typed a key at a time, through the box's filter.
+        // Typed a key at a time, through the box's filter; a sign, which
+        // the filter takes from no keystroke, comes in with a paste.
         b->clear();
-        for (const QChar c : QString::fromUtf8(r.typed)) {
+        if (r.typed[0] == '-')
+            b->insert(QString::fromUtf8(r.typed));
+        for (const QChar c : QString::fromUtf8(r.typed[0] == '-' ? "" : r.typed)) {
             b->end(false);
             b->insert(QString(c));
         }
