@@ -79,6 +79,9 @@ TEST(TypeAhead, APrompterBoxTakesNoKeyTypedAsItCameUp)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         QWidget* ok = box->findChild<QPushButton*>("btnOK");
+        // On the screen now, whatever the order of the first events: the
+        // quiet ends half a second after the keys below at the latest.
+        box->repaint();
         press(ok, Qt::Key_Space, " ");
         press(ok, Qt::Key_Return, "\r");
         QApplication::processEvents();
