@@ -9,8 +9,9 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev libssl-dev libsodium-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # window-system input queued as a real display queues it, for the window tests
-  qt6-base-private-dev
+  # window-system input queued as a real display queues it, for the window tests;
+  # the X event stream and server time a box reads its keys by
+  qt6-base-private-dev libxcb1-dev
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libxapian-dev dbus-daemon libdbus-1-dev
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl vsftpd openssl

@@ -52,11 +52,16 @@ PictureFit FitPicture(const PictureFitRequest& request)
 void FitPicture(QWidget& frame, QLabel& image, bool fit)
 {
     const QPixmap pixmap = image.pixmap();
+    FitPicture(frame, image, fit, pixmap.isNull() ? QSize() : pixmap.size());
+}
+
+void FitPicture(QWidget& frame, QLabel& image, bool fit, QSize pictureSize)
+{
     PictureFitRequest request;
     request.frameWidth = static_cast<double>(frame.width()) * TwipsPerPixel;
     request.frameHeight = static_cast<double>(frame.height()) * TwipsPerPixel;
-    request.pictureWidth = pixmap.isNull() ? 0 : pixmap.width();
-    request.pictureHeight = pixmap.isNull() ? 0 : pixmap.height();
+    request.pictureWidth = pictureSize.isValid() ? pictureSize.width() : 0;
+    request.pictureHeight = pictureSize.isValid() ? pictureSize.height() : 0;
     request.imageWidth = static_cast<double>(image.width()) * TwipsPerPixel;
     request.imageHeight = static_cast<double>(image.height()) * TwipsPerPixel;
     request.fit = fit;

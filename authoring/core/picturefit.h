@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <QSize>
+
 class QLabel;
 class QWidget;
 
@@ -40,5 +42,8 @@ PictureFit FitPicture(const PictureFitRequest& request);
 // resized, told whether to scale its pixmap, and centred across the frame;
 // its top edge is kept.
 void FitPicture(QWidget& frame, QLabel& image, bool fit);
+// The same for a label that shows a reduced copy of a picture of
+// `pictureSize` pixels: the caption and the fit go by the picture's own size.
+void FitPicture(QWidget& frame, QLabel& image, bool fit, QSize pictureSize);
 
 }  // namespace orv::core

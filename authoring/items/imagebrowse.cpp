@@ -6,7 +6,6 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -27,6 +26,7 @@
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/items/movieplayer.h"
 #include "platform/image/jpeg.h"
+#include "platform/image/picturefile.h"
 #include "platform/image/photrimview.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
@@ -71,16 +71,59 @@ std::string sizeQuestion(const PictureRule& rule, int w, int h)
 }
 
 // The picture of a file as the window's image controls load it (JPEG, GIF,
-// BMP and the other formats Qt reads). A file that is no picture is an
-// error, which the browse reports; a JPEG of samples the codec does not
-// read is named as such.
-QPixmap loadPicture(const std::string& path)
+// BMP and the other formats Qt reads), decoded no larger than `room` needs
+// where the codec can (a camera's photograph costs a small picture's
+// memory). A file that cannot be shown is an error naming the reason, which
+// the browse reports.
+image::ShownPicture loadPicture(const std::string& path, QSize room)
 {
-    QImageReader reader(QString::fromStdString(paths::toNative(path)));
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw std::runtime_error(orv::image::unsupportedJpeg(paths::readFile(path)).value_or("Invalid picture"));
-    return QPixmap::fromImage(image);
+    std::string cause;
+    std::optional<image::ShownPicture> picture = image::readShownPicture(paths::readFile(path), room, cause);
+    if (!picture)
+        throw std::runtime_error(cause);
+    return std::move(*picture);
+}
+
+// Shows a picture of `size` pixels (`shown` its pixels, perhaps reduced)
+// fitted into its frame, the frame's caption giving the picture's own size.
+void showFitted(QLabel& control, QWidget& frame, const QImage& shown, QSize size)
+{
+    control.setPixmap(QPixmap::fromImage(shown));
+    core::FitPicture(frame, control, true, size);
+    // A picture larger than its frame is shown reduced, as a picture of the
+    // fitted size (so the control never asks for more room than it has).
+    if (control.hasScaledContents() || control.pixmap().size() != control.size()) {
+        control.setPixmap(control.pixmap().scaled(control.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        control.setScaledContents(false);
+    }
+}
+
+// What a picture control and its frame show, to be put back.
+struct ShownState {
+    QRect geometry;
+    bool scaled = false;
+    QString caption;
+};
+
+ShownState stateOf(const QLabel& control, const QWidget& frame)
+{
+    const auto* box = qobject_cast<const QGroupBox*>(&frame);
+    return {control.geometry(), control.hasScaledContents(), box ? box->title() : QString()};
+}
+
+void restore(QLabel& control, QWidget& frame, const ShownState& state, const QPixmap& picture)
+{
+    control.setPixmap(picture);
+    control.setScaledContents(state.scaled);
+    control.setGeometry(state.geometry);
+    if (auto* box = qobject_cast<QGroupBox*>(&frame))
+        box->setTitle(state.caption);
+}
+
+// The room a frame gives its picture.
+QSize roomOf(const QWidget& frame)
+{
+    return frame.size().expandedTo(QSize(1, 1));
 }
 
 // The open-file dialog with a filter; a cancel throws ui::CancelError.
@@ -222,27 +265,28 @@ bool frmProductAddEdit::loadPictureChecked(QLabel& control, QWidget& frame, Brow
                                            const std::string& FileName, bool measure)
 {
     const PictureRule rule = ruleOf(which);
-    int w = 0;
-    int h = 0;
-    if (measure) {
-        TempImageHolder->setPixmap(control.pixmap());
-        const QPixmap picture = loadPicture(FileName);
-        control.setPixmap(picture);
-        w = picture.width();
-        h = picture.height();
+    if (!measure) {
+        // A batch import: whatever the control shows is fitted.
+        core::FitPicture(frame, control, true);
+        if (control.hasScaledContents()) {
+            control.setPixmap(control.pixmap().scaled(control.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            control.setScaledContents(false);
+        }
+        return true;
     }
+    TempImageHolder->setPixmap(control.pixmap());
+    const ShownState before = stateOf(control, frame);
+    const image::ShownPicture picture = loadPicture(FileName, roomOf(frame));
+    const int w = picture.size.width();
+    const int h = picture.size.height();
+    // The chosen picture shows with its own size above it, also while the
+    // size question is asked about it.
+    showFitted(control, frame, picture.image, picture.size);
     if (ImageSizeCheck != 0 && (w > rule.limit || h > rule.limit)) {
         if (ui::msgBox(sizeQuestion(rule, w, h), ui::mb::YesNo | ui::mb::Critical, rule.title) == ui::Answer::Yes)
             ImageSizeCheck = 2;
-        control.setPixmap(TempImageHolder->pixmap());
+        restore(control, frame, before, TempImageHolder->pixmap());
         return false;
-    }
-    core::FitPicture(frame, control, true);
-    // A picture larger than its frame is shown reduced, as a picture of the
-    // fitted size (so the control never asks for more room than it has).
-    if (control.hasScaledContents()) {
-        control.setPixmap(control.pixmap().scaled(control.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        control.setScaledContents(false);
     }
     return true;
 }

@@ -137,6 +137,10 @@ void frmProductAddEdit::cmdDelSpec_Click()
 
 void frmProductAddEdit::cmdAddDownload_Click()
 {
+    // The rename, folder and clash dialogs of the add are modal forms: the
+    // activation after them must refresh nothing, or the full set-up would
+    // show the category's first item in place of this one.
+    entry = 99;
     try {
         EditorControls controls(core::catDb(), *this);
         AttachmentDialogs ask(this);

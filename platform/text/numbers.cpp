@@ -99,17 +99,21 @@ std::optional<double> parseNumber(std::string_view text)
         ++i;
     }
     // The whole part: groups of digits between commas, the first of one to
-    // three digits and every later one of exactly three.
+    // three digits, not all of them zeros, and every later one of exactly
+    // three. A first group of zeros ("0,750", "00,500") counts no thousands:
+    // whoever typed it meant a decimal comma.
     bool digits = false;
     bool grouped = false;
+    bool zeros = true;  // the digits of the group so far are all zeros
     std::size_t group = 0;
     while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ',')) {
         if (text[i] != ',') {
             plain += text[i];
             digits = true;
+            zeros = zeros && text[i] == '0';
             ++group;
         } else {
-            if (group == 0 || (grouped ? group != 3 : group > 3))
+            if (group == 0 || (grouped ? group != 3 : group > 3 || zeros))
                 return std::nullopt;
             grouped = true;
             group = 0;

@@ -24,10 +24,12 @@ std::string singleText(float value);
 // ignored. Returns nothing for any other text.
 //
 // A ',' is a thousands mark only between groups of three digits of the whole
-// part: "1,250", "12,345,678.5". A text with a comma anywhere else ("12,50",
-// "1,25", "1234,567", "1.250,5") is no number: whoever typed "12,50" meant
-// 12.50 or 1250, and neither may be guessed (misplacedThousandsMark tells
-// such a text apart).
+// part: "1,250", "12,345,678.5"; the group before the first comma is not
+// all zeros. A text with a comma anywhere else ("12,50", "1,25", "1234,567",
+// "1.250,5") or after a group of zeros ("0,750", "00,500", "0,000,001") is
+// no number: whoever typed "12,50" meant 12.50 or 1250, and "0,750" 0.75,
+// and neither may be guessed (misplacedThousandsMark tells such a text
+// apart).
 std::optional<double> parseNumber(std::string_view text);
 
 // True when parseNumber refuses the text only for its commas: without them

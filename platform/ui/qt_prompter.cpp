@@ -17,6 +17,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/typeahead.h"
 #include "platform/process/process.h"
 #include "platform/ui/units.h"
 
@@ -199,6 +200,8 @@ Answer QtPrompter::message(const MessageRequest& request)
     if (answers.size() == 1)
         box.setEscapeButton(buttons.front().first);
 
+    // Keys typed before the box was on the screen answer nothing.
+    TypeAheadGuard typedAhead(box);
     box.exec();
 
     QAbstractButton* clicked = box.clickedButton();

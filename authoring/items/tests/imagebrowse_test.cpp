@@ -201,16 +201,38 @@ TEST_F(ImageButtons, YesMakesAReducedCopy)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// A BMP file's header declaring a picture of the size, without its pixels.
+std::string bmpHeader(int width, int height)
+{
+    const auto u32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+    };
+    const auto u16 = [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; };
+    const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint32_t data = row * static_cast<std::uint32_t>(height);
+    return "BM" + u32(54 + data) + u32(0) + u32(54)                                     // file header
+           + u32(40) + u32(static_cast<std::uint32_t>(width)) + u32(static_cast<std::uint32_t>(height)) + u16(1) +
+           u16(24) + u32(0) + u32(data) + u32(2835) + u32(2835) + u32(0) + u32(0)  // info header
+           + std::string(64, '\0');
+}
+
 // A file the picture loading cannot read is reported with its cause and
-// the file, and records nothing; a JPEG of 12-bit samples is named as such.
+// the file, and records nothing: no picture, a JPEG of 12-bit samples, a
+// JPEG cut short, a picture of a format decoded whole that is too large.
 TEST_F(ImageButtons, UnreadablePicturesSayWhy)
 {
     frmProductAddEdit& w = editor(6);
+    const std::string whole = quartersJpeg(640, 480);
     struct Row { const char* what; std::string file; std::string bytes; std::string told; };
     const Row rows[] = {
         {"12-bit JPEG", "C:\\Photos\\scan.jpg", image::testing::twelveBitJpeg(64, 48),
          "12-bit JPEG pictures are not supported 5\r\nC:\\Photos\\scan.jpg"},
-        {"no picture", "C:\\Photos\\notes.jpg", "plain text", "Invalid picture 5\r\nC:\\Photos\\notes.jpg"},
+        {"no picture", "C:\\Photos\\notes.jpg", "plain text", "not a picture 5\r\nC:\\Photos\\notes.jpg"},
+        {"an empty file", "C:\\Photos\\empty.jpg", "", "not a picture 5\r\nC:\\Photos\\empty.jpg"},
+        {"a JPEG cut short", "C:\\Photos\\cut.jpg", whole.substr(0, whole.size() / 2),
+         "a damaged JPEG picture ("},
+        {"a BMP of 81 megapixels", "C:\\Photos\\huge.bmp", bmpHeader(9000, 9000),
+         "larger than 50 megapixels (9000 by 9000 pixels) 5\r\nC:\\Photos\\huge.bmp"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -220,7 +242,7 @@ TEST_F(ImageButtons, UnreadablePicturesSayWhy)
         prompter.answerFile(file);
         prompter.answerMessage(ui::Answer::OK);
         w.cmdBrowseSmall->click();
-        EXPECT_EQ(prompter.lastMessage().text, r.told);
+        EXPECT_EQ(prompter.lastMessage().text.substr(0, r.told.size()), r.told);
         EXPECT_FALSE(w.SaveSmall);
         EXPECT_TRUE(w.SmallImageNameFromBrowse.empty());
         EXPECT_EQ(w.ImageSizeCheck, 0);
@@ -244,6 +266,7 @@ TEST_F(ImageButtons, LargeLimitsAndTheBatchShortcut)
     w.cmdBrowseLarge->click();
     EXPECT_EQ(prompter.lastMessage().title, "Add large image");
     EXPECT_EQ(w.LargeImageFromBrowse, square);
+    EXPECT_EQ(w.grpLargePicture->title(), "Size = 1024 * 1024") << "No puts the picture before back, with its size";
 
     w.TypeSel = 2;
     prompter.answerFile(bmp("C:\\maps\\Long.bmp", 1100, 50));

@@ -17,7 +17,11 @@
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/keywords/keywordlists.h"
 #include "authoring/settings/frmutilities.h"
+#include "authoring/items/frmdownloadpath.h"
+#include "authoring/items/frmextralargeanddocs.h"
+#include "authoring/items/frmfilerename.h"
 #include "authoring/items/tests/itemeditorfixture.h"
+#include "authoring/items/tests/whenmodal.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::items {
@@ -192,6 +196,64 @@ TEST_F(ItemEditor, DownloadsStepThePublishingState)
     EXPECT_EQ(rows("SELECT * FROM tblDocumentRef WHERE ProductID = ?", {dao::Value(lamp)}), 0);
     EXPECT_EQ(core::ReadCatalogueSeekmillState(db), 3);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// After the dialogs of adding a download file or a document (the rename
+// dialog, the folder dialog, the preview) the editor shows the item it was
+// opened for, with the file in its list: not the category's first item.
+TEST_F(ItemEditor, AfterAnAttachmentDialogTheSameItemIsShown)
+{
+    stored("BL-100", "KW0001", 1);
+    const std::int32_t second = stored("DL-200", "KW0002", 1);
+    paths::createDirectories("C:\\Outside");
+    paths::writeFileAtomically("C:\\Outside\\manual.zip", "manual");
+    paths::writeFileAtomically("C:\\Outside\\lamp sheet.htm", "<p>sheet</p>");
+    frmProductAddEdit& w = editor();
+    w.Show();
+    settle();
+    ASSERT_EQ(w.lstProductID->count(), 2);
+    w.lstProductID->setCurrentRow(1);
+    settle();
+    ASSERT_EQ(w.txtProductID->text(), "DL-200");
+    // The activation that the dialog's closing brings at a real display
+    // (offscreen has none of its own).
+    const auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        w.Form_Activate();
+        settle();
+        EXPECT_EQ(w.txtProductID->text(), "DL-200");
+        EXPECT_EQ(w.CurrProdID, second);
+        ASSERT_NE(w.lstProductID->currentItem(), nullptr);
+        EXPECT_EQ(w.lstProductID->currentItem()->text(), "DL-200");
+    };
+
+    // A file outside the download folder: the folder dialog first.
+    prompter.answerFile("C:\\Outside\\manual.zip");
+    testing::whenModal<FrmDownloadPath>([](FrmDownloadPath& d) { d.cmdUse->click(); });
+    w.cmdAddDownload->click();
+    same("a download added through the folder dialog");
+    EXPECT_EQ(rows("SELECT * FROM tblProductDownloads WHERE ProductID = ?", {dao::Value(second)}), 1);
+    ASSERT_EQ(w.cmbDownLoadList->count(), 1);
+    EXPECT_EQ(w.cmbDownLoadList->itemText(0), "manual.zip");
+    orv::testing::expectReadable(w, "after adding a download");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save(qEnvironmentVariable("ORV_SHOTS") + QStringLiteral("/editor-after-download.png"));
+
+    // A document whose name needs the rename dialog, then the preview.
+    prompter.answerFile("C:\\Outside\\lamp sheet.htm");
+    prompter.answerMessage(ui::Answer::Yes);  // an HTML page's links stay behind
+    testing::whenModal<FrmFileRename>([](FrmFileRename& d) {
+        d.txtNewName->setText("lampsheet.htm");
+        testing::whenNestedModal<frmExtraLargeAndDocs>([](frmExtraLargeAndDocs& p) { p.cmdUse->click(); });
+        d.cmdRename->click();
+    });
+    w.cmdAddSpec->click();
+    same("a document added through the rename dialog and the preview");
+    EXPECT_EQ(rows("SELECT * FROM tblDocumentRef WHERE ProductID = ?", {dao::Value(second)}), 1);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    core::UnloadForm<FrmDownloadPath>();
+    core::UnloadForm<FrmFileRename>();
+    core::UnloadForm<frmExtraLargeAndDocs>();
 }
 
 // The check walk's calls: an empty category passes the image check and

@@ -35,6 +35,8 @@
 #include "platform/dao/error.h"
 #include "platform/dao/writelock.h"
 #include "platform/image/photrimview.h"
+#include "platform/image/jpeg.h"
+#include "platform/image/tests/camerajpeg.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/rows.h"
@@ -288,6 +290,13 @@ TEST_F(ItemSave, NumbersWhoseCommasAreNoThousandsMarksAreRefused)
         {"width with a misplaced comma", "txtX", "1,20", true, "", ""},
         {"depth with a misplaced comma", "txtZ", "12,0", true, "", ""},
         {"width in thousands", "txtX", "1,200", false, "1200", "1,200"},
+        {"price with a comma after a zero", "txtPrice", "0,750", true, "", ""},
+        {"price with a comma after two zeros", "txtPrice", "00,500", true, "", ""},
+        {"price pasted with a sign and a comma after a zero", "txtPrice", "-0,250", true, "", ""},
+        {"height with a comma after a zero", "txtZ", "0,750", true, "", ""},
+        {"width with a comma after two zeros", "txtX", "00,500", true, "", ""},
+        {"depth pasted with a sign and a comma after a zero", "txtY", "-0,250", true, "", ""},
+        {"width with zeros before two groups", "txtX", "0,000,001", true, "", ""},
     };
     for (const Row& r : rows_) {
         SCOPED_TRACE(r.what);
@@ -298,9 +307,12 @@ TEST_F(ItemSave, NumbersWhoseCommasAreNoThousandsMarksAreRefused)
         frmProductAddEdit& w = newItem(6, "print", "a print");
         QLineEdit* b = box(w, r.box);
         ASSERT_NE(b, nullptr);
-        // Typed a key at a time, through the box's filter.
+        // Typed a key at a time, through the box's filter; a sign, which
+        // the filter takes from no keystroke, comes in with a paste.
         b->clear();
-        for (const QChar c : QString::fromUtf8(r.typed)) {
+        if (r.typed[0] == '-')
+            b->insert(QString::fromUtf8(r.typed));
+        for (const QChar c : QString::fromUtf8(r.typed[0] == '-' ? "" : r.typed)) {
             b->end(false);
             b->insert(QString(c));
         }
@@ -904,6 +916,68 @@ TEST_F(ItemSave, FilesOfANewItem)
     EXPECT_FALSE(w.SaveSmall);
     EXPECT_FALSE(w.SaveMovie);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A photograph of today's cameras (24 to 61 megapixels) as the large
+// picture: the resize question names its size, the chosen picture shows with
+// its own size above it while the question is up, Yes takes the reduced copy
+// and the Update stores it as a smaller picture's would be.
+TEST_F(ItemSave, CameraPhotographsAreTakenAsLargePictures)
+{
+    core::imageSettings() = core::ImageSettings{};
+    struct Row {
+        int width;
+        int height;
+        QSize stored;
+    };
+    const Row rows_[] = {{6000, 4000, QSize(480, 320)}, {7000, 5000, QSize(480, 343)}, {9504, 6336, QSize(480, 320)}};
+    int n = 0;
+    for (const Row& r : rows_) {
+        const std::string size = std::to_string(r.width) + " by " + std::to_string(r.height);
+        SCOPED_TRACE(size);
+        prompter.clear();
+        const std::string photo = "C:\\Photos\\camera" + std::to_string(r.width) + ".jpg";
+        paths::createDirectories("C:\\Photos");
+        paths::writeFileAtomically(photo, image::testing::cameraJpeg(r.width, r.height));
+        const std::string name = "camera " + std::to_string(++n);
+        frmProductAddEdit& w = newItem(6, name.c_str(), "a photograph");
+        const std::string dbName = w.lblDbName->text().toStdString();
+        // The item shows an 800 by 600 picture before.
+        jpeg("C:\\Photos\\before.jpg", 800, 600);
+        w.LoadLargeItemImage("C:\\Photos\\before.jpg");
+        ASSERT_EQ(w.grpLargePicture->title(), "Size = 800 * 600");
+
+        prompter.answerFile(photo);
+        std::string captionAsked;
+        prompter.answerMessage(ui::Answer::Yes);
+        prompter.onCall([&](const ui::ScriptedPrompter::Call& c) {
+            if (c.kind != ui::ScriptedPrompter::Kind::Message)
+                return;
+            captionAsked = w.grpLargePicture->title().toStdString();
+            shot(w, "camera-photograph-question-" + std::to_string(r.width));
+        });
+        w.cmdBrowseLarge->click();
+        prompter.onCall({});
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.messages()[0].text, "Image too large at " + size +
+                                                   "\r\nPreferred image size  = 480 by 480\r\n"
+                                                   "Maximum image size = 1024 by 1024\r\n\r\nResize image?");
+        EXPECT_EQ(captionAsked, "Size = " + std::to_string(r.width) + " * " + std::to_string(r.height));
+        EXPECT_EQ(w.LargeImageFromBrowse, "C:\\Cat\\_Tlarge_\\" + dbName + ".jpg");
+        EXPECT_EQ(w.grpLargePicture->title().toStdString(), "Size = " + std::to_string(r.stored.width()) + " * " +
+                                                                std::to_string(r.stored.height()));
+        shot(w, "camera-photograph-taken-" + std::to_string(r.width));
+        w.cmdUpdate->click();
+        EXPECT_EQ(prompter.messageTexts().size(), 1u) << prompter.transcript();
+        EXPECT_FALSE(w.NewRec);
+        const std::string storedPath = "C:\\Cat\\Lamps\\large\\" + dbName + ".jpg";
+        ASSERT_TRUE(paths::isFile(storedPath));
+        const QImage stored = image::decodeJpeg(paths::readFile(storedPath));
+        EXPECT_EQ(stored.size(), r.stored);
+        EXPECT_EQ(image::testing::cornerColours(stored), "RGBY");
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+        core::UnloadForm<frmProductAddEdit>();
+    }
 }
 
 // ---------------------------------------------------------------------------

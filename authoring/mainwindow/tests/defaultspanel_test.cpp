@@ -181,6 +181,9 @@ TEST_F(DefaultsPanelTest, CommasThatAreNoThousandsMarksAreRefused)
     };
     const Row prices[] = {
         {"a decimal comma", "12,50", true, 0, ""},
+        {"a comma after a zero", "0,750", true, 0, ""},
+        {"a comma after two zeros", "00,500", true, 0, ""},
+        {"a sign and a comma after a zero, pasted", "-0,250", true, 0, ""},
         {"thousands", "1,250", false, 1250, "1,250"},
         {"thousands with decimals", "1,250.50", false, 1250.5, "1,250.50"},
     };
@@ -188,7 +191,10 @@ TEST_F(DefaultsPanelTest, CommasThatAreNoThousandsMarksAreRefused)
         SCOPED_TRACE(r.what);
         prompter.clear();
         panel->txtPrice->clear();
-        typeAtEnd(panel->txtPrice, QString::fromUtf8(r.typed));
+        if (r.typed[0] == '-')
+            panel->txtPrice->insert(QString::fromUtf8(r.typed));  // a sign comes only with a paste
+        else
+            typeAtEnd(panel->txtPrice, QString::fromUtf8(r.typed));
         ASSERT_EQ(panel->txtPrice->text().toStdString(), r.typed);
         w.Lst_Units->setCurrentRow(0);
         if (r.refused)
@@ -216,18 +222,39 @@ TEST_F(DefaultsPanelTest, CommasThatAreNoThousandsMarksAreRefused)
         EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     }
 
-    prompter.clear();
-    for (QLineEdit* b : {w.txtX, w.txtY, w.txtZ})
-        b->clear();
-    typeAtEnd(w.txtX, "1,200");
-    typeAtEnd(w.txtY, "30,0");
-    prompter.answerMessage(ui::Answer::OK);
-    panel->cmdUpdateRangeSize->click();
-    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{core::MisplacedCommaMessage("30,0")});
-    for (const ui::MessageRequest& m : prompter.messages())
-        EXPECT_EQ(m.title, "Default Size Setup");
-    EXPECT_EQ(rows("SELECT * FROM tblRangeSize"), 0);
-    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    // A size whose comma is no thousands mark, in any of the three boxes.
+    struct Size {
+        const char* what;
+        const char* x;
+        const char* y;
+        const char* z;
+        const char* refused;
+    };
+    const Size sizes[] = {
+        {"a misplaced comma", "1,200", "30,0", "", "30,0"},
+        {"a comma after a zero", "0,750", "300", "", "0,750"},
+        {"a comma after two zeros", "1,200", "300", "00,500", "00,500"},
+        {"a sign and a comma after a zero, pasted", "1,200", "-0,250", "", "-0,250"},
+    };
+    for (const Size& r : sizes) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        for (QLineEdit* b : {w.txtX, w.txtY, w.txtZ})
+            b->clear();
+        for (auto [b, typed] : {std::pair{w.txtX, r.x}, std::pair{w.txtY, r.y}, std::pair{w.txtZ, r.z}}) {
+            if (typed[0] == '-')
+                b->insert(QString::fromUtf8(typed));
+            else
+                typeAtEnd(b, QString::fromUtf8(typed));
+        }
+        prompter.answerMessage(ui::Answer::OK);
+        panel->cmdUpdateRangeSize->click();
+        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{core::MisplacedCommaMessage(r.refused)});
+        for (const ui::MessageRequest& m : prompter.messages())
+            EXPECT_EQ(m.title, "Default Size Setup");
+        EXPECT_EQ(rows("SELECT * FROM tblRangeSize"), 0);
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
 }
 
 TEST_F(DefaultsPanelTest, AnInheritedSizeAndAnUpdateWithOnlyTheWidth)
