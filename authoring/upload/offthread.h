@@ -1,8 +1,11 @@
 #pragma once
 
 // Runs an FTP call on a worker thread while the calling (user-interface)
-// thread waits in a local event loop that repaints but takes no user input;
-// a failure of the call is rethrown on the calling thread.
+// thread waits in a local event loop that repaints but takes no user input
+// (or, for the long sends of a copy run, whose window has every command but
+// its cancel button disabled, takes it: the cancel request and the close box
+// are answered while a file goes); a failure of the call is rethrown on the
+// calling thread.
 
 #include <exception>
 #include <optional>
@@ -15,8 +18,10 @@ namespace orv::upload {
 
 // Runs an FTP call on a worker thread; the window waits in a local event
 // loop that repaints but takes no user input.
+enum class WhileWaiting { NoInput, TakeInput };
+
 template <class F>
-auto offThread(F&& call) -> decltype(call())
+auto offThread(F&& call, WhileWaiting waiting = WhileWaiting::NoInput) -> decltype(call())
 {
     using R = decltype(call());
     std::exception_ptr failure;
@@ -33,7 +38,7 @@ auto offThread(F&& call) -> decltype(call())
         }
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(waiting == WhileWaiting::TakeInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (failure)
         std::rethrow_exception(failure);

@@ -366,6 +366,7 @@ struct FtpSession::Impl {
     curl_off_t uploadSize = 0;
     curl_off_t uploadGiven = 0;
     std::FILE* uploadFile = nullptr;
+    const FtpSession::SendProgress* sendProgress = nullptr;  // told of the bytes sent
     curl_socket_t uploadControl = CURL_SOCKET_BAD;
     curl_socket_t uploadData = CURL_SOCKET_BAD;
     bool dataBroken = false;  // the upload was ended early: the server closed its data connection
@@ -476,6 +477,14 @@ struct FtpSession::Impl {
         if (command.rfind("PASS ", 0) == 0)
             command = "PASS";
         self->exchanges.push_back({std::move(command), {}});
+        return 0;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (self->uploading && self->sendProgress && *self->sendProgress)
+            (*self->sendProgress)(std::int64_t(std::min(ulnow, self->uploadSize)), std::int64_t(self->uploadSize));
         return 0;
     }
 
@@ -1164,7 +1173,7 @@ void FtpSession::deleteFile(std::string_view name)
     impl_->commands(options_, {"DELE " + serverPath(cwd_, name)});
 }
 
-void FtpSession::putFile(const std::string& localPath, std::string_view remoteName)
+void FtpSession::putFile(const std::string& localPath, std::string_view remoteName, const SendProgress& progress)
 {
     checkName(remoteName);
     if (!isOpen())
@@ -1221,12 +1230,19 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     curl_easy_setopt(impl_->h, CURLOPT_READFUNCTION, &Impl::onRead);
     curl_easy_setopt(impl_->h, CURLOPT_READDATA, impl_.get());
     curl_easy_setopt(impl_->h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    if (progress) {
+        curl_easy_setopt(impl_->h, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+        curl_easy_setopt(impl_->h, CURLOPT_XFERINFODATA, impl_.get());
+        curl_easy_setopt(impl_->h, CURLOPT_NOPROGRESS, 0L);
+    }
+    impl_->sendProgress = &progress;
     impl_->uploading = true;
     impl_->uploadSize = curl_off_t(size);
     impl_->uploadGiven = 0;
     impl_->uploadFile = f;
     auto uploaded = [&] {
         impl_->uploading = false;
+        impl_->sendProgress = nullptr;
         impl_->uploadFile = nullptr;
         std::fclose(f);
     };

@@ -197,7 +197,9 @@ TEST_F(UploadWindow, RefusedLogons)
     frmFileTransfer& w = open();
     prompter.answerMessage(Answer::OK);
     logOn(w, server, "wrong");
-    EXPECT_EQ(prompter.lastMessage().text, "Logon Failed");
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Logon Failed\r\nThe server at 127.0.0.1 refused the logon name or password:\r\n530 Authentication "
+              "failed.");
     EXPECT_FALSE(on(w.TreeView1));
     EXPECT_FALSE(on(w.cmdNewDirectory));
     EXPECT_FALSE(on(w.cmdCopyAFile));
@@ -392,16 +394,35 @@ TEST_F(UploadWindow, LostConnectionAndCloseDuringARun)
     if (qEnvironmentVariableIsSet("ORV_SHOTS"))
         w.grab().save("/tmp/ftp53_lost.png");
 
-    // A close request while a run keeps the window busy.
+    // A close request while a run keeps the window busy: asked; No keeps
+    // the run going, Yes stops it after the current file and the window
+    // closes once it is idle, saying so.
     w.SetBusyControls();
     EXPECT_TRUE(w.CmdExit->isHidden());
     expectReadable(w, "busy");
+    prompter.answerMessage(Answer::No);
+    CloseBox no;
+    QApplication::sendEvent(&w, &no);
+    EXPECT_TRUE(prompter.lastMessage().text.starts_with("A copy to the server is running.\r\n"))
+        << prompter.lastMessage().text;
+    EXPECT_EQ(prompter.lastMessage().style(), ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2);
+    EXPECT_FALSE(CancelCopy());
+    prompter.answerMessage(Answer::Yes);
     CloseBox box;
     QApplication::sendEvent(&w, &box);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(CancelCopy());
+    EXPECT_FALSE(on(w.cmdCancelCopy)) << "the cancel is taken";
+    EXPECT_EQ(w.cmdCancelCopy->text(), "Cancel taken: the copy stops after the current file");
+    prompter.answerMessage(Answer::OK);
+    CloseBox again;
+    QApplication::sendEvent(&w, &again);
+    EXPECT_EQ(prompter.lastMessage().text, "The copy stops after the current file; the window closes then.");
+    w.lblFileCopy->setText("Copy Cancelled\n1 file sent");
+    prompter.answerMessage(Answer::OK);
     w.SetIdleControls();
     settle();
+    EXPECT_EQ(prompter.lastMessage().text, "The window closes; the copy stopped.\r\n\r\nCopy Cancelled\n1 file sent");
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(shown().isVisible());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
@@ -769,7 +790,7 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     EXPECT_EQ(texts[1], "Copy Keyword database to /Pub/cat");
     EXPECT_EQ(prompter.messages()[1].title, "COPY TO WEBSITE");
     EXPECT_TRUE(w.DatabaseCopySuccess);
-    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying");
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
 
     // The parent the author picked keeps its case; what the upload makes is
     // lower case.
@@ -847,7 +868,7 @@ TEST_F(UploadWindow, FailedStepsNameTheServerPathAndTheReply)
          "Failed in creating subdir\r\n/Pub/cat/help\r\n550 File exists. 12003 1", ""},
         {"the search database folder", "cat/flatfiledb", "", {Answer::Yes, Answer::Yes, Answer::OK},
          "failed to Create or Change flatfiledb\r\n/Pub/cat/flatfiledb\r\n550 File exists. 12003 1",
-         "failed to Create or Change flatfiledb"},
+         "failed to Create or Change flatfiledb\n7 files sent, 1 file not reached (not sent)"},
         {"a file", "", "index.htm", {Answer::Yes, Answer::OK},
          "failed to copy file\r\n/Pub/cat/index.htm\r\n553 Upload of index.htm refused. 12003 1", ""},
     };
@@ -876,7 +897,7 @@ TEST_F(UploadWindow, FailedStepsNameTheServerPathAndTheReply)
         if (!r.label.empty()) {
             EXPECT_EQ(w.lblFileCopy->text().toStdString(), r.label);
         }
-        EXPECT_NE(w.lblFileCopy->text(), "Copy Complete");
+        EXPECT_FALSE(w.lblFileCopy->text().startsWith("Copy Complete"));
         EXPECT_TRUE(w.FtpConnection) << "the logon stays";
         EXPECT_TRUE(on(w.cmdCopyAll));
         EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
@@ -903,7 +924,7 @@ TEST_F(UploadWindow, BrokenOffTransferIsTriedAgainAndAFullDiskSaysSo)
         EXPECT_EQ(server.logCount("BROKE 426"), 1u);
         EXPECT_EQ(prompter.messageTexts().size(), 2u) << prompter.transcript();
         EXPECT_TRUE(w.DatabaseCopySuccess);
-        EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying");
+        EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n9 files sent");
         std::ifstream in(server.root() / "Pub/cat/large.htm", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
         EXPECT_TRUE(w.FtpConnection);
@@ -971,8 +992,8 @@ TEST_F(UploadWindow, HostsAndLogons)
         w.txtHost->setText(name);
         w.cmdUpdateHost->click();
     };
-    addHost("  ftp.\"one\"   example ");
-    EXPECT_EQ(w.CmbHostNames->currentText(), "ftp.one example");
+    addHost("  ftp.\"one\".example ");
+    EXPECT_EQ(w.CmbHostNames->currentText(), "ftp.one.example");
     EXPECT_EQ(w.HtpSiteID, 1);
     addHost("ftp.two");
     EXPECT_EQ(w.HtpSiteID, 3);

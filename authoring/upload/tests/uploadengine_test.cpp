@@ -180,7 +180,14 @@ TEST(UploadRules, KeysSkipsAndDates)
     // 2 January 2001 12:00:30 local time: day 36893 and a half, 30 seconds on.
     fs::last_write_time(f, fs::file_time_type::clock::from_sys(orv::testing::localTime(2001, 1, 2, 12, 0, 30) +
                                                                 std::chrono::milliseconds(700)));
-    EXPECT_DOUBLE_EQ(FileDate(paths::join(dir.windowsPath(), "x.htm")), 36893.5 + 30.0 / 86400.0);
+    // The history keeps the sub-second part; older histories have whole
+    // seconds, and a row of theirs stands for a file of the same second.
+    const std::string x = paths::join(dir.windowsPath(), "x.htm");
+    EXPECT_NEAR(FileDate(x), 36893.5 + 30.7 / 86400.0, 1e-6 / 86400.0);
+    EXPECT_EQ(WholeSecondFileDate(x), 36893.5 + 30.0 / 86400.0);
+    EXPECT_TRUE(SameFileDate(FileDate(x), FileDate(x), WholeSecondFileDate(x)));
+    EXPECT_TRUE(SameFileDate(WholeSecondFileDate(x), FileDate(x), WholeSecondFileDate(x)));
+    EXPECT_FALSE(SameFileDate(FileDate(x) - 0.2 / 86400.0, FileDate(x), WholeSecondFileDate(x)));
 }
 
 TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
@@ -744,12 +751,13 @@ struct WatchedSite : RemoteSite {
         check("SIZE " + name);
         return real.findFile(name);
     }
-    void putFile(const std::string& localPath, const std::string& remoteName) override
+    void putFile(const std::string& localPath, const std::string& remoteName,
+                 const ftp::FtpSession::SendProgress& progress = {}) override
     {
         check("STOR " + remoteName);
         if (beforePut)
             beforePut(remoteName);
-        real.putFile(localPath, remoteName);
+        real.putFile(localPath, remoteName, progress);
     }
     void deleteFile(const std::string& name) override
     {
