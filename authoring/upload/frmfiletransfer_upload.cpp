@@ -3,6 +3,7 @@
 // controls.
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -139,6 +140,12 @@ public:
         // A long file: the cancel button and the close box are answered
         // while it goes (every other command is disabled by the busy set).
         offThread([&] { session().putFile(localPath, remoteName, progress); }, WhileWaiting::TakeInput);
+        // In whole: the last bytes may have been in the send queue at the
+        // last report.
+        std::error_code ignored;
+        const auto size = std::filesystem::file_size(localPath, ignored);
+        if (!ignored)
+            showSent(std::int64_t(size), std::int64_t(size));
     }
     void deleteFile(const std::string& name) override
     {
@@ -157,7 +164,8 @@ public:
     void fileStarted(int k, int n, const std::string&, std::int64_t size) override
     {
         w_.place_ = n > 0 ? "file " + std::to_string(k) + " of " + std::to_string(n) : std::string();
-        showSent(0, size);
+        w_.prgFileCopy->setValue(0);
+        w_.prgFileCopy->setFormat(QString());
         lastShown_ = {};
     }
     // On the transfer's thread: the bar is set on the window's, at most
@@ -635,6 +643,8 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
 void frmFileTransfer::endRunLabel(const std::string& head)
 {
     runSummary_ = run_ ? TallyText(run_->engine.tally()) : std::string();
+    prgFileCopy->setValue(0);
+    prgFileCopy->setFormat(QString());
     std::string text = runSummary_.empty() ? head : head + "\n" + runSummary_;
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
         text.replace(at, 2, "\n");

@@ -13,8 +13,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 #include <sys/select.h>
 #include <ctime>
@@ -480,11 +483,21 @@ struct FtpSession::Impl {
         return 0;
     }
 
+    // The bytes of the upload that have left this machine: what the
+    // library has written, less what still waits in the data connection's
+    // send queue (megabytes on a fast local link to a slow server).
     static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     {
         auto* self = static_cast<Impl*>(user);
-        if (self->uploading && self->sendProgress && *self->sendProgress)
-            (*self->sendProgress)(std::int64_t(std::min(ulnow, self->uploadSize)), std::int64_t(self->uploadSize));
+        if (!self->uploading || !self->sendProgress || !*self->sendProgress)
+            return 0;
+        curl_off_t queued = 0;
+        int waiting = 0;
+        if (self->uploadData != CURL_SOCKET_BAD && self->uploadData != self->uploadControl &&
+            ::ioctl(int(self->uploadData), SIOCOUTQ, &waiting) == 0 && waiting > 0)
+            queued = waiting;
+        const curl_off_t sent = std::clamp<curl_off_t>(ulnow - queued, 0, self->uploadSize);
+        (*self->sendProgress)(std::int64_t(sent), std::int64_t(self->uploadSize));
         return 0;
     }
 
@@ -590,8 +603,14 @@ struct FtpSession::Impl {
     {
         auto* self = static_cast<Impl*>(user);
         self->sockets.insert(socket);
-        if (self->uploading)
+        if (self->uploading) {
             self->uploadData = socket;
+            // Little of the file waits unsent in this machine's queue (what
+            // the network has in flight is not bounded by it): the bytes
+            // told as sent are near what the server has, to the file's end.
+            const int unsent = 128 * 1024;
+            ::setsockopt(int(socket), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
+        }
         return CURL_SOCKOPT_OK;
     }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -221,6 +223,87 @@ TEST_F(UploadWindow, RefusedLogons)
     EXPECT_EQ(prompter.lastMessage().title, UntrustedCertificateTitle);
     EXPECT_FALSE(on(w.cmdCopyAFile));
     EXPECT_EQ(tls.logCount("PASS"), 0u);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A logon that fails says why, under "Logon Failed": the server's reply,
+// or that no server answered at the host and port.
+TEST_F(UploadWindow, AFailedLogonSaysWhy)
+{
+    frmFileTransfer& w = open();
+    int closedPort = 0;
+    {
+        FtpTestServer gone;
+        closedPort = gone.port();
+    }
+    struct Row {
+        const char* what;
+        std::string host;
+        std::string text;
+    };
+    const std::string port = std::to_string(closedPort);
+    const Row rows[] = {
+        {"a closed port", "127.0.0.1",
+         "Logon Failed\r\nNo FTP server answered at 127.0.0.1 on port " + port + ": the connection was refused."},
+        {"a name that is not found", "nosuch.invalid",
+         "Logon Failed\r\nNo FTP server answered at nosuch.invalid on port " + port +
+             ": the host name nosuch.invalid was not found."},
+        {"a port in the host box", "127.0.0.1:2131",
+         "Logon Failed\r\n\"127.0.0.1:2131\" is not a host name the upload can use.\r\nType the server's name or "
+         "address alone (files.example.com or 192.0.2.10), without \"ftp://\", a port, a folder or a logon name: the "
+         "upload always connects to port 21 of the host."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        w.FtpOptions.port = closedPort;
+        w.txtHost->setText(QString::fromStdString(r.host));
+        w.txtLogonName->setText("ann");
+        w.txtPwrd->setText("pw");
+        prompter.answerMessage(Answer::OK);
+        w.cmdConnect->click();
+        EXPECT_EQ(prompter.lastMessage().text, r.text);
+        EXPECT_FALSE(w.FtpConnection);
+        EXPECT_FALSE(on(w.cmdCopyAll));
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A host the connection cannot use is refused with a word when it is
+// entered or edited; an edited host keeps its old name.
+TEST_F(UploadWindow, AHostTheConnectionCannotUseIsRefused)
+{
+    frmFileTransfer& w = open();
+    w.cmdNewHost->click();
+    w.txtHost->setText("files.example.com");
+    w.cmdUpdateHost->click();
+    ASSERT_EQ(w.CmbHostNames->currentText(), "files.example.com");
+    for (const char* typed : {"127.0.0.1:2131", "ftp://127.0.0.1:2131", "ann@files.example.com", "files.example.com/pub"}) {
+        SCOPED_TRACE(typed);
+        // Edited: refused, the old name stays, in the list and in the box.
+        w.cmdEditHostName->click();
+        w.txtHost->setText(typed);
+        prompter.answerMessage(Answer::OK);
+        w.cmdUpdateHost->click();
+        EXPECT_TRUE(prompter.lastMessage().text.starts_with("\"" + std::string(typed) +
+                                                            "\" is not a host name the upload can use.\r\n"))
+            << prompter.lastMessage().text;
+        EXPECT_EQ(prompter.lastMessage().title, "Create new ftp host");
+        EXPECT_EQ(w.CmbHostNames->currentText(), "files.example.com");
+        EXPECT_EQ(w.txtHost->text(), "files.example.com");
+        EXPECT_FALSE(w.CmbHostNames->isHidden());
+        // New: refused and nothing stored; the entry box keeps the text to
+        // be put right.
+        w.cmdNewHost->click();
+        w.txtHost->setText(typed);
+        prompter.answerMessage(Answer::OK);
+        w.cmdUpdateHost->click();
+        EXPECT_FALSE(w.txtHost->isHidden());
+        EXPECT_EQ(w.txtHost->text().toStdString(), typed);
+        EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 1);
+        expectReadable(w, "a host refused");
+        w.cmdCanHost->click();
+    }
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts", {}, "FTPHost"), "files.example.com");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
@@ -817,6 +900,143 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     EXPECT_EQ(orv::testing::databaseChangeCounter(paths::toNative(DatabasePath)), commits);
     EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE CopyFlag = 0"), 0);
     EXPECT_EQ(server.logCount(" USER "), 1u) << "the Connect's logon serves both uploads, new folders and all";
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The catalogue uploaded, then the same host name answered by an empty
+// server (a new provider, or the site's folders deleted by another client):
+// Upload / Update All makes the folders again and sends every file into
+// them, byte for byte, and its end says how many it sent.
+TEST_F(UploadWindow, AnEmptiedServerBehindTheSameHostGetsEveryFile)
+{
+    publishCatalogue();
+    frmFileTransfer& w = open();
+    setState(2);
+    auto upload = [&] {
+        w.TreeView1->setCurrentItem(root(w)->child(0));
+        prompter.answerMessages({Answer::Yes, Answer::Yes});
+        w.cmdCopyAll->click();
+        EXPECT_TRUE(w.DatabaseCopySuccess);
+    };
+    int port = 0;
+    {
+        FtpTestServer first;
+        fs::create_directories(first.root() / "Pub");
+        logOn(w, first);
+        upload();
+        port = first.port();
+    }
+    FtpTestServer emptied(FtpTestServer::with([&](auto& s) { s.port = port; }));
+    fs::create_directories(emptied.root() / "Pub");
+    logOn(w, emptied);
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
+    const fs::path local = paths::toNative("C:\\Cat");
+    const std::pair<const char*, const char*> sent[] = {
+        {"Index.htm", "index.htm"}, {"Photo.JPG", "photo.jpg"}, {"_Release_/ReadMe.txt", "readme.txt"},
+        {"_Release_/web/Page.html", "page.html"}, {"_Release_/javahelp/Help.htm", "help/help.htm"},
+        {"Searches/Ranges/TopRanges.htm", "searches/ranges/topranges.htm"},
+        {"Lamps/Small/A1.jpg", "lamps/small/a1.jpg"}, {"FlatFileDb/tblkeyword.tbl", "flatfiledb/tblkeyword.tbl"}};
+    for (const auto& [from, to] : sent) {
+        std::ifstream a(local / from, std::ios::binary), b(emptied.root() / "Pub/cat" / to, std::ios::binary);
+        EXPECT_TRUE(b.good()) << to;
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}))
+            << to;
+    }
+    expectReadable(w, "after an upload that sent every file");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromStdString((fs::path(shots) / "upload-sent-every-file.png").string()));
+
+    // Nothing changed since: nothing sent, and the end says why, naming
+    // "Check Files On Site".
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(),
+              "Finished Copying\n0 files sent\n8 files not sent: the copy history says they were sent before "
+              "(\"Check Files On Site\" compares them with the server)");
+    expectReadable(w, "after an upload that sent nothing");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromStdString((fs::path(shots) / "upload-sent-nothing.png").string()));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A long file to a server that takes it at a limited rate: the bar shows the
+// bytes sent as they go, at least once for each second the server's rate
+// makes the file last, and the label the run's place; a close request
+// during the file is asked about, the cancel request is taken at once, and
+// the run's end says what was and was not sent.
+TEST_F(UploadWindow, ALongFileShowsItsProgressAndTheRunItsEnd)
+{
+    constexpr int Rate = 1024 * 1024;  // bytes a second
+    constexpr int Size = 4 * Rate;
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.readLimit = Rate; }));
+    fs::create_directories(server.root() / "Pub");
+    publishCatalogue();
+    spit(paths::toNative("C:\\Cat") + "/_Release_/Manual.zip", std::string(Size, 'm'));
+    frmFileTransfer& w = open();
+    setState(2);
+    logOn(w, server);
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+
+    std::vector<int> shown;  // bar values while manual.zip goes
+    std::vector<std::uintmax_t> received;  // what the server had of it at each
+    auto serverHas = [&]() -> std::uintmax_t {
+        std::error_code e;
+        for (const auto& entry : fs::directory_iterator(server.root() / "Pub/cat", e))
+            if (entry.path().extension() == ".part")
+                return entry.file_size(e);
+        return fs::exists(server.root() / "Pub/cat/manual.zip") ? fs::file_size(server.root() / "Pub/cat/manual.zip")
+                                                                 : 0;
+    };
+    std::string place, barText, askedToClose, cancelCaption;
+    bool askedWhileSending = false;
+    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (!w.lblFileCopy->text().startsWith("Copying Manual.zip") || value == 0)
+            return;
+        shown.push_back(value);
+        received.push_back(serverHas());
+        place = w.lblFileCopy->text().toStdString();
+        if (value > 0 && barText.empty())
+            barText = w.prgFileCopy->format().toStdString();
+        if (value >= 2500 && !askedWhileSending) {
+            askedWhileSending = true;
+            prompter.answerMessage(Answer::No);
+            CloseBox box;
+            QApplication::sendEvent(&w, &box);
+            askedToClose = prompter.lastMessage().text;
+        }
+        if (value >= 5000 && cancelCaption.empty()) {
+            w.cmdCancelCopy->click();
+            cancelCaption = w.cmdCancelCopy->text().toStdString();
+        }
+    });
+    prompter.answerMessage(Answer::Yes);
+    w.cmdCopyAll->click();
+
+    // At least one update for each second of the server's rate: between two
+    // updates, and before the first, the server took at most Rate bytes
+    // (and one of its reads), counted on the server's side, not timed.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 10000);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    received.back() = std::uintmax_t(Size);  // the last is shown once the file is in
+    std::uintmax_t widest = received.front();
+    for (size_t i = 1; i < received.size(); ++i)
+        widest = std::max(widest, received[i] - std::min(received[i], received[i - 1]));
+    EXPECT_LE(widest, std::uintmax_t(Rate + Rate / 20)) << ::testing::PrintToString(received);
+    EXPECT_GE(shown.size(), size_t(Size / Rate)) << ::testing::PrintToString(shown);
+    EXPECT_EQ(place, "Copying Manual.zip 4194304\nfile 3 of 8");
+    EXPECT_TRUE(std::regex_match(barText, std::regex("[0-9,]+ of 4,194,304 bytes sent \\([0-9]+%\\)"))) << barText;
+    EXPECT_TRUE(askedToClose.starts_with("A copy to the server is running (file 3 of 8).\r\n")) << askedToClose;
+    EXPECT_EQ(cancelCaption, "Cancel taken: the copy stops after the current file");
+    // The file in hand was finished; the run stopped after it.
+    EXPECT_EQ(fs::file_size(server.root() / "Pub/cat/manual.zip"), std::uintmax_t(Size));
+    EXPECT_EQ(w.lblFileCopy->text(), "Copy Cancelled\n3 files sent, 5 files not reached (not sent)");
+    EXPECT_EQ(w.cmdCancelCopy->text(), "Cancel copy after current file");
+    EXPECT_FALSE(w.DatabaseCopySuccess);
+    EXPECT_TRUE(w.isVisible());
+    expectReadable(w, "a copy cancelled");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromStdString((fs::path(shots) / "upload-cancelled.png").string()));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
