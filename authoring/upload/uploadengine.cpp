@@ -100,7 +100,8 @@ std::string TallyText(const RunTally& tally)
     if (tally.failed > 0)
         text += ", " + files(tally.failed) + " failed";
     if (tally.notReached() > 0)
-        text += ", " + files(tally.notReached()) + " not reached (not sent)";
+        text += ", " + files(tally.notReached()) + " not sent: the copy stopped before " +
+                (tally.notReached() == 1 ? "it" : "them");
     if (tally.unchanged > 0)
         text += "\r\n" + files(tally.unchanged) +
                 " not sent: the copy history says they were sent before (\"Check Files On Site\" compares them "

@@ -1007,6 +1007,9 @@ TEST_F(UploadWindow, ALongFileShowsItsProgressAndTheRunItsEnd)
         if (value >= 5000 && cancelCaption.empty()) {
             w.cmdCancelCopy->click();
             cancelCaption = w.cmdCancelCopy->text().toStdString();
+            expectReadable(w, "a long file going, its cancel taken");
+            if (const char* shots = std::getenv("ORV_SHOTS"))
+                w.grab().save(QString::fromStdString((fs::path(shots) / "upload-long-file.png").string()));
         }
     });
     prompter.answerMessage(Answer::Yes);
@@ -1030,7 +1033,7 @@ TEST_F(UploadWindow, ALongFileShowsItsProgressAndTheRunItsEnd)
     EXPECT_EQ(cancelCaption, "Cancel taken: the copy stops after the current file");
     // The file in hand was finished; the run stopped after it.
     EXPECT_EQ(fs::file_size(server.root() / "Pub/cat/manual.zip"), std::uintmax_t(Size));
-    EXPECT_EQ(w.lblFileCopy->text(), "Copy Cancelled\n3 files sent, 5 files not reached (not sent)");
+    EXPECT_EQ(w.lblFileCopy->text(), "Copy Cancelled\n3 files sent, 5 files not sent: the copy stopped before them");
     EXPECT_EQ(w.cmdCancelCopy->text(), "Cancel copy after current file");
     EXPECT_FALSE(w.DatabaseCopySuccess);
     EXPECT_TRUE(w.isVisible());
@@ -1088,7 +1091,7 @@ TEST_F(UploadWindow, FailedStepsNameTheServerPathAndTheReply)
          "Failed in creating subdir\r\n/Pub/cat/help\r\n550 File exists. 12003 1", ""},
         {"the search database folder", "cat/flatfiledb", "", {Answer::Yes, Answer::Yes, Answer::OK},
          "failed to Create or Change flatfiledb\r\n/Pub/cat/flatfiledb\r\n550 File exists. 12003 1",
-         "failed to Create or Change flatfiledb\n7 files sent, 1 file not reached (not sent)"},
+         "failed to Create or Change flatfiledb\n7 files sent, 1 file not sent: the copy stopped before it"},
         {"a file", "", "index.htm", {Answer::Yes, Answer::OK},
          "failed to copy file\r\n/Pub/cat/index.htm\r\n553 Upload of index.htm refused. 12003 1", ""},
     };
