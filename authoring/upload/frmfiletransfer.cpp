@@ -333,6 +333,11 @@ void frmFileTransfer::Form_Activate()
         KeepOnActivate = false;
         return;
     }
+    // An activation while a call to the server waits, or a copy runs, resets
+    // nothing: the call is using the session (the window manager may hand
+    // the window its activation a while after the showing).
+    if (busy_ || OffThreadWaits() > 0)
+        return;
     lblTitle->setText(CatDataSourceDir.empty() ? QString("FTP Transfer")
                                                : "FTP Transfer" + q(" Publishing set " + SelectionSetName));
     setWindowTitle(q(core::appState().CurrentCatalogue.CatName));
@@ -640,16 +645,23 @@ void frmFileTransfer::SetIdleControls()
     if (closeWhenIdle_) {
         closeWhenIdle_ = false;
         // After the run's own handler has returned (and has put its end in
-        // the label): what was and was not sent is said before the window
-        // goes.
-        QTimer::singleShot(0, this, [this] {
-            const std::string said = lblFileCopy->text().toStdString();
-            if (!said.empty())
-                ui::msgBox("The window closes; the copy stopped.\r\n\r\n" + said, ui::mb::Information,
-                           "Copy to website");
-            CmdExit_Click();
-        });
+        // the label).
+        QTimer::singleShot(0, this, [this] { closeOnceIdle(); });
     }
+}
+
+void frmFileTransfer::closeOnceIdle()
+{
+    // A call the command goes on to make keeps the window a little longer.
+    if (busy_ || OffThreadWaits() > 0) {
+        QTimer::singleShot(50, this, [this] { closeOnceIdle(); });
+        return;
+    }
+    // What was and was not sent is said before the window goes.
+    const std::string said = lblFileCopy->text().toStdString();
+    if (!said.empty())
+        ui::msgBox("The window closes; the copy stopped.\r\n\r\n" + said, ui::mb::Information, "Copy to website");
+    CmdExit_Click();
 }
 
 // ---- remote tree ------------------------------------------------------------

@@ -225,6 +225,8 @@ protected:
 private:
     void buildControls();
     void Form_Activate();
+    // Closes the window asked to close during a run, once no call waits.
+    void closeOnceIdle();
     // The chosen host: CgiSiteID while the CGI option is selected.
     std::int32_t chosenHost() const { return CGISite ? CgiSiteID : HtpSiteID; }
     // Back from the entry box to the list (as Cancel does, without Click).

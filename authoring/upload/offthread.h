@@ -20,6 +20,15 @@ namespace orv::upload {
 // loop that repaints but takes no user input.
 enum class WhileWaiting { NoInput, TakeInput };
 
+// How many calls the user-interface thread waits for now (nested waits
+// count each): while one waits, nothing may close or replace the session it
+// uses (user-interface thread only).
+inline int& OffThreadWaits()
+{
+    static int waits = 0;
+    return waits;
+}
+
 template <class F>
 auto offThread(F&& call, WhileWaiting waiting = WhileWaiting::NoInput) -> decltype(call())
 {
@@ -38,7 +47,9 @@ auto offThread(F&& call, WhileWaiting waiting = WhileWaiting::NoInput) -> declty
         }
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
+    ++OffThreadWaits();
     loop.exec(waiting == WhileWaiting::TakeInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    --OffThreadWaits();
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
