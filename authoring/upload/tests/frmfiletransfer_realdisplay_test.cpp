@@ -42,9 +42,15 @@ struct SeenBox {
 // takes a picture of the screen with it (`shotName`), and presses its
 // `button` ("btnOK", "btnNo" ...) with the mouse. `seen` is filled once
 // the box was there.
-void answerNextBox(std::shared_ptr<SeenBox> seen, const std::string& button, const std::string& shotName)
+// The watch belongs to `owner`, and gives up after a minute.
+void answerNextBox(QObject& owner, std::shared_ptr<SeenBox> seen, const std::string& button,
+                   const std::string& shotName)
 {
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(&owner);
+    QTimer::singleShot(60000, poll, [poll] {
+        poll->stop();
+        poll->deleteLater();
+    });
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || box->objectName() != "msgBox")
@@ -67,14 +73,18 @@ protected:
     // Real boxes, as the author meets them.
     ui::QtPrompter real;
     std::optional<ui::ScopedPrompter> scoped;
+    // The box watches of the test, ended with it.
+    std::optional<QObject> watches;
 
     void SetUp() override
     {
         UploadWindow::SetUp();
         scoped.emplace(real);
+        watches.emplace();
     }
     void TearDown() override
     {
+        watches.reset();
         scoped.reset();
         UploadWindow::TearDown();
     }
@@ -95,7 +105,7 @@ protected:
     SeenBox boxAfter(QWidget& control, const std::string& shotName)
     {
         auto seen = std::make_shared<SeenBox>();
-        answerNextBox(seen, "btnOK", shotName);
+        answerNextBox(*watches, seen, "btnOK", shotName);
         click(control);
         EXPECT_TRUE(waitFor([&] { return !seen->text.empty() && QApplication::activeModalWidget() == nullptr; }))
             << "no box came";
@@ -181,19 +191,20 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     other.setWindowTitle("Another window");
     other.resize(300, 200);
     other.show();
-    ASSERT_TRUE(waitFor([&] { return other.isVisible() && other.winId() != 0; }));
+    ASSERT_TRUE(waitFor([&] { return other.isActiveWindow(); }));
+    const std::string otherId = std::to_string(other.winId());
+    const std::string id = std::to_string(w.winId());
     // Coming back from it outside a copy starts the window disconnected, as
     // any activation does; the author logs on then.
-    w.activateWindow();
+    ASSERT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id}).ok);
     ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    settle();
     {
         ui::ScopedPrompter quiet(prompter);
         logOn(w, server);
     }
     ASSERT_TRUE(w.FtpConnection);
-    const std::string otherId = std::to_string(other.winId());
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)->child(0));
-    const std::string id = std::to_string(w.winId());
 
     // Each step is taken once the bar has passed its mark; what it brought
     // is looked at on a later update of the same file.
@@ -216,7 +227,7 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
             shot("upload-long-file");
             // The window manager's close, as the title bar's X sends it; the
             // author answers No on the box.
-            answerNextBox(closeBox, "btnNo", "upload-close-asked");
+            answerNextBox(*watches, closeBox, "btnNo", "upload-close-asked");
             EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id, "key", "--clearmodifiers",
                                                            "alt+F4"})
                             .ok);
@@ -229,13 +240,22 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
             shot("upload-cancel-taken");
         }
     });
+    // What the label said, in order (for a failure's message).
+    std::string said;
+    QTimer watchLabel;
+    QObject::connect(&watchLabel, &QTimer::timeout, &w, [&] {
+        const std::string now = w.lblFileCopy->text().toStdString() + " | " + w.prgFileCopy->format().toStdString();
+        if (said.empty() || !said.ends_with(now + "\n"))
+            said += now + "\n";
+    });
+    watchLabel.start(20);
     // "Copy Catalogue to ..." answered Yes with the mouse.
     auto question = std::make_shared<SeenBox>();
-    answerNextBox(question, "btnYes", "upload-copy-question");
+    answerNextBox(*watches, question, "btnYes", "upload-copy-question");
     click(*w.cmdCopyAll);
     ASSERT_TRUE(waitFor([&] { return !question->text.empty(); }));
     ASSERT_TRUE(waitFor([&] { return !w.lblFileCopy->text().startsWith("Copying") && on(w.cmdCopyAll); }))
-        << w.lblFileCopy->text().toStdString();
+        << said << server.log();
 
     EXPECT_TRUE(question->text.starts_with("Copy Catalogue to ")) << question->text;
     EXPECT_GE(updates, Size / Rate) << "the bar moved while the file went";

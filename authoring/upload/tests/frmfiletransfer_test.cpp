@@ -846,6 +846,15 @@ TEST_F(UploadWindow, AnEmptiedServerBehindTheSameHostGetsEveryFile)
     expectReadable(w, "after an upload that sent nothing");
     if (const char* shots = std::getenv("ORV_SHOTS"))
         w.grab().save(QString::fromStdString((fs::path(shots) / "upload-sent-nothing.png").string()));
+
+    // Clear Copy History says what it forgot; the next upload sends every
+    // file again.
+    w.cmdClear->click();
+    EXPECT_EQ(w.lblFileCopy->text().toStdString(),
+              "Copy history cleared: 8 files sent to /Pub/cat.\nThe next upload sends every file again.");
+    expectReadable(w, "the copy history cleared");
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
