@@ -273,5 +273,60 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     shot("upload-cancelled-end");
 }
 
+// The window manager's close during a long file, answered Yes: the file in
+// hand is finished, and before the window goes a box says what was and was
+// not sent; then the main window is back.
+TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
+{
+    constexpr int Rate = 512 * 1024;  // bytes a second
+    constexpr int Size = 3 * Rate;
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.readLimit = Rate; }));
+    fs::create_directories(server.root() / "Pub");
+    publishCatalogue();
+    spit(paths::toNative("C:\\Cat") + "/_Release_/Manual.zip", std::string(Size, 'm'));
+    frmFileTransfer& w = open();
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    settle();
+    core::globals().CurSeekmillState = 2;
+    {
+        ui::ScopedPrompter quiet(prompter);
+        logOn(w, server);
+    }
+    ASSERT_TRUE(w.FtpConnection);
+    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)->child(0));
+    const std::string id = std::to_string(w.winId());
+
+    bool closing = false, watchingEnd = false;
+    auto asked = std::make_shared<SeenBox>(), said = std::make_shared<SeenBox>();
+    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (!w.lblFileCopy->text().startsWith("Copying Manual.zip") || value == 0 || value == 10000)
+            return;
+        if (!closing && value >= 1500) {
+            closing = true;
+            answerNextBox(*watches, asked, "btnYes", "upload-close-yes");
+            EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id, "key", "--clearmodifiers",
+                                                           "alt+F4"})
+                            .ok);
+        } else if (closing && !watchingEnd && !asked->text.empty()) {
+            // The next box is the one said before the window goes.
+            watchingEnd = true;
+            answerNextBox(*watches, said, "btnOK", "upload-closing-says-what-was-sent");
+        }
+    });
+    auto question = std::make_shared<SeenBox>();
+    answerNextBox(*watches, question, "btnYes", "upload-copy-question");
+    click(*w.cmdCopyAll);
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); })) << w.lblFileCopy->text().toStdString();
+
+    EXPECT_TRUE(asked->text.starts_with("A copy to the server is running (file 3 of 8).")) << asked->text;
+    EXPECT_EQ(said->text, "The window closes; the copy stopped.\n\nCopy Cancelled\n3 files sent, 5 files not sent: "
+                          "the copy stopped before them");
+    EXPECT_TRUE(said->fits);
+    ASSERT_TRUE(fs::exists(server.root() / "Pub/cat/manual.zip"));
+    EXPECT_EQ(fs::file_size(server.root() / "Pub/cat/manual.zip"), std::uintmax_t(Size)) << "the file in hand is whole";
+    EXPECT_FALSE(w.FtpConnection);
+    EXPECT_TRUE(waitFor([&] { return shown().isVisible(); }));
+}
+
 }  // namespace
 }  // namespace orv::upload
