@@ -81,6 +81,15 @@ protected:
         UploadWindow::SetUp();
         scoped.emplace(real);
         watches.emplace();
+        // A box nobody answers fails the test instead of holding it up.
+        auto* guard = new QTimer(&*watches);
+        QObject::connect(guard, &QTimer::timeout, guard, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "a box nobody answered: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+        guard->start(90000);
     }
     void TearDown() override
     {
