@@ -176,7 +176,8 @@ TEST_F(UploadAtADisplay, AHostTypedThatTheConnectionCannotUseIsRefused)
     ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
     typeInto(*w.txtHost, "ftp://127.0.0.1:2131");
     const SeenBox said = boxAfter(*w.cmdUpdateHost, "upload-host-refused");
-    EXPECT_TRUE(said.text.starts_with("\"ftp://127.0.0.1:2131\" is not a host name the upload can use.\n")) << said.text;
+    EXPECT_TRUE(said.text.starts_with("\"ftp://127.0.0.1:2131\" is not a host name the upload can use.\n"))
+        << said.text;
     EXPECT_NE(said.text.find("port 21"), std::string::npos) << said.text;
     EXPECT_TRUE(said.fits);
     EXPECT_EQ(w.CmbHostNames->currentText(), "files.example.com");
