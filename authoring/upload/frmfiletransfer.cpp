@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include "authoring/upload/remotepaths.h"
 #include "authoring/upload/uploadengine.h"
 #include "authoring/upload/uploadhosts.h"
+#include "platform/dao/recordset.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
 #include "platform/ui/prompter.h"
@@ -49,7 +51,7 @@ using core::at;
 constexpr int HelpTopic = 700000000;
 constexpr int KeyRole = Qt::UserRole;
 constexpr int DesignWidth = 9000;
-constexpr int DesignHeight = 8300;
+constexpr int DesignHeight = 9180;
 
 std::string keyOf(const QTreeWidgetItem* node)
 {
@@ -94,8 +96,8 @@ frmFileTransfer::frmFileTransfer() : QWidget(nullptr, Qt::Window | Qt::MSWindows
     KeepOnActivate = false;
     cmdCopyMasterSearch->hide();
     cmdCopyMasterJava->hide();
-    core::placeTwips(*cmdCopyKwdSearch, QRect(120, 1000, 8760, 375));
-    core::placeTwips(*cmdCancelCopy, QRect(120, 1450, 8760, 375));
+    core::placeTwips(*cmdCopyKwdSearch, QRect(120, 1870, 8760, 375));
+    core::placeTwips(*cmdCancelCopy, QRect(120, 2320, 8760, 375));
     OptFileCopies->setChecked(true);
     OptFileCopies_Click();
     grpGetDirs->hide();
@@ -201,29 +203,37 @@ void frmFileTransfer::buildControls()
                              "check files on site against files you are uploading"),
                        6900, 2850, 2000, 300);
 
-    SSPanel5 = at(core::panel(this, "SSPanel5"), 0, 5920, 9000, 2380);
-    grpCatalogueCopy = at(core::panel(SSPanel5, "grpCatalogueCopy"), 0, 0, 9000, 1900);
-    lblFileCopy = at(core::label(grpCatalogueCopy, "lblFileCopy", "", "copy progress"), 120, 80, 8760, 375);
+    SSPanel5 = at(core::panel(this, "SSPanel5"), 0, 5920, 9000, 3260);
+    grpCatalogueCopy = at(core::panel(SSPanel5, "grpCatalogueCopy"), 0, 0, 9000, 2780);
+    // Room for the end of a run and what it did (several lines).
+    lblFileCopy = at(core::label(grpCatalogueCopy, "lblFileCopy", "", "copy progress"), 120, 80, 8760, 900);
     lblFileCopy->setFrameShape(QFrame::Box);
     lblFileCopy->setAlignment(Qt::AlignCenter);
+    lblFileCopy->setWordWrap(true);
     lblFileCopy->setAutoFillBackground(true);
     QFont italic = lblFileCopy->font();
     italic.setItalic(true);
     lblFileCopy->setFont(italic);
+    prgFileCopy = at(core::named(new QProgressBar(grpCatalogueCopy), "prgFileCopy", "bytes sent of the current file"),
+                     120, 1040, 8760, 300);
+    prgFileCopy->setRange(0, 10000);
+    prgFileCopy->setValue(0);
+    prgFileCopy->setFormat(QString());
+    prgFileCopy->setAlignment(Qt::AlignCenter);
     cmdCopyAFile = at(core::button(grpCatalogueCopy, "cmdCopyAFile", "Copy File",
                                    "copy a file to current web site directory"),
-                      120, 550, 4300, 375);
-    cmdCopyAll = at(core::button(grpCatalogueCopy, "cmdCopyAll", "Upload / Update All"), 4580, 550, 4300, 375);
-    cmdCopyKwdSearch = at(core::button(grpCatalogueCopy, "cmdCopyKwdSearch", "Copy Keyword Search Files"), 120, 1000,
+                      120, 1420, 4300, 375);
+    cmdCopyAll = at(core::button(grpCatalogueCopy, "cmdCopyAll", "Upload / Update All"), 4580, 1420, 4300, 375);
+    cmdCopyKwdSearch = at(core::button(grpCatalogueCopy, "cmdCopyKwdSearch", "Copy Keyword Search Files"), 120, 1870,
                           4300, 375);
-    cmdCopyMasterJava = at(core::button(grpCatalogueCopy, "cmdCopyMasterJava", "Copy Master Catalogue"), 4580, 1000,
+    cmdCopyMasterJava = at(core::button(grpCatalogueCopy, "cmdCopyMasterJava", "Copy Master Catalogue"), 4580, 1870,
                            4300, 375);
-    cmdCancelCopy = at(core::button(grpCatalogueCopy, "cmdCancelCopy", "Cancel copy after current file"), 120, 1450,
+    cmdCancelCopy = at(core::button(grpCatalogueCopy, "cmdCancelCopy", "Cancel copy after current file"), 120, 2320,
                        4300, 375);
     cmdCopyMasterSearch = at(core::button(grpCatalogueCopy, "cmdCopyMasterSearch", "Copy Master Search Files"), 4580,
-                             1450, 4300, 375);
+                             2320, 4300, 375);
 
-    grpGetDirs = at(core::panel(SSPanel5, "grpGetDirs"), 0, 0, 9000, 1900);
+    grpGetDirs = at(core::panel(SSPanel5, "grpGetDirs"), 0, 0, 9000, 2780);
     at(core::label(grpGetDirs, "lblSelectCgi", "Select CGI dir"), 120, 60, 3000, 300);
     lblCgiDir = at(core::label(grpGetDirs, "lblCgiDir"), 120, 380, 7300, 360);
     lblCgiDir->setFrameShape(QFrame::Box);
@@ -234,8 +244,8 @@ void frmFileTransfer::buildControls()
     cmdCatDir = at(core::button(grpGetDirs, "cmdCatDir", "..."), 7500, 1120, 700, 360);
     cmdSetUp = at(core::button(grpGetDirs, "cmdSetUp", "Set Up Directory Params on Web page"), 120, 1510, 4300, 375);
 
-    OptGetDirs = at(radio(SSPanel5, "OptGetDirs", "Web Page Params"), 120, 1940, 2300, 375);
-    OptFileCopies = at(radio(SSPanel5, "OptFileCopies", "File Copy Options"), 2500, 1940, 2300, 375);
+    OptGetDirs = at(radio(SSPanel5, "OptGetDirs", "Web Page Params"), 120, 2820, 2300, 375);
+    OptFileCopies = at(radio(SSPanel5, "OptFileCopies", "File Copy Options"), 2500, 2820, 2300, 375);
 
     connect(CmdExit, &QToolButton::clicked, this, &frmFileTransfer::CmdExit_Click);
     connect(cmdFTPDownHelp, &QToolButton::clicked, this, &frmFileTransfer::cmdFTPDownHelp_Click);
@@ -323,6 +333,11 @@ void frmFileTransfer::Form_Activate()
         KeepOnActivate = false;
         return;
     }
+    // An activation while a call to the server waits, or a copy runs, resets
+    // nothing: the call is using the session (the window manager may hand
+    // the window its activation a while after the showing).
+    if (busy_ || OffThreadWaits() > 0)
+        return;
     lblTitle->setText(CatDataSourceDir.empty() ? QString("FTP Transfer")
                                                : "FTP Transfer" + q(" Publishing set " + SelectionSetName));
     setWindowTitle(q(core::appState().CurrentCatalogue.CatName));
@@ -369,9 +384,21 @@ void frmFileTransfer::closeEvent(QCloseEvent* event)
     }
     event->ignore();
     if (busy_) {
-        // The run still uses the connection: ask it to stop after the
-        // current file; the window closes when the run is idle.
-        CancelCopy() = true;
+        // The run still uses the connection, and a file broken off midway
+        // would leave the server with part of it: the run may stop after
+        // the current file, and the window closes then.
+        if (closeWhenIdle_) {
+            ui::msgBox("The copy stops after the current file; the window closes then.", ui::mb::Information,
+                       "Copy to website");
+            return;
+        }
+        const std::string place = place_.empty() ? std::string() : " (" + place_ + ")";
+        if (ui::msgBox("A copy to the server is running" + place +
+                           ".\r\nThe window can close only between two files, so that no file is left half "
+                           "sent.\r\n\r\nStop the copy after the current file and close the window?",
+                       ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2, "Copy to website") != ui::Answer::Yes)
+            return;
+        cmdCancelCopy_Click();
         closeWhenIdle_ = true;
         return;
     }
@@ -401,15 +428,42 @@ void frmFileTransfer::OptGetDirs_Click()
 void frmFileTransfer::cmdCancelCopy_Click()
 {
     CancelCopy() = true;
+    // Taken: the button says so until the run is idle.
+    cmdCancelCopy->setText("Cancel taken: the copy stops after the current file");
+    cmdCancelCopy->setEnabled(false);
 }
 
 void frmFileTransfer::cmdClear_Click()
 {
+    // What the history holds, by server folder, is read first: the words
+    // tell what was forgotten.
+    std::string cleared;
+    try {
+        dao::Recordset rs = theDb.openRecordset(
+            "SELECT h.FileGroup AS G, COUNT(*) AS N, (SELECT MIN(d.FTPDir) FROM tblDirPathXPubset d "
+            "WHERE d.DirID = h.FileGroup) AS D FROM tblCopiedFileDates h GROUP BY h.FileGroup ORDER BY h.FileGroup",
+            {}, dao::RecordsetType::ForwardOnly);
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::int64_t n = rs.field("N").toInt64();
+            const dao::Value dir = rs.field("D");
+            cleared += (cleared.empty() ? "" : "; ") + std::to_string(n) + (n == 1 ? " file" : " files") +
+                       " sent to " + (dir.isNull() ? "a server folder no longer recorded" : dir.toText());
+        }
+        rs.close();
+    } catch (const std::exception&) {
+        // No history table (or an unreadable one): nothing is told.
+    }
     try {
         theDb.execute("DROP Table tblCopiedFileDates");
     } catch (const std::exception&) {
         // A missing table included: nothing to clear.
+        return;
     }
+    setLabelColour(false);
+    lblFileCopy->setText(cleared.empty()
+                             ? QString("Copy history cleared: it held no files.")
+                             : q("Copy history cleared: " + cleared +
+                                 ".\nThe next upload sends every file again."));
 }
 
 // ---- connection -------------------------------------------------------------
@@ -468,6 +522,8 @@ void frmFileTransfer::ConnectToHost()
             entry = offThread([&] { return session.connect(host, user, password); });
             break;
         } catch (const ftp::Error& e) {
+            // The server's reply to the logon, before the session goes.
+            const ftp::Response reply = session.lastResponse();
             FtpConnection.reset();
             const auto* untrusted = dynamic_cast<const ftp::UntrustedCertificate*>(&e);
             if (untrusted && ui::msgBox(UntrustedCertificateQuestion(host, untrusted->certificate(), !trusted.empty()),
@@ -496,7 +552,7 @@ void frmFileTransfer::ConnectToHost()
                                "The password was not sent.",
                            ui::mb::Critical);
             else
-                ui::msgBox("Logon Failed");
+                ui::msgBox(LogonFailedText(host, options.port, options.connectTimeoutSeconds, e, reply));
             return;
         }
     }
@@ -560,6 +616,9 @@ void frmFileTransfer::SetBusyControls()
 {
     CancelCopy() = false;
     busy_ = true;
+    place_.clear();
+    prgFileCopy->setValue(0);
+    prgFileCopy->setFormat(QString());
     for (QWidget* w : std::initializer_list<QWidget*>{cmdConnect, cmdDisconnect, TreeView1, cmdNewDirectory, cmdDelDir,
                                                       cmdDelFile, cmdDelAll, cmdCopyAFile, cmdCopyAll, cmdCopyKwdSearch,
                                                       cmdCopyMasterSearch, cmdCopyMasterJava, cmdClear, cmdSaveLogon,
@@ -578,14 +637,31 @@ void frmFileTransfer::SetIdleControls()
                                                       chkCgiPlacement, optCGIServer, optHTTPserver})
         w->setEnabled(true);
     cmdCancelCopy->setEnabled(false);
+    cmdCancelCopy->setText("Cancel copy after current file");
     CmdExit->show();
     setCursor(Qt::ArrowCursor);
     busy_ = false;
+    place_.clear();
     if (closeWhenIdle_) {
         closeWhenIdle_ = false;
-        // After the run's own handler has returned.
-        QTimer::singleShot(0, this, [this] { CmdExit_Click(); });
+        // After the run's own handler has returned (and has put its end in
+        // the label).
+        QTimer::singleShot(0, this, [this] { closeOnceIdle(); });
     }
+}
+
+void frmFileTransfer::closeOnceIdle()
+{
+    // A call the command goes on to make keeps the window a little longer.
+    if (busy_ || OffThreadWaits() > 0) {
+        QTimer::singleShot(50, this, [this] { closeOnceIdle(); });
+        return;
+    }
+    // What was and was not sent is said before the window goes.
+    const std::string said = lblFileCopy->text().toStdString();
+    if (!said.empty())
+        ui::msgBox("The window closes; the copy stopped.\r\n\r\n" + said, ui::mb::Information, "Copy to website");
+    CmdExit_Click();
 }
 
 // ---- remote tree ------------------------------------------------------------

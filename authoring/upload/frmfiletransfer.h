@@ -13,8 +13,12 @@
 //      and no second call can start.
 //  (3) A refused command (12003) is reported with the failure text; any
 //      other FTP failure is a lost connection (ConnectionLost).
-//  (4) While a copy run keeps the window busy, a close request only asks
-//      the run to stop (CancelCopy); the window closes once the run is idle.
+//  (4) While a copy run keeps the window busy, a close request asks the
+//      author whether to stop the run after the current file (CancelCopy);
+//      the window then closes once the run is idle, after a box that says
+//      what was and was not sent.
+//  (5) Every run ends with its words in the progress label: the end (as
+//      "Copy Complete"), then what it did with its files (RunTally).
 //
 // One instance for the whole run (core::Form<frmFileTransfer>()); it is
 // hidden, never unloaded.
@@ -39,6 +43,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -198,6 +203,8 @@ public:
     QRadioButton* OptFileCopies = nullptr;
     QFrame* grpCatalogueCopy = nullptr;
     QLabel* lblFileCopy = nullptr;
+    // The bytes sent of the file being sent.
+    QProgressBar* prgFileCopy = nullptr;
     QPushButton* cmdCopyAFile = nullptr;
     QPushButton* cmdCopyAll = nullptr;
     QPushButton* cmdCancelCopy = nullptr;
@@ -218,6 +225,8 @@ protected:
 private:
     void buildControls();
     void Form_Activate();
+    // Closes the window asked to close during a run, once no call waits.
+    void closeOnceIdle();
     // The chosen host: CgiSiteID while the CGI option is selected.
     std::int32_t chosenHost() const { return CGISite ? CgiSiteID : HtpSiteID; }
     // Back from the entry box to the list (as Cancel does, without Click).
@@ -241,6 +250,13 @@ private:
     EngineLink& engineLink();
     std::unique_ptr<EngineLink, EngineLinkEnd> run_;
     void setLabelColour(bool lost);
+    // The run's end in the progress label: `head`, then what the run did
+    // with its files (when a run engine holds a tally).
+    void endRunLabel(const std::string& head);
+    // The words endRunLabel gave last: what the last run did.
+    std::string runSummary_;
+    // The run's place ("file 3 of 22") under the progress label's text.
+    std::string place_;
     // Runs a refused command's report, or ConnectionLost for any other
     // failure. Returns false when the command failed.
     template <class F>

@@ -2,6 +2,8 @@
 // uploadhosts, copydirectory and uploadengine; this file wires them to the
 // controls.
 
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -95,6 +98,23 @@ std::string stepFailure(std::string_view text, const std::string& serverPath, co
 
 }  // namespace
 
+namespace {
+
+// "1,048,576 of 30,000,000 bytes sent (3%)".
+std::string SentText(std::int64_t sent, std::int64_t size)
+{
+    auto grouped = [](std::int64_t n) {
+        std::string digits = std::to_string(n);
+        for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+            digits.insert(size_t(at), ",");
+        return digits;
+    };
+    const int percent = size > 0 ? int(sent * 100 / size) : 0;
+    return grouped(sent) + " of " + grouped(size) + " bytes sent (" + std::to_string(percent) + "%)";
+}
+
+}  // namespace
+
 // ---- the engine's view of the window ----------------------------------------
 
 class frmFileTransfer::EngineLink : public RemoteSite, public EngineHost {
@@ -114,9 +134,18 @@ public:
     {
         return offThread([&] { return session().findFile(name); });
     }
-    void putFile(const std::string& localPath, const std::string& remoteName) override
+    void putFile(const std::string& localPath, const std::string& remoteName,
+                 const ftp::FtpSession::SendProgress& progress = {}) override
     {
-        offThread([&] { session().putFile(localPath, remoteName); });
+        // A long file: the cancel button and the close box are answered
+        // while it goes (every other command is disabled by the busy set).
+        offThread([&] { session().putFile(localPath, remoteName, progress); }, WhileWaiting::TakeInput);
+        // In whole: the last bytes may have been in the send queue at the
+        // last report.
+        std::error_code ignored;
+        const auto size = std::filesystem::file_size(localPath, ignored);
+        if (!ignored)
+            showSent(std::int64_t(size), std::int64_t(size));
     }
     void deleteFile(const std::string& name) override
     {
@@ -129,8 +158,26 @@ public:
 
     void progress(const std::string& text) override
     {
-        w_.lblFileCopy->setText(qtext(text));
+        w_.lblFileCopy->setText(qtext(w_.place_.empty() ? text : text + "\n" + w_.place_));
         w_.lblFileCopy->repaint();
+    }
+    void fileStarted(int k, int n, const std::string&, std::int64_t size) override
+    {
+        w_.place_ = n > 0 ? "file " + std::to_string(k) + " of " + std::to_string(n) : std::string();
+        w_.prgFileCopy->setValue(0);
+        w_.prgFileCopy->setFormat(QString());
+        lastShown_ = {};
+    }
+    // On the transfer's thread: the bar is set on the window's, at most
+    // every 100 ms and at the file's end (so several times a second).
+    void bytesSent(std::int64_t sent, std::int64_t size) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (sent < size && now - lastShown_ < std::chrono::milliseconds(100))
+            return;
+        lastShown_ = now;
+        QMetaObject::invokeMethod(
+            w_.prgFileCopy, [this, sent, size] { showSent(sent, size); }, Qt::QueuedConnection);
     }
     void yield() override { QApplication::processEvents(); }
     bool checkFilesOnSite() override { return w_.chkFileOnSite->isChecked(); }
@@ -139,6 +186,15 @@ public:
     void message(const std::string& text) override { ui::msgBox(text); }
 
 private:
+    void showSent(std::int64_t sent, std::int64_t size)
+    {
+        // The bar counts in steps of 1/10000 of the file, so that files
+        // beyond the bar's integer range are shown too.
+        const int value = size > 0 ? int(double(sent) / double(size) * 10000.0) : 0;
+        w_.prgFileCopy->setValue(value);
+        w_.prgFileCopy->setFormat(qtext(SentText(sent, size)));
+    }
+    std::chrono::steady_clock::time_point lastShown_{};
     // The window's connection as it is now (a lost one is gone).
     ftp::FtpSession& session()
     {
@@ -333,6 +389,14 @@ void frmFileTransfer::cmdUpdateHost_Click()
         ui::msgBox("Need a FTP Host Name", ui::mb::Exclamation, "Create new ftp host");
         return;
     }
+    if (!UsableHostName(name)) {
+        // Refused with a word; an edited host keeps its old name, a new one
+        // stays in the box to be put right.
+        ui::msgBox(UnusableHostText(name), ui::mb::Exclamation, "Create new ftp host");
+        if (!NewHostMode)
+            cmdCanHost_Click();
+        return;
+    }
     std::int32_t added = 0;
     if (NewHostMode) {
         try {
@@ -515,10 +579,17 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
     SetBusyControls();
     EngineLink& link = engineLink();
     UploadEngine& engine = link.engine;
+    engine.CountMore(UploadEngine::CountFileGroup(source, "*.htm", false) +
+                     UploadEngine::CountFileGroup(source, "*.jpg", false) +
+                     UploadEngine::CountFileGroup(root + "_Release_/", "*.*", false) +
+                     UploadEngine::CountFileGroup(root + "_Release_/web/", "*.*", false) +
+                     UploadEngine::CountFileGroup(root + "_Release_/javahelp/", "*.*", true) +
+                     UploadEngine::CountDirectoryTree(source));
     try {
         const std::string R2 = (!R.empty() && R[0] == '\\') ? "." + R : R;
         if (!engine.EnterRemoteDirectory(R2, Nm)) {
             SetIdleControls();
+            endRunLabel("Copy stopped");
             ui::msgBox(stepFailure("failed to create or change destination directory",
                                    R2 + "/" + text::toLower(Nm), link.lastResponse()));
             return;
@@ -533,35 +604,51 @@ void frmFileTransfer::CopyCatalogueToSite(const std::string& Src)
         for (const auto& group : groups)
             if (!engine.CopyFileGroup(group.dir, group.pattern, false)) {
                 SetIdleControls();
+                endRunLabel(CancelCopy() ? "Copy Cancelled" : "Copy stopped");
                 return;
             }
         if (!engine.EnterRemoteDirectory(withSlash(R) + text::toLower(Nm), "help")) {
             SetIdleControls();
+            endRunLabel("Copy stopped");
             ui::msgBox(stepFailure("Failed in creating subdir", withSlash(R) + text::toLower(Nm) + "/help",
                                    link.lastResponse()));
             return;
         }
         if (!engine.CopyFileGroup(root + "_Release_/javahelp/", "*.*", true)) {
             SetIdleControls();
+            endRunLabel(CancelCopy() ? "Copy Cancelled" : "Copy stopped");
             return;
         }
         const bool through = engine.CopyDirectoryTree(R2 + "/" + text::toLower(Nm), source);
+        std::string end = "Copy Complete";
         if (CancelCopy()) {
-            lblFileCopy->setText("Copy Cancelled");
+            end = "Copy Cancelled";
         } else if (!through) {
             SetIdleControls();
+            endRunLabel("Copy stopped");
             return;
         } else {
             engine.DeleteRemovedFiles(R2 + "/" + text::toLower(Nm));
-            lblFileCopy->setText("Copy Complete");
             DatabaseCopySuccess = true;
         }
+        endRunLabel(end);
         refreshSelectedNode(R2);
         SetIdleControls();
     } catch (const std::exception& e) {
         SetIdleControls();
         runFailed(e);
     }
+}
+
+void frmFileTransfer::endRunLabel(const std::string& head)
+{
+    runSummary_ = run_ ? TallyText(run_->engine.tally()) : std::string();
+    prgFileCopy->setValue(0);
+    prgFileCopy->setFormat(QString());
+    std::string text = runSummary_.empty() ? head : head + "\n" + runSummary_;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.replace(at, 2, "\n");
+    lblFileCopy->setText(qtext(text));
 }
 
 void frmFileTransfer::runFailed(const std::exception& e)
@@ -572,10 +659,12 @@ void frmFileTransfer::runFailed(const std::exception& e)
     // named.
     const auto* failure = dynamic_cast<const ftp::Error*>(&e);
     if (!failure || !ftp::connectionGone(*failure)) {
+        endRunLabel("Copy stopped");
         core::reportError(e);
         return;
     }
     ConnectionLost();
+    endRunLabel("The Connection to the host has been Lost");
     if (const auto* aside = dynamic_cast<const ftp::TargetLeftAside*>(&e))
         ui::msgBox("The Connection to the host has been Lost" + MissingFileText(aside->aside()));
 }
@@ -633,12 +722,14 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
                        "COPY TO WEBSITE") != ui::Answer::Yes)
             return;
         SetBusyControls();
+        engine.CountMore(UploadEngine::CountFileGroup(L + "FlatFileDb/", "*.*", true) +
+                         (ManuDb && split ? UploadEngine::CountFileGroup(L + "searches/products/", "*.*", true) : 0));
         if (!ManuDb)
             engine.ResetCopyFlags(core::appState().MasterDb, *P, 0);
         // The label no longer tells of an earlier run's end.
         auto failed = [&](const char* text, const std::string& serverPath) {
             SetIdleControls();
-            lblFileCopy->setText(text);
+            endRunLabel(text);
             ui::msgBox(stepFailure(text, serverPath, link.lastResponse()));
         };
         if (!engine.EnterRemoteDirectory(*P, Nm))
@@ -647,6 +738,7 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
             return failed("failed to Create or Change flatfiledb", *P + text::toLower(Nm) + "/flatfiledb");
         if (!engine.CopyFileGroup(L + "FlatFileDb/", "*.*", true)) {
             SetIdleControls();
+            endRunLabel(CancelCopy() ? "Copy Cancelled" : "Copy stopped");
             return;
         }
         if (ManuDb && split) {
@@ -657,11 +749,12 @@ void frmFileTransfer::CopyKeywordSearchFiles(const std::string& Nm, const std::s
                               *P + "/" + text::toLower(Nm) + "/searches/products");
             if (!engine.CopyFileGroup(L + "searches/products/", "*.*", true)) {
                 SetIdleControls();
+                endRunLabel(CancelCopy() ? "Copy Cancelled" : "Copy stopped");
                 return;
             }
         }
         engine.DeleteRemovedFiles(*P + "/" + Nm);
-        lblFileCopy->setText("Finished Copying");
+        endRunLabel("Finished Copying");
         std::string path = *P;
         if (path.size() > 1)
             path.pop_back();
@@ -710,6 +803,10 @@ void frmFileTransfer::CopyMasterCatalogueToSite()
     const std::string M = masterRoot();
     EngineLink& link = engineLink();
     UploadEngine& engine = link.engine;
+    engine.CountMore(UploadEngine::CountFileGroup(M, "*.htm", false) +
+                     UploadEngine::CountFileGroup(M + "_Release_/", "*.*", false) +
+                     UploadEngine::CountFileGroup(M + "_Release_/web/", "*.*", false) +
+                     UploadEngine::CountFileGroup(M + "_Release_/javahelp/", "*.*", true));
     try {
         const struct {
             std::string dir;
@@ -718,20 +815,19 @@ void frmFileTransfer::CopyMasterCatalogueToSite()
         for (const auto& group : groups)
             if (!engine.CopyFileGroup(group.dir, group.pattern, false)) {
                 SetIdleControls();
+                endRunLabel(CancelCopy() ? "Copy Cancelled" : "Copy stopped");
                 return;
             }
         if (!engine.EnterRemoteDirectory(RemotePathOfNode(node), "help")) {
             SetIdleControls();
+            endRunLabel("Copy stopped");
             ui::msgBox(stepFailure("Failed in creating subdir", RemotePathOfNode(node) + "/help",
                                    link.lastResponse()));
             return;
         }
         const bool through = engine.CopyFileGroup(M + "_Release_/javahelp/", "*.*", true);
         SetIdleControls();
-        if (CancelCopy())
-            lblFileCopy->setText("Copy Cancelled");
-        else if (through)
-            lblFileCopy->setText("Copy Complete");
+        endRunLabel(CancelCopy() ? "Copy Cancelled" : through ? "Copy Complete" : "Copy stopped");
     } catch (const std::exception& e) {
         SetIdleControls();
         runFailed(e);

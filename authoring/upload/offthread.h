@@ -1,8 +1,11 @@
 #pragma once
 
 // Runs an FTP call on a worker thread while the calling (user-interface)
-// thread waits in a local event loop that repaints but takes no user input;
-// a failure of the call is rethrown on the calling thread.
+// thread waits in a local event loop that repaints but takes no user input
+// (or, for the long sends of a copy run, whose window has every command but
+// its cancel button disabled, takes it: the cancel request and the close box
+// are answered while a file goes); a failure of the call is rethrown on the
+// calling thread.
 
 #include <exception>
 #include <optional>
@@ -15,8 +18,19 @@ namespace orv::upload {
 
 // Runs an FTP call on a worker thread; the window waits in a local event
 // loop that repaints but takes no user input.
+enum class WhileWaiting { NoInput, TakeInput };
+
+// How many calls the user-interface thread waits for now (nested waits
+// count each): while one waits, nothing may close or replace the session it
+// uses (user-interface thread only).
+inline int& OffThreadWaits()
+{
+    static int waits = 0;
+    return waits;
+}
+
 template <class F>
-auto offThread(F&& call) -> decltype(call())
+auto offThread(F&& call, WhileWaiting waiting = WhileWaiting::NoInput) -> decltype(call())
 {
     using R = decltype(call());
     std::exception_ptr failure;
@@ -33,7 +47,9 @@ auto offThread(F&& call) -> decltype(call())
         }
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    ++OffThreadWaits();
+    loop.exec(waiting == WhileWaiting::TakeInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    --OffThreadWaits();
     worker.join();
     if (failure)
         std::rethrow_exception(failure);

@@ -38,8 +38,9 @@ std::int32_t& CopySearch()
 namespace {
 
 // The history's day count of a file time: days from 30 December 1899 in
-// local time, in whole seconds.
-double dayCount(std::time_t t)
+// local time, with the microseconds of `nanoseconds` (0: whole seconds, as
+// older histories have it).
+double dayCount(std::time_t t, long nanoseconds = 0)
 {
     std::tm local{};
     localtime_r(&t, &local);
@@ -47,14 +48,65 @@ double dayCount(std::time_t t)
     const chr::year_month_day date = chr::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
     const long days = (chr::sys_days(date) - chr::sys_days(chr::year{1899} / chr::December / 30)).count();
     const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    return double(days) + double(seconds) / 86400.0;
+    const double whole = double(days) + double(seconds) / 86400.0;
+    const long micro = nanoseconds / 1000;
+    return micro == 0 ? whole : whole + double(micro) / 86400e6;
+}
+
+// A file's modification time: seconds and nanoseconds.
+struct timespec modified(const std::string& windowsPath)
+{
+    const std::string native = paths::toNative(windowsPath);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        const int error = errno;
+        throw paths::PathError(error == ENOENT || error == ENOTDIR ? paths::PathError::Kind::NotFound
+                                                                    : paths::PathError::Kind::IoError,
+                               "Cannot read the details of \"" + windowsPath + "\"", error);
+    }
+    return st.st_mtim;
 }
 
 }  // namespace
 
 double FileDate(const std::string& windowsPath)
 {
-    return dayCount(std::chrono::system_clock::to_time_t(paths::modificationTime(windowsPath)));
+    const struct timespec t = modified(windowsPath);
+    return dayCount(t.tv_sec, t.tv_nsec);
+}
+
+double WholeSecondFileDate(const std::string& windowsPath)
+{
+    return dayCount(modified(windowsPath).tv_sec);
+}
+
+bool SameFileDate(double stored, double precise, double wholeSecond)
+{
+    return stored == precise || stored == wholeSecond;
+}
+
+namespace {
+
+std::string files(int n)
+{
+    return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+}  // namespace
+
+std::string TallyText(const RunTally& tally)
+{
+    std::string text = files(tally.sent) + " sent";
+    if (tally.failed > 0)
+        text += ", " + files(tally.failed) + " failed";
+    if (tally.notReached() > 0)
+        text += ", " + files(tally.notReached()) + " not sent: the copy stopped before " +
+                (tally.notReached() == 1 ? "it" : "them");
+    if (tally.unchanged > 0)
+        text += "\r\n" + files(tally.unchanged) +
+                " not sent: the copy history says they were sent before (\"Check Files On Site\" compares them "
+                "with the server)";
+    return text;
 }
 
 std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName)
@@ -289,6 +341,7 @@ bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::st
         }
         if (!enter())
             return false;
+        madeFolders_.insert(target);
     }
     host_.currentInetPath() = target;
     return true;
@@ -298,6 +351,7 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
 {
     CopySearch() = search;
     flush();
+    madeFolders_.clear();
     try {
         readHistory(db);
     } catch (const dao::Error& e) {
@@ -322,8 +376,12 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
 bool UploadEngine::put(const std::string& localPath, const std::string& remoteName,
                        std::optional<std::string>& leftAside)
 {
+    EngineHost& host = host_;
+    const ftp::FtpSession::SendProgress progress = [&host](std::int64_t sent, std::int64_t size) {
+        host.bytesSent(sent, size);
+    };
     try {
-        site_.putFile(localPath, remoteName);
+        site_.putFile(localPath, remoteName, progress);
         return true;
     } catch (const ftp::TargetLeftAside& e) {
         leftAside = e.aside();
@@ -361,11 +419,9 @@ UploadEngine::LocalFile UploadEngine::lookUp(const std::string& windowsPath, std
     if (S_ISDIR(st.st_mode))
         throw paths::PathError(paths::PathError::Kind::IoError, "\"" + windowsPath + "\" is a folder, not a file",
                                EISDIR);
-    // The time as paths::modificationTime gives it, then as FileDate reads it.
-    using namespace std::chrono;
-    const system_clock::time_point when(
-        duration_cast<system_clock::duration>(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
-    return LocalFile{std::move(native), std::uint64_t(st.st_size), dayCount(system_clock::to_time_t(when))};
+    // The time as FileDate and WholeSecondFileDate read it.
+    return LocalFile{std::move(native), std::uint64_t(st.st_size), dayCount(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                     dayCount(st.st_mtim.tv_sec)};
 }
 
 bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::string& file)
@@ -378,6 +434,7 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
 {
     const std::uint64_t size = local.size;
     const double date = local.date;
+    host_.fileStarted(tally_.taken() + 1, tally_.total, file, std::int64_t(size));
     host_.progress("Checking " + file + " ");
     const std::string key = HistoryKey(host_.currentInetPath(), file);
     ensureHistory(host_.historyDb());
@@ -385,7 +442,10 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
     writeDue();
     auto found = history_.find(key);
     const std::string remoteName = text::toLower(file);
-    bool unchanged = found != history_.end() && found->second.now.date.toDouble() == date;
+    // A folder this run made holds nothing the history remembers (invariant 8).
+    bool unchanged = found != history_.end() && !found->second.now.date.isNull() &&
+                     SameFileDate(found->second.now.date.toDouble(), date, local.wholeSecond) &&
+                     !madeFolders_.contains(host_.currentInetPath());
     if (unchanged && host_.checkFilesOnSite()) {
         std::optional<ftp::Entry> there;
         try {
@@ -403,6 +463,7 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
         if (!put(local.native, remoteName, leftAside)) {
             host_.progress("Retrying Copying " + file + " " + sizeText);
             if (!put(local.native, remoteName, leftAside)) {
+                ++tally_.failed;
                 writeOut(false);  // what arrived before is stored before the box
                 const std::string target = host_.currentInetPath() + "/" + remoteName;
                 std::string text = FailureText("failed to copy file\r\n" + target + "\r\n", site_.lastResponse());
@@ -413,6 +474,10 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
             }
         }
     }
+    if (unchanged)
+        ++tally_.unchanged;
+    else
+        ++tally_.sent;
     // The row is kept only now that the file is there: rows lost to a kill
     // cost sending their files again, never a row for a file that is not
     // on the server.
@@ -448,6 +513,34 @@ bool UploadEngine::CopyFileGroup(const std::string& localDir, const std::string&
     }
     writeOut(false);
     return true;
+}
+
+int UploadEngine::CountFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups)
+{
+    try {
+        int n = 0;
+        for (const std::string& file : paths::listDirectory(localDir, pattern, paths::Files))
+            if (!(skipBackups && IsBackupFile(file)))
+                ++n;
+        return n;
+    } catch (const std::exception&) {
+        return 0;  // the run itself tells what it cannot read
+    }
+}
+
+int UploadEngine::CountDirectoryTree(const std::string& localDir)
+{
+    int n = 0;
+    try {
+        for (const std::string& name : paths::listDirectory(localDir, "*", paths::Directories)) {
+            if (SkippedByTreeWalk(name) || !ftp::isPlainName(text::toLower(name)))
+                continue;
+            const std::string sub = localDir + name + "/";
+            n += CountFileGroup(sub, "*.*", true) + CountDirectoryTree(sub);
+        }
+    } catch (const std::exception&) {
+    }
+    return n;
 }
 
 bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::string& localDir)

@@ -41,6 +41,13 @@
 //      goes. A re-run over an unchanged tree therefore writes nothing; a run
 //      killed before it settles leaves the flags as the last settled run
 //      left them, which the next run's reset clears anyway.
+//  (8) A folder the run had to create (MKD) holds none of the files the
+//      copy history remembers for it: every file the run puts there is
+//      sent, whatever its history row says.
+//  (9) A date decides at the precision the file system gives: the history
+//      keeps the sub-second part of a file's time in its day count (to the
+//      microsecond; the column stays a Double). A row of an older history,
+//      in whole seconds, matches a file of the same second, as it did.
 //  (7) An old file the server kept neither under its name nor back there
 //      (ftp::TargetLeftAside) is named in the failure's box and gets a
 //      history row of its own, never flagged, so that the next complete run
@@ -53,6 +60,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,7 +87,10 @@ public:
     virtual void setCurrentDirectory(const std::string& path) = 0;
     virtual void makeDirectory(const std::string& name) = 0;
     virtual std::optional<ftp::Entry> findFile(const std::string& name) = 0;
-    virtual void putFile(const std::string& localPath, const std::string& remoteName) = 0;
+    // `progress`, when given, is told the bytes sent as the transfer goes,
+    // on the thread that runs the transfer.
+    virtual void putFile(const std::string& localPath, const std::string& remoteName,
+                         const ftp::FtpSession::SendProgress& progress = {}) = 0;
     virtual void deleteFile(const std::string& name) = 0;
     virtual ftp::Response lastResponse() const = 0;
 };
@@ -91,9 +102,10 @@ public:
     void setCurrentDirectory(const std::string& path) override { session_.setCurrentDirectory(path); }
     void makeDirectory(const std::string& name) override { session_.makeDirectory(name); }
     std::optional<ftp::Entry> findFile(const std::string& name) override { return session_.findFile(name); }
-    void putFile(const std::string& localPath, const std::string& remoteName) override
+    void putFile(const std::string& localPath, const std::string& remoteName,
+                 const ftp::FtpSession::SendProgress& progress = {}) override
     {
-        session_.putFile(localPath, remoteName);
+        session_.putFile(localPath, remoteName, progress);
     }
     void deleteFile(const std::string& name) override { session_.deleteFile(name); }
     ftp::Response lastResponse() const override { return session_.lastResponse(); }
@@ -119,11 +131,37 @@ public:
     virtual std::string& currentInetPath() = 0;
     // A message box with an OK button.
     virtual void message(const std::string& text) = 0;
+    // A file of the run is taken up: the k-th of n (n 0 when the run did
+    // not count its files), with its size.
+    virtual void fileStarted(int /*k*/, int /*n*/, const std::string& /*file*/, std::int64_t /*size*/) {}
+    // Bytes of the file being sent have gone to the server; called on the
+    // thread that runs the site's transfer (a worker, for the window).
+    virtual void bytesSent(std::int64_t /*sent*/, std::int64_t /*size*/) {}
 };
 
+// What a run did with its files, for the words at its end.
+struct RunTally {
+    int total = 0;      // files the run set out to take up (0: not counted)
+    int sent = 0;       // sent whole
+    int unchanged = 0;  // not sent: the copy history says they were sent before
+    int failed = 0;     // sent and refused twice
+    int taken() const { return sent + unchanged + failed; }
+    // Counted files the run never reached (it stopped first).
+    int notReached() const { return total > taken() ? total - taken() : 0; }
+};
+
+// The words for what a run did: "3 files sent", the files left as sent
+// before with what "Check Files On Site" does, the failed and the ones not
+// reached; lines joined by CR LF.
+std::string TallyText(const RunTally& tally);
+
 // The local file's modification time as the history keeps it: a day count
-// from 30 December 1899 in local time, in whole seconds.
+// from 30 December 1899 in local time, to the microsecond (invariant 9).
 double FileDate(const std::string& windowsPath);
+// The same time in whole seconds, as older histories keep it.
+double WholeSecondFileDate(const std::string& windowsPath);
+// True when a history date stands for a local file's date (invariant 9).
+bool SameFileDate(double stored, double precise, double wholeSecond);
 
 // The history key of a file sent into `currentInetPath`.
 std::string HistoryKey(const std::string& currentInetPath, const std::string& fileName);
@@ -175,6 +213,15 @@ public:
     // cancel (CancelCopy tells which).
     bool CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups);
 
+    // The files CopyFileGroup and CopyDirectoryTree would take up, counted
+    // before a run so that it can tell its place (file k of n).
+    static int CountFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups);
+    static int CountDirectoryTree(const std::string& localDir);
+    // Adds the files a run counted to the tally's total; the tally covers
+    // every run of the engine (one engine serves one upload command).
+    void CountMore(int files) { tally_.total += files; }
+    const RunTally& tally() const { return tally_; }
+
     // Writes what the run holds and the database lacks: the batch under way
     // and the flags found so far (invariant 6).
     void flush();
@@ -197,7 +244,8 @@ private:
     struct LocalFile {
         std::string native;
         std::uint64_t size = 0;
-        double date = 0;
+        double date = 0;         // to the microsecond
+        double wholeSecond = 0;  // as older histories have it
     };
     static LocalFile lookUp(const std::string& windowsPath, std::string native);
     bool copyIfChanged(const std::string& file, const LocalFile& local);
@@ -237,6 +285,9 @@ private:
     std::map<std::string, HistoryRow, text::LessNoCase> history_;
     dao::Database* historyDb_ = nullptr;
     std::int32_t historyGroup_ = 0;
+    // Server folders this run created (invariant 8), compared without case.
+    std::set<std::string, text::LessNoCase> madeFolders_;
+    RunTally tally_;
 };
 
 }  // namespace orv::upload

@@ -1,5 +1,7 @@
 #include "authoring/upload/uploadhosts.h"
 
+#include <string_view>
+
 #include "authoring/schema/params.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/error.h"
@@ -236,6 +238,53 @@ std::string UntrustedCertificateQuestion(const std::string& host, const ftp::Cer
     out += "Nothing has been sent to the host yet, neither the logon name nor the password.\r\n";
     out += "Trust this certificate for " + host + " and log on?";
     return out;
+}
+
+bool UsableHostName(const std::string& name)
+{
+    if (name.empty() || name.size() > 253)
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f || std::string_view("/@?#\\:\"'%").find(c) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::string UnusableHostText(const std::string& name)
+{
+    return "\"" + name + "\" is not a host name the upload can use.\r\n"
+           "Type the server's name or address alone (files.example.com or 192.0.2.10), without \"ftp://\", "
+           "a port, a folder or a logon name: the upload always connects to port 21 of the host.";
+}
+
+std::string LogonFailedText(const std::string& host, int port, long connectTimeoutSeconds, const ftp::Error& failure,
+                            const ftp::Response& reply)
+{
+    const std::string head = "Logon Failed\r\n";
+    const std::string where = host + " on port " + std::to_string(port);
+    // The server's own last line, as it sent it.
+    std::string said = reply.text;
+    if (const size_t cut = said.rfind("\r\n"); cut != std::string::npos && cut + 2 < said.size())
+        said = said.substr(cut + 2);
+    switch (failure.number()) {
+    case ftp::BadLogon:
+        return head + "The server at " + host + " refused the logon name or password" +
+               (said.empty() ? std::string(".") : ":\r\n" + said);
+    case ftp::NoConnection:
+        return head + "No FTP server answered at " + where + ": the connection was refused.";
+    case ftp::Timeout:
+        return head + "No FTP server answered at " + where + " within " + std::to_string(connectTimeoutSeconds) +
+               " seconds.";
+    case ftp::UnknownHost:
+        if (!UsableHostName(host))
+            return head + UnusableHostText(host);
+        return head + "No FTP server answered at " + where + ": the host name " + host + " was not found.";
+    default:
+        return head + "The connection to " + where + " broke off before the logon was through" +
+               (said.empty() ? std::string(".") : ":\r\n" + said);
+    }
 }
 
 }  // namespace orv::upload

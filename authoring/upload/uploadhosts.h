@@ -101,6 +101,20 @@ std::string UntrustedCertificateQuestion(const std::string& host, const ftp::Cer
                                          bool changed);
 inline constexpr const char* UntrustedCertificateTitle = "Certificate Not Trusted";
 
+// True for a host name the connection can use: a server's name or address
+// alone (no "ftp://", port, folder, logon or blank); the port is always the
+// upload's (21).
+bool UsableHostName(const std::string& name);
+// The box that refuses a host name the connection cannot use.
+std::string UnusableHostText(const std::string& name);
+
+// The box of a logon that failed: "Logon Failed", then why: the server's
+// reply to the logon (530 ...), or that no server answered at the host and
+// port (refused, timed out, name not found). `reply` is the server's last
+// reply to the failed logon.
+std::string LogonFailedText(const std::string& host, int port, long connectTimeoutSeconds, const ftp::Error& failure,
+                            const ftp::Response& reply);
+
 // Writes the logon name always, and the password (protected) only when it
 // is not empty and `savePassword` is set; otherwise a saved password stays.
 void SaveLogon(std::int32_t hostId, const std::string& user, const std::string& password, bool savePassword);

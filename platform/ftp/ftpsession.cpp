@@ -13,8 +13,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 #include <sys/select.h>
 #include <ctime>
@@ -366,6 +369,7 @@ struct FtpSession::Impl {
     curl_off_t uploadSize = 0;
     curl_off_t uploadGiven = 0;
     std::FILE* uploadFile = nullptr;
+    const FtpSession::SendProgress* sendProgress = nullptr;  // told of the bytes sent
     curl_socket_t uploadControl = CURL_SOCKET_BAD;
     curl_socket_t uploadData = CURL_SOCKET_BAD;
     bool dataBroken = false;  // the upload was ended early: the server closed its data connection
@@ -479,6 +483,24 @@ struct FtpSession::Impl {
         return 0;
     }
 
+    // The bytes of the upload that have left this machine: what the
+    // library has written, less what still waits in the data connection's
+    // send queue (megabytes on a fast local link to a slow server).
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (!self->uploading || !self->sendProgress || !*self->sendProgress)
+            return 0;
+        curl_off_t queued = 0;
+        int waiting = 0;
+        if (self->uploadData != CURL_SOCKET_BAD && self->uploadData != self->uploadControl &&
+            ::ioctl(int(self->uploadData), SIOCOUTQ, &waiting) == 0 && waiting > 0)
+            queued = waiting;
+        const curl_off_t sent = std::clamp<curl_off_t>(ulnow - queued, 0, self->uploadSize);
+        (*self->sendProgress)(std::int64_t(sent), std::int64_t(self->uploadSize));
+        return 0;
+    }
+
     static size_t onRead(char* buffer, size_t size, size_t n, void* user)
     {
         auto* self = static_cast<Impl*>(user);
@@ -581,8 +603,14 @@ struct FtpSession::Impl {
     {
         auto* self = static_cast<Impl*>(user);
         self->sockets.insert(socket);
-        if (self->uploading)
+        if (self->uploading) {
             self->uploadData = socket;
+            // Little of the file waits unsent in this machine's queue (what
+            // the network has in flight is not bounded by it): the bytes
+            // told as sent are near what the server has, to the file's end.
+            const int unsent = 128 * 1024;
+            ::setsockopt(int(socket), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
+        }
         return CURL_SOCKOPT_OK;
     }
 
@@ -1164,7 +1192,7 @@ void FtpSession::deleteFile(std::string_view name)
     impl_->commands(options_, {"DELE " + serverPath(cwd_, name)});
 }
 
-void FtpSession::putFile(const std::string& localPath, std::string_view remoteName)
+void FtpSession::putFile(const std::string& localPath, std::string_view remoteName, const SendProgress& progress)
 {
     checkName(remoteName);
     if (!isOpen())
@@ -1221,12 +1249,19 @@ void FtpSession::putFile(const std::string& localPath, std::string_view remoteNa
     curl_easy_setopt(impl_->h, CURLOPT_READFUNCTION, &Impl::onRead);
     curl_easy_setopt(impl_->h, CURLOPT_READDATA, impl_.get());
     curl_easy_setopt(impl_->h, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    if (progress) {
+        curl_easy_setopt(impl_->h, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+        curl_easy_setopt(impl_->h, CURLOPT_XFERINFODATA, impl_.get());
+        curl_easy_setopt(impl_->h, CURLOPT_NOPROGRESS, 0L);
+    }
+    impl_->sendProgress = &progress;
     impl_->uploading = true;
     impl_->uploadSize = curl_off_t(size);
     impl_->uploadGiven = 0;
     impl_->uploadFile = f;
     auto uploaded = [&] {
         impl_->uploading = false;
+        impl_->sendProgress = nullptr;
         impl_->uploadFile = nullptr;
         std::fclose(f);
     };

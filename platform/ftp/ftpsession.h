@@ -62,6 +62,7 @@
 // failure (a lost connection).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -213,9 +214,14 @@ public:
     void makeDirectory(std::string_view name);
     void removeDirectory(std::string_view name);
     void deleteFile(std::string_view name);
+    // Told, on the thread that runs putFile, how many bytes of the file have
+    // gone to the server so far and the file's size, as the transfer goes
+    // (the library's progress rounds, several a second while bytes flow and
+    // at least one a second while they do not).
+    using SendProgress = std::function<void(std::int64_t sent, std::int64_t size)>;
     // Sends the local (native) file binary as `remoteName` in the current
     // directory; see invariant (5).
-    void putFile(const std::string& localPath, std::string_view remoteName);
+    void putFile(const std::string& localPath, std::string_view remoteName, const SendProgress& progress = {});
 
     Response lastResponse() const;
     // Logs off; safe when not connected and safe twice.

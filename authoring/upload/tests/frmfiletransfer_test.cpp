@@ -1,9 +1,11 @@
 #include "authoring/upload/frmfiletransfer.h"
+#include "authoring/upload/tests/uploadwindowtest.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -41,96 +44,10 @@ namespace orv::upload {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace windowtest;
 using orv::testing::expectReadable;
 using orv::testing::FtpTestServer;
 using ui::Answer;
-
-class CloseBox : public QCloseEvent {
-public:
-    CloseBox() { QSpontaneKeyEvent::setSpontaneous(this); }
-};
-
-void spit(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> children(const QTreeWidgetItem* node, int role = Qt::DisplayRole)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < node->childCount(); ++i)
-        out.push_back(node->child(i)->data(0, role).toString().toStdString());
-    return out;
-}
-
-std::vector<std::string> files(const QListWidget& list)
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < list.count(); ++i)
-        out.push_back(list.item(i)->text().toStdString());
-    return out;
-}
-
-bool on(const QWidget* w)
-{
-    return !w->testAttribute(Qt::WA_Disabled);
-}
-
-// The catalogue of the main window's tests, the upload window behind the
-// Publish tab's hand-over, and a real FTP server on loopback.
-class UploadWindow : public mainwindow::testing::WindowTest {
-protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        frmFileTransfer::Install();
-    }
-    void TearDown() override
-    {
-        core::UnloadForm<frmFileTransfer>();
-        core::UnloadForm<frmRangeSelForCopy>();
-        core::UnloadForm<publishing::FrmBuildHTML>();
-        mainwindow::frmFileTransfer::Install({});
-        // Hosts remembered as taking TLS are the user's, not the test's: the
-        // next test logs on to the same loopback host without TLS.
-        settings::removeKey(TlsHostsKey);
-        settings::removeKey(TrustedCertificatesKey);
-        WindowTest::TearDown();
-    }
-
-    frmFileTransfer& open(const std::string& setName = {}, const std::string& setDir = {})
-    {
-        mainwindow::frmFileTransfer::Caller() = &shown();
-        mainwindow::frmFileTransfer::theDb() = catDb();
-        mainwindow::frmFileTransfer::PubSetId() = setName.empty() ? 0 : 1;
-        mainwindow::frmFileTransfer::SelectionSetName() = setName;
-        mainwindow::frmFileTransfer::CatDataSourceDir() = setDir;
-        shown().hide();
-        mainwindow::frmFileTransfer::Show();
-        settle();
-        frmFileTransfer& w = core::Form<frmFileTransfer>();
-        EXPECT_TRUE(w.isVisible());
-        return w;
-    }
-
-    void logOn(frmFileTransfer& w, const FtpTestServer& server, const std::string& password = {})
-    {
-        w.FtpOptions.port = server.port();
-        w.txtHost->setText("127.0.0.1");
-        w.txtLogonName->setText(QString::fromStdString(server.setup().user));
-        w.txtPwrd->setText(QString::fromStdString(password.empty() ? server.setup().password : password));
-        w.cmdConnect->click();
-    }
-
-    QTreeWidgetItem* root(frmFileTransfer& w) { return w.TreeView1->topLevelItem(0); }
-
-    // The catalogue's publishing state, stored and in force.
-    void setState(std::int16_t state)
-    {
-        schema::Params(db).write(schema::params::SeekmillState, state);
-        core::globals().CurSeekmillState = state;
-    }
-};
 
 TEST_F(UploadWindow, LogonListsTheLogonFolder)
 {
@@ -197,7 +114,9 @@ TEST_F(UploadWindow, RefusedLogons)
     frmFileTransfer& w = open();
     prompter.answerMessage(Answer::OK);
     logOn(w, server, "wrong");
-    EXPECT_EQ(prompter.lastMessage().text, "Logon Failed");
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Logon Failed\r\nThe server at 127.0.0.1 refused the logon name or password:\r\n530 Authentication "
+              "failed.");
     EXPECT_FALSE(on(w.TreeView1));
     EXPECT_FALSE(on(w.cmdNewDirectory));
     EXPECT_FALSE(on(w.cmdCopyAFile));
@@ -219,6 +138,87 @@ TEST_F(UploadWindow, RefusedLogons)
     EXPECT_EQ(prompter.lastMessage().title, UntrustedCertificateTitle);
     EXPECT_FALSE(on(w.cmdCopyAFile));
     EXPECT_EQ(tls.logCount("PASS"), 0u);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A logon that fails says why, under "Logon Failed": the server's reply,
+// or that no server answered at the host and port.
+TEST_F(UploadWindow, AFailedLogonSaysWhy)
+{
+    frmFileTransfer& w = open();
+    int closedPort = 0;
+    {
+        FtpTestServer gone;
+        closedPort = gone.port();
+    }
+    struct Row {
+        const char* what;
+        std::string host;
+        std::string text;
+    };
+    const std::string port = std::to_string(closedPort);
+    const Row rows[] = {
+        {"a closed port", "127.0.0.1",
+         "Logon Failed\r\nNo FTP server answered at 127.0.0.1 on port " + port + ": the connection was refused."},
+        {"a name that is not found", "nosuch.invalid",
+         "Logon Failed\r\nNo FTP server answered at nosuch.invalid on port " + port +
+             ": the host name nosuch.invalid was not found."},
+        {"a port in the host box", "127.0.0.1:2131",
+         "Logon Failed\r\n\"127.0.0.1:2131\" is not a host name the upload can use.\r\nType the server's name or "
+         "address alone (files.example.com or 192.0.2.10), without \"ftp://\", a port, a folder or a logon name: the "
+         "upload always connects to port 21 of the host."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        w.FtpOptions.port = closedPort;
+        w.txtHost->setText(QString::fromStdString(r.host));
+        w.txtLogonName->setText("ann");
+        w.txtPwrd->setText("pw");
+        prompter.answerMessage(Answer::OK);
+        w.cmdConnect->click();
+        EXPECT_EQ(prompter.lastMessage().text, r.text);
+        EXPECT_FALSE(w.FtpConnection);
+        EXPECT_FALSE(on(w.cmdCopyAll));
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A host the connection cannot use is refused with a word when it is
+// entered or edited; an edited host keeps its old name.
+TEST_F(UploadWindow, AHostTheConnectionCannotUseIsRefused)
+{
+    frmFileTransfer& w = open();
+    w.cmdNewHost->click();
+    w.txtHost->setText("files.example.com");
+    w.cmdUpdateHost->click();
+    ASSERT_EQ(w.CmbHostNames->currentText(), "files.example.com");
+    for (const char* typed : {"127.0.0.1:2131", "ftp://127.0.0.1:2131", "ann@files.example.com", "files.example.com/pub"}) {
+        SCOPED_TRACE(typed);
+        // Edited: refused, the old name stays, in the list and in the box.
+        w.cmdEditHostName->click();
+        w.txtHost->setText(typed);
+        prompter.answerMessage(Answer::OK);
+        w.cmdUpdateHost->click();
+        EXPECT_TRUE(prompter.lastMessage().text.starts_with("\"" + std::string(typed) +
+                                                            "\" is not a host name the upload can use.\r\n"))
+            << prompter.lastMessage().text;
+        EXPECT_EQ(prompter.lastMessage().title, "Create new ftp host");
+        EXPECT_EQ(w.CmbHostNames->currentText(), "files.example.com");
+        EXPECT_EQ(w.txtHost->text(), "files.example.com");
+        EXPECT_FALSE(w.CmbHostNames->isHidden());
+        // New: refused and nothing stored; the entry box keeps the text to
+        // be put right.
+        w.cmdNewHost->click();
+        w.txtHost->setText(typed);
+        prompter.answerMessage(Answer::OK);
+        w.cmdUpdateHost->click();
+        EXPECT_FALSE(w.txtHost->isHidden());
+        EXPECT_EQ(w.txtHost->text().toStdString(), typed);
+        EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 1);
+        expectReadable(w, "a host refused");
+        w.cmdCanHost->click();
+    }
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts", {}, "FTPHost"), "files.example.com");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
@@ -392,16 +392,35 @@ TEST_F(UploadWindow, LostConnectionAndCloseDuringARun)
     if (qEnvironmentVariableIsSet("ORV_SHOTS"))
         w.grab().save("/tmp/ftp53_lost.png");
 
-    // A close request while a run keeps the window busy.
+    // A close request while a run keeps the window busy: asked; No keeps
+    // the run going, Yes stops it after the current file and the window
+    // closes once it is idle, saying so.
     w.SetBusyControls();
     EXPECT_TRUE(w.CmdExit->isHidden());
     expectReadable(w, "busy");
+    prompter.answerMessage(Answer::No);
+    CloseBox no;
+    QApplication::sendEvent(&w, &no);
+    EXPECT_TRUE(prompter.lastMessage().text.starts_with("A copy to the server is running.\r\n"))
+        << prompter.lastMessage().text;
+    EXPECT_EQ(prompter.lastMessage().style(), ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2);
+    EXPECT_FALSE(CancelCopy());
+    prompter.answerMessage(Answer::Yes);
     CloseBox box;
     QApplication::sendEvent(&w, &box);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(CancelCopy());
+    EXPECT_FALSE(on(w.cmdCancelCopy)) << "the cancel is taken";
+    EXPECT_EQ(w.cmdCancelCopy->text(), "Cancel taken: the copy stops after the current file");
+    prompter.answerMessage(Answer::OK);
+    CloseBox again;
+    QApplication::sendEvent(&w, &again);
+    EXPECT_EQ(prompter.lastMessage().text, "The copy stops after the current file; the window closes then.");
+    w.lblFileCopy->setText("Copy Cancelled\n1 file sent");
+    prompter.answerMessage(Answer::OK);
     w.SetIdleControls();
     settle();
+    EXPECT_EQ(prompter.lastMessage().text, "The window closes; the copy stopped.\r\n\r\nCopy Cancelled\n1 file sent");
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(shown().isVisible());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
@@ -724,31 +743,6 @@ TEST_F(UploadWindow, CategoryPicker)
 }
 
 
-// The published catalogue in C:\Cat as the upload sends it.
-void publishCatalogue()
-{
-    const fs::path cat = paths::toNative("C:\\Cat");
-    fs::create_directories(cat / "Searches/Ranges");
-    spit(cat / "Searches/Ranges/TopRanges.htm", "top");
-    spit(cat / "Index.htm", "index");
-    spit(cat / "Photo.JPG", "photo");
-    fs::create_directories(cat / "_Release_/web");
-    fs::create_directories(cat / "_Release_/javahelp");
-    spit(cat / "_Release_/ReadMe.txt", "readme");
-    spit(cat / "_Release_/web/Page.html", "page");
-    spit(cat / "_Release_/javahelp/Help.htm", "help");
-    spit(cat / "_Release_/javahelp/Help.htm.bak", "old help");
-    fs::create_directories(cat / "Searches1");
-    spit(cat / "Searches1/x.htm", "x");
-    fs::create_directories(cat / "_TLarge_");
-    spit(cat / "_TLarge_/t.jpg", "t");
-    fs::create_directories(cat / "Lamps/Small");
-    spit(cat / "Lamps/Small/A1.jpg", "a1");
-    fs::create_directories(cat / "FlatFileDb");
-    spit(cat / "FlatFileDb/tblkeyword.tbl", "keywords");
-    spit(cat / "FlatFileDb/old.BAK", "old");
-}
-
 TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
 {
     FtpTestServer server;
@@ -769,7 +763,7 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     EXPECT_EQ(texts[1], "Copy Keyword database to /Pub/cat");
     EXPECT_EQ(prompter.messages()[1].title, "COPY TO WEBSITE");
     EXPECT_TRUE(w.DatabaseCopySuccess);
-    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying");
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
 
     // The parent the author picked keeps its case; what the upload makes is
     // lower case.
@@ -796,6 +790,155 @@ TEST_F(UploadWindow, UploadUpdateAllSendsTheCatalogueAndItsSearches)
     EXPECT_EQ(orv::testing::databaseChangeCounter(paths::toNative(DatabasePath)), commits);
     EXPECT_EQ(rows("SELECT * FROM tblCopiedFileDates WHERE CopyFlag = 0"), 0);
     EXPECT_EQ(server.logCount(" USER "), 1u) << "the Connect's logon serves both uploads, new folders and all";
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The catalogue uploaded, then the same host name answered by an empty
+// server (a new provider, or the site's folders deleted by another client):
+// Upload / Update All makes the folders again and sends every file into
+// them, byte for byte, and its end says how many it sent.
+TEST_F(UploadWindow, AnEmptiedServerBehindTheSameHostGetsEveryFile)
+{
+    publishCatalogue();
+    frmFileTransfer& w = open();
+    setState(2);
+    auto upload = [&] {
+        w.TreeView1->setCurrentItem(root(w)->child(0));
+        prompter.answerMessages({Answer::Yes, Answer::Yes});
+        w.cmdCopyAll->click();
+        EXPECT_TRUE(w.DatabaseCopySuccess);
+    };
+    int port = 0;
+    {
+        FtpTestServer first;
+        fs::create_directories(first.root() / "Pub");
+        logOn(w, first);
+        upload();
+        port = first.port();
+    }
+    FtpTestServer emptied(FtpTestServer::with([&](auto& s) { s.port = port; }));
+    fs::create_directories(emptied.root() / "Pub");
+    logOn(w, emptied);
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
+    const fs::path local = paths::toNative("C:\\Cat");
+    const std::pair<const char*, const char*> sent[] = {
+        {"Index.htm", "index.htm"}, {"Photo.JPG", "photo.jpg"}, {"_Release_/ReadMe.txt", "readme.txt"},
+        {"_Release_/web/Page.html", "page.html"}, {"_Release_/javahelp/Help.htm", "help/help.htm"},
+        {"Searches/Ranges/TopRanges.htm", "searches/ranges/topranges.htm"},
+        {"Lamps/Small/A1.jpg", "lamps/small/a1.jpg"}, {"FlatFileDb/tblkeyword.tbl", "flatfiledb/tblkeyword.tbl"}};
+    for (const auto& [from, to] : sent) {
+        std::ifstream a(local / from, std::ios::binary), b(emptied.root() / "Pub/cat" / to, std::ios::binary);
+        EXPECT_TRUE(b.good()) << to;
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}))
+            << to;
+    }
+    expectReadable(w, "after an upload that sent every file");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromStdString((fs::path(shots) / "upload-sent-every-file.png").string()));
+
+    // Nothing changed since: nothing sent, and the end says why, naming
+    // "Check Files On Site".
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(),
+              "Finished Copying\n0 files sent\n8 files not sent: the copy history says they were sent before "
+              "(\"Check Files On Site\" compares them with the server)");
+    expectReadable(w, "after an upload that sent nothing");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromStdString((fs::path(shots) / "upload-sent-nothing.png").string()));
+
+    // Clear Copy History says what it forgot; the next upload sends every
+    // file again.
+    w.cmdClear->click();
+    EXPECT_EQ(w.lblFileCopy->text().toStdString(),
+              "Copy history cleared: 8 files sent to /Pub/cat.\nThe next upload sends every file again.");
+    expectReadable(w, "the copy history cleared");
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A long file to a server that takes it at a limited rate: the bar shows the
+// bytes sent as they go, at least once for each second the server's rate
+// makes the file last, and the label the run's place; a close request
+// during the file is asked about, the cancel request is taken at once, and
+// the run's end says what was and was not sent.
+TEST_F(UploadWindow, ALongFileShowsItsProgressAndTheRunItsEnd)
+{
+    constexpr int Rate = 1024 * 1024;  // bytes a second
+    constexpr int Size = 4 * Rate;
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.readLimit = Rate; }));
+    fs::create_directories(server.root() / "Pub");
+    publishCatalogue();
+    spit(paths::toNative("C:\\Cat") + "/_Release_/Manual.zip", std::string(Size, 'm'));
+    frmFileTransfer& w = open();
+    setState(2);
+    logOn(w, server);
+    w.TreeView1->setCurrentItem(root(w)->child(0));
+
+    std::vector<int> shown;  // bar values while manual.zip goes
+    std::vector<std::uintmax_t> received;  // what the server had of it at each
+    auto serverHas = [&]() -> std::uintmax_t {
+        std::error_code e;
+        for (const auto& entry : fs::directory_iterator(server.root() / "Pub/cat", e))
+            if (entry.path().extension() == ".part")
+                return entry.file_size(e);
+        return fs::exists(server.root() / "Pub/cat/manual.zip") ? fs::file_size(server.root() / "Pub/cat/manual.zip")
+                                                                 : 0;
+    };
+    std::string place, barText, askedToClose, cancelCaption;
+    bool askedWhileSending = false;
+    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (!w.lblFileCopy->text().startsWith("Copying Manual.zip") || value == 0)
+            return;
+        shown.push_back(value);
+        received.push_back(serverHas());
+        place = w.lblFileCopy->text().toStdString();
+        if (value > 0 && barText.empty())
+            barText = w.prgFileCopy->format().toStdString();
+        if (value >= 2500 && !askedWhileSending) {
+            askedWhileSending = true;
+            prompter.answerMessage(Answer::No);
+            CloseBox box;
+            QApplication::sendEvent(&w, &box);
+            askedToClose = prompter.lastMessage().text;
+        }
+        if (value >= 5000 && cancelCaption.empty()) {
+            w.cmdCancelCopy->click();
+            cancelCaption = w.cmdCancelCopy->text().toStdString();
+            expectReadable(w, "a long file going, its cancel taken");
+            if (const char* shots = std::getenv("ORV_SHOTS"))
+                w.grab().save(QString::fromStdString((fs::path(shots) / "upload-long-file.png").string()));
+        }
+    });
+    prompter.answerMessage(Answer::Yes);
+    w.cmdCopyAll->click();
+
+    // At least one update for each second of the server's rate: between two
+    // updates, and before the first, the server took at most Rate bytes
+    // (and one of its reads), counted on the server's side, not timed.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 10000);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    received.back() = std::uintmax_t(Size);  // the last is shown once the file is in
+    std::uintmax_t widest = received.front();
+    for (size_t i = 1; i < received.size(); ++i)
+        widest = std::max(widest, received[i] - std::min(received[i], received[i - 1]));
+    EXPECT_LE(widest, std::uintmax_t(Rate + Rate / 20)) << ::testing::PrintToString(received);
+    EXPECT_GE(shown.size(), size_t(Size / Rate)) << ::testing::PrintToString(shown);
+    EXPECT_EQ(place, "Copying Manual.zip 4194304\nfile 3 of 8");
+    EXPECT_TRUE(std::regex_match(barText, std::regex("[0-9,]+ of 4,194,304 bytes sent \\([0-9]+%\\)"))) << barText;
+    EXPECT_TRUE(askedToClose.starts_with("A copy to the server is running (file 3 of 8).\r\n")) << askedToClose;
+    EXPECT_EQ(cancelCaption, "Cancel taken: the copy stops after the current file");
+    // The file in hand was finished; the run stopped after it.
+    EXPECT_EQ(fs::file_size(server.root() / "Pub/cat/manual.zip"), std::uintmax_t(Size));
+    EXPECT_EQ(w.lblFileCopy->text(), "Copy Cancelled\n3 files sent, 5 files not sent: the copy stopped before them");
+    EXPECT_EQ(w.cmdCancelCopy->text(), "Cancel copy after current file");
+    EXPECT_FALSE(w.DatabaseCopySuccess);
+    EXPECT_TRUE(w.isVisible());
+    expectReadable(w, "a copy cancelled");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromStdString((fs::path(shots) / "upload-cancelled.png").string()));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
@@ -847,7 +990,7 @@ TEST_F(UploadWindow, FailedStepsNameTheServerPathAndTheReply)
          "Failed in creating subdir\r\n/Pub/cat/help\r\n550 File exists. 12003 1", ""},
         {"the search database folder", "cat/flatfiledb", "", {Answer::Yes, Answer::Yes, Answer::OK},
          "failed to Create or Change flatfiledb\r\n/Pub/cat/flatfiledb\r\n550 File exists. 12003 1",
-         "failed to Create or Change flatfiledb"},
+         "failed to Create or Change flatfiledb\n7 files sent, 1 file not sent: the copy stopped before it"},
         {"a file", "", "index.htm", {Answer::Yes, Answer::OK},
          "failed to copy file\r\n/Pub/cat/index.htm\r\n553 Upload of index.htm refused. 12003 1", ""},
     };
@@ -876,7 +1019,7 @@ TEST_F(UploadWindow, FailedStepsNameTheServerPathAndTheReply)
         if (!r.label.empty()) {
             EXPECT_EQ(w.lblFileCopy->text().toStdString(), r.label);
         }
-        EXPECT_NE(w.lblFileCopy->text(), "Copy Complete");
+        EXPECT_FALSE(w.lblFileCopy->text().startsWith("Copy Complete"));
         EXPECT_TRUE(w.FtpConnection) << "the logon stays";
         EXPECT_TRUE(on(w.cmdCopyAll));
         EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
@@ -903,7 +1046,7 @@ TEST_F(UploadWindow, BrokenOffTransferIsTriedAgainAndAFullDiskSaysSo)
         EXPECT_EQ(server.logCount("BROKE 426"), 1u);
         EXPECT_EQ(prompter.messageTexts().size(), 2u) << prompter.transcript();
         EXPECT_TRUE(w.DatabaseCopySuccess);
-        EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying");
+        EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n9 files sent");
         std::ifstream in(server.root() / "Pub/cat/large.htm", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
         EXPECT_TRUE(w.FtpConnection);
@@ -971,8 +1114,8 @@ TEST_F(UploadWindow, HostsAndLogons)
         w.txtHost->setText(name);
         w.cmdUpdateHost->click();
     };
-    addHost("  ftp.\"one\"   example ");
-    EXPECT_EQ(w.CmbHostNames->currentText(), "ftp.one example");
+    addHost("  ftp.\"one\".example ");
+    EXPECT_EQ(w.CmbHostNames->currentText(), "ftp.one.example");
     EXPECT_EQ(w.HtpSiteID, 1);
     addHost("ftp.two");
     EXPECT_EQ(w.HtpSiteID, 3);

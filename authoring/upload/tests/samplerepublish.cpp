@@ -171,10 +171,11 @@ namespace {
 struct NotingSite : SessionSite {
     using SessionSite::SessionSite;
     std::set<std::string> sent;  // native local paths
-    void putFile(const std::string& localPath, const std::string& remoteName) override
+    void putFile(const std::string& localPath, const std::string& remoteName,
+                 const ftp::FtpSession::SendProgress& progress = {}) override
     {
         sent.insert(localPath);
-        SessionSite::putFile(localPath, remoteName);
+        SessionSite::putFile(localPath, remoteName, progress);
     }
 };
 

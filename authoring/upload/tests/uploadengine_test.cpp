@@ -180,7 +180,14 @@ TEST(UploadRules, KeysSkipsAndDates)
     // 2 January 2001 12:00:30 local time: day 36893 and a half, 30 seconds on.
     fs::last_write_time(f, fs::file_time_type::clock::from_sys(orv::testing::localTime(2001, 1, 2, 12, 0, 30) +
                                                                 std::chrono::milliseconds(700)));
-    EXPECT_DOUBLE_EQ(FileDate(paths::join(dir.windowsPath(), "x.htm")), 36893.5 + 30.0 / 86400.0);
+    // The history keeps the sub-second part; older histories have whole
+    // seconds, and a row of theirs stands for a file of the same second.
+    const std::string x = paths::join(dir.windowsPath(), "x.htm");
+    EXPECT_NEAR(FileDate(x), 36893.5 + 30.7 / 86400.0, 1e-6 / 86400.0);
+    EXPECT_EQ(WholeSecondFileDate(x), 36893.5 + 30.0 / 86400.0);
+    EXPECT_TRUE(SameFileDate(FileDate(x), FileDate(x), WholeSecondFileDate(x)));
+    EXPECT_TRUE(SameFileDate(WholeSecondFileDate(x), FileDate(x), WholeSecondFileDate(x)));
+    EXPECT_FALSE(SameFileDate(FileDate(x) - 0.2 / 86400.0, FileDate(x), WholeSecondFileDate(x)));
 }
 
 TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
@@ -246,6 +253,103 @@ TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
     ASSERT_TRUE(run());
     EXPECT_FALSE(fs::exists(pub / "index.htm"));
     EXPECT_EQ(rows(" WHERE FileName LIKE '*Index*'"), std::vector<std::string>{});
+}
+
+// The same site with its files gone behind the history's back. A server
+// whose folders had to be made again (a new provider, the folder deleted by
+// another client) gets every file the history remembers for them, byte for
+// byte; a folder that is there but emptied is left as the history says, and
+// the run's words say so and name "Check Files On Site", which sends them.
+TEST_F(Engine, FoldersMadeAgainGetEveryFileAndTheRunSaysWhatItDid)
+{
+    const std::map<std::string, std::string> catalogue = {{"Index.htm", "index page"},
+                                                          {"Contacts.HTM", "contacts"},
+                                                          {"Small/A1.jpg", std::string(70000, 'p')},
+                                                          {"Searches/Ranges/TopRanges.htm", "top"}};
+    for (const auto& [name, bytes] : catalogue)
+        cat.write(name, bytes);
+    auto onServer = [&](const std::string& name) {
+        std::ifstream in(server->root() / "pub/cat1" / text::toLower(name), std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("(missing)");
+    };
+    auto tallied = [&] {
+        const RunTally& t = engine->tally();
+        return std::to_string(t.sent) + " sent " + std::to_string(t.unchanged) + " left " +
+               std::to_string(t.failed) + " failed";
+    };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(tallied(), "4 sent 0 left 0 failed");
+
+    // A new, empty server behind the same host: every folder is made again.
+    const int port = server->port();
+    server.reset();
+    start(FtpTestServer::with([&](auto& s) { s.port = port; }));
+    connect();
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(tallied(), "4 sent 0 left 0 failed");
+    for (const auto& [name, bytes] : catalogue)
+        EXPECT_EQ(onServer(name), bytes) << name;
+    EXPECT_EQ(TallyText(engine->tally()), "4 files sent");
+
+    // The folders stay, their files are gone: left as the history says, and
+    // told; "Check Files On Site" sends them.
+    for (const auto& [name, bytes] : catalogue)
+        fs::remove(server->root() / "pub/cat1" / text::toLower(name));
+    connect();
+    ASSERT_TRUE(run());
+    EXPECT_EQ(tallied(), "0 sent 4 left 0 failed");
+    EXPECT_EQ(TallyText(engine->tally()),
+              "0 files sent\r\n4 files not sent: the copy history says they were sent before "
+              "(\"Check Files On Site\" compares them with the server)");
+    host.checkOnSite = true;
+    connect();
+    ASSERT_TRUE(run());
+    EXPECT_EQ(tallied(), "4 sent 0 left 0 failed");
+    for (const auto& [name, bytes] : catalogue)
+        EXPECT_EQ(onServer(name), bytes) << name;
+}
+
+// A page changed within the same second as its recorded date, to the same
+// size, is sent; a history written in whole seconds (by an older build)
+// keeps working: its files are not all sent again.
+TEST_F(Engine, SameSecondSameSizeChangeIsSent)
+{
+    const fs::path page = cat.write("Index.htm", "version 1");
+    const auto second = fs::file_time_type::clock::from_sys(orv::testing::localTime(2026, 3, 2, 10, 0, 0));
+    fs::last_write_time(page, second + std::chrono::milliseconds(200));
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 1u);
+
+    // Same second, same size, other bytes.
+    std::ofstream(page, std::ios::binary) << "version 2";
+    fs::last_write_time(page, second + std::chrono::milliseconds(700));
+    connect();
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 2u);
+    std::ifstream in(server->root() / "pub/cat1/index.htm", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "version 2");
+    EXPECT_EQ(engine->tally().sent, 1);
+
+    // Unchanged: not sent.
+    connect();
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 2u);
+
+    // The row as an older build wrote it (whole seconds): the file of that
+    // second counts as unchanged, and its row takes the precise date.
+    engine.reset();
+    {
+        dao::Recordset old = host.db.openRecordset("SELECT * FROM tblCopiedFileDates");
+        old.edit();
+        old.setField("FileDate", dao::Value(WholeSecondFileDate(paths::join(cat.windowsPath(), "Index.htm"))));
+        old.update();
+    }
+    connect();
+    ASSERT_TRUE(run());
+    EXPECT_EQ(stores(), 2u);
+    engine->flush();
+    dao::Recordset rs = host.db.openRecordset("SELECT FileDate FROM tblCopiedFileDates");
+    EXPECT_EQ(rs.field("FileDate").toDouble(), FileDate(paths::join(cat.windowsPath(), "Index.htm")));
 }
 
 // A transaction the window's events begin between two files (another
@@ -744,12 +848,13 @@ struct WatchedSite : RemoteSite {
         check("SIZE " + name);
         return real.findFile(name);
     }
-    void putFile(const std::string& localPath, const std::string& remoteName) override
+    void putFile(const std::string& localPath, const std::string& remoteName,
+                 const ftp::FtpSession::SendProgress& progress = {}) override
     {
         check("STOR " + remoteName);
         if (beforePut)
             beforePut(remoteName);
-        real.putFile(localPath, remoteName);
+        real.putFile(localPath, remoteName, progress);
     }
     void deleteFile(const std::string& name) override
     {

@@ -173,8 +173,34 @@ def main():
     if a.read_limit:
         from pyftpdlib.handlers import ThrottledDTPHandler
 
+        from pyftpdlib.handlers import timer
+
         class Slow(ThrottledDTPHandler):
+            """Reads at the limit evenly: small reads, each followed by the
+            pause that keeps the bytes so far at the rate (the library's own
+            throttle reads a second's worth at once and then sleeps up to
+            two seconds)."""
             read_limit = a.read_limit
+
+            def __init__(self, sock, cmd_channel):
+                super().__init__(sock, cmd_channel)
+                self.ac_in_buffer_size = max(1024, min(self.ac_in_buffer_size, a.read_limit // 20))
+                self._start = None
+                self._total = 0
+
+            def _throttle_bandwidth(self, len_chunk, max_speed):
+                now = timer()
+                if self._start is None:
+                    self._start = now
+                self._total += len_chunk
+                ahead = self._total / max_speed - (now - self._start)
+                if ahead > 0.01:
+                    def unsleep():
+                        self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+                    self.del_channel()
+                    self._cancel_throttler()
+                    self._throttler = self.ioloop.call_later(ahead, unsleep, _errback=self.handle_error)
         Handler.dtp_handler = Slow
     if a.cert:
         Handler.certfile = a.cert

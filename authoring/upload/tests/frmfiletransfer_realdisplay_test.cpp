@@ -1,0 +1,342 @@
+// The upload window on a real X server (Xvfb with openbox,
+// platform/testsupport/xdisplay.h), driven by real mouse and keyboard input,
+// with the program's real message boxes: a logon that fails says why in its
+// box; a host typed that the connection cannot use is refused with a word and
+// the old one kept; and while a long file goes to a server that takes it
+// slowly, the bar moves, the author's click on "Cancel copy after current
+// file" and the window manager's close are answered at once, before the file
+// is through, and the author's going to another window of the program and
+// back leaves the connection the copy uses alone.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "authoring/upload/tests/uploadwindowtest.h"
+#include "platform/testsupport/eventwait.h"
+#include "platform/testsupport/realinput.h"
+#include "platform/testsupport/readable.h"
+#include "platform/testsupport/xdisplay.h"
+#include "platform/ui/qt_prompter.h"
+
+namespace orv::upload {
+namespace {
+
+using namespace windowtest;
+using orv::testing::click;
+using orv::testing::FtpTestServer;
+using orv::testing::shot;
+using orv::testing::waitFor;
+using ui::Answer;
+
+// A box the program showed, as the author saw it.
+struct SeenBox {
+    std::string text;
+    bool fits = false;  // wholly on the 1366x768 screen
+};
+
+// Watches for the program's next message box (the real one, QtPrompter),
+// takes a picture of the screen with it (`shotName`), and presses its
+// `button` ("btnOK", "btnNo" ...) with the mouse. `seen` is filled once
+// the box was there.
+// The watch belongs to `owner`, and gives up after a minute.
+void answerNextBox(QObject& owner, std::shared_ptr<SeenBox> seen, const std::string& button,
+                   const std::string& shotName)
+{
+    auto* poll = new QTimer(&owner);
+    QTimer::singleShot(60000, poll, [poll] {
+        poll->stop();
+        poll->deleteLater();
+    });
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->objectName() != "msgBox")
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen->text = box->text().toStdString();
+        seen->fits = QApplication::primaryScreen()->geometry().contains(box->frameGeometry());
+        shot(shotName);
+        if (auto* b = box->findChild<QPushButton*>(QString::fromStdString(button)))
+            click(*b);
+        else
+            ADD_FAILURE() << "no " << button << " on the box " << seen->text;
+    });
+    poll->start(50);
+}
+
+class UploadAtADisplay : public UploadWindow {
+protected:
+    // Real boxes, as the author meets them.
+    ui::QtPrompter real;
+    std::optional<ui::ScopedPrompter> scoped;
+    // The box watches of the test, ended with it.
+    std::optional<QObject> watches;
+
+    void SetUp() override
+    {
+        UploadWindow::SetUp();
+        scoped.emplace(real);
+        watches.emplace();
+        // A box nobody answers fails the test instead of holding it up.
+        auto* guard = new QTimer(&*watches);
+        QObject::connect(guard, &QTimer::timeout, guard, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "a box nobody answered: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+        guard->start(90000);
+    }
+    void TearDown() override
+    {
+        watches.reset();
+        scoped.reset();
+        UploadWindow::TearDown();
+    }
+
+    // Clicks `box` and types `text` into it, replacing what it held; back
+    // once the keys have arrived.
+    void typeInto(QLineEdit& box, const std::string& text)
+    {
+        click(box);
+        ASSERT_TRUE(waitFor([&] { return box.hasFocus(); }));
+        orv::testing::key("ctrl+a");
+        orv::testing::type(text);
+        EXPECT_TRUE(waitFor([&] { return box.text().toStdString() == text; })) << box.text().toStdString();
+    }
+
+    // What the box shown after a click on `control` said; the box is closed
+    // with its OK button.
+    SeenBox boxAfter(QWidget& control, const std::string& shotName)
+    {
+        auto seen = std::make_shared<SeenBox>();
+        answerNextBox(*watches, seen, "btnOK", shotName);
+        click(control);
+        EXPECT_TRUE(waitFor([&] { return !seen->text.empty() && QApplication::activeModalWidget() == nullptr; }))
+            << "no box came";
+        return *seen;
+    }
+};
+
+// A wrong password typed by the author, and a port where no server listens:
+// "Logon Failed" and the cause, in the box the author reads.
+TEST_F(UploadAtADisplay, AFailedLogonSaysWhyInItsBox)
+{
+    FtpTestServer server;
+    frmFileTransfer& w = open();
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    w.FtpOptions.port = server.port();
+    w.txtHost->setText("127.0.0.1");
+    typeInto(*w.txtLogonName, server.setup().user);
+    typeInto(*w.txtPwrd, "wrong password");
+    const SeenBox wrong = boxAfter(*w.cmdConnect, "upload-logon-failed");
+    EXPECT_EQ(wrong.text,
+              "Logon Failed\nThe server at 127.0.0.1 refused the logon name or password:\n530 Authentication failed.");
+    EXPECT_TRUE(wrong.fits);
+    EXPECT_FALSE(w.FtpConnection);
+    EXPECT_FALSE(on(w.cmdCopyAll));
+
+    int closedPort = 0;
+    {
+        FtpTestServer gone;
+        closedPort = gone.port();
+    }
+    w.FtpOptions.port = closedPort;
+    typeInto(*w.txtPwrd, server.setup().password);
+    const SeenBox refused = boxAfter(*w.cmdConnect, "upload-logon-refused");
+    EXPECT_EQ(refused.text, "Logon Failed\nNo FTP server answered at 127.0.0.1 on port " + std::to_string(closedPort) +
+                                ": the connection was refused.");
+    EXPECT_TRUE(refused.fits);
+    EXPECT_FALSE(w.FtpConnection);
+
+    // The right port: the same logon goes through, no box.
+    w.FtpOptions.port = server.port();
+    click(*w.cmdConnect);
+    ASSERT_TRUE(waitFor([&] { return w.FtpConnection != nullptr && on(w.cmdCopyAll); }));
+}
+
+// A host edited to an address with a scheme and a port is refused with a
+// word, and the host keeps its name, in the list and in the database.
+TEST_F(UploadAtADisplay, AHostTypedThatTheConnectionCannotUseIsRefused)
+{
+    frmFileTransfer& w = open();
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    click(*w.cmdNewHost);
+    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
+    typeInto(*w.txtHost, "files.example.com");
+    click(*w.cmdUpdateHost);
+    ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->isVisible(); }));
+    ASSERT_EQ(w.CmbHostNames->currentText(), "files.example.com");
+
+    click(*w.cmdEditHostName);
+    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
+    typeInto(*w.txtHost, "ftp://127.0.0.1:2131");
+    const SeenBox said = boxAfter(*w.cmdUpdateHost, "upload-host-refused");
+    EXPECT_TRUE(said.text.starts_with("\"ftp://127.0.0.1:2131\" is not a host name the upload can use.\n"))
+        << said.text;
+    EXPECT_NE(said.text.find("port 21"), std::string::npos) << said.text;
+    EXPECT_TRUE(said.fits);
+    EXPECT_EQ(w.CmbHostNames->currentText(), "files.example.com");
+    EXPECT_EQ(w.txtHost->text(), "files.example.com");
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts", {}, "FTPHost"), "files.example.com");
+}
+
+TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
+{
+    constexpr int Rate = 512 * 1024;  // bytes a second
+    constexpr int Size = 4 * Rate;
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.readLimit = Rate; }));
+    fs::create_directories(server.root() / "Pub");
+    publishCatalogue();
+    spit(paths::toNative("C:\\Cat") + "/_Release_/Manual.zip", std::string(Size, 'm'));
+    frmFileTransfer& w = open();
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    core::globals().CurSeekmillState = 2;
+    // Another window of the program, to go to and come back from.
+    QWidget other;
+    other.setWindowTitle("Another window");
+    other.resize(300, 200);
+    other.show();
+    ASSERT_TRUE(waitFor([&] { return other.isActiveWindow(); }));
+    const std::string otherId = std::to_string(other.winId());
+    const std::string id = std::to_string(w.winId());
+    // Coming back from it outside a copy starts the window disconnected, as
+    // any activation does; the author logs on then.
+    ASSERT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id}).ok);
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    settle();
+    {
+        ui::ScopedPrompter quiet(prompter);
+        logOn(w, server);
+    }
+    ASSERT_TRUE(w.FtpConnection);
+    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)->child(0));
+
+    // Each step is taken once the bar has passed its mark; what it brought
+    // is looked at on a later update of the same file.
+    bool clicked = false, closing = false, away = false;
+    int updates = 0;
+    std::string captionDuringFile, placeDuringFile;
+    auto closeBox = std::make_shared<SeenBox>();
+    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (!w.lblFileCopy->text().startsWith("Copying Manual.zip") || value == 0 || value == 10000)
+            return;
+        ++updates;
+        if (!away && value >= 800) {
+            away = true;
+            EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", otherId}).ok);
+            EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id}).ok);
+        }
+        if (!closing && value >= 1500) {
+            closing = true;
+            placeDuringFile = w.lblFileCopy->text().toStdString();
+            shot("upload-long-file");
+            // The window manager's close, as the title bar's X sends it; the
+            // author answers No on the box.
+            answerNextBox(*watches, closeBox, "btnNo", "upload-close-asked");
+            EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id, "key", "--clearmodifiers",
+                                                           "alt+F4"})
+                            .ok);
+        }
+        if (!clicked && closing && !closeBox->text.empty() && value >= 4000) {
+            clicked = true;
+            click(*w.cmdCancelCopy);
+        } else if (clicked && captionDuringFile.empty() && !w.cmdCancelCopy->isEnabled()) {
+            captionDuringFile = w.cmdCancelCopy->text().toStdString();
+            shot("upload-cancel-taken");
+        }
+    });
+    // What the label said, in order (for a failure's message).
+    std::string said;
+    QTimer watchLabel;
+    QObject::connect(&watchLabel, &QTimer::timeout, &w, [&] {
+        const std::string now = w.lblFileCopy->text().toStdString() + " | " + w.prgFileCopy->format().toStdString();
+        if (said.empty() || !said.ends_with(now + "\n"))
+            said += now + "\n";
+    });
+    watchLabel.start(20);
+    // "Copy Catalogue to ..." answered Yes with the mouse.
+    auto question = std::make_shared<SeenBox>();
+    answerNextBox(*watches, question, "btnYes", "upload-copy-question");
+    click(*w.cmdCopyAll);
+    ASSERT_TRUE(waitFor([&] { return !question->text.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.lblFileCopy->text().startsWith("Copying") && on(w.cmdCopyAll); }))
+        << said << server.log();
+
+    EXPECT_TRUE(question->text.starts_with("Copy Catalogue to ")) << question->text;
+    EXPECT_GE(updates, Size / Rate) << "the bar moved while the file went";
+    EXPECT_EQ(placeDuringFile, "Copying Manual.zip 2097152\nfile 3 of 8");
+    EXPECT_TRUE(closeBox->text.starts_with("A copy to the server is running (file 3 of 8).")) << closeBox->text;
+    EXPECT_TRUE(closeBox->fits);
+    EXPECT_EQ(captionDuringFile, "Cancel taken: the copy stops after the current file");
+    ASSERT_TRUE(fs::exists(server.root() / "Pub/cat/manual.zip"));
+    EXPECT_EQ(fs::file_size(server.root() / "Pub/cat/manual.zip"), std::uintmax_t(Size));
+    EXPECT_EQ(w.lblFileCopy->text(), "Copy Cancelled\n3 files sent, 5 files not sent: the copy stopped before them");
+    EXPECT_TRUE(w.isVisible()) << "the author chose to let the copy go on";
+    EXPECT_TRUE(w.FtpConnection) << "the logon stays";
+    EXPECT_TRUE(on(w.cmdCopyAll));
+    orv::testing::expectReadable(w, "a copy cancelled, at a real display");
+    shot("upload-cancelled-end");
+}
+
+// The window manager's close during a long file, answered Yes: the file in
+// hand is finished, and before the window goes a box says what was and was
+// not sent; then the main window is back.
+TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
+{
+    constexpr int Rate = 512 * 1024;  // bytes a second
+    constexpr int Size = 3 * Rate;
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.readLimit = Rate; }));
+    fs::create_directories(server.root() / "Pub");
+    publishCatalogue();
+    spit(paths::toNative("C:\\Cat") + "/_Release_/Manual.zip", std::string(Size, 'm'));
+    frmFileTransfer& w = open();
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    settle();
+    core::globals().CurSeekmillState = 2;
+    {
+        ui::ScopedPrompter quiet(prompter);
+        logOn(w, server);
+    }
+    ASSERT_TRUE(w.FtpConnection);
+    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)->child(0));
+    const std::string id = std::to_string(w.winId());
+
+    bool closing = false, watchingEnd = false;
+    auto asked = std::make_shared<SeenBox>(), said = std::make_shared<SeenBox>();
+    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (!w.lblFileCopy->text().startsWith("Copying Manual.zip") || value == 0 || value == 10000)
+            return;
+        if (!closing && value >= 1500) {
+            closing = true;
+            answerNextBox(*watches, asked, "btnYes", "upload-close-yes");
+            EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id, "key", "--clearmodifiers",
+                                                           "alt+F4"})
+                            .ok);
+        } else if (closing && !watchingEnd && !asked->text.empty()) {
+            // The next box is the one said before the window goes.
+            watchingEnd = true;
+            answerNextBox(*watches, said, "btnOK", "upload-closing-says-what-was-sent");
+        }
+    });
+    auto question = std::make_shared<SeenBox>();
+    answerNextBox(*watches, question, "btnYes", "upload-copy-question");
+    click(*w.cmdCopyAll);
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); })) << w.lblFileCopy->text().toStdString();
+
+    EXPECT_TRUE(asked->text.starts_with("A copy to the server is running (file 3 of 8).")) << asked->text;
+    EXPECT_EQ(said->text, "The window closes; the copy stopped.\n\nCopy Cancelled\n3 files sent, 5 files not sent: "
+                          "the copy stopped before them");
+    EXPECT_TRUE(said->fits);
+    ASSERT_TRUE(fs::exists(server.root() / "Pub/cat/manual.zip"));
+    EXPECT_EQ(fs::file_size(server.root() / "Pub/cat/manual.zip"), std::uintmax_t(Size)) << "the file in hand is whole";
+    EXPECT_FALSE(w.FtpConnection);
+    EXPECT_TRUE(waitFor([&] { return shown().isVisible(); }));
+}
+
+}  // namespace
+}  // namespace orv::upload
