@@ -296,9 +296,10 @@ struct TimedSite : upload::RemoteSite {
     {
         return timed([&] { return inner.findFile(name); });
     }
-    void putFile(const std::string& localPath, const std::string& remoteName) override
+    void putFile(const std::string& localPath, const std::string& remoteName,
+                 const ftp::FtpSession::SendProgress& progress = {}) override
     {
-        timed([&] { inner.putFile(localPath, remoteName); });
+        timed([&] { inner.putFile(localPath, remoteName, progress); });
     }
     void deleteFile(const std::string& name) override
     {
@@ -979,7 +980,10 @@ struct MemorySite : upload::RemoteSite {
     void setCurrentDirectory(const std::string& path) override { cwd = path; }
     void makeDirectory(const std::string&) override {}
     std::optional<ftp::Entry> findFile(const std::string&) override { return std::nullopt; }
-    void putFile(const std::string&, const std::string& remoteName) override { files[cwd + "/" + remoteName] = 1; }
+    void putFile(const std::string&, const std::string& remoteName, const ftp::FtpSession::SendProgress& = {}) override
+    {
+        files[cwd + "/" + remoteName] = 1;
+    }
     void deleteFile(const std::string& name) override { files.erase(name); }
     ftp::Response lastResponse() const override { return {}; }
 };
