@@ -231,7 +231,7 @@ const SearchDatabase* SearchDatabaseCache::open(std::string_view root)
     if (db_ && (root_ != root || !db_->unchanged() || db_->openedTables() > MaxOpenedTables))
         db_.reset();
     if (!db_) {
-        db_ = OpenSearchDatabase(root);
+        db_ = OpenSearchDatabase(root, &fault_);
         root_ = std::string(root);
     } else if (db_->heldBytes() > MaxHeldBytes) {
         db_->releaseHeldBytes();
@@ -271,6 +271,13 @@ std::optional<std::string> SearchDatabase::readTable(std::string_view name) cons
     if (bytes.size() != file->size())
         return std::nullopt;
     return std::string(bytes);
+}
+
+std::string SearchDatabase::localPath(std::string_view name) const
+{
+    if (const auto path = sdb::findFile(directory_, name))
+        return path->string();
+    return (directory_ / std::string(name)).string();
 }
 
 bool SearchDatabase::keywordAt(std::size_t index, std::array<char, sdb::KeywordRecord::Size>& buffer) const
@@ -315,10 +322,63 @@ bool keywordFileIsSound(const SearchDatabase& db, const TableFile& file)
     return true;
 }
 
+std::string bytesOfRecords(std::size_t size, std::size_t recordSize)
+{
+    return std::to_string(size) + " bytes, no whole number of records of " + std::to_string(recordSize) +
+           " (the file is cut short or damaged)";
+}
+
+// What is wrong with "tblkeyword.tbl" or its word-number index, as
+// "<local path>: <what>"; empty when both are sound. The build writes an
+// index record for every keyword record, pointing at it: a record number
+// at or past the end of the keyword file, or more index records than
+// keywords, is a keyword file cut short or emptied. (An index of fewer
+// records than keywords is not taken for damage: an index of one record
+// per meaning number is a sound one too.)
+std::string keywordFault(const SearchDatabase& db, const TableFile& keywords)
+{
+    const auto keywordFile = [&](const std::string& what) {
+        return db.localPath(sdb::KeywordFile.name) + ": " + what;
+    };
+    const std::size_t count = keywords.records(sdb::KeywordRecord::Size);
+    std::size_t indexed = 0;
+    std::int64_t highest = -1;
+    if (const TableFile* index = db.openTable(sdb::WordNumIndexFile.name)) {
+        const std::string indexFile = db.localPath(sdb::WordNumIndexFile.name);
+        if (index->size() % sdb::WordNumIndexRecord::Size != 0)
+            return indexFile + ": " + bytesOfRecords(index->size(), sdb::WordNumIndexRecord::Size);
+        const std::string_view image = index->whole();
+        if (image.size() != index->size())
+            return indexFile + ": the file cannot be read";
+        indexed = index->records(sdb::WordNumIndexRecord::Size);
+        const auto& m = db.byteOrder();
+        for (std::size_t i = 0; i < indexed; ++i) {
+            const std::int32_t at =
+                m.int32At(image.data() + i * sdb::WordNumIndexRecord::Size + sdb::WordNumIndexRecord::RecordNumberAt);
+            if (at < 0)
+                return indexFile + ": record " + std::to_string(i + 1) + " of " + std::to_string(indexed) +
+                       " points at no keyword (the file is damaged)";
+            highest = std::max<std::int64_t>(highest, at);
+        }
+    }
+    const std::size_t expected = std::max<std::size_t>(indexed, std::size_t(highest + 1));
+    if (keywords.size() == 0 && expected > 0)
+        return keywordFile("0 of " + std::to_string(expected) + " keywords (the file is empty)");
+    if (keywords.size() % sdb::KeywordRecord::Size != 0 || expected > count)
+        return keywordFile(expected > count ? std::to_string(count) + " of " + std::to_string(expected) +
+                                                  " keywords (the file is cut short)"
+                                            : bytesOfRecords(keywords.size(), sdb::KeywordRecord::Size));
+    if (!keywordFileIsSound(db, keywords))
+        return keywordFile("not a keyword file (its records hold no keywords in their order; the file is damaged)");
+    return {};
+}
+
 }  // namespace
 
-std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
+std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault)
 {
+    if (fault)
+        fault->clear();
     std::string base(root.empty() ? std::string_view(".") : root);
     const auto dir = paths::resolveBelowRoot(base, "flatfiledb");
     if (!dir)
@@ -355,12 +415,19 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
     if (!sortImage)
         return nullptr;
     auto sort = sdb::parseCharSortTable(*sortImage);
-    if (!sort)
+    if (!sort) {
+        if (fault)
+            *fault = db->localPath(sdb::CharSortTableFile.name) +
+                     (sortImage->empty() ? ": the file is empty" : ": no byte order marker (the file is damaged)");
         return nullptr;
+    }
     db->map_ = sort->byteOrder;
     db->order_ = sdb::CharOrder(sort->order.substr(0, std::min<std::size_t>(sort->order.size(), 256)));
-    if (!keywordFileIsSound(*db, *db->keywords_))
+    if (std::string what = keywordFault(*db, *db->keywords_); !what.empty()) {
+        if (fault)
+            *fault = std::move(what);
         return nullptr;
+    }
     return db;
 }
 
@@ -841,6 +908,68 @@ std::optional<R> ItemKeyedTable<R>::find(std::int32_t c, std::int32_t r, std::in
 template class ItemKeyedTable<sdb::PriceRecord>;
 template class ItemKeyedTable<sdb::SizeRecord>;
 template class ItemKeyedTable<sdb::DateRecord>;
+
+std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable)
+{
+    const std::string key = table.fileName + (soleTable ? "" : "\n");
+    if (const auto known = db.tableFaults_.find(key); known != db.tableFaults_.end())
+        return known->second;
+    const auto check = [&]() -> std::string {
+        const TableFile* file = db.openTable(table.fileName);
+        if (!file)
+            return {};
+        const std::string where = db.localPath(table.fileName) + ": ";
+        constexpr std::size_t Size = sdb::SearchTableRecord::Size;
+        if (file->size() == 0)
+            return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string()
+                                                                                 : where + "the file is empty";
+        if (file->size() % Size != 0)
+            return where + bytesOfRecords(file->size(), Size);
+        const std::string_view image = file->whole();
+        if (image.size() != file->size())
+            return where + "the file cannot be read";
+        const std::int32_t itemWord = table.words.empty() ? 0 : table.words.front();
+        const auto& m = db.byteOrder();
+        // Without the word-number index no word's type can be learnt.
+        const bool typesKnown = db.openTable(sdb::WordNumIndexFile.name) != nullptr;
+        std::unordered_set<std::int32_t> componentWords;
+        std::unordered_set<std::int32_t> held;  // the words the table holds
+        const std::size_t count = image.size() / Size;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* r = image.data() + i * Size;
+            if (m.int32At(r + sdb::SearchTableRecord::ProductIdAt) == -1)
+                break;  // the end mark a scan stops at
+            held.insert(m.int32At(r + sdb::SearchTableRecord::WordAt));
+            const std::int32_t head = m.int32At(r + sdb::SearchTableRecord::HeadWordAt);
+            if (head == itemWord || !typesKnown || componentWords.contains(head))
+                continue;
+            WordNode word;
+            word.WordNum = head;
+            LookupWordNumber(db, word);
+            if (word.Flags == -1 || (word.Flags & flags::Component) == 0)
+                return where + "record " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                       " belongs to no item of the table (the file is damaged)";
+            componentWords.insert(head);
+        }
+        std::size_t listed = 0, missing = 0;
+        const auto listedWord = [&](std::int32_t w) {
+            ++listed;
+            missing += held.contains(w) ? 0 : 1;
+        };
+        if (soleTable)
+            forEachWithKey(db, sdb::ProductXAreaFile.name, sdb::WordPairRecord::Size, sdb::WordPairRecord::SecondAt,
+                           itemWord, [&](const char* r) { listedWord(m.int32At(r + sdb::WordPairRecord::FirstAt)); });
+        forEachWithKey(db, sdb::StyleInTableFile.name, sdb::WordPairRecord::Size, sdb::WordPairRecord::FirstAt,
+                       table.tableKey, [&](const char* r) { listedWord(m.int32At(r + sdb::WordPairRecord::SecondAt)); });
+        if (missing > 0)
+            return where + std::to_string(missing) + " of the " + std::to_string(listed) +
+                   " words listed for it are not in it (the file is cut short)";
+        return {};
+    };
+    std::string fault = check();
+    db.tableFaults_.emplace(key, fault);
+    return fault;
+}
 
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome)
 {

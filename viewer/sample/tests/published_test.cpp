@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -223,55 +224,244 @@ TEST_F(PublishedSample, FirstItemsDocumentsAndDownloadsOpen)
     }
 }
 
-// Random bytes written into the published keyword file: the viewer says
-// the search database cannot be used, as it does when there is none,
-// instead of calling every word of the query unknown.
-TEST_F(PublishedSample, DamagedKeywordFileIsNoSearchDatabase)
+// The viewer on a copy of the sample, its search pane and tiles recorded.
+struct ViewerOnCopy {
+    explicit ViewerOnCopy(const std::filesystem::path& sample)
+    {
+        std::filesystem::copy(sample, copy.path(), std::filesystem::copy_options::recursive);
+        root = copy.path().string() + "/";
+    }
+    void start()
+    {
+        app = std::make_unique<viewer::CViewerApp>(root + "ovview");
+        app->StartUp();
+        app->SetPanes(&panes);
+        app->MainWindowPainted();
+        app->StartNavigation();
+    }
+    orv::testing::TempDir copy;
+    std::string root;
+    orv::ui::ScriptedPrompter prompter;
+    orv::ui::ScopedPrompter usePrompter{prompter};
+    viewer::testing::FakePanes panes;
+    std::unique_ptr<viewer::CViewerApp> app;
+};
+
+// Damage as a CD copy or a download cut short, an emptied file or a file
+// overwritten gives it.
+enum class Damage { CutToHalf, CutAtARecord, Emptied, RandomBytes, RandomRecords };
+
+const char* nameOf(Damage d)
 {
-    const std::filesystem::path published = folder->path() / "FlatFileDb/tblkeyword.tbl";
-    const std::uintmax_t size = std::filesystem::file_size(published);
-    ASSERT_GT(size, 58u * 20);
+    switch (d) {
+    case Damage::CutToHalf: return "cut to half";
+    case Damage::CutAtARecord: return "cut after half its records";
+    case Damage::Emptied: return "emptied";
+    case Damage::RandomBytes: return "random bytes";
+    case Damage::RandomRecords: return "random bytes over its records";
+    }
+    return "";
+}
+
+// `recordSize` 0: a list page (its records are its lines after the count).
+void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
+{
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::mt19937 random(4711);
+    const auto noise = [&](std::size_t from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[from + i] = static_cast<char>(random() & 0xff);
+    };
+    switch (d) {
+    case Damage::CutToHalf:
+        // Inside a record (or a line).
+        bytes.resize(bytes.size() / 2 + (recordSize ? recordSize / 2 + 1 : 7));
+        break;
+    case Damage::CutAtARecord:
+        if (recordSize) {
+            bytes.resize(bytes.size() / recordSize / 2 * recordSize);
+        } else {
+            // Just after the line end of the record in the middle.
+            const std::size_t body = bytes.find("COUNT");
+            bytes.resize(bytes.find('\n', body + (bytes.size() - body) / 2) + 1);
+        }
+        break;
+    case Damage::Emptied: bytes.clear(); break;
+    case Damage::RandomBytes: noise(0, bytes.size()); break;
+    case Damage::RandomRecords: {
+        const std::size_t from = recordSize ? 0 : bytes.find('\n', bytes.find("COUNT")) + 1;
+        noise(from + (bytes.size() - from) / 3, (bytes.size() - from) / 3);
+        break;
+    }
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A search file damaged: the viewer names it and what is wrong with it in
+// one box, and gives no count of items or words from it: never "Unknown
+// Words" for a word the catalogue has, never "No items" for its lamps.
+TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
+{
+    namespace search = orv::viewer::search;
     struct Row {
-        const char* what;
-        std::uintmax_t at;
-        std::uintmax_t length;
+        const char* file;
+        std::size_t recordSize;
+        Damage damage;
+        std::string what;  // after the file's local path
+    };
+    const std::uintmax_t keywordBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblkeyword.tbl");
+    const std::uintmax_t keywords = keywordBytes / 58;
+    const std::uintmax_t lampBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblsearchlamp.tbl");
+    ASSERT_GT(lampBytes, 20u * 8);
+    const auto bytesNote = [](std::uintmax_t n, int size) {
+        return std::to_string(n) + " bytes, no whole number of records of " + std::to_string(size) +
+               " (the file is cut short or damaged)";
     };
     const Row rows[] = {
-        {"the whole file", 0, size},
-        {"the first records", 0, 58 * 3},
-        {"a run in the middle", size / 2 - 29, 58 * 2},
-        {"the last record", size - 58, 58},
+        {"tblkeyword.tbl", 58, Damage::CutToHalf,
+         std::to_string((keywordBytes / 2 + 30) / 58) + " of " + std::to_string(keywords) +
+             " keywords (the file is cut short)"},
+        {"tblkeyword.tbl", 58, Damage::CutAtARecord,
+         std::to_string(keywords / 2) + " of " + std::to_string(keywords) + " keywords (the file is cut short)"},
+        {"tblkeyword.tbl", 58, Damage::Emptied, "0 of " + std::to_string(keywords) + " keywords (the file is empty)"},
+        {"tblkeyword.tbl", 58, Damage::RandomBytes,
+         "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
+        {"tblkeyword.tbl", 58, Damage::RandomRecords,
+         "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
+        {"tblsearchlamp.tbl", 20, Damage::CutToHalf, bytesNote(lampBytes / 2 + 11, 20)},
+        {"tblsearchlamp.tbl", 20, Damage::CutAtARecord, "words listed for it are not in it (the file is cut short)"},
+        {"tblsearchlamp.tbl", 20, Damage::Emptied, "the file is empty"},
+        {"tblsearchlamp.tbl", 20, Damage::RandomBytes, "belongs to no item of the table (the file is damaged)"},
+        {"tblsearchlamp.tbl", 20, Damage::RandomRecords, "belongs to no item of the table (the file is damaged)"},
     };
-    std::mt19937 random(635);
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        orv::testing::TempDir copy;
-        std::filesystem::copy(folder->path(), copy.path(), std::filesystem::copy_options::recursive);
-        {
-            std::fstream keywords(copy.path() / "FlatFileDb/tblkeyword.tbl",
-                                  std::ios::in | std::ios::out | std::ios::binary);
-            keywords.seekp(static_cast<std::streamoff>(r.at));
-            for (std::uintmax_t i = 0; i < r.length; ++i)
-                keywords.put(static_cast<char>(random() & 0xff));
+        SCOPED_TRACE(std::string(r.file) + ", " + nameOf(r.damage));
+        ViewerOnCopy viewer(folder->path());
+        const std::filesystem::path file = viewer.copy.path() / "FlatFileDb" / r.file;
+        damage(file, r.damage, r.recordSize);
+        viewer.start();
+        viewer.app->ReturnToSearchResults();
+        viewer.app->RunSearch("all every lamp");
+        const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+        ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+        const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
+        EXPECT_EQ(boxes[0].substr(0, head.size()), head);
+        EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
+        EXPECT_NE(viewer.panes.searchLabel, "Unknown Words");
+        EXPECT_NE(viewer.panes.searchLabel, "No items matching the search found");
+        EXPECT_EQ(viewer.panes.countText, " ") << "no count of items";
+        EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
+        // The engine itself says the same.
+        std::string fault;
+        auto db = search::OpenSearchDatabase(viewer.root, &fault);
+        if (db) {
+            search::SearchOutcome lamps;
+            search::RunKeywordSearch(*db, "all every lamp", lamps);
+            EXPECT_EQ(lamps.Code, -18);
+            EXPECT_EQ(lamps.Count, 0);
+            EXPECT_TRUE(lamps.Items.empty());
+            fault = lamps.Damage;
         }
-        const std::string root = copy.path().string() + "/";
-        EXPECT_FALSE(orv::viewer::search::OpenSearchDatabase(root));
-
-        orv::ui::ScriptedPrompter prompter;
-        orv::ui::ScopedPrompter usePrompter{prompter};
-        viewer::testing::FakePanes panes;
-        viewer::CViewerApp app(root + "ovview");
-        app.StartUp();
-        app.SetPanes(&panes);
-        app.MainWindowPainted();
-        app.StartNavigation();
-        app.ReturnToSearchResults();
-        app.RunSearch("all every lamp");
-        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Failed to open search database"});
-        EXPECT_NE(panes.searchLabel, "Unknown Words");
-        EXPECT_EQ(panes.occupiedTiles(), 0);
+        EXPECT_EQ("Damaged catalogue file\r\n" + fault, boxes[0]);
     }
-    EXPECT_TRUE(orv::viewer::search::OpenSearchDatabase(catalogue.root)) << "the published file itself is sound";
+}
+
+// A list page damaged: the viewer names it and says how, and shows only
+// the whole items it holds, never nonsense read from the damage.
+TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
+{
+    // The first sub-category with items, its page and its items as published.
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    int level0 = -1, level1 = -1;
+    std::string page;
+    int count = 0;
+    for (int i = 0; i < top.list->GetSize() && level0 < 0; ++i) {
+        viewer::CCategory& c = *top.list->GetAt(i);
+        auto children = viewer::LoadCategoryList(catalogue, &c);
+        for (int k = 0; children.list && k < children.list->GetSize(); ++k) {
+            viewer::CCategory& child = *children.list->GetAt(k);
+            viewer::LoadItemList(catalogue, child);
+            if (child.itemCount >= 6) {
+                level0 = i;
+                level1 = k;
+                page = child.itemPage;
+                count = child.itemCount;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(level0, 0);
+    const std::string pageName = "P" + page.substr(1);
+    struct Row {
+        Damage damage;
+        std::string what;  // after the page's local path
+        int shown;         // items shown, -1: fewer than the count
+    };
+    const std::string of = " of " + std::to_string(count) + " items";
+    const Row rows[] = {
+        {Damage::CutToHalf, of + " (the file is cut short)", -1},
+        {Damage::CutAtARecord, of + " (the file is cut short)", -1},
+        {Damage::Emptied, "the file is empty", 0},
+        {Damage::RandomBytes, "not a list page (no <BODY> line)", 0},
+        {Damage::RandomRecords, "", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(nameOf(r.damage));
+        ViewerOnCopy viewer(folder->path());
+        const std::filesystem::path file = viewer.copy.path() / "Searches/Products" / pageName;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        damage(file, r.damage, 0);
+        viewer.start();
+        viewer.app->OnSelectLevel(0, level0);
+        viewer.app->OnSelectLevel(1, level1);
+        const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+        ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+        const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
+        EXPECT_EQ(boxes[0].substr(0, head.size()), head);
+        EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
+        const int shown = viewer.panes.occupiedTiles();
+        if (r.shown >= 0) {
+            EXPECT_EQ(shown, r.shown);
+        } else {
+            EXPECT_LT(shown, count);
+            // The box counts the items shown.
+            if (!r.what.empty())
+                EXPECT_NE(boxes[0].find(": " + std::to_string(shown) + of), std::string::npos) << boxes[0];
+        }
+        // Every item shown is one the page was published with.
+        for (int t = 0; t < shown; ++t)
+            EXPECT_FALSE(viewer.panes.tileCaptions[std::size_t(t)].empty());
+    }
+}
+
+// The sample as published: every page read and every lamp searched shows
+// no box.
+TEST_F(PublishedSample, GoodSampleShowsNoBox)
+{
+    ViewerOnCopy viewer(folder->path());
+    viewer.start();
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    for (int i = 0; i < top.list->GetSize(); ++i) {
+        viewer.app->OnSelectLevel(0, i);
+        auto children = viewer::LoadCategoryList(catalogue, top.list->GetAt(i));
+        for (int k = 0; children.list && k < children.list->GetSize(); ++k)
+            viewer.app->OnSelectLevel(1, k);
+    }
+    const auto categories = readTree(catalogue, *top.list);
+    EXPECT_GT(categories.size(), 4u);
+    viewer.app->ReturnToSearchResults();
+    for (const char* query : {"lamp", "all lamp", "all every lamp", "all every chair", "all every table"}) {
+        viewer.app->RunSearch(query);
+        EXPECT_NE(viewer.panes.searchLabel, "Error in search expression") << query;
+    }
+    EXPECT_GT(std::stoi(viewer.panes.countText), 0);
+    EXPECT_EQ(viewer.prompter.messageTexts(), std::vector<std::string>{}) << viewer.prompter.transcript();
 }
 
 // A new user's first search, as the viewer leads it: "lamp" offers its

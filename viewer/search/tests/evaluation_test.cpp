@@ -275,9 +275,11 @@ TEST_F(Search, BadInputEndsWithADefinedCode)
         std::ofstream out(root.dir() / "tblkeyword.tbl", std::ios::binary | std::ios::app);
         out << "abc";
     }
-    db = OpenSearchDatabase(root.root());
-    ASSERT_TRUE(db);
-    EXPECT_EQ(run("chair").Code, 2);
+    std::string fault;
+    EXPECT_FALSE(OpenSearchDatabase(root.root(), &fault)) << "a partial record is a damaged file";
+    EXPECT_TRUE(fault.ends_with("tblkeyword.tbl: " + std::to_string(std::filesystem::file_size(root.dir() / "tblkeyword.tbl")) +
+                                " bytes, no whole number of records of 58 (the file is cut short or damaged)"))
+        << fault;
 }
 
 }  // namespace
