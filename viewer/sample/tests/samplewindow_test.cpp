@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QPlainTextEdit>
@@ -14,6 +17,7 @@
 
 #include "authoring/app/sample/samplecatalogue.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/ui/qt_prompter.h"
 #include "viewer/panes/sheetprinter.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
@@ -105,6 +109,62 @@ TEST_F(SampleWindow, SheetOfTheFilmPrintsItsTexts)
                                             QStringLiteral("-singlefile"), QString::fromStdString(pdf),
                                             QStringLiteral("/tmp/ovview-realsample-film-sheet")});
     EXPECT_TRUE(page.waitForFinished(-1));
+}
+
+// The boxes of a damaged file as a customer sees them: the real box, its
+// text whole and readable, and a picture of it where ORV_SHOTS names a
+// folder (else under /tmp).
+TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
+{
+    // The first sub-category's item page cut inside a record, the lamps'
+    // search table emptied.
+    const std::filesystem::path page = cat.dir.path() / "Searches/Products/P1.htm";
+    std::string bytes;
+    {
+        std::ifstream in(page, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(page, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2 + 7);
+    std::ofstream(cat.dir.path() / "FlatFileDb/tblsearchlamp.tbl", std::ios::binary | std::ios::trunc);
+
+    ui::QtPrompter qt;
+    ui::ScopedPrompter useQt{qt};
+    std::vector<QString> seen;
+    const auto readAndClose = [&](const char* name) {
+        QTimer::singleShot(0, [&, name] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    seen.push_back(box->text());
+                    expectReadable(*box, name);
+                    const QString folder = qEnvironmentVariable("ORV_SHOTS", QStringLiteral("/tmp"));
+                    box->grab().save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
+                    box->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+                    return;
+                }
+            ADD_FAILURE() << name << ": no box";
+        });
+    };
+    open();
+    // P1.htm belongs to the first sub-category of the first top category.
+    choose(0, 0);
+    readAndClose("damaged-page-box");
+    choose(1, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(page.string()) +
+                                   QStringLiteral(": ")))
+        << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].endsWith(QStringLiteral(" items (the file is cut short)"))) << seen[0].toStdString();
+
+    viewMode().m_searchChoice->click();
+    readAndClose("damaged-search-box");
+    run(QStringLiteral("all every lamp"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], QStringLiteral("Damaged catalogue file\n") +
+                           QString::fromStdString((cat.dir.path() / "FlatFileDb/tblsearchlamp.tbl").string()) +
+                           QStringLiteral(": the file is empty"));
+    EXPECT_EQ(grid().countText()->text().trimmed(), QString()) << "no count of lamps";
+    EXPECT_EQ(occupiedTiles(), 0);
+    expectReadable(*window, "after a damaged search file");
 }
 
 }  // namespace
