@@ -370,6 +370,17 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords)
                                             : bytesOfRecords(keywords.size(), sdb::KeywordRecord::Size));
     if (!keywordFileIsSound(db, keywords))
         return keywordFile("not a keyword file (its records hold no keywords in their order; the file is damaged)");
+    // The other tables of fixed records: a partial record is a file cut
+    // short or damaged (their sizes looked up, the tables not opened yet).
+    for (const sdb::SearchFile& table : {sdb::TablesFile, sdb::WordToTableFile, sdb::AreaXProductFile,
+                                         sdb::ProductXAreaFile, sdb::StyleInTableFile, sdb::PriceFile, sdb::SizeFile,
+                                         sdb::DateFile}) {
+        const auto path = sdb::findFile(db.directory(), table.name);
+        std::error_code ec;
+        const std::uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if (path && !ec && size % table.recordSize != 0)
+            return path->string() + ": " + bytesOfRecords(size, table.recordSize);
+    }
     return {};
 }
 

@@ -257,7 +257,8 @@ private:
 // The keyword file and its word-number index are checked against each
 // other: the build writes one index record for each keyword record, so a
 // file cut short (at a record's end or inside one), emptied or overwritten
-// shows in its size or in the other's count. A damaged file gives nothing
+// shows in its size or in the other's count; each other table of fixed
+// records is checked against its record length. A damaged file gives nothing
 // too, and `fault` (when given) then names the file by its local path and
 // says what is wrong ("…/tblkeyword.tbl: 312 of 624 keywords (the file is
 // cut short)"); it is cleared otherwise.

@@ -317,6 +317,7 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
     const std::uintmax_t keywords = keywordBytes / 58;
     const std::uintmax_t lampBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblsearchlamp.tbl");
     ASSERT_GT(lampBytes, 20u * 8);
+    const std::uintmax_t priceBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblProductPrice.tbl");
     const auto bytesNote = [](std::uintmax_t n, int size) {
         return std::to_string(n) + " bytes, no whole number of records of " + std::to_string(size) +
                " (the file is cut short or damaged)";
@@ -332,6 +333,7 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
          "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
         {"tblkeyword.tbl", 58, Damage::RandomRecords,
          "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
+        {"tblProductPrice.tbl", 20, Damage::CutToHalf, bytesNote(priceBytes / 2 + 11, 20)},
         {"tblsearchlamp.tbl", 20, Damage::CutToHalf, bytesNote(lampBytes / 2 + 11, 20)},
         {"tblsearchlamp.tbl", 20, Damage::CutAtARecord, "words listed for it are not in it (the file is cut short)"},
         {"tblsearchlamp.tbl", 20, Damage::Emptied, "the file is empty"},
