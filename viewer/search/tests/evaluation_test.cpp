@@ -158,6 +158,38 @@ TEST_F(Search, MissingTables)
     EXPECT_EQ(run("all chair red").Code, -17);
 }
 
+// A price file cut inside a record: named at the open where it lies under
+// the writer's spelling; under another letter case (a copy that changed
+// the names' case) it is read as none, so no search answers from part of
+// it.
+TEST_F(Search, PriceFileCutInsideARecord)
+{
+    struct Row {
+        const char* name;
+        bool opens;
+    };
+    const Row rows[] = {{"tblProductPrice.tbl", false}, {"TBLPRODUCTPRICE.TBL", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        open();
+        db.reset();
+        const std::filesystem::path price = root.dir() / "tblProductPrice.tbl";
+        const std::uintmax_t size = std::filesystem::file_size(price) - 7;
+        std::filesystem::resize_file(price, size);
+        std::filesystem::rename(price, root.dir() / r.name);
+        std::string fault;
+        db = OpenSearchDatabase(root.root(), &fault);
+        if (!r.opens) {
+            EXPECT_FALSE(db);
+            EXPECT_EQ(fault, (root.dir() / r.name).string() + ": " + std::to_string(size) +
+                                 " bytes, no whole number of records of 20 (the file is cut short or damaged)");
+            continue;
+        }
+        ASSERT_TRUE(db) << fault;
+        EXPECT_EQ(run("all chair price > 5").Code, -15) << "as without a price file";
+    }
+}
+
 TEST_F(Search, PricesAndSizes)
 {
     open();
