@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -248,8 +249,8 @@ struct ViewerOnCopy {
 };
 
 // Damage as a CD copy or a download cut short, an emptied file or a file
-// overwritten gives it.
-enum class Damage { CutToHalf, CutAtARecord, Emptied, RandomBytes, RandomRecords };
+// overwritten gives it; and a file that is not there at all.
+enum class Damage { CutToHalf, CutAtARecord, Emptied, RandomBytes, RandomRecords, Removed };
 
 const char* nameOf(Damage d)
 {
@@ -259,6 +260,7 @@ const char* nameOf(Damage d)
     case Damage::Emptied: return "emptied";
     case Damage::RandomBytes: return "random bytes";
     case Damage::RandomRecords: return "random bytes over its records";
+    case Damage::Removed: return "removed";
     }
     return "";
 }
@@ -266,6 +268,10 @@ const char* nameOf(Damage d)
 // `recordSize` 0: a list page (its records are its lines after the count).
 void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
 {
+    if (d == Damage::Removed) {
+        ASSERT_TRUE(std::filesystem::remove(file)) << file;
+        return;
+    }
     std::string bytes;
     {
         std::ifstream in(file, std::ios::binary);
@@ -276,6 +282,8 @@ void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
         for (std::size_t i = 0; i < n; ++i)
             bytes[from + i] = static_cast<char>(random() & 0xff);
     };
+    // A list page's records start on the line after its count.
+    const std::size_t records = recordSize ? 0 : bytes.find('\n', bytes.find("COUNT")) + 1;
     switch (d) {
     case Damage::CutToHalf:
         // Inside a record (or a line).
@@ -285,33 +293,36 @@ void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
         if (recordSize) {
             bytes.resize(bytes.size() / recordSize / 2 * recordSize);
         } else {
-            // Just after the line end of the record in the middle.
-            const std::size_t body = bytes.find("COUNT");
-            bytes.resize(bytes.find('\n', body + (bytes.size() - body) / 2) + 1);
+            // Just after the line end of the half-count-th record.
+            const int count = std::stoi(bytes.substr(bytes.find('=', bytes.find("COUNT")) + 1));
+            std::size_t end = records;
+            for (int i = 0; i < count / 2; ++i)
+                end = bytes.find('\n', end) + 1;
+            bytes.resize(end);
         }
         break;
     case Damage::Emptied: bytes.clear(); break;
     case Damage::RandomBytes: noise(0, bytes.size()); break;
-    case Damage::RandomRecords: {
-        const std::size_t from = recordSize ? 0 : bytes.find('\n', bytes.find("COUNT")) + 1;
-        noise(from + (bytes.size() - from) / 3, (bytes.size() - from) / 3);
+    case Damage::RandomRecords:
+        noise(records + (bytes.size() - records) / 3, (bytes.size() - records) / 3);
         break;
-    }
+    case Damage::Removed: break;
     }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // A search file damaged: the viewer names it and what is wrong with it in
 // one box, and gives no count of items or words from it: never "Unknown
-// Words" for a word the catalogue has, never "No items" for its lamps.
+// Words" for a word the catalogue has, never "No items" for its lamps. A
+// file that is missing is told as before.
 TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
 {
-    namespace search = orv::viewer::search;
     struct Row {
         const char* file;
         std::size_t recordSize;
         Damage damage;
-        std::string what;  // after the file's local path
+        std::string what;  // how the box ends, after the file's local path; empty: no damage box
+        std::vector<std::string> boxes = {};  // without a damage box: the boxes shown
     };
     const std::uintmax_t keywordBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblkeyword.tbl");
     const std::uintmax_t keywords = keywordBytes / 58;
@@ -333,12 +344,16 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
          "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
         {"tblkeyword.tbl", 58, Damage::RandomRecords,
          "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
+        {"tblkeyword.tbl", 58, Damage::Removed, "", {"Failed to open search database"}},
         {"tblProductPrice.tbl", 20, Damage::CutToHalf, bytesNote(priceBytes / 2 + 11, 20)},
         {"tblsearchlamp.tbl", 20, Damage::CutToHalf, bytesNote(lampBytes / 2 + 11, 20)},
         {"tblsearchlamp.tbl", 20, Damage::CutAtARecord, "words listed for it are not in it (the file is cut short)"},
         {"tblsearchlamp.tbl", 20, Damage::Emptied, "the file is empty"},
         {"tblsearchlamp.tbl", 20, Damage::RandomBytes, "belongs to no item of the table (the file is damaged)"},
         {"tblsearchlamp.tbl", 20, Damage::RandomRecords, "belongs to no item of the table (the file is damaged)"},
+        // The search pane says the database has a problem, as it does for
+        // any table missing.
+        {"tblsearchlamp.tbl", 20, Damage::Removed, "", {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.file) + ", " + nameOf(r.damage));
@@ -349,95 +364,135 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
         viewer.app->ReturnToSearchResults();
         viewer.app->RunSearch("all every lamp");
         const std::vector<std::string> boxes = viewer.prompter.messageTexts();
-        ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
-        const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
-        EXPECT_EQ(boxes[0].substr(0, head.size()), head);
-        EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
+        if (r.what.empty()) {
+            EXPECT_EQ(boxes, r.boxes) << viewer.prompter.transcript();
+            if (r.boxes.empty()) {
+                EXPECT_EQ(viewer.panes.searchHelp, "Problem With Search Database, search failed");
+            }
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+            const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
+            EXPECT_EQ(boxes[0].substr(0, head.size()), head);
+            EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
+            if (std::string(r.file) == "tblsearchlamp.tbl") {
+                EXPECT_EQ(viewer.panes.searchHelp, "Problem With Search Database, search failed");
+            }
+        }
         EXPECT_NE(viewer.panes.searchLabel, "Unknown Words");
         EXPECT_NE(viewer.panes.searchLabel, "No items matching the search found");
         EXPECT_EQ(viewer.panes.countText, " ") << "no count of items";
         EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
-        // The engine itself says the same.
-        std::string fault;
-        auto db = search::OpenSearchDatabase(viewer.root, &fault);
-        if (db) {
-            search::SearchOutcome lamps;
-            search::RunKeywordSearch(*db, "all every lamp", lamps);
-            EXPECT_EQ(lamps.Code, -18);
-            EXPECT_EQ(lamps.Count, 0);
-            EXPECT_TRUE(lamps.Items.empty());
-            fault = lamps.Damage;
-        }
-        EXPECT_EQ("Damaged catalogue file\r\n" + fault, boxes[0]);
     }
 }
 
-// A list page damaged: the viewer names it and says how, and shows only
-// the whole items it holds, never nonsense read from the damage.
+// The engine on a damaged search table gives no items and says why: the
+// viewer's box above comes from here.
+TEST_F(PublishedSample, DamagedSearchTableGivesTheEngineNoItems)
+{
+    namespace search = orv::viewer::search;
+    for (const Damage d : {Damage::CutToHalf, Damage::CutAtARecord, Damage::Emptied, Damage::RandomBytes}) {
+        SCOPED_TRACE(nameOf(d));
+        orv::testing::TempDir copy;
+        std::filesystem::copy(folder->path(), copy.path(), std::filesystem::copy_options::recursive);
+        const std::filesystem::path file = copy.path() / "FlatFileDb/tblsearchlamp.tbl";
+        damage(file, d, 20);
+        std::string fault = "not cleared";
+        auto db = search::OpenSearchDatabase(copy.path().string() + "/", &fault);
+        ASSERT_TRUE(db) << fault;
+        EXPECT_EQ(fault, "");
+        search::SearchOutcome lamps;
+        search::RunKeywordSearch(*db, "all every lamp", lamps);
+        EXPECT_EQ(lamps.Code, -18);
+        EXPECT_EQ(lamps.Count, 0);
+        EXPECT_TRUE(lamps.Items.empty());
+        EXPECT_EQ(lamps.Damage.rfind(file.string() + ": ", 0), 0u) << lamps.Damage;
+    }
+}
+
+// A list page damaged (P1.htm, the items of the first sub-category of the
+// first top category, published with COUNT = 20): the viewer names it and
+// says how ("P1.htm: 10 of 20 items"), and shows only the whole items it
+// holds, never nonsense read from the damage. A page that is missing is
+// told as before.
 TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
 {
-    // The first sub-category with items, its page and its items as published.
+    // The page and its items as published.
     auto top = viewer::LoadCategoryList(catalogue, nullptr);
-    ASSERT_TRUE(top.ok && top.list);
-    int level0 = -1, level1 = -1;
-    std::string page;
-    int count = 0;
-    for (int i = 0; i < top.list->GetSize() && level0 < 0; ++i) {
-        viewer::CCategory& c = *top.list->GetAt(i);
-        auto children = viewer::LoadCategoryList(catalogue, &c);
-        for (int k = 0; children.list && k < children.list->GetSize(); ++k) {
-            viewer::CCategory& child = *children.list->GetAt(k);
-            viewer::LoadItemList(catalogue, child);
-            if (child.itemCount >= 6) {
-                level0 = i;
-                level1 = k;
-                page = child.itemPage;
-                count = child.itemCount;
-                break;
-            }
-        }
-    }
-    ASSERT_GE(level0, 0);
-    const std::string pageName = "P" + page.substr(1);
+    ASSERT_TRUE(top.ok && top.list && top.list->GetSize() > 0);
+    auto children = viewer::LoadCategoryList(catalogue, top.list->GetAt(0));
+    ASSERT_TRUE(children.ok && children.list && children.list->GetSize() > 0);
+    viewer::CCategory& first = *children.list->GetAt(0);
+    std::string page = first.itemPage;
+    std::transform(page.begin(), page.end(), page.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    ASSERT_EQ(page, "p1.htm");
+    viewer::LoadItemList(catalogue, first);
+    ASSERT_EQ(first.itemCount, 20);
+    std::vector<std::string> published;
+    for (int i = 0; i < first.items.GetSize(); ++i)
+        published.push_back(first.items.GetAt(i)->ShortDescription);
+
     struct Row {
         Damage damage;
-        std::string what;  // after the page's local path
-        int shown;         // items shown, -1: fewer than the count
+        std::string what;  // how the box ends, after the page's local path
+        int shown;         // items shown in order from the first; -1: fewer than 20, each a published one
     };
-    const std::string of = " of " + std::to_string(count) + " items";
     const Row rows[] = {
-        {Damage::CutToHalf, of + " (the file is cut short)", -1},
-        {Damage::CutAtARecord, of + " (the file is cut short)", -1},
+        {Damage::CutToHalf, "", -1},
+        {Damage::CutAtARecord, "10 of 20 items (the file is cut short)", 10},
         {Damage::Emptied, "the file is empty", 0},
         {Damage::RandomBytes, "not a list page (no <BODY> line)", 0},
-        {Damage::RandomRecords, "", -1},
+        {Damage::RandomRecords, "(the file is damaged)", -1},
+        {Damage::Removed, "", 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(nameOf(r.damage));
         ViewerOnCopy viewer(folder->path());
-        const std::filesystem::path file = viewer.copy.path() / "Searches/Products" / pageName;
+        const std::filesystem::path file = viewer.copy.path() / "Searches/Products/P1.htm";
         ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        std::string bytes;
+        if (r.damage == Damage::CutToHalf) {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         damage(file, r.damage, 0);
         viewer.start();
-        viewer.app->OnSelectLevel(0, level0);
-        viewer.app->OnSelectLevel(1, level1);
+        viewer.app->OnSelectLevel(0, 0);
+        viewer.app->OnSelectLevel(1, 0);
         const std::vector<std::string> boxes = viewer.prompter.messageTexts();
         ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
-        const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
-        EXPECT_EQ(boxes[0].substr(0, head.size()), head);
-        EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
         const int shown = viewer.panes.occupiedTiles();
-        if (r.shown >= 0) {
-            EXPECT_EQ(shown, r.shown);
+        const std::vector<std::string> captions(viewer.panes.tileCaptions.begin(),
+                                                viewer.panes.tileCaptions.begin() + shown);
+        if (r.damage == Damage::Removed) {
+            // As it lies on this machine; told as before.
+            EXPECT_EQ(boxes[0], "Couldn't Open \r\n" + viewer.root + "searches/products/p1.htm");
+        } else if (r.damage == Damage::CutToHalf) {
+            // The records whole before the cut: those shown and counted.
+            const std::string kept = bytes.substr(0, bytes.size() / 2 + 7);
+            const std::size_t from = kept.find('\n', kept.find("COUNT")) + 1;
+            const int whole = static_cast<int>(std::count(kept.begin() + std::ptrdiff_t(from), kept.end(), '\n'));
+            ASSERT_GT(whole, 0);
+            ASSERT_LT(whole, 16);
+            EXPECT_EQ(boxes[0], "Damaged catalogue file\r\n" + file.string() + ": " + std::to_string(whole) +
+                                    " of 20 items (the file is cut short)");
+            EXPECT_EQ(captions, std::vector<std::string>(published.begin(), published.begin() + whole));
+            EXPECT_EQ(viewer.panes.countText, std::to_string(whole));
         } else {
-            EXPECT_LT(shown, count);
-            // The box counts the items shown.
-            if (!r.what.empty())
-                EXPECT_NE(boxes[0].find(": " + std::to_string(shown) + of), std::string::npos) << boxes[0];
+            const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
+            EXPECT_EQ(boxes[0].substr(0, head.size()), head);
+            EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
         }
-        // Every item shown is one the page was published with.
-        for (int t = 0; t < shown; ++t)
-            EXPECT_FALSE(viewer.panes.tileCaptions[std::size_t(t)].empty());
+        if (r.shown >= 0) {
+            EXPECT_EQ(captions, std::vector<std::string>(published.begin(), published.begin() + r.shown));
+            if (r.shown > 0) {
+                EXPECT_EQ(viewer.panes.countText, std::to_string(r.shown));
+            }
+        } else {
+            EXPECT_LT(shown, 20);
+            // Every item shown is one the page was published with.
+            for (const std::string& caption : captions)
+                EXPECT_NE(std::find(published.begin(), published.end(), caption), published.end()) << caption;
+        }
     }
 }
 

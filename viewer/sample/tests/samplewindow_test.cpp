@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QMenu>
 #include <QProcess>
@@ -136,8 +138,18 @@ TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
                 if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                     seen.push_back(box->text());
                     expectReadable(*box, name);
+                    // On a 1366 x 768 screen, over the viewer's window.
+                    EXPECT_LE(box->frameGeometry().width(), 1366) << name;
+                    EXPECT_LE(box->frameGeometry().height(), 768) << name;
+                    QPixmap screen = window->grab();
+                    {
+                        QPainter paint(&screen);
+                        const QPixmap shown = box->grab();
+                        paint.drawPixmap((screen.width() - shown.width()) / 2, (screen.height() - shown.height()) / 2,
+                                         shown);
+                    }
                     const QString folder = qEnvironmentVariable("ORV_SHOTS", QStringLiteral("/tmp"));
-                    box->grab().save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
+                    screen.save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
                     box->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
                     return;
                 }
@@ -165,6 +177,20 @@ TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
     EXPECT_EQ(grid().countText()->text().trimmed(), QString()) << "no count of lamps";
     EXPECT_EQ(occupiedTiles(), 0);
     expectReadable(*window, "after a damaged search file");
+
+    // The keyword file cut to half, under the open viewer.
+    const std::filesystem::path keywords = cat.dir.path() / "FlatFileDb/tblkeyword.tbl";
+    const std::uintmax_t size = std::filesystem::file_size(keywords);
+    std::filesystem::resize_file(keywords, size / 2);
+    readAndClose("damaged-keywords-box");
+    run(QStringLiteral("all every lamp"));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[2].startsWith(QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(keywords.string()) +
+                                   QStringLiteral(": ")))
+        << seen[2].toStdString();
+    EXPECT_TRUE(seen[2].endsWith(QStringLiteral(" of %1 keywords (the file is cut short)").arg(size / 58)))
+        << seen[2].toStdString();
+    EXPECT_EQ(occupiedTiles(), 0);
 }
 
 }  // namespace
