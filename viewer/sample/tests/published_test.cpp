@@ -17,10 +17,12 @@
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
+#include "viewer/app/componentlist.h"
 #include "viewer/app/tests/fakepanes.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
+#include "viewer/model/searchresults.h"
 #include "authoring/app/sample/samplecatalogue.h"
 #include "viewer/search/evaluation.h"
 
@@ -512,6 +514,31 @@ TEST_F(PublishedSample, GoodSampleShowsNoBox)
     }
     const auto categories = readTree(catalogue, *top.list);
     EXPECT_GT(categories.size(), 4u);
+    // Every other kind of page the viewer reads: contacts, documents and
+    // downloads, component and choice lists, the category links.
+    std::string title;
+    viewer::LoadContacts(catalogue, title);
+    viewer::LoadCatalogueDocuments(catalogue);
+    viewer::LoadCatalogueDownloads(catalogue);
+    int components = 0, choices = 0;
+    for (viewer::CCategory* c : categories) {
+        viewer::LoadCategoryDocuments(catalogue.root, *c);
+        for (int i = 0; i < c->items.GetSize(); ++i) {
+            viewer::CItemRecord& item = *c->items.GetAt(i);
+            viewer::LoadItemDocuments(catalogue.root, item);
+            viewer::LoadItemDownloads(catalogue.root, item);
+            const auto list = viewer::ReadComponentList(catalogue.root, item.componentPage, &item);
+            for (viewer::CComponentEntry* e = list->Head(); e; e = e->next, ++components) {
+                viewer::ReadChoiceList(catalogue.root, *e);
+                choices += e->choiceCount;
+            }
+        }
+    }
+    EXPECT_GT(components, 0);
+    EXPECT_GT(choices, 0);
+    viewer::CCategoryLinks links;
+    links.Load(catalogue.root);
+    EXPECT_GT(links.GetCount(), 4);
     viewer.app->ReturnToSearchResults();
     for (const char* query : {"lamp", "all lamp", "all every lamp", "all every chair", "all every table"}) {
         viewer.app->RunSearch(query);
