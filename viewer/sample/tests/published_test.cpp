@@ -371,8 +371,9 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
             if (r.boxes.empty()) {
                 EXPECT_EQ(viewer.panes.searchHelp, "Problem With Search Database, search failed");
             }
+        } else if (boxes.size() != 1u) {
+            ADD_FAILURE() << "one box wanted: " << viewer.prompter.transcript();
         } else {
-            ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
             const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
             EXPECT_EQ(boxes[0].substr(0, head.size()), head);
             EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
@@ -380,7 +381,7 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
                 EXPECT_EQ(viewer.panes.searchHelp, "Problem With Search Database, search failed");
             }
         }
-        EXPECT_NE(viewer.panes.searchLabel, "Unknown Words");
+        EXPECT_NE(viewer.panes.searchLabel, "Unknown Words") << viewer.panes.searchHelp;
         EXPECT_NE(viewer.panes.searchLabel, "No items matching the search found");
         EXPECT_EQ(viewer.panes.countText, " ") << "no count of items";
         EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
@@ -461,13 +462,14 @@ TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
         viewer.app->OnSelectLevel(0, 0);
         viewer.app->OnSelectLevel(1, 0);
         const std::vector<std::string> boxes = viewer.prompter.messageTexts();
-        ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+        EXPECT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+        const std::string box = boxes.empty() ? std::string() : boxes[0];
         const int shown = viewer.panes.occupiedTiles();
         const std::vector<std::string> captions(viewer.panes.tileCaptions.begin(),
                                                 viewer.panes.tileCaptions.begin() + shown);
         if (r.damage == Damage::Removed) {
             // As it lies on this machine; told as before.
-            EXPECT_EQ(boxes[0], "Couldn't Open \r\n" + viewer.root + "searches/products/p1.htm");
+            EXPECT_EQ(box, "Couldn't Open \r\n" + viewer.root + "searches/products/p1.htm");
         } else if (r.damage == Damage::CutToHalf) {
             // The records whole before the cut: those shown and counted.
             const std::string kept = bytes.substr(0, bytes.size() / 2 + 7);
@@ -475,14 +477,14 @@ TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
             const int whole = static_cast<int>(std::count(kept.begin() + std::ptrdiff_t(from), kept.end(), '\n'));
             ASSERT_GT(whole, 0);
             ASSERT_LT(whole, 16);
-            EXPECT_EQ(boxes[0], "Damaged catalogue file\r\n" + file.string() + ": " + std::to_string(whole) +
-                                    " of 20 items (the file is cut short)");
+            EXPECT_EQ(box, "Damaged catalogue file\r\n" + file.string() + ": " + std::to_string(whole) +
+                               " of 20 items (the file is cut short)");
             EXPECT_EQ(captions, std::vector<std::string>(published.begin(), published.begin() + whole));
             EXPECT_EQ(viewer.panes.countText, std::to_string(whole));
         } else {
             const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
-            EXPECT_EQ(boxes[0].substr(0, head.size()), head);
-            EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
+            EXPECT_EQ(box.substr(0, head.size()), head);
+            EXPECT_TRUE(box.ends_with(r.what)) << box;
         }
         if (r.shown >= 0) {
             EXPECT_EQ(captions, std::vector<std::string>(published.begin(), published.begin() + r.shown));
