@@ -66,20 +66,6 @@ void ShowHelpContents()
     ui::showHelp(HelpFileFor(ui::HelpCommand::Finder, 0), 0, ui::HelpCommand::Finder);
 }
 
-namespace {
-
-// Where the author finds a path on this machine; the stored form where it
-// names no drive that is mapped.
-std::string shownPath(const std::string& path)
-{
-    try {
-        return paths::toNative(path);
-    } catch (const paths::PathError&) {
-        return path;
-    }
-}
-
-}  // namespace
 
 void LaunchViewer()
 {
@@ -102,7 +88,7 @@ void LaunchViewer()
         return;
     }
     const std::string& installed = installedViewer();
-    ui::msgBox("Couldn't find Viewer Application\r\n\r\nLooked for " + shownPath(viewer) +
+    ui::msgBox("Couldn't find Viewer Application\r\n\r\nLooked for " + paths::shownPath(viewer) +
                    "\r\nCopy the viewer program ovview into that folder" +
                    (installed.empty() ? std::string(" (it is built beside ovmaker).")
                                       : ", or make a link there to " + installed + "."),

@@ -302,9 +302,11 @@ int Photrim::SaveToJpg(int quality, std::int32_t size, std::string_view path, pa
     try {
         paths::writeFileAtomically(path, bytes, durability);
     } catch (const paths::PathError& e) {
-        // The layer's message names the file mostly; else it is added.
+        // The layer's message names the file mostly (as this machine knows
+        // it); else it is added so.
         const std::string why = e.what();
-        failure_ = why.find(path) != std::string::npos ? why : std::string(path) + ": " + why;
+        const std::string shown = paths::shownPath(path);
+        failure_ = why.find(shown) != std::string::npos ? why : shown + ": " + why;
         return WriteFailed;
     }
     return Ok;

@@ -44,14 +44,14 @@ Target resolveTarget(std::string_view windowsPath)
 {
     detail::ParsedPath parsed = detail::parse(windowsPath);
     if (parsed.components.empty())
-        throw PathError(PathError::Kind::InvalidPath, "A drive's root is not a file name: \"" + std::string(windowsPath) + "\"");
+        throw PathError(PathError::Kind::InvalidPath, "A drive's root is not a file name: \"" + shownPath(windowsPath) + "\"");
     Target t;
     t.name = std::move(parsed.components.back());
     parsed.components.pop_back();
     const detail::Resolved parent = detail::resolve(parsed, windowsPath);
     struct stat st;
     if (parent.existing != parsed.components.size() || ::stat(parent.native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw PathError(PathError::Kind::NotFound, "Folder of \"" + std::string(windowsPath) + "\" does not exist", ENOENT);
+        throw PathError(PathError::Kind::NotFound, "Folder of \"" + shownPath(windowsPath) + "\" does not exist", ENOENT);
     t.folder = parent.native;
     t.onDisk = detail::findNoCase(t.folder, t.name);
     return t;
@@ -63,7 +63,7 @@ std::string existingNative(std::string_view windowsPath)
     const detail::ParsedPath parsed = detail::parse(windowsPath);
     const detail::Resolved r = detail::resolve(parsed, windowsPath);
     if (r.existing != parsed.components.size())
-        throw PathError(PathError::Kind::NotFound, "\"" + std::string(windowsPath) + "\" does not exist", ENOENT);
+        throw PathError(PathError::Kind::NotFound, "\"" + shownPath(windowsPath) + "\" does not exist", ENOENT);
     return r.native;
 }
 
@@ -175,7 +175,7 @@ std::string createOne(const std::string& parent, const std::string& name, std::s
         struct stat st;
         if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             throw PathError(PathError::Kind::AlreadyExists,
-                            "A file holds the folder name of \"" + std::string(forPath) + "\"", EEXIST);
+                            "A file holds the folder name of \"" + shownPath(forPath) + "\"", EEXIST);
         return native;
     };
     const std::string onDisk = detail::findNoCase(parent, name);
@@ -240,7 +240,7 @@ std::uint64_t fileSize(std::string_view path)
 {
     const struct stat st = statOf(path, toNative(path));
     if (S_ISDIR(st.st_mode))
-        throw PathError(PathError::Kind::IoError, "\"" + std::string(path) + "\" is a folder, not a file", EISDIR);
+        throw PathError(PathError::Kind::IoError, "\"" + shownPath(path) + "\" is a folder, not a file", EISDIR);
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -278,7 +278,7 @@ bool createDirectory(std::string_view path)
     if (parsed.components.empty()) {
         if (isDirectory(path))
             return false;
-        throw PathError(PathError::Kind::NotFound, "The drive of \"" + std::string(path) + "\" is not available", ENOENT);
+        throw PathError(PathError::Kind::NotFound, "The drive of \"" + shownPath(path) + "\" is not available", ENOENT);
     }
     const Target t = resolveTarget(path);
     bool created = false;
@@ -292,7 +292,7 @@ bool createDirectories(std::string_view path)
     std::string native = detail::nativeRoot(parsed.drive, path);
     struct stat st;
     if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw PathError(PathError::Kind::NotFound, "The drive of \"" + std::string(path) + "\" is not available", ENOENT);
+        throw PathError(PathError::Kind::NotFound, "The drive of \"" + shownPath(path) + "\" is not available", ENOENT);
     bool created = false;
     for (const std::string& component : parsed.components)
         native = createOne(native, component, path, created);
@@ -311,7 +311,7 @@ void deleteFile(std::string_view path)
     const std::string native = existingNative(path);
     struct stat st;
     if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw PathError(PathError::Kind::IoError, "\"" + std::string(path) + "\" is a folder, not a file", EISDIR);
+        throw PathError(PathError::Kind::IoError, "\"" + shownPath(path) + "\" is a folder, not a file", EISDIR);
     if (::unlink(native.c_str()) != 0)
         throwSys("Cannot delete", path, errno);
 }
@@ -320,18 +320,18 @@ void renamePath(std::string_view from, std::string_view to)
 {
     const std::string source = existingNative(from);
     if (detail::parse(from).components.empty())
-        throw PathError(PathError::Kind::InvalidPath, "A drive's root cannot be renamed: \"" + std::string(from) + "\"");
+        throw PathError(PathError::Kind::InvalidPath, "A drive's root cannot be renamed: \"" + shownPath(from) + "\"");
     const Target t = resolveTarget(to);
     const std::string wanted = nativeJoin(t.folder, t.name);
 
     if (!t.onDisk.empty()) {
         if (t.native() != source)
-            throw PathError(PathError::Kind::AlreadyExists, "\"" + std::string(to) + "\" already exists", EEXIST);
+            throw PathError(PathError::Kind::AlreadyExists, "\"" + shownPath(to) + "\" already exists", EEXIST);
         if (t.onDisk == t.name)
             return;  // renamed to itself
         // The same entry under another case: a case-only rename.
         if (::rename(source.c_str(), wanted.c_str()) != 0)
-            throwSys("Cannot rename \"" + std::string(from) + "\" to", to, errno);
+            throwSys("Cannot rename \"" + shownPath(from) + "\" to", to, errno);
         return;
     }
 
@@ -346,7 +346,7 @@ void renamePath(std::string_view from, std::string_view to)
             throwSys("Moved, but cannot delete", from, errno);
         return;
     }
-    throwSys("Cannot rename \"" + std::string(from) + "\" to", to, err);
+    throwSys("Cannot rename \"" + shownPath(from) + "\" to", to, err);
 }
 
 bool backupRename(std::string_view from, std::string_view to)
@@ -367,7 +367,7 @@ void exchangePaths(std::string_view a, std::string_view b)
     const std::string second = existingNative(b);
     if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0) {
         const int err = errno;
-        throwSys("Cannot exchange \"" + std::string(a) + "\" with", b, err);
+        throwSys("Cannot exchange \"" + shownPath(a) + "\" with", b, err);
     }
     // An exchange replaces one thing with another: it reaches the disk
     // before the caller goes on.
@@ -436,7 +436,7 @@ void copyFile(std::string_view from, std::string_view to, bool overwrite)
     if (::fstat(in, &src) != 0)
         throwSys("Cannot read", from, errno);
     if (!S_ISREG(src.st_mode))
-        throw PathError(PathError::Kind::IoError, "\"" + std::string(from) + "\" is not a file", EISDIR);
+        throw PathError(PathError::Kind::IoError, "\"" + shownPath(from) + "\" is not a file", EISDIR);
 
     const Target t = resolveTarget(to);
     const std::string target = t.native();
@@ -444,12 +444,12 @@ void copyFile(std::string_view from, std::string_view to, bool overwrite)
         struct stat dst;
         if (::stat(target.c_str(), &dst) == 0) {
             if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
-                throw PathError(PathError::Kind::IoError, "Cannot copy \"" + std::string(from) + "\" onto itself");
+                throw PathError(PathError::Kind::IoError, "Cannot copy \"" + shownPath(from) + "\" onto itself");
             if (S_ISDIR(dst.st_mode))
-                throw PathError(PathError::Kind::AlreadyExists, "A folder holds the name \"" + std::string(to) + "\"", EISDIR);
+                throw PathError(PathError::Kind::AlreadyExists, "A folder holds the name \"" + shownPath(to) + "\"", EISDIR);
         }
         if (!overwrite)
-            throw PathError(PathError::Kind::AlreadyExists, "\"" + std::string(to) + "\" already exists", EEXIST);
+            throw PathError(PathError::Kind::AlreadyExists, "\"" + shownPath(to) + "\" already exists", EEXIST);
     }
 
     std::string temp;
@@ -458,7 +458,7 @@ void copyFile(std::string_view from, std::string_view to, bool overwrite)
         if (out >= 0)
             ::close(out);
         ::unlink(temp.c_str());
-        throwSys("Cannot copy \"" + std::string(from) + "\" to", to, err);
+        throwSys("Cannot copy \"" + shownPath(from) + "\" to", to, err);
     };
     if (const int err = copyBytes(in, out))
         fail(err);
@@ -641,7 +641,7 @@ AtomicFile::AtomicFile(std::string_view path, Durability durability) : path_(pat
         }
         if (::stat(target_.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode))
-                throw PathError(PathError::Kind::AlreadyExists, "A folder holds the name \"" + std::string(path) + "\"", EISDIR);
+                throw PathError(PathError::Kind::AlreadyExists, "A folder holds the name \"" + shownPath(path) + "\"", EISDIR);
             mode = static_cast<int>(st.st_mode & 07777);
         }
     }
@@ -668,7 +668,7 @@ void AtomicFile::discard() noexcept
 void AtomicFile::write(std::string_view bytes)
 {
     if (fd_ < 0)
-        throw PathError(PathError::Kind::IoError, "Write to a file that is already closed: \"" + path_ + "\"");
+        throw PathError(PathError::Kind::IoError, "Write to a file that is already closed: \"" + shownPath(path_) + "\"");
     if (const int err = writeAll(fd_, bytes.data(), bytes.size())) {
         discard();
         throwSys("Cannot write", path_, err);
@@ -678,7 +678,7 @@ void AtomicFile::write(std::string_view bytes)
 void AtomicFile::commit()
 {
     if (fd_ < 0)
-        throw PathError(PathError::Kind::IoError, "Commit of a file that is already closed: \"" + path_ + "\"");
+        throw PathError(PathError::Kind::IoError, "Commit of a file that is already closed: \"" + shownPath(path_) + "\"");
     const bool synced = durability_ == Durability::Synced;
     int err = 0;
     if (synced && ::fsync(fd_) != 0)

@@ -63,7 +63,7 @@ PathError::Kind kindOf(int err)
 
 void throwSys(std::string_view what, std::string_view path, int err)
 {
-    throw PathError(kindOf(err), std::string(what) + " \"" + std::string(path) + "\": " + std::strerror(err), err);
+    throw PathError(kindOf(err), std::string(what) + " \"" + shownPath(path) + "\": " + std::strerror(err), err);
 }
 
 std::string nativeJoin(const std::string& folder, std::string_view name)
@@ -221,6 +221,20 @@ bool isValidDrive(char letter)
 std::string toNative(std::string_view windowsPath)
 {
     return detail::resolve(detail::parse(windowsPath), windowsPath).native;
+}
+
+std::string shownPath(std::string_view path) noexcept
+{
+    try {
+        if (hasDriveLetter(path))
+            return toNative(path);
+    } catch (...) {
+    }
+    try {
+        return std::string(path);
+    } catch (...) {
+        return {};
+    }
 }
 
 namespace {

@@ -105,6 +105,12 @@ std::string toNative(std::string_view windowsPath);
 // root is the longest prefix of the path (Z: when no other fits and Z: maps to
 // "/"). Throws PathError (InvalidPath) when no drive covers the path.
 std::string fromNative(std::string_view nativePath);
+// A path as a box shows it to the author or the customer: the local path
+// this machine knows it by ("/home/ann/Lamps" for "Z:\home\ann\Lamps");
+// a text that is no Windows-form path this machine maps (a native
+// path, a malformed text, an unmapped drive) as given. Never throws. Every
+// PathError message names its paths so.
+std::string shownPath(std::string_view path) noexcept;
 
 // ---- Names from outside --------------------------------------------------
 

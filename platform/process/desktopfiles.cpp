@@ -188,43 +188,92 @@ DesktopOpen desktopOpenOutcome(int exitCode)
 namespace {
 
 // What the queries say before anything is started: Opened when xdg-open may
-// be asked.
-DesktopOpen checkBeforeOpening(const std::string& nativePath)
+// be asked; the cause in words otherwise, and what was learnt of the type.
+struct BeforeOpening {
+    DesktopOpen outcome = DesktopOpen::Opened;
+    std::string cause;
+    std::string type;     // the file's type, once known
+    std::string program;  // the type's default program, once known
+};
+
+// ".txt files", or "files of no extension".
+std::string filesOfExtension(const std::string& nativePath)
 {
+    const std::size_t slash = nativePath.find_last_of('/');
+    const std::string name = slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return "files without an extension";
+    return name.substr(dot) + " files";
+}
+
+BeforeOpening checkBeforeOpening(const std::string& nativePath)
+{
+    BeforeOpening out;
+    const auto refuse = [&](DesktopOpen outcome, std::string cause) {
+        out.outcome = outcome;
+        out.cause = std::move(cause);
+        return out;
+    };
     struct stat st{};
-    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return DesktopOpen::Failed;
+    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0)
+        return refuse(DesktopOpen::Failed, "the file does not exist");
+    if (!S_ISREG(st.st_mode))
+        return refuse(DesktopOpen::Failed, "it is not a file");
     if (isProgramFile(nativePath))
-        return DesktopOpen::Program;
+        return refuse(DesktopOpen::Program, "the file is a program");
 
     const std::optional<std::string> type = answerOf("xdg-mime", {"query", "filetype", nativePath});
     if (!type)
-        return DesktopOpen::Failed;
+        return refuse(DesktopOpen::Failed, "xdg-mime could not tell the file's type");
     if (type->empty())
-        return DesktopOpen::NoApplication;
+        return refuse(DesktopOpen::NoApplication, "the desktop knows no type of " + filesOfExtension(nativePath));
+    out.type = *type;
     const std::string kind = lower(*type);
     for (std::string_view programType : ProgramTypes)
         if (kind == programType)
-            return DesktopOpen::Program;
+            return refuse(DesktopOpen::Program, "files of its type (" + *type + ") run as programs");
     const std::optional<std::string> program = answerOf("xdg-mime", {"query", "default", *type});
     if (!program)
-        return DesktopOpen::Failed;
+        return refuse(DesktopOpen::Failed, "xdg-mime could not tell the program for " + *type + " files");
     if (program->empty())
-        return DesktopOpen::NoApplication;
-    return DesktopOpen::Opened;
+        return refuse(DesktopOpen::NoApplication,
+                      "no program is set for " + filesOfExtension(nativePath) + " (" + *type + ")");
+    out.program = *program;
+    return out;
+}
+
+// The cause of xdg-open's end (desktopOpenOutcome of it not Opened).
+std::string causeOfEnd(const BeforeOpening& before, int exitCode)
+{
+    const std::string program = "the program set for " + before.type + " files (" + before.program + ")";
+    if (desktopOpenOutcome(exitCode) == DesktopOpen::NoApplication)
+        return program + " is not installed";
+    if (exitCode < 0)
+        return "xdg-open ended abnormally";
+    return program + " did not start (xdg-open ended with " + std::to_string(exitCode) + ")";
 }
 
 }  // namespace
 
 void openWithDefaultProgram(const std::string& nativePath, std::function<void(DesktopOpen)> done)
 {
-    if (const DesktopOpen refused = checkBeforeOpening(nativePath); refused != DesktopOpen::Opened) {
-        done(refused);
+    openWithDefaultProgram(nativePath, [done = std::move(done)](DesktopOpen outcome, const std::string&) {
+        done(outcome);
+    });
+}
+
+void openWithDefaultProgram(const std::string& nativePath,
+                            std::function<void(DesktopOpen, const std::string& cause)> done)
+{
+    const BeforeOpening before = checkBeforeOpening(nativePath);
+    if (before.outcome != DesktopOpen::Opened) {
+        done(before.outcome, before.cause);
         return;
     }
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        done(DesktopOpen::Failed);
+        done(DesktopOpen::Failed, "xdg-open is not installed");
         return;
     }
     // No parent: a run that ends before xdg-open does leaves it running
@@ -235,16 +284,18 @@ void openWithDefaultProgram(const std::string& nativePath, std::function<void(De
     run->setStandardInputFile(QProcess::nullDevice());
     run->setStandardOutputFile(QProcess::nullDevice());
     run->setStandardErrorFile(QProcess::nullDevice());
-    auto tell = std::make_shared<std::function<void(DesktopOpen)>>(std::move(done));
-    QObject::connect(run, &QProcess::finished, run, [run, tell](int exitCode, QProcess::ExitStatus status) {
+    auto tell = std::make_shared<std::function<void(DesktopOpen, const std::string&)>>(std::move(done));
+    QObject::connect(run, &QProcess::finished, run, [run, tell, before](int exitCode, QProcess::ExitStatus status) {
         run->deleteLater();
-        (*tell)(desktopOpenOutcome(status == QProcess::NormalExit ? exitCode : -1));
+        const int code = status == QProcess::NormalExit ? exitCode : -1;
+        const DesktopOpen outcome = desktopOpenOutcome(code);
+        (*tell)(outcome, outcome == DesktopOpen::Opened ? std::string() : causeOfEnd(before, code));
     });
     QObject::connect(run, &QProcess::errorOccurred, run, [run, tell](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         run->deleteLater();
-        (*tell)(DesktopOpen::Failed);
+        (*tell)(DesktopOpen::Failed, "xdg-open could not be started");
     });
     run->start();
 }

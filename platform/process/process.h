@@ -96,4 +96,13 @@ bool isProgramFile(const std::string& nativePath);
 // itself.
 void openWithDefaultProgram(const std::string& nativePath, std::function<void(DesktopOpen)> done);
 
+// The same, telling besides the outcome its cause in words of this system
+// (empty when the file was opened), for the box that names the file:
+// "no program is set for .txt files (text/plain)", "the program set for
+// text/plain files (gone.desktop) is not installed", "the program set for
+// text/plain files (broken.desktop) did not start (xdg-open ended with
+// 4)", "the file does not exist", "xdg-open is not installed".
+void openWithDefaultProgram(const std::string& nativePath,
+                            std::function<void(DesktopOpen, const std::string& cause)> done);
+
 }  // namespace orv::process

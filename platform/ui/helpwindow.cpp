@@ -19,22 +19,12 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// The page as the author knows it on this machine: its own path where the
-// drives map it, else as the help file named it.
-std::string shownPath(const std::string& page)
-{
-    try {
-        return paths::toNative(page);
-    } catch (const paths::PathError&) {
-        return page;
-    }
-}
 
 // The box of a page that cannot be shown.
 void sayNotShown(const std::string& headline, const std::string& page, const std::string& problem,
                  const std::string& after = {})
 {
-    std::string text = headline + "\r\nFile: " + shownPath(page) + "\r\nCause: " + problem;
+    std::string text = headline + "\r\nFile: " + paths::shownPath(page) + "\r\nCause: " + problem;
     if (!after.empty())
         text += "\r\n" + after;
     msgBox(text, mb::Exclamation, "Help");

@@ -1,5 +1,6 @@
 #include "shared/recordset/reader.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace orv::recordset {
@@ -205,15 +206,45 @@ ListPage ReadListPage(std::string_view bytes)
     ListPage page;
     LineReader lines(bytes);
     page.hasBody = ReadTitleAndSkipToBody(lines, page.title);
-    if (!page.hasBody)
+    if (!page.hasBody) {
+        page.fault = bytes.empty() ? PageFault::Empty : PageFault::NoBody;
         return page;
+    }
     page.count = ReadCount(lines);
+    bool ended = false;
     while (static_cast<std::int64_t>(page.records.size()) < page.count) {
         const auto line = lines.next();
-        if (!line || equalsTag(*line, "</BODY>"))
+        if (!line)
             break;
+        if (equalsTag(*line, "</BODY>")) {
+            ended = true;
+            break;
+        }
         page.records.emplace_back(*line);
     }
+    // The structure checked: the closing line after the records, whole
+    // records without control characters.
+    if (!ended) {
+        const auto after = lines.next();
+        if (!after)
+            page.fault = PageFault::CutShort;
+        else if (!equalsTag(*after, "</BODY>"))
+            page.fault = PageFault::ExtraLines;
+    }
+    if (page.fault == PageFault::CutShort && !page.records.empty() && !bytes.empty() && bytes.back() != '\n' &&
+        bytes.back() != '\r' && lines.atEnd()) {
+        const std::string& last = page.records.back();
+        page.lastRecordCut = bytes.size() >= last.size() &&
+                             bytes.compare(bytes.size() - last.size(), last.size(), last) == 0;
+    }
+    if (page.fault == PageFault::None)
+        for (std::size_t i = 0; i < page.records.size(); ++i)
+            if (std::any_of(page.records[i].begin(), page.records[i].end(),
+                            [](char c) { return isControl(c) && c != '\t'; })) {
+                page.fault = PageFault::BadBytes;
+                page.badRecord = i;
+                break;
+            }
     return page;
 }
 

@@ -93,6 +93,21 @@ std::uint32_t ParseColour(std::string_view digits);
 // Every field of a record, as ReadTextField takes them one by one.
 std::vector<std::string> ReadFields(std::string_view record);
 
+// What the structure of a page says about the page as a whole. Every writer
+// ends a page with "</BODY>" after at most COUNT records (an item page
+// counts its drawings but lists none, so fewer is whole), and no record of a
+// written page holds a control character other than a tab (the writer turns
+// line breaks and other control characters of a text into blanks). A page
+// copied or downloaded short, emptied or overwritten breaks one of these.
+enum class PageFault {
+    None,
+    Empty,       // no bytes at all
+    NoBody,      // bytes, but no "<BODY>" line: not a list page
+    CutShort,    // the bytes end before the "</BODY>" line
+    ExtraLines,  // the line after the COUNT-th record is not "</BODY>"
+    BadBytes,    // a record holds a control character (other than a tab)
+};
+
 // A page as every reader takes it: the title (when it has one), then the
 // records after the count line, at most `count` of them, ending early at a
 // "</BODY>" line (letter case ignored) or the end of the bytes. A page
@@ -102,6 +117,12 @@ struct ListPage {
     std::string title;
     std::int32_t count = 0;            // as the page states it
     std::vector<std::string> records;  // the record lines actually read
+    PageFault fault = PageFault::None;
+    // With CutShort: the last record read has no line end (the cut went
+    // through it).
+    bool lastRecordCut = false;
+    // With BadBytes: the 0-based index of the first record that holds one.
+    std::size_t badRecord = 0;
 };
 ListPage ReadListPage(std::string_view bytes);
 

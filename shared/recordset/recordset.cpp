@@ -8,12 +8,19 @@ namespace orv::recordset {
 
 namespace {
 
-// The text with its line breaks turned into blanks.
+// The text with its line breaks and other control characters (a tab
+// aside) turned into blanks: a reader takes a control character in a record
+// for a damaged page.
 std::string oneLine(std::string_view text)
 {
     std::string out(text);
-    std::replace(out.begin(), out.end(), '\r', ' ');
-    std::replace(out.begin(), out.end(), '\n', ' ');
+    std::replace_if(
+        out.begin(), out.end(),
+        [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return (u < 0x20 && c != '\t') || u == 0x7F;
+        },
+        ' ');
     return out;
 }
 

@@ -28,8 +28,9 @@
 // Invariants:
 //  (1) A record is one line, written whole however long it is.
 //  (2) A quoted text reads back as one field: the writer turns every double
-//      quote into ' and every CR and LF into a blank. Bare words are written
-//      as stored (a comma in one splits it for a reader).
+//      quote into ' and every CR, LF and other control character (a tab
+//      aside) into a blank. Bare words are written as stored (a comma in one
+//      splits it for a reader).
 //  (3) COUNT is a 16-bit value, at most MaxRecordCount, because the readers
 //      of these pages rely on it; only tblRangeLinkById.tbl carries a 32-bit
 //      count.

@@ -3,6 +3,7 @@
 #include "platform/text/codepage.h"
 #include "shared/recordset/reader.h"
 #include "viewer/model/cataloguefiles.h"
+#include "viewer/model/listpages.h"
 
 namespace orv::viewer {
 
@@ -10,12 +11,12 @@ namespace rs = orv::recordset;
 
 namespace {
 
-std::vector<std::string> recordsOf(const std::string& root, const std::string& relative)
+std::vector<std::string> recordsOf(const std::string& root, const std::string& relative, std::string_view noun)
 {
-    const std::optional<std::string> bytes = ReadCatalogueFile(root, root + relative);
-    if (!bytes)
+    std::optional<rs::ListPage> page = ReadCheckedPage(root, relative, noun);
+    if (!page)
         return {};
-    return rs::ReadListPage(*bytes).records;
+    return std::move(page->records);
 }
 
 // The page's single-byte text cut to `limit` characters, as UTF-8.
@@ -72,7 +73,7 @@ std::unique_ptr<CComponentList> ReadComponentList(const std::string& root, std::
     auto list = std::make_unique<CComponentList>(item);
     if (page.empty())
         return list;
-    for (const std::string& record : recordsOf(root, "searches/CompList/" + std::string(page))) {
+    for (const std::string& record : recordsOf(root, "searches/CompList/" + std::string(page), "components")) {
         rs::FieldCursor at{record};
         auto entry = std::make_unique<CComponentEntry>();
         entry->name = text::fromCp1252(rs::ReadTextField(at));
@@ -87,7 +88,7 @@ std::unique_ptr<CComponentList> ReadComponentList(const std::string& root, std::
 void ReadChoiceList(const std::string& root, CComponentEntry& component)
 {
     component.choices.clear();
-    for (const std::string& record : recordsOf(root, "searches/MatLists/" + component.choicePage)) {
+    for (const std::string& record : recordsOf(root, "searches/MatLists/" + component.choicePage, "choices")) {
         rs::FieldCursor at{record};
         auto choice = std::make_unique<CChoiceEntry>();
         const std::string fileName = rs::ReadTextField(at).substr(0, CChoiceEntry::MaxFileName);

@@ -32,18 +32,24 @@ void CViewerApp::OpenDownload(const std::string& name)
 {
     // A name that would leave DownLoad is a file that cannot be launched.
     const std::optional<std::string> file = pathInFolder(GetCatalogueRoot() + "DownLoad", name);
+    // The box names the file as it lies on this machine and the cause.
+    const auto say = [](int text, const std::string& path, const std::string& cause) {
+        ViewerMessage(std::string(LoadViewerString(text)) + "\r\n" + path + "\r\nCause: " + cause);
+    };
     if (!file) {
-        ViewerMessage(LoadViewerString(LaunchFailed));
+        say(LaunchFailed, GetCatalogueRoot() + "DownLoad/" + name,
+            "the name leads out of the download folder");
         return;
     }
-    process::openWithDefaultProgram(*file, [alive = std::weak_ptr<int>(alive_)](process::DesktopOpen outcome) {
+    process::openWithDefaultProgram(*file, [alive = std::weak_ptr<int>(alive_), path = *file, say](
+                                               process::DesktopOpen outcome, const std::string& cause) {
         if (alive.expired())
             return;
         switch (outcome) {
         case process::DesktopOpen::Opened: break;
-        case process::DesktopOpen::NoApplication: ViewerMessage(LoadViewerString(NoAssociation)); break;
+        case process::DesktopOpen::NoApplication: say(NoAssociation, path, cause); break;
         case process::DesktopOpen::Program: ViewerMessage(ProgramRefused); break;
-        case process::DesktopOpen::Failed: ViewerMessage(LoadViewerString(LaunchFailed)); break;
+        case process::DesktopOpen::Failed: say(LaunchFailed, path, cause); break;
         }
     });
 }

@@ -306,7 +306,7 @@ void CViewerApp::SaveDownload(const std::string& name)
     try {
         paths::copyFile(paths::fromNative(*source), chosen->fullPath, true);
     } catch (const std::exception& e) {
-        ViewerMessage("Couldn't copy \r\n" + name + "\r\nto " + chosen->fullPath + "\r\n" + e.what());
+        ViewerMessage("Couldn't copy \r\n" + name + "\r\nto " + paths::shownPath(chosen->fullPath) + "\r\n" + e.what());
     }
 }
 

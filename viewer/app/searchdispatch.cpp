@@ -7,6 +7,7 @@
 #include "platform/text/codepage.h"
 #include "viewer/app/searchtext.h"
 #include "viewer/app/viewerapp.h"
+#include "viewer/model/listpages.h"
 #include "viewer/model/strings.h"
 #include "viewer/search/evaluation.h"
 
@@ -26,7 +27,11 @@ void CViewerApp::RunSearch(const std::string& query)
 
     const search::SearchDatabase* db = searchDatabase_.open(root_);
     if (!db) {
-        ViewerMessage(LoadViewerString(sid::FailedToOpenSearch));
+        // A damaged file is named: no search could be trusted on it.
+        if (!searchDatabase_.fault().empty())
+            ReportDamagedFile(searchDatabase_.fault());
+        else
+            ViewerMessage(LoadViewerString(sid::FailedToOpenSearch));
         return;
     }
     search::SearchOutcome outcome;
@@ -38,6 +43,8 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
 {
     const OutcomeDisplay shown = DescribeOutcome(outcome.Code, outcome.Detail, outcome.Count);
     int mode = shown.resultMode;
+    if (!outcome.Damage.empty())
+        ReportDamagedFile(outcome.Damage);
 
     if (outcome.Code == 4 && outcome.Count > 0) {
         panes().setCountText(std::to_string(outcome.Count));

@@ -7,6 +7,7 @@
 #include "platform/text/collate.h"
 #include "shared/recordset/reader.h"
 #include "viewer/model/cataloguefiles.h"
+#include "viewer/model/listpages.h"
 #include "viewer/model/strings.h"
 
 namespace orv::viewer {
@@ -36,15 +37,14 @@ std::string withRoot(std::string_view root, std::string_view relative)
     return std::string(root) + std::string(relative);
 }
 
-// The records of a list page under the root; nothing when the page does not
-// open.
-std::optional<rs::ListPage> readPage(std::string_view root, std::string_view relative)
+// The records of a list page under the root, its damage told
+// (listpages.h); nothing when the page does not open.
+std::optional<rs::ListPage> readPage(std::string_view root, std::string_view relative, std::string_view noun,
+                                     const RecordCheck& sound = {})
 {
-    const std::optional<std::string> bytes = ReadCatalogueFile(root, withRoot(root, relative));
-    if (!bytes)
-        return std::nullopt;
-    return rs::ReadListPage(*bytes);
+    return ReadCheckedPage(root, relative, noun, sound);
 }
+
 
 }  // namespace
 
@@ -124,7 +124,7 @@ void LoadContacts(CCatalogue& catalogue, std::string& title)
     title.clear();
     catalogue.contacts.clear();
     catalogue.contactCount = 0;
-    const std::optional<rs::ListPage> page = readPage(catalogue.root, "Contacts.htm");
+    const std::optional<rs::ListPage> page = readPage(catalogue.root, "Contacts.htm", "contacts");
     if (!page || !page->hasBody)
         return;
     title = display(page->title);
@@ -148,7 +148,7 @@ CategoryListResult LoadCategoryList(CCatalogue& catalogue, const CCategory* pare
     } else {
         relative += "topranges.htm";
     }
-    const std::optional<rs::ListPage> page = readPage(catalogue.root, relative);
+    const std::optional<rs::ListPage> page = readPage(catalogue.root, relative, "categories", SoundCategoryRecord);
     if (!page) {
         ViewerMessage(LoadViewerString(sid::CouldntOpenCatalogue));
         return result;
@@ -206,9 +206,15 @@ void LoadItemList(const CCatalogue& catalogue, CCategory& category)
         ViewerMessage("Couldn't Open \r\n" + path);
         return;
     }
-    const rs::ListPage page = rs::ReadListPage(*bytes);
-    if (!page.hasBody)
+    const rs::ListPage page = CheckListPage(catalogue.root, path, *bytes, "items", SoundItemRecord);
+    if (!page.hasBody) {
+        // A page that is no list page is told once: it reads as no items.
+        if (page.fault != rs::PageFault::None) {
+            category.itemCount = 0;
+            category.items.SetSize(0);
+        }
         return;
+    }
     category.items.SetSize(static_cast<int>(page.records.size()));
     for (std::size_t i = 0; i < page.records.size(); ++i) {
         auto item = std::make_unique<CItemRecord>();
@@ -309,7 +315,7 @@ void LoadItemMemo(std::string_view root, CItemRecord& item)
 std::vector<std::string> ReadListLines(std::string_view root, std::string_view relative)
 {
     std::vector<std::string> lines;
-    const std::optional<rs::ListPage> page = readPage(root, relative);
+    const std::optional<rs::ListPage> page = readPage(root, relative, "documents");
     if (!page)
         return lines;
     for (const std::string& record : page->records) {
@@ -327,7 +333,7 @@ std::vector<std::string> ReadListLines(std::string_view root, std::string_view r
 ListPairs ReadListPairs(std::string_view root, std::string_view relative)
 {
     ListPairs pairs;
-    const std::optional<rs::ListPage> page = readPage(root, relative);
+    const std::optional<rs::ListPage> page = readPage(root, relative, "downloads");
     if (!page)
         return pairs;
     try {

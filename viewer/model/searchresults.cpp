@@ -5,11 +5,13 @@
 #include <iterator>
 #include <fstream>
 #include <new>
+#include <unordered_set>
 
 #include "platform/text/codepage.h"
 #include "shared/recordset/reader.h"
 #include "shared/searchdb/records.h"
 #include "viewer/model/cataloguefiles.h"
+#include "viewer/model/listpages.h"
 #include "viewer/model/strings.h"
 
 namespace orv::viewer {
@@ -224,11 +226,18 @@ CItemRecord* CSearchResults::GetItem(int index)
     auto indexed = lineIndex_.find(*page);
     if (indexed == lineIndex_.end()) {
         // First hit in this page: one scan records where each item's line starts.
+        // A damaged page is told once per hit list, and only its sound
+        // records are found.
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const rs::ListPage checked = CheckListPage(root_, *page, bytes, "items", SoundItemRecord);
+        std::unordered_set<std::int32_t> sound;
+        for (const std::string& record : checked.records)
+            sound.insert(productIdOf(record));
         LineIndex offsets;
         rs::LineReader lines(bytes);
         while (const auto line = lines.next())
-            offsets.emplace(productIdOf(*line), static_cast<std::size_t>(line->data() - bytes.data()));
+            if (const std::int32_t id = productIdOf(*line); sound.contains(id))
+                offsets.emplace(id, static_cast<std::size_t>(line->data() - bytes.data()));
         indexed = lineIndex_.emplace(*page, std::move(offsets)).first;
         in.clear();
     }
@@ -304,10 +313,10 @@ void CCategoryLinks::Load(const std::string& root)
 {
     rangeIds_.clear();
     parentIds_.clear();
-    const std::optional<std::string> bytes = ReadCatalogueFile(root, root + "searches/tblrangelinkbyid.tbl");
-    if (!bytes)
+    const std::optional<rs::ListPage> page = ReadCheckedPage(root, "searches/tblrangelinkbyid.tbl", "categories");
+    if (!page)
         return;
-    for (const std::string& record : rs::ReadListPage(*bytes).records) {
+    for (const std::string& record : page->records) {
         rs::FieldCursor at{record};
         rangeIds_.push_back(rs::ReadLongField(at));
         parentIds_.push_back(rs::ReadLongField(at));

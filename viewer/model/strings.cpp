@@ -89,7 +89,7 @@ constexpr Entry Table[] = {
     {167, "Large image"},
     {168, "Movie"},
     {169, "There is no program association for the file extension."},
-    {170, "Windows failed to launch the application for this file."},
+    {170, "The desktop failed to launch the application for this file."},
     {171, "www.orvanta.invalid"},
     {173, "o|v Viewer"},
     {188, "Unable to intialise the email system"},

@@ -233,6 +233,22 @@ struct Search {
         return ResolveTableNames(db, tables) == 0;
     }
 
+    // True when a table about to be scanned (the first, or all) is damaged:
+    // its fault goes into the outcome, which then gives no items.
+    bool damaged(bool firstOnly)
+    {
+        const bool sole = tables.size() == 1;
+        for (const SearchTableNode& t : tables) {
+            if (std::string fault = SearchTableFault(db, t, sole); !fault.empty()) {
+                out.Damage = std::move(fault);
+                return true;
+            }
+            if (firstOnly)
+                break;
+        }
+        return false;
+    }
+
     void run(std::string_view query);
     // True when the search widens.
     bool refineBranch();
@@ -411,8 +427,16 @@ bool Search::fullBranch()
         return fail(-8, e);
 
     auto filtered = [&] {
+        if (damaged(false))
+            return fail(-18);
         const int r = FilterTableItems(db, tables, criteria, out);
         return fail(r == 0 ? 4 : r);
+    };
+    auto listed = [&](auto code) {
+        if (damaged(true))
+            return fail(-18);
+        const int r = ListTableItems(db, tables.front().fileName, out);
+        return code(r);
     };
     if (criteria.hasPriceSize || styles > 0 || appearances > 0 || criteria.hasDate) {
         if (!resolved())
@@ -422,10 +446,8 @@ bool Search::fullBranch()
     if (queryMarks & marks::Every) {
         if (!resolved())
             return fail(-12);
-        if (areas == 0) {
-            const int r = ListTableItems(db, tables.front().fileName, out);
-            return fail(r == 0 ? 4 : r);
-        }
+        if (areas == 0)
+            return listed([&](int r) { return fail(r == 0 ? 4 : r); });
         return filtered();
     }
     if (!resolved())
@@ -433,10 +455,8 @@ bool Search::fullBranch()
     WordList styleList;
     CollectStyleWordsOfTable(db, styleList, tables.front().tableKey);
     if (styleList.empty() || components > 0) {
-        if (areas == 0 && components == 0) {
-            const int r = ListTableItems(db, tables.front().fileName, out);
-            return r == 0 ? fail(4) : fail(-8, r);
-        }
+        if (areas == 0 && components == 0)
+            return listed([&](int r) { return r == 0 ? fail(4) : fail(-8, r); });
         return filtered();
     }
     std::vector<std::int32_t> areaNums;
@@ -476,10 +496,15 @@ void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOu
     outcome.Count = 0;
     outcome.Words.clear();
     outcome.Items.clear();
+    outcome.Damage.clear();
     Search search{db, outcome};
     search.run(query);
     if (outcome.Code == 4)
         outcome.Count = std::int32_t(outcome.Items.size());
+    if (outcome.Code == -18) {
+        outcome.Items.clear();
+        outcome.Count = 0;
+    }
 }
 
 }  // namespace orv::viewer::search

@@ -12,7 +12,9 @@ namespace orv::viewer::search {
 inline constexpr std::string_view SeparatorText = "********";
 
 // Fills `outcome` (Code, Detail, Count, Words, Items). `query` is
-// Windows-1252 text.
+// Windows-1252 text. Besides the codes of the search, -18: a search table
+// to be scanned is damaged (SearchTableFault, in the outcome's Damage); no
+// items are given then, rather than those a damaged table still holds.
 void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOutcome& outcome);
 
 // 0, -1, -14, -15, -16 or -17; appends the hits and sets Count.

@@ -1,6 +1,7 @@
 #include "viewer/search/searchdatabase.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -18,6 +19,23 @@
 namespace orv::viewer::search {
 
 namespace sdb = orv::searchdb;
+
+namespace {
+
+bool sameNameNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The tables of fixed records besides the keyword file and its index whose
+// sizes the open checks against their record lengths.
+constexpr sdb::SearchFile CheckedTables[] = {sdb::TablesFile,       sdb::WordToTableFile,  sdb::AreaXProductFile,
+                                             sdb::ProductXAreaFile, sdb::StyleInTableFile, sdb::PriceFile,
+                                             sdb::SizeFile,         sdb::DateFile};
+
+}  // namespace
 
 TableFile::TableFile(const std::filesystem::path& path) : TableFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
@@ -231,7 +249,7 @@ const SearchDatabase* SearchDatabaseCache::open(std::string_view root)
     if (db_ && (root_ != root || !db_->unchanged() || db_->openedTables() > MaxOpenedTables))
         db_.reset();
     if (!db_) {
-        db_ = OpenSearchDatabase(root);
+        db_ = OpenSearchDatabase(root, &fault_);
         root_ = std::string(root);
     } else if (db_->heldBytes() > MaxHeldBytes) {
         db_->releaseHeldBytes();
@@ -256,6 +274,12 @@ const TableFile* SearchDatabase::openTable(std::string_view name) const
                 file = std::make_unique<TableFile>(*path);
                 if (!file->isOpen())
                     file.reset();
+                // The open checked the sizes under the writer's spelling
+                // only: a table of a partial record found under another
+                // letter case is damaged, and read as none.
+                for (const sdb::SearchFile& table : CheckedTables)
+                    if (file && sameNameNoCase(name, table.name) && file->size() % table.recordSize != 0)
+                        file.reset();
             }
         it = tables_.emplace(std::string(name), std::move(file)).first;
     }
@@ -271,6 +295,13 @@ std::optional<std::string> SearchDatabase::readTable(std::string_view name) cons
     if (bytes.size() != file->size())
         return std::nullopt;
     return std::string(bytes);
+}
+
+std::string SearchDatabase::localPath(std::string_view name) const
+{
+    if (const auto path = sdb::findFile(directory_, name))
+        return path->string();
+    return (directory_ / std::string(name)).string();
 }
 
 bool SearchDatabase::keywordAt(std::size_t index, std::array<char, sdb::KeywordRecord::Size>& buffer) const
@@ -315,10 +346,106 @@ bool keywordFileIsSound(const SearchDatabase& db, const TableFile& file)
     return true;
 }
 
+std::string bytesOfRecords(std::size_t size, std::size_t recordSize)
+{
+    return std::to_string(size) + " bytes, no whole number of records of " + std::to_string(recordSize) +
+           " (the file is cut short or damaged)";
+}
+
+// A fixed-record table as it lies in the folder.
+struct TableOnDisk {
+    const sdb::SearchFile* table;
+    std::string name;  // as spelt on disk
+    std::uintmax_t size;
+};
+
+// The sizes of the tables the open checks, each looked for under the
+// writer's own spelling (one fstatat each; a listing of the folder costs
+// more than all of them). A table found only under another letter case is
+// checked as it is opened (SearchDatabase::openTable); one that is not
+// there is left out.
+std::vector<TableOnDisk> tableSizes(const SearchDatabase& db, int directoryFd)
+{
+    std::vector<TableOnDisk> found;
+    for (const sdb::SearchFile& table : CheckedTables) {
+        const std::string name(table.name);
+        if (directoryFd >= 0) {
+            struct ::stat st {};
+            if (::fstatat(directoryFd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+                found.push_back({&table, name, static_cast<std::uintmax_t>(st.st_size)});
+            continue;
+        }
+        // No descriptor of the folder: the name looked up.
+        std::error_code ec;
+        const auto path = sdb::findFile(db.directory(), table.name);
+        const std::uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if (path && !ec)
+            found.push_back({&table, path->filename().string(), size});
+    }
+    return found;
+}
+
+// What is wrong with "tblkeyword.tbl" or its word-number index, as
+// "<local path>: <what>"; empty when both are sound. The build writes an
+// index record for every keyword record, pointing at it: a record number
+// at or past the end of the keyword file, or more index records than
+// keywords, is a keyword file cut short or emptied. (An index of fewer
+// records than keywords is not taken for damage: an index of one record
+// per meaning number is a sound one too.) Besides the keyword file's
+// check, a sound database costs the read of the index (which word-number
+// look-ups read anyway) and one fstatat per other table; a file is named
+// (its name looked up) only when it is damaged.
+std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, int directoryFd)
+{
+    const auto keywordFile = [&](const std::string& what) {
+        return db.localPath(sdb::KeywordFile.name) + ": " + what;
+    };
+    const std::size_t count = keywords.records(sdb::KeywordRecord::Size);
+    std::size_t indexed = 0;
+    std::int64_t highest = -1;
+    if (const TableFile* index = db.openTable(sdb::WordNumIndexFile.name)) {
+        const auto indexFile = [&](const std::string& what) {
+            return db.localPath(sdb::WordNumIndexFile.name) + ": " + what;
+        };
+        if (index->size() % sdb::WordNumIndexRecord::Size != 0)
+            return indexFile(bytesOfRecords(index->size(), sdb::WordNumIndexRecord::Size));
+        const std::string_view image = index->whole();
+        if (image.size() != index->size())
+            return indexFile("the file cannot be read");
+        indexed = index->records(sdb::WordNumIndexRecord::Size);
+        const auto& m = db.byteOrder();
+        for (std::size_t i = 0; i < indexed; ++i) {
+            const std::int32_t at =
+                m.int32At(image.data() + i * sdb::WordNumIndexRecord::Size + sdb::WordNumIndexRecord::RecordNumberAt);
+            if (at < 0)
+                return indexFile("record " + std::to_string(i + 1) + " of " + std::to_string(indexed) +
+                                 " points at no keyword (the file is damaged)");
+            highest = std::max<std::int64_t>(highest, at);
+        }
+    }
+    const std::size_t expected = std::max<std::size_t>(indexed, std::size_t(highest + 1));
+    if (keywords.size() == 0 && expected > 0)
+        return keywordFile("0 of " + std::to_string(expected) + " keywords (the file is empty)");
+    if (keywords.size() % sdb::KeywordRecord::Size != 0 || expected > count)
+        return keywordFile(expected > count ? std::to_string(count) + " of " + std::to_string(expected) +
+                                                  " keywords (the file is cut short)"
+                                            : bytesOfRecords(keywords.size(), sdb::KeywordRecord::Size));
+    if (!keywordFileIsSound(db, keywords))
+        return keywordFile("not a keyword file (its records hold no keywords in their order; the file is damaged)");
+    // The other tables of fixed records: a partial record is a file cut
+    // short or damaged (their sizes looked up, the tables not opened yet).
+    for (const TableOnDisk& file : tableSizes(db, directoryFd))
+        if (file.size % file.table->recordSize != 0)
+            return (db.directory() / file.name).string() + ": " + bytesOfRecords(file.size, file.table->recordSize);
+    return {};
+}
+
 }  // namespace
 
-std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
+std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault)
 {
+    if (fault)
+        fault->clear();
     std::string base(root.empty() ? std::string_view(".") : root);
     const auto dir = paths::resolveBelowRoot(base, "flatfiledb");
     if (!dir)
@@ -355,12 +482,19 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root)
     if (!sortImage)
         return nullptr;
     auto sort = sdb::parseCharSortTable(*sortImage);
-    if (!sort)
+    if (!sort) {
+        if (fault)
+            *fault = db->localPath(sdb::CharSortTableFile.name) +
+                     (sortImage->empty() ? ": the file is empty" : ": no byte order marker (the file is damaged)");
         return nullptr;
+    }
     db->map_ = sort->byteOrder;
     db->order_ = sdb::CharOrder(sort->order.substr(0, std::min<std::size_t>(sort->order.size(), 256)));
-    if (!keywordFileIsSound(*db, *db->keywords_))
+    if (std::string what = keywordFault(*db, *db->keywords_, db->directoryFd_); !what.empty()) {
+        if (fault)
+            *fault = std::move(what);
         return nullptr;
+    }
     return db;
 }
 
@@ -841,6 +975,71 @@ std::optional<R> ItemKeyedTable<R>::find(std::int32_t c, std::int32_t r, std::in
 template class ItemKeyedTable<sdb::PriceRecord>;
 template class ItemKeyedTable<sdb::SizeRecord>;
 template class ItemKeyedTable<sdb::DateRecord>;
+
+std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable)
+{
+    const std::string key = table.fileName + (soleTable ? "" : "\n");
+    if (const auto known = db.tableFaults_.find(key); known != db.tableFaults_.end())
+        return known->second;
+    const auto check = [&]() -> std::string {
+        const TableFile* file = db.openTable(table.fileName);
+        if (!file)
+            return {};
+        constexpr std::size_t Size = sdb::SearchTableRecord::Size;
+        if (file->size() == 0)
+            return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : "the file is empty";
+        if (file->size() % Size != 0)
+            return bytesOfRecords(file->size(), Size);
+        const std::string_view image = file->whole();
+        if (image.size() != file->size())
+            return "the file cannot be read";
+        const std::int32_t itemWord = table.words.empty() ? 0 : table.words.front();
+        const auto& m = db.byteOrder();
+        // Without the word-number index no word's type can be learnt.
+        const bool typesKnown = db.openTable(sdb::WordNumIndexFile.name) != nullptr;
+        // The words listed for the table, each to be met in it (few: its
+        // area and style words).
+        std::vector<std::int32_t> listed;
+        if (soleTable)
+            forEachWithKey(db, sdb::ProductXAreaFile.name, sdb::WordPairRecord::Size, sdb::WordPairRecord::SecondAt,
+                           itemWord, [&](const char* r) { listed.push_back(m.int32At(r + sdb::WordPairRecord::FirstAt)); });
+        forEachWithKey(db, sdb::StyleInTableFile.name, sdb::WordPairRecord::Size, sdb::WordPairRecord::FirstAt,
+                       table.tableKey, [&](const char* r) { listed.push_back(m.int32At(r + sdb::WordPairRecord::SecondAt)); });
+        std::sort(listed.begin(), listed.end());
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        std::vector<bool> met(listed.size(), false);
+        std::unordered_set<std::int32_t> componentWords;
+        const std::size_t count = image.size() / Size;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* r = image.data() + i * Size;
+            if (m.int32At(r + sdb::SearchTableRecord::ProductIdAt) == -1)
+                break;  // the end mark a scan stops at
+            const std::int32_t w = m.int32At(r + sdb::SearchTableRecord::WordAt);
+            if (const auto at = std::lower_bound(listed.begin(), listed.end(), w); at != listed.end() && *at == w)
+                met[std::size_t(at - listed.begin())] = true;
+            const std::int32_t head = m.int32At(r + sdb::SearchTableRecord::HeadWordAt);
+            if (head == itemWord || !typesKnown || componentWords.contains(head))
+                continue;
+            WordNode word;
+            word.WordNum = head;
+            LookupWordNumber(db, word);
+            if (word.Flags == -1 || (word.Flags & flags::Component) == 0)
+                return "record " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                       " belongs to no item of the table (the file is damaged)";
+            componentWords.insert(head);
+        }
+        if (const auto missing = std::size_t(std::count(met.begin(), met.end(), false)); missing > 0)
+            return std::to_string(missing) + " of the " + std::to_string(listed.size()) +
+                   " words listed for it are not in it (the file is cut short)";
+        return {};
+    };
+    // The file is named (looked up) only when it is damaged.
+    std::string fault = check();
+    if (!fault.empty())
+        fault = db.localPath(table.fileName) + ": " + fault;
+    db.tableFaults_.emplace(key, fault);
+    return fault;
+}
 
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome)
 {

@@ -12,7 +12,9 @@
 //  (3) Spellings compare with searchdb::CharOrder, the order the build sorted
 //      "tblkeyword.tbl" by, so every word the file holds is found.
 //  (4) Record counts are the file size divided by the record size; a partial
-//      record at the end is never read.
+//      record at the end is never read, and a file that holds one is
+//      damaged (the keyword file at the open, a search table before its
+//      scan).
 //  (5) Nothing has a fixed length limit: texts, word arrays and paths grow.
 //  (6) A search reads only what it needs: sorted tables are binary-searched
 //      a block at a time, each table is opened once per open database and
@@ -107,6 +109,10 @@ struct SearchOutcome {
     std::int32_t Count = 0;
     WordList Words;
     std::vector<ItemHit> Items;
+    // With Code -18 (a file of the database is damaged): the file's local
+    // path and what is wrong with it ("/cd/FlatFileDb/tblsearchlamp.tbl:
+    // the file is empty"); no items and no words are given then.
+    std::string Damage;
 };
 
 // A table file open for reads. Records are read in place in blocks of
@@ -206,9 +212,11 @@ public:
     void releaseHeldBytes() const;
     // Tables opened so far (each holds a descriptor while the database is open).
     std::size_t openedTables() const { return tables_.size(); }
+    // The local path of a file of the folder.
+    std::string localPath(std::string_view name) const;
 
 private:
-    friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
+    friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault);
     // Whether `path` still names the folder of that device and inode.
     static bool sameFolder(const std::string& path, const struct ::stat& opened);
     // The same without following a symbolic link in its last name.
@@ -236,6 +244,9 @@ private:
     };
     mutable std::unordered_map<std::int32_t, KnownWord> byNumber_;
     friend void LookupWordNumber(const SearchDatabase& db, WordNode& node);
+    // What SearchTableFault found for each search table checked so far.
+    mutable std::map<std::string, std::string, std::less<>> tableFaults_;
+    friend std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
 };
 
 // Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, the
@@ -243,7 +254,15 @@ private:
 // negative meaning number or type bits no keyword has, or spellings out of
 // their order; checked once here, not per search). `root` is the catalogue
 // root (native path).
-std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root);
+// The keyword file and its word-number index are checked against each
+// other: the build writes one index record for each keyword record, so a
+// file cut short (at a record's end or inside one), emptied or overwritten
+// shows in its size or in the other's count; each other table of fixed
+// records is checked against its record length. A damaged file gives nothing
+// too, and `fault` (when given) then names the file by its local path and
+// says what is wrong ("…/tblkeyword.tbl: 312 of 624 keywords (the file is
+// cut short)"); it is cleared otherwise.
+std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault = nullptr);
 void CloseSearchDatabase(std::unique_ptr<SearchDatabase>& db);
 
 // The search database of one root kept open from search to search, with
@@ -263,10 +282,14 @@ public:
     // null when it does not open (as OpenSearchDatabase).
     const SearchDatabase* open(std::string_view root);
     void close() { db_.reset(); }
+    // After an open that gave none: the damaged file and what is wrong with
+    // it (OpenSearchDatabase's fault), empty when the database is missing.
+    const std::string& fault() const { return fault_; }
 
 private:
     std::string root_;
     std::unique_ptr<SearchDatabase> db_;
+    std::string fault_;
 };
 
 // A stored int32 at `at` of a table image.
@@ -332,6 +355,21 @@ private:
     const char* image_ = nullptr;  // the file read whole, when it was
     std::size_t last_ = 0;
 };
+
+// What is wrong with a search table that the structure of the database
+// lets one see, as "<local path>: <what>"; empty for a sound table and for
+// one that does not open (that is -17). Checked once per open database:
+// the file's size against its record length (an empty table is damaged
+// unless it is marked to be deleted: the build makes a table only for the
+// records it writes into it), each record's head word against the table's
+// item word and the component words, and the area words paired with the
+// item word ("tblproductxarea.tbl") and the style words listed for the
+// table ("tblstyleintable.tbl") against the words the table holds: the
+// build lists a word there only when it writes it into the
+// table, so a table cut short at a record's end shows as words missing.
+// The area words are compared only for the item word's `soleTable` (with
+// several tables of one item word each holds some of them).
+std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
 
 // 0, -17 when the table cannot be read.
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome);

@@ -887,8 +887,9 @@ TEST_F(ItemSave, FailedReencodeKeepsTheOlderPicture)
     w.ExtraLargeImageFromBrowse = "C:\\Chosen\\big.png";
     prompter.answerMessage(ui::Answer::OK);
     w.SaveItemExtraLargeImage();
-    EXPECT_EQ(prompter.lastMessage().text, "Failed to compress and save extralarge image\r\nA folder holds the name "
-                                           "\"C:\\Cat\\Lamps\\ExtraLge\\00_7.png\"");
+    // The file as it lies on this machine.
+    EXPECT_EQ(prompter.lastMessage().text, "Failed to compress and save extralarge image\r\nA folder holds the name \"" +
+                                               paths::toNative("C:\\Cat\\Lamps\\ExtraLge\\00_7.png") + "\"");
     EXPECT_EQ(paths::readFile("C:\\Cat\\Lamps\\ExtraLge\\00_7.jpg"), older);
     EXPECT_TRUE(w.JpgBatchCancel);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();

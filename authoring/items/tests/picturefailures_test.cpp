@@ -112,11 +112,11 @@ TEST_F(PictureFailures, UnwritablePictureFoldersAreToldAndTheItemStaysInItsEdit)
         ASSERT_EQ(told.size(), 2u) << prompter.transcript();
         EXPECT_EQ(told[0],
                   "Path/File access error 75\r\n"
-                  "Cannot create a file beside \"C:\\Cat\\Lamps\\small\\00_0005.jpg\": Permission denied\r\n"
+                  "Cannot create a file beside \"" + native("C:\\Cat\\Lamps\\small") + "/00_0005.jpg\": Permission denied\r\n"
                   "The thumbnail is not stored.");
         EXPECT_EQ(told[1],
                   "Path/File access error 75\r\n"
-                  "Cannot create a file beside \"C:\\Cat\\Lamps\\large\\00_0005.jpg\": Permission denied\r\n"
+                  "Cannot create a file beside \"" + native("C:\\Cat\\Lamps\\large") + "/00_0005.jpg\": Permission denied\r\n"
                   "The large picture is not stored.");
         EXPECT_TRUE(w.SaveLarge);
         EXPECT_TRUE(w.SaveSmall);
@@ -147,7 +147,8 @@ TEST_F(PictureFailures, AFullDiskIsToldAndTheLargePictureWaits)
         const std::vector<std::string> told = prompter.messageTexts();
         ASSERT_EQ(told.size(), 1u) << prompter.transcript();
         EXPECT_EQ(told[0].substr(0, 14), "Disk full 61\r\n") << told[0];
-        EXPECT_NE(told[0].find("\"C:\\Cat\\Lamps\\large\\00_0005.jpg\": No space left on device\r\n"
+        EXPECT_NE(told[0].find("\"" + native("C:\\Cat\\Lamps\\large") +
+                               "/00_0005.jpg\": No space left on device\r\n"
                                "The large picture is not stored."),
                   std::string::npos)
             << told[0];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -97,6 +99,41 @@ TEST_F(DriveT, CreateDirectoryFailures)
     EXPECT_EQ(thrownKind([this] { paths::createDirectories(t("cat\\file\\sub")); }), PathError::Kind::AlreadyExists);
     EXPECT_EQ(thrownKind([this] { paths::createDirectory(t("missing\\sub")); }), PathError::Kind::NotFound);
     EXPECT_EQ(thrownKind([] { paths::createDirectories("Q:\\a"); }), PathError::Kind::InvalidDrive);
+}
+
+// A failure names its paths as this machine knows them: a box that shows
+// the message never shows "T:\..." for a file the author finds under /tmp.
+TEST_F(DriveT, FailuresNameTheLocalPath)
+{
+    dir.write("Cat/file", "x");
+    const auto message = [](auto call) {
+        try {
+            call();
+        } catch (const PathError& e) {
+            return std::string(e.what());
+        }
+        return std::string("nothing thrown");
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> call;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"a missing file read", [this] { paths::readFile(t("Cat\\none.txt")); },
+         "Cannot open \"" + native("Cat") + "/none.txt\": No such file or directory"},
+        {"a copy onto an existing file", [this] { paths::copyFile(t("cat\\FILE"), t("Cat\\file"), false); },
+         "Cannot copy \"" + native("Cat/file") + "\" onto itself"},
+        {"a file in the way of a folder", [this] { paths::createDirectory(t("cat\\FILE")); },
+         "A file holds the folder name of \"" + native("Cat/file") + "\""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(message(r.call), r.want);
+    }
+    EXPECT_EQ(paths::shownPath(t("cat\\file")), native("Cat/file"));
+    EXPECT_EQ(paths::shownPath("Q:\\a"), "Q:\\a") << "an unmapped drive as given";
+    EXPECT_EQ(paths::shownPath("/already/native"), "/already/native");
 }
 
 TEST_F(DriveT, CaseOnlyRenameReallyRenames)

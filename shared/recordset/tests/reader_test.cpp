@@ -95,6 +95,46 @@ TEST(ListPageReader, Titles)
     EXPECT_EQ(bodyAfterTag.records, std::vector<std::string>{"x"});
 }
 
+// What the structure of a page says about it: a whole page has its
+// "</BODY>" after at most COUNT records and no control character in them.
+TEST(ListPageReader, Faults)
+{
+    const std::string head = "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\n";
+    struct Row {
+        const char* what;
+        std::string bytes;
+        PageFault fault;
+        std::size_t records;
+        bool lastCut;
+    };
+    const Row rows[] = {
+        {"whole", head + "COUNT = 2\r\na,1\r\nb,2\r\n</BODY>\r\n", PageFault::None, 2, false},
+        {"fewer records than counted, ended (drawings counted)", head + "COUNT = 3\r\na,1\r\n</BODY>\r\n",
+         PageFault::None, 1, false},
+        {"an empty list", head + "COUNT = 0\r\n</BODY>\r\n", PageFault::None, 0, false},
+        {"a tab in a record", head + "COUNT = 1\r\n\"a\tb\",1\r\n</BODY>\r\n", PageFault::None, 1, false},
+        {"empty bytes", "", PageFault::Empty, 0, false},
+        {"no body", "\x01\x9f garbage \x00 here", PageFault::NoBody, 0, false},
+        {"cut after a record's end", head + "COUNT = 3\r\na,1\r\nb,2\r\n", PageFault::CutShort, 2, false},
+        {"cut inside a record", head + "COUNT = 3\r\na,1\r\nb,", PageFault::CutShort, 2, true},
+        {"cut before the end line", head + "COUNT = 2\r\na,1\r\nb,2\r\n", PageFault::CutShort, 2, false},
+        {"cut inside the count line", head + "COUN", PageFault::CutShort, 0, false},
+        {"more lines than counted", head + "COUNT = 1\r\na,1\r\nb,2\r\n</BODY>\r\n", PageFault::ExtraLines, 1,
+         false},
+        {"a control character", head + "COUNT = 2\r\na,1\r\nb\x02\x17,2\r\n</BODY>\r\n", PageFault::BadBytes, 2,
+         false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const ListPage page = ReadListPage(r.bytes);
+        EXPECT_EQ(page.fault, r.fault);
+        EXPECT_EQ(page.records.size(), r.records);
+        EXPECT_EQ(page.lastRecordCut, r.lastCut);
+        if (r.fault == PageFault::BadBytes)
+            EXPECT_EQ(page.badRecord, 1u);
+    }
+}
+
 TEST(ListPageReader, TextFields)
 {
     using Fields = std::vector<std::string>;

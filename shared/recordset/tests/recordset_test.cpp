@@ -51,6 +51,7 @@ TEST(RecordsetFields, Forms)
         {"quoted text", quotedText("Oak veneer"), "\"Oak veneer\""},
         {"double quote becomes apostrophe", quotedText("6\" shade"), "\"6' shade\""},
         {"line breaks become blanks", quotedText("a\r\nb\nc\rd"), "\"a  b c d\""},
+        {"other control characters become blanks, a tab stays", quotedText("a\x01" "b\x1f\x7f\tc"), "\"a b  \tc\""},
         {"empty quoted", quotedText(""), "\"\""},
         {"bare number", bareNumber(-12), "-12"},
         {"32-bit number", bareNumber(2147483647), "2147483647"},

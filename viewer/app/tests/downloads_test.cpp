@@ -13,7 +13,7 @@ using namespace orv::viewer::testing;
 namespace {
 
 constexpr const char* NoAssociation = "There is no program association for the file extension.";
-constexpr const char* LaunchFailed = "Windows failed to launch the application for this file.";
+constexpr const char* LaunchFailed = "The desktop failed to launch the application for this file.";
 constexpr const char* IsProgram = "This file is a program and is not opened. Save a copy instead.";
 
 // Lamps with one item whose download page lists a price list in a
@@ -65,14 +65,22 @@ TEST_F(ItemDownloads, OpeningThroughTheDesktop)
         std::string name;
         std::string message;  // empty: opened, no message
     };
+    // Each box names the file as it lies here and the cause.
+    const auto box = [&](const char* text, const std::string& file, const std::string& cause) {
+        return std::string(text) + "\r\n" + root + file + "\r\nCause: " + cause;
+    };
+    const std::string outside = "the name leads out of the download folder";
     const Row rows[] = {
         {"a document in a sub-folder", "sub/file.pdf", ""},
-        {"a type without a program", "data.odd", NoAssociation},
-        {"a missing file", "missing.pdf", LaunchFailed},
-        {"up and out of the catalogue", "../../x", LaunchFailed},
-        {"up to a file of the catalogue", "../secret.pdf", LaunchFailed},
-        {"an absolute name", root + "secret.pdf", LaunchFailed},
-        {"a drive form", "Z:" + root + "secret.pdf", LaunchFailed},
+        {"a type without a program", "data.odd",
+         box(NoAssociation, "DownLoad/data.odd", "no program is set for .odd files (application/x-odd)")},
+        {"a missing file", "missing.pdf", box(LaunchFailed, "DownLoad/missing.pdf", "the file does not exist")},
+        {"up and out of the catalogue", "../../x", box(LaunchFailed, "DownLoad/../../x", outside)},
+        {"up to a file of the catalogue", "../secret.pdf", box(LaunchFailed, "DownLoad/../secret.pdf", outside)},
+        // A leading separator after the folder's name is no root of its own.
+        {"an absolute name", root + "secret.pdf",
+         box(LaunchFailed, "DownLoad" + root + "secret.pdf", "the file does not exist")},
+        {"a drive form", "Z:" + root + "secret.pdf", box(LaunchFailed, "DownLoad/Z:" + root + "secret.pdf", outside)},
         {"a Windows program", "setup.EXE", IsProgram},
         {"a script behind a document name", "report.pdf", IsProgram},
         {"an executable file", "run.pdf", IsProgram},

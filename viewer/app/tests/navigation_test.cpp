@@ -527,6 +527,11 @@ TEST_F(Downloads, SaveACopy)
     EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
     EXPECT_EQ(prompter.lastMessage().text.rfind("Couldn't copy \r\nsub/file.pdf", 0), 0u)
         << prompter.lastMessage().text;
+    // The paths in the box are this machine's, not their Windows form.
+    EXPECT_NE(prompter.lastMessage().text.find("\r\nto " + target.path().string() + "/missing/copy.pdf\r\n"),
+              std::string::npos)
+        << prompter.lastMessage().text;
+    EXPECT_EQ(prompter.lastMessage().text.find(":\\"), std::string::npos) << prompter.lastMessage().text;
     EXPECT_FALSE(std::filesystem::exists(target.path() / "missing"));
     prompter.clear();
 

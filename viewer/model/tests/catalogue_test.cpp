@@ -137,9 +137,12 @@ TEST_F(Model, CategoryPageFaults)
     for (int i = 0; i < 3000; ++i)
         noise += static_cast<char>((i * 7919 + 13) % 256);
     cat.file("searches/ranges/topranges.htm", noise);
+    prompter.answerMessage(ui::Answer::OK);
     const CategoryListResult read = LoadCategoryList(catalogue, nullptr);
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.list, nullptr) << "random bytes give an empty list";
+    EXPECT_EQ(prompter.lastMessage().text, "Damaged catalogue file\r\n" + catalogue.root +
+                                               "searches/ranges/topranges.htm: not a list page (no <BODY> line)");
 
     CCategory escape;
     escape.childPage = "../../etc/passwd";

@@ -88,8 +88,8 @@ TEST_F(DownloadList, OpenAndSave)
     category().catalogueDownloadsButton()->click();
     list().m_fileList->setCurrentRow(2);
     emit list().m_fileList->itemDoubleClicked(list().m_fileList->item(2));
-    EXPECT_EQ(prompter.messageTexts(),
-              std::vector<std::string>{"There is no program association for the file extension."});
+    ASSERT_EQ(prompter.messageTexts().size(), 1u);
+    EXPECT_EQ(prompter.messageTexts()[0].rfind("There is no program association for the file extension.\r\n", 0), 0u);
     prompter.clear();
 
     list().m_fileList->setCurrentRow(0);
@@ -192,14 +192,20 @@ TEST_F(DownloadListOnADesktop, TheEyeOnAFileThatNoProgramOpens)
         const char* what;
         const char* application;  // the default of text/plain; empty: none
         const char* program;      // what it does; empty: not installed
-        const char* message;
+        std::string message;
     };
+    // Each box names the file as it lies here and the cause in this
+    // system's words.
+    const std::string file = "\r\n" + cat.root() + "DownLoad/sheet635.txt\r\nCause: ";
+    const std::string none = "There is no program association for the file extension." + file;
     const Row rows[] = {
-        {"no program for the type", "", "", "There is no program association for the file extension."},
+        {"no program for the type", "", "", none + "no program is set for .txt files (text/plain)"},
+        // The desktop does not name a program that is not installed.
         {"the type's program is not installed", "gone.desktop", "",
-         "There is no program association for the file extension."},
+         none + "no program is set for .txt files (text/plain)"},
         {"the type's program fails", "broken.desktop", "exit 1\n",
-         "Windows failed to launch the application for this file."},
+         "The desktop failed to launch the application for this file." + file +
+             "the program set for text/plain files (broken.desktop) did not start (xdg-open ended with 4)"},
     };
     CDocumentListPane& list = *viewMode().m_documentList;
     category().catalogueDownloadsButton()->click();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -15,10 +17,12 @@
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
+#include "viewer/app/componentlist.h"
 #include "viewer/app/tests/fakepanes.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
+#include "viewer/model/searchresults.h"
 #include "authoring/app/sample/samplecatalogue.h"
 #include "viewer/search/evaluation.h"
 
@@ -223,55 +227,327 @@ TEST_F(PublishedSample, FirstItemsDocumentsAndDownloadsOpen)
     }
 }
 
-// Random bytes written into the published keyword file: the viewer says
-// the search database cannot be used, as it does when there is none,
-// instead of calling every word of the query unknown.
-TEST_F(PublishedSample, DamagedKeywordFileIsNoSearchDatabase)
+// The viewer on a copy of the sample, its search pane and tiles recorded.
+struct ViewerOnCopy {
+    explicit ViewerOnCopy(const std::filesystem::path& sample)
+    {
+        std::filesystem::copy(sample, copy.path(), std::filesystem::copy_options::recursive);
+        root = copy.path().string() + "/";
+    }
+    void start()
+    {
+        app = std::make_unique<viewer::CViewerApp>(root + "ovview");
+        app->StartUp();
+        app->SetPanes(&panes);
+        app->MainWindowPainted();
+        app->StartNavigation();
+    }
+    orv::testing::TempDir copy;
+    std::string root;
+    orv::ui::ScriptedPrompter prompter;
+    orv::ui::ScopedPrompter usePrompter{prompter};
+    viewer::testing::FakePanes panes;
+    std::unique_ptr<viewer::CViewerApp> app;
+};
+
+// Damage as a CD copy or a download cut short, an emptied file or a file
+// overwritten gives it; and a file that is not there at all.
+enum class Damage { CutToHalf, CutAtARecord, Emptied, RandomBytes, RandomRecords, Removed };
+
+const char* nameOf(Damage d)
 {
-    const std::filesystem::path published = folder->path() / "FlatFileDb/tblkeyword.tbl";
-    const std::uintmax_t size = std::filesystem::file_size(published);
-    ASSERT_GT(size, 58u * 20);
+    switch (d) {
+    case Damage::CutToHalf: return "cut to half";
+    case Damage::CutAtARecord: return "cut after half its records";
+    case Damage::Emptied: return "emptied";
+    case Damage::RandomBytes: return "random bytes";
+    case Damage::RandomRecords: return "random bytes over its records";
+    case Damage::Removed: return "removed";
+    }
+    return "";
+}
+
+// `recordSize` 0: a list page (its records are its lines after the count).
+void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
+{
+    if (d == Damage::Removed) {
+        ASSERT_TRUE(std::filesystem::remove(file)) << file;
+        return;
+    }
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::mt19937 random(4711);
+    const auto noise = [&](std::size_t from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[from + i] = static_cast<char>(random() & 0xff);
+    };
+    // A list page's records start on the line after its count.
+    const std::size_t records = recordSize ? 0 : bytes.find('\n', bytes.find("COUNT")) + 1;
+    switch (d) {
+    case Damage::CutToHalf:
+        // Inside a record (or a line).
+        bytes.resize(bytes.size() / 2 + (recordSize ? recordSize / 2 + 1 : 7));
+        break;
+    case Damage::CutAtARecord:
+        if (recordSize) {
+            bytes.resize(bytes.size() / recordSize / 2 * recordSize);
+        } else {
+            // Just after the line end of the half-count-th record.
+            const int count = std::stoi(bytes.substr(bytes.find('=', bytes.find("COUNT")) + 1));
+            std::size_t end = records;
+            for (int i = 0; i < count / 2; ++i)
+                end = bytes.find('\n', end) + 1;
+            bytes.resize(end);
+        }
+        break;
+    case Damage::Emptied: bytes.clear(); break;
+    case Damage::RandomBytes: noise(0, bytes.size()); break;
+    case Damage::RandomRecords:
+        noise(records + (bytes.size() - records) / 3, (bytes.size() - records) / 3);
+        break;
+    case Damage::Removed: break;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A search file damaged: the viewer names it and what is wrong with it in
+// one box, and gives no count of items or words from it: never "Unknown
+// Words" for a word the catalogue has, never "No items" for its lamps. A
+// file that is missing is told as before.
+TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
+{
     struct Row {
-        const char* what;
-        std::uintmax_t at;
-        std::uintmax_t length;
+        const char* file;
+        std::size_t recordSize;
+        Damage damage;
+        std::string what;  // how the box ends, after the file's local path; empty: no damage box
+        std::vector<std::string> boxes = {};  // without a damage box: the boxes shown
+    };
+    const std::uintmax_t keywordBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblkeyword.tbl");
+    const std::uintmax_t keywords = keywordBytes / 58;
+    const std::uintmax_t lampBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblsearchlamp.tbl");
+    ASSERT_GT(lampBytes, 20u * 8);
+    const std::uintmax_t priceBytes = std::filesystem::file_size(folder->path() / "FlatFileDb/tblProductPrice.tbl");
+    const auto bytesNote = [](std::uintmax_t n, int size) {
+        return std::to_string(n) + " bytes, no whole number of records of " + std::to_string(size) +
+               " (the file is cut short or damaged)";
     };
     const Row rows[] = {
-        {"the whole file", 0, size},
-        {"the first records", 0, 58 * 3},
-        {"a run in the middle", size / 2 - 29, 58 * 2},
-        {"the last record", size - 58, 58},
+        {"tblkeyword.tbl", 58, Damage::CutToHalf,
+         std::to_string((keywordBytes / 2 + 30) / 58) + " of " + std::to_string(keywords) +
+             " keywords (the file is cut short)"},
+        {"tblkeyword.tbl", 58, Damage::CutAtARecord,
+         std::to_string(keywords / 2) + " of " + std::to_string(keywords) + " keywords (the file is cut short)"},
+        {"tblkeyword.tbl", 58, Damage::Emptied, "0 of " + std::to_string(keywords) + " keywords (the file is empty)"},
+        {"tblkeyword.tbl", 58, Damage::RandomBytes,
+         "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
+        {"tblkeyword.tbl", 58, Damage::RandomRecords,
+         "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
+        {"tblkeyword.tbl", 58, Damage::Removed, "", {"Failed to open search database"}},
+        {"tblProductPrice.tbl", 20, Damage::CutToHalf, bytesNote(priceBytes / 2 + 11, 20)},
+        {"tblsearchlamp.tbl", 20, Damage::CutToHalf, bytesNote(lampBytes / 2 + 11, 20)},
+        {"tblsearchlamp.tbl", 20, Damage::CutAtARecord, "words listed for it are not in it (the file is cut short)"},
+        {"tblsearchlamp.tbl", 20, Damage::Emptied, "the file is empty"},
+        {"tblsearchlamp.tbl", 20, Damage::RandomBytes, "belongs to no item of the table (the file is damaged)"},
+        {"tblsearchlamp.tbl", 20, Damage::RandomRecords, "belongs to no item of the table (the file is damaged)"},
+        // The search pane says the database has a problem, as it does for
+        // any table missing.
+        {"tblsearchlamp.tbl", 20, Damage::Removed, "", {}},
     };
-    std::mt19937 random(635);
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
+        SCOPED_TRACE(std::string(r.file) + ", " + nameOf(r.damage));
+        ViewerOnCopy viewer(folder->path());
+        const std::filesystem::path file = viewer.copy.path() / "FlatFileDb" / r.file;
+        damage(file, r.damage, r.recordSize);
+        viewer.start();
+        viewer.app->ReturnToSearchResults();
+        viewer.app->RunSearch("all every lamp");
+        const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+        if (r.what.empty()) {
+            EXPECT_EQ(boxes, r.boxes) << viewer.prompter.transcript();
+            if (r.boxes.empty()) {
+                EXPECT_EQ(viewer.panes.searchHelp, "Problem With Search Database, search failed");
+            }
+        } else if (boxes.size() != 1u) {
+            ADD_FAILURE() << "one box wanted: " << viewer.prompter.transcript();
+        } else {
+            const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
+            EXPECT_EQ(boxes[0].substr(0, head.size()), head);
+            EXPECT_TRUE(boxes[0].ends_with(r.what)) << boxes[0];
+            if (std::string(r.file) == "tblsearchlamp.tbl") {
+                EXPECT_EQ(viewer.panes.searchHelp, "Problem With Search Database, search failed");
+            }
+        }
+        EXPECT_NE(viewer.panes.searchLabel, "Unknown Words") << viewer.panes.searchHelp;
+        EXPECT_NE(viewer.panes.searchLabel, "No items matching the search found");
+        EXPECT_EQ(viewer.panes.countText, " ") << "no count of items";
+        EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
+    }
+}
+
+// The engine on a damaged search table gives no items and says why: the
+// viewer's box above comes from here.
+TEST_F(PublishedSample, DamagedSearchTableGivesTheEngineNoItems)
+{
+    namespace search = orv::viewer::search;
+    for (const Damage d : {Damage::CutToHalf, Damage::CutAtARecord, Damage::Emptied, Damage::RandomBytes}) {
+        SCOPED_TRACE(nameOf(d));
         orv::testing::TempDir copy;
         std::filesystem::copy(folder->path(), copy.path(), std::filesystem::copy_options::recursive);
-        {
-            std::fstream keywords(copy.path() / "FlatFileDb/tblkeyword.tbl",
-                                  std::ios::in | std::ios::out | std::ios::binary);
-            keywords.seekp(static_cast<std::streamoff>(r.at));
-            for (std::uintmax_t i = 0; i < r.length; ++i)
-                keywords.put(static_cast<char>(random() & 0xff));
-        }
-        const std::string root = copy.path().string() + "/";
-        EXPECT_FALSE(orv::viewer::search::OpenSearchDatabase(root));
-
-        orv::ui::ScriptedPrompter prompter;
-        orv::ui::ScopedPrompter usePrompter{prompter};
-        viewer::testing::FakePanes panes;
-        viewer::CViewerApp app(root + "ovview");
-        app.StartUp();
-        app.SetPanes(&panes);
-        app.MainWindowPainted();
-        app.StartNavigation();
-        app.ReturnToSearchResults();
-        app.RunSearch("all every lamp");
-        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Failed to open search database"});
-        EXPECT_NE(panes.searchLabel, "Unknown Words");
-        EXPECT_EQ(panes.occupiedTiles(), 0);
+        const std::filesystem::path file = copy.path() / "FlatFileDb/tblsearchlamp.tbl";
+        damage(file, d, 20);
+        std::string fault = "not cleared";
+        auto db = search::OpenSearchDatabase(copy.path().string() + "/", &fault);
+        ASSERT_TRUE(db) << fault;
+        EXPECT_EQ(fault, "");
+        search::SearchOutcome lamps;
+        search::RunKeywordSearch(*db, "all every lamp", lamps);
+        EXPECT_EQ(lamps.Code, -18);
+        EXPECT_EQ(lamps.Count, 0);
+        EXPECT_TRUE(lamps.Items.empty());
+        EXPECT_EQ(lamps.Damage.rfind(file.string() + ": ", 0), 0u) << lamps.Damage;
     }
-    EXPECT_TRUE(orv::viewer::search::OpenSearchDatabase(catalogue.root)) << "the published file itself is sound";
+}
+
+// A list page damaged (P1.htm, the items of the first sub-category of the
+// first top category, published with COUNT = 20): the viewer names it and
+// says how ("P1.htm: 10 of 20 items"), and shows only the whole items it
+// holds, never nonsense read from the damage. A page that is missing is
+// told as before.
+TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
+{
+    // The page and its items as published.
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list && top.list->GetSize() > 0);
+    auto children = viewer::LoadCategoryList(catalogue, top.list->GetAt(0));
+    ASSERT_TRUE(children.ok && children.list && children.list->GetSize() > 0);
+    viewer::CCategory& first = *children.list->GetAt(0);
+    std::string page = first.itemPage;
+    std::transform(page.begin(), page.end(), page.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    ASSERT_EQ(page, "p1.htm");
+    viewer::LoadItemList(catalogue, first);
+    ASSERT_EQ(first.itemCount, 20);
+    std::vector<std::string> published;
+    for (int i = 0; i < first.items.GetSize(); ++i)
+        published.push_back(first.items.GetAt(i)->ShortDescription);
+
+    struct Row {
+        Damage damage;
+        std::string what;  // how the box ends, after the page's local path
+        int shown;         // items shown in order from the first; -1: fewer than 20, each a published one
+    };
+    const Row rows[] = {
+        {Damage::CutToHalf, "", -1},
+        {Damage::CutAtARecord, "10 of 20 items (the file is cut short)", 10},
+        {Damage::Emptied, "the file is empty", 0},
+        {Damage::RandomBytes, "not a list page (no <BODY> line)", 0},
+        {Damage::RandomRecords, "(the file is damaged)", -1},
+        {Damage::Removed, "", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(nameOf(r.damage));
+        ViewerOnCopy viewer(folder->path());
+        const std::filesystem::path file = viewer.copy.path() / "Searches/Products/P1.htm";
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        std::string bytes;
+        if (r.damage == Damage::CutToHalf) {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        damage(file, r.damage, 0);
+        viewer.start();
+        viewer.app->OnSelectLevel(0, 0);
+        viewer.app->OnSelectLevel(1, 0);
+        const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+        EXPECT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+        const std::string box = boxes.empty() ? std::string() : boxes[0];
+        const int shown = viewer.panes.occupiedTiles();
+        const std::vector<std::string> captions(viewer.panes.tileCaptions.begin(),
+                                                viewer.panes.tileCaptions.begin() + shown);
+        if (r.damage == Damage::Removed) {
+            // As it lies on this machine; told as before.
+            EXPECT_EQ(box, "Couldn't Open \r\n" + viewer.root + "searches/products/p1.htm");
+        } else if (r.damage == Damage::CutToHalf) {
+            // The records whole before the cut: those shown and counted.
+            const std::string kept = bytes.substr(0, bytes.size() / 2 + 7);
+            const std::size_t from = kept.find('\n', kept.find("COUNT")) + 1;
+            const int whole = static_cast<int>(std::count(kept.begin() + std::ptrdiff_t(from), kept.end(), '\n'));
+            ASSERT_GT(whole, 0);
+            ASSERT_LT(whole, 16);
+            EXPECT_EQ(box, "Damaged catalogue file\r\n" + file.string() + ": " + std::to_string(whole) +
+                               " of 20 items (the file is cut short)");
+            EXPECT_EQ(captions, std::vector<std::string>(published.begin(), published.begin() + whole));
+            EXPECT_EQ(viewer.panes.countText, std::to_string(whole));
+        } else {
+            const std::string head = "Damaged catalogue file\r\n" + file.string() + ": ";
+            EXPECT_EQ(box.substr(0, head.size()), head);
+            EXPECT_TRUE(box.ends_with(r.what)) << box;
+        }
+        if (r.shown >= 0) {
+            EXPECT_EQ(captions, std::vector<std::string>(published.begin(), published.begin() + r.shown));
+            if (r.shown > 0) {
+                EXPECT_EQ(viewer.panes.countText, std::to_string(r.shown));
+            }
+        } else {
+            EXPECT_LT(shown, 20);
+            // Every item shown is one the page was published with.
+            for (const std::string& caption : captions)
+                EXPECT_NE(std::find(published.begin(), published.end(), caption), published.end()) << caption;
+        }
+    }
+}
+
+// The sample as published: every page read and every lamp searched shows
+// no box.
+TEST_F(PublishedSample, GoodSampleShowsNoBox)
+{
+    ViewerOnCopy viewer(folder->path());
+    viewer.start();
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list);
+    for (int i = 0; i < top.list->GetSize(); ++i) {
+        viewer.app->OnSelectLevel(0, i);
+        auto children = viewer::LoadCategoryList(catalogue, top.list->GetAt(i));
+        for (int k = 0; children.list && k < children.list->GetSize(); ++k)
+            viewer.app->OnSelectLevel(1, k);
+    }
+    const auto categories = readTree(catalogue, *top.list);
+    EXPECT_GT(categories.size(), 4u);
+    // Every other kind of page the viewer reads: contacts, documents and
+    // downloads, component and choice lists, the category links.
+    std::string title;
+    viewer::LoadContacts(catalogue, title);
+    viewer::LoadCatalogueDocuments(catalogue);
+    viewer::LoadCatalogueDownloads(catalogue);
+    int components = 0, choices = 0;
+    for (viewer::CCategory* c : categories) {
+        viewer::LoadCategoryDocuments(catalogue.root, *c);
+        for (int i = 0; i < c->items.GetSize(); ++i) {
+            viewer::CItemRecord& item = *c->items.GetAt(i);
+            viewer::LoadItemDocuments(catalogue.root, item);
+            viewer::LoadItemDownloads(catalogue.root, item);
+            const auto list = viewer::ReadComponentList(catalogue.root, item.componentPage, &item);
+            for (viewer::CComponentEntry* e = list->Head(); e; e = e->next, ++components) {
+                viewer::ReadChoiceList(catalogue.root, *e);
+                choices += e->choiceCount;
+            }
+        }
+    }
+    EXPECT_GT(components, 0);
+    EXPECT_GT(choices, 0);
+    viewer::CCategoryLinks links;
+    links.Load(catalogue.root);
+    EXPECT_GT(links.GetCount(), 4);
+    viewer.app->ReturnToSearchResults();
+    for (const char* query : {"lamp", "all lamp", "all every lamp", "all every chair", "all every table"}) {
+        viewer.app->RunSearch(query);
+        EXPECT_NE(viewer.panes.searchLabel, "Error in search expression") << query;
+    }
+    EXPECT_GT(std::stoi(viewer.panes.countText), 0);
+    EXPECT_EQ(viewer.prompter.messageTexts(), std::vector<std::string>{}) << viewer.prompter.transcript();
 }
 
 // A new user's first search, as the viewer leads it: "lamp" offers its

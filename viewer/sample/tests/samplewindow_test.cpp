@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QPlainTextEdit>
@@ -14,6 +19,7 @@
 
 #include "authoring/app/sample/samplecatalogue.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/ui/qt_prompter.h"
 #include "viewer/panes/sheetprinter.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
@@ -105,6 +111,86 @@ TEST_F(SampleWindow, SheetOfTheFilmPrintsItsTexts)
                                             QStringLiteral("-singlefile"), QString::fromStdString(pdf),
                                             QStringLiteral("/tmp/ovview-realsample-film-sheet")});
     EXPECT_TRUE(page.waitForFinished(-1));
+}
+
+// The boxes of a damaged file as a customer sees them: the real box, its
+// text whole and readable, and a picture of it where ORV_SHOTS names a
+// folder (else under /tmp).
+TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
+{
+    // The first sub-category's item page cut inside a record, the lamps'
+    // search table emptied.
+    const std::filesystem::path page = cat.dir.path() / "Searches/Products/P1.htm";
+    std::string bytes;
+    {
+        std::ifstream in(page, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(page, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2 + 7);
+    std::ofstream(cat.dir.path() / "FlatFileDb/tblsearchlamp.tbl", std::ios::binary | std::ios::trunc);
+
+    ui::QtPrompter qt;
+    ui::ScopedPrompter useQt{qt};
+    std::vector<QString> seen;
+    const auto readAndClose = [&](const char* name) {
+        QTimer::singleShot(0, [&, name] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    seen.push_back(box->text());
+                    expectReadable(*box, name);
+                    // On a 1366 x 768 screen, over the viewer's window.
+                    EXPECT_LE(box->frameGeometry().width(), 1366) << name;
+                    EXPECT_LE(box->frameGeometry().height(), 768) << name;
+                    QPixmap screen = window->grab();
+                    {
+                        QPainter paint(&screen);
+                        const QPixmap shown = box->grab();
+                        paint.drawPixmap((screen.width() - shown.width()) / 2, (screen.height() - shown.height()) / 2,
+                                         shown);
+                    }
+                    const QString folder = qEnvironmentVariable("ORV_SHOTS", QStringLiteral("/tmp"));
+                    screen.save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
+                    box->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+                    return;
+                }
+            ADD_FAILURE() << name << ": no box";
+        });
+    };
+    open();
+    // P1.htm belongs to the first sub-category of the first top category.
+    choose(0, 0);
+    readAndClose("damaged-page-box");
+    choose(1, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(page.string()) +
+                                   QStringLiteral(": ")))
+        << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].endsWith(QStringLiteral(" items (the file is cut short)"))) << seen[0].toStdString();
+
+    viewMode().m_searchChoice->click();
+    readAndClose("damaged-search-box");
+    run(QStringLiteral("all every lamp"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], QStringLiteral("Damaged catalogue file\n") +
+                           QString::fromStdString((cat.dir.path() / "FlatFileDb/tblsearchlamp.tbl").string()) +
+                           QStringLiteral(": the file is empty"));
+    EXPECT_EQ(grid().countText()->text().trimmed(), QString()) << "no count of lamps";
+    EXPECT_EQ(occupiedTiles(), 0);
+    expectReadable(*window, "after a damaged search file");
+
+    // The keyword file cut to half, under the open viewer.
+    const std::filesystem::path keywords = cat.dir.path() / "FlatFileDb/tblkeyword.tbl";
+    const std::uintmax_t size = std::filesystem::file_size(keywords);
+    std::filesystem::resize_file(keywords, size / 2);
+    readAndClose("damaged-keywords-box");
+    run(QStringLiteral("all every lamp"));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[2].startsWith(QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(keywords.string()) +
+                                   QStringLiteral(": ")))
+        << seen[2].toStdString();
+    EXPECT_TRUE(seen[2].endsWith(QStringLiteral(" of %1 keywords (the file is cut short)").arg(size / 58)))
+        << seen[2].toStdString();
+    EXPECT_EQ(occupiedTiles(), 0);
 }
 
 }  // namespace

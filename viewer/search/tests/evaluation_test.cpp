@@ -158,6 +158,38 @@ TEST_F(Search, MissingTables)
     EXPECT_EQ(run("all chair red").Code, -17);
 }
 
+// A price file cut inside a record: named at the open where it lies under
+// the writer's spelling; under another letter case (a copy that changed
+// the names' case) it is read as none, so no search answers from part of
+// it.
+TEST_F(Search, PriceFileCutInsideARecord)
+{
+    struct Row {
+        const char* name;
+        bool opens;
+    };
+    const Row rows[] = {{"tblProductPrice.tbl", false}, {"TBLPRODUCTPRICE.TBL", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        open();
+        db.reset();
+        const std::filesystem::path price = root.dir() / "tblProductPrice.tbl";
+        const std::uintmax_t size = std::filesystem::file_size(price) - 7;
+        std::filesystem::resize_file(price, size);
+        std::filesystem::rename(price, root.dir() / r.name);
+        std::string fault;
+        db = OpenSearchDatabase(root.root(), &fault);
+        if (!r.opens) {
+            EXPECT_FALSE(db);
+            EXPECT_EQ(fault, (root.dir() / r.name).string() + ": " + std::to_string(size) +
+                                 " bytes, no whole number of records of 20 (the file is cut short or damaged)");
+            continue;
+        }
+        ASSERT_TRUE(db) << fault;
+        EXPECT_EQ(run("all chair price > 5").Code, -15) << "as without a price file";
+    }
+}
+
 TEST_F(Search, PricesAndSizes)
 {
     open();
@@ -275,9 +307,11 @@ TEST_F(Search, BadInputEndsWithADefinedCode)
         std::ofstream out(root.dir() / "tblkeyword.tbl", std::ios::binary | std::ios::app);
         out << "abc";
     }
-    db = OpenSearchDatabase(root.root());
-    ASSERT_TRUE(db);
-    EXPECT_EQ(run("chair").Code, 2);
+    std::string fault;
+    EXPECT_FALSE(OpenSearchDatabase(root.root(), &fault)) << "a partial record is a damaged file";
+    EXPECT_TRUE(fault.ends_with("tblkeyword.tbl: " + std::to_string(std::filesystem::file_size(root.dir() / "tblkeyword.tbl")) +
+                                " bytes, no whole number of records of 58 (the file is cut short or damaged)"))
+        << fault;
 }
 
 }  // namespace

@@ -86,12 +86,18 @@ TEST(SearchDatabase, MissingFilesAndDamagedKeywordFile)
 
     withTables().write(root.dir());
     {
-        // A keyword file whose size is no multiple of 58: the partial record is never read.
+        // A keyword file whose size is no multiple of 58 is damaged: its
+        // partial record is never read as a word.
         std::ofstream out(root.dir() / "tblkeyword.tbl", std::ios::binary | std::ios::app);
         out << "xyzzy";
     }
-    auto db = OpenSearchDatabase(root.root());
+    std::string fault;
+    EXPECT_FALSE(OpenSearchDatabase(root.root(), &fault));
+    EXPECT_NE(fault.find("tblkeyword.tbl: "), std::string::npos) << fault;
+    withTables().write(root.dir());
+    auto db = OpenSearchDatabase(root.root(), &fault);
     ASSERT_TRUE(db);
+    EXPECT_EQ(fault, "");
     WordNode node;
     node.Text = "zzzz";
     LookupWord(*db, node);
