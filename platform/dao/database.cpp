@@ -350,6 +350,19 @@ void HandleState::close()
 {
     if (!open)
         return;
+    if (store->inherited()) {
+        // A child's copy of its parent's handle (store.h, invariant 9): let
+        // go without a call to the store, SQLite or the kernel.
+        const auto live = recordsets;
+        for (Recordset::Impl* rs : live)
+            rs->leaveToParent();
+        recordsets.clear();
+        open = false;
+        path.watch.forget();
+        store->leaveToParent();
+        store.reset();
+        return;
+    }
     const std::shared_ptr<Store> keep = store;  // outlives the lock below
     std::lock_guard<std::recursive_mutex> g(keep->mutex);
     const auto live = recordsets;

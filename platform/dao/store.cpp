@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -296,9 +297,9 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 
 // 3356, naming the programs that have the database open where they can be
 // seen (holders.h).
-[[noreturn]] void exclusiveOpenRefused(const std::string& displayName, int lockFd)
+[[noreturn]] void exclusiveOpenRefused(const std::string& displayName, const LockFile& lock)
 {
-    const std::string holders = lockFileHolders(lockFd);
+    const std::string holders = openLockHolders(lock.databaseDescriptor());
     if (holders.empty())
         throw Error(errc::ExclusiveOpenRefused,
                     "The database '" + displayName +
@@ -312,9 +313,9 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 
 // 3045, naming the programs that have the database open where they can be
 // seen (holders.h).
-[[noreturn]] void inUseExclusively(const std::string& displayName, int lockFd)
+[[noreturn]] void inUseExclusively(const std::string& displayName, const LockFile& lock)
 {
-    const std::string holders = lockFileHolders(lockFd);
+    const std::string holders = openLockHolders(lock.databaseDescriptor());
     throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
                                             (holders.empty() ? "." : " by " + holders + "."));
 }
@@ -374,48 +375,60 @@ bool pastOutsideDeadline()
 
 std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly)
 {
-    const std::string& nativePath = path.native;
     std::lock_guard<std::mutex> reg(registryMutex());
     struct stat st {};
-    if (::stat(nativePath.c_str(), &st) != 0)
+    if (::stat(path.native.c_str(), &st) != 0)
         throw Error(errc::FileNotFound, "Could not find file '" + displayName + "'.");
     // A folder, a FIFO, a socket or a device is no database: refused before
     // anything opens it (an open for reading of a FIFO would wait for a
     // writer for ever).
     if (!S_ISREG(st.st_mode))
         notAFile(displayName);
-    const FileId id{st.st_dev, st.st_ino};
     // The watch stands before the first check of the handle, which compares
     // the path once more: a rename since the stat above is seen there.
-    path.watch.start(nativePath);
-    // A store inherited across fork() belongs to the parent: its lock file
-    // description is shared with the parent, so the child opens its own.
-    if (auto existing = registry()[id].lock(); existing && existing->pid_ == ::getpid()) {
-        std::lock_guard<std::recursive_mutex> g(existing->mutex);
-        AtPath at(*existing, path);
-        if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive()) {
-            const int err = errno;
-            if (err != EAGAIN && err != EACCES)
-                throw Error(errc::CannotLockFile, "Could not lock file '" + nativePath + "-lock': " +
-                                                      lockFailure(nativePath + "-lock", err) + ".");
-            exclusiveOpenRefused(displayName, existing->lock_.descriptor());
-        }
-        if (!readOnly && existing->readOnlyConnection_)
-            existing->reopenWritable(nativePath);
-        else if (nativePath != existing->nativePath_)
-            existing->keepJournalBesideFile();
-        ++existing->handles_;
-        existing->exclusiveHandles_ += exclusive ? 1 : 0;
+    path.watch.start(path.native);
+    std::weak_ptr<Store>& entry = registry()[FileId{st.st_dev, st.st_ino}];
+    // A store inherited across fork() is the parent's (invariant 9): the
+    // child opens its own.
+    if (auto existing = entry.lock(); existing && !existing->inherited()) {
+        existing->join(path, displayName, exclusive, readOnly);
         return existing;
     }
+    std::shared_ptr<Store> s = openNew(path, displayName, st, exclusive, readOnly);
+    entry = s;
+    return s;
+}
 
+void Store::join(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex);
+    AtPath at(*this, path);
+    if (exclusive && exclusiveHandles_ == 0 && !lock_.lockOpenExclusive()) {
+        const int err = errno;
+        if (err != EAGAIN && err != EACCES)
+            throw Error(errc::CannotLockFile, "Could not lock file '" + path.native + "-lock': " +
+                                                  lockFailure(path.native + "-lock", err) + ".");
+        exclusiveOpenRefused(displayName, lock_);
+    }
+    if (!readOnly && readOnlyConnection_)
+        reopenWritable(path.native);
+    else if (path.native != nativePath_)
+        keepJournalBesideFile();
+    ++handles_;
+    exclusiveHandles_ += exclusive ? 1 : 0;
+}
+
+std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displayName, const struct stat& st,
+                                      bool exclusive, bool readOnly)
+{
+    const std::string& nativePath = path.native;
     std::shared_ptr<Store> s(new Store());
     const unsigned char* header = checkOurs(nativePath, displayName, st.st_dev, st.st_ino, &s->headerCut_);
     s->header_ = header ? header : NoHeader;
     s->guard_.header = header;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
-    s->pid_ = ::getpid();
+    s->pid_ = processNow();
     s->fileId_ = LockFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     AtPath at(*s, path);
     // The locks that exclude are taken on the file itself, whatever name it
@@ -434,31 +447,41 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
         s->resolvedPath_ = resolved;
         std::free(resolved);
     }
-    const std::string lockPath = s->resolvedPath_ + "-lock";
+    s->openLockFile(readOnly);
+    s->takeOpenLock(exclusive);
+    s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
+    s->handles_ = 1;
+    s->exclusiveHandles_ = exclusive ? 1 : 0;
+    return s;
+}
+
+void Store::openLockFile(bool readOnly)
+{
+    const std::string lockPath = resolvedPath_ + "-lock";
     // The last process to close the database may remove the lock file while
     // this one opens it: an open of a removed lock file is made again.
     for (int attempt = 0;; ++attempt) {
         int err = 0;
-        if (!s->lock_.open(lockPath, readOnly, err) && (!readOnly || !s->lock_.refusal().empty())) {
+        if (!lock_.open(lockPath, readOnly, err) && (!readOnly || !lock_.refusal().empty())) {
             // What is at the lock file's name is named with the cause: a
             // link there is never followed, so another user's file stays
             // as it is.
-            if (!s->lock_.refusal().empty())
-                throw Error(errc::CannotLockFile, "Could not lock file '" + lockPath + "': " +
-                                                      s->lock_.refusal() + ". Remove it, then open the database again.");
+            if (!lock_.refusal().empty())
+                throw Error(errc::CannotLockFile, "Could not lock file '" + lockPath + "': " + lock_.refusal() +
+                                                      ". Remove it, then open the database again.");
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err) + ".");
         }
-        bool used = s->lock_.lockUseShared();
+        bool used = lock_.lockUseShared();
         int err2 = used ? 0 : errno;
-        if (attempt < 100 && s->lock_.replacedUnderUs()) {
-            s->lock_.closeLockFile();
+        if (attempt < 100 && lock_.replacedUnderUs()) {
+            lock_.closeLockFile();
             continue;
         }
         // A process mending the lock file's table holds its use lock alone
         // for a moment, under the closing byte replacedUnderUs waited for.
         if (!used && (err2 == EAGAIN || err2 == EACCES)) {
-            used = s->lock_.lockUseShared();
+            used = lock_.lockUseShared();
             err2 = used ? 0 : errno;
         }
         // Only a conflicting lock is another process's; any other failure is
@@ -467,26 +490,25 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err2) + ".");
         if (!used)
-            inUseExclusively(displayName, s->lock_.descriptor());
-        break;
+            inUseExclusively(displayName_, lock_);
+        return;
     }
+}
+
+void Store::takeOpenLock(bool exclusive)
+{
     // The last process to close the file holds the open lock alone for a
     // moment, under the closing byte.
     errno = 0;
-    if (!s->lock_.lockOpenShared() && !s->lock_.lockOpenSharedAfterClosing()) {
+    if (!lock_.lockOpenShared() && !lock_.lockOpenSharedAfterClosing()) {
         const int err = errno;
         if (err != 0 && err != EAGAIN && err != EACCES)
-            throw Error(errc::CannotLockFile,
-                        "Could not lock file '" + displayName + "': " + lockFailure(lockPath, err) + ".");
-        inUseExclusively(displayName, s->lock_.descriptor());
+            throw Error(errc::CannotLockFile, "Could not lock file '" + displayName_ +
+                                                  "': " + lockFailure(resolvedPath_ + "-lock", err) + ".");
+        inUseExclusively(displayName_, lock_);
     }
-    if (exclusive && !s->lock_.lockOpenExclusive())
-        exclusiveOpenRefused(displayName, s->lock_.descriptor());
-    s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
-    s->handles_ = 1;
-    s->exclusiveHandles_ = exclusive ? 1 : 0;
-    registry()[id] = s;
-    return s;
+    if (exclusive && !lock_.lockOpenExclusive())
+        exclusiveOpenRefused(displayName_, lock_);
 }
 
 void Store::openConnection(bool readOnly)
@@ -598,6 +620,10 @@ void Store::keepJournalBesideFile()
 
 Store::~Store()
 {
+    if (inherited()) {
+        leaveToParent();
+        return;
+    }
     for (auto& [sql, c] : stmts_)
         sqlite3_finalize(c.stmt);
     // The guard stays on while the connection closes: a transaction left
@@ -608,10 +634,7 @@ Store::~Store()
         sqlite3_close_v2(db_);
     }
     releaseWriter();
-    // A store copied into a forked child shares the parent's lock file
-    // description: only the process that opened it tidies up.
-    if (pid_ == ::getpid())
-        lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
+    lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
     if (header_ && header_ != NoHeader)
         unmapHeaderPage(header_);
     if (headerFd_ >= 0)
@@ -620,6 +643,7 @@ Store::~Store()
 
 void Store::releaseHandle(bool exclusive)
 {
+    assert(!inherited() && "invariant 9: a child lets go of its parent's handles without the store");
     std::lock_guard<std::recursive_mutex> g(mutex);
     --handles_;
     if (exclusive && --exclusiveHandles_ == 0 && handles_ > 0) {
@@ -1248,7 +1272,73 @@ std::vector<Store*>& heldWriters()
     return v;
 }
 
+// ---- the fork rule (invariant 9)
+
+std::atomic<int> thisProcess{0};
+
+// The list of stores holding their writer lock is whole across fork(): a
+// child holds no writer lock of its own.
+void beforeFork()
+{
+    writersMutex().lock();
+}
+
+void afterForkInParent()
+{
+    writersMutex().unlock();
+}
+
+void afterForkInChild()
+{
+    thisProcess.store(::getpid(), std::memory_order_relaxed);
+    heldWriters().clear();
+    writersMutex().unlock();
+}
+
 }  // namespace
+
+int Store::processNow()
+{
+    static const bool registered = [] {
+        thisProcess.store(::getpid(), std::memory_order_relaxed);
+        return ::pthread_atfork(beforeFork, afterForkInParent, afterForkInChild) == 0;
+    }();
+    (void)registered;
+    return thisProcess.load(std::memory_order_relaxed);
+}
+
+void Store::leaveToParent()
+{
+    if (left_)
+        return;
+    left_ = true;
+    // Nothing of SQLite's is called: the connection, its statements and its
+    // pages are the parent's view of the file (a close would roll the
+    // parent's transaction back into the file and cut its journal, a
+    // finalize or reset end its statements). They stay in this process's
+    // memory, unclosed.
+    lock_.disown();
+    if (header_ && header_ != NoHeader)
+        unmapHeaderPage(header_);
+    header_ = NoHeader;
+    if (headerFd_ >= 0)
+        ::close(headerFd_);
+    headerFd_ = -1;
+    writerHeld_ = false;
+    depth_ = 0;
+    heldUses_.clear();
+}
+
+std::recursive_mutex& Store::mutexForCall()
+{
+    if (inherited()) [[unlikely]] {
+        leaveToParent();
+        throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database '" + displayName_ +
+                                            "' was opened by the process this one was started from (fork), and "
+                                            "stays that process's: open it again here.");
+    }
+    return mutex;
+}
 
 void Store::takeWriter()
 {

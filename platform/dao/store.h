@@ -155,6 +155,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/dao/database.h"
 #include "platform/dao/guardedfile.h"
@@ -480,6 +481,21 @@ public:
     // A handle closed: drops its share of the open lock.
     void releaseHandle(bool exclusive);
 
+    // ---- the fork rule (invariant 9)
+    // True in a child made by fork() after the store was opened: the store
+    // is the parent's. One load and a compare (the process's id is kept
+    // across fork() by an atfork handler).
+    bool inherited() const { return pid_ != processNow(); }
+    // A child lets go of a store it inherited: nothing of it is closed,
+    // rolled back, unlocked, removed or written, and it holds nothing from
+    // here on (its descriptors closed without a lock call, its mappings
+    // unmapped; the connection left unclosed in the child's memory).
+    void leaveToParent();
+    // The mutex a call of a handle takes (HandleCall); a child's call of an
+    // inherited handle is refused (3420) and the store left to the parent.
+    std::recursive_mutex& mutexForCall();
+    static int processNow();
+
     std::recursive_mutex mutex;
     SelectCache selects;
     sqlite3* db() const { return db_; }
@@ -655,6 +671,18 @@ public:
 
 private:
     Store() = default;
+    // acquire, for a file this process has open already: one more handle.
+    void join(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly);
+    // acquire, for a file this process does not have open: the header
+    // checked, the descriptor the locks are taken on, the lock file, the
+    // open lock and the connection, in that order.
+    static std::shared_ptr<Store> openNew(HandlePath& path, const std::string& displayName, const struct stat& st,
+                                          bool exclusive, bool readOnly);
+    // The lock file beside the resolved path, opened (again, when the last
+    // process to close removed it meanwhile) and its use lock taken.
+    void openLockFile(bool readOnly);
+    // The open lock, shared or exclusive: 3045 or 3356 naming the holders.
+    void takeOpenLock(bool exclusive);
     void openConnection(bool readOnly);
     void reopenWritable(const std::string& path);
     // Closes the connection and opens it again by `path`; false (nothing
@@ -742,7 +770,8 @@ private:
     LockFile lock_;
     int handles_ = 0;
     int exclusiveHandles_ = 0;
-    int pid_ = 0;
+    int pid_ = 0;        // the process that opened the store (invariant 9)
+    bool left_ = false;  // left to the parent by a child (leaveToParent)
 
     std::unordered_map<std::string, CachedStmt> stmts_;
     std::uint64_t tablesEpoch_ = 0;
