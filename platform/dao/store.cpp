@@ -450,6 +450,7 @@ std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displ
     s->openLockFile(readOnly);
     s->takeOpenLock(exclusive);
     s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
+    assert((!readOnly || s->readOnlyConnection_) && "store.h (4): a read-only handle's store reads only");
     s->handles_ = 1;
     s->exclusiveHandles_ = exclusive ? 1 : 0;
     return s;
@@ -457,6 +458,7 @@ std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displ
 
 void Store::openLockFile(bool readOnly)
 {
+    assert(header_ && "store.h (4): the file is known to be a database of this system (checkOurs)");
     const std::string lockPath = resolvedPath_ + "-lock";
     // The last process to close the database may remove the lock file while
     // this one opens it: an open of a removed lock file is made again.
@@ -633,6 +635,7 @@ Store::~Store()
         attachGuard(db_, nullptr);
         sqlite3_close_v2(db_);
     }
+    db_ = nullptr;
     releaseWriter();
     lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
     if (header_ && header_ != NoHeader)
@@ -643,13 +646,15 @@ Store::~Store()
 
 void Store::releaseHandle(bool exclusive)
 {
-    assert(!inherited() && "invariant 9: a child lets go of its parent's handles without the store");
+    assert(!inherited() && "store.h (9): a child lets go of its parent's handles without the store");
     std::lock_guard<std::recursive_mutex> g(mutex);
     --handles_;
     if (exclusive && --exclusiveHandles_ == 0 && handles_ > 0) {
         // Back to shared for the handles that stay; the rows they hold are
         // locked first, while no other process can have the file open.
         lockHeldSlots();
+        assert(slotHolders_.allOf([](std::uint64_t, const SlotHold& h) { return h.locked; }) &&
+               "store.h (3a): every slot held is locked before the exclusive open ends");
         lock_.endExclusive();
     }
 }
@@ -1040,6 +1045,7 @@ void Store::lookForOverwrite()
     if (inWriteTransaction() || !guard_.overwritten())
         return;
     dropHeldReads(false);
+    assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
     if (!dropStaleCache())
         overwrittenError("Nothing more is read from it while other statements of it are open.");
 }
@@ -1047,6 +1053,7 @@ void Store::lookForOverwrite()
 void Store::heldReadOverwritten()
 {
     dropHeldReads(false);
+    assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
     if (inWriteTransaction()) {
         // The transaction read pages of both: it stores nothing.
         guard_.gone = true;
@@ -1137,11 +1144,15 @@ void Store::refreshExternal()
     // either; only otherwise does SQLite take its shared lock to look at the
     // file. Both are read before the look: a commit after them makes the
     // next look look again.
+    [[maybe_unused]] const bool cut = lock_.tableCut();
     const std::uint64_t stamp = lock_.commitStamp();
     const std::uint64_t counter = fileCounter();
+    assert((!cut || (stamp & 1)) && "store.h (7): a cut table's stamp is never a quiet one");
     if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_relaxed) &&
-        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0)
+        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0) {
+        assert(header_ != NoHeader && "store.h (5): a file whose header is not mapped is looked at every statement");
         return;
+    }
     lookOutside();
     seenCounter_.store(counterToNote(counter), std::memory_order_relaxed);
     seenStamp_.store((stamp & 1) ? NoStamp : stamp, std::memory_order_release);
@@ -1154,14 +1165,15 @@ std::uint64_t Store::counterToNote(std::uint64_t counter) const
     return counter;
 }
 
+std::int64_t Store::dataVersionNow()
+{
+    Use q(*this, "PRAGMA data_version");
+    return q.step() ? sqlite3_column_int64(q, 0) : 0;
+}
+
 void Store::lookOutside()
 {
-    std::int64_t v = 0;
-    {
-        Use q(*this, "PRAGMA data_version");
-        if (q.step())
-            v = sqlite3_column_int64(q, 0);
-    }
+    const std::int64_t v = dataVersionNow();
     if (dataVersion_ >= 0 && v != dataVersion_) {
         ++extGen_;
         Use s(*this, "PRAGMA schema_version");
@@ -1403,10 +1415,12 @@ void Store::takeWriter()
 
 void Store::begin()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0 && readOnlyConnection_) {
         checkStillAtPath();
         exec("BEGIN");
     } else if (depth_ == 0) {
+        assert(atPath_ && "store.h (6): a transaction's begin looks at its handle's path");
         checkPathsBeforeSqlite();
         if (lock_.tableCut())
             mendLockTable();  // writers do without it meanwhile
@@ -1444,6 +1458,7 @@ void Store::begin()
         // Another process may have committed since the last look: rows read
         // before are read again (by Edit, by moving onto them).
         lookOutside();
+        assert(dataVersionNow() == dataVersion_ && "store.h (2): the look after BEGIN IMMEDIATE is the last");
     } else {
         exec("SAVEPOINT orv_t" + std::to_string(depth_));
     }
@@ -1452,6 +1467,8 @@ void Store::begin()
 
 void Store::releaseWriter()
 {
+    assert((!writerHeld_ || !db_ || sqlite3_get_autocommit(db_) != 0) &&
+           "store.h (1): the writer lock is held until SQLite's transaction has ended");
     if (writerHeld_) {
         {
             std::lock_guard<std::mutex> g(writersMutex());
@@ -1466,6 +1483,7 @@ void Store::releaseWriter()
 
 void Store::commit()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0)
         throw Error(errc::TransactionNotBegun,
                     "You tried to commit or rollback a transaction without first beginning a transaction.");
@@ -1486,6 +1504,7 @@ void Store::commit()
     // file that was replaced meanwhile fails and leaves the transaction open
     // for the caller's rollback.
     if (!readOnlyConnection_) {
+        assert(atPath_ && "store.h (6): a commit looks at its handle's path");
         checkStillAtPath();
         // A header other than the one the transaction began on, as its own
         // writes have changed it, is another program's copy over the file
@@ -1503,6 +1522,7 @@ void Store::commit()
         throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
     // A copy over the file met while SQLite writes the commit fails it
     // (raise names the overwrite); the rollback then writes nothing.
+    assert(depth_ == 1 && sqlite3_get_autocommit(db_) == 0 && "store.h (1): the store's transaction is SQLite's");
     guard_.committing = true;
     try {
         exec("COMMIT");
@@ -1530,6 +1550,7 @@ void Store::commit()
 
 void Store::rollback()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0)
         throw Error(errc::TransactionNotBegun,
                     "You tried to commit or rollback a transaction without first beginning a transaction.");
@@ -1641,6 +1662,7 @@ bool Store::takeStretch(std::uint64_t slot)
 
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     const RowKey key{t.id, rowid};
     // One look-up for the row whether it is held already or not.
     auto [held, fresh] = rowLocks_.tryEmplace(key);
@@ -1687,6 +1709,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
                 }
             }
             hold->locked = locked;
+            assert((locked || exclusiveHandles_ > 0) && "store.h (3): a slot held outside an exclusive open is locked");
         }
         ++hold->holders;
         *held = HeldLock{holder, slot, hold->locked};
@@ -1699,7 +1722,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 bool Store::dropSlot(std::uint64_t slot, bool& locked)
 {
     SlotHold* hold = slotHolders_.find(slot);
-    assert(hold && hold->holders > 0);
+    assert(hold && hold->holders > 0 && "store.h (3): a slot let go was held");
     if (!hold || --hold->holders > 0)
         return false;
     locked = hold->locked;
@@ -1709,6 +1732,7 @@ bool Store::dropSlot(std::uint64_t slot, bool& locked)
 
 void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     const RowKey key{t.id, rowid};
     HeldLock* held = rowLocks_.find(key);
     if (!held || held->holder != holder)

@@ -144,12 +144,14 @@ TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
         EXPECT_NE(text.find(" (process " + std::to_string(pid) + ")"), std::string::npos) << text;
         EXPECT_EQ(text.find("this program"), std::string::npos) << text;
         holder.send(0);
+        EXPECT_TRUE(holder.finish());
     }
 
     // This process, through descriptions of the file and its lock file of
     // its own (as a library with its own copy of the layer holds them): the
     // open lock on the file, shared.
-    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CLOEXEC);
+    // (The last holder's close removed the lock file: it is made again.)
+    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(lockFd, 0);
     const int fd = ::open(native().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
