@@ -105,13 +105,10 @@ int main(int argc, char** argv)
     resume.sa_handler = onResume;
     sigemptyset(&resume.sa_mask);
     ::sigaction(SIGUSR1, &resume, nullptr);
-    fuse_operations ops{};
-    ops.init = onInit;
-    ops.getattr = onGetattr;
-    ops.readdir = onReaddir;
-    ops.open = onOpen;
-    ops.read = onRead;
+    static const fuse_operations ops{
+        .getattr = onGetattr, .open = onOpen, .read = onRead, .readdir = onReaddir, .init = onInit};
+    // In the foreground: the test that started the server signals it.
     char foreground[] = "-f";
-    char* args[] = {argv[0], argv[1], foreground, nullptr};
+    char* args[] = {argv[0], foreground, argv[1], nullptr};
     return fuse_main(3, args, &ops, nullptr);
 }
