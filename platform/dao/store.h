@@ -184,7 +184,9 @@
 //      mutexForCall() (HandleCall), the closes of HandleState and
 //      Recordset, ~Store() and the atfork handlers; checked in
 //      releaseHandle, begin, commit, rollback, lockRow and unlockRow (none
-//      runs on an inherited store).
+//      runs on an inherited store). What cannot be told: a child made by
+//      a bare clone system call, which runs no atfork handler, counts as
+//      its parent (such a child starts another program at once).
 
 #include <atomic>
 #include <bit>
