@@ -108,7 +108,6 @@ bool LockFile::openDatabase(const std::string& databasePath, FileIdentity db, bo
         return false;
     }
     dbFd_ = fd;
-    ownerPid_ = ::getpid();
     return true;
 }
 
@@ -136,7 +135,6 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 {
     path_ = path;
     refusal_.clear();
-    ownerPid_ = ::getpid();
     // Never through a link at the name (O_NOFOLLOW; a dangling one is not
     // created through either), never blocking on a FIFO or taking a
     // terminal; what is opened is looked at before anything is done to it.
@@ -278,15 +276,14 @@ bool LockFile::mendTable()
 // The locks of an open file description end when its last descriptor is
 // closed, and a process forked while the file was open holds one: the
 // process that took them lets them go itself before it closes (a forked
-// process closing its copy lets go of nothing).
+// process lets go of nothing: disown).
 void LockFile::closeLockFile()
 {
     unmapTable();
     queueByte_ = 0;
     cut_.store(false, std::memory_order_release);
     if (fd_ >= 0) {
-        if (ownerPid_ == ::getpid())
-            setLock(F_UNLCK, 0, 0);
+        setLock(F_UNLCK, 0, 0);
         ::close(fd_);
     }
     fd_ = -1;
@@ -300,11 +297,26 @@ void LockFile::close()
     if (dbFd_ >= 0) {
         // Every byte of the layer lies above WaitBase; SQLite's locks are
         // another owner's.
-        if (ownerPid_ == ::getpid())
-            setDbLock(F_UNLCK, WaitBase, 0);
+        setDbLock(F_UNLCK, WaitBase, 0);
         ::close(dbFd_);
     }
     dbFd_ = -1;
+}
+
+void LockFile::disown()
+{
+    // The mapping is this process's own; the table's pages stay the file's.
+    unmapTable();
+    cut_.store(false, std::memory_order_release);
+    for (int* fd : {&fd_, &dbFd_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    dbWritable_ = false;
+    exclusiveByte_ = false;
+    queueByte_ = 0;
+    waitByte_ = 0;
 }
 
 LockFile::~LockFile()

@@ -297,6 +297,12 @@ public:
     // Closes the lock file and the database file's descriptor: only after
     // the store's SQLite connection is closed.
     void close();
+    // A child made by fork() lets go of its copy (store.h, invariant 9):
+    // the descriptors are closed without a lock call (the locks belong to
+    // the open file descriptions the parent still has), the table is
+    // unmapped, and nothing else is done; every later call finds nothing
+    // open.
+    void disown();
     ~LockFile();
     // True when the lock file opened is no longer the one at its path (the
     // last of its users to close removed it): open again. Waits while a
@@ -306,6 +312,9 @@ public:
     // The lock file's descriptor (-1 when closed), to tell it from other
     // descriptors on the same file.
     int descriptor() const { return fd_; }
+    // The database file's descriptor the locks are taken on (-1 when
+    // closed), to tell its open lock from other descriptions' (holders.h).
+    int databaseDescriptor() const { return dbFd_; }
     // True when the lock file holds the shared table (commit stamp, queue).
     bool sharedTable() const { return table_ != nullptr; }
     // True when the shared table was cut short under this process: its
@@ -423,7 +432,6 @@ private:
     int dbFd_ = -1;  // the database file, for the open, writer, closing, wait and row bytes
     bool dbWritable_ = false;
     bool exclusiveByte_ = false;  // the ExclusiveByte is held (an exclusive open that only reads)
-    int ownerPid_ = 0;  // the process that opened the descriptors (and takes their locks)
     std::string path_;
     std::string refusal_;
     bool writable_ = false;

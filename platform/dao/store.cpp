@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -296,9 +297,9 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 
 // 3356, naming the programs that have the database open where they can be
 // seen (holders.h).
-[[noreturn]] void exclusiveOpenRefused(const std::string& displayName, int lockFd)
+[[noreturn]] void exclusiveOpenRefused(const std::string& displayName, const LockFile& lock)
 {
-    const std::string holders = lockFileHolders(lockFd);
+    const std::string holders = openLockHolders(lock.databaseDescriptor());
     if (holders.empty())
         throw Error(errc::ExclusiveOpenRefused,
                     "The database '" + displayName +
@@ -312,9 +313,9 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 
 // 3045, naming the programs that have the database open where they can be
 // seen (holders.h).
-[[noreturn]] void inUseExclusively(const std::string& displayName, int lockFd)
+[[noreturn]] void inUseExclusively(const std::string& displayName, const LockFile& lock)
 {
-    const std::string holders = lockFileHolders(lockFd);
+    const std::string holders = openLockHolders(lock.databaseDescriptor());
     throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
                                             (holders.empty() ? "." : " by " + holders + "."));
 }
@@ -374,48 +375,60 @@ bool pastOutsideDeadline()
 
 std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly)
 {
-    const std::string& nativePath = path.native;
     std::lock_guard<std::mutex> reg(registryMutex());
     struct stat st {};
-    if (::stat(nativePath.c_str(), &st) != 0)
+    if (::stat(path.native.c_str(), &st) != 0)
         throw Error(errc::FileNotFound, "Could not find file '" + displayName + "'.");
     // A folder, a FIFO, a socket or a device is no database: refused before
     // anything opens it (an open for reading of a FIFO would wait for a
     // writer for ever).
     if (!S_ISREG(st.st_mode))
         notAFile(displayName);
-    const FileId id{st.st_dev, st.st_ino};
     // The watch stands before the first check of the handle, which compares
     // the path once more: a rename since the stat above is seen there.
-    path.watch.start(nativePath);
-    // A store inherited across fork() belongs to the parent: its lock file
-    // description is shared with the parent, so the child opens its own.
-    if (auto existing = registry()[id].lock(); existing && existing->pid_ == ::getpid()) {
-        std::lock_guard<std::recursive_mutex> g(existing->mutex);
-        AtPath at(*existing, path);
-        if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive()) {
-            const int err = errno;
-            if (err != EAGAIN && err != EACCES)
-                throw Error(errc::CannotLockFile, "Could not lock file '" + nativePath + "-lock': " +
-                                                      lockFailure(nativePath + "-lock", err) + ".");
-            exclusiveOpenRefused(displayName, existing->lock_.descriptor());
-        }
-        if (!readOnly && existing->readOnlyConnection_)
-            existing->reopenWritable(nativePath);
-        else if (nativePath != existing->nativePath_)
-            existing->keepJournalBesideFile();
-        ++existing->handles_;
-        existing->exclusiveHandles_ += exclusive ? 1 : 0;
+    path.watch.start(path.native);
+    std::weak_ptr<Store>& entry = registry()[FileId{st.st_dev, st.st_ino}];
+    // A store inherited across fork() is the parent's (invariant 9): the
+    // child opens its own.
+    if (auto existing = entry.lock(); existing && !existing->inherited()) {
+        existing->join(path, displayName, exclusive, readOnly);
         return existing;
     }
+    std::shared_ptr<Store> s = openNew(path, displayName, st, exclusive, readOnly);
+    entry = s;
+    return s;
+}
 
+void Store::join(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex);
+    AtPath at(*this, path);
+    if (exclusive && exclusiveHandles_ == 0 && !lock_.lockOpenExclusive()) {
+        const int err = errno;
+        if (err != EAGAIN && err != EACCES)
+            throw Error(errc::CannotLockFile, "Could not lock file '" + path.native + "-lock': " +
+                                                  lockFailure(path.native + "-lock", err) + ".");
+        exclusiveOpenRefused(displayName, lock_);
+    }
+    if (!readOnly && readOnlyConnection_)
+        reopenWritable(path.native);
+    else if (path.native != nativePath_)
+        keepJournalBesideFile();
+    ++handles_;
+    exclusiveHandles_ += exclusive ? 1 : 0;
+}
+
+std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displayName, const struct stat& st,
+                                      bool exclusive, bool readOnly)
+{
+    const std::string& nativePath = path.native;
     std::shared_ptr<Store> s(new Store());
     const unsigned char* header = checkOurs(nativePath, displayName, st.st_dev, st.st_ino, &s->headerCut_);
     s->header_ = header ? header : NoHeader;
     s->guard_.header = header;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
-    s->pid_ = ::getpid();
+    s->pid_ = processNow();
     s->fileId_ = LockFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     AtPath at(*s, path);
     // The locks that exclude are taken on the file itself, whatever name it
@@ -434,31 +447,43 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
         s->resolvedPath_ = resolved;
         std::free(resolved);
     }
-    const std::string lockPath = s->resolvedPath_ + "-lock";
+    s->openLockFile(readOnly);
+    s->takeOpenLock(exclusive);
+    s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
+    assert((!readOnly || s->readOnlyConnection_) && "store.h (4): a read-only handle's store reads only");
+    s->handles_ = 1;
+    s->exclusiveHandles_ = exclusive ? 1 : 0;
+    return s;
+}
+
+void Store::openLockFile(bool readOnly)
+{
+    assert(header_ && "store.h (4): the file is known to be a database of this system (checkOurs)");
+    const std::string lockPath = resolvedPath_ + "-lock";
     // The last process to close the database may remove the lock file while
     // this one opens it: an open of a removed lock file is made again.
     for (int attempt = 0;; ++attempt) {
         int err = 0;
-        if (!s->lock_.open(lockPath, readOnly, err) && (!readOnly || !s->lock_.refusal().empty())) {
+        if (!lock_.open(lockPath, readOnly, err) && (!readOnly || !lock_.refusal().empty())) {
             // What is at the lock file's name is named with the cause: a
             // link there is never followed, so another user's file stays
             // as it is.
-            if (!s->lock_.refusal().empty())
-                throw Error(errc::CannotLockFile, "Could not lock file '" + lockPath + "': " +
-                                                      s->lock_.refusal() + ". Remove it, then open the database again.");
+            if (!lock_.refusal().empty())
+                throw Error(errc::CannotLockFile, "Could not lock file '" + lockPath + "': " + lock_.refusal() +
+                                                      ". Remove it, then open the database again.");
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err) + ".");
         }
-        bool used = s->lock_.lockUseShared();
+        bool used = lock_.lockUseShared();
         int err2 = used ? 0 : errno;
-        if (attempt < 100 && s->lock_.replacedUnderUs()) {
-            s->lock_.closeLockFile();
+        if (attempt < 100 && lock_.replacedUnderUs()) {
+            lock_.closeLockFile();
             continue;
         }
         // A process mending the lock file's table holds its use lock alone
         // for a moment, under the closing byte replacedUnderUs waited for.
         if (!used && (err2 == EAGAIN || err2 == EACCES)) {
-            used = s->lock_.lockUseShared();
+            used = lock_.lockUseShared();
             err2 = used ? 0 : errno;
         }
         // Only a conflicting lock is another process's; any other failure is
@@ -467,26 +492,25 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err2) + ".");
         if (!used)
-            inUseExclusively(displayName, s->lock_.descriptor());
-        break;
+            inUseExclusively(displayName_, lock_);
+        return;
     }
+}
+
+void Store::takeOpenLock(bool exclusive)
+{
     // The last process to close the file holds the open lock alone for a
     // moment, under the closing byte.
     errno = 0;
-    if (!s->lock_.lockOpenShared() && !s->lock_.lockOpenSharedAfterClosing()) {
+    if (!lock_.lockOpenShared() && !lock_.lockOpenSharedAfterClosing()) {
         const int err = errno;
         if (err != 0 && err != EAGAIN && err != EACCES)
-            throw Error(errc::CannotLockFile,
-                        "Could not lock file '" + displayName + "': " + lockFailure(lockPath, err) + ".");
-        inUseExclusively(displayName, s->lock_.descriptor());
+            throw Error(errc::CannotLockFile, "Could not lock file '" + displayName_ +
+                                                  "': " + lockFailure(resolvedPath_ + "-lock", err) + ".");
+        inUseExclusively(displayName_, lock_);
     }
-    if (exclusive && !s->lock_.lockOpenExclusive())
-        exclusiveOpenRefused(displayName, s->lock_.descriptor());
-    s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
-    s->handles_ = 1;
-    s->exclusiveHandles_ = exclusive ? 1 : 0;
-    registry()[id] = s;
-    return s;
+    if (exclusive && !lock_.lockOpenExclusive())
+        exclusiveOpenRefused(displayName_, lock_);
 }
 
 void Store::openConnection(bool readOnly)
@@ -598,6 +622,10 @@ void Store::keepJournalBesideFile()
 
 Store::~Store()
 {
+    if (inherited()) {
+        leaveToParent();
+        return;
+    }
     for (auto& [sql, c] : stmts_)
         sqlite3_finalize(c.stmt);
     // The guard stays on while the connection closes: a transaction left
@@ -607,11 +635,9 @@ Store::~Store()
         attachGuard(db_, nullptr);
         sqlite3_close_v2(db_);
     }
+    db_ = nullptr;
     releaseWriter();
-    // A store copied into a forked child shares the parent's lock file
-    // description: only the process that opened it tidies up.
-    if (pid_ == ::getpid())
-        lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
+    lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
     if (header_ && header_ != NoHeader)
         unmapHeaderPage(header_);
     if (headerFd_ >= 0)
@@ -620,12 +646,15 @@ Store::~Store()
 
 void Store::releaseHandle(bool exclusive)
 {
+    assert(!inherited() && "store.h (9): a child lets go of its parent's handles without the store");
     std::lock_guard<std::recursive_mutex> g(mutex);
     --handles_;
     if (exclusive && --exclusiveHandles_ == 0 && handles_ > 0) {
         // Back to shared for the handles that stay; the rows they hold are
         // locked first, while no other process can have the file open.
         lockHeldSlots();
+        assert(slotHolders_.allOf([](std::uint64_t, const SlotHold& h) { return h.locked; }) &&
+               "store.h (3a): every slot held is locked before the exclusive open ends");
         lock_.endExclusive();
     }
 }
@@ -1016,6 +1045,7 @@ void Store::lookForOverwrite()
     if (inWriteTransaction() || !guard_.overwritten())
         return;
     dropHeldReads(false);
+    assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
     if (!dropStaleCache())
         overwrittenError("Nothing more is read from it while other statements of it are open.");
 }
@@ -1023,6 +1053,7 @@ void Store::lookForOverwrite()
 void Store::heldReadOverwritten()
 {
     dropHeldReads(false);
+    assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
     if (inWriteTransaction()) {
         // The transaction read pages of both: it stores nothing.
         guard_.gone = true;
@@ -1113,11 +1144,15 @@ void Store::refreshExternal()
     // either; only otherwise does SQLite take its shared lock to look at the
     // file. Both are read before the look: a commit after them makes the
     // next look look again.
+    [[maybe_unused]] const bool cut = lock_.tableCut();
     const std::uint64_t stamp = lock_.commitStamp();
     const std::uint64_t counter = fileCounter();
+    assert((!cut || (stamp & 1)) && "store.h (7): a cut table's stamp is never a quiet one");
     if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_relaxed) &&
-        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0)
+        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0) {
+        assert(header_ != NoHeader && "store.h (5): a file whose header is not mapped is looked at every statement");
         return;
+    }
     lookOutside();
     seenCounter_.store(counterToNote(counter), std::memory_order_relaxed);
     seenStamp_.store((stamp & 1) ? NoStamp : stamp, std::memory_order_release);
@@ -1130,14 +1165,15 @@ std::uint64_t Store::counterToNote(std::uint64_t counter) const
     return counter;
 }
 
+std::int64_t Store::dataVersionNow()
+{
+    Use q(*this, "PRAGMA data_version");
+    return q.step() ? sqlite3_column_int64(q, 0) : 0;
+}
+
 void Store::lookOutside()
 {
-    std::int64_t v = 0;
-    {
-        Use q(*this, "PRAGMA data_version");
-        if (q.step())
-            v = sqlite3_column_int64(q, 0);
-    }
+    const std::int64_t v = dataVersionNow();
     if (dataVersion_ >= 0 && v != dataVersion_) {
         ++extGen_;
         Use s(*this, "PRAGMA schema_version");
@@ -1248,7 +1284,73 @@ std::vector<Store*>& heldWriters()
     return v;
 }
 
+// ---- the fork rule (invariant 9)
+
+std::atomic<int> thisProcess{0};
+
+// The list of stores holding their writer lock is whole across fork(): a
+// child holds no writer lock of its own.
+void beforeFork()
+{
+    writersMutex().lock();
+}
+
+void afterForkInParent()
+{
+    writersMutex().unlock();
+}
+
+void afterForkInChild()
+{
+    thisProcess.store(::getpid(), std::memory_order_relaxed);
+    heldWriters().clear();
+    writersMutex().unlock();
+}
+
 }  // namespace
+
+int Store::processNow()
+{
+    static const bool registered = [] {
+        thisProcess.store(::getpid(), std::memory_order_relaxed);
+        return ::pthread_atfork(beforeFork, afterForkInParent, afterForkInChild) == 0;
+    }();
+    (void)registered;
+    return thisProcess.load(std::memory_order_relaxed);
+}
+
+void Store::leaveToParent()
+{
+    if (left_)
+        return;
+    left_ = true;
+    // Nothing of SQLite's is called: the connection, its statements and its
+    // pages are the parent's view of the file (a close would roll the
+    // parent's transaction back into the file and cut its journal, a
+    // finalize or reset end its statements). They stay in this process's
+    // memory, unclosed.
+    lock_.disown();
+    if (header_ && header_ != NoHeader)
+        unmapHeaderPage(header_);
+    header_ = NoHeader;
+    if (headerFd_ >= 0)
+        ::close(headerFd_);
+    headerFd_ = -1;
+    writerHeld_ = false;
+    depth_ = 0;
+    heldUses_.clear();
+}
+
+std::recursive_mutex& Store::mutexForCall()
+{
+    if (inherited()) [[unlikely]] {
+        leaveToParent();
+        throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database '" + displayName_ +
+                                            "' was opened by the process this one was started from (fork), and "
+                                            "stays that process's: open it again here.");
+    }
+    return mutex;
+}
 
 void Store::takeWriter()
 {
@@ -1313,10 +1415,12 @@ void Store::takeWriter()
 
 void Store::begin()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0 && readOnlyConnection_) {
         checkStillAtPath();
         exec("BEGIN");
     } else if (depth_ == 0) {
+        assert(atPath_ && "store.h (6): a transaction's begin looks at its handle's path");
         checkPathsBeforeSqlite();
         if (lock_.tableCut())
             mendLockTable();  // writers do without it meanwhile
@@ -1354,6 +1458,7 @@ void Store::begin()
         // Another process may have committed since the last look: rows read
         // before are read again (by Edit, by moving onto them).
         lookOutside();
+        assert(dataVersionNow() == dataVersion_ && "store.h (2): the look after BEGIN IMMEDIATE is the last");
     } else {
         exec("SAVEPOINT orv_t" + std::to_string(depth_));
     }
@@ -1362,6 +1467,8 @@ void Store::begin()
 
 void Store::releaseWriter()
 {
+    assert((!writerHeld_ || !db_ || sqlite3_get_autocommit(db_) != 0) &&
+           "store.h (1): the writer lock is held until SQLite's transaction has ended");
     if (writerHeld_) {
         {
             std::lock_guard<std::mutex> g(writersMutex());
@@ -1376,6 +1483,7 @@ void Store::releaseWriter()
 
 void Store::commit()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0)
         throw Error(errc::TransactionNotBegun,
                     "You tried to commit or rollback a transaction without first beginning a transaction.");
@@ -1396,6 +1504,7 @@ void Store::commit()
     // file that was replaced meanwhile fails and leaves the transaction open
     // for the caller's rollback.
     if (!readOnlyConnection_) {
+        assert(atPath_ && "store.h (6): a commit looks at its handle's path");
         checkStillAtPath();
         // A header other than the one the transaction began on, as its own
         // writes have changed it, is another program's copy over the file
@@ -1413,6 +1522,7 @@ void Store::commit()
         throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
     // A copy over the file met while SQLite writes the commit fails it
     // (raise names the overwrite); the rollback then writes nothing.
+    assert(depth_ == 1 && sqlite3_get_autocommit(db_) == 0 && "store.h (1): the store's transaction is SQLite's");
     guard_.committing = true;
     try {
         exec("COMMIT");
@@ -1440,6 +1550,7 @@ void Store::commit()
 
 void Store::rollback()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0)
         throw Error(errc::TransactionNotBegun,
                     "You tried to commit or rollback a transaction without first beginning a transaction.");
@@ -1551,6 +1662,7 @@ bool Store::takeStretch(std::uint64_t slot)
 
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     const RowKey key{t.id, rowid};
     // One look-up for the row whether it is held already or not.
     auto [held, fresh] = rowLocks_.tryEmplace(key);
@@ -1597,6 +1709,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
                 }
             }
             hold->locked = locked;
+            assert((locked || exclusiveHandles_ > 0) && "store.h (3): a slot held outside an exclusive open is locked");
         }
         ++hold->holders;
         *held = HeldLock{holder, slot, hold->locked};
@@ -1609,7 +1722,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 bool Store::dropSlot(std::uint64_t slot, bool& locked)
 {
     SlotHold* hold = slotHolders_.find(slot);
-    assert(hold && hold->holders > 0);
+    assert(hold && hold->holders > 0 && "store.h (3): a slot let go was held");
     if (!hold || --hold->holders > 0)
         return false;
     locked = hold->locked;
@@ -1619,6 +1732,7 @@ bool Store::dropSlot(std::uint64_t slot, bool& locked)
 
 void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     const RowKey key{t.id, rowid};
     HeldLock* held = rowLocks_.find(key);
     if (!held || held->holder != holder)

@@ -35,21 +35,14 @@
 //      cannot be told: without the lock file's table (a network file
 //      system) a writer that ends with a rollback is not seen to finish,
 //      and one of another host only as its commit's change counter shows.
-//  (5) A read outside a write transaction looks for other processes'
-//      commits at each statement and each move of a dynaset through the
-//      commit stamp (writers of the layer) and the file's change counter
-//      (any writer, the sqlite3 tool included) first (refreshExternal,
-//      quietOutside): only when either moved does SQLite take its shared
-//      lock to look (PRAGMA data_version), once per statement, never per
-//      row moved to. Files in WAL mode and files on network file systems
-//      (no shared table) are looked at through SQLite every statement.
-//      The first page is mapped from the open to the close (headerpage.h):
-//      a file that another program cuts to nothing while it is open here
-//      is looked at through SQLite every statement until it holds a header
-//      again; its first page is then mapped anew (at the next statement or
-//      write transaction's begin that no held read spans).
+//      Kept by begin(), takeWriter(), commit(), rollback() and
+//      releaseWriter(); checked in releaseWriter (the lock is let go only
+//      once SQLite's transaction has ended) and in commit (SQLite's
+//      transaction is the store's).
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
+//      Kept by begin() (lookOutside); checked there: the connection's
+//      data_version is the one noted, under the write lock.
 //  (3) A row lock's slot (LockFile::rowSlot) is held by this process while
 //      at least one of its rows holds it (slotHolders_, counted per slot, so
 //      rows that share a slot never release each other), and its byte of
@@ -75,9 +68,32 @@
 //      the bytes are held on is the same file SQLite has open (checked at
 //      the open) and is closed only after the connection: nothing done to
 //      the lock file changes which rows are held.
+//      Kept by lockRow(), unlockRow(), dropSlot(), releaseDeferredLocks(),
+//      releaseStretches() and lockHeldSlots(); checked in lockRow (a slot
+//      taken outside an exclusive open is locked), dropSlot (a slot let
+//      go was held) and releaseHandle (every slot held is locked once the
+//      exclusive open ends).
 //  (4) The file is known to be a database of this system before its lock
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
+//      Kept by openNew() (checkOurs before openLockFile, openConnection);
+//      checked in openLockFile and openNew.
+//  (5) A read outside a write transaction looks for other processes'
+//      commits at each statement and each move of a dynaset through the
+//      commit stamp (writers of the layer) and the file's change counter
+//      (any writer, the sqlite3 tool included) first (refreshExternal,
+//      quietOutside): only when either moved does SQLite take its shared
+//      lock to look (PRAGMA data_version), once per statement, never per
+//      row moved to. Files in WAL mode and files on network file systems
+//      (no shared table) are looked at through SQLite every statement.
+//      The first page is mapped from the open to the close (headerpage.h):
+//      a file that another program cuts to nothing while it is open here
+//      is looked at through SQLite every statement until it holds a header
+//      again; its first page is then mapped anew (at the next statement or
+//      write transaction's begin that no held read spans).
+//      Kept by refreshExternal(), quietOutside() and counterToNote();
+//      checked where refreshExternal trusts the stamps (a header that is
+//      not mapped never lets a look be skipped).
 //  (6) Nothing is answered from, or committed to, a file that is no longer
 //      the one at the path (another file moved over its name, the file
 //      moved away or removed): each statement outside a write transaction,
@@ -102,10 +118,16 @@
 //      handle's path (3420 when a statement of it is still open), so no
 //      journal of this file is made beside another file, nor another
 //      file's played back into it.
+//      Kept by checkStillAtPath(), lookAtPath(), replacedError() and
+//      keepJournalBesideFile(); checked in begin and commit (the call names
+//      its handle's path, HandleCall).
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): readers ask SQLite and writers wait for the writer byte
 //      alone until the table is whole again (mendLockTable, at the next
 //      write transaction); row locks go on as before.
+//      Kept by the guarded mapping (headerpage.h: a cut table reads an odd
+//      stamp) and mendLockTable(); checked in refreshExternal (a cut table's
+//      stamp is never taken for a quiet one).
 //  (8) A file overwritten in place (a copy made over it: same inode, no
 //      SQLite lock; or cut short) is never read from stale pages nor written
 //      back with them. While this process holds SQLite's shared lock without
@@ -142,6 +164,29 @@
 //      is the one it replaced (nothing to see); and no look at all while
 //      the header cannot be trusted (not mapped, WAL mode, or cut and not
 //      yet holding a header again when the read or transaction began).
+//      Kept by FileGuard, Use::step(), lookForOverwrite(),
+//      heldReadOverwritten(), dropHeldReads(), begin(), commit() and
+//      rollback(); checked in heldReadOverwritten and lookForOverwrite (no
+//      held read outlasts an overwrite seen).
+//  (9) What this process opened is its own: a child made by fork() while
+//      a store was open (a helper that goes on without starting another
+//      program) shares the parent's open file descriptions, and with them
+//      every lock of the layer, the lock file's mapped table and SQLite's
+//      view of the file and its journal. It never closes, rolls back,
+//      unlocks, writes or removes anything of a store it inherited: a
+//      handle's or recordset's close or destructor lets go of it without
+//      a call to the store, SQLite, the kernel's locks or the path's watch
+//      (leaveToParent: its descriptors closed without a lock call, its
+//      mappings unmapped, the connection left unclosed in the child's
+//      memory), every other call of it raises 3420, an open by the child
+//      opens a store of its own, and the stores that hold their writer
+//      lock are none of the child's. Kept by inherited(), leaveToParent(),
+//      mutexForCall() (HandleCall), the closes of HandleState and
+//      Recordset, ~Store() and the atfork handlers; checked in
+//      releaseHandle, begin, commit, rollback, lockRow and unlockRow (none
+//      runs on an inherited store). What cannot be told: a child made by
+//      a bare clone system call, which runs no atfork handler, counts as
+//      its parent (such a child starts another program at once).
 
 #include <atomic>
 #include <bit>
@@ -155,6 +200,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/dao/database.h"
 #include "platform/dao/guardedfile.h"
@@ -480,6 +526,21 @@ public:
     // A handle closed: drops its share of the open lock.
     void releaseHandle(bool exclusive);
 
+    // ---- the fork rule (invariant 9)
+    // True in a child made by fork() after the store was opened: the store
+    // is the parent's. One load and a compare (the process's id is kept
+    // across fork() by an atfork handler).
+    bool inherited() const { return pid_ != processNow(); }
+    // A child lets go of a store it inherited: nothing of it is closed,
+    // rolled back, unlocked, removed or written, and it holds nothing from
+    // here on (its descriptors closed without a lock call, its mappings
+    // unmapped; the connection left unclosed in the child's memory).
+    void leaveToParent();
+    // The mutex a call of a handle takes (HandleCall); a child's call of an
+    // inherited handle is refused (3420) and the store left to the parent.
+    std::recursive_mutex& mutexForCall();
+    static int processNow();
+
     std::recursive_mutex mutex;
     SelectCache selects;
     sqlite3* db() const { return db_; }
@@ -655,6 +716,18 @@ public:
 
 private:
     Store() = default;
+    // acquire, for a file this process has open already: one more handle.
+    void join(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly);
+    // acquire, for a file this process does not have open: the header
+    // checked, the descriptor the locks are taken on, the lock file, the
+    // open lock and the connection, in that order.
+    static std::shared_ptr<Store> openNew(HandlePath& path, const std::string& displayName, const struct stat& st,
+                                          bool exclusive, bool readOnly);
+    // The lock file beside the resolved path, opened (again, when the last
+    // process to close removed it meanwhile) and its use lock taken.
+    void openLockFile(bool readOnly);
+    // The open lock, shared or exclusive: 3045 or 3356 naming the holders.
+    void takeOpenLock(bool exclusive);
     void openConnection(bool readOnly);
     void reopenWritable(const std::string& path);
     // Closes the connection and opens it again by `path`; false (nothing
@@ -670,6 +743,8 @@ private:
     const std::string& pathNow() const { return atPath_ ? atPath_->native : nativePath_; }
     const std::string& nameNow() const { return atPath_ ? atPath_->name : displayName_; }
     void lookOutside();
+    // SQLite's data_version of the file now.
+    std::int64_t dataVersionNow();
     // checkStillAtPath when the watch cannot tell without a system call.
     void lookAtPath();
     std::uint64_t computeCounter(const TableInfo& t, int column);
@@ -742,7 +817,8 @@ private:
     LockFile lock_;
     int handles_ = 0;
     int exclusiveHandles_ = 0;
-    int pid_ = 0;
+    int pid_ = 0;        // the process that opened the store (invariant 9)
+    bool left_ = false;  // left to the parent by a child (leaveToParent)
 
     std::unordered_map<std::string, CachedStmt> stmts_;
     std::uint64_t tablesEpoch_ = 0;
