@@ -1424,6 +1424,23 @@ void Store::commit()
         }
         throw;
     }
+    // This process's own commit is no news to its next statement
+    // (invariant 5): since the look right after BEGIN IMMEDIATE no one else
+    // could commit, so the stamp as this commit leaves it (the writer
+    // steps it once more as it lets go: only the writer byte's holder steps
+    // it) and the change counter SQLite wrote into the header for it (the
+    // guard's mark, taken while SQLite's lock was held; the header itself
+    // may show an outside commit made since) are noted as seen.
+    std::uint64_t ownStamp = NoStamp, ownCounter = NoCounter;
+    if (writerHeld_ && lock_.sharedTable() && !lock_.tableCut() && guard_.markValid && dataVersion_ >= 0) {
+        const std::uint64_t stamp = lock_.commitStamp();
+        std::uint32_t counter = 0;
+        std::memcpy(&counter, guard_.mark + 24, sizeof counter);
+        if (stamp & 1) {
+            ownStamp = stamp + 1;
+            ownCounter = counterToNote(counter);
+        }
+    }
     guard_.endWrites();
     depth_ = 0;
     txnCounters_.clear();
@@ -1436,6 +1453,10 @@ void Store::commit()
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
     releaseWriter();
+    if (ownStamp != NoStamp) {
+        seenCounter_.store(ownCounter, std::memory_order_relaxed);
+        seenStamp_.store(ownStamp, std::memory_order_release);
+    }
 }
 
 void Store::rollback()
