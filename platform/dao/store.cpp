@@ -1424,13 +1424,14 @@ void Store::commit()
         }
         throw;
     }
-    // This process's own commit is no news to its next statement
-    // (invariant 5): since the look right after BEGIN IMMEDIATE no one else
-    // could commit, so the stamp as this commit leaves it (the writer
-    // steps it once more as it lets go: only the writer byte's holder steps
-    // it) and the change counter SQLite wrote into the header for it (the
-    // guard's mark, taken while SQLite's lock was held; the header itself
-    // may show an outside commit made since) are noted as seen.
+    // This process's own commit is no news to its next statement (store.h,
+    // the reads' look for other commits): since the look right after BEGIN
+    // IMMEDIATE no one else could commit, so the stamp as this commit
+    // leaves it (the writer steps it once more as it lets go: only the
+    // writer byte's holder steps it) and the change counter SQLite wrote
+    // into the header for it (the guard's mark, taken while SQLite's lock
+    // was held; the header itself may show an outside commit made since)
+    // are noted as seen.
     std::uint64_t ownStamp = NoStamp, ownCounter = NoCounter;
     if (writerHeld_ && lock_.sharedTable() && !lock_.tableCut() && guard_.markValid && dataVersion_ >= 0) {
         const std::uint64_t stamp = lock_.commitStamp();

@@ -41,7 +41,9 @@
 //      (any writer, the sqlite3 tool included) first (refreshExternal,
 //      quietOutside): only when either moved does SQLite take its shared
 //      lock to look (PRAGMA data_version), once per statement, never per
-//      row moved to. Files in WAL mode and files on network file systems
+//      row moved to. A commit of this process notes the stamp and counter
+//      it leaves as seen (commit), so a save outside a transaction costs
+//      no look at the next statement. Files in WAL mode and files on network file systems
 //      (no shared table) are looked at through SQLite every statement.
 //      The first page is mapped from the open to the close (headerpage.h):
 //      a file that another program cuts to nothing while it is open here

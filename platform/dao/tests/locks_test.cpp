@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -176,6 +177,31 @@ protected:
         c.send(id);
         return c.receive();
     }
+    // One transaction's Edit (Flags 9) of every odd row, in order: the rows
+    // refused (3260) and the rows edited; `meanwhile` is called with both
+    // before the commit.
+    struct Edits {
+        int refused = 0, edited = 0;
+    };
+    static Edits editOddRows(Database& db, const std::function<void(int, int)>& meanwhile = {})
+    {
+        Edits n;
+        Transaction t(db);
+        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID Mod 2 = 1 ORDER BY WordID");
+             !rs.eof(); rs.moveNext()) {
+            const int e = errorOf([&] {
+                rs.edit();
+                rs.setField("Flags", 9);
+                rs.update();
+            });
+            n.refused += e == errc::RowLocked;
+            n.edited += e == 0;
+        }
+        if (meanwhile)
+            meanwhile(n.refused, n.edited);
+        t.commit();
+        return n;
+    }
     // A write transaction that sets row 2's WordNum to 21.
     static void editRowTwo(Database& db)
     {
@@ -285,21 +311,7 @@ TEST_F(DaoLocks, ARowHeldElsewhereIsLeftOutOfTheStretch)
     });
     ASSERT_EQ(holder.receive(), 0);
     Database db = openDb();
-    int refused = 0, edited = 0;
-    {
-        Transaction t(db);
-        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID Mod 2 = 1 ORDER BY WordID");
-             !rs.eof(); rs.moveNext()) {
-            const int e = errorOf([&] {
-                rs.edit();
-                rs.setField("Flags", 9);
-                rs.update();
-            });
-            refused += e == errc::RowLocked;
-            edited += e == 0;
-        }
-        t.commit();
-    }
+    const auto [refused, edited] = editOddRows(db);
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(edited, Rows / 2 - 1);
     holder.send(0);
@@ -345,21 +357,9 @@ TEST_F(DaoLocks, ATransactionOfRowsApartBesideAnotherProcesssRowsHoldsAFewKernel
     ASSERT_EQ(holder.receive(), 0);
     auto other = prober();
     Database db = openDb();
-    int refused = 0, edited = 0;
-    {
-        Transaction t(db);
-        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID Mod 2 = 1 ORDER BY WordID");
-             !rs.eof(); rs.moveNext()) {
-            const int e = errorOf([&] {
-                rs.edit();
-                rs.setField("Flags", 9);
-                rs.update();
-            });
-            refused += e == errc::RowLocked;
-            edited += e == 0;
-        }
-        EXPECT_EQ(refused, 2);
-        EXPECT_EQ(edited, Apart - 2);
+    const auto [refused, edited] = editOddRows(db, [&](int refusedThen, int editedThen) {
+        EXPECT_EQ(refusedThen, 2);
+        EXPECT_EQ(editedThen, Apart - 2);
         // The holder's three rows, and the transaction's stretch in as many
         // ranges as the rows held cut it into, and a few.
         EXPECT_LE(rowLockEntries(file()), 12);
@@ -368,8 +368,8 @@ TEST_F(DaoLocks, ATransactionOfRowsApartBesideAnotherProcesssRowsHoldsAFewKernel
         EXPECT_EQ(probe(*other, 3), errc::RowLocked) << "a row the transaction holds";
         EXPECT_EQ(probe(*other, 40002), errc::RowLocked) << "a row of the table nobody held";
         EXPECT_EQ(probe(*other, -1), 0) << "another table's row";
-        t.commit();
-    }
+    });
+    EXPECT_EQ(refused, 2);
     EXPECT_EQ(rowLockEntries(file()), 3);
     for (int id : theirs)
         EXPECT_EQ(probe(*other, id), errc::RowLocked) << "row " << id;
