@@ -796,10 +796,120 @@ std::pair<std::uint64_t, std::uint64_t> LockFile::tableStretch(std::uint64_t slo
     return {first, first + 0xFFFFFFFFULL};
 }
 
-bool LockFile::lockStretch(std::uint64_t slot)
+bool LockFile::Stretch::covers(std::uint64_t slot) const
 {
+    if (slot < first || slot > first + 0xFFFFFFFFULL)
+        return false;
+    // The first range left that ends at or after the slot.
+    const auto it = std::lower_bound(left.begin(), left.end(), slot,
+                                     [](const std::pair<std::uint64_t, std::uint64_t>& r, std::uint64_t s) {
+                                         return r.second < s;
+                                     });
+    return it == left.end() || it->first > slot;
+}
+
+bool LockFile::othersHold(std::uint64_t from, std::uint64_t to, std::size_t most,
+                          std::vector<std::pair<std::uint64_t, std::uint64_t>>& out)
+{
+    // The kernel names one lock of another description that meets the range
+    // a query; the parts of the range on either side of it are asked again,
+    // so k ranges held take 2k + 1 queries.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> asked{{from, to}};
+    while (!asked.empty()) {
+        const auto [a, b] = asked.back();
+        asked.pop_back();
+        struct flock fl = byteRange(F_WRLCK, RowLockBase + a, b - a + 1);
+        int rc;
+        while ((rc = ::fcntl(dbFd_, F_OFD_GETLK, &fl)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0)
+            return false;
+        if (fl.l_type == F_UNLCK)
+            continue;
+        // The lock found, in slots, cut to the range asked (l_len 0: to the
+        // end of any file).
+        const auto start = static_cast<std::uint64_t>(fl.l_start);
+        const std::uint64_t lo = start <= RowLockBase + a ? a : start - RowLockBase;
+        std::uint64_t hi = b;
+        if (fl.l_len > 0) {
+            const std::uint64_t end = start + static_cast<std::uint64_t>(fl.l_len) - 1;
+            hi = end >= RowLockBase + b ? b : end - RowLockBase;
+        }
+        assert(a <= lo && lo <= hi && hi <= b);
+        out.emplace_back(lo, hi);
+        if (out.size() > most)
+            return false;
+        if (lo > a)
+            asked.emplace_back(a, lo - 1);
+        if (hi < b)
+            asked.emplace_back(hi + 1, b);
+    }
+    std::sort(out.begin(), out.end());
+    // Neighbouring ranges as one.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (n > 0 && out[i].first <= out[n - 1].second + 1)
+            out[n - 1].second = std::max(out[n - 1].second, out[i].second);
+        else
+            out[n++] = out[i];
+    }
+    out.resize(n);
+    return true;
+}
+
+std::optional<LockFile::Stretch> LockFile::lockStretchAround(std::uint64_t slot)
+{
+    if (!databaseWritable())
+        return std::nullopt;
     const auto [first, last] = tableStretch(slot);
-    return databaseWritable() && setDbLock(F_WRLCK, RowLockBase + first, last - first + 1);
+    Stretch s;
+    s.first = first;
+    if (!othersHold(first, last, MaxLeftRanges, s.left))
+        return std::nullopt;
+    // Each gap between the ranges left in one lock. A row another process
+    // locks in a gap between the query and the lock makes the lock fail:
+    // the gap is asked again and locked around it (a few rounds at most;
+    // a gap still refused, or one whose lock fails otherwise, is left, its
+    // rows locked one by one).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps, refused;
+    auto gapsOf = [&](std::uint64_t from, std::uint64_t to,
+                      const std::vector<std::pair<std::uint64_t, std::uint64_t>>& held) {
+        for (const auto& [lo, hi] : held) {
+            if (lo > to || hi < from)
+                continue;
+            if (lo > from)
+                gaps.emplace_back(from, lo - 1);
+            from = hi + 1;
+            if (hi >= to)
+                return;
+        }
+        if (from <= to)
+            gaps.emplace_back(from, to);
+    };
+    gapsOf(first, last, s.left);
+    for (int round = 0; !gaps.empty(); ++round) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> todo;
+        todo.swap(gaps);
+        for (const auto& [a, b] : todo) {
+            if (setDbLock(F_WRLCK, RowLockBase + a, b - a + 1))
+                continue;
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
+            if (round >= 3 || (errno != EAGAIN && errno != EACCES) || !othersHold(a, b, MaxLeftRanges, now) ||
+                now.empty()) {
+                refused.emplace_back(a, b);
+                continue;
+            }
+            refused.insert(refused.end(), now.begin(), now.end());
+            gapsOf(a, b, now);
+        }
+    }
+    if (!refused.empty()) {
+        s.left.insert(s.left.end(), refused.begin(), refused.end());
+        std::sort(s.left.begin(), s.left.end());
+    }
+    assert(std::is_sorted(s.left.begin(), s.left.end()));
+    assert(s.left.empty() || (s.left.front().first >= first && s.left.back().second <= last));
+    return s;
 }
 
 void LockFile::unlockStretchBut(std::uint64_t slot, const std::vector<std::uint64_t>& kept)

@@ -83,8 +83,22 @@
 // rows held apart (every second row, a scattered order) would make each
 // call dearer than the last; the store (store.h, invariant 3) therefore
 // takes no row byte while it has the file open exclusively, and a write
-// transaction that holds many rows apart takes its table's whole stretch in
-// one lock instead (lockStretch).
+// transaction that holds many rows apart takes its table's stretch in a few
+// locks instead (lockStretchAround, invariant 7).
+//
+// The rule of a stretch beside other processes' rows: the stretch is
+// locked around the row bytes other processes hold in it when it is taken
+// (found with the kernel's lock query, F_OFD_GETLK: k ranges held cost
+// 2k + 1 queries and k + 1 locks, once per transaction and table), so what
+// a transaction pays a row never depends on what others hold: its rows in
+// the stretch make no lock call, and the kernel keeps its locks as k + 1
+// ranges (plus the few rows it then locks alone where others held rows),
+// which every other process's lock call walks as it would with no
+// transaction at all. Other processes' rows stay theirs: the stretch
+// leaves them out (Stretch::left), and a row of those the transaction
+// edits is locked alone (refused, 3260, while its holder keeps it). Rows
+// of the stretch nobody held are refused to others until the transaction
+// ends, as a whole stretch's are.
 //
 // Shared table (the lock file's contents, mapped MAP_SHARED, TableBytes
 // long, on a local file system only):
@@ -186,9 +200,9 @@
 //  (4) While this process does not have the file open exclusively, a row
 //      byte is locked whenever a row of this process that has its slot is
 //      held in edit, and otherwise only while the process's open write
-//      transaction holds the stretch of the row's table (rows of that
-//      stretch nobody holds are then refused to other processes, 3260,
-//      until the transaction ends), on the database file's inode that
+//      transaction holds the stretch of the row's table (invariant 7: rows
+//      of that stretch nobody holds are then refused to other processes,
+//      3260, until the transaction ends), on the database file's inode that
 //      SQLite has open: another process is refused it whatever the lock
 //      file holds, and a process that ends drops it. While it has the file
 //      open exclusively (the open lock exclusively, or the exclusive byte)
@@ -204,6 +218,17 @@
 //      lock file unlinked under it opens the new one. The empty journal is
 //      removed only by a process holding the database's open lock
 //      exclusively (so no other process has the file open by any name).
+//  (7) A stretch (lockStretchAround) holds every byte of its table's
+//      stretch but the ranges it leaves (Stretch::left: sorted, apart,
+//      inside the stretch, at most MaxLeftRanges of them but those met
+//      between the query and the lock), each of which another process
+//      held when it was taken; so it never takes a row another process
+//      holds, and covers() answers whether a slot's byte is held by it.
+//      It is taken only inside a write transaction and unlocked at its end
+//      around the slots still held (unlockStretchBut), and a slot it does
+//      not cover is locked alone like any row outside a stretch. Kept by
+//      lockStretchAround (asserted there) and by the store's slotWay
+//      (store.cpp, asserted where the row's byte is decided).
 //
 // A lock file cut short while open (a copy made over the folder, a sync
 // tool, a clean-up script: the file is writable for every user of a shared
@@ -219,6 +244,7 @@
 // opened the database afresh, which gives the file its length again).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -396,9 +422,22 @@ public:
     // The stretch of slots of a table (every slot with the same table bits
     // as `slot`): [first, last].
     static std::pair<std::uint64_t, std::uint64_t> tableStretch(std::uint64_t slot);
-    // Non-blocking: locks the whole stretch of `slot`'s table; false when
-    // another process holds a row of it.
-    bool lockStretch(std::uint64_t slot);
+    // A table's stretch as a write transaction holds it (invariant 7): every
+    // slot of it but the ranges `left` (sorted, apart: [first, last] each),
+    // which other processes held when it was taken.
+    struct Stretch {
+        std::uint64_t first = 0;  // tableStretch(...).first
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> left;
+        // True when the stretch's lock holds `slot`'s byte.
+        bool covers(std::uint64_t slot) const;
+    };
+    // Other processes' row ranges a stretch is taken around, at most.
+    static constexpr std::size_t MaxLeftRanges = 256;
+    // Non-blocking: locks the stretch of `slot`'s table around the row
+    // bytes other processes hold in it, found with the kernel's lock query.
+    // Nothing (and nothing taken) when they hold more than MaxLeftRanges
+    // ranges of it or the file cannot take exclusive locks.
+    std::optional<Stretch> lockStretchAround(std::uint64_t slot);
     // Unlocks the stretch of `slot`'s table but the slots `kept` (sorted,
     // inside it), which stay locked throughout.
     void unlockStretchBut(std::uint64_t slot, const std::vector<std::uint64_t>& kept);
@@ -422,6 +461,11 @@ private:
     // Whether another open file description holds a lock on `byte` of `fd`
     // that a lock of `type` would meet.
     bool heldElsewhere(int fd, short type, std::uint64_t byte);
+    // The ranges of row slots in [from, to] that other open file
+    // descriptions hold (any lock), sorted and merged, appended to `out`;
+    // false when there are more than `most` or the query fails.
+    bool othersHold(std::uint64_t from, std::uint64_t to, std::size_t most,
+                    std::vector<std::pair<std::uint64_t, std::uint64_t>>& out);
     enum class Mapping { Mapped, Foreign, Failed };
     Mapping mapTable();
     void unmapTable();

@@ -1534,6 +1534,24 @@ void Store::commit()
         }
         throw;
     }
+    // This process's own commit is no news to its next statement (store.h,
+    // the reads' look for other commits): since the look right after BEGIN
+    // IMMEDIATE no one else could commit, so the stamp as this commit
+    // leaves it (the writer steps it once more as it lets go: only the
+    // writer byte's holder steps it) and the change counter SQLite wrote
+    // into the header for it (the guard's mark, taken while SQLite's lock
+    // was held; the header itself may show an outside commit made since)
+    // are noted as seen.
+    std::uint64_t ownStamp = NoStamp, ownCounter = NoCounter;
+    if (writerHeld_ && lock_.sharedTable() && !lock_.tableCut() && guard_.markValid && dataVersion_ >= 0) {
+        const std::uint64_t stamp = lock_.commitStamp();
+        std::uint32_t counter = 0;
+        std::memcpy(&counter, guard_.mark + 24, sizeof counter);
+        if (stamp & 1) {
+            ownStamp = stamp + 1;
+            ownCounter = counterToNote(counter);
+        }
+    }
     guard_.endWrites();
     depth_ = 0;
     txnCounters_.clear();
@@ -1546,6 +1564,10 @@ void Store::commit()
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
     releaseWriter();
+    if (ownStamp != NoStamp) {
+        seenCounter_.store(ownCounter, std::memory_order_relaxed);
+        seenStamp_.store(ownStamp, std::memory_order_release);
+    }
 }
 
 void Store::rollback()
@@ -1640,24 +1662,87 @@ void Store::rowLockError(int err)
                 "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
 }
 
-bool Store::inStretch(std::uint64_t slot) const
+const LockFile::Stretch* Store::stretchOf(std::uint64_t slot) const
 {
     if (stretches_.empty())
-        return false;
+        return nullptr;
     const std::uint64_t first = LockFile::tableStretch(slot).first;
-    return std::find(stretches_.begin(), stretches_.end(), first) != stretches_.end();
+    for (const LockFile::Stretch& s : stretches_)
+        if (s.first == first)
+            return &s;
+    return nullptr;
+}
+
+bool Store::inStretch(std::uint64_t slot) const
+{
+    const LockFile::Stretch* s = stretchOf(slot);
+    return s && s->covers(slot);
 }
 
 bool Store::takeStretch(std::uint64_t slot)
 {
-    if (!lock_.lockStretch(slot)) {
-        // Another process holds a row of the table: tried again after as
-        // many rows more.
+    assert(inWriteTransaction() && !stretchOf(slot));
+    std::optional<LockFile::Stretch> s = lock_.lockStretchAround(slot);
+    if (!s) {
+        // Other processes hold rows of the table in too many ranges: tried
+        // again after as many rows more.
         rowsApart_ = 0;
         return false;
     }
-    stretches_.push_back(LockFile::tableStretch(slot).first);
+    stretches_.push_back(std::move(*s));
     return true;
+}
+
+Store::SlotWay Store::slotWay(std::uint64_t slot) const
+{
+    // lockfile.h, invariant 7: stretches are the open write transaction's.
+    assert(stretches_.empty() || inWriteTransaction());
+    if (inStretch(slot))
+        return SlotWay::InStretch;
+    if (exclusiveHandles_ > 0)
+        return SlotWay::Unneeded;
+    if (rowsApart_ >= StretchAfter && inWriteTransaction() && !stretchOf(slot))
+        return SlotWay::TakeStretch;
+    // Outside a transaction, below StretchAfter rows apart, or a row where
+    // other processes held rows when the table's stretch was taken.
+    return SlotWay::Alone;
+}
+
+bool Store::lockFreshSlot(std::uint64_t slot)
+{
+    switch (slotWay(slot)) {
+    case SlotWay::InStretch:
+        return true;
+    case SlotWay::Unneeded:
+        return false;
+    case SlotWay::TakeStretch:
+        if (takeStretch(slot) && inStretch(slot))
+            return true;
+        break;  // not taken, or the row lies where another process holds rows
+    case SlotWay::Alone:
+        break;
+    }
+    lockSlotAlone(slot);
+    return true;
+}
+
+void Store::lockSlotAlone(std::uint64_t slot)
+{
+    if (!lock_.lockRow(slot)) {
+        const int err = errno;
+        // Only a conflicting lock is another user's row; any other failure
+        // (no lock service on a network file system) is the lock's own.
+        if (err != EAGAIN && err != EACCES)
+            rowLockError(err);
+        if (outsideWait && outsideWait->givesWay)
+            throw OutsideHolderMet{};  // another process holds the row: tried again later
+        throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+    }
+    if (inWriteTransaction()) {
+        if (slot != lastLockedSlot_ + 1 && slot + 1 != lastLockedSlot_)
+            ++rowsApart_;
+        lastLockedSlot_ = slot;
+    }
 }
 
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
@@ -1682,34 +1767,15 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
         const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
         auto [hold, freshSlot] = slotHolders_.tryEmplace(slot);
         if (freshSlot) {
-            // Invariant 3: a stretch of the transaction covers it, nobody
-            // else can have the file open, the transaction takes the
-            // table's stretch, or the row's byte is locked alone.
-            bool locked = true;
-            if (inStretch(slot)) {
-            } else if (exclusiveHandles_ > 0) {
-                locked = false;
-            } else if (!(rowsApart_ >= StretchAfter && inWriteTransaction() && takeStretch(slot))) {
-                if (!lock_.lockRow(slot)) {
-                    const int err = errno;
-                    slotHolders_.erase(slot);
-                    // Only a conflicting lock is another user's row; any other
-                    // failure (no lock service on a network file system) is the
-                    // lock's own.
-                    if (err != EAGAIN && err != EACCES)
-                        rowLockError(err);
-                    if (outsideWait && outsideWait->givesWay)
-                        throw OutsideHolderMet{};  // another process holds the row: tried again later
-                    throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
-                }
-                if (inWriteTransaction()) {
-                    if (slot != lastLockedSlot_ + 1 && slot + 1 != lastLockedSlot_)
-                        ++rowsApart_;
-                    lastLockedSlot_ = slot;
-                }
+            try {
+                hold->locked = lockFreshSlot(slot);
+            } catch (...) {
+                slotHolders_.erase(slot);
+                throw;
             }
-            hold->locked = locked;
-            assert((locked || exclusiveHandles_ > 0) && "store.h (3): a slot held outside an exclusive open is locked");
+            // store.h (3), lockfile.h invariant 4: a slot held outside an
+            // exclusive open is locked.
+            assert(hold->locked || exclusiveHandles_ > 0);
         }
         ++hold->holders;
         *held = HeldLock{holder, slot, hold->locked};
@@ -1790,20 +1856,21 @@ void Store::releaseStretches()
     if (!stretches_.empty()) {
         // The slots still held (rows in edit of other recordsets) stay
         // locked: each stretch is unlocked around them.
+        // A slot where others held rows was locked alone: it is kept too.
         std::vector<std::uint64_t> kept;
         slotHolders_.forEach([&](std::uint64_t slot, SlotHold& hold) {
-            if (inStretch(slot)) {
+            if (stretchOf(slot)) {
                 kept.push_back(slot);
-                hold.locked = true;
+                hold.locked = hold.locked || inStretch(slot);
             }
         });
         std::sort(kept.begin(), kept.end());
-        for (std::uint64_t first : stretches_) {
+        for (const LockFile::Stretch& s : stretches_) {
             std::vector<std::uint64_t> inside;
             for (std::uint64_t k : kept)
-                if (LockFile::tableStretch(k).first == first)
+                if (LockFile::tableStretch(k).first == s.first)
                     inside.push_back(k);
-            lock_.unlockStretchBut(first, inside);
+            lock_.unlockStretchBut(s.first, inside);
         }
         stretches_.clear();
     }
@@ -1833,7 +1900,7 @@ void Store::lockHeldSlots()
     if (runs > static_cast<std::size_t>(StretchAfter) && inWriteTransaction()) {
         std::vector<std::uint64_t> alone;
         for (std::uint64_t slot : slots)
-            if (!inStretch(slot) && !takeStretch(slot))
+            if (!inStretch(slot) && (stretchOf(slot) || !takeStretch(slot)))
                 alone.push_back(slot);
         slots.swap(alone);
     }

@@ -55,13 +55,16 @@
 //      open lock is shared again; (b) once a write transaction has locked
 //      StretchAfter rows one by one that were not next to the one locked
 //      before, the next row it locks in a table not yet stretched takes
-//      that table's whole stretch in one lock, and every later row of it
-//      makes no lock call: the kernel keeps a transaction's rows as a few
-//      ranges however they lie (every second row, a scattered order),
-//      where one range per row would make each lock call walk all the
-//      others. Other processes are then refused every row of that table
-//      (3260) until the transaction ends; a stretch another process holds
-//      a row of is not taken (the rows are locked one by one, and the
+//      that table's stretch, around the rows other processes hold in it
+//      (lockfile.h, invariant 7), and every later row of it makes no lock
+//      call: the kernel keeps a transaction's rows as a few ranges however
+//      they lie (every second row, a scattered order) and whatever others
+//      hold, where one range per row would make each lock call walk all
+//      the others. Other processes are then refused every row of that
+//      table they did not hold (3260) until the transaction ends; the rows
+//      they held stay theirs (a row of them is locked alone). Only where
+//      they hold more than LockFile::MaxLeftRanges ranges of the table is
+//      the stretch not taken (the rows are locked one by one, and the
 //      stretch tried again after as many rows more). At the transaction's
 //      end a stretch is unlocked around the slots still held (rows in edit
 //      of other recordsets), which stay locked throughout. The descriptor
@@ -84,8 +87,11 @@
 //      (any writer, the sqlite3 tool included) first (refreshExternal,
 //      quietOutside): only when either moved does SQLite take its shared
 //      lock to look (PRAGMA data_version), once per statement, never per
-//      row moved to. Files in WAL mode and files on network file systems
-//      (no shared table) are looked at through SQLite every statement.
+//      row moved to. A commit of this process notes the stamp and counter
+//      it leaves as seen (commit), so a save outside a transaction costs no
+//      look at the next statement. Files in WAL mode and files on network
+//      file systems (no shared table) are looked at through SQLite every
+//      statement.
 //      The first page is mapped from the open to the close (headerpage.h):
 //      a file that another program cuts to nothing while it is open here
 //      is looked at through SQLite every statement until it holds a header
@@ -899,17 +905,31 @@ private:
         bool locked = false;
     };
     std::vector<DeferredLock> deferred_;
-    // Invariant 3 (b): the stretches (their first slots) the open write
-    // transaction holds, the rows it locked one by one apart from the one
+    // Invariant 3 (b): the stretches the open write transaction holds
+    // (none outside one), the rows it locked one by one apart from the one
     // locked before, and the last slot it locked.
     static constexpr int StretchAfter = 64;
-    std::vector<std::uint64_t> stretches_;
+    std::vector<LockFile::Stretch> stretches_;
     int rowsApart_ = 0;
     std::uint64_t lastLockedSlot_ = 0;
+    // The transaction's stretch of `slot`'s table, if it has one.
+    const LockFile::Stretch* stretchOf(std::uint64_t slot) const;
+    // True when a stretch of the transaction holds `slot`'s byte.
     bool inStretch(std::uint64_t slot) const;
-    // Takes the stretch of `slot`'s table for the open transaction; false
-    // when another process holds a row of it.
+    // Takes the stretch of `slot`'s table for the open transaction, around
+    // the rows other processes hold; false when it was not taken.
     bool takeStretch(std::uint64_t slot);
+    // How the byte of a slot newly held is had (invariant 3): a stretch of
+    // the transaction holds it already, none is needed (the file is open
+    // exclusively here), the transaction takes the table's stretch, or the
+    // byte is locked alone.
+    enum class SlotWay { InStretch, Unneeded, TakeStretch, Alone };
+    SlotWay slotWay(std::uint64_t slot) const;
+    // Has a slot newly held locked as slotWay says; true when its byte is
+    // locked in the kernel. Raises 3260 (or gives way) when another process
+    // holds it.
+    bool lockFreshSlot(std::uint64_t slot);
+    void lockSlotAlone(std::uint64_t slot);
     // Unlocks the open transaction's stretches around the slots still held.
     void releaseStretches();
     // Invariant 3 (a): locks the bytes of every slot held that has none.
