@@ -686,6 +686,18 @@ private:
     // one, the transaction is refused at its commit). Raises 3420.
     [[noreturn]] void heldReadOverwritten();
     void lookForOverwrite();
+    // The last read held across calls ended outside a write transaction.
+    void heldReadsEnded();
+    // A transaction begun on a file overwritten before: SQLite's pages go and
+    // it begins again (3420 while other statements still hold them).
+    void beginAgainOnTheFile();
+    // Raises 3051 naming a journal of another file that the guarded file
+    // found beside this one and set aside (invariant 9).
+    void reportJournalSetAside();
+    // Invariant 10: before the connection opens, a journal that a writer who
+    // died left beside another name of the file (kept on the file) is played
+    // back by that name, or the open is refused naming it.
+    void playOtherNamesJournal(std::uint64_t links);
     // The first page mapped again in place of the zeroed page that a cut
     // of the file left (headerpage.h), once the file has a header again.
     void remapHeader();
@@ -775,7 +787,6 @@ private:
     // as SQLite's own writes have changed it since (guardedfile.h).
     std::vector<Use*> heldUses_;
     FileGuard guard_;
-    bool overwrittenInTxn_ = false;  // the rollback drops SQLite's pages
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowDeletes_;
     int openDynasets_ = 0;
