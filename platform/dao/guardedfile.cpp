@@ -172,9 +172,15 @@ int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offs
         std::lock_guard<std::mutex> lock(linking);
         guard = j->main ? watching(j->main) : nullptr;
     }
+    // SQLite's first header: its magic (or, synced later, zeros in its
+    // place), then the sector and page sizes, then zeros.
     const auto* bytes = static_cast<const unsigned char*>(buf);
-    if (!guard || std::memcmp(bytes, JournalMagic, sizeof JournalMagic) != 0 ||
-        !std::all_of(bytes + RecordAt, bytes + RecordAt + sizeof(Record), [](unsigned char c) { return c == 0; }))
+    const auto zero = [](const unsigned char* from, std::size_t n) {
+        return std::all_of(from, from + n, [](unsigned char c) { return c == 0; });
+    };
+    const bool header = (std::memcmp(bytes, JournalMagic, sizeof JournalMagic) == 0 || zero(bytes, 12)) &&
+                        !zero(bytes + 20, 4) && !zero(bytes + 24, 4) && zero(bytes + 28, RecordAt - 28 + sizeof(Record));
+    if (!guard || !header)
         return realOf(j).xWrite(j->real, buf, amount, offset);
     thread_local std::vector<unsigned char> withRecord;
     withRecord.assign(bytes, bytes + amount);
@@ -267,7 +273,15 @@ int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
         // the first page, or at the commit) is what the file holds from now on.
         if (firstPage)
             std::memcpy(guard->mark, buf, sizeof guard->mark);
-        guard->restamp();
+        if (!guard->ownWriteOnly(offset + amount)) {
+            // Another program wrote while this write waited: the copy goes on
+            // over this page, and nothing more of the transaction follows.
+            const bool committing = guard->state() == FileGuard::State::Committing;
+            guard->seeOverwrite();
+            flagJournal(g);
+            if (committing)
+                rc = SQLITE_IOERR_WRITE;
+        }
     }
     return rc;
 }
@@ -520,6 +534,7 @@ bool FileGuard::stampNow(Stamp& out) const
     out.ctimeSec = st.st_ctim.tv_sec;
     out.ctimeNsec = st.st_ctim.tv_nsec;
     out.size = st.st_size;
+    out.blocks = st.st_blocks;
     out.links = st.st_nlink;
     return true;
 }

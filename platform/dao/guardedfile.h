@@ -72,9 +72,12 @@
 //                 back, or the held reads dropped)
 // The look at the header costs one comparison of 100 bytes of mapped
 // memory; the look at the stamp one fstat, made only in a write transaction
-// (twice per page SQLite writes) and on a held read's page read from the
-// file.
+// (before and after each page SQLite writes) and on a held read's page read
+// from the file. The look after a write compares the file with what that
+// write alone leaves: another program's write that waited for the file
+// while this one was made lands between the look before and the write.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +99,7 @@ struct FileGuard {
         std::int64_t ctimeSec = 0;
         std::int64_t ctimeNsec = 0;
         std::int64_t size = -1;
+        std::int64_t blocks = 0;
         std::uint64_t links = 0;
         bool sameWrite(const Stamp& o) const
         {
@@ -166,6 +170,24 @@ struct FileGuard {
     }
     // After this process's own write into the file: its stamp from now on.
     void restamp() { stampValid = stampNow(stamp); }
+    // After this process's own write that ends at byte `end`: false when the
+    // file is not what that write alone leaves (its size, blocks only
+    // grown). Another program's write waiting for the file while this one
+    // was made lands between the look before it and the write (the kernel
+    // hands the file from one writer to the other), so only this look sees
+    // it: its cut of the file shows in the blocks, its writes past the end
+    // in the size. The stamp is taken anew either way.
+    bool ownWriteOnly(std::int64_t end)
+    {
+        Stamp now;
+        if (!stampValid || !stampNow(now)) {
+            restamp();
+            return true;
+        }
+        const bool only = now.size == std::max(stamp.size, end) && now.blocks >= stamp.blocks;
+        stamp = now;
+        return only;
+    }
 
     // ---- the moves
     void hold()
