@@ -284,23 +284,26 @@ TEST_F(Foreign, ADeadWritersJournalIsNeverPlayedIntoAnotherProgramsFile)
             EXPECT_NE(e.description().find("cat.mdb-journal-of-another-file-"), std::string::npos)
                 << e.description();
         }
+        EXPECT_EQ(pagesApart(bytesOf(file()), bytesOf(otherKept)), 0u)
+            << "pages of the other program's file changed (its integrity check: "
+            << stored(file(), "PRAGMA integrity_check;") << ")";
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(dir.path()))
             if (entry.path().filename().string().rfind("cat.mdb-journal-of-another-file-", 0) == 0)
                 aside.push_back(entry.path());
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_GT(fs::file_size(aside[0]), 4096u) << "the journal set aside lost what it held";
+        EXPECT_EQ(aside.size(), 1u);
+        for (const fs::path& p : aside)
+            EXPECT_GT(fs::file_size(p), 4096u) << "the journal set aside lost what it held";
         EXPECT_TRUE(!fs::exists(journal) || fs::file_size(journal) == 0);
-        EXPECT_EQ(bytesOf(file()), bytesOf(otherKept)) << pagesApart(bytesOf(file()), bytesOf(otherKept))
-                                                       << " pages of the other program's file changed";
         {
             Database db = openDb();
             Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 40");
             EXPECT_FALSE(rs.eof());
         }
-        EXPECT_EQ(bytesOf(file()), bytesOf(otherKept));
+        EXPECT_EQ(pagesApart(bytesOf(file()), bytesOf(otherKept)), 0u);
         EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
-        fs::remove(aside[0]);
+        for (const fs::path& p : aside)
+            fs::remove(p);
     }
 }
 
