@@ -307,6 +307,9 @@ public:
     // True when the database file's descriptor can take exclusive locks
     // (it was opened for writing).
     bool databaseWritable() const { return dbFd_ >= 0 && dbWritable_; }
+    // The database file's descriptor (-1 when not open), for a look at the
+    // file (fstat); never closed but by close().
+    int databaseDescriptor() const { return dbFd_; }
 
     // Opens (creating when needed) the lock file, never through a link;
     // with `readOnly`, an existing lock file that cannot be written is

@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -440,6 +441,9 @@ std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displ
                                                   "open it again.");
         cannotOpen(displayName, err);
     }
+    s->guard_.fd = s->lock_.databaseDescriptor();
+    s->guard_.dev = s->fileId_.dev;
+    s->guard_.ino = s->fileId_.ino;
     // Every name of the file that is a symbolic link (to it, or to a folder
     // on the way) shares one lock file: the one beside its resolved path.
     s->resolvedPath_ = nativePath;
@@ -449,6 +453,7 @@ std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displ
     }
     s->openLockFile(readOnly);
     s->takeOpenLock(exclusive);
+    s->playOtherNamesJournal(static_cast<std::uint64_t>(st.st_nlink));
     s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
     assert((!readOnly || s->readOnlyConnection_) && "store.h (4): a read-only handle's store reads only");
     s->handles_ = 1;
@@ -513,6 +518,67 @@ void Store::takeOpenLock(bool exclusive)
         exclusiveOpenRefused(displayName_, lock_);
 }
 
+void Store::playOtherNamesJournal(std::uint64_t links)
+{
+    // A file of one name journals beside it, where SQLite looks.
+    if (links < 2 || guard_.fd < 0)
+        return;
+    char kept[4096];
+    const ssize_t n = ::fgetxattr(guard_.fd, JournalAttribute, kept, sizeof kept);
+    if (n <= 0)
+        return;
+    const std::string journal(kept, static_cast<std::size_t>(n));
+    static constexpr std::string_view Suffix = "-journal";
+    if (journal.size() <= Suffix.size() || journal.compare(journal.size() - Suffix.size(), Suffix.size(), Suffix) != 0 ||
+        journal == resolvedPath_ + "-journal" || journal == nativePath_ + "-journal")
+        return;
+    const int jfd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (jfd < 0)
+        return;  // played back, or removed
+    struct stat js {};
+    const bool holds = ::fstat(jfd, &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0;
+    const JournalOwner owner = holds ? journalOwner(jfd, guard_) : JournalOwner::NoRecord;
+    ::close(jfd);
+    // A journal of this file whose writer is gone (a live writer holds the
+    // writer byte on the file, whatever name it opened it by).
+    if (owner != JournalOwner::ThisFile || lock_.otherWriterHolds())
+        return;
+    const std::string name = journal.substr(0, journal.size() - Suffix.size());
+    bool played = false;
+    struct stat ns {};
+    if (::stat(name.c_str(), &ns) == 0 && static_cast<std::uint64_t>(ns.st_dev) == fileId_.dev &&
+        static_cast<std::uint64_t>(ns.st_ino) == fileId_.ino) {
+        // SQLite plays it back on a connection by that name, under its own
+        // locks, and the guard there compares its record with the file as
+        // everywhere. This store has no SQLite lock yet for the close of
+        // that connection to drop.
+        FileGuard g;
+        g.header = header_ != NoHeader ? header_ : nullptr;
+        g.fd = guard_.fd;
+        g.dev = fileId_.dev;
+        g.ino = fileId_.ino;
+        sqlite3* other = nullptr;
+        if (sqlite3_open_v2(name.c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, guardedVfsName()) ==
+            SQLITE_OK) {
+            attachGuard(other, &g);
+            played = sqlite3_exec(other, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        sqlite3_close_v2(other);
+        struct stat after {};
+        played = played && (::lstat(journal.c_str(), &after) != 0 || after.st_size == 0 ||
+                            !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !g.setAside.empty());
+        if (!g.setAside.empty()) {
+            guard_.setAside = g.setAside;
+            guard_.setAsideMoved = g.setAsideMoved;
+        }
+    }
+    if (!played)
+        throw Error(errc::CannotOpenFile,
+                    "The database engine cannot open the file '" + displayName_ + "': a program that had it open as '" +
+                        name + "' ended in the middle of a transaction, which only an open by that name undoes (its "
+                        "journal '" + journal + "'). Open the database as '" + name + "' first, then open it again.");
+}
+
 void Store::openConnection(bool readOnly)
 {
     readOnlyConnection_ = readOnly;
@@ -555,6 +621,7 @@ void Store::openConnection(bool readOnly)
             notOurs(displayName_);
         if (rc != SQLITE_OK)
             raise(rc, {});
+        reportJournalSetAside();
     }
     if (!readOnly)
         exec("PRAGMA journal_mode=TRUNCATE");
@@ -562,6 +629,7 @@ void Store::openConnection(bool readOnly)
     dataVersion_ = -1;
     seenStamp_.store(NoStamp, std::memory_order_release);
     refreshExternal();  // the first look sets the mark later looks compare with
+    guard_.noteIdle();
 }
 
 // A store opened by read-only handles gets its first writing handle: the
@@ -592,6 +660,7 @@ bool Store::reopenConnection(const std::string& path, bool readOnly)
     // close could drop.
     if (!readOnly)
         lock_.reopenDatabaseForWriting(path, fileId_);
+    guard_.fd = lock_.databaseDescriptor();
     forgetTables();
     nativePath_ = path;
     openConnection(readOnly);
@@ -729,26 +798,28 @@ void Store::Use::holdAcrossCalls()
     // The first held read notes the header SQLite's lock now keeps still;
     // inside a write transaction the transaction's end notes it.
     if (store_.heldUses_.empty() && !store_.inWriteTransaction())
-        store_.guard_.note();
+        store_.guard_.hold();
     store_.heldUses_.push_back(this);
 }
 
 Store::Use::~Use()
 {
+    bool lastHeld = false;
     if (held_ && !dropped_) {
         auto& v = store_.heldUses_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        if (v.empty() && !store_.inWriteTransaction())
-            store_.guard_.markValid = false;
+        lastHeld = v.empty() && !store_.inWriteTransaction();
     }
     if (!uses_) {
         sqlite3_finalize(stmt_);
-        return;
+    } else {
+        sqlite3_reset(stmt_);
+        if (!keepBindings_)
+            sqlite3_clear_bindings(stmt_);
+        --*uses_;
     }
-    sqlite3_reset(stmt_);
-    if (!keepBindings_)
-        sqlite3_clear_bindings(stmt_);
-    --*uses_;
+    if (lastHeld)
+        store_.heldReadsEnded();
 }
 
 bool Store::Use::step()
@@ -791,7 +862,7 @@ void Store::raise(int rc, std::string_view context)
     if ((primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) &&
         guard_.overwritten()) {
         if (inWriteTransaction()) {
-            guard_.gone = true;
+            guard_.seeOverwrite();
             overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
         }
         overwrittenError("Nothing more is read from it while other statements of it are open.");
@@ -1042,7 +1113,7 @@ void Store::overwrittenError(std::string_view what)
 
 void Store::lookForOverwrite()
 {
-    if (inWriteTransaction() || !guard_.overwritten())
+    if (inWriteTransaction() || !guard_.foreignWrite())
         return;
     dropHeldReads(false);
     assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
@@ -1056,8 +1127,7 @@ void Store::heldReadOverwritten()
     assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
     if (inWriteTransaction()) {
         // The transaction read pages of both: it stores nothing.
-        guard_.gone = true;
-        overwrittenInTxn_ = true;
+        guard_.seeOverwrite();
     } else {
         dropStaleCache();
     }
@@ -1073,9 +1143,35 @@ void Store::dropHeldReads(bool cache)
     heldUses_.clear();
     // A write transaction's mark stays until its end.
     if (!inWriteTransaction())
-        guard_.markValid = false;
+        guard_.readsEnded();
     if (cache)
         dropStaleCache();
+}
+
+void Store::heldReadsEnded()
+{
+    // A foreign write seen by a page the last held read read: SQLite's pages
+    // of the old contents go with it.
+    const bool overwritten = guard_.state() == FileGuard::State::Overwritten;
+    guard_.readsEnded();
+    if (overwritten)
+        dropStaleCache();
+}
+
+void Store::reportJournalSetAside()
+{
+    if (guard_.setAside.empty())
+        return;
+    const std::string journal = guard_.setAside;
+    const bool moved = guard_.setAsideMoved;
+    guard_.setAside.clear();
+    throw Error(errc::CannotOpenFile,
+                "The database engine cannot open the file '" + displayName_ +
+                    "' as it was: a program that ended in the middle of a transaction left a journal for another "
+                    "file of this name (the one there before another program moved or copied this one over it). "
+                    "The journal was not played into this file, which stays as the other program made it; it " +
+                    (moved ? "was set aside as '" + journal + "'" : "stays as '" + journal + "' (it could not be moved)") +
+                    ". Open the database again.");
 }
 
 void Store::remapHeader()
@@ -1175,6 +1271,9 @@ void Store::lookOutside()
 {
     const std::int64_t v = dataVersionNow();
     if (dataVersion_ >= 0 && v != dataVersion_) {
+        // Another program's commit: what the file holds now is what a later
+        // look for a copy over it compares with.
+        guard_.noteIdle();
         ++extGen_;
         Use s(*this, "PRAGMA schema_version");
         if (s.step() && sqlite3_column_int64(s, 0) != schemaVersion_)
@@ -1438,18 +1537,23 @@ void Store::begin()
             // looking at the file: when another program has copied over it
             // meanwhile, the transaction begins again, nothing written yet,
             // on the file as it now stands.
-            if (!heldUses_.empty() && guard_.overwritten()) {
+            if (!heldUses_.empty() && guard_.foreignWrite()) {
                 exec("ROLLBACK");
                 dropHeldReads(false);
-                if (!dropStaleCache())
-                    overwrittenError("Nothing is written to it while other statements of it are open.");
-                exec("BEGIN IMMEDIATE");
-                checkStillAtPath();
+                beginAgainOnTheFile();
             }
-            // From here every write into the file looks at its header first.
-            guard_.beginWrites();
+            // From here every write into the file looks at its header and
+            // stamp first. A copy over the file with the header it had, made
+            // while nothing was held, leaves SQLite's pages of the old
+            // contents: the transaction begins again without them.
+            if (guard_.beginWrites()) {
+                exec("ROLLBACK");
+                guard_.endTransaction(false);
+                beginAgainOnTheFile();
+                guard_.beginWrites();
+            }
         } catch (...) {
-            guard_.endWrites();
+            guard_.endTransaction(!heldUses_.empty());
             if (sqlite3_get_autocommit(db_) == 0)
                 sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             releaseWriter();
@@ -1463,6 +1567,14 @@ void Store::begin()
         exec("SAVEPOINT orv_t" + std::to_string(depth_));
     }
     ++depth_;
+}
+
+void Store::beginAgainOnTheFile()
+{
+    if (!dropStaleCache())
+        overwrittenError("Nothing is written to it while other statements of it are open.");
+    exec("BEGIN IMMEDIATE");
+    checkStillAtPath();
 }
 
 void Store::releaseWriter()
@@ -1511,8 +1623,7 @@ void Store::commit()
         // (or a cut of it): the commit would write pages of the old
         // contents into it.
         if (guard_.overwritten()) {
-            guard_.gone = true;
-            overwrittenInTxn_ = true;
+            guard_.seeOverwrite();
             dropHeldReads(false);
             overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
         }
@@ -1523,15 +1634,14 @@ void Store::commit()
     // A copy over the file met while SQLite writes the commit fails it
     // (raise names the overwrite); the rollback then writes nothing.
     assert(depth_ == 1 && sqlite3_get_autocommit(db_) == 0 && "store.h (1): the store's transaction is SQLite's");
-    guard_.committing = true;
+    guard_.beginCommit();
     try {
         exec("COMMIT");
     } catch (...) {
-        guard_.committing = false;
-        if (guard_.gone) {
-            overwrittenInTxn_ = true;
+        if (guard_.state() == FileGuard::State::Overwritten)
             dropHeldReads(false);
-        }
+        else
+            guard_.commitFailed();
         throw;
     }
     // This process's own commit is no news to its next statement (store.h,
@@ -1552,15 +1662,11 @@ void Store::commit()
             ownCounter = counterToNote(counter);
         }
     }
-    guard_.endWrites();
     depth_ = 0;
     txnCounters_.clear();
     // SQLite's lock stays with the reads held across the commit: this
     // process's commit is what the header shows from now on.
-    if (!heldUses_.empty())
-        guard_.note();
-    else
-        guard_.markValid = false;
+    guard_.endTransaction(!heldUses_.empty());
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
     releaseWriter();
@@ -1588,20 +1694,18 @@ void Store::rollback()
             exec("ROLLBACK");
         // After a copy over the file during the transaction (seen before,
         // or now) the pages SQLite kept are of the old contents.
-        const bool overwritten = overwrittenInTxn_ || guard_.overwritten();
-        overwrittenInTxn_ = false;
-        guard_.endWrites();
+        const bool overwritten = guard_.foreignWrite();
+        if (overwritten)
+            guard_.seeOverwrite();
+        else
+            guard_.endTransaction(!heldUses_.empty());
         depth_ = 0;
         txnCounters_.clear();
         // Rows first: a writer let in next must find them free.
         releaseDeferredLocks();
         releaseWriter();
         if (overwritten)
-            dropHeldReads(true);
-        else if (!heldUses_.empty())
-            guard_.note();
-        else
-            guard_.markValid = false;
+            dropHeldReads(true);  // Overwritten -> Idle
     }
     schemaChanged();
 }

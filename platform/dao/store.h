@@ -138,39 +138,47 @@
 //      SQLite lock; or cut short) is never read from stale pages nor written
 //      back with them. While this process holds SQLite's shared lock without
 //      a break (a forward-only recordset's statement not read to its end, a
-//      write transaction) no writer that keeps SQLite's locks can commit, so
-//      a change of the file's header (its first 100 bytes, through the
-//      mapped first page) seen meanwhile, other than the writes SQLite makes
-//      of it in this process's own transaction, is an overwrite (FileGuard,
-//      guardedfile.h). It is looked for, without a system call, after each
-//      step of a held read, at each statement and row read again while such
-//      a read is held, at each write transaction's begin, before each write,
-//      cut and sync SQLite makes into the file during a transaction and at
-//      its commit point, and at the commit. A read held across it is dropped
-//      (the step that sees it raises 3420 naming the overwrite: no row, nor
-//      the end of the rows, read after it is answered) and SQLite's pages of
-//      the old contents with it, so what follows reads the file as it now
+//      write transaction) no writer that keeps SQLite's locks can write the
+//      file, so any write into it meanwhile other than this process's own is
+//      an overwrite. It is seen by the file's header (its first 100 bytes,
+//      through the mapped first page: no system call) against the header
+//      the file is known to hold, and by the file's change time and size
+//      against what this process's own last write left them (one fstat):
+//      a copy whose header equals the one noted, or the one this process's
+//      commit writes, still moves the change time (FileGuard, guardedfile.h;
+//      its state, one of Idle, Reading, Writing, Committing, Overwritten,
+//      moves only as guardedfile.h lists, asserted). The header is looked at
+//      after each step of a held read; the stamp at each page SQLite reads
+//      from the file for a held read, at each statement and row read again
+//      while such a read is held, at each write transaction's begin, before
+//      and after each write and cut SQLite makes into the file during a
+//      transaction (the look after a write sees another program's write that
+//      waited for the file meanwhile) and at its commit point; the header at
+//      each sync and at the commit. A read held across it is dropped (the
+//      step that sees it raises 3420 naming the overwrite: no row, nor the
+//      end of the rows, read after it is answered) and SQLite's pages of the
+//      old contents with it, so what follows reads the file as it now
 //      stands. A write transaction open across it is refused at its commit
 //      (3420) whatever its size (pages SQLite spilled into the file before
 //      included); nothing more of it, nor of its rollback (the journal
 //      played back), is written into the file, and the rollback ends with
-//      the journal cut to nothing, so no later opener plays it into the
-//      copy. What cannot hold: a cut of the file (a copy's first step)
-//      landing between a look and the write SQLite makes right after it,
-//      while it spills or commits pages (the write waits for the cut, then
-//      lands in the new file): that one page stays in the file, past the
-//      copy's end when the copy is shorter (the copy's own bytes and rows
-//      stay whole; SQLite reads no page past the size its header gives),
-//      else inside it, where the copy writes over it unless it had got
-//      there first (a write held up that long); a copy still being
-//      written when a transaction or held read begins (its header is
-//      already the one noted); a process ended between the copy and the
-//      end of its rollback (its journal stays hot, and the next opener
-//      plays pages of the old contents into the copy); a copy whose header
-//      is the one it replaced (nothing to see); and no look at all while
-//      the header cannot be trusted (not mapped, WAL mode, or cut and not
-//      yet holding a header again when the read or transaction began).
-//      Kept by FileGuard, Use::step(), lookForOverwrite(),
+//      the journal cut to nothing, so no later opener plays it into the copy
+//      (a process that dies first leaves a journal whose record says so:
+//      (10)). A write transaction that begins on a file written since this
+//      process last looked while its header stayed the one seen (a copy of
+//      the same header while nothing was held) begins again without
+//      SQLite's pages. What cannot hold: a copy begun between the look
+//      before a write and the write (the write waits for the copy's cut,
+//      then lands in the new file; the look after it sees the cut and
+//      nothing more follows): that one page stays in the file where the
+//      copy does not write over it later (past the copy's end when the copy
+//      is shorter; SQLite reads no page past the size its header gives); a
+//      copy still being written when a transaction or held read begins (its
+//      stamp is already the one noted); a file system without change times
+//      finer than its clock's tick, where another program's write within the
+//      tick of this process's last look shows only in the size; and no look
+//      at all in WAL mode.
+//      Kept by FileGuard (its named moves), Use::step(), lookForOverwrite(),
 //      heldReadOverwritten(), dropHeldReads(), begin(), commit() and
 //      rollback(); checked in heldReadOverwritten and lookForOverwrite (no
 //      held read outlasts an overwrite seen).
@@ -193,6 +201,35 @@
 //      runs on an inherited store). What cannot be told: a child made by
 //      a bare clone system call, which runs no atfork handler, counts as
 //      its parent (such a child starts another program at once).
+// (10) A dead writer's journal is never played into another file: each
+//      journal of a transaction carries, in SQLite's first header, the file
+//      it journals (device, inode), the boot, the header the transaction
+//      began on and the one its last write of the first page left, and
+//      whether a foreign write was seen (guardedfile.h). Before SQLite reads
+//      a journal found beside the file (its look for a hot journal, at every
+//      read transaction's start), the record is compared with the file at
+//      hand: a journal of another file (another file moved over the name, a
+//      copy made over the file; a foreign write seen) is moved aside as
+//      "<journal>-of-another-file-N" and never played, and the open that
+//      found it is refused once with 3051 naming it (the next open answers
+//      from the file, as the other program made it). What cannot hold: a
+//      copy over the file of a writer that then died, whose header is one
+//      of the two recorded, made while the writer wrote nothing more (the
+//      record cannot tell it); after a reboot only the file's identity is
+//      compared (writes not synced may be lost); a journal without a record
+//      (the sqlite3 tool's, another build's) is SQLite's to play.
+// (11) A dead writer's transaction is rolled back whatever name the file is
+//      opened by: a writer of a file with more than one name (hard links)
+//      keeps its journal's path on the file (JournalAttribute, an extended
+//      attribute, set before its transaction's first write into the file,
+//      only when it changes). An open by another name finds it before its
+//      connection opens: a journal of this file (its record) whose writer
+//      holds no writer byte is played back by SQLite through a connection by
+//      the journal's name, under SQLite's locks; when that name no longer
+//      leads to the file or the playback fails, the open is refused (3051)
+//      naming that name and its journal. What cannot hold: a file system
+//      without extended attributes; a handle opened by another name before
+//      the writer died (it reads on; its next open plays the journal).
 
 #include <atomic>
 #include <bit>
@@ -767,6 +804,18 @@ private:
     // one, the transaction is refused at its commit). Raises 3420.
     [[noreturn]] void heldReadOverwritten();
     void lookForOverwrite();
+    // The last read held across calls ended outside a write transaction.
+    void heldReadsEnded();
+    // A transaction begun on a file overwritten before: SQLite's pages go and
+    // it begins again (3420 while other statements still hold them).
+    void beginAgainOnTheFile();
+    // Raises 3051 naming a journal of another file that the guarded file
+    // found beside this one and set aside (invariant 10).
+    void reportJournalSetAside();
+    // Invariant 10: before the connection opens, a journal that a writer who
+    // died left beside another name of the file (kept on the file) is played
+    // back by that name, or the open is refused naming it.
+    void playOtherNamesJournal(std::uint64_t links);
     // The first page mapped again in place of the zeroed page that a cut
     // of the file left (headerpage.h), once the file has a header again.
     void remapHeader();
@@ -857,7 +906,6 @@ private:
     // as SQLite's own writes have changed it since (guardedfile.h).
     std::vector<Use*> heldUses_;
     FileGuard guard_;
-    bool overwrittenInTxn_ = false;  // the rollback drops SQLite's pages
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowDeletes_;
     int openDynasets_ = 0;

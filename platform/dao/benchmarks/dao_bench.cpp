@@ -1043,6 +1043,64 @@ void BM_Lookup(benchmark::State& state)
 }
 BENCHMARK(BM_Lookup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- 1,000 saves outside a transaction: each an Edit and Update of one row
+// found by its key, with its own synced commit (what a window's save
+// makes); the raw side reads the row by key and writes it in a transaction
+// of its own.
+
+constexpr int Saves = 1000;
+
+void BM_Save(benchmark::State& state)
+{
+    Pair p(Rows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    sqlite3_stmt* q = nullptr;
+    sqlite3_stmt* upd = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT *, rowid FROM tblKeyword WHERE WordID = ?1", -1, &q, nullptr);
+    sqlite3_prepare_v2(raw, "UPDATE tblKeyword SET WordNum = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
+    int layerRound = 0, rawRound = 0;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                ++layerRound;
+                const Start t0 = startClock();
+                for (int i = 1; i <= Saves; ++i) {
+                    Recordset rs = p.db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(i * 7)});
+                    rs.edit();
+                    rs.setField("WordNum", layerRound * 100000 + i);
+                    rs.update();
+                }
+                return msSince(t0);
+            },
+            [&] {
+                ++rawRound;
+                const Start t0 = startClock();
+                for (int i = 1; i <= Saves; ++i) {
+                    sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                    sqlite3_bind_int(q, 1, i * 7);
+                    sqlite3_int64 id = 0;
+                    if (sqlite3_step(q) == SQLITE_ROW)
+                        id = sqlite3_column_int64(q, 4);
+                    sqlite3_reset(q);
+                    sqlite3_bind_int(upd, 1, rawRound * 100000 + i);
+                    sqlite3_bind_int64(upd, 2, id);
+                    sqlite3_step(upd);
+                    sqlite3_reset(upd);
+                    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                }
+                return msSince(t0);
+            },
+            layer, rawTimes);
+    }
+    sqlite3_finalize(q);
+    sqlite3_finalize(upd);
+    sqlite3_close(raw);
+    mustMatch("saves", contents(p.layerDir.native()), contents(p.rawDir.native()));
+    report(state, "saves, one Edit/Update each", layer, rawTimes, 2.0);
+}
+BENCHMARK(BM_Save)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---- 1,000 opens and closes of a catalogue without a password (the
 // password's deliberately slow check would hide the rest): the layer's
 // open (the folder watch, the first page mapped, the lock file made, locked
