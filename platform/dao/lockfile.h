@@ -307,9 +307,6 @@ public:
     // True when the database file's descriptor can take exclusive locks
     // (it was opened for writing).
     bool databaseWritable() const { return dbFd_ >= 0 && dbWritable_; }
-    // The database file's descriptor (-1 when not open), for a look at the
-    // file (fstat); never closed but by close().
-    int databaseDescriptor() const { return dbFd_; }
 
     // Opens (creating when needed) the lock file, never through a link;
     // with `readOnly`, an existing lock file that cannot be written is
@@ -342,7 +339,8 @@ public:
     // descriptors on the same file.
     int descriptor() const { return fd_; }
     // The database file's descriptor the locks are taken on (-1 when
-    // closed), to tell its open lock from other descriptions' (holders.h).
+    // closed): to tell its open lock from other descriptions' (holders.h),
+    // and for a look at the file (fstat); never closed but by close().
     int databaseDescriptor() const { return dbFd_; }
     // True when the lock file holds the shared table (commit stamp, queue).
     bool sharedTable() const { return table_ != nullptr; }
