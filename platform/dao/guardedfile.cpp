@@ -1,6 +1,7 @@
 #include "platform/dao/guardedfile.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -129,13 +130,23 @@ bool withheld(GuardedFile* g, FileGuard* guard, int failure, bool stamp, int& rc
     return true;
 }
 
+// True when the journal of `main` needs no name on the file, or has it:
+// the file has one name (or no descriptor to keep it on), or its journal's
+// path was kept on it.
+bool journalNamedOnFile(const GuardedFile* main, const FileGuard& guard)
+{
+    const GuardedFile* j = main->journal;
+    return !j || j->namedOnFile || !j->name || guard.stamp.links < 2 || guard.fd < 0;
+}
+
 // Before the first write into a file with more than one name: the journal's
-// path is kept on the file, for an opener by another name (store.h, (11)).
+// path is kept on the file, for an opener by another name (store.h,
+// invariant 11).
 void nameJournalOnFile(GuardedFile* main, const FileGuard& guard)
 {
-    GuardedFile* j = main->journal;
-    if (!j || j->namedOnFile || !j->name || guard.stamp.links < 2 || guard.fd < 0)
+    if (journalNamedOnFile(main, guard))
         return;
+    GuardedFile* j = main->journal;
     j->namedOnFile = true;
     const std::size_t n = std::strlen(j->name);
     char kept[4096];
@@ -201,8 +212,11 @@ int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offs
     return rc;
 }
 
-// The journal `j` found beside its guarded file, before SQLite first reads
-// it: moved aside when its record names another file (store.h, invariant 10).
+// The journal `j` found beside its guarded file, at SQLite's first read of
+// it (a look for a hot journal reads its first byte; a playback, which opens
+// it again, its end first): moved aside when its record names another file
+// (store.h, invariant 10). SQLite plays only a hot journal, and only under
+// its exclusive lock, so the record this first read finds is the one played.
 void lookAtJournal(GuardedFile* j)
 {
     j->looked = true;
@@ -216,8 +230,7 @@ void lookAtJournal(GuardedFile* j)
         return;
     unsigned char head[JournalHeadBytes] = {};
     const int rc = realOf(j).xRead(j->real, head, sizeof head, 0);
-    const JournalOwner owner =
-        journalOwner(head, rc == SQLITE_OK ? sizeof head : 0, *guard);
+    const JournalOwner owner = journalOwner(head, rc == SQLITE_OK ? sizeof head : 0, *guard);
     if (owner != JournalOwner::AnotherFile)
         return;
     const std::string moved = setJournalAside(j->name);
@@ -231,10 +244,11 @@ int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
     GuardedFile* g = of(f);
     if (g->kind == GuardedFile::Journal) {
         int rc = g->aside ? SQLITE_OK : realOf(g).xRead(g->real, buf, amount, offset);
-        // A journal that holds something, at SQLite's first look at it.
-        if (!g->aside && !g->looked && offset == 0 && rc == SQLITE_OK &&
-            *static_cast<const unsigned char*>(buf) == JournalMagic[0])
+        // A journal that holds something, at SQLite's first read of it.
+        if (!g->aside && !g->looked && rc == SQLITE_OK)
             lookAtJournal(g);
+        assert((g->aside || g->looked || rc != SQLITE_OK) &&
+               "store.h (10): nothing of a journal is read before its record is compared with the file");
         if (g->aside) {
             // Read as an empty journal: SQLite finds nothing to play.
             std::memset(buf, 0, static_cast<std::size_t>(amount));
@@ -263,6 +277,8 @@ int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
     const bool firstPage = guard && offset == 0 && amount >= static_cast<int>(sizeof guard->mark);
     if (guard) {
         nameJournalOnFile(g, *guard);
+        assert(journalNamedOnFile(g, *guard) &&
+               "store.h (11): a file of more than one name has its journal's path before a write into it");
         // The record has the header this write leaves before the file has it.
         if (firstPage && g->journal && g->journal->recorded && !g->journal->aside)
             realOf(g->journal).xWrite(g->journal->real, buf, sizeof guard->mark, LastAt);
@@ -524,6 +540,31 @@ const char* guardedVfsName()
         sqlite3_vfs_register(&guardedVfs, 0);
     });
     return VfsName;
+}
+
+namespace {
+
+bool allowed(FileGuard::State from, FileGuard::State to)
+{
+    using State = FileGuard::State;
+    switch (to) {
+    case State::Idle:
+        return from == State::Reading || from == State::Writing || from == State::Committing ||
+               from == State::Overwritten;
+    case State::Reading: return from == State::Idle || from == State::Writing || from == State::Committing;
+    case State::Writing: return from == State::Idle || from == State::Reading || from == State::Committing;
+    case State::Committing: return from == State::Writing;
+    case State::Overwritten: return from == State::Reading || from == State::Writing || from == State::Committing;
+    }
+    return false;
+}
+
+}  // namespace
+
+void FileGuard::enter(State next)
+{
+    assert(allowed(state_, next) && "guardedfile.h: the guard moves only as listed");
+    state_ = next;
 }
 
 bool FileGuard::stampNow(Stamp& out) const

@@ -78,7 +78,6 @@
 // while this one was made lands between the look before and the write.
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -263,25 +262,9 @@ struct FileGuard {
     }
 
 private:
-    static bool allowed(State from, State to)
-    {
-        switch (to) {
-        case State::Idle:
-            return from == State::Reading || from == State::Writing || from == State::Committing ||
-                   from == State::Overwritten;
-        case State::Reading: return from == State::Idle || from == State::Writing || from == State::Committing;
-        case State::Writing: return from == State::Idle || from == State::Reading || from == State::Committing;
-        case State::Committing: return from == State::Writing;
-        case State::Overwritten:
-            return from == State::Reading || from == State::Writing || from == State::Committing;
-        }
-        return false;
-    }
-    void enter(State next)
-    {
-        assert(allowed(state_, next));
-        state_ = next;
-    }
+    // The move to `next`, asserted to be one listed above (defined beside
+    // the guarded file, so the test build checks it wherever it is called).
+    void enter(State next);
     State state_ = State::Idle;
 };
 

@@ -218,6 +218,11 @@
 //      record cannot tell it); after a reboot only the file's identity is
 //      compared (writes not synced may be lost); a journal without a record
 //      (the sqlite3 tool's, another build's) is SQLite's to play.
+//      Kept by the guarded file (guardedfile.cpp: journalWrite records,
+//      lookAtJournal compares, setJournalAside moves aside, flagJournal
+//      marks a foreign write) and reportJournalSetAside(); checked in the
+//      guarded file's xRead (nothing of a journal reaches SQLite before its
+//      record was compared with the file).
 // (11) A dead writer's transaction is rolled back whatever name the file is
 //      opened by: a writer of a file with more than one name (hard links)
 //      keeps its journal's path on the file (JournalAttribute, an extended
@@ -230,6 +235,11 @@
 //      naming that name and its journal. What cannot hold: a file system
 //      without extended attributes; a handle opened by another name before
 //      the writer died (it reads on; its next open plays the journal).
+//      Kept by the guarded file (guardedfile.cpp: nameJournalOnFile, before
+//      each write into the file) and playOtherNamesJournal() (in openNew,
+//      before openConnection); checked in the guarded file's xWrite (no
+//      write of a transaction reaches a file of more than one name before
+//      its journal's path is kept on it).
 
 #include <atomic>
 #include <bit>
@@ -812,7 +822,7 @@ private:
     // Raises 3051 naming a journal of another file that the guarded file
     // found beside this one and set aside (invariant 10).
     void reportJournalSetAside();
-    // Invariant 10: before the connection opens, a journal that a writer who
+    // Invariant 11: before the connection opens, a journal that a writer who
     // died left beside another name of the file (kept on the file) is played
     // back by that name, or the open is refused naming it.
     void playOtherNamesJournal(std::uint64_t links);
