@@ -182,8 +182,10 @@ bool LockFile::nameIsOurs()
 // keeps it.
 void LockFile::removeWhenUnused()
 {
-    if (setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte) && nameIsOurs())
+    if (setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte) && nameIsOurs()) {
+        assert(!heldElsewhere(fd_, F_WRLCK, UseByte) && "lockfile.h (6): no other process uses a lock file removed");
         ::unlink(path_.c_str());
+    }
     closeLockFile();  // drops every lock of this description
 }
 
@@ -346,16 +348,22 @@ void LockFile::removeWhenLast(const std::string& journalPath)
     if (databaseWritable() && setDbLock(F_WRLCK, ClosingByte)) {
         if (setDbLock(F_WRLCK, OpenByte)) {
             struct stat js {};
-            if (::lstat(journalPath.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0)
+            if (::lstat(journalPath.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0) {
+                assert(!heldElsewhere(dbFd_, F_WRLCK, OpenByte) &&
+                       "lockfile.h (6): no other process has the file open when its empty journal goes");
                 ::unlink(journalPath.c_str());
+            }
         }
     }
     if (fd_ >= 0 && writable_ && setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte)) {
         // No other process uses the lock file, and none can begin to
         // before it is gone (invariant 6). Only the file opened, under its
         // own name: a link or another file put there since stays.
-        if (nameIsOurs())
+        if (nameIsOurs()) {
+            assert(!heldElsewhere(fd_, F_WRLCK, UseByte) &&
+                   "lockfile.h (6): no other process uses a lock file removed");
             ::unlink(path_.c_str());
+        }
     }
     close();  // drops every lock of both descriptions
 }
@@ -375,8 +383,24 @@ struct flock byteRange(short type, std::uint64_t start, std::uint64_t length)
 
 }  // namespace
 
+namespace {
+
+// Invariant 3: the bytes a lock call may wait for, of the database file
+// (`onDatabase`) or of the lock file.
+bool mayWaitFor(bool onDatabase, std::uint64_t byte)
+{
+    if (onDatabase)
+        return byte == LockFile::WriterByte || byte == LockFile::ClosingByte;
+    return byte == LockFile::LockFileClosingByte ||
+           (byte >= LockFile::QueueBase && byte < LockFile::QueueBase + LockFile::QueueSlots);
+}
+
+}  // namespace
+
 bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
 {
+    assert((!wait || (length == 1 && mayWaitFor(fd == dbFd_, start))) &&
+           "lockfile.h (3): only the writer lock, its line and the closing bytes are waited for");
     struct flock fl = byteRange(type, start, length);
     for (;;) {
         if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
@@ -544,6 +568,8 @@ struct LockFile::Ticks {
 LockFile::Wait LockFile::waitForLock(int fd, short type, std::uint64_t byte, Ticks& ticks,
                                      const std::function<bool()>& giveUp)
 {
+    assert(mayWaitFor(fd == dbFd_, byte) &&
+           "lockfile.h (3): only the writer lock, its line and the closing bytes are waited for");
     if (setLockOn(fd, type, byte, 1, false))
         return Wait::Taken;
     if (errno != EAGAIN && errno != EACCES)
@@ -659,6 +685,7 @@ std::uint64_t LockFile::commitStamp() const
 
 void LockFile::stampWriterBegins()
 {
+    assert(!heldElsewhere(dbFd_, F_RDLCK, WriterByte) && "lockfile.h (5): only the writer byte's holder stamps");
     if (!table_ || tableCut())
         return;
     // Odd from here; a stamp already odd (its writer died mid-way) moves on
@@ -669,6 +696,7 @@ void LockFile::stampWriterBegins()
 
 void LockFile::stampWriterEnds()
 {
+    assert(!heldElsewhere(dbFd_, F_RDLCK, WriterByte) && "lockfile.h (5): only the writer byte's holder stamps");
     if (!table_ || tableCut())
         return;
     auto stamp = word(table_, StampWord);
@@ -691,6 +719,8 @@ void LockFile::publishWait(FileIdentity waitedFor)
 {
     if (!databaseWritable())
         return;
+    assert(!heldElsewhere(dbFd_, F_RDLCK, WriterByte) &&
+           "lockfile.h (5): only the writer byte's holder changes its wait bytes");
     if (waitByte_)
         setDbLock(F_UNLCK, waitByte_);
     waitByte_ = 0;
@@ -946,7 +976,11 @@ std::uint64_t LockFile::rowSlot(std::uint64_t tableHash, std::int64_t rowid)
     // it, so the rows a transaction holds lie next to each other and the
     // kernel keeps them as a few ranges rather than one entry per row.
     const std::uint64_t table = (tableHash ^ (tableHash >> 29)) & ((1ULL << 28) - 1);
-    return FirstRowSlot + (table << 32) + (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL);
+    const std::uint64_t slot = FirstRowSlot + (table << 32) + (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
+    assert(((slot - FirstRowSlot) & 0xFFFFFFFFULL) == (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL) &&
+           "lockfile.h (2): rows of a table below 2^32 apart have slots of their own");
+    return slot;
 }
 
 }  // namespace orv::dao::detail

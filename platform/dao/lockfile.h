@@ -187,16 +187,20 @@
 // Invariants:
 //  (1) A row slot lies in [FirstRowSlot, LastRowSlot], so its byte
 //      (RowLockBase + slot) lies above SQLite's lock bytes and always fits
-//      a signed 64-bit file offset.
+//      a signed 64-bit file offset. Kept by rowSlot(); checked there and in
+//      lockRow, unlockRow, lockRows, unlockRows and tableStretch.
 //  (2) Rows of one table with ids below 2^32 apart have distinct slots. Rows
 //      of two tables may share a slot (and then a stretch): while one of
 //      them is held in edit, another process's Edit of the other is refused
 //      with 3260 too. Within a process the slot is counted per holder
 //      (Store), so releasing one row never frees another that shares its
-//      slot.
-//  (3) Only the writer lock is ever waited for (and the closing bytes, for
-//      a moment); the open lock and row slots are tried once (3045, 3356
-//      and 3260 come at once).
+//      slot. Kept by rowSlot() (the row id's low 32 bits are the slot's) and
+//      by the store's count of a slot's holders (store.h, invariant 3);
+//      checked in rowSlot and in the store's dropSlot.
+//  (3) Only the writer lock is ever waited for (its places in line, and
+//      the closing bytes for a moment); the open lock and row slots are
+//      tried once (3045, 3356 and 3260 come at once). Kept by setLockOn and
+//      waitForLock, the only calls that wait; checked in both.
 //  (4) While this process does not have the file open exclusively, a row
 //      byte is locked whenever a row of this process that has its slot is
 //      held in edit, and otherwise only while the process's open write
@@ -209,15 +213,27 @@
 //      no other process has the file open, and the rows it takes then are
 //      locked in the kernel before the exclusive open ends. Unlocking a
 //      range unlocks every byte in it for the whole open file: a stretch is
-//      released around the slots still held.
+//      released around the slots still held. Kept by the store (store.h,
+//      invariant 3: lockRow, unlockRow, releaseStretches, lockHeldSlots)
+//      with lockRow, lockRows, lockStretchAround and unlockStretchBut here;
+//      checked in the store's lockRow (a slot newly held outside an
+//      exclusive open is locked) and releaseHandle (every slot held is
+//      locked when the exclusive open ends).
 //  (5) Only the holder of the writer byte changes the commit stamp and its
 //      wait bytes; a stamp left odd by a writer that died makes every
 //      reader look at the file itself until the next writer steps it.
+//      Kept by the store (store.h, invariant 1: takeWriter steps the stamp
+//      once lockWriter has the byte and publishes its waits only in the
+//      files whose writer it holds; releaseWriter steps it before
+//      unlockWriter); checked in stampWriterBegins, stampWriterEnds and
+//      publishWait (no other process holds the writer byte).
 //  (6) The lock file is removed only by a process holding its use lock
 //      exclusively (so no other process uses it); an opener that finds its
 //      lock file unlinked under it opens the new one. The empty journal is
 //      removed only by a process holding the database's open lock
 //      exclusively (so no other process has the file open by any name).
+//      Kept by removeWhenUnused and removeWhenLast; checked there, before
+//      each removal.
 //  (7) A stretch (lockStretchAround) holds every byte of its table's
 //      stretch but the ranges it leaves (Stretch::left: sorted, apart,
 //      inside the stretch, at most MaxLeftRanges of them but those met
@@ -227,8 +243,11 @@
 //      It is taken only inside a write transaction and unlocked at its end
 //      around the slots still held (unlockStretchBut), and a slot it does
 //      not cover is locked alone like any row outside a stretch. Kept by
-//      lockStretchAround (asserted there) and by the store's slotWay
-//      (store.cpp, asserted where the row's byte is decided).
+//      lockStretchAround, unlockStretchBut and the store's slotWay and
+//      takeStretch; checked in lockStretchAround (the ranges left sorted,
+//      inside the stretch), unlockStretchBut (the slots kept inside it) and
+//      the store's takeStretch and slotWay (a stretch is the open write
+//      transaction's).
 //
 // A lock file cut short while open (a copy made over the folder, a sync
 // tool, a clean-up script: the file is writable for every user of a shared

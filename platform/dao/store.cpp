@@ -1785,7 +1785,7 @@ bool Store::inStretch(std::uint64_t slot) const
 
 bool Store::takeStretch(std::uint64_t slot)
 {
-    assert(inWriteTransaction() && !stretchOf(slot));
+    assert(inWriteTransaction() && !stretchOf(slot) && "lockfile.h (7): a stretch is the open write transaction's");
     std::optional<LockFile::Stretch> s = lock_.lockStretchAround(slot);
     if (!s) {
         // Other processes hold rows of the table in too many ranges: tried
@@ -1799,8 +1799,7 @@ bool Store::takeStretch(std::uint64_t slot)
 
 Store::SlotWay Store::slotWay(std::uint64_t slot) const
 {
-    // lockfile.h, invariant 7: stretches are the open write transaction's.
-    assert(stretches_.empty() || inWriteTransaction());
+    assert((stretches_.empty() || inWriteTransaction()) && "lockfile.h (7): a stretch is the open write transaction's");
     if (inStretch(slot))
         return SlotWay::InStretch;
     if (exclusiveHandles_ > 0)
