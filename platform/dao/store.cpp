@@ -82,6 +82,26 @@ std::string afterColon(const char* msg)
     return r;
 }
 
+// The error of a statement SQLite could not prepare or run, by SQLite's
+// message `m` (the rest of raise's mapping).
+[[noreturn]] void raiseForMessage(const std::string& m, std::string_view context)
+{
+    if (m.rfind("no such table", 0) == 0)
+        throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
+                                             afterColon(m.c_str()) + "'. Make sure it exists and that its name is spelled correctly.");
+    if (m.rfind("no such column", 0) == 0)
+        throw Error(errc::MissingColumn, "Too few parameters. Expected 1.");
+    if (m.rfind("ambiguous column name", 0) == 0)
+        throw Error(errc::AmbiguousField, "The specified field '" + afterColon(m.c_str()) +
+                                              "' could refer to more than one table listed in the FROM clause of "
+                                              "your SQL statement.");
+    if (m.rfind("no such function", 0) == 0 || m.rfind("wrong number of arguments to function", 0) == 0)
+        throw Error(errc::UndefinedFunction, "Undefined function '" + afterColon(m.c_str()) + "' in expression.");
+    if (m.find("syntax error") != std::string::npos || m.find("incomplete input") != std::string::npos)
+        throw Error(errc::SyntaxErrorInQuery, "Syntax error in query expression '" + std::string(context) + "'.");
+    throw Error(errc::SyntaxErrorInQuery, m.empty() ? "Unexpected database error." : m + ".");
+}
+
 std::size_t codePoints(std::string_view s)
 {
     std::size_t n = 0;
@@ -520,63 +540,77 @@ void Store::takeOpenLock(bool exclusive)
 
 void Store::playOtherNamesJournal(std::uint64_t links)
 {
+    struct stat js {};
+    const std::string journal = otherNamesJournal(links, js);
+    if (journal.empty())
+        return;
+    static constexpr std::string_view Suffix = "-journal";
+    const std::string name = journal.substr(0, journal.size() - Suffix.size());
+    if (!playJournalByName(name, journal, js))
+        throw Error(errc::CannotOpenFile,
+                    "The database engine cannot open the file '" + displayName_ + "': a program that had it open as '" +
+                        name + "' ended in the middle of a transaction, which only an open by that name undoes (its "
+                        "journal '" + journal + "'). Open the database as '" + name + "' first, then open it again.");
+}
+
+std::string Store::otherNamesJournal(std::uint64_t links, struct stat& js)
+{
     // A file of one name journals beside it, where SQLite looks.
     if (links < 2 || guard_.fd < 0)
-        return;
+        return {};
     char kept[4096];
     const ssize_t n = ::fgetxattr(guard_.fd, JournalAttribute, kept, sizeof kept);
     if (n <= 0)
-        return;
-    const std::string journal(kept, static_cast<std::size_t>(n));
+        return {};
+    std::string journal(kept, static_cast<std::size_t>(n));
     static constexpr std::string_view Suffix = "-journal";
     if (journal.size() <= Suffix.size() || journal.compare(journal.size() - Suffix.size(), Suffix.size(), Suffix) != 0 ||
         journal == resolvedPath_ + "-journal" || journal == nativePath_ + "-journal")
-        return;
+        return {};
     const int jfd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (jfd < 0)
-        return;  // played back, or removed
-    struct stat js {};
+        return {};  // played back, or removed
     const bool holds = ::fstat(jfd, &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0;
     const JournalOwner owner = holds ? journalOwner(jfd, guard_) : JournalOwner::NoRecord;
     ::close(jfd);
     // A journal of this file whose writer is gone (a live writer holds the
     // writer byte on the file, whatever name it opened it by).
     if (owner != JournalOwner::ThisFile || lock_.otherWriterHolds())
-        return;
-    const std::string name = journal.substr(0, journal.size() - Suffix.size());
-    bool played = false;
+        return {};
+    return journal;
+}
+
+bool Store::playJournalByName(const std::string& name, const std::string& journal, const struct stat& js)
+{
     struct stat ns {};
-    if (::stat(name.c_str(), &ns) == 0 && static_cast<std::uint64_t>(ns.st_dev) == fileId_.dev &&
-        static_cast<std::uint64_t>(ns.st_ino) == fileId_.ino) {
-        // SQLite plays it back on a connection by that name, under its own
-        // locks, and the guard there compares its record with the file as
-        // everywhere. This store has no SQLite lock yet for the close of
-        // that connection to drop.
-        FileGuard g;
-        g.header = header_ != NoHeader ? header_ : nullptr;
-        g.fd = guard_.fd;
-        g.dev = fileId_.dev;
-        g.ino = fileId_.ino;
-        sqlite3* other = nullptr;
-        if (sqlite3_open_v2(name.c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, guardedVfsName()) ==
-            SQLITE_OK) {
-            attachGuard(other, &g);
-            played = sqlite3_exec(other, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
-        }
-        sqlite3_close_v2(other);
-        struct stat after {};
-        played = played && (::lstat(journal.c_str(), &after) != 0 || after.st_size == 0 ||
-                            !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !g.setAside.empty());
-        if (!g.setAside.empty()) {
-            guard_.setAside = g.setAside;
-            guard_.setAsideMoved = g.setAsideMoved;
-        }
+    if (::stat(name.c_str(), &ns) != 0 || static_cast<std::uint64_t>(ns.st_dev) != fileId_.dev ||
+        static_cast<std::uint64_t>(ns.st_ino) != fileId_.ino)
+        return false;
+    // SQLite plays it back on a connection by that name, under its own
+    // locks, and the guard there compares its record with the file as
+    // everywhere. This store has no SQLite lock yet for the close of that
+    // connection to drop.
+    FileGuard g;
+    g.header = header_ != NoHeader ? header_ : nullptr;
+    g.fd = guard_.fd;
+    g.dev = fileId_.dev;
+    g.ino = fileId_.ino;
+    sqlite3* other = nullptr;
+    bool played = false;
+    if (sqlite3_open_v2(name.c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, guardedVfsName()) ==
+        SQLITE_OK) {
+        attachGuard(other, &g);
+        played = sqlite3_exec(other, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    if (!played)
-        throw Error(errc::CannotOpenFile,
-                    "The database engine cannot open the file '" + displayName_ + "': a program that had it open as '" +
-                        name + "' ended in the middle of a transaction, which only an open by that name undoes (its "
-                        "journal '" + journal + "'). Open the database as '" + name + "' first, then open it again.");
+    sqlite3_close_v2(other);
+    struct stat after {};
+    played = played && (::lstat(journal.c_str(), &after) != 0 || after.st_size == 0 ||
+                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !g.setAside.empty());
+    if (!g.setAside.empty()) {
+        guard_.setAside = g.setAside;
+        guard_.setAsideMoved = g.setAsideMoved;
+    }
+    return played;
 }
 
 void Store::openConnection(bool readOnly)
@@ -602,27 +636,7 @@ void Store::openConnection(bool readOnly)
     sqlite3_create_function(db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                             nullptr);
 
-    // The header was checked before; this reads it through SQLite (and rolls
-    // back what a writer that died mid-commit left).
-    {
-        sqlite3_stmt* q = nullptr;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &q, nullptr);
-        int app = 0;
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(q);
-            if (rc == SQLITE_ROW) {
-                app = sqlite3_column_int(q, 0);
-                rc = SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(q);
-        const int primary = rc & 0xff;
-        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (rc == SQLITE_OK && app != ApplicationId))
-            notOurs(displayName_);
-        if (rc != SQLITE_OK)
-            raise(rc, {});
-        reportJournalSetAside();
-    }
+    checkOursThroughSqlite();
     if (!readOnly)
         exec("PRAGMA journal_mode=TRUNCATE");
     exec("PRAGMA cache_size=-8000");
@@ -630,6 +644,29 @@ void Store::openConnection(bool readOnly)
     seenStamp_.store(NoStamp, std::memory_order_release);
     refreshExternal();  // the first look sets the mark later looks compare with
     guard_.noteIdle();
+}
+
+void Store::checkOursThroughSqlite()
+{
+    // The header was checked before; this reads it through SQLite (and rolls
+    // back what a writer that died mid-commit left).
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &q, nullptr);
+    int app = 0;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(q);
+        if (rc == SQLITE_ROW) {
+            app = sqlite3_column_int(q, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(q);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (rc == SQLITE_OK && app != ApplicationId))
+        notOurs(displayName_);
+    if (rc != SQLITE_OK)
+        raise(rc, {});
+    reportJournalSetAside();
 }
 
 // A store opened by read-only handles gets its first writing handle: the
@@ -851,22 +888,26 @@ void Store::exec(const std::string& sql)
         raise(rc, sql);
 }
 
+void Store::raiseWhenOverwritten(int primary)
+{
+    // Pages SQLite could not make sense of, or a write the guarded file
+    // failed, after another program overwrote the file: the cause is named.
+    if ((primary != SQLITE_IOERR && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) || !guard_.overwritten())
+        return;
+    if (inWriteTransaction()) {
+        guard_.seeOverwrite();
+        overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
+    }
+    overwrittenError("Nothing more is read from it while other statements of it are open.");
+}
+
 void Store::raise(int rc, std::string_view context)
 {
     const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     const char* msg = db_ ? sqlite3_errmsg(db_) : "";
     const std::string m = msg ? msg : "";
-    // Pages SQLite could not make sense of, or a write the guarded file
-    // failed, after another program overwrote the file: the cause is named.
     const int primary = rc & 0xff;
-    if ((primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) &&
-        guard_.overwritten()) {
-        if (inWriteTransaction()) {
-            guard_.seeOverwrite();
-            overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
-        }
-        overwrittenError("Nothing more is read from it while other statements of it are open.");
-    }
+    raiseWhenOverwritten(primary);
     switch (primary) {
     case SQLITE_CONSTRAINT:
         if (ext == SQLITE_CONSTRAINT_NOTNULL)
@@ -900,20 +941,7 @@ void Store::raise(int rc, std::string_view context)
         cannotOpen(displayName_, db_ && sqlite3_system_errno(db_) != 0 ? sqlite3_system_errno(db_) : EACCES);
     default: break;
     }
-    if (m.rfind("no such table", 0) == 0)
-        throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
-                                             afterColon(msg) + "'. Make sure it exists and that its name is spelled correctly.");
-    if (m.rfind("no such column", 0) == 0)
-        throw Error(errc::MissingColumn, "Too few parameters. Expected 1.");
-    if (m.rfind("ambiguous column name", 0) == 0)
-        throw Error(errc::AmbiguousField, "The specified field '" + afterColon(msg) +
-                                              "' could refer to more than one table listed in the FROM clause of "
-                                              "your SQL statement.");
-    if (m.rfind("no such function", 0) == 0 || m.rfind("wrong number of arguments to function", 0) == 0)
-        throw Error(errc::UndefinedFunction, "Undefined function '" + afterColon(msg) + "' in expression.");
-    if (m.find("syntax error") != std::string::npos || m.find("incomplete input") != std::string::npos)
-        throw Error(errc::SyntaxErrorInQuery, "Syntax error in query expression '" + std::string(context) + "'.");
-    throw Error(errc::SyntaxErrorInQuery, m.empty() ? "Unexpected database error." : m + ".");
+    raiseForMessage(m, context);
 }
 
 // ---------------------------------------------------------------- tables
@@ -936,55 +964,8 @@ TableInfoPtr Store::table(std::string_view name)
         if (const auto* sql = sqlite3_column_text(q, 1))
             info->createSql = reinterpret_cast<const char*>(sql);
     }
-    std::vector<std::pair<int, int>> keyOrder;
-    {
-        Use q(*this, "SELECT name, type, \"notnull\", pk, dflt_value IS NOT NULL FROM pragma_table_info(?1) "
-                     "ORDER BY cid");
-        sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
-        while (q.step()) {
-            ColumnInfo c;
-            c.name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-            const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
-            c.declared = declared ? declared : "";
-            if (auto t = parseSqliteTypeName(declared ? declared : "")) {
-                c.type = t->first;
-                c.size = t->second;
-            } else {
-                c.type = ColumnType::Memo;  // not written by this layer: any text
-            }
-            c.notNull = sqlite3_column_int(q, 2) != 0;
-            c.hasDefault = sqlite3_column_int(q, 4) != 0;
-            const int pk = sqlite3_column_int(q, 3);
-            c.inKey = pk > 0;
-            if (pk > 0)
-                keyOrder.emplace_back(pk, static_cast<int>(info->columns.size()));
-            info->hasCounter = info->hasCounter || c.type == ColumnType::Counter;
-            info->columns.push_back(std::move(c));
-        }
-    }
-    std::sort(keyOrder.begin(), keyOrder.end());
-    for (const auto& [pos, idx] : keyOrder)
-        info->key.push_back(idx);
-    if (!info->key.empty()) {
-        // A primary key that is not the rowid has an index of its own.
-        Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
-        sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
-        info->keyIsRowid = !q.step();
-        if (!info->keyIsRowid)
-            info->identity = info->key;
-    } else {
-        info->keyIsRowid = false;
-        for (std::size_t c = 0; c < info->columns.size(); ++c)
-            info->identity.push_back(static_cast<int>(c));
-    }
-    if (!info->key.empty()) {
-        // The constraint's name as the CREATE text gave it.
-        info->keyName = "PrimaryKey";
-        const auto toks = tokenize(info->createSql, errc::SyntaxErrorInQuery);
-        for (std::size_t i = 0; i + 2 < toks.size(); ++i)
-            if (toks[i].isWord("CONSTRAINT") && toks[i + 2].isWord("PRIMARY"))
-                info->keyName = toks[i + 1].text;
-    }
+    readColumns(*info);
+    identifyRows(*info);
     auto [idIt, fresh] = tableIds_.emplace(folded, static_cast<int>(tableIds_.size() + 1));
     info->id = idIt->second;
     info->nameHash = LockFile::nameHash(folded);
@@ -995,6 +976,63 @@ TableInfoPtr Store::table(std::string_view name)
     }
     tables_[folded] = info;
     return info;
+}
+
+void Store::readColumns(TableInfo& t)
+{
+    std::vector<std::pair<int, int>> keyOrder;
+    {
+        Use q(*this, "SELECT name, type, \"notnull\", pk, dflt_value IS NOT NULL FROM pragma_table_info(?1) "
+                     "ORDER BY cid");
+        sqlite3_bind_text(q, 1, t.name.data(), static_cast<int>(t.name.size()), SQLITE_TRANSIENT);
+        while (q.step()) {
+            ColumnInfo c;
+            c.name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            c.declared = declared ? declared : "";
+            if (auto parsed = parseSqliteTypeName(declared ? declared : "")) {
+                c.type = parsed->first;
+                c.size = parsed->second;
+            } else {
+                c.type = ColumnType::Memo;  // not written by this layer: any text
+            }
+            c.notNull = sqlite3_column_int(q, 2) != 0;
+            c.hasDefault = sqlite3_column_int(q, 4) != 0;
+            const int pk = sqlite3_column_int(q, 3);
+            c.inKey = pk > 0;
+            if (pk > 0)
+                keyOrder.emplace_back(pk, static_cast<int>(t.columns.size()));
+            t.hasCounter = t.hasCounter || c.type == ColumnType::Counter;
+            t.columns.push_back(std::move(c));
+        }
+    }
+    std::sort(keyOrder.begin(), keyOrder.end());
+    for (const auto& [pos, idx] : keyOrder)
+        t.key.push_back(idx);
+}
+
+void Store::identifyRows(TableInfo& t)
+{
+    if (!t.key.empty()) {
+        // A primary key that is not the rowid has an index of its own.
+        Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
+        sqlite3_bind_text(q, 1, t.name.data(), static_cast<int>(t.name.size()), SQLITE_TRANSIENT);
+        t.keyIsRowid = !q.step();
+        if (!t.keyIsRowid)
+            t.identity = t.key;
+    } else {
+        t.keyIsRowid = false;
+        for (std::size_t c = 0; c < t.columns.size(); ++c)
+            t.identity.push_back(static_cast<int>(c));
+    }
+    if (!t.key.empty()) {
+        // The constraint's name as the CREATE text gave it.
+        t.keyName = "PrimaryKey";
+        const auto toks = tokenize(t.createSql, errc::SyntaxErrorInQuery);
+        for (std::size_t i = 0; i + 2 < toks.size(); ++i)
+            if (toks[i].isWord("CONSTRAINT") && toks[i + 2].isWord("PRIMARY"))
+                t.keyName = toks[i + 1].text;
+    }
 }
 
 std::vector<std::string> Store::tableNames()
@@ -1515,58 +1553,68 @@ void Store::takeWriter()
 void Store::begin()
 {
     assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
-    if (depth_ == 0 && readOnlyConnection_) {
+    if (depth_ > 0) {
+        exec("SAVEPOINT orv_t" + std::to_string(depth_));
+    } else if (readOnlyConnection_) {
         checkStillAtPath();
         exec("BEGIN");
-    } else if (depth_ == 0) {
-        assert(atPath_ && "store.h (6): a transaction's begin looks at its handle's path");
-        checkPathsBeforeSqlite();
-        if (lock_.tableCut())
-            mendLockTable();  // writers do without it meanwhile
-        // A file cut while open and whole again is watched for an overwrite
-        // by its header again (held reads watch the page they began on).
-        if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
-            remapHeader();
-        takeWriter();
-        try {
-            exec("BEGIN IMMEDIATE");
-            // Checked under the file's write lock: a file moved over the
-            // path now gets no transaction of ours.
-            checkStillAtPath();
-            // A read held since before the transaction kept SQLite from
-            // looking at the file: when another program has copied over it
-            // meanwhile, the transaction begins again, nothing written yet,
-            // on the file as it now stands.
-            if (!heldUses_.empty() && guard_.foreignWrite()) {
-                exec("ROLLBACK");
-                dropHeldReads(false);
-                beginAgainOnTheFile();
-            }
-            // From here every write into the file looks at its header and
-            // stamp first. A copy over the file with the header it had, made
-            // while nothing was held, leaves SQLite's pages of the old
-            // contents: the transaction begins again without them.
-            if (guard_.beginWrites()) {
-                exec("ROLLBACK");
-                guard_.endTransaction(false);
-                beginAgainOnTheFile();
-                guard_.beginWrites();
-            }
-        } catch (...) {
-            guard_.endTransaction(!heldUses_.empty());
-            if (sqlite3_get_autocommit(db_) == 0)
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            releaseWriter();
-            throw;
-        }
-        // Another process may have committed since the last look: rows read
-        // before are read again (by Edit, by moving onto them).
-        lookOutside();
-        assert(dataVersionNow() == dataVersion_ && "store.h (2): the look after BEGIN IMMEDIATE is the last");
     } else {
-        exec("SAVEPOINT orv_t" + std::to_string(depth_));
+        beginWrite();
     }
     ++depth_;
+}
+
+void Store::beginWrite()
+{
+    assert(atPath_ && "store.h (6): a transaction's begin looks at its handle's path");
+    checkPathsBeforeSqlite();
+    if (lock_.tableCut())
+        mendLockTable();  // writers do without it meanwhile
+    // A file cut while open and whole again is watched for an overwrite
+    // by its header again (held reads watch the page they began on).
+    if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
+        remapHeader();
+    takeWriter();
+    try {
+        exec("BEGIN IMMEDIATE");
+        // Checked under the file's write lock: a file moved over the path
+        // now gets no transaction of ours.
+        checkStillAtPath();
+        watchWrites();
+    } catch (...) {
+        guard_.endTransaction(!heldUses_.empty());
+        if (sqlite3_get_autocommit(db_) == 0)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        releaseWriter();
+        throw;
+    }
+    // Another process may have committed since the last look: rows read
+    // before are read again (by Edit, by moving onto them).
+    lookOutside();
+    assert(dataVersionNow() == dataVersion_ && "store.h (2): the look after BEGIN IMMEDIATE is the last");
+}
+
+void Store::watchWrites()
+{
+    // A read held since before the transaction kept SQLite from looking at
+    // the file: when another program has copied over it meanwhile, the
+    // transaction begins again, nothing written yet, on the file as it now
+    // stands.
+    if (!heldUses_.empty() && guard_.foreignWrite()) {
+        exec("ROLLBACK");
+        dropHeldReads(false);
+        beginAgainOnTheFile();
+    }
+    // From here every write into the file looks at its header and stamp
+    // first. A copy over the file with the header it had, made while
+    // nothing was held, leaves SQLite's pages of the old contents: the
+    // transaction begins again without them.
+    if (guard_.beginWrites()) {
+        exec("ROLLBACK");
+        guard_.endTransaction(false);
+        beginAgainOnTheFile();
+        guard_.beginWrites();
+    }
 }
 
 void Store::beginAgainOnTheFile()
@@ -1604,6 +1652,57 @@ void Store::commit()
         --depth_;
         return;
     }
+    storeCounters();
+    checkBeforeCommit();
+    // A copy over the file met while SQLite writes the commit fails it
+    // (raise names the overwrite); the rollback then writes nothing.
+    assert(depth_ == 1 && sqlite3_get_autocommit(db_) == 0 && "store.h (1): the store's transaction is SQLite's");
+    guard_.beginCommit();
+    try {
+        exec("COMMIT");
+    } catch (...) {
+        if (guard_.state() == FileGuard::State::Overwritten)
+            dropHeldReads(false);
+        else
+            guard_.commitFailed();
+        throw;
+    }
+    const auto [ownStamp, ownCounter] = ownCommitSeen();
+    depth_ = 0;
+    txnCounters_.clear();
+    // SQLite's lock stays with the reads held across the commit: this
+    // process's commit is what the header shows from now on.
+    guard_.endTransaction(!heldUses_.empty());
+    // Rows first: a writer let in next must find them free.
+    releaseDeferredLocks();
+    releaseWriter();
+    if (ownStamp != NoStamp) {
+        seenCounter_.store(ownCounter, std::memory_order_relaxed);
+        seenStamp_.store(ownStamp, std::memory_order_release);
+    }
+}
+
+std::pair<std::uint64_t, std::uint64_t> Store::ownCommitSeen() const
+{
+    // This process's own commit is no news to its next statement (store.h,
+    // invariant 5): since the look right after BEGIN IMMEDIATE no one else
+    // could commit, so the stamp as this commit leaves it (the writer steps
+    // it once more as it lets go: only the writer byte's holder steps it)
+    // and the change counter SQLite wrote into the header for it (the
+    // guard's mark, taken while SQLite's lock was held; the header itself
+    // may show an outside commit made since) are noted as seen.
+    if (!writerHeld_ || !lock_.sharedTable() || lock_.tableCut() || !guard_.markValid || dataVersion_ < 0)
+        return {NoStamp, NoCounter};
+    const std::uint64_t stamp = lock_.commitStamp();
+    if (!(stamp & 1))
+        return {NoStamp, NoCounter};
+    std::uint32_t counter = 0;
+    std::memcpy(&counter, guard_.mark + 24, sizeof counter);
+    return {stamp + 1, counterToNote(counter)};
+}
+
+void Store::storeCounters()
+{
     for (const auto& [key, next] : txnCounters_) {
         Use u(*this, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, ?3) "
                      "ON CONFLICT (tbl, col) DO UPDATE SET next = max(next, excluded.next)");
@@ -1612,6 +1711,10 @@ void Store::commit()
         sqlite3_bind_int64(u, 3, next);
         u.step();
     }
+}
+
+void Store::checkBeforeCommit()
+{
     // The changes go to the file at the path or nowhere: a transaction on a
     // file that was replaced meanwhile fails and leaves the transaction open
     // for the caller's rollback.
@@ -1631,49 +1734,6 @@ void Store::commit()
     // Work whose caller has stopped waiting stores nothing.
     if (pastOutsideDeadline())
         throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
-    // A copy over the file met while SQLite writes the commit fails it
-    // (raise names the overwrite); the rollback then writes nothing.
-    assert(depth_ == 1 && sqlite3_get_autocommit(db_) == 0 && "store.h (1): the store's transaction is SQLite's");
-    guard_.beginCommit();
-    try {
-        exec("COMMIT");
-    } catch (...) {
-        if (guard_.state() == FileGuard::State::Overwritten)
-            dropHeldReads(false);
-        else
-            guard_.commitFailed();
-        throw;
-    }
-    // This process's own commit is no news to its next statement (store.h,
-    // the reads' look for other commits): since the look right after BEGIN
-    // IMMEDIATE no one else could commit, so the stamp as this commit
-    // leaves it (the writer steps it once more as it lets go: only the
-    // writer byte's holder steps it) and the change counter SQLite wrote
-    // into the header for it (the guard's mark, taken while SQLite's lock
-    // was held; the header itself may show an outside commit made since)
-    // are noted as seen.
-    std::uint64_t ownStamp = NoStamp, ownCounter = NoCounter;
-    if (writerHeld_ && lock_.sharedTable() && !lock_.tableCut() && guard_.markValid && dataVersion_ >= 0) {
-        const std::uint64_t stamp = lock_.commitStamp();
-        std::uint32_t counter = 0;
-        std::memcpy(&counter, guard_.mark + 24, sizeof counter);
-        if (stamp & 1) {
-            ownStamp = stamp + 1;
-            ownCounter = counterToNote(counter);
-        }
-    }
-    depth_ = 0;
-    txnCounters_.clear();
-    // SQLite's lock stays with the reads held across the commit: this
-    // process's commit is what the header shows from now on.
-    guard_.endTransaction(!heldUses_.empty());
-    // Rows first: a writer let in next must find them free.
-    releaseDeferredLocks();
-    releaseWriter();
-    if (ownStamp != NoStamp) {
-        seenCounter_.store(ownCounter, std::memory_order_relaxed);
-        seenStamp_.store(ownStamp, std::memory_order_release);
-    }
 }
 
 void Store::rollback()

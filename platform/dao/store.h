@@ -35,13 +35,13 @@
 //      cannot be told: without the lock file's table (a network file
 //      system) a writer that ends with a rollback is not seen to finish,
 //      and one of another host only as its commit's change counter shows.
-//      Kept by begin(), takeWriter(), commit(), rollback() and
+//      Kept by beginWrite(), takeWriter(), commit(), rollback() and
 //      releaseWriter(); checked in releaseWriter (the lock is let go only
 //      once SQLite's transaction has ended) and in commit (SQLite's
 //      transaction is the store's).
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
-//      Kept by begin() (lookOutside); checked there: the connection's
+//      Kept by beginWrite() (lookOutside); checked there: the connection's
 //      data_version is the one noted, under the write lock.
 //  (3) A row lock's slot (LockFile::rowSlot) is held by this process while
 //      at least one of its rows holds it (slotHolders_, counted per slot, so
@@ -125,8 +125,8 @@
 //      journal of this file is made beside another file, nor another
 //      file's played back into it.
 //      Kept by checkStillAtPath(), lookAtPath(), replacedError() and
-//      keepJournalBesideFile(); checked in begin and commit (the call names
-//      its handle's path, HandleCall).
+//      keepJournalBesideFile(); checked in beginWrite and checkBeforeCommit
+//      (the call names its handle's path, HandleCall).
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): readers ask SQLite and writers wait for the writer byte
 //      alone until the table is whole again (mendLockTable, at the next
@@ -179,9 +179,11 @@
 //      tick of this process's last look shows only in the size; and no look
 //      at all in WAL mode.
 //      Kept by FileGuard (its named moves), Use::step(), lookForOverwrite(),
-//      heldReadOverwritten(), dropHeldReads(), begin(), commit() and
-//      rollback(); checked in heldReadOverwritten and lookForOverwrite (no
-//      held read outlasts an overwrite seen).
+//      heldReadOverwritten(), dropHeldReads(), watchWrites(),
+//      checkBeforeCommit(), commit(), rollback() and raiseWhenOverwritten();
+//      checked in FileGuard's enter (each move one listed in guardedfile.h),
+//      heldReadOverwritten and lookForOverwrite (no held read outlasts an
+//      overwrite seen).
 //  (9) What this process opened is its own: a child made by fork() while
 //      a store was open (a helper that goes on without starting another
 //      program) shares the parent's open file descriptions, and with them
@@ -782,6 +784,10 @@ private:
     // The open lock, shared or exclusive: 3045 or 3356 naming the holders.
     void takeOpenLock(bool exclusive);
     void openConnection(bool readOnly);
+    // openConnection(): the file read through SQLite is a database of this
+    // system (3343 otherwise), a dead writer's journal played back or, when
+    // it was another file's, set aside and reported (3051).
+    void checkOursThroughSqlite();
     void reopenWritable(const std::string& path);
     // Closes the connection and opens it again by `path`; false (nothing
     // done) while a transaction or a statement of it is open.
@@ -801,6 +807,12 @@ private:
     // checkStillAtPath when the watch cannot tell without a system call.
     void lookAtPath();
     std::uint64_t computeCounter(const TableInfo& t, int column);
+    // table(): the columns of `t` as SQLite holds them, and its key's in
+    // key order.
+    void readColumns(TableInfo& t);
+    // table(): what identifies a row of `t` (the rowid, or its identity
+    // columns) and the name of its key.
+    void identifyRows(TableInfo& t);
     // False while another row of this process still holds the slot; when
     // true, `locked` tells whether its byte was locked.
     bool dropSlot(std::uint64_t slot, bool& locked);
@@ -809,6 +821,9 @@ private:
     void releaseWriter();
     [[noreturn]] void replacedError();
     [[noreturn]] void overwrittenError(std::string_view what);
+    // raise(), for an I/O error or pages SQLite cannot read: 3420 naming the
+    // overwrite when another program wrote into the file; nothing otherwise.
+    void raiseWhenOverwritten(int primary);
     // A held read's step found the file overwritten: the held reads are
     // dropped (outside a write transaction SQLite's pages with them; inside
     // one, the transaction is refused at its commit). Raises 3420.
@@ -816,6 +831,22 @@ private:
     void lookForOverwrite();
     // The last read held across calls ended outside a write transaction.
     void heldReadsEnded();
+    // begin() of a write transaction: the writer lock, BEGIN IMMEDIATE, the
+    // guard's watch of its writes and the look for other processes' commits.
+    void beginWrite();
+    // Right after BEGIN IMMEDIATE: the guard watches the transaction's
+    // writes from here, on the file as it now stands (begun again on it
+    // when another program wrote it while nothing of this one looked).
+    void watchWrites();
+    // commit(), once SQLite has committed: the commit stamp and change
+    // counter this commit leaves, to note as seen (NoStamp, NoCounter when
+    // it cannot tell).
+    std::pair<std::uint64_t, std::uint64_t> ownCommitSeen() const;
+    // commit(): the counters the transaction reserved, stored with it.
+    void storeCounters();
+    // commit(): the handle's path still leads to the file, no other program
+    // wrote into it, and the caller still waits (3420, 3218).
+    void checkBeforeCommit();
     // A transaction begun on a file overwritten before: SQLite's pages go and
     // it begins again (3420 while other statements still hold them).
     void beginAgainOnTheFile();
@@ -826,6 +857,14 @@ private:
     // died left beside another name of the file (kept on the file) is played
     // back by that name, or the open is refused naming it.
     void playOtherNamesJournal(std::uint64_t links);
+    // The journal kept on the file (a file of `links` names) that holds a
+    // transaction of this file by another name whose writer is gone, with
+    // its stat in `js`; "" when there is none.
+    std::string otherNamesJournal(std::uint64_t links, struct stat& js);
+    // Plays `journal` back through a connection by `name`, its writer's
+    // name for the file: false when that name no longer leads to the file
+    // or the journal stays as it was.
+    bool playJournalByName(const std::string& name, const std::string& journal, const struct stat& js);
     // The first page mapped again in place of the zeroed page that a cut
     // of the file left (headerpage.h), once the file has a header again.
     void remapHeader();
