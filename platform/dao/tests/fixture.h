@@ -78,6 +78,15 @@ protected:
             db.execute(schemaText(t));
     }
 
+    // tblKeyword read forward-only in WordID order, held open on its first
+    // row: SQLite's shared lock stays held across calls while it lives.
+    static Recordset heldKeywordRead(Database& db)
+    {
+        Recordset held = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
+        EXPECT_EQ(held.field("WordID").toInt(), 1) << "the held read is not on the first row";
+        return held;
+    }
+
     orv::testing::TempDir dir;
 };
 

@@ -205,8 +205,7 @@ TEST_F(Foreign, AnEditAfterACopyWithTheSameHeaderWritesNoOldPageOverIt)
             Database db = openDb();
             Recordset held;
             if (k.holdRead) {
-                held = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
-                ASSERT_EQ(held.field("WordID").toInt(), 1);
+                held = heldKeywordRead(db);
             } else {
                 Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
                 ASSERT_EQ(rs.field("KeyWord").toText(), "mine");
