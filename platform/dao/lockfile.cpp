@@ -763,13 +763,13 @@ LockFile::OtherWriter LockFile::waitWhileOtherWriter(const std::function<bool()>
 
 bool LockFile::lockRow(std::uint64_t slot)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
     return databaseWritable() && setDbLock(F_WRLCK, RowLockBase + slot);
 }
 
 void LockFile::unlockRow(std::uint64_t slot)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
     if (dbFd_ >= 0)
         setDbLock(F_UNLCK, RowLockBase + slot);
 }
@@ -800,7 +800,7 @@ void LockFile::unlockRows(std::vector<std::uint64_t>& slots)
     if (dbFd_ < 0)
         return;
     eachRun(slots, [&](std::uint64_t first, std::uint64_t last) {
-        assert(first >= FirstRowSlot && last <= LastRowSlot);
+        assert(first >= FirstRowSlot && last <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
         setDbLock(F_UNLCK, RowLockBase + first, last - first + 1);
         return true;
     });
@@ -812,7 +812,7 @@ bool LockFile::lockRows(std::vector<std::uint64_t>& slots)
         return slots.empty();
     bool all = true;
     eachRun(slots, [&](std::uint64_t first, std::uint64_t last) {
-        assert(first >= FirstRowSlot && last <= LastRowSlot);
+        assert(first >= FirstRowSlot && last <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
         all = setDbLock(F_WRLCK, RowLockBase + first, last - first + 1);
         return all;
     });
@@ -821,7 +821,7 @@ bool LockFile::lockRows(std::vector<std::uint64_t>& slots)
 
 std::pair<std::uint64_t, std::uint64_t> LockFile::tableStretch(std::uint64_t slot)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
     const std::uint64_t first = FirstRowSlot + (((slot - FirstRowSlot) >> 32) << 32);
     return {first, first + 0xFFFFFFFFULL};
 }
@@ -937,8 +937,9 @@ std::optional<LockFile::Stretch> LockFile::lockStretchAround(std::uint64_t slot)
         s.left.insert(s.left.end(), refused.begin(), refused.end());
         std::sort(s.left.begin(), s.left.end());
     }
-    assert(std::is_sorted(s.left.begin(), s.left.end()));
-    assert(s.left.empty() || (s.left.front().first >= first && s.left.back().second <= last));
+    assert(std::is_sorted(s.left.begin(), s.left.end()) && "lockfile.h (7): the ranges left are sorted");
+    assert((s.left.empty() || (s.left.front().first >= first && s.left.back().second <= last)) &&
+           "lockfile.h (7): the ranges left lie inside the stretch");
     return s;
 }
 
@@ -951,7 +952,7 @@ void LockFile::unlockStretchBut(std::uint64_t slot, const std::vector<std::uint6
     const auto [first, last] = tableStretch(slot);
     std::uint64_t from = first;
     for (std::uint64_t k : kept) {
-        assert(k >= first && k <= last);
+        assert(k >= first && k <= last && "lockfile.h (7): the slots kept lie inside the stretch");
         if (k > from)
             setDbLock(F_UNLCK, RowLockBase + from, k - from);
         from = k + 1;

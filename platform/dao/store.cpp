@@ -1936,9 +1936,9 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
                 slotHolders_.erase(slot);
                 throw;
             }
-            // store.h (3), lockfile.h invariant 4: a slot held outside an
-            // exclusive open is locked.
-            assert(hold->locked || exclusiveHandles_ > 0);
+            // lockfile.h, invariant 4, too.
+            assert((hold->locked || exclusiveHandles_ > 0) &&
+                   "store.h (3): a slot held outside an exclusive open is locked");
         }
         ++hold->holders;
         *held = HeldLock{holder, slot, hold->locked};
