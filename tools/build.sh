@@ -4,7 +4,8 @@
 #   tools/build.sh                  the build a user runs (RelWithDebInfo) in
 #                                   ${ORVANTA_BUILD_DIR:-build}
 #   tools/build.sh --test           the build the tests run on: optimised
-#                                   lightly, no debug information, in
+#                                   lightly, no debug information, the
+#                                   database layer's invariants checked, in
 #                                   <that folder>-test
 #   tools/build.sh --target NAME    builds only NAME and what it needs (may be
 #                                   given more than once); without it,
@@ -19,7 +20,8 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--test" ]; then
   shift
   build="$build-test"
-  flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
+  flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG"
+    -DORVANTA_LAYER_CHECKS=ON)
 fi
 targets=()
 names=()

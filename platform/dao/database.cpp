@@ -351,16 +351,27 @@ void HandleState::close()
     if (!open)
         return;
     const std::shared_ptr<Store> keep = store;  // outlives the lock below
-    std::lock_guard<std::recursive_mutex> g(keep->mutex);
+    // A child's copy of its parent's handle (store.h, invariant 9) is let go
+    // without a call to the store, SQLite or the kernel, its mutex included.
+    const bool inherited = keep->inherited();
+    std::unique_lock<std::recursive_mutex> g(keep->mutex, std::defer_lock);
+    if (!inherited)
+        g.lock();
     const auto live = recordsets;
     for (Recordset::Impl* rs : live)
-        rs->closeInternal();
+        inherited ? rs->leaveToParent() : rs->closeInternal();
     recordsets.clear();
     open = false;
-    // The watch goes before the store removes anything beside the file
-    // (its lock file, when this is the last handle), so that raises no event.
-    path.watch.stop();
-    store->releaseHandle(exclusive);
+    if (inherited) {
+        path.watch.forget();
+        store->leaveToParent();
+    } else {
+        // The watch goes before the store removes anything beside the file
+        // (its lock file, when this is the last handle), so that raises no
+        // event.
+        path.watch.stop();
+        store->releaseHandle(exclusive);
+    }
     store.reset();
 }
 

@@ -1,8 +1,15 @@
 #include "platform/dao/guardedfile.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orv::dao::detail {
@@ -18,7 +25,57 @@ struct GuardedFile {
     FileGuard* guard;        // Main: attached by the store
     GuardedFile* journal;    // Main: its journal while open
     GuardedFile* main;       // Journal: its database's file while open
+    bool recorded;           // Journal: its first header carries this transaction's record
+    bool flagged;            // Journal: the record says a foreign write was seen
+    bool namedOnFile;        // Journal: its path is kept on the file (hard links)
+    bool looked;             // Journal: its record was compared with the file
+    bool aside;              // Journal: moved aside, never read nor written again
 };
+
+// The journal's record (guardedfile.h), in the bytes of SQLite's first
+// journal header after its own 28 (zero as SQLite writes them).
+constexpr std::size_t RecordAt = 32;
+constexpr unsigned char RecordMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
+struct Record {
+    unsigned char magic[8];
+    std::uint64_t dev;
+    std::uint64_t ino;
+    unsigned char boot[16];
+    std::uint32_t flags;  // ForeignSeen
+    std::uint32_t unused;
+    unsigned char began[100];
+    unsigned char last[100];
+};
+constexpr std::uint32_t ForeignSeen = 1;
+constexpr std::size_t LastAt = RecordAt + offsetof(Record, last);
+constexpr std::size_t FlagsAt = RecordAt + offsetof(Record, flags);
+static_assert(RecordAt + sizeof(Record) <= JournalHeadBytes);
+constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// This boot of the machine: a journal recorded in another boot may have lost
+// writes that were not synced, so only its file's identity is compared.
+const unsigned char* bootId()
+{
+    static unsigned char id[16] = {};
+    static std::once_flag read;
+    std::call_once(read, [] {
+        if (std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+            char text[64] = {};
+            if (std::fgets(text, sizeof text, f)) {
+                std::size_t n = 0;
+                for (const char* c = text; *c && n < 32; ++c) {
+                    const int v = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
+                    if (v < 0)
+                        continue;
+                    id[n / 2] = static_cast<unsigned char>(id[n / 2] | (n % 2 ? v : v << 4));
+                    ++n;
+                }
+            }
+            std::fclose(f);
+        }
+    });
+    return id;
+}
 
 sqlite3_vfs* realVfs = nullptr;
 sqlite3_vfs guardedVfs{};
@@ -39,24 +96,64 @@ const sqlite3_io_methods& realOf(GuardedFile* g) { return *g->real->pMethods; }
 // for every other file, and between transactions.
 FileGuard* watching(GuardedFile* g)
 {
-    return g->kind == GuardedFile::Main && g->guard && g->guard->writing ? g->guard : nullptr;
+    return g->kind == GuardedFile::Main && g->guard && g->guard->watchingWrites() ? g->guard : nullptr;
+}
+
+// Marks the record of the journal of `main` (open) as its transaction's
+// file having been written by another program: the journal is never played.
+void flagJournal(GuardedFile* main)
+{
+    GuardedFile* j = main->journal;
+    if (!j || !j->recorded || j->flagged || j->aside)
+        return;
+    const std::uint32_t flags = ForeignSeen;
+    j->flagged = realOf(j).xWrite(j->real, &flags, sizeof flags, FlagsAt) == SQLITE_OK;
 }
 
 // Before a write, cut or sync of the database file: true when it must not
-// reach the file; `rc` is then what the call answers.
-bool withheld(FileGuard* guard, int failure, int& rc)
+// reach the file; `rc` is then what the call answers. `stamp`: the file's
+// stamp is looked at too (a write or cut), not only its header (a sync).
+bool withheld(GuardedFile* g, FileGuard* guard, int failure, bool stamp, int& rc)
 {
     if (!guard)
         return false;
-    if (guard->gone) {
+    if (guard->state() == FileGuard::State::Overwritten) {
+        flagJournal(g);
         rc = SQLITE_OK;  // the rollback's playback, or what the transaction still does
         return true;
     }
-    if (!guard->differs())
+    if (stamp ? !guard->foreignWrite() : !guard->overwritten())
         return false;
-    guard->gone = true;
-    rc = guard->committing ? failure : SQLITE_OK;
+    rc = guard->state() == FileGuard::State::Committing ? failure : SQLITE_OK;
+    guard->seeOverwrite();
+    flagJournal(g);
     return true;
+}
+
+// True when the journal of `main` needs no name on the file, or has it:
+// the file has one name (or no descriptor to keep it on), or its journal's
+// path was kept on it.
+bool journalNamedOnFile(const GuardedFile* main, const FileGuard& guard)
+{
+    const GuardedFile* j = main->journal;
+    return !j || j->namedOnFile || !j->name || guard.stamp.links < 2 || guard.fd < 0;
+}
+
+// Before the first write into a file with more than one name: the journal's
+// path is kept on the file, for an opener by another name (store.h,
+// invariant 11).
+void nameJournalOnFile(GuardedFile* main, const FileGuard& guard)
+{
+    if (journalNamedOnFile(main, guard))
+        return;
+    GuardedFile* j = main->journal;
+    j->namedOnFile = true;
+    const std::size_t n = std::strlen(j->name);
+    char kept[4096];
+    const ssize_t got = ::fgetxattr(guard.fd, JournalAttribute, kept, sizeof kept);
+    if (got == static_cast<ssize_t>(n) && std::memcmp(kept, j->name, n) == 0)
+        return;
+    ::fsetxattr(guard.fd, JournalAttribute, j->name, n, 0);
 }
 
 int xClose(sqlite3_file* f)
@@ -76,24 +173,132 @@ int xClose(sqlite3_file* f)
     return g->real->pMethods ? realOf(g).xClose(g->real) : SQLITE_OK;
 }
 
+// A write into a journal: its first header gets the transaction's record.
+int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offset)
+{
+    if (j->aside)
+        return SQLITE_OK;
+    FileGuard* guard = nullptr;
+    if (offset == 0 && amount >= static_cast<int>(RecordAt + sizeof(Record))) {
+        std::lock_guard<std::mutex> lock(linking);
+        guard = j->main ? watching(j->main) : nullptr;
+    }
+    // SQLite's first header: its magic (or, synced later, zeros in its
+    // place), then the sector and page sizes, then zeros.
+    const auto* bytes = static_cast<const unsigned char*>(buf);
+    const auto zero = [](const unsigned char* from, std::size_t n) {
+        return std::all_of(from, from + n, [](unsigned char c) { return c == 0; });
+    };
+    const bool header = (std::memcmp(bytes, JournalMagic, sizeof JournalMagic) == 0 || zero(bytes, 12)) &&
+                        !zero(bytes + 20, 4) && !zero(bytes + 24, 4) && zero(bytes + 28, RecordAt - 28 + sizeof(Record));
+    if (!guard || !header)
+        return realOf(j).xWrite(j->real, buf, amount, offset);
+    thread_local std::vector<unsigned char> withRecord;
+    withRecord.assign(bytes, bytes + amount);
+    Record r{};
+    std::memcpy(r.magic, RecordMagic, sizeof r.magic);
+    r.dev = guard->dev;
+    r.ino = guard->ino;
+    std::memcpy(r.boot, bootId(), sizeof r.boot);
+    r.flags = guard->state() == FileGuard::State::Overwritten ? ForeignSeen : 0;
+    std::memcpy(r.began, guard->began, sizeof r.began);
+    std::memcpy(r.last, guard->mark, sizeof r.last);
+    std::memcpy(withRecord.data() + RecordAt, &r, sizeof r);
+    const int rc = realOf(j).xWrite(j->real, withRecord.data(), amount, offset);
+    if (rc == SQLITE_OK) {
+        j->recorded = true;
+        j->flagged = r.flags != 0;
+    }
+    return rc;
+}
+
+// The journal `j` found beside its guarded file, at SQLite's first read of
+// it (a look for a hot journal reads its first byte; a playback, which opens
+// it again, its end first): moved aside when its record names another file
+// (store.h, invariant 10). SQLite plays only a hot journal, and only under
+// its exclusive lock, so the record this first read finds is the one played.
+void lookAtJournal(GuardedFile* j)
+{
+    j->looked = true;
+    FileGuard* guard = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(linking);
+        guard = j->main ? j->main->guard : nullptr;
+    }
+    // This process's own transaction (its rollback reads it): SQLite knows.
+    if (!guard || guard->watchingWrites() || !j->name)
+        return;
+    unsigned char head[JournalHeadBytes] = {};
+    const int rc = realOf(j).xRead(j->real, head, sizeof head, 0);
+    const JournalOwner owner = journalOwner(head, rc == SQLITE_OK ? sizeof head : 0, *guard);
+    if (owner != JournalOwner::AnotherFile)
+        return;
+    const std::string moved = setJournalAside(j->name);
+    guard->setAside = moved.empty() ? std::string(j->name) : moved;
+    guard->setAsideMoved = !moved.empty();
+    j->aside = true;
+}
+
 int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
 {
     GuardedFile* g = of(f);
-    return realOf(g).xRead(g->real, buf, amount, offset);
+    if (g->kind == GuardedFile::Journal) {
+        int rc = g->aside ? SQLITE_OK : realOf(g).xRead(g->real, buf, amount, offset);
+        // A journal that holds something, at SQLite's first read of it.
+        if (!g->aside && !g->looked && rc == SQLITE_OK)
+            lookAtJournal(g);
+        assert((g->aside || g->looked || rc != SQLITE_OK) &&
+               "store.h (10): nothing of a journal is read before its record is compared with the file");
+        if (g->aside) {
+            // Read as an empty journal: SQLite finds nothing to play.
+            std::memset(buf, 0, static_cast<std::size_t>(amount));
+            rc = SQLITE_IOERR_SHORT_READ;
+        }
+        return rc;
+    }
+    const int rc = realOf(g).xRead(g->real, buf, amount, offset);
+    // A page of a held read comes from the file: written by another program
+    // since the read began, it is not answered (Overwritten).
+    if (g->kind == GuardedFile::Main && g->guard && g->guard->state() == FileGuard::State::Reading &&
+        g->guard->foreignWrite())
+        g->guard->seeOverwrite();
+    return rc;
 }
 
 int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
 {
     GuardedFile* g = of(f);
+    if (g->kind == GuardedFile::Journal)
+        return journalWrite(g, buf, amount, offset);
     FileGuard* guard = watching(g);
     int rc = SQLITE_OK;
-    if (withheld(guard, SQLITE_IOERR_WRITE, rc))
+    if (withheld(g, guard, SQLITE_IOERR_WRITE, true, rc))
         return rc;
+    const bool firstPage = guard && offset == 0 && amount >= static_cast<int>(sizeof guard->mark);
+    if (guard) {
+        nameJournalOnFile(g, *guard);
+        assert(journalNamedOnFile(g, *guard) &&
+               "store.h (11): a file of more than one name has its journal's path before a write into it");
+        // The record has the header this write leaves before the file has it.
+        if (firstPage && g->journal && g->journal->recorded && !g->journal->aside)
+            realOf(g->journal).xWrite(g->journal->real, buf, sizeof guard->mark, LastAt);
+    }
     rc = realOf(g).xWrite(g->real, buf, amount, offset);
-    // SQLite's own change of the header (the change counter at a spill of
-    // the first page, or at the commit) is what the file holds from now on.
-    if (rc == SQLITE_OK && guard && offset == 0 && amount >= static_cast<int>(sizeof guard->mark))
-        std::memcpy(guard->mark, buf, sizeof guard->mark);
+    if (rc == SQLITE_OK && guard) {
+        // SQLite's own change of the header (the change counter at a spill of
+        // the first page, or at the commit) is what the file holds from now on.
+        if (firstPage)
+            std::memcpy(guard->mark, buf, sizeof guard->mark);
+        if (!guard->ownWriteOnly(offset + amount)) {
+            // Another program wrote while this write waited: the copy goes on
+            // over this page, and nothing more of the transaction follows.
+            const bool committing = guard->state() == FileGuard::State::Committing;
+            guard->seeOverwrite();
+            flagJournal(g);
+            if (committing)
+                rc = SQLITE_IOERR_WRITE;
+        }
+    }
     return rc;
 }
 
@@ -101,6 +306,8 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
 {
     GuardedFile* g = of(f);
     if (g->kind == GuardedFile::Journal) {
+        if (g->aside)
+            return SQLITE_OK;
         // The journal cut to nothing ends a transaction: the commit point,
         // or the end of a rollback. It is cut in any case (a journal left
         // would be played back into the file); a commit whose file was
@@ -110,27 +317,35 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
             std::lock_guard<std::mutex> lock(linking);
             guard = g->main ? watching(g->main) : nullptr;
         }
-        const bool firstSeen = guard && !guard->gone && guard->differs();
+        const bool committing = guard && guard->state() == FileGuard::State::Committing;
+        const bool firstSeen =
+            guard && guard->state() != FileGuard::State::Overwritten && guard->foreignWrite();
         if (firstSeen)
-            guard->gone = true;
+            guard->seeOverwrite();
         const int rc = realOf(g).xTruncate(g->real, size);
-        if (rc == SQLITE_OK && firstSeen && guard->committing) {
+        if (rc == SQLITE_OK && firstSeen && committing) {
             realOf(g).xSync(g->real, SQLITE_SYNC_FULL);
             return SQLITE_IOERR_TRUNCATE;
         }
         return rc;
     }
+    FileGuard* guard = watching(g);
     int rc = SQLITE_OK;
-    if (withheld(watching(g), SQLITE_IOERR_TRUNCATE, rc))
+    if (withheld(g, guard, SQLITE_IOERR_TRUNCATE, true, rc))
         return rc;
-    return realOf(g).xTruncate(g->real, size);
+    rc = realOf(g).xTruncate(g->real, size);
+    if (rc == SQLITE_OK && guard)
+        guard->restamp();
+    return rc;
 }
 
 int xSync(sqlite3_file* f, int flags)
 {
     GuardedFile* g = of(f);
+    if (g->aside)
+        return SQLITE_OK;
     int rc = SQLITE_OK;
-    if (withheld(watching(g), SQLITE_IOERR_FSYNC, rc))
+    if (withheld(g, watching(g), SQLITE_IOERR_FSYNC, false, rc))
         return rc;
     return realOf(g).xSync(g->real, flags);
 }
@@ -237,6 +452,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     g->guard = nullptr;
     g->journal = nullptr;
     g->main = nullptr;
+    g->recorded = g->flagged = g->namedOnFile = g->looked = g->aside = false;
     const int rc = realVfs->xOpen(realVfs, name, g->real, flags, outFlags);
     // A file the default VFS gave methods to is closed through them, even
     // when its open failed.
@@ -324,6 +540,93 @@ const char* guardedVfsName()
         sqlite3_vfs_register(&guardedVfs, 0);
     });
     return VfsName;
+}
+
+namespace {
+
+bool allowed(FileGuard::State from, FileGuard::State to)
+{
+    using State = FileGuard::State;
+    switch (to) {
+    case State::Idle:
+        return from == State::Reading || from == State::Writing || from == State::Committing ||
+               from == State::Overwritten;
+    case State::Reading: return from == State::Idle || from == State::Writing || from == State::Committing;
+    case State::Writing: return from == State::Idle || from == State::Reading || from == State::Committing;
+    case State::Committing: return from == State::Writing;
+    case State::Overwritten: return from == State::Reading || from == State::Writing || from == State::Committing;
+    }
+    return false;
+}
+
+}  // namespace
+
+void FileGuard::enter(State next)
+{
+    assert(allowed(state_, next) && "guardedfile.h: the guard moves only as listed");
+    state_ = next;
+}
+
+bool FileGuard::stampNow(Stamp& out) const
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return false;
+    out.ctimeSec = st.st_ctim.tv_sec;
+    out.ctimeNsec = st.st_ctim.tv_nsec;
+    out.size = st.st_size;
+    out.blocks = st.st_blocks;
+    out.links = st.st_nlink;
+    return true;
+}
+
+JournalOwner journalOwner(int journalFd, const FileGuard& guard)
+{
+    unsigned char head[JournalHeadBytes] = {};
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::pread(journalFd, head + got, sizeof head - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return journalOwner(head, got, guard);
+}
+
+JournalOwner journalOwner(const unsigned char* head, std::size_t got, const FileGuard& guard)
+{
+    Record r{};
+    std::memcpy(&r, head + RecordAt, sizeof r);
+    if (got < JournalHeadBytes || std::memcmp(head, JournalMagic, sizeof JournalMagic) != 0 ||
+        std::memcmp(r.magic, RecordMagic, sizeof r.magic) != 0)
+        return JournalOwner::NoRecord;
+    if (r.dev != guard.dev || r.ino != guard.ino || (r.flags & ForeignSeen))
+        return JournalOwner::AnotherFile;
+    // In the same boot the file holds what the writer's last write left (the
+    // page cache keeps every write, synced or not): the header it began on,
+    // or the one its last write of the first page left.
+    unsigned char now[100];
+    if (std::memcmp(r.boot, bootId(), sizeof r.boot) == 0 && guard.headerNow(now) &&
+        std::memcmp(now, r.began, sizeof now) != 0 && std::memcmp(now, r.last, sizeof now) != 0)
+        return JournalOwner::AnotherFile;
+    return JournalOwner::ThisFile;
+}
+
+std::string setJournalAside(const std::string& journalPath)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = journalPath + "-of-another-file-" + std::to_string(n);
+        // Never over another file: link, then unlink the journal's name.
+        if (::link(journalPath.c_str(), aside.c_str()) == 0) {
+            ::unlink(journalPath.c_str());
+            return aside;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 bool attachGuard(sqlite3* db, FileGuard* guard)

@@ -1,13 +1,22 @@
 #include "platform/dao/holders.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/dao/lockfile.h"
 
 namespace orv::dao::detail {
 
@@ -28,24 +37,73 @@ bool allDigits(const char* name)
     return true;
 }
 
-// True when process `pid` has a descriptor on the file (dev, ino), `skipFd`
-// of this process aside.
-bool hasOpen(const std::string& pid, dev_t dev, ino_t ino, bool self, int skipFd)
+using Clock = std::chrono::steady_clock;
+
+// True when a lock line of /proc/<pid>/fdinfo/<fd> ("lock:\t1: OFDLCK
+// ADVISORY READ -1 fe:00:1234 2305843009213693952 2305843009213693952") is
+// a lock on the file `device` ("fe:00:1234", as the kernel writes it) that
+// covers its open lock or its exclusive byte.
+bool locksTheOpen(const char* line, const std::string& device)
 {
-    const std::string folder = "/proc/" + pid + "/fd";
-    Dir fds(::opendir(folder.c_str()));
+    char file[64] = {}, end[32] = {};
+    unsigned long long start = 0;
+    if (std::sscanf(line, "lock: %*s %*s %*s %*s %*s %63s %llu %31s", file, &start, end) != 3 || device != file)
+        return false;
+    const unsigned long long last = std::strcmp(end, "EOF") == 0 ? ~0ULL : std::strtoull(end, nullptr, 10);
+    const auto covers = [&](std::uint64_t byte) { return start <= byte && byte <= last; };
+    return covers(LockFile::OpenByte) || covers(LockFile::ExclusiveByte);
+}
+
+// True when descriptor `name` of the process whose /proc folders `fds` and
+// `infos` are holds the open lock of `device`. Only the link's text and the
+// kernel's note of the descriptor are read: nothing of its file.
+bool holdsOpenLock(int fds, int infos, const char* name, const std::string& device)
+{
+    char target[16];
+    const ssize_t n = ::readlinkat(fds, name, target, sizeof target);
+    // Sockets, pipes and the like ("socket:[...]") hold no file lock.
+    if (n <= 0 || target[0] != '/')
+        return false;
+    const int info = ::openat(infos, name, O_RDONLY | O_CLOEXEC);
+    if (info < 0)
+        return false;
+    char text[4096];
+    ssize_t got = 0;
+    for (ssize_t r; got < static_cast<ssize_t>(sizeof text) - 1 &&
+                    (r = ::read(info, text + got, sizeof text - 1 - static_cast<std::size_t>(got))) > 0;)
+        got += r;
+    ::close(info);
+    text[std::max<ssize_t>(got, 0)] = '\0';
+    for (const char* line = std::strstr(text, "lock:"); line; line = std::strstr(line + 1, "\nlock:"))
+        if (locksTheOpen(*line == '\n' ? line + 1 : line, device))
+            return true;
+    return false;
+}
+
+// True when process `pid` holds the open lock of `device` through a
+// descriptor other than `skipFd` (-1: none skipped). Stops at `deadline`.
+bool holdsOpen(const std::string& pid, const std::string& device, int skipFd, Clock::time_point deadline)
+{
+    Dir fds(::opendir(("/proc/" + pid + "/fd").c_str()));
     if (!fds)
         return false;  // gone, or another user's
+    const int infos = ::open(("/proc/" + pid + "/fdinfo").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (infos < 0)
+        return false;
+    bool held = false;
+    int seen = 0;
     while (const dirent* e = ::readdir(fds.get())) {
-        if (!allDigits(e->d_name))
+        if (!allDigits(e->d_name) || std::atoi(e->d_name) == skipFd)
             continue;
-        if (self && std::atoi(e->d_name) == skipFd)
-            continue;
-        struct stat st {};
-        if (::stat((folder + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino)
-            return true;
+        if (holdsOpenLock(::dirfd(fds.get()), infos, e->d_name, device)) {
+            held = true;
+            break;
+        }
+        if (++seen % 64 == 0 && Clock::now() >= deadline)
+            break;
     }
-    return false;
+    ::close(infos);
+    return held;
 }
 
 std::string programName(const std::string& pid)
@@ -56,28 +114,46 @@ std::string programName(const std::string& pid)
     return name.empty() ? std::string("a program") : name;
 }
 
+// The processes of this machine, the most recent first.
+std::vector<int> processes()
+{
+    std::vector<int> pids;
+    Dir proc(::opendir("/proc"));
+    if (!proc)
+        return pids;
+    while (const dirent* e = ::readdir(proc.get()))
+        if (allDigits(e->d_name))
+            pids.push_back(std::atoi(e->d_name));
+    std::sort(pids.begin(), pids.end(), std::greater<>());
+    return pids;
+}
+
 }  // namespace
 
-std::string lockFileHolders(int ownFd)
+std::string openLockHolders(int ownFd)
 {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(SearchMs);
     struct stat own {};
     if (ownFd < 0 || ::fstat(ownFd, &own) != 0)
         return {};
-    Dir proc(::opendir("/proc"));
-    if (!proc)
-        return {};
-    const std::string self = std::to_string(::getpid());
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", ::major(own.st_dev), ::minor(own.st_dev),
+                  static_cast<unsigned long long>(own.st_ino));
+    const int self = ::getpid();
+    std::vector<int> found;
+    for (const int p : processes()) {
+        if (Clock::now() >= deadline)
+            break;
+        if (holdsOpen(std::to_string(p), device, p == self ? ownFd : -1, deadline))
+            found.push_back(p);
+    }
+    std::sort(found.begin(), found.end());
     std::vector<std::string> names;
-    while (const dirent* e = ::readdir(proc.get())) {
-        if (!allDigits(e->d_name))
-            continue;
-        const std::string pid = e->d_name;
-        const bool isSelf = pid == self;
-        if (!hasOpen(pid, own.st_dev, own.st_ino, isSelf, ownFd))
-            continue;
+    for (const int p : found) {
+        const std::string pid = std::to_string(p);
         const std::string name = programName(pid);
-        names.push_back(isSelf ? "this program (" + name + ", process " + pid + ")"
-                               : name + " (process " + pid + ")");
+        names.push_back(p == self ? "this program (" + name + ", process " + pid + ")"
+                                  : name + " (process " + pid + ")");
     }
     constexpr std::size_t Named = 4;
     if (names.size() > Named + 1) {

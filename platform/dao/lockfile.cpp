@@ -108,7 +108,6 @@ bool LockFile::openDatabase(const std::string& databasePath, FileIdentity db, bo
         return false;
     }
     dbFd_ = fd;
-    ownerPid_ = ::getpid();
     return true;
 }
 
@@ -136,7 +135,6 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
 {
     path_ = path;
     refusal_.clear();
-    ownerPid_ = ::getpid();
     // Never through a link at the name (O_NOFOLLOW; a dangling one is not
     // created through either), never blocking on a FIFO or taking a
     // terminal; what is opened is looked at before anything is done to it.
@@ -184,8 +182,10 @@ bool LockFile::nameIsOurs()
 // keeps it.
 void LockFile::removeWhenUnused()
 {
-    if (setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte) && nameIsOurs())
+    if (setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte) && nameIsOurs()) {
+        assert(!heldElsewhere(fd_, F_WRLCK, UseByte) && "lockfile.h (6): no other process uses a lock file removed");
         ::unlink(path_.c_str());
+    }
     closeLockFile();  // drops every lock of this description
 }
 
@@ -278,15 +278,14 @@ bool LockFile::mendTable()
 // The locks of an open file description end when its last descriptor is
 // closed, and a process forked while the file was open holds one: the
 // process that took them lets them go itself before it closes (a forked
-// process closing its copy lets go of nothing).
+// process lets go of nothing: disown).
 void LockFile::closeLockFile()
 {
     unmapTable();
     queueByte_ = 0;
     cut_.store(false, std::memory_order_release);
     if (fd_ >= 0) {
-        if (ownerPid_ == ::getpid())
-            setLock(F_UNLCK, 0, 0);
+        setLock(F_UNLCK, 0, 0);
         ::close(fd_);
     }
     fd_ = -1;
@@ -300,11 +299,26 @@ void LockFile::close()
     if (dbFd_ >= 0) {
         // Every byte of the layer lies above WaitBase; SQLite's locks are
         // another owner's.
-        if (ownerPid_ == ::getpid())
-            setDbLock(F_UNLCK, WaitBase, 0);
+        setDbLock(F_UNLCK, WaitBase, 0);
         ::close(dbFd_);
     }
     dbFd_ = -1;
+}
+
+void LockFile::disown()
+{
+    // The mapping is this process's own; the table's pages stay the file's.
+    unmapTable();
+    cut_.store(false, std::memory_order_release);
+    for (int* fd : {&fd_, &dbFd_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    dbWritable_ = false;
+    exclusiveByte_ = false;
+    queueByte_ = 0;
+    waitByte_ = 0;
 }
 
 LockFile::~LockFile()
@@ -334,16 +348,22 @@ void LockFile::removeWhenLast(const std::string& journalPath)
     if (databaseWritable() && setDbLock(F_WRLCK, ClosingByte)) {
         if (setDbLock(F_WRLCK, OpenByte)) {
             struct stat js {};
-            if (::lstat(journalPath.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0)
+            if (::lstat(journalPath.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0) {
+                assert(!heldElsewhere(dbFd_, F_WRLCK, OpenByte) &&
+                       "lockfile.h (6): no other process has the file open when its empty journal goes");
                 ::unlink(journalPath.c_str());
+            }
         }
     }
     if (fd_ >= 0 && writable_ && setLock(F_WRLCK, LockFileClosingByte) && setLock(F_WRLCK, UseByte)) {
         // No other process uses the lock file, and none can begin to
         // before it is gone (invariant 6). Only the file opened, under its
         // own name: a link or another file put there since stays.
-        if (nameIsOurs())
+        if (nameIsOurs()) {
+            assert(!heldElsewhere(fd_, F_WRLCK, UseByte) &&
+                   "lockfile.h (6): no other process uses a lock file removed");
             ::unlink(path_.c_str());
+        }
     }
     close();  // drops every lock of both descriptions
 }
@@ -363,8 +383,24 @@ struct flock byteRange(short type, std::uint64_t start, std::uint64_t length)
 
 }  // namespace
 
+namespace {
+
+// Invariant 3: the bytes a lock call may wait for, of the database file
+// (`onDatabase`) or of the lock file.
+bool mayWaitFor(bool onDatabase, std::uint64_t byte)
+{
+    if (onDatabase)
+        return byte == LockFile::WriterByte || byte == LockFile::ClosingByte;
+    return byte == LockFile::LockFileClosingByte ||
+           (byte >= LockFile::QueueBase && byte < LockFile::QueueBase + LockFile::QueueSlots);
+}
+
+}  // namespace
+
 bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
 {
+    assert((!wait || (length == 1 && mayWaitFor(fd == dbFd_, start))) &&
+           "lockfile.h (3): only the writer lock, its line and the closing bytes are waited for");
     struct flock fl = byteRange(type, start, length);
     for (;;) {
         if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
@@ -532,6 +568,8 @@ struct LockFile::Ticks {
 LockFile::Wait LockFile::waitForLock(int fd, short type, std::uint64_t byte, Ticks& ticks,
                                      const std::function<bool()>& giveUp)
 {
+    assert(mayWaitFor(fd == dbFd_, byte) &&
+           "lockfile.h (3): only the writer lock, its line and the closing bytes are waited for");
     if (setLockOn(fd, type, byte, 1, false))
         return Wait::Taken;
     if (errno != EAGAIN && errno != EACCES)
@@ -647,6 +685,7 @@ std::uint64_t LockFile::commitStamp() const
 
 void LockFile::stampWriterBegins()
 {
+    assert(!heldElsewhere(dbFd_, F_RDLCK, WriterByte) && "lockfile.h (5): only the writer byte's holder stamps");
     if (!table_ || tableCut())
         return;
     // Odd from here; a stamp already odd (its writer died mid-way) moves on
@@ -657,6 +696,7 @@ void LockFile::stampWriterBegins()
 
 void LockFile::stampWriterEnds()
 {
+    assert(!heldElsewhere(dbFd_, F_RDLCK, WriterByte) && "lockfile.h (5): only the writer byte's holder stamps");
     if (!table_ || tableCut())
         return;
     auto stamp = word(table_, StampWord);
@@ -679,6 +719,8 @@ void LockFile::publishWait(FileIdentity waitedFor)
 {
     if (!databaseWritable())
         return;
+    assert(!heldElsewhere(dbFd_, F_RDLCK, WriterByte) &&
+           "lockfile.h (5): only the writer byte's holder changes its wait bytes");
     if (waitByte_)
         setDbLock(F_UNLCK, waitByte_);
     waitByte_ = 0;
@@ -721,13 +763,13 @@ LockFile::OtherWriter LockFile::waitWhileOtherWriter(const std::function<bool()>
 
 bool LockFile::lockRow(std::uint64_t slot)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
     return databaseWritable() && setDbLock(F_WRLCK, RowLockBase + slot);
 }
 
 void LockFile::unlockRow(std::uint64_t slot)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
     if (dbFd_ >= 0)
         setDbLock(F_UNLCK, RowLockBase + slot);
 }
@@ -758,7 +800,7 @@ void LockFile::unlockRows(std::vector<std::uint64_t>& slots)
     if (dbFd_ < 0)
         return;
     eachRun(slots, [&](std::uint64_t first, std::uint64_t last) {
-        assert(first >= FirstRowSlot && last <= LastRowSlot);
+        assert(first >= FirstRowSlot && last <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
         setDbLock(F_UNLCK, RowLockBase + first, last - first + 1);
         return true;
     });
@@ -770,7 +812,7 @@ bool LockFile::lockRows(std::vector<std::uint64_t>& slots)
         return slots.empty();
     bool all = true;
     eachRun(slots, [&](std::uint64_t first, std::uint64_t last) {
-        assert(first >= FirstRowSlot && last <= LastRowSlot);
+        assert(first >= FirstRowSlot && last <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
         all = setDbLock(F_WRLCK, RowLockBase + first, last - first + 1);
         return all;
     });
@@ -779,15 +821,126 @@ bool LockFile::lockRows(std::vector<std::uint64_t>& slots)
 
 std::pair<std::uint64_t, std::uint64_t> LockFile::tableStretch(std::uint64_t slot)
 {
-    assert(slot >= FirstRowSlot && slot <= LastRowSlot);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
     const std::uint64_t first = FirstRowSlot + (((slot - FirstRowSlot) >> 32) << 32);
     return {first, first + 0xFFFFFFFFULL};
 }
 
-bool LockFile::lockStretch(std::uint64_t slot)
+bool LockFile::Stretch::covers(std::uint64_t slot) const
 {
+    if (slot < first || slot > first + 0xFFFFFFFFULL)
+        return false;
+    // The first range left that ends at or after the slot.
+    const auto it = std::lower_bound(left.begin(), left.end(), slot,
+                                     [](const std::pair<std::uint64_t, std::uint64_t>& r, std::uint64_t s) {
+                                         return r.second < s;
+                                     });
+    return it == left.end() || it->first > slot;
+}
+
+bool LockFile::othersHold(std::uint64_t from, std::uint64_t to, std::size_t most,
+                          std::vector<std::pair<std::uint64_t, std::uint64_t>>& out)
+{
+    // The kernel names one lock of another description that meets the range
+    // a query; the parts of the range on either side of it are asked again,
+    // so k ranges held take 2k + 1 queries.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> asked{{from, to}};
+    while (!asked.empty()) {
+        const auto [a, b] = asked.back();
+        asked.pop_back();
+        struct flock fl = byteRange(F_WRLCK, RowLockBase + a, b - a + 1);
+        int rc;
+        while ((rc = ::fcntl(dbFd_, F_OFD_GETLK, &fl)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0)
+            return false;
+        if (fl.l_type == F_UNLCK)
+            continue;
+        // The lock found, in slots, cut to the range asked (l_len 0: to the
+        // end of any file).
+        const auto start = static_cast<std::uint64_t>(fl.l_start);
+        const std::uint64_t lo = start <= RowLockBase + a ? a : start - RowLockBase;
+        std::uint64_t hi = b;
+        if (fl.l_len > 0) {
+            const std::uint64_t end = start + static_cast<std::uint64_t>(fl.l_len) - 1;
+            hi = end >= RowLockBase + b ? b : end - RowLockBase;
+        }
+        assert(a <= lo && lo <= hi && hi <= b);
+        out.emplace_back(lo, hi);
+        if (out.size() > most)
+            return false;
+        if (lo > a)
+            asked.emplace_back(a, lo - 1);
+        if (hi < b)
+            asked.emplace_back(hi + 1, b);
+    }
+    std::sort(out.begin(), out.end());
+    // Neighbouring ranges as one.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (n > 0 && out[i].first <= out[n - 1].second + 1)
+            out[n - 1].second = std::max(out[n - 1].second, out[i].second);
+        else
+            out[n++] = out[i];
+    }
+    out.resize(n);
+    return true;
+}
+
+std::optional<LockFile::Stretch> LockFile::lockStretchAround(std::uint64_t slot)
+{
+    if (!databaseWritable())
+        return std::nullopt;
     const auto [first, last] = tableStretch(slot);
-    return databaseWritable() && setDbLock(F_WRLCK, RowLockBase + first, last - first + 1);
+    Stretch s;
+    s.first = first;
+    if (!othersHold(first, last, MaxLeftRanges, s.left))
+        return std::nullopt;
+    // Each gap between the ranges left in one lock. A row another process
+    // locks in a gap between the query and the lock makes the lock fail:
+    // the gap is asked again and locked around it (a few rounds at most;
+    // a gap still refused, or one whose lock fails otherwise, is left, its
+    // rows locked one by one).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps, refused;
+    auto gapsOf = [&](std::uint64_t from, std::uint64_t to,
+                      const std::vector<std::pair<std::uint64_t, std::uint64_t>>& held) {
+        for (const auto& [lo, hi] : held) {
+            if (lo > to || hi < from)
+                continue;
+            if (lo > from)
+                gaps.emplace_back(from, lo - 1);
+            from = hi + 1;
+            if (hi >= to)
+                return;
+        }
+        if (from <= to)
+            gaps.emplace_back(from, to);
+    };
+    gapsOf(first, last, s.left);
+    for (int round = 0; !gaps.empty(); ++round) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> todo;
+        todo.swap(gaps);
+        for (const auto& [a, b] : todo) {
+            if (setDbLock(F_WRLCK, RowLockBase + a, b - a + 1))
+                continue;
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> now;
+            if (round >= 3 || (errno != EAGAIN && errno != EACCES) || !othersHold(a, b, MaxLeftRanges, now) ||
+                now.empty()) {
+                refused.emplace_back(a, b);
+                continue;
+            }
+            refused.insert(refused.end(), now.begin(), now.end());
+            gapsOf(a, b, now);
+        }
+    }
+    if (!refused.empty()) {
+        s.left.insert(s.left.end(), refused.begin(), refused.end());
+        std::sort(s.left.begin(), s.left.end());
+    }
+    assert(std::is_sorted(s.left.begin(), s.left.end()) && "lockfile.h (7): the ranges left are sorted");
+    assert((s.left.empty() || (s.left.front().first >= first && s.left.back().second <= last)) &&
+           "lockfile.h (7): the ranges left lie inside the stretch");
+    return s;
 }
 
 void LockFile::unlockStretchBut(std::uint64_t slot, const std::vector<std::uint64_t>& kept)
@@ -799,7 +952,7 @@ void LockFile::unlockStretchBut(std::uint64_t slot, const std::vector<std::uint6
     const auto [first, last] = tableStretch(slot);
     std::uint64_t from = first;
     for (std::uint64_t k : kept) {
-        assert(k >= first && k <= last);
+        assert(k >= first && k <= last && "lockfile.h (7): the slots kept lie inside the stretch");
         if (k > from)
             setDbLock(F_UNLCK, RowLockBase + from, k - from);
         from = k + 1;
@@ -824,7 +977,11 @@ std::uint64_t LockFile::rowSlot(std::uint64_t tableHash, std::int64_t rowid)
     // it, so the rows a transaction holds lie next to each other and the
     // kernel keeps them as a few ranges rather than one entry per row.
     const std::uint64_t table = (tableHash ^ (tableHash >> 29)) & ((1ULL << 28) - 1);
-    return FirstRowSlot + (table << 32) + (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL);
+    const std::uint64_t slot = FirstRowSlot + (table << 32) + (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL);
+    assert(slot >= FirstRowSlot && slot <= LastRowSlot && "lockfile.h (1): a slot's byte lies above SQLite's");
+    assert(((slot - FirstRowSlot) & 0xFFFFFFFFULL) == (static_cast<std::uint64_t>(rowid) & 0xFFFFFFFFULL) &&
+           "lockfile.h (2): rows of a table below 2^32 apart have slots of their own");
+    return slot;
 }
 
 }  // namespace orv::dao::detail

@@ -83,8 +83,22 @@
 // rows held apart (every second row, a scattered order) would make each
 // call dearer than the last; the store (store.h, invariant 3) therefore
 // takes no row byte while it has the file open exclusively, and a write
-// transaction that holds many rows apart takes its table's whole stretch in
-// one lock instead (lockStretch).
+// transaction that holds many rows apart takes its table's stretch in a few
+// locks instead (lockStretchAround, invariant 7).
+//
+// The rule of a stretch beside other processes' rows: the stretch is
+// locked around the row bytes other processes hold in it when it is taken
+// (found with the kernel's lock query, F_OFD_GETLK: k ranges held cost
+// 2k + 1 queries and k + 1 locks, once per transaction and table), so what
+// a transaction pays a row never depends on what others hold: its rows in
+// the stretch make no lock call, and the kernel keeps its locks as k + 1
+// ranges (plus the few rows it then locks alone where others held rows),
+// which every other process's lock call walks as it would with no
+// transaction at all. Other processes' rows stay theirs: the stretch
+// leaves them out (Stretch::left), and a row of those the transaction
+// edits is locked alone (refused, 3260, while its holder keeps it). Rows
+// of the stretch nobody held are refused to others until the transaction
+// ends, as a whole stretch's are.
 //
 // Shared table (the lock file's contents, mapped MAP_SHARED, TableBytes
 // long, on a local file system only):
@@ -173,37 +187,67 @@
 // Invariants:
 //  (1) A row slot lies in [FirstRowSlot, LastRowSlot], so its byte
 //      (RowLockBase + slot) lies above SQLite's lock bytes and always fits
-//      a signed 64-bit file offset.
+//      a signed 64-bit file offset. Kept by rowSlot(); checked there and in
+//      lockRow, unlockRow, lockRows, unlockRows and tableStretch.
 //  (2) Rows of one table with ids below 2^32 apart have distinct slots. Rows
 //      of two tables may share a slot (and then a stretch): while one of
 //      them is held in edit, another process's Edit of the other is refused
 //      with 3260 too. Within a process the slot is counted per holder
 //      (Store), so releasing one row never frees another that shares its
-//      slot.
-//  (3) Only the writer lock is ever waited for (and the closing bytes, for
-//      a moment); the open lock and row slots are tried once (3045, 3356
-//      and 3260 come at once).
+//      slot. Kept by rowSlot() (the row id's low 32 bits are the slot's) and
+//      by the store's count of a slot's holders (store.h, invariant 3);
+//      checked in rowSlot and in the store's dropSlot.
+//  (3) Only the writer lock is ever waited for (its places in line, and
+//      the closing bytes for a moment); the open lock and row slots are
+//      tried once (3045, 3356 and 3260 come at once). Kept by setLockOn and
+//      waitForLock, the only calls that wait; checked in both.
 //  (4) While this process does not have the file open exclusively, a row
 //      byte is locked whenever a row of this process that has its slot is
 //      held in edit, and otherwise only while the process's open write
-//      transaction holds the stretch of the row's table (rows of that
-//      stretch nobody holds are then refused to other processes, 3260,
-//      until the transaction ends), on the database file's inode that
+//      transaction holds the stretch of the row's table (invariant 7: rows
+//      of that stretch nobody holds are then refused to other processes,
+//      3260, until the transaction ends), on the database file's inode that
 //      SQLite has open: another process is refused it whatever the lock
 //      file holds, and a process that ends drops it. While it has the file
 //      open exclusively (the open lock exclusively, or the exclusive byte)
 //      no other process has the file open, and the rows it takes then are
 //      locked in the kernel before the exclusive open ends. Unlocking a
 //      range unlocks every byte in it for the whole open file: a stretch is
-//      released around the slots still held.
+//      released around the slots still held. Kept by the store (store.h,
+//      invariant 3: lockRow, unlockRow, releaseStretches, lockHeldSlots)
+//      with lockRow, lockRows, lockStretchAround and unlockStretchBut here;
+//      checked in the store's lockRow (a slot newly held outside an
+//      exclusive open is locked) and releaseHandle (every slot held is
+//      locked when the exclusive open ends).
 //  (5) Only the holder of the writer byte changes the commit stamp and its
 //      wait bytes; a stamp left odd by a writer that died makes every
 //      reader look at the file itself until the next writer steps it.
+//      Kept by the store (store.h, invariant 1: takeWriter steps the stamp
+//      once lockWriter has the byte and publishes its waits only in the
+//      files whose writer it holds; releaseWriter steps it before
+//      unlockWriter); checked in stampWriterBegins, stampWriterEnds and
+//      publishWait (no other process holds the writer byte).
 //  (6) The lock file is removed only by a process holding its use lock
 //      exclusively (so no other process uses it); an opener that finds its
 //      lock file unlinked under it opens the new one. The empty journal is
 //      removed only by a process holding the database's open lock
 //      exclusively (so no other process has the file open by any name).
+//      Kept by removeWhenUnused and removeWhenLast; checked there, before
+//      each removal.
+//  (7) A stretch (lockStretchAround) holds every byte of its table's
+//      stretch but the ranges it leaves (Stretch::left: sorted, apart,
+//      inside the stretch, at most MaxLeftRanges of them but those met
+//      between the query and the lock), each of which another process
+//      held when it was taken; so it never takes a row another process
+//      holds, and covers() answers whether a slot's byte is held by it.
+//      It is taken only inside a write transaction and unlocked at its end
+//      around the slots still held (unlockStretchBut), and a slot it does
+//      not cover is locked alone like any row outside a stretch. Kept by
+//      lockStretchAround, unlockStretchBut and the store's slotWay and
+//      takeStretch; checked in lockStretchAround (the ranges left sorted,
+//      inside the stretch), unlockStretchBut (the slots kept inside it) and
+//      the store's takeStretch and slotWay (a stretch is the open write
+//      transaction's).
 //
 // A lock file cut short while open (a copy made over the folder, a sync
 // tool, a clean-up script: the file is writable for every user of a shared
@@ -219,6 +263,7 @@
 // opened the database afresh, which gives the file its length again).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -297,6 +342,12 @@ public:
     // Closes the lock file and the database file's descriptor: only after
     // the store's SQLite connection is closed.
     void close();
+    // A child made by fork() lets go of its copy (store.h, invariant 9):
+    // the descriptors are closed without a lock call (the locks belong to
+    // the open file descriptions the parent still has), the table is
+    // unmapped, and nothing else is done; every later call finds nothing
+    // open.
+    void disown();
     ~LockFile();
     // True when the lock file opened is no longer the one at its path (the
     // last of its users to close removed it): open again. Waits while a
@@ -306,6 +357,10 @@ public:
     // The lock file's descriptor (-1 when closed), to tell it from other
     // descriptors on the same file.
     int descriptor() const { return fd_; }
+    // The database file's descriptor the locks are taken on (-1 when
+    // closed): to tell its open lock from other descriptions' (holders.h),
+    // and for a look at the file (fstat); never closed but by close().
+    int databaseDescriptor() const { return dbFd_; }
     // True when the lock file holds the shared table (commit stamp, queue).
     bool sharedTable() const { return table_ != nullptr; }
     // True when the shared table was cut short under this process: its
@@ -387,9 +442,22 @@ public:
     // The stretch of slots of a table (every slot with the same table bits
     // as `slot`): [first, last].
     static std::pair<std::uint64_t, std::uint64_t> tableStretch(std::uint64_t slot);
-    // Non-blocking: locks the whole stretch of `slot`'s table; false when
-    // another process holds a row of it.
-    bool lockStretch(std::uint64_t slot);
+    // A table's stretch as a write transaction holds it (invariant 7): every
+    // slot of it but the ranges `left` (sorted, apart: [first, last] each),
+    // which other processes held when it was taken.
+    struct Stretch {
+        std::uint64_t first = 0;  // tableStretch(...).first
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> left;
+        // True when the stretch's lock holds `slot`'s byte.
+        bool covers(std::uint64_t slot) const;
+    };
+    // Other processes' row ranges a stretch is taken around, at most.
+    static constexpr std::size_t MaxLeftRanges = 256;
+    // Non-blocking: locks the stretch of `slot`'s table around the row
+    // bytes other processes hold in it, found with the kernel's lock query.
+    // Nothing (and nothing taken) when they hold more than MaxLeftRanges
+    // ranges of it or the file cannot take exclusive locks.
+    std::optional<Stretch> lockStretchAround(std::uint64_t slot);
     // Unlocks the stretch of `slot`'s table but the slots `kept` (sorted,
     // inside it), which stay locked throughout.
     void unlockStretchBut(std::uint64_t slot, const std::vector<std::uint64_t>& kept);
@@ -413,6 +481,11 @@ private:
     // Whether another open file description holds a lock on `byte` of `fd`
     // that a lock of `type` would meet.
     bool heldElsewhere(int fd, short type, std::uint64_t byte);
+    // The ranges of row slots in [from, to] that other open file
+    // descriptions hold (any lock), sorted and merged, appended to `out`;
+    // false when there are more than `most` or the query fails.
+    bool othersHold(std::uint64_t from, std::uint64_t to, std::size_t most,
+                    std::vector<std::pair<std::uint64_t, std::uint64_t>>& out);
     enum class Mapping { Mapped, Foreign, Failed };
     Mapping mapTable();
     void unmapTable();
@@ -423,7 +496,6 @@ private:
     int dbFd_ = -1;  // the database file, for the open, writer, closing, wait and row bytes
     bool dbWritable_ = false;
     bool exclusiveByte_ = false;  // the ExclusiveByte is held (an exclusive open that only reads)
-    int ownerPid_ = 0;  // the process that opened the descriptors (and takes their locks)
     std::string path_;
     std::string refusal_;
     bool writable_ = false;

@@ -454,6 +454,13 @@ bool PathWatch::drain()
     return !named;
 }
 
+void PathWatch::forget()
+{
+    names_.clear();
+    watcher_.reset();
+    signalled_ = false;
+}
+
 void PathWatch::stop()
 {
     if (!watcher_)

@@ -97,6 +97,10 @@ public:
             seen_.store(word, std::memory_order_relaxed);
     }
     void stop();
+    // Lets go of the watch without a call to the kernel: a child made by
+    // fork() shares its parent's inotify descriptor, whose watches stay
+    // the parent's (store.h, invariant 9).
+    void forget();
 
 private:
     friend struct Watcher;

@@ -53,12 +53,27 @@ Recordset::Impl::~Impl()
 {
     if (!open)
         return;
+    if (store->inherited()) {
+        leaveToParent();
+        return;
+    }
     try {
         const std::shared_ptr<Store> keep = store;  // closeInternal lets go of it
         std::lock_guard<std::recursive_mutex> g(keep->mutex);
         closeInternal();
     } catch (...) {
     }
+}
+
+void Recordset::Impl::leaveToParent()
+{
+    if (!open)
+        return;
+    auto& list = handle->recordsets;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    open = false;
+    (void)cursor.release();
+    store->leaveToParent();
 }
 
 void Recordset::Impl::closeInternal()
@@ -526,6 +541,10 @@ void Recordset::close()
 {
     if (!impl_ || !impl_->open)
         return;
+    if (impl_->store->inherited()) {
+        impl_->leaveToParent();
+        return;
+    }
     const std::shared_ptr<Store> keep = impl_->store;  // outlives the lock below
     std::lock_guard<std::recursive_mutex> guard(keep->mutex);
     impl_->closeInternal();

@@ -56,7 +56,7 @@ struct HandleState {
 // handle's path as the one the store's checks look at.
 class HandleCall {
 public:
-    HandleCall(Store& store, HandleState& handle) : lock_(store.mutex), at_(store, handle.path) {}
+    HandleCall(Store& store, HandleState& handle) : lock_(store.mutexForCall()), at_(store, handle.path) {}
 
 private:
     std::lock_guard<std::recursive_mutex> lock_;
@@ -351,6 +351,10 @@ struct Recordset::Impl {
     // system call (store.h, checkStillAtPath). Takes no lock.
     bool pathQuiet() const { return handle->path.watch.quiet(); }
     void closeInternal();
+    // A child's copy of a recordset of its parent's (store.h, invariant 9):
+    // closed without a call to the store or SQLite (its statement stays
+    // the parent's, unreset).
+    void leaveToParent();
     bool singleTable() const { return refs.size() == 1 && refs[0].info; }
 
     int fieldIndex(std::string_view name) const;  // -1 when none or ambiguous

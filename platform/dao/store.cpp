@@ -11,8 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -78,6 +80,26 @@ std::string afterColon(const char* msg)
     if (r.rfind("main.", 0) == 0)
         r = r.substr(5);
     return r;
+}
+
+// The error of a statement SQLite could not prepare or run, by SQLite's
+// message `m` (the rest of raise's mapping).
+[[noreturn]] void raiseForMessage(const std::string& m, std::string_view context)
+{
+    if (m.rfind("no such table", 0) == 0)
+        throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
+                                             afterColon(m.c_str()) + "'. Make sure it exists and that its name is spelled correctly.");
+    if (m.rfind("no such column", 0) == 0)
+        throw Error(errc::MissingColumn, "Too few parameters. Expected 1.");
+    if (m.rfind("ambiguous column name", 0) == 0)
+        throw Error(errc::AmbiguousField, "The specified field '" + afterColon(m.c_str()) +
+                                              "' could refer to more than one table listed in the FROM clause of "
+                                              "your SQL statement.");
+    if (m.rfind("no such function", 0) == 0 || m.rfind("wrong number of arguments to function", 0) == 0)
+        throw Error(errc::UndefinedFunction, "Undefined function '" + afterColon(m.c_str()) + "' in expression.");
+    if (m.find("syntax error") != std::string::npos || m.find("incomplete input") != std::string::npos)
+        throw Error(errc::SyntaxErrorInQuery, "Syntax error in query expression '" + std::string(context) + "'.");
+    throw Error(errc::SyntaxErrorInQuery, m.empty() ? "Unexpected database error." : m + ".");
 }
 
 std::size_t codePoints(std::string_view s)
@@ -296,9 +318,9 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 
 // 3356, naming the programs that have the database open where they can be
 // seen (holders.h).
-[[noreturn]] void exclusiveOpenRefused(const std::string& displayName, int lockFd)
+[[noreturn]] void exclusiveOpenRefused(const std::string& displayName, const LockFile& lock)
 {
-    const std::string holders = lockFileHolders(lockFd);
+    const std::string holders = openLockHolders(lock.databaseDescriptor());
     if (holders.empty())
         throw Error(errc::ExclusiveOpenRefused,
                     "The database '" + displayName +
@@ -312,9 +334,9 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 
 // 3045, naming the programs that have the database open where they can be
 // seen (holders.h).
-[[noreturn]] void inUseExclusively(const std::string& displayName, int lockFd)
+[[noreturn]] void inUseExclusively(const std::string& displayName, const LockFile& lock)
 {
-    const std::string holders = lockFileHolders(lockFd);
+    const std::string holders = openLockHolders(lock.databaseDescriptor());
     throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
                                             (holders.empty() ? "." : " by " + holders + "."));
 }
@@ -374,48 +396,60 @@ bool pastOutsideDeadline()
 
 std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly)
 {
-    const std::string& nativePath = path.native;
     std::lock_guard<std::mutex> reg(registryMutex());
     struct stat st {};
-    if (::stat(nativePath.c_str(), &st) != 0)
+    if (::stat(path.native.c_str(), &st) != 0)
         throw Error(errc::FileNotFound, "Could not find file '" + displayName + "'.");
     // A folder, a FIFO, a socket or a device is no database: refused before
     // anything opens it (an open for reading of a FIFO would wait for a
     // writer for ever).
     if (!S_ISREG(st.st_mode))
         notAFile(displayName);
-    const FileId id{st.st_dev, st.st_ino};
     // The watch stands before the first check of the handle, which compares
     // the path once more: a rename since the stat above is seen there.
-    path.watch.start(nativePath);
-    // A store inherited across fork() belongs to the parent: its lock file
-    // description is shared with the parent, so the child opens its own.
-    if (auto existing = registry()[id].lock(); existing && existing->pid_ == ::getpid()) {
-        std::lock_guard<std::recursive_mutex> g(existing->mutex);
-        AtPath at(*existing, path);
-        if (exclusive && existing->exclusiveHandles_ == 0 && !existing->lock_.lockOpenExclusive()) {
-            const int err = errno;
-            if (err != EAGAIN && err != EACCES)
-                throw Error(errc::CannotLockFile, "Could not lock file '" + nativePath + "-lock': " +
-                                                      lockFailure(nativePath + "-lock", err) + ".");
-            exclusiveOpenRefused(displayName, existing->lock_.descriptor());
-        }
-        if (!readOnly && existing->readOnlyConnection_)
-            existing->reopenWritable(nativePath);
-        else if (nativePath != existing->nativePath_)
-            existing->keepJournalBesideFile();
-        ++existing->handles_;
-        existing->exclusiveHandles_ += exclusive ? 1 : 0;
+    path.watch.start(path.native);
+    std::weak_ptr<Store>& entry = registry()[FileId{st.st_dev, st.st_ino}];
+    // A store inherited across fork() is the parent's (invariant 9): the
+    // child opens its own.
+    if (auto existing = entry.lock(); existing && !existing->inherited()) {
+        existing->join(path, displayName, exclusive, readOnly);
         return existing;
     }
+    std::shared_ptr<Store> s = openNew(path, displayName, st, exclusive, readOnly);
+    entry = s;
+    return s;
+}
 
+void Store::join(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly)
+{
+    std::lock_guard<std::recursive_mutex> g(mutex);
+    AtPath at(*this, path);
+    if (exclusive && exclusiveHandles_ == 0 && !lock_.lockOpenExclusive()) {
+        const int err = errno;
+        if (err != EAGAIN && err != EACCES)
+            throw Error(errc::CannotLockFile, "Could not lock file '" + path.native + "-lock': " +
+                                                  lockFailure(path.native + "-lock", err) + ".");
+        exclusiveOpenRefused(displayName, lock_);
+    }
+    if (!readOnly && readOnlyConnection_)
+        reopenWritable(path.native);
+    else if (path.native != nativePath_)
+        keepJournalBesideFile();
+    ++handles_;
+    exclusiveHandles_ += exclusive ? 1 : 0;
+}
+
+std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displayName, const struct stat& st,
+                                      bool exclusive, bool readOnly)
+{
+    const std::string& nativePath = path.native;
     std::shared_ptr<Store> s(new Store());
     const unsigned char* header = checkOurs(nativePath, displayName, st.st_dev, st.st_ino, &s->headerCut_);
     s->header_ = header ? header : NoHeader;
     s->guard_.header = header;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
-    s->pid_ = ::getpid();
+    s->pid_ = processNow();
     s->fileId_ = LockFile::FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     AtPath at(*s, path);
     // The locks that exclude are taken on the file itself, whatever name it
@@ -427,6 +461,9 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
                                                   "open it again.");
         cannotOpen(displayName, err);
     }
+    s->guard_.fd = s->lock_.databaseDescriptor();
+    s->guard_.dev = s->fileId_.dev;
+    s->guard_.ino = s->fileId_.ino;
     // Every name of the file that is a symbolic link (to it, or to a folder
     // on the way) shares one lock file: the one beside its resolved path.
     s->resolvedPath_ = nativePath;
@@ -434,31 +471,44 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
         s->resolvedPath_ = resolved;
         std::free(resolved);
     }
-    const std::string lockPath = s->resolvedPath_ + "-lock";
+    s->openLockFile(readOnly);
+    s->takeOpenLock(exclusive);
+    s->playOtherNamesJournal(static_cast<std::uint64_t>(st.st_nlink));
+    s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
+    assert((!readOnly || s->readOnlyConnection_) && "store.h (4): a read-only handle's store reads only");
+    s->handles_ = 1;
+    s->exclusiveHandles_ = exclusive ? 1 : 0;
+    return s;
+}
+
+void Store::openLockFile(bool readOnly)
+{
+    assert(header_ && "store.h (4): the file is known to be a database of this system (checkOurs)");
+    const std::string lockPath = resolvedPath_ + "-lock";
     // The last process to close the database may remove the lock file while
     // this one opens it: an open of a removed lock file is made again.
     for (int attempt = 0;; ++attempt) {
         int err = 0;
-        if (!s->lock_.open(lockPath, readOnly, err) && (!readOnly || !s->lock_.refusal().empty())) {
+        if (!lock_.open(lockPath, readOnly, err) && (!readOnly || !lock_.refusal().empty())) {
             // What is at the lock file's name is named with the cause: a
             // link there is never followed, so another user's file stays
             // as it is.
-            if (!s->lock_.refusal().empty())
-                throw Error(errc::CannotLockFile, "Could not lock file '" + lockPath + "': " +
-                                                      s->lock_.refusal() + ". Remove it, then open the database again.");
+            if (!lock_.refusal().empty())
+                throw Error(errc::CannotLockFile, "Could not lock file '" + lockPath + "': " + lock_.refusal() +
+                                                      ". Remove it, then open the database again.");
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err) + ".");
         }
-        bool used = s->lock_.lockUseShared();
+        bool used = lock_.lockUseShared();
         int err2 = used ? 0 : errno;
-        if (attempt < 100 && s->lock_.replacedUnderUs()) {
-            s->lock_.closeLockFile();
+        if (attempt < 100 && lock_.replacedUnderUs()) {
+            lock_.closeLockFile();
             continue;
         }
         // A process mending the lock file's table holds its use lock alone
         // for a moment, under the closing byte replacedUnderUs waited for.
         if (!used && (err2 == EAGAIN || err2 == EACCES)) {
-            used = s->lock_.lockUseShared();
+            used = lock_.lockUseShared();
             err2 = used ? 0 : errno;
         }
         // Only a conflicting lock is another process's; any other failure is
@@ -467,26 +517,100 @@ std::shared_ptr<Store> Store::acquire(HandlePath& path, const std::string& displ
             throw Error(errc::CannotLockFile,
                         "Could not lock file '" + lockPath + "': " + lockFailure(lockPath, err2) + ".");
         if (!used)
-            inUseExclusively(displayName, s->lock_.descriptor());
-        break;
+            inUseExclusively(displayName_, lock_);
+        return;
     }
+}
+
+void Store::takeOpenLock(bool exclusive)
+{
     // The last process to close the file holds the open lock alone for a
     // moment, under the closing byte.
     errno = 0;
-    if (!s->lock_.lockOpenShared() && !s->lock_.lockOpenSharedAfterClosing()) {
+    if (!lock_.lockOpenShared() && !lock_.lockOpenSharedAfterClosing()) {
         const int err = errno;
         if (err != 0 && err != EAGAIN && err != EACCES)
-            throw Error(errc::CannotLockFile,
-                        "Could not lock file '" + displayName + "': " + lockFailure(lockPath, err) + ".");
-        inUseExclusively(displayName, s->lock_.descriptor());
+            throw Error(errc::CannotLockFile, "Could not lock file '" + displayName_ +
+                                                  "': " + lockFailure(resolvedPath_ + "-lock", err) + ".");
+        inUseExclusively(displayName_, lock_);
     }
-    if (exclusive && !s->lock_.lockOpenExclusive())
-        exclusiveOpenRefused(displayName, s->lock_.descriptor());
-    s->openConnection(readOnly || ::access(nativePath.c_str(), W_OK) != 0);
-    s->handles_ = 1;
-    s->exclusiveHandles_ = exclusive ? 1 : 0;
-    registry()[id] = s;
-    return s;
+    if (exclusive && !lock_.lockOpenExclusive())
+        exclusiveOpenRefused(displayName_, lock_);
+}
+
+void Store::playOtherNamesJournal(std::uint64_t links)
+{
+    struct stat js {};
+    const std::string journal = otherNamesJournal(links, js);
+    if (journal.empty())
+        return;
+    static constexpr std::string_view Suffix = "-journal";
+    const std::string name = journal.substr(0, journal.size() - Suffix.size());
+    if (!playJournalByName(name, journal, js))
+        throw Error(errc::CannotOpenFile,
+                    "The database engine cannot open the file '" + displayName_ + "': a program that had it open as '" +
+                        name + "' ended in the middle of a transaction, which only an open by that name undoes (its "
+                        "journal '" + journal + "'). Open the database as '" + name + "' first, then open it again.");
+}
+
+std::string Store::otherNamesJournal(std::uint64_t links, struct stat& js)
+{
+    // A file of one name journals beside it, where SQLite looks.
+    if (links < 2 || guard_.fd < 0)
+        return {};
+    char kept[4096];
+    const ssize_t n = ::fgetxattr(guard_.fd, JournalAttribute, kept, sizeof kept);
+    if (n <= 0)
+        return {};
+    std::string journal(kept, static_cast<std::size_t>(n));
+    static constexpr std::string_view Suffix = "-journal";
+    if (journal.size() <= Suffix.size() || journal.compare(journal.size() - Suffix.size(), Suffix.size(), Suffix) != 0 ||
+        journal == resolvedPath_ + "-journal" || journal == nativePath_ + "-journal")
+        return {};
+    const int jfd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (jfd < 0)
+        return {};  // played back, or removed
+    const bool holds = ::fstat(jfd, &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0;
+    const JournalOwner owner = holds ? journalOwner(jfd, guard_) : JournalOwner::NoRecord;
+    ::close(jfd);
+    // A journal of this file whose writer is gone (a live writer holds the
+    // writer byte on the file, whatever name it opened it by).
+    if (owner != JournalOwner::ThisFile || lock_.otherWriterHolds())
+        return {};
+    return journal;
+}
+
+bool Store::playJournalByName(const std::string& name, const std::string& journal, const struct stat& js)
+{
+    struct stat ns {};
+    if (::stat(name.c_str(), &ns) != 0 || static_cast<std::uint64_t>(ns.st_dev) != fileId_.dev ||
+        static_cast<std::uint64_t>(ns.st_ino) != fileId_.ino)
+        return false;
+    // SQLite plays it back on a connection by that name, under its own
+    // locks, and the guard there compares its record with the file as
+    // everywhere. This store has no SQLite lock yet for the close of that
+    // connection to drop.
+    FileGuard g;
+    g.header = header_ != NoHeader ? header_ : nullptr;
+    g.fd = guard_.fd;
+    g.dev = fileId_.dev;
+    g.ino = fileId_.ino;
+    sqlite3* other = nullptr;
+    bool played = false;
+    if (sqlite3_open_v2(name.c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, guardedVfsName()) ==
+        SQLITE_OK) {
+        attachGuard(other, &g);
+        played = sqlite3_exec(other, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close_v2(other);
+    struct stat after {};
+    played = played && (::lstat(journal.c_str(), &after) != 0 || after.st_size == 0 ||
+                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !g.setAside.empty());
+    if (!g.setAside.empty()) {
+        guard_.setAside = g.setAside;
+        guard_.setAsideMoved = g.setAsideMoved;
+    }
+    return played;
 }
 
 void Store::openConnection(bool readOnly)
@@ -512,32 +636,37 @@ void Store::openConnection(bool readOnly)
     sqlite3_create_function(db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                             nullptr);
 
-    // The header was checked before; this reads it through SQLite (and rolls
-    // back what a writer that died mid-commit left).
-    {
-        sqlite3_stmt* q = nullptr;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &q, nullptr);
-        int app = 0;
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(q);
-            if (rc == SQLITE_ROW) {
-                app = sqlite3_column_int(q, 0);
-                rc = SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(q);
-        const int primary = rc & 0xff;
-        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (rc == SQLITE_OK && app != ApplicationId))
-            notOurs(displayName_);
-        if (rc != SQLITE_OK)
-            raise(rc, {});
-    }
+    checkOursThroughSqlite();
     if (!readOnly)
         exec("PRAGMA journal_mode=TRUNCATE");
     exec("PRAGMA cache_size=-8000");
     dataVersion_ = -1;
     seenStamp_.store(NoStamp, std::memory_order_release);
     refreshExternal();  // the first look sets the mark later looks compare with
+    guard_.noteIdle();
+}
+
+void Store::checkOursThroughSqlite()
+{
+    // The header was checked before; this reads it through SQLite (and rolls
+    // back what a writer that died mid-commit left).
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &q, nullptr);
+    int app = 0;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(q);
+        if (rc == SQLITE_ROW) {
+            app = sqlite3_column_int(q, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(q);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (rc == SQLITE_OK && app != ApplicationId))
+        notOurs(displayName_);
+    if (rc != SQLITE_OK)
+        raise(rc, {});
+    reportJournalSetAside();
 }
 
 // A store opened by read-only handles gets its first writing handle: the
@@ -568,6 +697,7 @@ bool Store::reopenConnection(const std::string& path, bool readOnly)
     // close could drop.
     if (!readOnly)
         lock_.reopenDatabaseForWriting(path, fileId_);
+    guard_.fd = lock_.databaseDescriptor();
     forgetTables();
     nativePath_ = path;
     openConnection(readOnly);
@@ -598,6 +728,10 @@ void Store::keepJournalBesideFile()
 
 Store::~Store()
 {
+    if (inherited()) {
+        leaveToParent();
+        return;
+    }
     for (auto& [sql, c] : stmts_)
         sqlite3_finalize(c.stmt);
     // The guard stays on while the connection closes: a transaction left
@@ -607,11 +741,9 @@ Store::~Store()
         attachGuard(db_, nullptr);
         sqlite3_close_v2(db_);
     }
+    db_ = nullptr;
     releaseWriter();
-    // A store copied into a forked child shares the parent's lock file
-    // description: only the process that opened it tidies up.
-    if (pid_ == ::getpid())
-        lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
+    lock_.removeWhenLast((resolvedPath_.empty() ? nativePath_ : resolvedPath_) + "-journal");
     if (header_ && header_ != NoHeader)
         unmapHeaderPage(header_);
     if (headerFd_ >= 0)
@@ -620,12 +752,15 @@ Store::~Store()
 
 void Store::releaseHandle(bool exclusive)
 {
+    assert(!inherited() && "store.h (9): a child lets go of its parent's handles without the store");
     std::lock_guard<std::recursive_mutex> g(mutex);
     --handles_;
     if (exclusive && --exclusiveHandles_ == 0 && handles_ > 0) {
         // Back to shared for the handles that stay; the rows they hold are
         // locked first, while no other process can have the file open.
         lockHeldSlots();
+        assert(slotHolders_.allOf([](std::uint64_t, const SlotHold& h) { return h.locked; }) &&
+               "store.h (3a): every slot held is locked before the exclusive open ends");
         lock_.endExclusive();
     }
 }
@@ -700,26 +835,28 @@ void Store::Use::holdAcrossCalls()
     // The first held read notes the header SQLite's lock now keeps still;
     // inside a write transaction the transaction's end notes it.
     if (store_.heldUses_.empty() && !store_.inWriteTransaction())
-        store_.guard_.note();
+        store_.guard_.hold();
     store_.heldUses_.push_back(this);
 }
 
 Store::Use::~Use()
 {
+    bool lastHeld = false;
     if (held_ && !dropped_) {
         auto& v = store_.heldUses_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
-        if (v.empty() && !store_.inWriteTransaction())
-            store_.guard_.markValid = false;
+        lastHeld = v.empty() && !store_.inWriteTransaction();
     }
     if (!uses_) {
         sqlite3_finalize(stmt_);
-        return;
+    } else {
+        sqlite3_reset(stmt_);
+        if (!keepBindings_)
+            sqlite3_clear_bindings(stmt_);
+        --*uses_;
     }
-    sqlite3_reset(stmt_);
-    if (!keepBindings_)
-        sqlite3_clear_bindings(stmt_);
-    --*uses_;
+    if (lastHeld)
+        store_.heldReadsEnded();
 }
 
 bool Store::Use::step()
@@ -751,22 +888,26 @@ void Store::exec(const std::string& sql)
         raise(rc, sql);
 }
 
+void Store::raiseWhenOverwritten(int primary)
+{
+    // Pages SQLite could not make sense of, or a write the guarded file
+    // failed, after another program overwrote the file: the cause is named.
+    if ((primary != SQLITE_IOERR && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) || !guard_.overwritten())
+        return;
+    if (inWriteTransaction()) {
+        guard_.seeOverwrite();
+        overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
+    }
+    overwrittenError("Nothing more is read from it while other statements of it are open.");
+}
+
 void Store::raise(int rc, std::string_view context)
 {
     const int ext = db_ ? sqlite3_extended_errcode(db_) : rc;
     const char* msg = db_ ? sqlite3_errmsg(db_) : "";
     const std::string m = msg ? msg : "";
-    // Pages SQLite could not make sense of, or a write the guarded file
-    // failed, after another program overwrote the file: the cause is named.
     const int primary = rc & 0xff;
-    if ((primary == SQLITE_IOERR || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) &&
-        guard_.overwritten()) {
-        if (inWriteTransaction()) {
-            guard_.gone = true;
-            overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
-        }
-        overwrittenError("Nothing more is read from it while other statements of it are open.");
-    }
+    raiseWhenOverwritten(primary);
     switch (primary) {
     case SQLITE_CONSTRAINT:
         if (ext == SQLITE_CONSTRAINT_NOTNULL)
@@ -800,20 +941,7 @@ void Store::raise(int rc, std::string_view context)
         cannotOpen(displayName_, db_ && sqlite3_system_errno(db_) != 0 ? sqlite3_system_errno(db_) : EACCES);
     default: break;
     }
-    if (m.rfind("no such table", 0) == 0)
-        throw Error(errc::TableNotFound, "The database engine cannot find the input table or query '" +
-                                             afterColon(msg) + "'. Make sure it exists and that its name is spelled correctly.");
-    if (m.rfind("no such column", 0) == 0)
-        throw Error(errc::MissingColumn, "Too few parameters. Expected 1.");
-    if (m.rfind("ambiguous column name", 0) == 0)
-        throw Error(errc::AmbiguousField, "The specified field '" + afterColon(msg) +
-                                              "' could refer to more than one table listed in the FROM clause of "
-                                              "your SQL statement.");
-    if (m.rfind("no such function", 0) == 0 || m.rfind("wrong number of arguments to function", 0) == 0)
-        throw Error(errc::UndefinedFunction, "Undefined function '" + afterColon(msg) + "' in expression.");
-    if (m.find("syntax error") != std::string::npos || m.find("incomplete input") != std::string::npos)
-        throw Error(errc::SyntaxErrorInQuery, "Syntax error in query expression '" + std::string(context) + "'.");
-    throw Error(errc::SyntaxErrorInQuery, m.empty() ? "Unexpected database error." : m + ".");
+    raiseForMessage(m, context);
 }
 
 // ---------------------------------------------------------------- tables
@@ -836,55 +964,8 @@ TableInfoPtr Store::table(std::string_view name)
         if (const auto* sql = sqlite3_column_text(q, 1))
             info->createSql = reinterpret_cast<const char*>(sql);
     }
-    std::vector<std::pair<int, int>> keyOrder;
-    {
-        Use q(*this, "SELECT name, type, \"notnull\", pk, dflt_value IS NOT NULL FROM pragma_table_info(?1) "
-                     "ORDER BY cid");
-        sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
-        while (q.step()) {
-            ColumnInfo c;
-            c.name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-            const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
-            c.declared = declared ? declared : "";
-            if (auto t = parseSqliteTypeName(declared ? declared : "")) {
-                c.type = t->first;
-                c.size = t->second;
-            } else {
-                c.type = ColumnType::Memo;  // not written by this layer: any text
-            }
-            c.notNull = sqlite3_column_int(q, 2) != 0;
-            c.hasDefault = sqlite3_column_int(q, 4) != 0;
-            const int pk = sqlite3_column_int(q, 3);
-            c.inKey = pk > 0;
-            if (pk > 0)
-                keyOrder.emplace_back(pk, static_cast<int>(info->columns.size()));
-            info->hasCounter = info->hasCounter || c.type == ColumnType::Counter;
-            info->columns.push_back(std::move(c));
-        }
-    }
-    std::sort(keyOrder.begin(), keyOrder.end());
-    for (const auto& [pos, idx] : keyOrder)
-        info->key.push_back(idx);
-    if (!info->key.empty()) {
-        // A primary key that is not the rowid has an index of its own.
-        Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
-        sqlite3_bind_text(q, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
-        info->keyIsRowid = !q.step();
-        if (!info->keyIsRowid)
-            info->identity = info->key;
-    } else {
-        info->keyIsRowid = false;
-        for (std::size_t c = 0; c < info->columns.size(); ++c)
-            info->identity.push_back(static_cast<int>(c));
-    }
-    if (!info->key.empty()) {
-        // The constraint's name as the CREATE text gave it.
-        info->keyName = "PrimaryKey";
-        const auto toks = tokenize(info->createSql, errc::SyntaxErrorInQuery);
-        for (std::size_t i = 0; i + 2 < toks.size(); ++i)
-            if (toks[i].isWord("CONSTRAINT") && toks[i + 2].isWord("PRIMARY"))
-                info->keyName = toks[i + 1].text;
-    }
+    readColumns(*info);
+    identifyRows(*info);
     auto [idIt, fresh] = tableIds_.emplace(folded, static_cast<int>(tableIds_.size() + 1));
     info->id = idIt->second;
     info->nameHash = LockFile::nameHash(folded);
@@ -895,6 +976,63 @@ TableInfoPtr Store::table(std::string_view name)
     }
     tables_[folded] = info;
     return info;
+}
+
+void Store::readColumns(TableInfo& t)
+{
+    std::vector<std::pair<int, int>> keyOrder;
+    {
+        Use q(*this, "SELECT name, type, \"notnull\", pk, dflt_value IS NOT NULL FROM pragma_table_info(?1) "
+                     "ORDER BY cid");
+        sqlite3_bind_text(q, 1, t.name.data(), static_cast<int>(t.name.size()), SQLITE_TRANSIENT);
+        while (q.step()) {
+            ColumnInfo c;
+            c.name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+            const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+            c.declared = declared ? declared : "";
+            if (auto parsed = parseSqliteTypeName(declared ? declared : "")) {
+                c.type = parsed->first;
+                c.size = parsed->second;
+            } else {
+                c.type = ColumnType::Memo;  // not written by this layer: any text
+            }
+            c.notNull = sqlite3_column_int(q, 2) != 0;
+            c.hasDefault = sqlite3_column_int(q, 4) != 0;
+            const int pk = sqlite3_column_int(q, 3);
+            c.inKey = pk > 0;
+            if (pk > 0)
+                keyOrder.emplace_back(pk, static_cast<int>(t.columns.size()));
+            t.hasCounter = t.hasCounter || c.type == ColumnType::Counter;
+            t.columns.push_back(std::move(c));
+        }
+    }
+    std::sort(keyOrder.begin(), keyOrder.end());
+    for (const auto& [pos, idx] : keyOrder)
+        t.key.push_back(idx);
+}
+
+void Store::identifyRows(TableInfo& t)
+{
+    if (!t.key.empty()) {
+        // A primary key that is not the rowid has an index of its own.
+        Use q(*this, "SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'");
+        sqlite3_bind_text(q, 1, t.name.data(), static_cast<int>(t.name.size()), SQLITE_TRANSIENT);
+        t.keyIsRowid = !q.step();
+        if (!t.keyIsRowid)
+            t.identity = t.key;
+    } else {
+        t.keyIsRowid = false;
+        for (std::size_t c = 0; c < t.columns.size(); ++c)
+            t.identity.push_back(static_cast<int>(c));
+    }
+    if (!t.key.empty()) {
+        // The constraint's name as the CREATE text gave it.
+        t.keyName = "PrimaryKey";
+        const auto toks = tokenize(t.createSql, errc::SyntaxErrorInQuery);
+        for (std::size_t i = 0; i + 2 < toks.size(); ++i)
+            if (toks[i].isWord("CONSTRAINT") && toks[i + 2].isWord("PRIMARY"))
+                t.keyName = toks[i + 1].text;
+    }
 }
 
 std::vector<std::string> Store::tableNames()
@@ -1013,9 +1151,10 @@ void Store::overwrittenError(std::string_view what)
 
 void Store::lookForOverwrite()
 {
-    if (inWriteTransaction() || !guard_.overwritten())
+    if (inWriteTransaction() || !guard_.foreignWrite())
         return;
     dropHeldReads(false);
+    assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
     if (!dropStaleCache())
         overwrittenError("Nothing more is read from it while other statements of it are open.");
 }
@@ -1023,10 +1162,10 @@ void Store::lookForOverwrite()
 void Store::heldReadOverwritten()
 {
     dropHeldReads(false);
+    assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
     if (inWriteTransaction()) {
         // The transaction read pages of both: it stores nothing.
-        guard_.gone = true;
-        overwrittenInTxn_ = true;
+        guard_.seeOverwrite();
     } else {
         dropStaleCache();
     }
@@ -1042,9 +1181,35 @@ void Store::dropHeldReads(bool cache)
     heldUses_.clear();
     // A write transaction's mark stays until its end.
     if (!inWriteTransaction())
-        guard_.markValid = false;
+        guard_.readsEnded();
     if (cache)
         dropStaleCache();
+}
+
+void Store::heldReadsEnded()
+{
+    // A foreign write seen by a page the last held read read: SQLite's pages
+    // of the old contents go with it.
+    const bool overwritten = guard_.state() == FileGuard::State::Overwritten;
+    guard_.readsEnded();
+    if (overwritten)
+        dropStaleCache();
+}
+
+void Store::reportJournalSetAside()
+{
+    if (guard_.setAside.empty())
+        return;
+    const std::string journal = guard_.setAside;
+    const bool moved = guard_.setAsideMoved;
+    guard_.setAside.clear();
+    throw Error(errc::CannotOpenFile,
+                "The database engine cannot open the file '" + displayName_ +
+                    "' as it was: a program that ended in the middle of a transaction left a journal for another "
+                    "file of this name (the one there before another program moved or copied this one over it). "
+                    "The journal was not played into this file, which stays as the other program made it; it " +
+                    (moved ? "was set aside as '" + journal + "'" : "stays as '" + journal + "' (it could not be moved)") +
+                    ". Open the database again.");
 }
 
 void Store::remapHeader()
@@ -1113,11 +1278,15 @@ void Store::refreshExternal()
     // either; only otherwise does SQLite take its shared lock to look at the
     // file. Both are read before the look: a commit after them makes the
     // next look look again.
+    [[maybe_unused]] const bool cut = lock_.tableCut();
     const std::uint64_t stamp = lock_.commitStamp();
     const std::uint64_t counter = fileCounter();
+    assert((!cut || (stamp & 1)) && "store.h (7): a cut table's stamp is never a quiet one");
     if (lock_.sharedTable() && (stamp & 1) == 0 && stamp == seenStamp_.load(std::memory_order_relaxed) &&
-        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0)
+        counter == seenCounter_.load(std::memory_order_relaxed) && dataVersion_ >= 0) {
+        assert(header_ != NoHeader && "store.h (5): a file whose header is not mapped is looked at every statement");
         return;
+    }
     lookOutside();
     seenCounter_.store(counterToNote(counter), std::memory_order_relaxed);
     seenStamp_.store((stamp & 1) ? NoStamp : stamp, std::memory_order_release);
@@ -1130,15 +1299,19 @@ std::uint64_t Store::counterToNote(std::uint64_t counter) const
     return counter;
 }
 
+std::int64_t Store::dataVersionNow()
+{
+    Use q(*this, "PRAGMA data_version");
+    return q.step() ? sqlite3_column_int64(q, 0) : 0;
+}
+
 void Store::lookOutside()
 {
-    std::int64_t v = 0;
-    {
-        Use q(*this, "PRAGMA data_version");
-        if (q.step())
-            v = sqlite3_column_int64(q, 0);
-    }
+    const std::int64_t v = dataVersionNow();
     if (dataVersion_ >= 0 && v != dataVersion_) {
+        // Another program's commit: what the file holds now is what a later
+        // look for a copy over it compares with.
+        guard_.noteIdle();
         ++extGen_;
         Use s(*this, "PRAGMA schema_version");
         if (s.step() && sqlite3_column_int64(s, 0) != schemaVersion_)
@@ -1248,7 +1421,73 @@ std::vector<Store*>& heldWriters()
     return v;
 }
 
+// ---- the fork rule (invariant 9)
+
+std::atomic<int> thisProcess{0};
+
+// The list of stores holding their writer lock is whole across fork(): a
+// child holds no writer lock of its own.
+void beforeFork()
+{
+    writersMutex().lock();
+}
+
+void afterForkInParent()
+{
+    writersMutex().unlock();
+}
+
+void afterForkInChild()
+{
+    thisProcess.store(::getpid(), std::memory_order_relaxed);
+    heldWriters().clear();
+    writersMutex().unlock();
+}
+
 }  // namespace
+
+int Store::processNow()
+{
+    static const bool registered = [] {
+        thisProcess.store(::getpid(), std::memory_order_relaxed);
+        return ::pthread_atfork(beforeFork, afterForkInParent, afterForkInChild) == 0;
+    }();
+    (void)registered;
+    return thisProcess.load(std::memory_order_relaxed);
+}
+
+void Store::leaveToParent()
+{
+    if (left_)
+        return;
+    left_ = true;
+    // Nothing of SQLite's is called: the connection, its statements and its
+    // pages are the parent's view of the file (a close would roll the
+    // parent's transaction back into the file and cut its journal, a
+    // finalize or reset end its statements). They stay in this process's
+    // memory, unclosed.
+    lock_.disown();
+    if (header_ && header_ != NoHeader)
+        unmapHeaderPage(header_);
+    header_ = NoHeader;
+    if (headerFd_ >= 0)
+        ::close(headerFd_);
+    headerFd_ = -1;
+    writerHeld_ = false;
+    depth_ = 0;
+    heldUses_.clear();
+}
+
+std::recursive_mutex& Store::mutexForCall()
+{
+    if (inherited()) [[unlikely]] {
+        leaveToParent();
+        throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database '" + displayName_ +
+                                            "' was opened by the process this one was started from (fork), and "
+                                            "stays that process's: open it again here.");
+    }
+    return mutex;
+}
 
 void Store::takeWriter()
 {
@@ -1313,55 +1552,83 @@ void Store::takeWriter()
 
 void Store::begin()
 {
-    if (depth_ == 0 && readOnlyConnection_) {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
+    if (depth_ > 0) {
+        exec("SAVEPOINT orv_t" + std::to_string(depth_));
+    } else if (readOnlyConnection_) {
         checkStillAtPath();
         exec("BEGIN");
-    } else if (depth_ == 0) {
-        checkPathsBeforeSqlite();
-        if (lock_.tableCut())
-            mendLockTable();  // writers do without it meanwhile
-        // A file cut while open and whole again is watched for an overwrite
-        // by its header again (held reads watch the page they began on).
-        if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
-            remapHeader();
-        takeWriter();
-        try {
-            exec("BEGIN IMMEDIATE");
-            // Checked under the file's write lock: a file moved over the
-            // path now gets no transaction of ours.
-            checkStillAtPath();
-            // A read held since before the transaction kept SQLite from
-            // looking at the file: when another program has copied over it
-            // meanwhile, the transaction begins again, nothing written yet,
-            // on the file as it now stands.
-            if (!heldUses_.empty() && guard_.overwritten()) {
-                exec("ROLLBACK");
-                dropHeldReads(false);
-                if (!dropStaleCache())
-                    overwrittenError("Nothing is written to it while other statements of it are open.");
-                exec("BEGIN IMMEDIATE");
-                checkStillAtPath();
-            }
-            // From here every write into the file looks at its header first.
-            guard_.beginWrites();
-        } catch (...) {
-            guard_.endWrites();
-            if (sqlite3_get_autocommit(db_) == 0)
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            releaseWriter();
-            throw;
-        }
-        // Another process may have committed since the last look: rows read
-        // before are read again (by Edit, by moving onto them).
-        lookOutside();
     } else {
-        exec("SAVEPOINT orv_t" + std::to_string(depth_));
+        beginWrite();
     }
     ++depth_;
 }
 
+void Store::beginWrite()
+{
+    assert(atPath_ && "store.h (6): a transaction's begin looks at its handle's path");
+    checkPathsBeforeSqlite();
+    if (lock_.tableCut())
+        mendLockTable();  // writers do without it meanwhile
+    // A file cut while open and whole again is watched for an overwrite
+    // by its header again (held reads watch the page they began on).
+    if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
+        remapHeader();
+    takeWriter();
+    try {
+        exec("BEGIN IMMEDIATE");
+        // Checked under the file's write lock: a file moved over the path
+        // now gets no transaction of ours.
+        checkStillAtPath();
+        watchWrites();
+    } catch (...) {
+        guard_.endTransaction(!heldUses_.empty());
+        if (sqlite3_get_autocommit(db_) == 0)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        releaseWriter();
+        throw;
+    }
+    // Another process may have committed since the last look: rows read
+    // before are read again (by Edit, by moving onto them).
+    lookOutside();
+    assert(dataVersionNow() == dataVersion_ && "store.h (2): the look after BEGIN IMMEDIATE is the last");
+}
+
+void Store::watchWrites()
+{
+    // A read held since before the transaction kept SQLite from looking at
+    // the file: when another program has copied over it meanwhile, the
+    // transaction begins again, nothing written yet, on the file as it now
+    // stands.
+    if (!heldUses_.empty() && guard_.foreignWrite()) {
+        exec("ROLLBACK");
+        dropHeldReads(false);
+        beginAgainOnTheFile();
+    }
+    // From here every write into the file looks at its header and stamp
+    // first. A copy over the file with the header it had, made while
+    // nothing was held, leaves SQLite's pages of the old contents: the
+    // transaction begins again without them.
+    if (guard_.beginWrites()) {
+        exec("ROLLBACK");
+        guard_.endTransaction(false);
+        beginAgainOnTheFile();
+        guard_.beginWrites();
+    }
+}
+
+void Store::beginAgainOnTheFile()
+{
+    if (!dropStaleCache())
+        overwrittenError("Nothing is written to it while other statements of it are open.");
+    exec("BEGIN IMMEDIATE");
+    checkStillAtPath();
+}
+
 void Store::releaseWriter()
 {
+    assert((!writerHeld_ || !db_ || sqlite3_get_autocommit(db_) != 0) &&
+           "store.h (1): the writer lock is held until SQLite's transaction has ended");
     if (writerHeld_) {
         {
             std::lock_guard<std::mutex> g(writersMutex());
@@ -1376,6 +1643,7 @@ void Store::releaseWriter()
 
 void Store::commit()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0)
         throw Error(errc::TransactionNotBegun,
                     "You tried to commit or rollback a transaction without first beginning a transaction.");
@@ -1384,6 +1652,57 @@ void Store::commit()
         --depth_;
         return;
     }
+    storeCounters();
+    checkBeforeCommit();
+    // A copy over the file met while SQLite writes the commit fails it
+    // (raise names the overwrite); the rollback then writes nothing.
+    assert(depth_ == 1 && sqlite3_get_autocommit(db_) == 0 && "store.h (1): the store's transaction is SQLite's");
+    guard_.beginCommit();
+    try {
+        exec("COMMIT");
+    } catch (...) {
+        if (guard_.state() == FileGuard::State::Overwritten)
+            dropHeldReads(false);
+        else
+            guard_.commitFailed();
+        throw;
+    }
+    const auto [ownStamp, ownCounter] = ownCommitSeen();
+    depth_ = 0;
+    txnCounters_.clear();
+    // SQLite's lock stays with the reads held across the commit: this
+    // process's commit is what the header shows from now on.
+    guard_.endTransaction(!heldUses_.empty());
+    // Rows first: a writer let in next must find them free.
+    releaseDeferredLocks();
+    releaseWriter();
+    if (ownStamp != NoStamp) {
+        seenCounter_.store(ownCounter, std::memory_order_relaxed);
+        seenStamp_.store(ownStamp, std::memory_order_release);
+    }
+}
+
+std::pair<std::uint64_t, std::uint64_t> Store::ownCommitSeen() const
+{
+    // This process's own commit is no news to its next statement (store.h,
+    // invariant 5): since the look right after BEGIN IMMEDIATE no one else
+    // could commit, so the stamp as this commit leaves it (the writer steps
+    // it once more as it lets go: only the writer byte's holder steps it)
+    // and the change counter SQLite wrote into the header for it (the
+    // guard's mark, taken while SQLite's lock was held; the header itself
+    // may show an outside commit made since) are noted as seen.
+    if (!writerHeld_ || !lock_.sharedTable() || lock_.tableCut() || !guard_.markValid || dataVersion_ < 0)
+        return {NoStamp, NoCounter};
+    const std::uint64_t stamp = lock_.commitStamp();
+    if (!(stamp & 1))
+        return {NoStamp, NoCounter};
+    std::uint32_t counter = 0;
+    std::memcpy(&counter, guard_.mark + 24, sizeof counter);
+    return {stamp + 1, counterToNote(counter)};
+}
+
+void Store::storeCounters()
+{
     for (const auto& [key, next] : txnCounters_) {
         Use u(*this, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, ?3) "
                      "ON CONFLICT (tbl, col) DO UPDATE SET next = max(next, excluded.next)");
@@ -1392,18 +1711,22 @@ void Store::commit()
         sqlite3_bind_int64(u, 3, next);
         u.step();
     }
+}
+
+void Store::checkBeforeCommit()
+{
     // The changes go to the file at the path or nowhere: a transaction on a
     // file that was replaced meanwhile fails and leaves the transaction open
     // for the caller's rollback.
     if (!readOnlyConnection_) {
+        assert(atPath_ && "store.h (6): a commit looks at its handle's path");
         checkStillAtPath();
         // A header other than the one the transaction began on, as its own
         // writes have changed it, is another program's copy over the file
         // (or a cut of it): the commit would write pages of the old
         // contents into it.
         if (guard_.overwritten()) {
-            guard_.gone = true;
-            overwrittenInTxn_ = true;
+            guard_.seeOverwrite();
             dropHeldReads(false);
             overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
         }
@@ -1411,35 +1734,11 @@ void Store::commit()
     // Work whose caller has stopped waiting stores nothing.
     if (pastOutsideDeadline())
         throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
-    // A copy over the file met while SQLite writes the commit fails it
-    // (raise names the overwrite); the rollback then writes nothing.
-    guard_.committing = true;
-    try {
-        exec("COMMIT");
-    } catch (...) {
-        guard_.committing = false;
-        if (guard_.gone) {
-            overwrittenInTxn_ = true;
-            dropHeldReads(false);
-        }
-        throw;
-    }
-    guard_.endWrites();
-    depth_ = 0;
-    txnCounters_.clear();
-    // SQLite's lock stays with the reads held across the commit: this
-    // process's commit is what the header shows from now on.
-    if (!heldUses_.empty())
-        guard_.note();
-    else
-        guard_.markValid = false;
-    // Rows first: a writer let in next must find them free.
-    releaseDeferredLocks();
-    releaseWriter();
 }
 
 void Store::rollback()
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     if (depth_ == 0)
         throw Error(errc::TransactionNotBegun,
                     "You tried to commit or rollback a transaction without first beginning a transaction.");
@@ -1455,20 +1754,18 @@ void Store::rollback()
             exec("ROLLBACK");
         // After a copy over the file during the transaction (seen before,
         // or now) the pages SQLite kept are of the old contents.
-        const bool overwritten = overwrittenInTxn_ || guard_.overwritten();
-        overwrittenInTxn_ = false;
-        guard_.endWrites();
+        const bool overwritten = guard_.foreignWrite();
+        if (overwritten)
+            guard_.seeOverwrite();
+        else
+            guard_.endTransaction(!heldUses_.empty());
         depth_ = 0;
         txnCounters_.clear();
         // Rows first: a writer let in next must find them free.
         releaseDeferredLocks();
         releaseWriter();
         if (overwritten)
-            dropHeldReads(true);
-        else if (!heldUses_.empty())
-            guard_.note();
-        else
-            guard_.markValid = false;
+            dropHeldReads(true);  // Overwritten -> Idle
     }
     schemaChanged();
 }
@@ -1529,28 +1826,91 @@ void Store::rowLockError(int err)
                 "Could not lock file '" + displayName_ + "' for row locks: " + std::strerror(err) + ".");
 }
 
-bool Store::inStretch(std::uint64_t slot) const
+const LockFile::Stretch* Store::stretchOf(std::uint64_t slot) const
 {
     if (stretches_.empty())
-        return false;
+        return nullptr;
     const std::uint64_t first = LockFile::tableStretch(slot).first;
-    return std::find(stretches_.begin(), stretches_.end(), first) != stretches_.end();
+    for (const LockFile::Stretch& s : stretches_)
+        if (s.first == first)
+            return &s;
+    return nullptr;
+}
+
+bool Store::inStretch(std::uint64_t slot) const
+{
+    const LockFile::Stretch* s = stretchOf(slot);
+    return s && s->covers(slot);
 }
 
 bool Store::takeStretch(std::uint64_t slot)
 {
-    if (!lock_.lockStretch(slot)) {
-        // Another process holds a row of the table: tried again after as
-        // many rows more.
+    assert(inWriteTransaction() && !stretchOf(slot) && "lockfile.h (7): a stretch is the open write transaction's");
+    std::optional<LockFile::Stretch> s = lock_.lockStretchAround(slot);
+    if (!s) {
+        // Other processes hold rows of the table in too many ranges: tried
+        // again after as many rows more.
         rowsApart_ = 0;
         return false;
     }
-    stretches_.push_back(LockFile::tableStretch(slot).first);
+    stretches_.push_back(std::move(*s));
     return true;
+}
+
+Store::SlotWay Store::slotWay(std::uint64_t slot) const
+{
+    assert((stretches_.empty() || inWriteTransaction()) && "lockfile.h (7): a stretch is the open write transaction's");
+    if (inStretch(slot))
+        return SlotWay::InStretch;
+    if (exclusiveHandles_ > 0)
+        return SlotWay::Unneeded;
+    if (rowsApart_ >= StretchAfter && inWriteTransaction() && !stretchOf(slot))
+        return SlotWay::TakeStretch;
+    // Outside a transaction, below StretchAfter rows apart, or a row where
+    // other processes held rows when the table's stretch was taken.
+    return SlotWay::Alone;
+}
+
+bool Store::lockFreshSlot(std::uint64_t slot)
+{
+    switch (slotWay(slot)) {
+    case SlotWay::InStretch:
+        return true;
+    case SlotWay::Unneeded:
+        return false;
+    case SlotWay::TakeStretch:
+        if (takeStretch(slot) && inStretch(slot))
+            return true;
+        break;  // not taken, or the row lies where another process holds rows
+    case SlotWay::Alone:
+        break;
+    }
+    lockSlotAlone(slot);
+    return true;
+}
+
+void Store::lockSlotAlone(std::uint64_t slot)
+{
+    if (!lock_.lockRow(slot)) {
+        const int err = errno;
+        // Only a conflicting lock is another user's row; any other failure
+        // (no lock service on a network file system) is the lock's own.
+        if (err != EAGAIN && err != EACCES)
+            rowLockError(err);
+        if (outsideWait && outsideWait->givesWay)
+            throw OutsideHolderMet{};  // another process holds the row: tried again later
+        throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
+    }
+    if (inWriteTransaction()) {
+        if (slot != lastLockedSlot_ + 1 && slot + 1 != lastLockedSlot_)
+            ++rowsApart_;
+        lastLockedSlot_ = slot;
+    }
 }
 
 void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     const RowKey key{t.id, rowid};
     // One look-up for the row whether it is held already or not.
     auto [held, fresh] = rowLocks_.tryEmplace(key);
@@ -1570,33 +1930,15 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
         const std::uint64_t slot = LockFile::rowSlot(t.nameHash, rowid);
         auto [hold, freshSlot] = slotHolders_.tryEmplace(slot);
         if (freshSlot) {
-            // Invariant 3: a stretch of the transaction covers it, nobody
-            // else can have the file open, the transaction takes the
-            // table's stretch, or the row's byte is locked alone.
-            bool locked = true;
-            if (inStretch(slot)) {
-            } else if (exclusiveHandles_ > 0) {
-                locked = false;
-            } else if (!(rowsApart_ >= StretchAfter && inWriteTransaction() && takeStretch(slot))) {
-                if (!lock_.lockRow(slot)) {
-                    const int err = errno;
-                    slotHolders_.erase(slot);
-                    // Only a conflicting lock is another user's row; any other
-                    // failure (no lock service on a network file system) is the
-                    // lock's own.
-                    if (err != EAGAIN && err != EACCES)
-                        rowLockError(err);
-                    if (outsideWait && outsideWait->givesWay)
-                        throw OutsideHolderMet{};  // another process holds the row: tried again later
-                    throw Error(errc::RowLocked, "Could not update; currently locked by another user.");
-                }
-                if (inWriteTransaction()) {
-                    if (slot != lastLockedSlot_ + 1 && slot + 1 != lastLockedSlot_)
-                        ++rowsApart_;
-                    lastLockedSlot_ = slot;
-                }
+            try {
+                hold->locked = lockFreshSlot(slot);
+            } catch (...) {
+                slotHolders_.erase(slot);
+                throw;
             }
-            hold->locked = locked;
+            // lockfile.h, invariant 4, too.
+            assert((hold->locked || exclusiveHandles_ > 0) &&
+                   "store.h (3): a slot held outside an exclusive open is locked");
         }
         ++hold->holders;
         *held = HeldLock{holder, slot, hold->locked};
@@ -1609,7 +1951,7 @@ void Store::lockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 bool Store::dropSlot(std::uint64_t slot, bool& locked)
 {
     SlotHold* hold = slotHolders_.find(slot);
-    assert(hold && hold->holders > 0);
+    assert(hold && hold->holders > 0 && "store.h (3): a slot let go was held");
     if (!hold || --hold->holders > 0)
         return false;
     locked = hold->locked;
@@ -1619,6 +1961,7 @@ bool Store::dropSlot(std::uint64_t slot, bool& locked)
 
 void Store::unlockRow(const TableInfo& t, std::int64_t rowid, const void* holder)
 {
+    assert(!inherited() && "store.h (9): a child calls nothing of its parent's store");
     const RowKey key{t.id, rowid};
     HeldLock* held = rowLocks_.find(key);
     if (!held || held->holder != holder)
@@ -1676,20 +2019,21 @@ void Store::releaseStretches()
     if (!stretches_.empty()) {
         // The slots still held (rows in edit of other recordsets) stay
         // locked: each stretch is unlocked around them.
+        // A slot where others held rows was locked alone: it is kept too.
         std::vector<std::uint64_t> kept;
         slotHolders_.forEach([&](std::uint64_t slot, SlotHold& hold) {
-            if (inStretch(slot)) {
+            if (stretchOf(slot)) {
                 kept.push_back(slot);
-                hold.locked = true;
+                hold.locked = hold.locked || inStretch(slot);
             }
         });
         std::sort(kept.begin(), kept.end());
-        for (std::uint64_t first : stretches_) {
+        for (const LockFile::Stretch& s : stretches_) {
             std::vector<std::uint64_t> inside;
             for (std::uint64_t k : kept)
-                if (LockFile::tableStretch(k).first == first)
+                if (LockFile::tableStretch(k).first == s.first)
                     inside.push_back(k);
-            lock_.unlockStretchBut(first, inside);
+            lock_.unlockStretchBut(s.first, inside);
         }
         stretches_.clear();
     }
@@ -1719,7 +2063,7 @@ void Store::lockHeldSlots()
     if (runs > static_cast<std::size_t>(StretchAfter) && inWriteTransaction()) {
         std::vector<std::uint64_t> alone;
         for (std::uint64_t slot : slots)
-            if (!inStretch(slot) && !takeStretch(slot))
+            if (!inStretch(slot) && (stretchOf(slot) || !takeStretch(slot)))
                 alone.push_back(slot);
         slots.swap(alone);
     }

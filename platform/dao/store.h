@@ -35,21 +35,14 @@
 //      cannot be told: without the lock file's table (a network file
 //      system) a writer that ends with a rollback is not seen to finish,
 //      and one of another host only as its commit's change counter shows.
-//  (5) A read outside a write transaction looks for other processes'
-//      commits at each statement and each move of a dynaset through the
-//      commit stamp (writers of the layer) and the file's change counter
-//      (any writer, the sqlite3 tool included) first (refreshExternal,
-//      quietOutside): only when either moved does SQLite take its shared
-//      lock to look (PRAGMA data_version), once per statement, never per
-//      row moved to. Files in WAL mode and files on network file systems
-//      (no shared table) are looked at through SQLite every statement.
-//      The first page is mapped from the open to the close (headerpage.h):
-//      a file that another program cuts to nothing while it is open here
-//      is looked at through SQLite every statement until it holds a header
-//      again; its first page is then mapped anew (at the next statement or
-//      write transaction's begin that no held read spans).
+//      Kept by beginWrite(), takeWriter(), commit(), rollback() and
+//      releaseWriter(); checked in releaseWriter (the lock is let go only
+//      once SQLite's transaction has ended) and in commit (SQLite's
+//      transaction is the store's).
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
+//      Kept by beginWrite() (lookOutside); checked there: the connection's
+//      data_version is the one noted, under the write lock.
 //  (3) A row lock's slot (LockFile::rowSlot) is held by this process while
 //      at least one of its rows holds it (slotHolders_, counted per slot, so
 //      rows that share a slot never release each other), and its byte of
@@ -62,22 +55,51 @@
 //      open lock is shared again; (b) once a write transaction has locked
 //      StretchAfter rows one by one that were not next to the one locked
 //      before, the next row it locks in a table not yet stretched takes
-//      that table's whole stretch in one lock, and every later row of it
-//      makes no lock call: the kernel keeps a transaction's rows as a few
-//      ranges however they lie (every second row, a scattered order),
-//      where one range per row would make each lock call walk all the
-//      others. Other processes are then refused every row of that table
-//      (3260) until the transaction ends; a stretch another process holds
-//      a row of is not taken (the rows are locked one by one, and the
+//      that table's stretch, around the rows other processes hold in it
+//      (lockfile.h, invariant 7), and every later row of it makes no lock
+//      call: the kernel keeps a transaction's rows as a few ranges however
+//      they lie (every second row, a scattered order) and whatever others
+//      hold, where one range per row would make each lock call walk all
+//      the others. Other processes are then refused every row of that
+//      table they did not hold (3260) until the transaction ends; the rows
+//      they held stay theirs (a row of them is locked alone). Only where
+//      they hold more than LockFile::MaxLeftRanges ranges of the table is
+//      the stretch not taken (the rows are locked one by one, and the
 //      stretch tried again after as many rows more). At the transaction's
 //      end a stretch is unlocked around the slots still held (rows in edit
 //      of other recordsets), which stay locked throughout. The descriptor
 //      the bytes are held on is the same file SQLite has open (checked at
 //      the open) and is closed only after the connection: nothing done to
 //      the lock file changes which rows are held.
+//      Kept by lockRow(), unlockRow(), dropSlot(), releaseDeferredLocks(),
+//      releaseStretches() and lockHeldSlots(); checked in lockRow (a slot
+//      taken outside an exclusive open is locked), dropSlot (a slot let
+//      go was held) and releaseHandle (every slot held is locked once the
+//      exclusive open ends).
 //  (4) The file is known to be a database of this system before its lock
 //      file is opened or created; a store opened only by read-only handles
 //      has a read-only connection.
+//      Kept by openNew() (checkOurs before openLockFile, openConnection);
+//      checked in openLockFile and openNew.
+//  (5) A read outside a write transaction looks for other processes'
+//      commits at each statement and each move of a dynaset through the
+//      commit stamp (writers of the layer) and the file's change counter
+//      (any writer, the sqlite3 tool included) first (refreshExternal,
+//      quietOutside): only when either moved does SQLite take its shared
+//      lock to look (PRAGMA data_version), once per statement, never per
+//      row moved to. A commit of this process notes the stamp and counter
+//      it leaves as seen (commit), so a save outside a transaction costs no
+//      look at the next statement. Files in WAL mode and files on network
+//      file systems (no shared table) are looked at through SQLite every
+//      statement.
+//      The first page is mapped from the open to the close (headerpage.h):
+//      a file that another program cuts to nothing while it is open here
+//      is looked at through SQLite every statement until it holds a header
+//      again; its first page is then mapped anew (at the next statement or
+//      write transaction's begin that no held read spans).
+//      Kept by refreshExternal(), quietOutside() and counterToNote();
+//      checked where refreshExternal trusts the stamps (a header that is
+//      not mapped never lets a look be skipped).
 //  (6) Nothing is answered from, or committed to, a file that is no longer
 //      the one at the path (another file moved over its name, the file
 //      moved away or removed): each statement outside a write transaction,
@@ -102,46 +124,124 @@
 //      handle's path (3420 when a statement of it is still open), so no
 //      journal of this file is made beside another file, nor another
 //      file's played back into it.
+//      Kept by checkStillAtPath(), lookAtPath(), replacedError() and
+//      keepJournalBesideFile(); checked in beginWrite and checkBeforeCommit
+//      (the call names its handle's path, HandleCall).
 //  (7) A lock file whose table another program cut short ends no process
 //      (lockfile.h): readers ask SQLite and writers wait for the writer byte
 //      alone until the table is whole again (mendLockTable, at the next
 //      write transaction); row locks go on as before.
+//      Kept by the guarded mapping (headerpage.h: a cut table reads an odd
+//      stamp) and mendLockTable(); checked in refreshExternal (a cut table's
+//      stamp is never taken for a quiet one).
 //  (8) A file overwritten in place (a copy made over it: same inode, no
 //      SQLite lock; or cut short) is never read from stale pages nor written
 //      back with them. While this process holds SQLite's shared lock without
 //      a break (a forward-only recordset's statement not read to its end, a
-//      write transaction) no writer that keeps SQLite's locks can commit, so
-//      a change of the file's header (its first 100 bytes, through the
-//      mapped first page) seen meanwhile, other than the writes SQLite makes
-//      of it in this process's own transaction, is an overwrite (FileGuard,
-//      guardedfile.h). It is looked for, without a system call, after each
-//      step of a held read, at each statement and row read again while such
-//      a read is held, at each write transaction's begin, before each write,
-//      cut and sync SQLite makes into the file during a transaction and at
-//      its commit point, and at the commit. A read held across it is dropped
-//      (the step that sees it raises 3420 naming the overwrite: no row, nor
-//      the end of the rows, read after it is answered) and SQLite's pages of
-//      the old contents with it, so what follows reads the file as it now
+//      write transaction) no writer that keeps SQLite's locks can write the
+//      file, so any write into it meanwhile other than this process's own is
+//      an overwrite. It is seen by the file's header (its first 100 bytes,
+//      through the mapped first page: no system call) against the header
+//      the file is known to hold, and by the file's change time and size
+//      against what this process's own last write left them (one fstat):
+//      a copy whose header equals the one noted, or the one this process's
+//      commit writes, still moves the change time (FileGuard, guardedfile.h;
+//      its state, one of Idle, Reading, Writing, Committing, Overwritten,
+//      moves only as guardedfile.h lists, asserted). The header is looked at
+//      after each step of a held read; the stamp at each page SQLite reads
+//      from the file for a held read, at each statement and row read again
+//      while such a read is held, at each write transaction's begin, before
+//      and after each write and cut SQLite makes into the file during a
+//      transaction (the look after a write sees another program's write that
+//      waited for the file meanwhile) and at its commit point; the header at
+//      each sync and at the commit. A read held across it is dropped (the
+//      step that sees it raises 3420 naming the overwrite: no row, nor the
+//      end of the rows, read after it is answered) and SQLite's pages of the
+//      old contents with it, so what follows reads the file as it now
 //      stands. A write transaction open across it is refused at its commit
 //      (3420) whatever its size (pages SQLite spilled into the file before
 //      included); nothing more of it, nor of its rollback (the journal
 //      played back), is written into the file, and the rollback ends with
-//      the journal cut to nothing, so no later opener plays it into the
-//      copy. What cannot hold: a cut of the file (a copy's first step)
-//      landing between a look and the write SQLite makes right after it,
-//      while it spills or commits pages (the write waits for the cut, then
-//      lands in the new file): that one page stays in the file, past the
-//      copy's end when the copy is shorter (the copy's own bytes and rows
-//      stay whole; SQLite reads no page past the size its header gives),
-//      else inside it, where the copy writes over it unless it had got
-//      there first (a write held up that long); a copy still being
-//      written when a transaction or held read begins (its header is
-//      already the one noted); a process ended between the copy and the
-//      end of its rollback (its journal stays hot, and the next opener
-//      plays pages of the old contents into the copy); a copy whose header
-//      is the one it replaced (nothing to see); and no look at all while
-//      the header cannot be trusted (not mapped, WAL mode, or cut and not
-//      yet holding a header again when the read or transaction began).
+//      the journal cut to nothing, so no later opener plays it into the copy
+//      (a process that dies first leaves a journal whose record says so:
+//      (10)). A write transaction that begins on a file written since this
+//      process last looked while its header stayed the one seen (a copy of
+//      the same header while nothing was held) begins again without
+//      SQLite's pages. What cannot hold: a copy begun between the look
+//      before a write and the write (the write waits for the copy's cut,
+//      then lands in the new file; the look after it sees the cut and
+//      nothing more follows): that one page stays in the file where the
+//      copy does not write over it later (past the copy's end when the copy
+//      is shorter; SQLite reads no page past the size its header gives); a
+//      copy still being written when a transaction or held read begins (its
+//      stamp is already the one noted); a file system without change times
+//      finer than its clock's tick, where another program's write within the
+//      tick of this process's last look shows only in the size; and no look
+//      at all in WAL mode.
+//      Kept by FileGuard (its named moves), Use::step(), lookForOverwrite(),
+//      heldReadOverwritten(), dropHeldReads(), watchWrites(),
+//      checkBeforeCommit(), commit(), rollback() and raiseWhenOverwritten();
+//      checked in FileGuard's enter (each move one listed in guardedfile.h),
+//      heldReadOverwritten and lookForOverwrite (no held read outlasts an
+//      overwrite seen).
+//  (9) What this process opened is its own: a child made by fork() while
+//      a store was open (a helper that goes on without starting another
+//      program) shares the parent's open file descriptions, and with them
+//      every lock of the layer, the lock file's mapped table and SQLite's
+//      view of the file and its journal. It never closes, rolls back,
+//      unlocks, writes or removes anything of a store it inherited: a
+//      handle's or recordset's close or destructor lets go of it without
+//      a call to the store, SQLite, the kernel's locks or the path's watch
+//      (leaveToParent: its descriptors closed without a lock call, its
+//      mappings unmapped, the connection left unclosed in the child's
+//      memory), every other call of it raises 3420, an open by the child
+//      opens a store of its own, and the stores that hold their writer
+//      lock are none of the child's. Kept by inherited(), leaveToParent(),
+//      mutexForCall() (HandleCall), the closes of HandleState and
+//      Recordset, ~Store() and the atfork handlers; checked in
+//      releaseHandle, begin, commit, rollback, lockRow and unlockRow (none
+//      runs on an inherited store). What cannot be told: a child made by
+//      a bare clone system call, which runs no atfork handler, counts as
+//      its parent (such a child starts another program at once).
+// (10) A dead writer's journal is never played into another file: each
+//      journal of a transaction carries, in SQLite's first header, the file
+//      it journals (device, inode), the boot, the header the transaction
+//      began on and the one its last write of the first page left, and
+//      whether a foreign write was seen (guardedfile.h). Before SQLite reads
+//      a journal found beside the file (its look for a hot journal, at every
+//      read transaction's start), the record is compared with the file at
+//      hand: a journal of another file (another file moved over the name, a
+//      copy made over the file; a foreign write seen) is moved aside as
+//      "<journal>-of-another-file-N" and never played, and the open that
+//      found it is refused once with 3051 naming it (the next open answers
+//      from the file, as the other program made it). What cannot hold: a
+//      copy over the file of a writer that then died, whose header is one
+//      of the two recorded, made while the writer wrote nothing more (the
+//      record cannot tell it); after a reboot only the file's identity is
+//      compared (writes not synced may be lost); a journal without a record
+//      (the sqlite3 tool's, another build's) is SQLite's to play.
+//      Kept by the guarded file (guardedfile.cpp: journalWrite records,
+//      lookAtJournal compares, setJournalAside moves aside, flagJournal
+//      marks a foreign write) and reportJournalSetAside(); checked in the
+//      guarded file's xRead (nothing of a journal reaches SQLite before its
+//      record was compared with the file).
+// (11) A dead writer's transaction is rolled back whatever name the file is
+//      opened by: a writer of a file with more than one name (hard links)
+//      keeps its journal's path on the file (JournalAttribute, an extended
+//      attribute, set before its transaction's first write into the file,
+//      only when it changes). An open by another name finds it before its
+//      connection opens: a journal of this file (its record) whose writer
+//      holds no writer byte is played back by SQLite through a connection by
+//      the journal's name, under SQLite's locks; when that name no longer
+//      leads to the file or the playback fails, the open is refused (3051)
+//      naming that name and its journal. What cannot hold: a file system
+//      without extended attributes; a handle opened by another name before
+//      the writer died (it reads on; its next open plays the journal).
+//      Kept by the guarded file (guardedfile.cpp: nameJournalOnFile, before
+//      each write into the file) and playOtherNamesJournal() (in openNew,
+//      before openConnection); checked in the guarded file's xWrite (no
+//      write of a transaction reaches a file of more than one name before
+//      its journal's path is kept on it).
 
 #include <atomic>
 #include <bit>
@@ -155,6 +255,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/dao/database.h"
 #include "platform/dao/guardedfile.h"
@@ -480,6 +581,21 @@ public:
     // A handle closed: drops its share of the open lock.
     void releaseHandle(bool exclusive);
 
+    // ---- the fork rule (invariant 9)
+    // True in a child made by fork() after the store was opened: the store
+    // is the parent's. One load and a compare (the process's id is kept
+    // across fork() by an atfork handler).
+    bool inherited() const { return pid_ != processNow(); }
+    // A child lets go of a store it inherited: nothing of it is closed,
+    // rolled back, unlocked, removed or written, and it holds nothing from
+    // here on (its descriptors closed without a lock call, its mappings
+    // unmapped; the connection left unclosed in the child's memory).
+    void leaveToParent();
+    // The mutex a call of a handle takes (HandleCall); a child's call of an
+    // inherited handle is refused (3420) and the store left to the parent.
+    std::recursive_mutex& mutexForCall();
+    static int processNow();
+
     std::recursive_mutex mutex;
     SelectCache selects;
     sqlite3* db() const { return db_; }
@@ -655,7 +771,23 @@ public:
 
 private:
     Store() = default;
+    // acquire, for a file this process has open already: one more handle.
+    void join(HandlePath& path, const std::string& displayName, bool exclusive, bool readOnly);
+    // acquire, for a file this process does not have open: the header
+    // checked, the descriptor the locks are taken on, the lock file, the
+    // open lock and the connection, in that order.
+    static std::shared_ptr<Store> openNew(HandlePath& path, const std::string& displayName, const struct stat& st,
+                                          bool exclusive, bool readOnly);
+    // The lock file beside the resolved path, opened (again, when the last
+    // process to close removed it meanwhile) and its use lock taken.
+    void openLockFile(bool readOnly);
+    // The open lock, shared or exclusive: 3045 or 3356 naming the holders.
+    void takeOpenLock(bool exclusive);
     void openConnection(bool readOnly);
+    // openConnection(): the file read through SQLite is a database of this
+    // system (3343 otherwise), a dead writer's journal played back or, when
+    // it was another file's, set aside and reported (3051).
+    void checkOursThroughSqlite();
     void reopenWritable(const std::string& path);
     // Closes the connection and opens it again by `path`; false (nothing
     // done) while a transaction or a statement of it is open.
@@ -670,9 +802,17 @@ private:
     const std::string& pathNow() const { return atPath_ ? atPath_->native : nativePath_; }
     const std::string& nameNow() const { return atPath_ ? atPath_->name : displayName_; }
     void lookOutside();
+    // SQLite's data_version of the file now.
+    std::int64_t dataVersionNow();
     // checkStillAtPath when the watch cannot tell without a system call.
     void lookAtPath();
     std::uint64_t computeCounter(const TableInfo& t, int column);
+    // table(): the columns of `t` as SQLite holds them, and its key's in
+    // key order.
+    void readColumns(TableInfo& t);
+    // table(): what identifies a row of `t` (the rowid, or its identity
+    // columns) and the name of its key.
+    void identifyRows(TableInfo& t);
     // False while another row of this process still holds the slot; when
     // true, `locked` tells whether its byte was locked.
     bool dropSlot(std::uint64_t slot, bool& locked);
@@ -681,11 +821,50 @@ private:
     void releaseWriter();
     [[noreturn]] void replacedError();
     [[noreturn]] void overwrittenError(std::string_view what);
+    // raise(), for an I/O error or pages SQLite cannot read: 3420 naming the
+    // overwrite when another program wrote into the file; nothing otherwise.
+    void raiseWhenOverwritten(int primary);
     // A held read's step found the file overwritten: the held reads are
     // dropped (outside a write transaction SQLite's pages with them; inside
     // one, the transaction is refused at its commit). Raises 3420.
     [[noreturn]] void heldReadOverwritten();
     void lookForOverwrite();
+    // The last read held across calls ended outside a write transaction.
+    void heldReadsEnded();
+    // begin() of a write transaction: the writer lock, BEGIN IMMEDIATE, the
+    // guard's watch of its writes and the look for other processes' commits.
+    void beginWrite();
+    // Right after BEGIN IMMEDIATE: the guard watches the transaction's
+    // writes from here, on the file as it now stands (begun again on it
+    // when another program wrote it while nothing of this one looked).
+    void watchWrites();
+    // commit(), once SQLite has committed: the commit stamp and change
+    // counter this commit leaves, to note as seen (NoStamp, NoCounter when
+    // it cannot tell).
+    std::pair<std::uint64_t, std::uint64_t> ownCommitSeen() const;
+    // commit(): the counters the transaction reserved, stored with it.
+    void storeCounters();
+    // commit(): the handle's path still leads to the file, no other program
+    // wrote into it, and the caller still waits (3420, 3218).
+    void checkBeforeCommit();
+    // A transaction begun on a file overwritten before: SQLite's pages go and
+    // it begins again (3420 while other statements still hold them).
+    void beginAgainOnTheFile();
+    // Raises 3051 naming a journal of another file that the guarded file
+    // found beside this one and set aside (invariant 10).
+    void reportJournalSetAside();
+    // Invariant 11: before the connection opens, a journal that a writer who
+    // died left beside another name of the file (kept on the file) is played
+    // back by that name, or the open is refused naming it.
+    void playOtherNamesJournal(std::uint64_t links);
+    // The journal kept on the file (a file of `links` names) that holds a
+    // transaction of this file by another name whose writer is gone, with
+    // its stat in `js`; "" when there is none.
+    std::string otherNamesJournal(std::uint64_t links, struct stat& js);
+    // Plays `journal` back through a connection by `name`, its writer's
+    // name for the file: false when that name no longer leads to the file
+    // or the journal stays as it was.
+    bool playJournalByName(const std::string& name, const std::string& journal, const struct stat& js);
     // The first page mapped again in place of the zeroed page that a cut
     // of the file left (headerpage.h), once the file has a header again.
     void remapHeader();
@@ -742,7 +921,8 @@ private:
     LockFile lock_;
     int handles_ = 0;
     int exclusiveHandles_ = 0;
-    int pid_ = 0;
+    int pid_ = 0;        // the process that opened the store (invariant 9)
+    bool left_ = false;  // left to the parent by a child (leaveToParent)
 
     std::unordered_map<std::string, CachedStmt> stmts_;
     std::uint64_t tablesEpoch_ = 0;
@@ -775,7 +955,6 @@ private:
     // as SQLite's own writes have changed it since (guardedfile.h).
     std::vector<Use*> heldUses_;
     FileGuard guard_;
-    bool overwrittenInTxn_ = false;  // the rollback drops SQLite's pages
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowWrites_;
     std::unordered_map<RowKey, std::uint64_t, RowKeyHash> rowDeletes_;
     int openDynasets_ = 0;
@@ -823,17 +1002,31 @@ private:
         bool locked = false;
     };
     std::vector<DeferredLock> deferred_;
-    // Invariant 3 (b): the stretches (their first slots) the open write
-    // transaction holds, the rows it locked one by one apart from the one
+    // Invariant 3 (b): the stretches the open write transaction holds
+    // (none outside one), the rows it locked one by one apart from the one
     // locked before, and the last slot it locked.
     static constexpr int StretchAfter = 64;
-    std::vector<std::uint64_t> stretches_;
+    std::vector<LockFile::Stretch> stretches_;
     int rowsApart_ = 0;
     std::uint64_t lastLockedSlot_ = 0;
+    // The transaction's stretch of `slot`'s table, if it has one.
+    const LockFile::Stretch* stretchOf(std::uint64_t slot) const;
+    // True when a stretch of the transaction holds `slot`'s byte.
     bool inStretch(std::uint64_t slot) const;
-    // Takes the stretch of `slot`'s table for the open transaction; false
-    // when another process holds a row of it.
+    // Takes the stretch of `slot`'s table for the open transaction, around
+    // the rows other processes hold; false when it was not taken.
     bool takeStretch(std::uint64_t slot);
+    // How the byte of a slot newly held is had (invariant 3): a stretch of
+    // the transaction holds it already, none is needed (the file is open
+    // exclusively here), the transaction takes the table's stretch, or the
+    // byte is locked alone.
+    enum class SlotWay { InStretch, Unneeded, TakeStretch, Alone };
+    SlotWay slotWay(std::uint64_t slot) const;
+    // Has a slot newly held locked as slotWay says; true when its byte is
+    // locked in the kernel. Raises 3260 (or gives way) when another process
+    // holds it.
+    bool lockFreshSlot(std::uint64_t slot);
+    void lockSlotAlone(std::uint64_t slot);
     // Unlocks the open transaction's stretches around the slots still held.
     void releaseStretches();
     // Invariant 3 (a): locks the bytes of every slot held that has none.

@@ -222,6 +222,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/dao/textcollation.h"
+#include "platform/testsupport/childprocess.h"
 
 namespace {
 
@@ -813,6 +814,184 @@ BENCHMARK(BM_Shape)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// ---- one transaction's Edits of every second row of 2N rows, beside a real
+// second process that holds one row of the table in edit (another author's
+// item editor) or holds none, and that process's Edit (of another table's
+// row, cancelled) and one-row read, timed in it while the transaction holds
+// its rows, and before the transaction begins
+
+constexpr int ApartRepetitions = 5;
+constexpr int OtherCalls = 50;
+
+// The second process: opens the catalogue, holds row WordID 1 in edit when
+// asked (`holds`), reports 0; then for each 1 it is sent times OtherCalls
+// Edits of tblOther's row and as many one-row reads, reporting the medians
+// in hundredths of a microsecond (Edit, then read); 0 ends it.
+void otherProcess(orv::testing::Child& c, const std::string& path, bool holds)
+{
+    Database db = Database::open(path, OpenOptions{}, defaultConnect());
+    Recordset held = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 1");
+    if (holds)
+        held.edit();
+    Recordset other = db.openRecordset("tblOther");
+    c.report(0);
+    while (c.receive() == 1) {
+        std::vector<double> edits, reads;
+        for (int i = 0; i < OtherCalls; ++i) {
+            const Start t0 = startClock();
+            other.edit();
+            other.cancelUpdate();
+            edits.push_back(msSince(t0));
+            const Start t1 = startClock();
+            Recordset one = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 7");
+            const bool read = !one.eof() && one.field("WordNum").toInt() > 0;
+            reads.push_back(msSince(t1));
+            if (!read)
+                ::_exit(4);
+        }
+        c.report(static_cast<int>(spreadOf(edits).median * 1e5));
+        c.report(static_cast<int>(spreadOf(reads).median * 1e5));
+    }
+}
+
+void BM_RowsApart(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool holder = state.range(1) != 0;
+    Scratch dir("apart");
+    {
+        Database db = Database::create(dir.path(), defaultConnect());
+        db.execute(KeywordTable);
+        db.execute("CREATE TABLE tblOther ( [Id] INTEGER, [Note] TEXT (50) )");
+        sqlite3* l = rawOpen(dir.native());
+        fillRaw(l, 2 * n);
+        sqlite3_exec(l, "INSERT INTO tblOther VALUES (1, 'x')", nullptr, nullptr, nullptr);
+        sqlite3_close(l);
+    }
+    orv::testing::Child other([&](orv::testing::Child& c) { otherProcess(c, dir.path(), holder); });
+    if (other.receive() != 0)
+        std::abort();
+    auto otherTimes = [&](std::vector<double>& edits, std::vector<double>& reads) {
+        other.send(1);
+        edits.push_back(other.receive() / 1e5);
+        reads.push_back(other.receive() / 1e5);
+    };
+    Database db = Database::open(dir.path(), OpenOptions{}, defaultConnect());
+    std::vector<double> layer, aloneEdits, aloneReads, duringEdits, duringReads;
+    int round = 100;  // above the fill's Flags
+    for (auto _ : state) {
+        for (int i = 0; i < ApartRepetitions; ++i) {
+            ++round;
+            otherTimes(aloneEdits, aloneReads);
+            int edited = 0;
+            const Start t0 = startClock();
+            Transaction t(db);
+            for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID Mod 2 = 0 ORDER BY WordID");
+                 !rs.eof(); rs.moveNext()) {
+                rs.edit();
+                rs.setField("Flags", round);
+                rs.update();
+                ++edited;
+            }
+            double ms = msSince(t0);
+            otherTimes(duringEdits, duringReads);
+            const Start t1 = startClock();
+            t.commit();
+            ms += msSince(t1);
+            layer.push_back(ms);
+            const int stored =
+                db.openRecordset("SELECT count(*) AS n FROM tblKeyword WHERE Flags = ?", {Value(round)}).field("n").toInt();
+            if (edited != n || stored != n) {
+                std::fprintf(stderr, "rows apart: %d edited, %d stored, not %d\n", edited, stored, n);
+                std::abort();
+            }
+        }
+    }
+    other.send(0);
+    other.finish();
+    const Spread l = spreadOf(layer), ae = spreadOf(aloneEdits), ar = spreadOf(aloneReads),
+                 de = spreadOf(duringEdits), dr = spreadOf(duringReads);
+    std::printf("APART N=%-6d %-13s txn %9.2f ms [%.2f..%.2f] %6.2f us a row | other's Edit %7.3f ms [%.3f..%.3f] "
+                "(%.3f without T) read %7.3f ms [%.3f..%.3f] (%.3f without T)\n",
+                n, holder ? "row held" : "none held", l.median, l.low, l.high, l.median * 1000.0 / n, de.median,
+                de.low, de.high, ae.median, dr.median, dr.low, dr.high, ar.median);
+    std::fflush(stdout);
+    state.counters["layer_ms"] = l.median;
+}
+BENCHMARK(BM_RowsApart)
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({40000, 0})
+    ->Args({40000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---- saves outside a transaction: 1,000 Edit/Update of one row each, each
+// Update its own commit (an item editor's Save), against raw SQLite's
+// UPDATE of the row read, each its own autocommit
+
+constexpr int Saves = 1000;
+
+void BM_Save(benchmark::State& state)
+{
+    Pair p(Rows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    int layerRound = 0, rawRound = 0;
+    Tally layerWork, rawWork;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                ++layerRound;
+                Tally work;
+                const Start t0 = startClock();
+                Recordset rs = p.db.openRecordset("SELECT * FROM tblKeyword WHERE WordID <= 1000 ORDER BY WordID");
+                for (; !rs.eof(); rs.moveNext()) {
+                    rs.edit();
+                    rs.setField("Flags", layerRound);
+                    rs.update();
+                    ++work.rows;
+                    work.add(rs.field("WordID").toInt64());
+                }
+                const double ms = msSince(t0);
+                layerWork = work;
+                return ms;
+            },
+            [&] {
+                ++rawRound;
+                Tally work;
+                const Start t0 = startClock();
+                sqlite3_stmt* upd = nullptr;
+                sqlite3_prepare_v2(raw, "UPDATE tblKeyword SET Flags = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
+                std::vector<RawRow> rows = rawRows(raw, "SELECT *, rowid FROM tblKeyword WHERE WordID <= 1000 ORDER BY WordID");
+                for (auto& row : rows) {
+                    sqlite3_bind_int(upd, 1, rawRound);
+                    sqlite3_bind_int64(upd, 2, row.id);
+                    if (sqlite3_step(upd) == SQLITE_DONE && sqlite3_changes(raw) == 1) {
+                        ++work.rows;
+                        work.add(row.wordId);
+                    }
+                    sqlite3_reset(upd);
+                }
+                sqlite3_finalize(upd);
+                const double ms = msSince(t0);
+                rawWork = work;
+                return ms;
+            },
+            layer, rawTimes, 9);
+    }
+    sqlite3_close(raw);
+    mustMatch("Save", layerWork, rawWork);
+    if (layerWork.rows != Saves)
+        std::abort();
+    mustMatch("Save, the files after", contents(p.layerDir.native()), contents(p.rawDir.native()));
+    report(state, "1,000 saves, each its own commit", layer, rawTimes, 2.0);
+}
+BENCHMARK(BM_Save)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---- 10,000 keyed lookups, each its own query as the system writes them
 
 void BM_Lookup(benchmark::State& state)
@@ -863,6 +1042,64 @@ void BM_Lookup(benchmark::State& state)
     report(state, "keyed lookups, one query each", layer, rawTimes, 1.5);
 }
 BENCHMARK(BM_Lookup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- 1,000 saves outside a transaction: each an Edit and Update of one row
+// found by its key, with its own synced commit (what a window's save
+// makes); the raw side reads the row by key and writes it in a transaction
+// of its own.
+
+constexpr int Saves = 1000;
+
+void BM_Save(benchmark::State& state)
+{
+    Pair p(Rows);
+    sqlite3* raw = rawOpen(p.rawDir.native());
+    sqlite3_stmt* q = nullptr;
+    sqlite3_stmt* upd = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT *, rowid FROM tblKeyword WHERE WordID = ?1", -1, &q, nullptr);
+    sqlite3_prepare_v2(raw, "UPDATE tblKeyword SET WordNum = ?1 WHERE rowid = ?2", -1, &upd, nullptr);
+    int layerRound = 0, rawRound = 0;
+    std::vector<double> layer, rawTimes;
+    for (auto _ : state) {
+        interleave(
+            [&] {
+                ++layerRound;
+                const Start t0 = startClock();
+                for (int i = 1; i <= Saves; ++i) {
+                    Recordset rs = p.db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(i * 7)});
+                    rs.edit();
+                    rs.setField("WordNum", layerRound * 100000 + i);
+                    rs.update();
+                }
+                return msSince(t0);
+            },
+            [&] {
+                ++rawRound;
+                const Start t0 = startClock();
+                for (int i = 1; i <= Saves; ++i) {
+                    sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                    sqlite3_bind_int(q, 1, i * 7);
+                    sqlite3_int64 id = 0;
+                    if (sqlite3_step(q) == SQLITE_ROW)
+                        id = sqlite3_column_int64(q, 4);
+                    sqlite3_reset(q);
+                    sqlite3_bind_int(upd, 1, rawRound * 100000 + i);
+                    sqlite3_bind_int64(upd, 2, id);
+                    sqlite3_step(upd);
+                    sqlite3_reset(upd);
+                    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+                }
+                return msSince(t0);
+            },
+            layer, rawTimes);
+    }
+    sqlite3_finalize(q);
+    sqlite3_finalize(upd);
+    sqlite3_close(raw);
+    mustMatch("saves", contents(p.layerDir.native()), contents(p.rawDir.native()));
+    report(state, "saves, one Edit/Update each", layer, rawTimes, 2.0);
+}
+BENCHMARK(BM_Save)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- 1,000 opens and closes of a catalogue without a password (the
 // password's deliberately slow check would hide the rest): the layer's

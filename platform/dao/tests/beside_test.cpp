@@ -845,11 +845,7 @@ TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
         fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
         {
             Database db = openDb();
-            Recordset held;
-            if (k.holdRead) {
-                held = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
-                ASSERT_EQ(held.field("WordID").toInt(), 1);
-            }
+            Recordset held = k.holdRead ? heldKeywordRead(db) : Recordset();
             Recordset before = db.openRecordset("tblKeyword");
             if (!k.holdRead) {
                 db.beginTrans();

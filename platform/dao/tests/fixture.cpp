@@ -1,8 +1,13 @@
 #include "platform/dao/tests/fixture.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "authoring/schema/tables.h"
@@ -26,6 +31,47 @@ std::string schemaText(std::string_view table)
         if (table == t.table)
             return t.create;
     throw std::logic_error("no schema text for " + std::string(table));
+}
+
+FuseMount::FuseMount(const char* server, const std::vector<std::string>& args, const std::filesystem::path& at)
+    : at_(at)
+{
+    std::filesystem::create_directories(at);
+    std::vector<char*> argv{const_cast<char*>(server)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(server, argv.data());
+        ::_exit(127);
+    }
+    // Mounted once the mount point is on another device.
+    struct stat before {};
+    ::stat(at.parent_path().c_str(), &before);
+    for (int i = 0; i < 3000 && !mounted_; ++i) {
+        struct stat now {};
+        mounted_ = ::stat(at.c_str(), &now) == 0 && now.st_dev != before.st_dev;
+        if (!mounted_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+FuseMount::~FuseMount()
+{
+    if (mounted_)
+        runProgram({"fusermount3", "-u", at_.string()});
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+}
+
+void FuseMount::signal(int number)
+{
+    ::kill(pid_, number);
 }
 
 void addKeywords(Database& db, int count)

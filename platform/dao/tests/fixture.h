@@ -44,6 +44,24 @@ using orv::testing::sqliteTool;
 
 using orv::testing::runProgram;
 
+// A FUSE file system of the tests' own (the program `server`, given
+// `args`) mounted at `at`, made if need be; unmounted at the end.
+class FuseMount {
+public:
+    FuseMount(const char* server, const std::vector<std::string>& args, const std::filesystem::path& at);
+    ~FuseMount();
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+    // True once the mount point is on another device than its folder.
+    bool mounted() const { return mounted_; }
+    void signal(int number);
+
+private:
+    std::filesystem::path at_;
+    int pid_ = -1;
+    bool mounted_ = false;
+};
+
 // A fresh database in a temporary folder, opened with the system's password.
 class DaoTest : public ::testing::Test {
 protected:
@@ -58,6 +76,15 @@ protected:
     {
         for (const char* t : tables)
             db.execute(schemaText(t));
+    }
+
+    // tblKeyword read forward-only in WordID order, held open on its first
+    // row: SQLite's shared lock stays held across calls while it lives.
+    static Recordset heldKeywordRead(Database& db)
+    {
+        Recordset held = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", RecordsetType::ForwardOnly);
+        EXPECT_EQ(held.field("WordID").toInt(), 1) << "the held read is not on the first row";
+        return held;
     }
 
     orv::testing::TempDir dir;

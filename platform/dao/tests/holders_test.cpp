@@ -1,11 +1,16 @@
 // What keeps a database file open, and who is named when an exclusive open
 // is refused: a closed recordset holds nothing of the file, and the refusal
-// names the programs that have it open.
+// names the programs that have it open, at once, whatever other file
+// systems their descriptors are on.
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
@@ -139,12 +144,14 @@ TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
         EXPECT_NE(text.find(" (process " + std::to_string(pid) + ")"), std::string::npos) << text;
         EXPECT_EQ(text.find("this program"), std::string::npos) << text;
         holder.send(0);
+        EXPECT_TRUE(holder.finish());
     }
 
     // This process, through descriptions of the file and its lock file of
     // its own (as a library with its own copy of the layer holds them): the
     // open lock on the file, shared.
-    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CLOEXEC);
+    // (The last holder's close removed the lock file: it is made again.)
+    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(lockFd, 0);
     const int fd = ::open(native().c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -161,6 +168,51 @@ TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
     ::close(fd);
     ::close(lockFd);
     EXPECT_EQ(errorOf([&] { openDb("cat", true); }), 0);
+}
+
+// Another process has a file open on a mount whose server has stopped
+// answering (a network share whose server went away), and a third has the
+// catalogue open: an exclusive open is refused at once, naming the third.
+// Nothing of the stalled mount is asked for: a look at that descriptor's
+// file would wait for as long as the server does.
+TEST_F(HoldersTest, ARefusalBesideAStalledMountComesAtOnceNamingTheHolder)
+{
+    if (!std::filesystem::exists("/dev/fuse"))
+        GTEST_SKIP() << "this machine has no /dev/fuse, so no file system that stops answering can be mounted";
+    const std::filesystem::path at = dir.path() / "stalled";
+    FuseMount mount(ORV_STALLFS, {at.string()}, at);
+    ASSERT_TRUE(mount.mounted()) << "the FUSE file system (" ORV_STALLFS ", fuse3) could not be mounted";
+    Child onTheMount([&](Child& c) {
+        c.report(::open((at / "held").c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 1 : 0);
+        c.receive();
+    });
+    ASSERT_EQ(onTheMount.receive(), 1);
+    Child holder([&](Child& c) {
+        Database other = Database::open(path(), false, false, defaultConnect());
+        c.report(static_cast<int>(::getpid()));
+        c.receive();
+    });
+    const int pid = holder.receive();
+    ASSERT_GT(pid, 0);
+    // The server's last answer: every request after it waits.
+    struct stat st {};
+    ASSERT_NE(::stat((at / "stall").c_str(), &st), 0);
+
+    Child opener([&](Child& c) {
+        const auto [number, text] = refusalOf([&] { openDb("cat", true); });
+        c.report(number);
+        c.report(text.find(" (process " + std::to_string(pid) + ") has it open") != std::string::npos ? 1 : 0);
+    });
+    // The bound only ends a wait that would last as long as the stall.
+    const std::optional<int> number = opener.receiveWithin(std::chrono::seconds(20));
+    mount.signal(SIGUSR1);  // the server answers again
+    ASSERT_TRUE(number.has_value()) << "the refused open waited on the stalled mount";
+    EXPECT_EQ(*number, errc::ExclusiveOpenRefused);
+    EXPECT_EQ(opener.receive(), 1) << "the holder was not named";
+    holder.send(0);
+    onTheMount.send(0);
+    EXPECT_TRUE(holder.finish());
+    EXPECT_TRUE(onTheMount.finish());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -176,6 +177,31 @@ protected:
         c.send(id);
         return c.receive();
     }
+    // One transaction's Edit (Flags 9) of every odd row, in order: the rows
+    // refused (3260) and the rows edited; `meanwhile` is called with both
+    // before the commit.
+    struct Edits {
+        int refused = 0, edited = 0;
+    };
+    static Edits editOddRows(Database& db, const std::function<void(int, int)>& meanwhile = {})
+    {
+        Edits n;
+        Transaction t(db);
+        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID Mod 2 = 1 ORDER BY WordID");
+             !rs.eof(); rs.moveNext()) {
+            const int e = errorOf([&] {
+                rs.edit();
+                rs.setField("Flags", 9);
+                rs.update();
+            });
+            n.refused += e == errc::RowLocked;
+            n.edited += e == 0;
+        }
+        if (meanwhile)
+            meanwhile(n.refused, n.edited);
+        t.commit();
+        return n;
+    }
     // A write transaction that sets row 2's WordNum to 21.
     static void editRowTwo(Database& db)
     {
@@ -273,10 +299,9 @@ TEST_F(DaoLocks, ATransactionOfRowsApartHoldsAFewKernelRanges)
     EXPECT_EQ(db.openRecordset("SELECT count(*) AS n FROM tblKeyword").field("n").toInt(), Rows / 2);
 }
 
-// A row another process holds keeps the transaction from taking its
-// table's stretch: the rows are then locked one by one, the held one is
-// refused, and the others are stored.
-TEST_F(DaoLocks, ARowHeldElsewhereKeepsTheStretchFromBeingTaken)
+// A row another process holds is left out of the transaction's stretch:
+// the held one is refused, and the others are stored.
+TEST_F(DaoLocks, ARowHeldElsewhereIsLeftOutOfTheStretch)
 {
     Child holder([&](Child& c) {
         Database db = Database::open(path(), false, false, defaultConnect());
@@ -286,23 +311,72 @@ TEST_F(DaoLocks, ARowHeldElsewhereKeepsTheStretchFromBeingTaken)
     });
     ASSERT_EQ(holder.receive(), 0);
     Database db = openDb();
-    int refused = 0, edited = 0;
+    const auto [refused, edited] = editOddRows(db);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(edited, Rows / 2 - 1);
+    holder.send(0);
+    EXPECT_EQ(db.openRecordset("SELECT count(*) AS n FROM tblKeyword WHERE Flags = 9").field("n").toInt(), edited);
+}
+
+// One transaction edits 40,000 rows apart (every second row of 80,000)
+// while another process holds rows of the table in edit, some of them among
+// the transaction's: the transaction's stretch is taken around them, so the
+// kernel keeps a few ranges for it (one per row, each lock call walking all
+// the others, before) and every other process's lock call walks as few.
+// The rows the other process holds stay refused to the transaction and to
+// everyone else, the rows of the table nobody held are refused during the
+// transaction, another table's row is not; after the commit only the
+// holder's rows are held.
+TEST_F(DaoLocks, ATransactionOfRowsApartBesideAnotherProcesssRowsHoldsAFewKernelRanges)
+{
+    constexpr int Apart = 40000;
     {
+        Database db = openDb();
         Transaction t(db);
-        for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID Mod 2 = 1 ORDER BY WordID");
-             !rs.eof(); rs.moveNext()) {
-            const int e = errorOf([&] {
-                rs.edit();
-                rs.setField("Flags", 9);
-                rs.update();
-            });
-            refused += e == errc::RowLocked;
-            edited += e == 0;
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (int id = Rows + 1; id <= 2 * Apart; ++id) {
+            rs.addNew();
+            rs.setField("WordID", id);
+            rs.setField("KeyWord", "w" + std::to_string(id));
+            rs.update();
         }
         t.commit();
     }
-    EXPECT_EQ(refused, 1);
-    EXPECT_EQ(edited, Rows / 2 - 1);
+    // Two of the transaction's rows (odd) and one it leaves (even).
+    const int theirs[] = {1001, 40000, 50001};
+    Child holder([&](Child& c) {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        std::vector<Recordset> held;
+        for (int id : theirs) {
+            held.push_back(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(id)}));
+            held.back().edit();
+        }
+        c.report(0);
+        c.receive();
+    });
+    ASSERT_EQ(holder.receive(), 0);
+    auto other = prober();
+    Database db = openDb();
+    const auto [refused, edited] = editOddRows(db, [&](int refusedThen, int editedThen) {
+        EXPECT_EQ(refusedThen, 2);
+        EXPECT_EQ(editedThen, Apart - 2);
+        // The holder's three rows, and the transaction's stretch in as many
+        // ranges as the rows held cut it into, and a few.
+        EXPECT_LE(rowLockEntries(file()), 12);
+        for (int id : theirs)
+            EXPECT_EQ(probe(*other, id), errc::RowLocked) << "row " << id;
+        EXPECT_EQ(probe(*other, 3), errc::RowLocked) << "a row the transaction holds";
+        EXPECT_EQ(probe(*other, 40002), errc::RowLocked) << "a row of the table nobody held";
+        EXPECT_EQ(probe(*other, -1), 0) << "another table's row";
+    });
+    EXPECT_EQ(refused, 2);
+    EXPECT_EQ(rowLockEntries(file()), 3);
+    for (int id : theirs)
+        EXPECT_EQ(probe(*other, id), errc::RowLocked) << "row " << id;
+    EXPECT_EQ(probe(*other, 3), 0);
+    EXPECT_EQ(probe(*other, 40002), 0);
+    other->send(0);
+    EXPECT_TRUE(other->finish());
     holder.send(0);
     EXPECT_EQ(db.openRecordset("SELECT count(*) AS n FROM tblKeyword WHERE Flags = 9").field("n").toInt(), edited);
 }

@@ -291,47 +291,6 @@ TEST_F(Opens, EachHandleAnswersFromTheFileAtItsOwnPath)
 
 // ---------------------------------------------------------------- errors that name their cause
 
-// The mount of a FUSE file system without a lock service over a folder of
-// the test's, unmounted at the end.
-class NoLockMount {
-public:
-    NoLockMount(const fs::path& backing, const fs::path& at) : at_(at)
-    {
-        fs::create_directories(at);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl(ORV_NOLOCKFS, ORV_NOLOCKFS, backing.c_str(), at.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Mounted once the mount point is on another device.
-        struct stat before {};
-        ::stat(at.parent_path().c_str(), &before);
-        for (int i = 0; i < 3000 && !mounted_; ++i) {
-            struct stat now {};
-            mounted_ = ::stat(at.c_str(), &now) == 0 && now.st_dev != before.st_dev;
-            if (!mounted_)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~NoLockMount()
-    {
-        if (mounted_)
-            runProgram({"fusermount3", "-u", at_.string()});
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path at_;
-    pid_t pid_ = -1;
-    bool mounted_ = false;
-};
-
 // A catalogue on a file system that has no lock service (a network file
 // system whose lock service does not run): no open takes it for one that
 // another process holds; each says that locks are not available there.
@@ -342,7 +301,7 @@ TEST_F(Opens, AnOpenWhereFileLocksAreNotAvailableSaysSo)
     fs::copy_file(file(), backing / "cat.mdb");
     if (!fs::exists("/dev/fuse"))
         GTEST_SKIP() << "this machine has no /dev/fuse, so no file system without locks can be mounted";
-    NoLockMount mount(backing, mountPoint);
+    FuseMount mount(ORV_NOLOCKFS, {backing.string(), mountPoint.string()}, mountPoint);
     ASSERT_TRUE(mount.mounted()) << "the FUSE file system (" ORV_NOLOCKFS ", fuse3) could not be mounted";
     const std::pair<const char*, OpenOptions> opens[] = {
         {"shared", {}}, {"exclusive", {.exclusive = true}}, {"read-only", {.readOnly = true}}};

@@ -1,0 +1,371 @@
+// Other programs' files where the layer's file was: a catalogue of the same
+// base copied over the open file with the header this process's own commit
+// writes (or had), a dead writer's journal beside a file that another
+// program moved or copied over it, and a writer killed under one hard link
+// of a file opened next by another. Each test runs the real program (cp, mv,
+// truncate, ln) and kills a real process with SIGKILL.
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <sys/xattr.h>
+#include <thread>
+#include <vector>
+
+#include "platform/dao/tests/fixture.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/program.h"
+
+namespace orv::dao::testing {
+namespace {
+
+using orv::testing::Child;
+using orv::testing::runProgram;
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string headerOf(const fs::path& p) { return bytesOf(p).substr(0, 100); }
+
+// The 4,096-byte pages in which two files differ (a longer file's pages
+// past the other's end count).
+std::size_t pagesApart(const std::string& a, const std::string& b)
+{
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < std::max(a.size(), b.size()); at += 4096)
+        n += a.compare(std::min(at, a.size()), 4096, b, std::min(at, b.size()), 4096) != 0;
+    return n;
+}
+
+class Foreign : public DaoTest {
+protected:
+    fs::path file(const std::string& stem = "cat") const { return dir.path() / (stem + ".mdb"); }
+    std::string stored(const fs::path& f, const std::string& sql) const
+    {
+        return sqliteTool(f, sql).value_or("(tool failed)");
+    }
+    // tblBig: ID, N, Body.
+    void createBig(Database& db)
+    {
+        db.execute("CREATE TABLE tblBig ([ID] LONG, [N] LONG, [Body] MEMO, CONSTRAINT PrimaryKey PRIMARY KEY ([ID]))");
+    }
+    // Rows first..first+count-1 of tblBig, each its Body of `body`, in the
+    // transaction open (or one of their own when none is).
+    static void addBig(Database& db, int first, int count, const std::string& body)
+    {
+        Recordset rs = db.openRecordset("tblBig");
+        for (int id = first; id < first + count; ++id) {
+            rs.addNew();
+            rs.setField("ID", id);
+            rs.setField("N", 0);
+            rs.setField("Body", body);
+            rs.update();
+        }
+    }
+    static void expectOverwrittenNamed(const Error& e)
+    {
+        EXPECT_EQ(e.number(), errc::ObjectClosed);
+        EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
+    }
+};
+
+// ---------------------------------------------------------------- a copy with an equal header
+
+// Another program's catalogue of the same base, one commit ahead: the same
+// 60,000 rows with other text of the same length, so its header is the one
+// this process's commit of its rows writes, byte for byte. `cp` copies it
+// over the file while the commit writes its pages (started once the file
+// has grown a chosen part of the way). The commit is refused (3420) or was
+// stored before the copy came; the file is the copy byte for byte either
+// way, never the copy with a tail of the transaction's pages.
+TEST_F(Foreign, ACopyWithTheCommitsOwnHeaderDuringTheCommitNeverBlendsIntoIt)
+{
+    constexpr int Rows = 60000;
+    const std::string mine(200, 'm'), theirs(200, 'o');
+    {
+        Database db = createDb();
+        createBig(db);
+    }
+    const fs::path base = dir.path() / "base.mdb", other = dir.path() / "other.mdb", ours = dir.path() / "ours.mdb";
+    fs::copy_file(file(), base);
+    fs::copy_file(base, other);
+    fs::copy_file(base, ours);
+    for (const auto& [stem, body] : {std::pair{"other", theirs}, std::pair{"ours", mine}}) {
+        Database db = openDb(stem);
+        db.beginTrans();
+        addBig(db, 1, Rows, body);
+        db.commitTrans();
+    }
+    const std::string copy = bytesOf(other);
+    ASSERT_EQ(headerOf(ours), headerOf(other)) << "the copy's header is not the one the commit writes";
+    ASSERT_NE(bytesOf(ours), copy);
+    const auto baseSize = fs::file_size(base), fullSize = fs::file_size(ours);
+
+    constexpr int Tries = 30;
+    std::mt19937 pick(92);
+    int refused = 0, committedBefore = 0;
+    for (int t = 0; t < Tries; ++t) {
+        SCOPED_TRACE("try " + std::to_string(t + 1));
+        fs::copy_file(base, file(), fs::copy_options::overwrite_existing);
+        std::atomic<bool> committing{false};
+        std::atomic<bool> copied{false};
+        int answer = 0;
+        {
+            Database db = openDb();
+            db.beginTrans();
+            addBig(db, 1, Rows, mine);
+            // The copy starts once the commit has grown the file past a
+            // point between where its spills left it and its full size.
+            const auto spilled = std::max<std::uintmax_t>(fs::file_size(file()), baseSize);
+            const auto startAt = spilled + (fullSize - spilled) * (pick() % 101) / 100;
+            std::thread copier([&] {
+                while (!committing.load())
+                    std::this_thread::yield();
+                std::error_code ec;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // hang guard
+                while (fs::file_size(file(), ec) < startAt && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                copied = runProgram({"cp", other.string(), file().string()});
+            });
+            committing = true;
+            answer = errorOf([&] { db.commitTrans(); });
+            copier.join();
+            if (answer != 0)
+                EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
+        }
+        ASSERT_TRUE(copied);
+        EXPECT_TRUE(answer == 0 || answer == errc::ObjectClosed) << answer;
+        (answer == 0 ? committedBefore : refused) += 1;
+        const std::string now = bytesOf(file());
+        EXPECT_EQ(now.size(), copy.size());
+        EXPECT_EQ(pagesApart(now, copy), 0u) << "a blend: the commit " << (answer == 0 ? "answered stored" : "refused");
+        if (now != copy)
+            break;
+    }
+    std::printf("[ tries    ] %d copies during a %d-row commit: %d refused (3420), %d stored before the copy\n",
+                Tries, Rows, refused, committedBefore);
+    EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+// Two catalogues of the same base whose last commits changed one row each
+// to a text of the same length ("mine", "copy"): the same header, other
+// contents. The other one is put where the open file was, in place (the
+// file cut to nothing, then `cp`), while this process holds what SQLite
+// read of the old one: a read held across calls, or only the pages of a
+// read before. One Edit of another row then: the row the other program
+// wrote stays (no old page written back over it), the held read's next
+// move is refused with the overwrite named.
+TEST_F(Foreign, AnEditAfterACopyWithTheSameHeaderWritesNoOldPageOverIt)
+{
+    {
+        Database db = createDb();
+        createTables(db, {"tblKeyword"});
+        addKeywords(db, 40);
+    }
+    const fs::path base = dir.path() / "base.mdb", other = dir.path() / "other.mdb";
+    fs::copy_file(file(), base);
+    const auto setWord = [](Database& db, int id, const char* word) {
+        Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = ?", {Value(id)});
+        rs.edit();
+        rs.setField("KeyWord", word);
+        rs.update();
+    };
+    {
+        fs::copy_file(base, other);
+        Database db = openDb("other");
+        setWord(db, 2, "copy");
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb";
+    {
+        Database db = openDb();
+        setWord(db, 2, "mine");
+    }
+    fs::copy_file(file(), pristine);
+    ASSERT_EQ(headerOf(file()), headerOf(other));
+    ASSERT_NE(bytesOf(file()), bytesOf(other));
+    struct Case {
+        const char* what;
+        bool holdRead;
+    };
+    for (const Case& k : {Case{"a read held across the copy", true}, Case{"the pages of a read before it", false}}) {
+        SCOPED_TRACE(k.what);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        {
+            Database db = openDb();
+            Recordset held;
+            if (k.holdRead) {
+                held = heldKeywordRead(db);
+            } else {
+                Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2");
+                ASSERT_EQ(rs.field("KeyWord").toText(), "mine");
+            }
+            ASSERT_TRUE(runProgram({"truncate", "-s", "0", file().string()}));
+            ASSERT_TRUE(runProgram({"cp", other.string(), file().string()}));
+            EXPECT_EQ(errorOf([&] { setWord(db, 3, "edited"); }), 0);
+            if (k.holdRead) {
+                try {
+                    held.moveNext();
+                    ADD_FAILURE() << "the held read went on with row " << held.field("WordID").toText();
+                } catch (const Error& e) {
+                    expectOverwrittenNamed(e);
+                }
+            }
+        }
+        EXPECT_EQ(stored(file(), "SELECT WordID, KeyWord FROM tblKeyword WHERE WordID IN (2, 3) ORDER BY WordID;"),
+                  "2|copy\n3|edited\n");
+        EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblKeyword;"), "40\n");
+        EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+    }
+}
+
+// ---------------------------------------------------------------- a dead writer's journal
+
+// A writer of the layer in another process, in a transaction SQLite has
+// spilled into the file (the journal holds the old pages); another program
+// moves a catalogue over the name (a sync tool's rename) or copies one over
+// the file; the writer is killed (SIGKILL). The next open finds the
+// writer's hot journal beside the other program's file: it is set aside
+// under a name of its own and named in the open's message (3051), never
+// played; the other file stays byte for byte as the other program made it,
+// and the next open answers from it.
+TEST_F(Foreign, ADeadWritersJournalIsNeverPlayedIntoAnotherProgramsFile)
+{
+    {
+        Database db = createDb();
+        createBig(db);
+        Database other = createDb("other");
+        createTables(other, {"tblKeyword"});
+        addKeywords(other, 40);
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb", incoming = dir.path() / "incoming.mdb",
+                   otherKept = dir.path() / "otherkept.mdb";
+    fs::copy_file(file(), pristine);
+    fs::copy_file(file("other"), otherKept);
+    const fs::path journal = dir.path() / "cat.mdb-journal";
+    struct Way {
+        const char* what;
+        const char* program;
+    };
+    for (const Way& way : {Way{"moved over the name (mv)", "mv"}, Way{"copied over the file (cp)", "cp"}}) {
+        SCOPED_TRACE(way.what);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        fs::copy_file(otherKept, incoming, fs::copy_options::overwrite_existing);
+        const auto before = fs::file_size(file());
+        Child writer([&](Child& c) {
+            Database db = Database::open(path(), false, false, defaultConnect());
+            db.beginTrans();
+            addBig(db, 1, 60000, std::string(200, 'w'));
+            c.report(1);
+            c.receive();  // never answered: killed here
+        });
+        ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
+        ASSERT_GT(fs::file_size(journal), 4096u) << "nothing journaled";
+        ASSERT_GT(fs::file_size(file()), before + 1'000'000) << "the transaction was not spilled into the file";
+        ASSERT_TRUE(runProgram({way.program, incoming.string(), file().string()}));
+        writer.kill();
+
+        try {
+            Database db = openDb();
+            ADD_FAILURE() << "the open did not tell of the journal";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), errc::CannotOpenFile) << e.description();
+            EXPECT_NE(e.description().find("cat.mdb-journal-of-another-file-"), std::string::npos)
+                << e.description();
+        }
+        EXPECT_EQ(pagesApart(bytesOf(file()), bytesOf(otherKept)), 0u)
+            << "pages of the other program's file changed (its integrity check: "
+            << stored(file(), "PRAGMA integrity_check;") << ")";
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind("cat.mdb-journal-of-another-file-", 0) == 0)
+                aside.push_back(entry.path());
+        EXPECT_EQ(aside.size(), 1u);
+        for (const fs::path& p : aside)
+            EXPECT_GT(fs::file_size(p), 4096u) << "the journal set aside lost what it held";
+        EXPECT_TRUE(!fs::exists(journal) || fs::file_size(journal) == 0);
+        {
+            Database db = openDb();
+            Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 40");
+            EXPECT_FALSE(rs.eof());
+        }
+        EXPECT_EQ(pagesApart(bytesOf(file()), bytesOf(otherKept)), 0u);
+        EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+        for (const fs::path& p : aside)
+            fs::remove(p);
+    }
+}
+
+// A writer of the layer that opened the file by one hard link is killed
+// (SIGKILL) inside a transaction SQLite has spilled into the file; the next
+// process opens it by the other link, where no journal lies beside the
+// name. It reads none of the dead transaction's rows, and the Edit it
+// stores stays when the file is opened by the writer's name again.
+TEST_F(Foreign, ADeadWritersTransactionIsUndoneWhicheverNameOpensTheFile)
+{
+    constexpr int Rows = 60000;
+    {
+        Database db = createDb();
+        createBig(db);
+        db.beginTrans();
+        addBig(db, 1, Rows, std::string(200, 'b'));
+        db.commitTrans();
+    }
+    if (::setxattr(file().c_str(), "user.orv.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "the file system keeps no extended attributes (" << std::strerror(errno) << ")";
+    ::removexattr(file().c_str(), "user.orv.probe");
+    const fs::path link = dir.path() / "link.mdb";
+    ASSERT_TRUE(runProgram({"ln", file().string(), link.string()}));
+    const std::string linkPath = dir.windowsPath() + "\\link";
+
+    Child writer([&](Child& c) {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        db.beginTrans();
+        Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
+        for (; !rs.eof(); rs.moveNext()) {
+            rs.edit();
+            rs.setField("N", 1);
+            rs.update();
+        }
+        c.report(1);
+        c.receive();  // never answered: killed here
+    });
+    ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
+    ASSERT_GT(fs::file_size(dir.path() / "cat.mdb-journal"), 1'000'000u) << "the transaction was not spilled";
+    ASSERT_FALSE(fs::exists(dir.path() / "link.mdb-journal"));
+    writer.kill();
+
+    {
+        Database db = Database::open(linkPath, false, false, defaultConnect());
+        int changed = 0;
+        Recordset all = db.openRecordset("SELECT * FROM tblBig WHERE N = 1");
+        for (; !all.eof(); all.moveNext())
+            ++changed;
+        EXPECT_EQ(changed, 0) << "rows of the dead transaction read by the other name";
+        Recordset five = db.openRecordset("SELECT * FROM tblBig WHERE ID = 5");
+        five.edit();
+        five.setField("N", 101);
+        five.update();
+    }
+    {
+        Database db = openDb();
+        Recordset five = db.openRecordset("SELECT * FROM tblBig WHERE ID = 5");
+        EXPECT_EQ(five.field("N").toInt(), 101) << "the stored Edit was undone";
+    }
+    EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig WHERE N = 1;"), "0\n");
+    EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 5;"), "101\n");
+    EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+}  // namespace
+}  // namespace orv::dao::testing
