@@ -935,7 +935,7 @@ BENCHMARK(BM_RowsApart)
 
 constexpr int Saves = 1000;
 
-void BM_Save(benchmark::State& state)
+void BM_SaveRows(benchmark::State& state)
 {
     Pair p(Rows);
     sqlite3* raw = rawOpen(p.rawDir.native());
@@ -990,7 +990,7 @@ void BM_Save(benchmark::State& state)
     mustMatch("Save, the files after", contents(p.layerDir.native()), contents(p.rawDir.native()));
     report(state, "1,000 saves, each its own commit", layer, rawTimes, 2.0);
 }
-BENCHMARK(BM_Save)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- 10,000 keyed lookups, each its own query as the system writes them
 
@@ -1047,8 +1047,6 @@ BENCHMARK(BM_Lookup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime(
 // found by its key, with its own synced commit (what a window's save
 // makes); the raw side reads the row by key and writes it in a transaction
 // of its own.
-
-constexpr int Saves = 1000;
 
 void BM_Save(benchmark::State& state)
 {
