@@ -179,6 +179,74 @@
 // syncs hide it. Edit takes the writer lock once (one transaction): its
 // path is the build before's, and its figures move within their spread.
 
+// The build before the rows held elsewhere were taken around, the copy
+// seen by the file's change time and size, the journals' records of their
+// files and the fork rule, and this build: both RelWithDebInfo, this same
+// benchmark source built against each, the catalogues on tmpfs (/dev/shm),
+// every run pinned to core 13 of the 15-core machine shared with other
+// developers' builds, tests and load programs (load average 11 to 31), the
+// two builds in turns (the first of each pair alternating). Six rounds of
+// the comparisons with raw SQLite (each run 15 interleaved repetitions);
+// the medians of the runs' medians, lowest and highest; ms of wall time
+// (processor time within 1 % unless given):
+//
+//   work                              before                 after                  layer/raw before     after
+//   reads, dynaset, by name           29.71 [20.22..41.25]   22.75 [19.59..40.12]   1.38 [1.36..1.51]    1.40 [1.37..1.49]
+//   reads, forward-only, by name      22.57 [17.84..37.24]   20.76 [17.61..36.99]   1.24 [1.19..1.28]    1.28 [1.24..1.31]
+//   reads, forward-only, by position  22.28 [18.98..38.37]   21.59 [18.01..39.06]   1.32 [1.27..1.41]    1.30 [1.28..1.34]
+//   AddNew/Update, one transaction    13.57 [12.82..21.85]   20.66 [13.44..22.73]   1.44 [1.38..1.46]    1.40 [1.38..1.69]
+//   keyed lookups, one query each     116.1 [107.0..138.7]   119.2 [107.8..146.2]   1.13 [1.12..1.16]    1.14 [1.13..1.16]
+//   Edit/Update, one transaction      21.53 [21.04..22.55]   26.63 [19.91..31.05]   2.76 [2.45..2.84]    2.58 [2.34..2.89]
+//   saves, one Edit/Update each       93.75 [85.59..100.03]  86.80 [79.78..109.64]  1.76 [1.61..1.90]    1.69 [1.67..1.70]
+//   1,000 saves from one recordset    78.70 [76.36..104.62]  83.03 [67.77..93.60]   1.62 [1.60..1.72]    1.53 [1.50..1.56]
+//   1,000 opens and closes            295.8 [233.7..14924]   278.5 [228.5..326.2]   3.13 [2.79..11.23]   2.91 [2.54..3.02]
+//   400 counter steps, 1 writer       36.1 [30.3..201.0]     34.8 [32.8..44.7]
+//   400 counter steps, 8 writers      106.5 [85.5..418.0]    105.5 [85.5..140.0]
+//
+// Per round, this build's time against the one before: saves one by key
+// 0.94 [0.88..1.17], from one recordset 0.96 [0.87..1.18], opens and
+// closes 0.98 [0.87..1.01] (five rounds: one of the build before took
+// 15 s), look-ups 1.00, the reads 0.91 to 1.01, AddNew 1.03. Each process
+// runs its whole run in one of two speeds, both sides alike (Edit's raw
+// side 7 to 9 ms or 12 to 15 ms, the layer's 20 to 24 or 29 to 37; AddNew
+// 13 to 14 or 20 to 23), whichever build it is; so the Edit in a
+// transaction is compared within a speed, over these six and ten more
+// rounds (Edit, the saves and the rows apart alone), processor time: 21.68 ms before, 21.34 after (9 and 7 runs, layer
+// / raw 2.76 and 2.81) at the one; 30.59 before, 31.13 after (7 and 9 runs,
+// 2.33 and 2.37) at the other. The saves are the same work on both sides of
+// each build (strace, 15,000 saves: 4 fdatasync, 1 ftruncate of the journal
+// each, layer and raw, both builds); this build writes 100 bytes more to
+// the journal per save (the record of the file it journals) and reads 4
+// times where the build before read 5. The ten more rounds ran beside other
+// programs that took core 13 too (wall time up to three times processor
+// time): processor time per round, saves one by key 0.94 [0.88..1.22],
+// from one recordset 0.96 [0.90..1.21].
+//
+// One transaction's Edits of every second row of 2N rows, beside a second
+// process holding one row of the table in edit or none (BM_RowsApart, five
+// repetitions a run): five rounds of each build (the build before's N =
+// 40,000 beside a held row two, its repetitions taking up to 330 s), then
+// ten more of both (the build before's with no holder only); medians of the runs' medians, lowest and highest, ms;
+// the second process's Edit of another table's row while the transaction
+// holds its rows, against the same Edit before the transaction began:
+//
+//   N       holder  before: txn                 its Edit, alone       after: txn (5 rounds)   (10 more)             its Edit, alone (10 more)
+//   5,000   none    6.98 [6.70..7.84]           0.023 / 0.012         9.81 [7.49..13.09]      7.91 [6.84..16.58]    0.024 / 0.013
+//   5,000   a row   171.0 [147.5..174.9]        0.552 / 0.012         9.94 [7.39..12.59]      9.27 [7.16..19.55]    0.023 / 0.013
+//   20,000  none    29.54 [27.68..32.21]        0.023 / 0.013         37.58 [30.33..50.31]    36.58 [29.09..65.83]  0.024 / 0.013
+//   20,000  a row   6,218 [5,302..8,088]        4.385 / 0.013         30.98 [30.65..49.57]    32.71 [30.24..57.53]  0.024 / 0.014
+//   40,000  none    79.19 [60.59..108.47]       0.024 / 0.013         81.82 [64.40..105.88]   88.31 [59.03..113.53] 0.026 / 0.015
+//   40,000  a row   97,102 and 140,871          39.9, 103.3 / 0.02    73.28 [64.08..82.98]    72.42 [57.54..113.60] 0.024 / 0.013
+//
+// Beside a held row this build's transaction takes 0.82 to 1.17 of its time
+// beside none, and the other process's Edit meanwhile 1.7 to 1.9 times its
+// time with no transaction running, as it does beside a transaction with no
+// row held (the other process's one-row read likewise: 0.022 to 0.027 ms
+// against 0.012 to 0.014). Per round with no holder, this build against the
+// one before: 1.25 [1.05..1.94], 1.29 [1.00..1.70] and 0.97 [0.68..1.75]
+// (N = 5,000, 20,000, 40,000) in the first five rounds, 0.90, 1.01 and 1.01
+// in the ten more.
+
 // What a read costs in the layer: a field read by name finds the name by
 // trying the field after the one read last first (a reader reads a row's
 // fields in the same order every row), and takes the shared connection's
@@ -935,7 +1003,7 @@ BENCHMARK(BM_RowsApart)
 
 constexpr int Saves = 1000;
 
-void BM_Save(benchmark::State& state)
+void BM_SaveRows(benchmark::State& state)
 {
     Pair p(Rows);
     sqlite3* raw = rawOpen(p.rawDir.native());
@@ -990,7 +1058,7 @@ void BM_Save(benchmark::State& state)
     mustMatch("Save, the files after", contents(p.layerDir.native()), contents(p.rawDir.native()));
     report(state, "1,000 saves, each its own commit", layer, rawTimes, 2.0);
 }
-BENCHMARK(BM_Save)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- 10,000 keyed lookups, each its own query as the system writes them
 
@@ -1047,8 +1115,6 @@ BENCHMARK(BM_Lookup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime(
 // found by its key, with its own synced commit (what a window's save
 // makes); the raw side reads the row by key and writes it in a transaction
 // of its own.
-
-constexpr int Saves = 1000;
 
 void BM_Save(benchmark::State& state)
 {
