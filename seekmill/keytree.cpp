@@ -5,6 +5,7 @@
 #include <bit>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 
 namespace orv::seekmill {
@@ -17,6 +18,14 @@ std::uint64_t pairKey(std::int32_t key1, std::int32_t key2)
 }
 
 constexpr std::uint32_t SignFlip = 0x80000000u;
+
+// The home slot of a pair key (a multiplicative hash; its high bits mixed
+// down).
+std::size_t slotOf(std::uint64_t key)
+{
+    const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h ^ (h >> 29));
+}
 
 // One pass of a least-significant digit radix sort: `counts` holds how many
 // items have each value of the digit; the items go from `from` to `to` in
@@ -89,11 +98,11 @@ void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
 // Sorts the triples and drops repeats. When the spans of the three keys
 // (largest minus smallest) fit 64 bits together, each triple becomes one
 // 64-bit number (its keys less their smallest values, side by side, so the
-// numbers' order is the triples' order) sorted over 11-bit digits of the
+// numbers' order is the triples' order) sorted over digits of at most 12 bits of the
 // bits in use only; otherwise radixSort. `packed` and `packedScratch` are
 // room kept between calls.
 void sortUnique(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch, std::vector<std::uint64_t>& packed,
-                std::vector<std::uint64_t>& packedScratch)
+                std::vector<std::uint64_t>& packedScratch, std::vector<std::uint32_t>& counts)
 {
     const std::size_t n = v.size();
     if (n < 256) {
@@ -101,15 +110,20 @@ void sortUnique(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch, std:
         v.erase(std::unique(v.begin(), v.end()), v.end());
         return;
     }
-    std::int64_t low[3] = {v[0].key1, v[0].key2, v[0].key3};
-    std::int64_t high[3] = {low[0], low[1], low[2]};
+    // The bounds in locals of their own (an array here went through memory
+    // on every triple).
+    std::int32_t low1 = v[0].key1, low2 = v[0].key2, low3 = v[0].key3;
+    std::int32_t high1 = low1, high2 = low2, high3 = low3;
     for (const KeyTriple& t : v) {
-        const std::int64_t k[3] = {t.key1, t.key2, t.key3};
-        for (int f = 0; f < 3; ++f) {
-            low[f] = std::min(low[f], k[f]);
-            high[f] = std::max(high[f], k[f]);
-        }
+        low1 = std::min(low1, t.key1);
+        high1 = std::max(high1, t.key1);
+        low2 = std::min(low2, t.key2);
+        high2 = std::max(high2, t.key2);
+        low3 = std::min(low3, t.key3);
+        high3 = std::max(high3, t.key3);
     }
+    const std::int64_t low[3] = {low1, low2, low3};
+    const std::int64_t high[3] = {high1, high2, high3};
     int width[3];
     for (int f = 0; f < 3; ++f)
         width[f] = std::bit_width(static_cast<std::uint64_t>(high[f] - low[f]));
@@ -132,19 +146,24 @@ void sortUnique(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch, std:
         };
         packed[i] = part(t.key1, low[0], shift1) | part(t.key2, low[1], shift2) | part(t.key3, low[2], 0);
     }
-    constexpr int DigitBits = 11;
-    constexpr std::size_t Digits = 6;  // 66 bits at most
-    const int used = (bits + DigitBits - 1) / DigitBits;
-    std::array<std::array<std::uint32_t, std::size_t(1) << DigitBits>, Digits> counts{};
-    const auto digit = [](std::uint64_t u, int d) { return std::size_t((u >> (d * DigitBits)) & ((1u << DigitBits) - 1)); };
+    // As few passes as digits of at most 12 bits allow (a pass per 12 bits
+    // in use), the bits shared out evenly among them.
+    const int used = bits == 0 ? 0 : (bits + 11) / 12;
+    const int digitBits = used == 0 ? 1 : (bits + used - 1) / used;
+    const std::size_t buckets = std::size_t(1) << digitBits;
+    const std::uint64_t digitMask = buckets - 1;
+    counts.assign(std::size_t(used) * buckets, 0);
+    const auto digit = [&](std::uint64_t u, int d) { return std::size_t((u >> (d * digitBits)) & digitMask); };
     for (std::size_t i = 0; i < n; ++i)
         for (int d = 0; d < used; ++d)
-            ++counts[std::size_t(d)][digit(packed[i], d)];
+            ++counts[std::size_t(d) * buckets + digit(packed[i], d)];
     std::uint64_t* from = packed.data();
     std::uint64_t* to = packedScratch.data();
-    for (int d = 0; d < used; ++d)
-        if (scatter(counts[std::size_t(d)], from, to, n, [&](std::uint64_t u) { return digit(u, d); }))
+    for (int d = 0; d < used; ++d) {
+        std::span<std::uint32_t> pass(counts.data() + std::size_t(d) * buckets, buckets);
+        if (scatter(pass, from, to, n, [&](std::uint64_t u) { return digit(u, d); }))
             std::swap(from, to);
+    }
     const std::uint64_t mask2 = width[2] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[2]) - 1;
     const std::uint64_t mask1 = width[1] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[1]) - 1;
     std::size_t out = 0;
@@ -165,7 +184,12 @@ void KeyTree::settle() const
 {
     if (batch_.empty())
         return;
-    sortUnique(batch_, scratch_, packed_, packedScratch_);
+    sortUnique(batch_, scratch_, packed_, packedScratch_, counts_);
+    if (sorted_.empty()) {
+        sorted_.swap(batch_);  // sorted and without repeats already
+        batch_.clear();
+        return;
+    }
     sorted_.reserve(sorted_.size() + batch_.size());
     const auto middle = sorted_.insert(sorted_.end(), batch_.begin(), batch_.end());
     std::inplace_merge(sorted_.begin(), middle, sorted_.end());
@@ -179,10 +203,10 @@ const std::vector<KeyTriple>& KeyTree::sorted() const
     return sorted_;
 }
 
-int KeyTreeInsert(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int32_t key3)
+int KeyTreeInsertSlow(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int32_t key3)
 {
     try {
-        if (tree.batch_.size() >= std::max<std::size_t>(65536, tree.sorted_.size()))
+        if (tree.batch_.size() >= std::max(KeyTree::SettleAt, tree.sorted_.size()))
             tree.settle();
         tree.batch_.push_back({key1, key2, key3});
     } catch (const std::bad_alloc&) {
@@ -191,20 +215,40 @@ int KeyTreeInsert(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int3
     return KeyTreeOk;
 }
 
+void KeyTree::grow()
+{
+    std::vector<Slot> bigger(slots_.empty() ? 16 : 2 * slots_.size());
+    const std::size_t mask = bigger.size() - 1;
+    for (const Slot& s : slots_)
+        if (s.used) {
+            std::size_t at = slotOf(s.key) & mask;
+            while (bigger[at].used)
+                at = (at + 1) & mask;
+            bigger[at] = s;
+        }
+    slots_.swap(bigger);
+}
+
 int KeyTreeFindOrAdd(KeyTree& tree, std::int32_t key1, std::int32_t key2, std::int32_t value,
                      std::int32_t& stored)
 {
     try {
-        const auto [it, added] = tree.pairs_.try_emplace(pairKey(key1, key2), value);
-        if (added) {
-            try {
-                tree.batch_.push_back({key1, key2, value});
-            } catch (const std::bad_alloc&) {
-                tree.pairs_.erase(it);
-                throw;
+        if (2 * (tree.used_ + 1) > tree.slots_.size())
+            tree.grow();
+        const std::uint64_t key = pairKey(key1, key2);
+        const std::size_t mask = tree.slots_.size() - 1;
+        std::size_t at = slotOf(key) & mask;
+        while (tree.slots_[at].used) {
+            if (tree.slots_[at].key == key) {
+                stored = tree.slots_[at].value;
+                return KeyTreeOk;
             }
+            at = (at + 1) & mask;
         }
-        stored = it->second;
+        tree.batch_.push_back({key1, key2, value});  // first: a failure leaves the slots as they were
+        tree.slots_[at] = {key, value, true};
+        ++tree.used_;
+        stored = value;
     } catch (const std::bad_alloc&) {
         return KeyTreeNoMemory;
     }
@@ -218,7 +262,8 @@ void KeyTreeFree(KeyTree& tree)
     tree.scratch_.clear();
     tree.packed_.clear();
     tree.packedScratch_.clear();
-    tree.pairs_.clear();
+    std::fill(tree.slots_.begin(), tree.slots_.end(), KeyTree::Slot{});
+    tree.used_ = 0;
 }
 
 namespace {
