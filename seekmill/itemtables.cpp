@@ -174,6 +174,21 @@ public:
         runs_.clear();
     }
     bool loaded() const { return loaded_; }
+    // Asks the processor for where an item's rows start (prefetchIndex),
+    // then for the rows (prefetchRows, some items later): the pass takes
+    // the items in category order, not in key order, and a large
+    // catalogue's rows are far beyond the caches. No effect before the
+    // first look-up.
+    void prefetchIndex(std::int32_t item) const
+    {
+        if (const std::uint32_t* at = start(item))
+            __builtin_prefetch(at);
+    }
+    void prefetchRows(std::int32_t item) const
+    {
+        if (const std::uint32_t* at = start(item); at && *at < rows_.size())
+            __builtin_prefetch(rows_.data() + *at);
+    }
     // The rows whose item key is `item` (`key` gives a row's; the same
     // function every call).
     template <class Key>
@@ -195,6 +210,13 @@ public:
     }
 
 private:
+    const std::uint32_t* start(std::int32_t item) const
+    {
+        if (!indexed_ || starts_.empty())
+            return nullptr;
+        const std::int64_t at = std::int64_t(item) - firstKey_;
+        return at < 0 || at + 1 >= std::int64_t(starts_.size()) ? nullptr : starts_.data() + at;
+    }
     // Where each item's run of rows starts and ends, found once: the queries
     // give the rows in item order, and item keys are mostly dense, so the
     // runs are a table indexed by key; a map of the runs otherwise.
@@ -748,7 +770,17 @@ void ItemPass::run()
     std::int32_t count = 0;
     bool haveRange = false;
     bool included = false;
-    for (const ItemRecord& item : all) {
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const ItemRecord& item = all[k];
+        if (k + Ahead < all.size()) {
+            describes_.prefetchIndex(all[k + Ahead].ProductID);
+            styleLinkRows_.prefetchIndex(all[k + Ahead].ProductID);
+        }
+        if (k + Ahead / 2 < all.size()) {
+            describes_.prefetchRows(all[k + Ahead / 2].ProductID);
+            styleLinkRows_.prefetchRows(all[k + Ahead / 2].ProductID);
+        }
         ++count;
         if (count % 10 == 0)
             report_.ReportCountTwo(count);

@@ -95,11 +95,81 @@ void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
         std::copy(from, from + n, v.data());
 }
 
+// Sorts numbers whose bits in use are the low `bits`, least significant
+// digit first, over as few passes as digits of at most `maxDigitBits` bits
+// allow (the bits shared out evenly); `scratch` is room of the same size.
+// The result is in `v`.
+void lsdSort(std::uint64_t* v, std::uint64_t* scratch, std::size_t n, int bits, std::vector<std::uint32_t>& counts,
+             int maxDigitBits)
+{
+    if (n < 2 || bits == 0)
+        return;
+    if (n <= 32) {
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::uint64_t x = v[i];
+            std::size_t j = i;
+            for (; j > 0 && v[j - 1] > x; --j)
+                v[j] = v[j - 1];
+            v[j] = x;
+        }
+        return;
+    }
+    const int used = (bits + maxDigitBits - 1) / maxDigitBits;
+    const int digitBits = (bits + used - 1) / used;
+    const std::size_t buckets = std::size_t(1) << digitBits;
+    const std::uint64_t digitMask = buckets - 1;
+    counts.assign(std::size_t(used) * buckets, 0);
+    const auto digit = [&](std::uint64_t u, int d) { return std::size_t((u >> (d * digitBits)) & digitMask); };
+    for (std::size_t i = 0; i < n; ++i)
+        for (int d = 0; d < used; ++d)
+            ++counts[std::size_t(d) * buckets + digit(v[i], d)];
+    std::uint64_t* from = v;
+    std::uint64_t* to = scratch;
+    for (int d = 0; d < used; ++d) {
+        std::span<std::uint32_t> pass(counts.data() + std::size_t(d) * buckets, buckets);
+        if (scatter(pass, from, to, n, [&](std::uint64_t u) { return digit(u, d); }))
+            std::swap(from, to);
+    }
+    if (from != v)
+        std::copy(from, from + n, v);
+}
+
+// Sorts `n` numbers whose bits in use are the low `bits`: first by their
+// top bits into buckets of a couple of thousand numbers each (one pass over
+// the whole), then each bucket on its own while it sits in the cache, so
+// that ten times the numbers cost ten times the time. `scratch` is room of
+// the same size; returns where the result is (`v` or `scratch`).
+const std::uint64_t* sortPacked(std::uint64_t* v, std::uint64_t* scratch, std::size_t n, int bits,
+                                std::vector<std::uint32_t>& counts)
+{
+    // Up to 2^18 numbers (2 MiB) the passes over the whole stay in the
+    // second-level cache and its neighbour well enough.
+    const int top = n < (std::size_t(1) << 18) ? 0 : std::min(bits, int(std::bit_width(n / 2048)));
+    if (top == 0) {
+        lsdSort(v, scratch, n, bits, counts, 12);
+        return v;
+    }
+    const int low = bits - top;
+    const std::size_t buckets = std::size_t(1) << top;
+    std::vector<std::uint32_t> starts(buckets + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++starts[std::size_t(v[i] >> low) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b)
+        starts[b] += starts[b - 1];
+    std::vector<std::uint32_t> at(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        scratch[at[std::size_t(v[i] >> low)]++] = v[i];
+    // Within a bucket the top bits agree: sorting on the low ones orders it.
+    for (std::size_t b = 0; b < buckets; ++b)
+        lsdSort(scratch + starts[b], v + starts[b], starts[b + 1] - starts[b], low, counts, 11);
+    return scratch;
+}
+
 // Sorts the triples and drops repeats. When the spans of the three keys
 // (largest minus smallest) fit 64 bits together, each triple becomes one
 // 64-bit number (its keys less their smallest values, side by side, so the
-// numbers' order is the triples' order) sorted over digits of at most 12 bits of the
-// bits in use only; otherwise radixSort. `packed` and `packedScratch` are
+// numbers' order is the triples' order) sorted over digits of the bits in
+// use only; otherwise radixSort. `packed` and `packedScratch` are
 // room kept between calls.
 void sortUnique(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch, std::vector<std::uint64_t>& packed,
                 std::vector<std::uint64_t>& packedScratch, std::vector<std::uint32_t>& counts)
@@ -146,24 +216,7 @@ void sortUnique(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch, std:
         };
         packed[i] = part(t.key1, low[0], shift1) | part(t.key2, low[1], shift2) | part(t.key3, low[2], 0);
     }
-    // As few passes as digits of at most 12 bits allow (a pass per 12 bits
-    // in use), the bits shared out evenly among them.
-    const int used = bits == 0 ? 0 : (bits + 11) / 12;
-    const int digitBits = used == 0 ? 1 : (bits + used - 1) / used;
-    const std::size_t buckets = std::size_t(1) << digitBits;
-    const std::uint64_t digitMask = buckets - 1;
-    counts.assign(std::size_t(used) * buckets, 0);
-    const auto digit = [&](std::uint64_t u, int d) { return std::size_t((u >> (d * digitBits)) & digitMask); };
-    for (std::size_t i = 0; i < n; ++i)
-        for (int d = 0; d < used; ++d)
-            ++counts[std::size_t(d) * buckets + digit(packed[i], d)];
-    std::uint64_t* from = packed.data();
-    std::uint64_t* to = packedScratch.data();
-    for (int d = 0; d < used; ++d) {
-        std::span<std::uint32_t> pass(counts.data() + std::size_t(d) * buckets, buckets);
-        if (scatter(pass, from, to, n, [&](std::uint64_t u) { return digit(u, d); }))
-            std::swap(from, to);
-    }
+    const std::uint64_t* from = sortPacked(packed.data(), packedScratch.data(), n, bits, counts);
     const std::uint64_t mask2 = width[2] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[2]) - 1;
     const std::uint64_t mask1 = width[1] >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width[1]) - 1;
     std::size_t out = 0;

@@ -51,8 +51,10 @@ private:
     friend void KeyTreeFree(KeyTree&);
 
     // The batch a set collects before it sorts it in (when the sorted part
-    // is smaller).
-    static constexpr std::size_t SettleAt = std::size_t(1) << 18;
+    // is smaller): 48 MiB of triples, so that the cross references of one
+    // table of a catalogue of a million items are sorted once, not merged
+    // part by part.
+    static constexpr std::size_t SettleAt = std::size_t(1) << 22;
 
     const std::vector<KeyTriple>& sorted() const;
     // Sorts the batch into the sorted part. The triples as a set are the
