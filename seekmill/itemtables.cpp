@@ -345,6 +345,7 @@ private:
         std::FILE* f = std::fopen(t.path.c_str(), "ab");
         if (f == nullptr)
             return false;
+        std::setvbuf(f, nullptr, _IONBF, 0);  // the waiting bytes in one write
         const bool written = std::fwrite(t.waiting.data(), 1, t.waiting.size(), f) == t.waiting.size();
         const bool closed = std::fclose(f) == 0;
         t.waiting.clear();

@@ -7,6 +7,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <type_traits>
 
 namespace orv::seekmill {
 
@@ -321,6 +322,11 @@ void KeyTreeFree(KeyTree& tree)
 
 namespace {
 
+// Every field of a triple, in order.
+struct PickAll {
+    std::array<std::int32_t, 3> operator()(const KeyTriple& t) const { return {t.key1, t.key2, t.key3}; }
+};
+
 // Writes `fields` 32-bit fields per triple, then (with a flag) one byte.
 template <std::size_t Fields, bool Flag, class Pick>
 int writeTree(const KeyTree& tree, searchdb::RecordFileWriter& file, Pick pick)
@@ -332,6 +338,17 @@ int writeTree(const KeyTree& tree, searchdb::RecordFileWriter& file, Pick pick)
     char* at = block.data();
     char* const full = block.data() + block.size();
     const searchdb::ByteOrder order = file.byteOrder();
+    if constexpr (std::is_same_v<Pick, PickAll>) {
+        // The triples as they lie in memory are the records in the
+        // machine's byte order: one write of them all.
+        static_assert(sizeof(KeyTriple) == Size);
+        if (order == searchdb::NativeByteOrder) {
+            if (!tree.empty() &&
+                !file.writeBytes({reinterpret_cast<const char*>(&*tree.begin()), tree.size() * sizeof(KeyTriple)}))
+                return KeyTreeWriteFailed;
+            return KeyTreeOk;
+        }
+    }
     for (const KeyTriple& t : tree) {
         const std::array<std::int32_t, Fields> fields = pick(t);
         for (std::size_t i = 0; i < Fields; ++i)
@@ -354,9 +371,7 @@ int writeTree(const KeyTree& tree, searchdb::RecordFileWriter& file, Pick pick)
 
 int KeyTreeWriteTriples(const KeyTree& tree, searchdb::RecordFileWriter& file)
 {
-    return writeTree<3, false>(tree, file, [](const KeyTriple& t) {
-        return std::array<std::int32_t, 3>{t.key1, t.key2, t.key3};
-    });
+    return writeTree<3, false>(tree, file, PickAll{});
 }
 
 int KeyTreeWritePairs(const KeyTree& tree, searchdb::RecordFileWriter& file)
