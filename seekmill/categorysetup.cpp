@@ -92,29 +92,55 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
     return true;
 }
 
-// The keywords of every material offered for a component in a category.
+// The rows of tblMaterialForRange and tblMaterialKwds, each table read
+// whole the first time a component asks (one query and one lock of the
+// file, not one per component and choice).
+struct MaterialRows {
+    std::optional<std::vector<MaterialForRangeRow>> choices;  // by category and component, else in table order
+    std::optional<std::vector<EntityWordRow>> keywords;       // by EntityID, then WordID
+};
+
+// The keywords of every material offered for a component in a category:
+// the choices in the order of the table, each choice's keywords in the
+// order of their key, as the queries of one category and one choice give
+// them.
 std::optional<std::vector<std::int32_t>> materialWords(dao::Database& db, const KeywordArrays& keywords,
                                                        std::int32_t rangeId, std::int32_t componentId,
-                                                       BuildReport& report)
+                                                       MaterialRows& material, BuildReport& report)
 {
-    std::vector<std::int32_t> words;
-    rsMaterialForRange choices(db);
-    try {
-        choices.open(query::MaterialForRange, {rangeId, componentId});
-    } catch (const dao::Error&) {
-        report.ReportError("Failed to Open tblMaterialForRange");
-        return std::nullopt;
-    }
-    for (; !choices.isEOF(); choices.moveNext()) {
-        rsKeywordDescribes rows(db);
+    const auto byChoice = [](const MaterialForRangeRow& a, const MaterialForRangeRow& b) {
+        return a.RangeID != b.RangeID ? a.RangeID < b.RangeID : a.ComponentID < b.ComponentID;
+    };
+    if (!material.choices) {
+        rsMaterialForRange rows(db);
         try {
-            rows.open(query::MaterialKwds, {choices.ChoiceID});
+            rows.openForwardOnly(query::AllMaterialForRange);
         } catch (const dao::Error&) {
-            report.ReportError("Failed to Open tblMaterialKwds");
+            report.ReportError("Failed to Open tblMaterialForRange");
             return std::nullopt;
         }
-        for (; !rows.isEOF(); rows.moveNext()) {
-            const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
+        material.choices = readRest(rows);
+        std::stable_sort(material.choices->begin(), material.choices->end(), byChoice);
+    }
+    std::vector<std::int32_t> words;
+    const auto [first, last] = std::equal_range(material.choices->begin(), material.choices->end(),
+                                                MaterialForRangeRow{rangeId, 0, componentId, 0}, byChoice);
+    for (auto choice = first; choice != last; ++choice) {
+        if (!material.keywords) {
+            rsKeywordDescribes rows(db);
+            try {
+                rows.openForwardOnly(query::AllMaterialKwds);
+            } catch (const dao::Error&) {
+                report.ReportError("Failed to Open tblMaterialKwds");
+                return std::nullopt;
+            }
+            material.keywords = readRest(rows);
+        }
+        const auto [from, to] =
+            std::equal_range(material.keywords->begin(), material.keywords->end(), EntityWordRow{choice->ChoiceID, 0},
+                             [](const EntityWordRow& a, const EntityWordRow& b) { return a.EntityID < b.EntityID; });
+        for (auto row = from; row != to; ++row) {
+            const std::ptrdiff_t i = keywords.findWordId(row->WordID);
             if (i < 0) {
                 report.ReportError("Lost Material Keyword in Dictionary Tables");
                 return std::nullopt;
@@ -188,6 +214,7 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
     // Read whole first: the walk reports its progress.
     const std::vector<ComponentRangeRow> all = readRest(rs);
     std::optional<std::vector<ComponentKeywordsRow>> keywordRows;  // read at the first component
+    MaterialRows material;
     std::size_t at = 0;
     for (const ComponentRangeRow& row : all) {
         if (!advanceTo(work, at, row.RangeID, report)) {
@@ -201,7 +228,7 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
             report.ReportError("Out of memory for Category Components");
             return false;
         }
-        auto materials = materialWords(db, work.keywords, category.RangeID, row.ComponentID, report);
+        auto materials = materialWords(db, work.keywords, category.RangeID, row.ComponentID, material, report);
         if (!materials)
             return false;
         if (!keywordRows) {

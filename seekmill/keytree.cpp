@@ -99,12 +99,13 @@ void radixSort(std::vector<KeyTriple>& v, std::vector<KeyTriple>& scratch)
 // Sorts numbers whose bits in use are the low `bits`, least significant
 // digit first, over as few passes as digits of at most `maxDigitBits` bits
 // allow (the bits shared out evenly); `scratch` is room of the same size.
-// The result is in `v`.
-void lsdSort(std::uint64_t* v, std::uint64_t* scratch, std::size_t n, int bits, std::vector<std::uint32_t>& counts,
-             int maxDigitBits)
+// Returns where the result is (`v` or `scratch`, after an odd number of
+// passes that moved the numbers).
+std::uint64_t* lsdSortTo(std::uint64_t* v, std::uint64_t* scratch, std::size_t n, int bits,
+                         std::vector<std::uint32_t>& counts, int maxDigitBits)
 {
     if (n < 2 || bits == 0)
-        return;
+        return v;
     if (n <= 32) {
         for (std::size_t i = 1; i < n; ++i) {
             const std::uint64_t x = v[i];
@@ -113,7 +114,7 @@ void lsdSort(std::uint64_t* v, std::uint64_t* scratch, std::size_t n, int bits, 
                 v[j] = v[j - 1];
             v[j] = x;
         }
-        return;
+        return v;
     }
     const int used = (bits + maxDigitBits - 1) / maxDigitBits;
     const int digitBits = (bits + used - 1) / used;
@@ -131,6 +132,14 @@ void lsdSort(std::uint64_t* v, std::uint64_t* scratch, std::size_t n, int bits, 
         if (scatter(pass, from, to, n, [&](std::uint64_t u) { return digit(u, d); }))
             std::swap(from, to);
     }
+    return from;
+}
+
+// The same with the result in `v`.
+void lsdSort(std::uint64_t* v, std::uint64_t* scratch, std::size_t n, int bits, std::vector<std::uint32_t>& counts,
+             int maxDigitBits)
+{
+    const std::uint64_t* from = lsdSortTo(v, scratch, n, bits, counts, maxDigitBits);
     if (from != v)
         std::copy(from, from + n, v);
 }
@@ -146,10 +155,8 @@ const std::uint64_t* sortPacked(std::uint64_t* v, std::uint64_t* scratch, std::s
     // Up to 2^18 numbers (2 MiB) the passes over the whole stay in the
     // second-level cache and its neighbour well enough.
     const int top = n < (std::size_t(1) << 18) ? 0 : std::min(bits, int(std::bit_width(n / 2048)));
-    if (top == 0) {
-        lsdSort(v, scratch, n, bits, counts, 12);
-        return v;
-    }
+    if (top == 0)
+        return lsdSortTo(v, scratch, n, bits, counts, 12);  // no copy back: the caller reads it where it is
     const int low = bits - top;
     const std::size_t buckets = std::size_t(1) << top;
     std::vector<std::uint32_t> starts(buckets + 1, 0);

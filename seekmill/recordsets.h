@@ -43,6 +43,13 @@ inline constexpr std::string_view ComponentRange = "SELECT * FROM tblComponentRa
 inline constexpr std::string_view MaterialForRange =
     "SELECT * FROM tblMaterialForRange WHERE Rangeid = ? AND ComponentID = ?";
 inline constexpr std::string_view MaterialKwds = "SELECT * FROM tblMaterialKwds WHERE EntityID = ?";
+// Every row of the two queries above for all categories and choices (Null
+// keys, which "=" never matches, left out): the first in the table's order,
+// the second in its key's.
+inline constexpr std::string_view AllMaterialForRange =
+    "SELECT * FROM tblMaterialForRange WHERE RangeID IS NOT NULL AND ComponentID IS NOT NULL";
+inline constexpr std::string_view AllMaterialKwds =
+    "SELECT * FROM tblMaterialKwds WHERE EntityID IS NOT NULL ORDER BY EntityID, WordID";
 inline constexpr std::string_view ComponentKeywords =
     "SELECT * FROM tblComponentKeywords WHERE EntityID = ? AND ComponentID = ?";
 // Every component's rows of the query above, one after another.
