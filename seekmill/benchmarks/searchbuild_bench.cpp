@@ -6,8 +6,10 @@
 // with two components) to a finished index on disk:
 //   seekmill  DoSeekmill, the whole build (every search file and cross
 //             reference), reading the catalogue through platform/dao;
-//   fts5      SQLite FTS5, one row per item holding the same words (own,
-//             inherited, component) as tokens (each WordNum as text);
+//   fts5      SQLite FTS5 with its default detail (every token's position
+//             kept, as full-text indexes keep them), one row per item
+//             holding the same words (own, inherited, component) as tokens
+//             (each WordNum as text);
 //   xapian    Xapian, one document per item with the same words as terms.
 // The anchors read the catalogue with raw prepared SQLite statements (one
 // whole-table SELECT per table, as the build's item pass reads its
@@ -15,26 +17,33 @@
 // synchronous=OFF, Xapian with DB_NO_SYNC; the build closes its files
 // without fsync).
 //
-// Every run of a side is a child process of its own (fork), so that its peak
-// resident memory (ru_maxrss of the child) is its own; the catalogue is made
-// in a child too, which keeps the parent small. The sides run interleaved,
-// round after round (the order rotating), ORV_BENCH_ROUNDS rounds (5 unless
-// set); the time of a run is the work alone, from the open of the catalogue
-// to the closed index, as real time and as the child's processor time (user
-// and system; the steadier figure on a machine shared with other work). After each timed run, untimed, the child reads its
-// index back into the set of (item, word) pairs it holds; the parent
-// compares the sets of the three sides and stops before printing any ratio
-// when they differ. Printed: per side the median, min and max time and the
-// median peak memory, the ratios of the medians, and the size of the search
-// files written.
+// Every run of a side is a program of its own: this benchmark started again
+// in its one-run mode (ORV_BENCH_ONE_RUN), so that its peak resident memory
+// (ru_maxrss of the child) and its code are its own; ORV_BENCH_BEFORE names
+// the same benchmark built against the search build before a change, run as
+// a fourth side ("before"). The catalogue is made in a forked child, which
+// keeps the parent small. The sides run interleaved, round after round (the
+// order rotating), ORV_BENCH_ROUNDS rounds (7 unless set); the time of a run
+// is the work alone, from the open of the catalogue to the closed index, as
+// real time and as the program's processor time (user and system; the
+// steadier figure on a machine shared with other work), a search build's
+// also per stage (from one stage text it reports to the next). After each
+// timed run, untimed, the program reads its index back into the set of
+// (item, word) pairs it holds and a search build hashes its files (SHA-256
+// over every file in name order: name, size, bytes); the parent stops before
+// printing any ratio unless every side indexed every item, the sets of all
+// sides are the same and every search build's hash is the first's. Printed:
+// per side the median, min and max time and the median peak memory, a
+// search build's stages, the ratios of the medians with the per-round
+// ratios' min and max, and the size of the search files written.
 //
 // ORV_BENCH_ITEMS overrides the number of items (for a quick run);
 // ORV_BENCH_KEEP names a folder that receives the catalogue and the search
 // files of the last search build.
 //
-// Measured on the 8-core development machine shared with other builds (the
-// whole program pinned to one core with taskset), 100,000 items: see
-// README.md beside this file for the figures of the last run.
+// Measured on the 15-core development machine shared with other builds and
+// tests (the whole program pinned to one core with taskset): see README.md
+// beside this file for the figures of the last runs.
 
 #include <benchmark/benchmark.h>
 
@@ -544,7 +553,7 @@ void BM_SearchBuildAgainstAnchors(benchmark::State& state)
     seekmill::bench::CatalogueShape shape;
     if (const char* n = std::getenv("ORV_BENCH_ITEMS"))
         shape.items = std::atoi(n);
-    int rounds = 5;
+    int rounds = 7;
     if (const char* n = std::getenv("ORV_BENCH_ROUNDS"))
         rounds = std::max(1, std::atoi(n));
     if (!inChild([&] { seekmill::bench::generateCatalogue(p.dbPath, shape); }))
