@@ -65,10 +65,18 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
             report.ReportError("Failed to open tblKeywordRange");
             return false;
         }
-        links = readRest(rows);
+        try {
+            links = readRest(rows);
+        } catch (const std::bad_alloc&) {
+            report.ReportError("Failed to alloc memory for range keywords");
+            return false;
+        }
     }
     const KeywordArrays& keywords = work.keywords;
     const auto byEntity = [](const EntityWordRow& a, const EntityWordRow& b) { return a.EntityID < b.EntityID; };
+    // In the query's order already; kept so (stable) should a key read as
+    // a number sort otherwise in the file.
+    std::stable_sort(links.begin(), links.end(), byEntity);
     for (CategoryRecord& category : work.categories) {
         const auto [first, last] =
             std::equal_range(links.begin(), links.end(), EntityWordRow{category.RangeID, 0}, byEntity);
@@ -111,6 +119,7 @@ std::optional<std::vector<std::int32_t>> materialWords(dao::Database& db, const 
     const auto byChoice = [](const MaterialForRangeRow& a, const MaterialForRangeRow& b) {
         return a.RangeID != b.RangeID ? a.RangeID < b.RangeID : a.ComponentID < b.ComponentID;
     };
+    const auto byEntity = [](const EntityWordRow& a, const EntityWordRow& b) { return a.EntityID < b.EntityID; };
     if (!material.choices) {
         rsMaterialForRange rows(db);
         try {
@@ -135,10 +144,10 @@ std::optional<std::vector<std::int32_t>> materialWords(dao::Database& db, const 
                 return std::nullopt;
             }
             material.keywords = readRest(rows);
+            std::stable_sort(material.keywords->begin(), material.keywords->end(), byEntity);
         }
-        const auto [from, to] =
-            std::equal_range(material.keywords->begin(), material.keywords->end(), EntityWordRow{choice->ChoiceID, 0},
-                             [](const EntityWordRow& a, const EntityWordRow& b) { return a.EntityID < b.EntityID; });
+        const auto [from, to] = std::equal_range(material.keywords->begin(), material.keywords->end(),
+                                                 EntityWordRow{choice->ChoiceID, 0}, byEntity);
         for (auto row = from; row != to; ++row) {
             const std::ptrdiff_t i = keywords.findWordId(row->WordID);
             if (i < 0) {
@@ -214,6 +223,9 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
     // Read whole first: the walk reports its progress.
     const std::vector<ComponentRangeRow> all = readRest(rs);
     std::optional<std::vector<ComponentKeywordsRow>> keywordRows;  // read at the first component
+    const auto byComponent = [](const ComponentKeywordsRow& a, const ComponentKeywordsRow& b) {
+        return a.EntityID != b.EntityID ? a.EntityID < b.EntityID : a.ComponentID < b.ComponentID;
+    };
     MaterialRows material;
     std::size_t at = 0;
     for (const ComponentRangeRow& row : all) {
@@ -242,15 +254,17 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
                 report.ReportError("Failed to open tblComponentKeywords");
                 return false;
             }
-            keywordRows = readRest(rows);
+            try {
+                keywordRows = readRest(rows);
+            } catch (const std::bad_alloc&) {
+                report.ReportError("Out of memory for Category Components keywords");
+                return false;
+            }
+            std::stable_sort(keywordRows->begin(), keywordRows->end(), byComponent);
         }
-        const auto [first, last] =
-            std::equal_range(keywordRows->begin(), keywordRows->end(),
-                             ComponentKeywordsRow{category.RangeID, row.ComponentID, 0},
-                             [](const ComponentKeywordsRow& a, const ComponentKeywordsRow& b) {
-                                 return a.EntityID != b.EntityID ? a.EntityID < b.EntityID
-                                                                 : a.ComponentID < b.ComponentID;
-                             });
+        const auto [first, last] = std::equal_range(keywordRows->begin(), keywordRows->end(),
+                                                    ComponentKeywordsRow{category.RangeID, row.ComponentID, 0},
+                                                    byComponent);
         if (!loadComponentWords(work.keywords, std::span<const ComponentKeywordsRow>(first, last),
                                 category.components.back(), std::move(*materials), report))
             return false;
