@@ -1,7 +1,9 @@
 #include "seekmill/categorysetup.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "seekmill/recordsets.h"
 
@@ -51,18 +53,36 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
     }
     ranges.close();
 
-    const KeywordArrays& keywords = work.keywords;
-    for (CategoryRecord& category : work.categories) {
+    // Every category's keyword rows in one read, in the order the query of
+    // one category gives them (its key: EntityID, then WordID), rather than
+    // a query (and a lock of the file) per category.
+    std::vector<EntityWordRow> links;
+    {
         rsKeywordRange rows(db);
         try {
-            rows.openForwardOnly(query::KeywordRange, {category.RangeID});
+            rows.openForwardOnly(query::AllKeywordRanges);
         } catch (const dao::Error&) {
             report.ReportError("Failed to open tblKeywordRange");
             return false;
         }
         try {
-            for (; !rows.isEOF(); rows.moveNext()) {
-                const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
+            links = readRest(rows);
+        } catch (const std::bad_alloc&) {
+            report.ReportError("Failed to alloc memory for range keywords");
+            return false;
+        }
+    }
+    const KeywordArrays& keywords = work.keywords;
+    const auto byEntity = [](const EntityWordRow& a, const EntityWordRow& b) { return a.EntityID < b.EntityID; };
+    // In the query's order already; kept so (stable) should a key read as
+    // a number sort otherwise in the file.
+    std::stable_sort(links.begin(), links.end(), byEntity);
+    for (CategoryRecord& category : work.categories) {
+        const auto [first, last] =
+            std::equal_range(links.begin(), links.end(), EntityWordRow{category.RangeID, 0}, byEntity);
+        try {
+            for (auto row = first; row != last; ++row) {
+                const std::ptrdiff_t i = keywords.findWordId(row->WordID);
                 if (i < 0)
                     continue;  // a link to a word the dictionary no longer has
                 const auto at = static_cast<std::size_t>(i);
@@ -70,10 +90,9 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
                 WordSection& section = (flags & wordtype::Area)      ? category.words.area
                                        : (flags & wordtype::Product) ? category.words.nouns
                                                                      : category.words.other;
-                section.add(keywords.wordNums[at], rows.WordID);
+                section.add(keywords.wordNums[at], row->WordID);
             }
         } catch (const std::bad_alloc&) {
-            rows.close();
             report.ReportError("Failed to alloc memory for range keywords");
             return false;
         }
@@ -81,29 +100,56 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
     return true;
 }
 
-// The keywords of every material offered for a component in a category.
+// The rows of tblMaterialForRange and tblMaterialKwds, each table read
+// whole the first time a component asks (one query and one lock of the
+// file, not one per component and choice).
+struct MaterialRows {
+    std::optional<std::vector<MaterialForRangeRow>> choices;  // by category and component, else in table order
+    std::optional<std::vector<EntityWordRow>> keywords;       // by EntityID, then WordID
+};
+
+// The keywords of every material offered for a component in a category:
+// the choices in the order of the table, each choice's keywords in the
+// order of their key, as the queries of one category and one choice give
+// them.
 std::optional<std::vector<std::int32_t>> materialWords(dao::Database& db, const KeywordArrays& keywords,
                                                        std::int32_t rangeId, std::int32_t componentId,
-                                                       BuildReport& report)
+                                                       MaterialRows& material, BuildReport& report)
 {
-    std::vector<std::int32_t> words;
-    rsMaterialForRange choices(db);
-    try {
-        choices.open(query::MaterialForRange, {rangeId, componentId});
-    } catch (const dao::Error&) {
-        report.ReportError("Failed to Open tblMaterialForRange");
-        return std::nullopt;
-    }
-    for (; !choices.isEOF(); choices.moveNext()) {
-        rsKeywordDescribes rows(db);
+    const auto byChoice = [](const MaterialForRangeRow& a, const MaterialForRangeRow& b) {
+        return a.RangeID != b.RangeID ? a.RangeID < b.RangeID : a.ComponentID < b.ComponentID;
+    };
+    const auto byEntity = [](const EntityWordRow& a, const EntityWordRow& b) { return a.EntityID < b.EntityID; };
+    if (!material.choices) {
+        rsMaterialForRange rows(db);
         try {
-            rows.open(query::MaterialKwds, {choices.ChoiceID});
+            rows.openForwardOnly(query::AllMaterialForRange);
         } catch (const dao::Error&) {
-            report.ReportError("Failed to Open tblMaterialKwds");
+            report.ReportError("Failed to Open tblMaterialForRange");
             return std::nullopt;
         }
-        for (; !rows.isEOF(); rows.moveNext()) {
-            const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
+        material.choices = readRest(rows);
+        std::stable_sort(material.choices->begin(), material.choices->end(), byChoice);
+    }
+    std::vector<std::int32_t> words;
+    const auto [first, last] = std::equal_range(material.choices->begin(), material.choices->end(),
+                                                MaterialForRangeRow{rangeId, 0, componentId, 0}, byChoice);
+    for (auto choice = first; choice != last; ++choice) {
+        if (!material.keywords) {
+            rsKeywordDescribes rows(db);
+            try {
+                rows.openForwardOnly(query::AllMaterialKwds);
+            } catch (const dao::Error&) {
+                report.ReportError("Failed to Open tblMaterialKwds");
+                return std::nullopt;
+            }
+            material.keywords = readRest(rows);
+            std::stable_sort(material.keywords->begin(), material.keywords->end(), byEntity);
+        }
+        const auto [from, to] = std::equal_range(material.keywords->begin(), material.keywords->end(),
+                                                 EntityWordRow{choice->ChoiceID, 0}, byEntity);
+        for (auto row = from; row != to; ++row) {
+            const std::ptrdiff_t i = keywords.findWordId(row->WordID);
             if (i < 0) {
                 report.ReportError("Lost Material Keyword in Dictionary Tables");
                 return std::nullopt;
@@ -119,25 +165,17 @@ std::optional<std::vector<std::int32_t>> materialWords(dao::Database& db, const 
 }
 
 // The component word and the descriptive words of a component: its material
-// words, then its keywords other than the one Component word. A component
-// without keyword rows keeps neither. False after a reported failure.
-bool loadComponentWords(dao::Database& db, const KeywordArrays& keywords, std::int32_t rangeId,
+// words, then its keywords other than the one Component word (`rows`, its
+// rows of tblComponentKeywords). A component without keyword rows keeps
+// neither. False after a reported failure.
+bool loadComponentWords(const KeywordArrays& keywords, std::span<const ComponentKeywordsRow> rows,
                         ComponentRecord& component, std::vector<std::int32_t> materials, BuildReport& report)
 {
-    rsComponentKeywords rows(db);
-    try {
-        rows.open(query::ComponentKeywords, {rangeId, component.ComponentID});
-    } catch (const dao::Error&) {
-        report.ReportError("Failed to open tblComponentKeywords");
-        return false;
-    }
-    if (rows.isEOF())
+    if (rows.empty())
         return true;
-    rows.moveLast();
-    rows.moveFirst();
     // Room for the material words and every row but the one Component word:
     // rows without a Component word overflow it.
-    const std::size_t capacity = materials.size() + static_cast<std::size_t>(rows.recordCount()) - 1;
+    const std::size_t capacity = materials.size() + rows.size() - 1;
     try {
         component.words = std::move(materials);
         component.words.reserve(capacity);
@@ -146,8 +184,8 @@ bool loadComponentWords(dao::Database& db, const KeywordArrays& keywords, std::i
         return false;
     }
     bool haveComponentWord = false;
-    for (; !rows.isEOF(); rows.moveNext()) {
-        const std::ptrdiff_t i = keywords.findWordId(rows.WordID);
+    for (const ComponentKeywordsRow& row : rows) {
+        const std::ptrdiff_t i = keywords.findWordId(row.WordID);
         if (i < 0) {
             report.ReportError("Lost Component Keyword in Dictionary Tables");
             return false;
@@ -184,6 +222,11 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
     }
     // Read whole first: the walk reports its progress.
     const std::vector<ComponentRangeRow> all = readRest(rs);
+    std::optional<std::vector<ComponentKeywordsRow>> keywordRows;  // read at the first component
+    const auto byComponent = [](const ComponentKeywordsRow& a, const ComponentKeywordsRow& b) {
+        return a.EntityID != b.EntityID ? a.EntityID < b.EntityID : a.ComponentID < b.ComponentID;
+    };
+    MaterialRows material;
     std::size_t at = 0;
     for (const ComponentRangeRow& row : all) {
         if (!advanceTo(work, at, row.RangeID, report)) {
@@ -197,11 +240,33 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
             report.ReportError("Out of memory for Category Components");
             return false;
         }
-        auto materials = materialWords(db, work.keywords, category.RangeID, row.ComponentID, report);
+        auto materials = materialWords(db, work.keywords, category.RangeID, row.ComponentID, material, report);
         if (!materials)
             return false;
-        if (!loadComponentWords(db, work.keywords, category.RangeID, category.components.back(),
-                                std::move(*materials), report))
+        if (!keywordRows) {
+            // Every component's keyword rows in one read (not a query and a
+            // lock of the file per component), in the order of the query of
+            // one component (its key).
+            rsComponentKeywords rows(db);
+            try {
+                rows.openForwardOnly(query::AllComponentKeywords);
+            } catch (const dao::Error&) {
+                report.ReportError("Failed to open tblComponentKeywords");
+                return false;
+            }
+            try {
+                keywordRows = readRest(rows);
+            } catch (const std::bad_alloc&) {
+                report.ReportError("Out of memory for Category Components keywords");
+                return false;
+            }
+            std::stable_sort(keywordRows->begin(), keywordRows->end(), byComponent);
+        }
+        const auto [first, last] = std::equal_range(keywordRows->begin(), keywordRows->end(),
+                                                    ComponentKeywordsRow{category.RangeID, row.ComponentID, 0},
+                                                    byComponent);
+        if (!loadComponentWords(work.keywords, std::span<const ComponentKeywordsRow>(first, last),
+                                category.components.back(), std::move(*materials), report))
             return false;
     }
     return true;

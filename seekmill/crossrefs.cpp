@@ -91,6 +91,29 @@ struct TableWork {
     // so they are not cleared between groups.
     std::vector<std::int32_t> areaNumbers = std::vector<std::int32_t>(std::size_t{1} << xref::MaxWords);
     std::vector<std::int32_t> styleNumbers = std::vector<std::int32_t>(std::size_t{1} << xref::MaxWords);
+    // The flags of the word numbers below FlagsCached met so far (Unknown
+    // until asked, NoFlags for a number without an entry): a table's
+    // records ask for the same few thousand words again and again, and the
+    // flags stay the same through the walk.
+    static constexpr std::int32_t FlagsCached = 1 << 16;
+    static constexpr std::int64_t Unknown = std::int64_t(1) << 40;
+    static constexpr std::int64_t NoFlags = Unknown + 1;
+    std::vector<std::int64_t> flagsOf;
+    std::optional<std::int32_t> wordFlags(const WordFlags& flags, std::int32_t word)
+    {
+        if (word < 0 || word >= FlagsCached)
+            return flags(word);
+        if (flagsOf.empty())
+            flagsOf.assign(std::size_t(FlagsCached), Unknown);
+        std::int64_t& known = flagsOf[std::size_t(word)];
+        if (known == Unknown) {
+            const std::optional<std::int32_t> f = flags(word);
+            known = f ? std::int64_t(*f) : NoFlags;
+        }
+        if (known == NoFlags)
+            return std::nullopt;
+        return static_cast<std::int32_t>(known);
+    }
     std::array<std::int32_t, xref::MaxWords> area{};
     std::array<std::int32_t, xref::MaxWords> style{};
     int nA = 0;
@@ -224,7 +247,7 @@ int buildTable(std::int32_t noun, const WordFlags& flags, std::string_view table
                 }
                 if (rec.headWord != noun)
                     continue;
-                const std::optional<std::int32_t> f = flags(rec.word);
+                const std::optional<std::int32_t> f = work->wordFlags(flags, rec.word);
                 // A group's words are a set: a word the group holds already
                 // (an item's area word its category gives too) counts once.
                 const auto held = [&](const auto& words, int n) {

@@ -18,19 +18,26 @@ namespace orv::seekmill {
 
 // ---- SortedWordSets ---------------------------------------------------------
 
+SortedWordSets::Node*& SortedWordSets::slot(std::int32_t key)
+{
+    // Word numbers and table keys are small: a table indexed by key finds
+    // their nodes; other keys go to the hash index.
+    if (key >= 0 && key < DirectKeys) {
+        if (std::size_t(key) >= direct_.size())
+            direct_.resize(std::max<std::size_t>(std::size_t(key) + 1, 2 * direct_.size()), nullptr);
+        return direct_[std::size_t(key)];
+    }
+    return byKey_[key];
+}
+
 void SortedWordSets::add(std::int32_t key, std::uint8_t flag, std::int32_t value)
 {
-    Node*& node = byKey_[key];
+    Node*& node = slot(key);
     if (node == nullptr) {
-        try {
-            auto [it, created] = nodes_.try_emplace(key);
-            if (created)
-                it->second.flag = flag;
-            node = &it->second;
-        } catch (...) {
-            byKey_.erase(key);
-            throw;
-        }
+        auto [it, created] = nodes_.try_emplace(key);  // a failure leaves a null slot, as if never asked
+        if (created)
+            it->second.flag = flag;
+        node = &it->second;
     }
     std::vector<std::int32_t>& values = node->values;
     const auto at = std::lower_bound(values.begin(), values.end(), value);
@@ -167,6 +174,21 @@ public:
         runs_.clear();
     }
     bool loaded() const { return loaded_; }
+    // Asks the processor for where an item's rows start (prefetchIndex),
+    // then for the rows (prefetchRows, some items later): the pass takes
+    // the items in category order, not in key order, and a large
+    // catalogue's rows are far beyond the caches. No effect before the
+    // first look-up.
+    void prefetchIndex(std::int32_t item) const
+    {
+        if (const std::uint32_t* at = start(item))
+            __builtin_prefetch(at);
+    }
+    void prefetchRows(std::int32_t item) const
+    {
+        if (const std::uint32_t* at = start(item); at && *at < rows_.size())
+            __builtin_prefetch(rows_.data() + *at);
+    }
     // The rows whose item key is `item` (`key` gives a row's; the same
     // function every call).
     template <class Key>
@@ -188,6 +210,13 @@ public:
     }
 
 private:
+    const std::uint32_t* start(std::int32_t item) const
+    {
+        if (!indexed_ || starts_.empty())
+            return nullptr;
+        const std::int64_t at = std::int64_t(item) - firstKey_;
+        return at < 0 || at + 1 >= std::int64_t(starts_.size()) ? nullptr : starts_.data() + at;
+    }
     // Where each item's run of rows starts and ends, found once: the queries
     // give the rows in item order, and item keys are mostly dense, so the
     // runs are a table indexed by key; a map of the runs otherwise.
@@ -243,17 +272,20 @@ public:
     static constexpr std::size_t ChunkBytes = std::size_t(64) << 10;
     static constexpr std::size_t MaxWaiting = std::size_t(4) << 20;
 
-    // The waiting bytes of table `key`, whose file is `path`; nullptr when
-    // the file cannot be created.
-    std::string* get(std::int32_t key, const std::filesystem::path& path)
+    // The waiting bytes of table `key`, whose file is `path()` (asked only
+    // for a table met the first time); nullptr when the file cannot be
+    // created.
+    template <class Path>
+    std::string* get(std::int32_t key, Path path)
     {
         auto it = tables_.find(key);
         if (it == tables_.end()) {
-            std::FILE* f = std::fopen(path.c_str(), "ab");
+            const std::filesystem::path file = path();
+            std::FILE* f = std::fopen(file.c_str(), "ab");
             if (f == nullptr)
                 return nullptr;
             std::fclose(f);
-            it = tables_.emplace(key, Table{path.string(), {}}).first;
+            it = tables_.emplace(key, Table{file.string(), {}}).first;
         }
         Table& t = it->second;
         if (!t.touched) {
@@ -313,6 +345,7 @@ private:
         std::FILE* f = std::fopen(t.path.c_str(), "ab");
         if (f == nullptr)
             return false;
+        std::setvbuf(f, nullptr, _IONBF, 0);  // the waiting bytes in one write
         const bool written = std::fwrite(t.waiting.data(), 1, t.waiting.size(), f) == t.waiting.size();
         const bool closed = std::fclose(f) == 0;
         t.waiting.clear();
@@ -391,6 +424,9 @@ private:
     RowsByItem<rsProductComps, ProductCompsRow> options_;
     RowsByItem<rsProdCompStyle, ProdCompStyleRow> compStyles_;
     std::optional<std::vector<ComponentRecordWord>> components_;
+    // writeNounGroups' work lists, kept from item to item for their room.
+    std::vector<std::pair<std::int32_t, bool>> meanings_;
+    std::vector<std::int32_t> ownNouns_;
 };
 
 bool ItemPass::categoryIncluded(std::int32_t rangeId)
@@ -645,7 +681,8 @@ const std::vector<ItemPass::ComponentRecordWord>& ItemPass::componentRecords()
 // group with every word doubled.
 void ItemPass::writeNounGroups()
 {
-    std::vector<std::pair<std::int32_t, bool>> meanings;  // noun, first met in the chain
+    std::vector<std::pair<std::int32_t, bool>>& meanings = meanings_;  // noun, first met in the chain
+    meanings.clear();
     const auto note = [&](std::int32_t noun, bool chain) {
         if (std::none_of(meanings.begin(), meanings.end(), [&](const auto& m) { return m.first == noun; }))
             meanings.emplace_back(noun, chain);
@@ -654,7 +691,7 @@ void ItemPass::writeNounGroups()
         note(noun.wordNum, true);
     for (const Noun& noun : words_.nouns)
         note(noun.wordNum, false);
-    std::vector<std::int32_t> own;
+    std::vector<std::int32_t>& own = ownNouns_;
     for (const auto& [meaning, chain] : meanings) {
         own.clear();
         for (const Noun& noun : words_.nouns)
@@ -690,7 +727,7 @@ void ItemPass::writeNounGroup(std::int32_t noun, std::span<const std::int32_t> o
         }
     }
     const std::int32_t key = entry->key;
-    std::string* table = files_.get(key, work_.file(entry->fileName));
+    std::string* table = files_.get(key, [&] { return work_.file(entry->fileName); });
     if (table == nullptr)
         fail(chain ? "Failed to Open Keyword Table file, Out of Disk Space??"
                    : "Failed to Open keywordtable file, Out of Disk??");
@@ -760,7 +797,17 @@ void ItemPass::run()
     std::int32_t count = 0;
     bool haveRange = false;
     bool included = false;
-    for (const ItemRecord& item : all) {
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const ItemRecord& item = all[k];
+        if (k + Ahead < all.size()) {
+            describes_.prefetchIndex(all[k + Ahead].ProductID);
+            styleLinkRows_.prefetchIndex(all[k + Ahead].ProductID);
+        }
+        if (k + Ahead / 2 < all.size()) {
+            describes_.prefetchRows(all[k + Ahead / 2].ProductID);
+            styleLinkRows_.prefetchRows(all[k + Ahead / 2].ProductID);
+        }
         ++count;
         if (count % 10 == 0)
             report_.ReportCountTwo(count);

@@ -62,11 +62,20 @@ public:
     {
         nodes_.clear();
         byKey_.clear();
+        direct_.clear();
     }
 
 private:
+    static constexpr std::int32_t DirectKeys = 1 << 17;
+    // The index entry of a key (null when the key has no node). Throws
+    // std::bad_alloc.
+    Node*& slot(std::int32_t key);
+
     std::map<std::int32_t, Node> nodes_;
-    std::unordered_map<std::int32_t, Node*> byKey_;  // the nodes found without a walk down the map
+    // The nodes found without a walk down the map: keys 0 .. DirectKeys - 1
+    // by position, others by hash.
+    std::vector<Node*> direct_;
+    std::unordered_map<std::int32_t, Node*> byKey_;
 };
 
 // One search table of the build.

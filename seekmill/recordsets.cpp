@@ -1,6 +1,7 @@
 #include "seekmill/recordsets.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/text/collate.h"
 
@@ -266,11 +267,16 @@ std::vector<ItemRecord> readItemsByPartNo(dao::Database& db)
         dao::Recordset count = db.openRecordset(query::ItemCount, dao::RecordsetType::ForwardOnly);
         expected = static_cast<std::size_t>(std::max(0, count.fieldAt(0).toInt()));
     }
+    // A row's sort key; part numbers of ASCII only are kept folded (then
+    // compared byte by byte, as the collation compares them), others as
+    // they are.
     struct SortKey {
+        std::int64_t range;  // RangeID; below any for a Null
         std::uint32_t partNoAt;
         std::uint32_t partNoSize;
-        bool rangeIdNull;
+        std::uint32_t row;
         bool partNoNull;
+        bool ascii;
     };
     std::vector<ItemRecord> rows;
     std::vector<SortKey> keys;
@@ -279,29 +285,50 @@ std::vector<ItemRecord> readItemsByPartNo(dao::Database& db)
     std::string partNos;
     rsItemKeys rs(db);
     for (rs.openForwardOnly(query::ItemKeys); !rs.isEOF(); rs.moveNext()) {
+        const bool ascii = std::all_of(rs.PartNo.begin(), rs.PartNo.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        keys.push_back({rs.RangeIDNull ? std::numeric_limits<std::int64_t>::min() : std::int64_t{rs.RangeID},
+                        static_cast<std::uint32_t>(partNos.size()), static_cast<std::uint32_t>(rs.PartNo.size()),
+                        static_cast<std::uint32_t>(rows.size()), rs.PartNoNull, ascii});
         rows.push_back(rs);
-        keys.push_back({static_cast<std::uint32_t>(partNos.size()), static_cast<std::uint32_t>(rs.PartNo.size()),
-                        rs.RangeIDNull, rs.PartNoNull});
-        partNos += rs.PartNo;
+        if (ascii)
+            for (const char c : rs.PartNo)
+                partNos += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        else
+            partNos += rs.PartNo;
     }
     rs.close();
     // As SQLite orders them: Null before any value, ties keep the scan
-    // order. The positions are sorted, not the rows.
-    const auto partNo = [&](const SortKey& k) { return std::string_view(partNos).substr(k.partNoAt, k.partNoSize); };
-    std::vector<std::uint32_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-        const SortKey& a = keys[i];
-        const SortKey& b = keys[j];
-        if (a.rangeIdNull != b.rangeIdNull)
-            return a.rangeIdNull;
-        if (rows[i].RangeID != rows[j].RangeID)
-            return rows[i].RangeID < rows[j].RangeID;
+    // order. First by category (integers), then each category's rows by
+    // part number with their texts copied side by side, so that a large
+    // catalogue's comparisons stay within the cache.
+    std::stable_sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) { return a.range < b.range; });
+    std::string local;
+    const auto before = [&local](const SortKey& a, const SortKey& b) {
         if (a.partNoNull || b.partNoNull)
             return a.partNoNull && !b.partNoNull;
-        return text::compareNoCase(partNo(a), partNo(b)) < 0;
-    });
+        const std::string_view x(local.data() + a.partNoAt, a.partNoSize);
+        const std::string_view y(local.data() + b.partNoAt, b.partNoSize);
+        if (a.ascii && b.ascii)
+            return x < y;  // the folded bytes: what the collation gives for ASCII
+        return text::compareNoCase(x, y) < 0;
+    };
+    for (std::size_t first = 0; first < keys.size();) {
+        std::size_t last = first + 1;
+        while (last < keys.size() && keys[last].range == keys[first].range)
+            ++last;
+        local.clear();
+        for (std::size_t k = first; k < last; ++k) {
+            const std::uint32_t at = static_cast<std::uint32_t>(local.size());
+            local.append(partNos, keys[k].partNoAt, keys[k].partNoSize);
+            keys[k].partNoAt = at;
+        }
+        std::stable_sort(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(last), before);
+        first = last;
+    }
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].row;
     std::vector<ItemRecord> items;
     items.reserve(rows.size());
     for (const std::uint32_t i : order)

@@ -35,12 +35,27 @@ inline constexpr std::string_view KeywordsByWordNum = "SELECT * FROM tblKeyword 
 inline constexpr std::string_view CharSortOrder = "SELECT * FROM tblCharSortOrder ORDER BY Character";
 inline constexpr std::string_view SubRanges = "SELECT * FROM tblSubRange ORDER BY RangeID";
 inline constexpr std::string_view KeywordRange = "SELECT * FROM tblKeywordRange WHERE EntityID = ?";
+// Every category's rows of the query above, one category after another
+// (a Null key, which "=" never matches, left out).
+inline constexpr std::string_view AllKeywordRanges =
+    "SELECT * FROM tblKeywordRange WHERE EntityID IS NOT NULL ORDER BY EntityID, WordID";
 inline constexpr std::string_view ComponentRange = "SELECT * FROM tblComponentRange ORDER BY RangeID, ComponentID";
 inline constexpr std::string_view MaterialForRange =
     "SELECT * FROM tblMaterialForRange WHERE Rangeid = ? AND ComponentID = ?";
 inline constexpr std::string_view MaterialKwds = "SELECT * FROM tblMaterialKwds WHERE EntityID = ?";
+// Every row of the two queries above for all categories and choices (Null
+// keys, which "=" never matches, left out): the first in the table's order,
+// the second in its key's.
+inline constexpr std::string_view AllMaterialForRange =
+    "SELECT * FROM tblMaterialForRange WHERE RangeID IS NOT NULL AND ComponentID IS NOT NULL";
+inline constexpr std::string_view AllMaterialKwds =
+    "SELECT * FROM tblMaterialKwds WHERE EntityID IS NOT NULL ORDER BY EntityID, WordID";
 inline constexpr std::string_view ComponentKeywords =
     "SELECT * FROM tblComponentKeywords WHERE EntityID = ? AND ComponentID = ?";
+// Every component's rows of the query above, one after another.
+inline constexpr std::string_view AllComponentKeywords =
+    "SELECT * FROM tblComponentKeywords WHERE EntityID IS NOT NULL AND ComponentID IS NOT NULL "
+    "ORDER BY EntityID, ComponentID, WordID";
 inline constexpr std::string_view RangeCompStyle = "SELECT * FROM tblRangeCompStyle ORDER BY RangeID,ComponentID";
 inline constexpr std::string_view ProductsByPartNo = "SELECT * FROM tblProduct ORDER BY RangeID, PartNo";
 inline constexpr std::string_view RangeXPubset = "SELECT * FROM tblRangeXPubset WHERE RangeID =  ? AND PubSetId = ?";

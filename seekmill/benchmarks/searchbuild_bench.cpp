@@ -6,8 +6,10 @@
 // with two components) to a finished index on disk:
 //   seekmill  DoSeekmill, the whole build (every search file and cross
 //             reference), reading the catalogue through platform/dao;
-//   fts5      SQLite FTS5, one row per item holding the same words (own,
-//             inherited, component) as tokens (each WordNum as text);
+//   fts5      SQLite FTS5 with its default detail (every token's position
+//             kept, as full-text indexes keep them), one row per item
+//             holding the same words (own, inherited, component) as tokens
+//             (each WordNum as text);
 //   xapian    Xapian, one document per item with the same words as terms.
 // The anchors read the catalogue with raw prepared SQLite statements (one
 // whole-table SELECT per table, as the build's item pass reads its
@@ -15,26 +17,33 @@
 // synchronous=OFF, Xapian with DB_NO_SYNC; the build closes its files
 // without fsync).
 //
-// Every run of a side is a child process of its own (fork), so that its peak
-// resident memory (ru_maxrss of the child) is its own; the catalogue is made
-// in a child too, which keeps the parent small. The sides run interleaved,
-// round after round (the order rotating), ORV_BENCH_ROUNDS rounds (5 unless
-// set); the time of a run is the work alone, from the open of the catalogue
-// to the closed index, as real time and as the child's processor time (user
-// and system; the steadier figure on a machine shared with other work). After each timed run, untimed, the child reads its
-// index back into the set of (item, word) pairs it holds; the parent
-// compares the sets of the three sides and stops before printing any ratio
-// when they differ. Printed: per side the median, min and max time and the
-// median peak memory, the ratios of the medians, and the size of the search
-// files written.
+// Every run of a side is a program of its own: this benchmark started again
+// in its one-run mode (ORV_BENCH_ONE_RUN), so that its peak resident memory
+// (ru_maxrss of the child) and its code are its own; ORV_BENCH_BEFORE names
+// the same benchmark built against the search build before a change, run as
+// a fourth side ("before"). The catalogue is made in a forked child, which
+// keeps the parent small. The sides run interleaved, round after round (the
+// order rotating), ORV_BENCH_ROUNDS rounds (7 unless set); the time of a run
+// is the work alone, from the open of the catalogue to the closed index, as
+// real time and as the program's processor time (user and system; the
+// steadier figure on a machine shared with other work), a search build's
+// also per stage (from one stage text it reports to the next). After each
+// timed run, untimed, the program reads its index back into the set of
+// (item, word) pairs it holds and a search build hashes its files (SHA-256
+// over every file in name order: name, size, bytes); the parent stops before
+// printing any ratio unless every side indexed every item, the sets of all
+// sides are the same and every search build's hash is the first's. Printed:
+// per side the median, min and max time and the median peak memory, a
+// search build's stages, the ratios of the medians with the per-round
+// ratios' min and max, and the size of the search files written.
 //
 // ORV_BENCH_ITEMS overrides the number of items (for a quick run);
 // ORV_BENCH_KEEP names a folder that receives the catalogue and the search
 // files of the last search build.
 //
-// Measured on the 8-core development machine shared with other builds (the
-// whole program pinned to one core with taskset), 100,000 items: see
-// README.md beside this file for the figures of the last run.
+// Measured on the 15-core development machine shared with other builds and
+// tests (the whole program pinned to one core with taskset): see README.md
+// beside this file for the figures of the last runs.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +52,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <openssl/evp.h>
 #include <xapian.h>
 
 #include <algorithm>
@@ -191,9 +201,37 @@ std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> itemWords(const 
     return out;
 }
 
-// ---- the three sides ---------------------------------------------------------
+// ---- the sides ---------------------------------------------------------------
 
-void runSeekmill(const Paths& p)
+// The stages of a search build, as it reports them (ReportStringOne); the
+// time of a stage runs from its text to the next one.
+constexpr int StageCount = 8;
+constexpr const char* StageNames[StageCount] = {
+    "open the catalogue", "clear the folder", "keyword files (both passes)", "category keywords",
+    "item tables and word lists", "price, size and date", "cross references", "close the catalogue",
+};
+
+int stageOf(std::string_view text)
+{
+    if (text.starts_with("Deleting old searches"))
+        return 1;
+    if (text.starts_with("Writing Out Keywords") || text.starts_with("Writing Out In Use Keywords"))
+        return 2;
+    if (text.starts_with("Setting Up Category Keywords"))
+        return 3;
+    if (text.starts_with("Building Item Search Tables"))
+        return 4;
+    if (text.starts_with("Setting up Category Price") || text.starts_with("Building Price Size"))
+        return 5;
+    if (text.starts_with("Building crossref tables"))
+        return 6;
+    if (text.starts_with("Finished Building Searches"))
+        return 7;
+    return -1;
+}
+
+// One search build; its stages' seconds go to `stages`.
+void runSeekmill(const Paths& p, double* stages)
 {
     std::string error;
     seekmill::BuildReport report;
@@ -201,12 +239,26 @@ void runSeekmill(const Paths& p)
         if (error.empty())
             error = t;
     };
+    using Clock = std::chrono::steady_clock;
+    auto since = Clock::now();
+    int stage = 0;
+    report.stringOne = [&](std::string_view t) {
+        const int next = stageOf(t);
+        if (next < 0 || next == stage)
+            return;
+        const auto now = Clock::now();
+        stages[stage] += std::chrono::duration<double>(now - since).count();
+        since = now;
+        stage = next;
+    };
     seekmill::DoSeekmill({p.dbPath, p.searchDir().string(), -1}, report);
+    stages[stage] += std::chrono::duration<double>(Clock::now() - since).count();
     if (!error.empty())
         stop("the search build failed: " + error);
 }
 
-void runFts5(const Paths& p)
+
+void runFts5(const Paths& p, double*)
 {
     const auto items = itemWords(p.native());
     sqlite3* db = nullptr;
@@ -235,7 +287,7 @@ void runFts5(const Paths& p)
     sqlite3_close(db);
 }
 
-void runXapian(const Paths& p)
+void runXapian(const Paths& p, double*)
 {
     const auto items = itemWords(p.native());
     Xapian::WritableDatabase db(p.xapian().string(), Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_NO_SYNC);
@@ -304,39 +356,120 @@ PairSet xapianPairs(const Paths& p)
 
 struct Run {
     double seconds = 0;
-    double cpuSeconds = 0;  // user + system time of the child
+    double cpuSeconds = 0;  // user + system time of the run's program
     long peakKiB = 0;
     PairSet pairs;
+    double stages[StageCount] = {};  // a search build's stages
+    unsigned char sha256[32] = {};   // of a search build's whole output
 };
 
-// Runs `work` in a child process; its time and pair set come back through a
-// pipe, its peak memory from wait4.
-Run inChild(const std::function<void()>& work, const std::function<PairSet()>& check)
+double processorSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// SHA-256 over the whole search database: every file in name order, each as
+// its name, a 0 byte, its size (8 bytes, little-endian) and its bytes.
+void hashSearchFiles(const fs::path& dir, unsigned char* digest)
+{
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (const fs::path& f : files) {
+        const std::string name = f.filename().string();
+        EVP_DigestUpdate(ctx, name.c_str(), name.size() + 1);
+        const std::uint64_t size = fs::file_size(f);
+        unsigned char le[8];
+        for (int i = 0; i < 8; ++i)
+            le[i] = static_cast<unsigned char>(size >> (8 * i));
+        EVP_DigestUpdate(ctx, le, 8);
+        std::FILE* in = std::fopen(f.c_str(), "rb");
+        if (!in)
+            stop("cannot read " + f.string());
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+            EVP_DigestUpdate(ctx, buffer.data(), n);
+        std::fclose(in);
+    }
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    EVP_MD_CTX_free(ctx);
+}
+
+std::string hex(const unsigned char* digest)
+{
+    std::string out;
+    char two[3];
+    for (int i = 0; i < 32; ++i) {
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        out += two;
+    }
+    return out;
+}
+
+// The one-run mode (ORV_BENCH_ONE_RUN=<side>, ORV_BENCH_DIR=<folder holding
+// catalogue.mdb>, ORV_BENCH_FD=<descriptor>): one timed run of the side,
+// then, untimed, its index read back (and a search build's files hashed);
+// the Run goes to the descriptor.
+[[noreturn]] void oneRun(const std::string& side, const char* dir, int fd)
+{
+    Paths p;
+    p.dir = dir;
+    p.dbPath = paths::fromNative(p.native().string());
+    Run r;
+    const double cpuStart = processorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    if (side == "seekmill")
+        runSeekmill(p, r.stages);
+    else if (side == "fts5")
+        runFts5(p, r.stages);
+    else if (side == "xapian")
+        runXapian(p, r.stages);
+    else
+        stop("no side " + side);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpuSeconds = processorSeconds() - cpuStart;
+    if (side == "seekmill") {
+        r.pairs = seekmillPairs(p);
+        hashSearchFiles(p.searchDir(), r.sha256);
+    } else {
+        r.pairs = side == "fts5" ? fts5Pairs(p) : xapianPairs(p);
+    }
+    ::_exit(::write(fd, &r, sizeof r) == sizeof r ? 0 : 2);
+}
+
+// One run of a side as a program of its own (`program` in its one-run
+// mode): its time, pairs and hash come back through a pipe, its peak memory
+// from wait4. Its messages (the benchmark library's banner) wait in a file,
+// shown when it fails.
+Run runProgram(const std::string& program, const std::string& side, const Paths& p)
 {
     int fds[2];
     if (::pipe(fds) != 0)
         stop("pipe");
+    const fs::path messages = p.dir / "run-messages.txt";
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0)
         stop("fork");
     if (child == 0) {
         ::close(fds[0]);
-        const auto cpu = [] {
-            rusage u{};
-            ::getrusage(RUSAGE_SELF, &u);
-            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-        };
-        const double cpuStart = cpu();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        Run r;
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        r.cpuSeconds = cpu() - cpuStart;
-        r.pairs = check();
-        if (::write(fds[1], &r, sizeof r) != sizeof r)
-            ::_exit(2);
-        ::_exit(0);
+        if (std::FILE* m = std::fopen(messages.c_str(), "w")) {
+            ::dup2(::fileno(m), 1);
+            ::dup2(::fileno(m), 2);
+        }
+        ::setenv("ORV_BENCH_ONE_RUN", side.c_str(), 1);
+        ::setenv("ORV_BENCH_DIR", p.dir.c_str(), 1);
+        ::setenv("ORV_BENCH_FD", std::to_string(fds[1]).c_str(), 1);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
     }
     ::close(fds[1]);
     Run r;
@@ -345,16 +478,37 @@ Run inChild(const std::function<void()>& work, const std::function<PairSet()>& c
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        stop("a run failed");
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string text;
+        searchdb::readWholeFile(messages, text);
+        stop("a run of " + side + " (" + program + ") failed:\n" + text);
+    }
+    fs::remove(messages);
     r.peakKiB = usage.ru_maxrss;
     return r;
 }
 
+// Runs `work` in a forked child; false when it failed.
+bool inChild(const std::function<void()>& work)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        stop("fork");
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 struct Side {
-    const char* name;
-    std::function<void(const Paths&)> run;
-    std::function<PairSet(const Paths&)> pairs;
+    std::string name;
+    std::string program;  // run in its one-run mode
+    std::string runs_as;  // the side name it is given
+    bool searchFiles = false;
     std::vector<Run> runs;
 };
 
@@ -384,6 +538,13 @@ void clearOutputs(const Paths& p)
 
 void BM_SearchBuildAgainstAnchors(benchmark::State& state)
 {
+    if (const char* side = std::getenv("ORV_BENCH_ONE_RUN")) {
+        const char* dir = std::getenv("ORV_BENCH_DIR");
+        const char* fd = std::getenv("ORV_BENCH_FD");
+        if (!dir || !fd)
+            stop("ORV_BENCH_ONE_RUN needs ORV_BENCH_DIR and ORV_BENCH_FD");
+        oneRun(side, dir, std::atoi(fd));
+    }
     Paths p;
     p.dir = fs::temp_directory_path() / ("orv-searchbuild-bench-" + std::to_string(::getpid()));
     fs::remove_all(p.dir);
@@ -392,17 +553,24 @@ void BM_SearchBuildAgainstAnchors(benchmark::State& state)
     seekmill::bench::CatalogueShape shape;
     if (const char* n = std::getenv("ORV_BENCH_ITEMS"))
         shape.items = std::atoi(n);
-    int rounds = 5;
+    int rounds = 7;
     if (const char* n = std::getenv("ORV_BENCH_ROUNDS"))
         rounds = std::max(1, std::atoi(n));
-    inChild([&] { seekmill::bench::generateCatalogue(p.dbPath, shape); }, [] { return PairSet{}; });
+    if (!inChild([&] { seekmill::bench::generateCatalogue(p.dbPath, shape); }))
+        stop("the catalogue generator failed");
 
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<Side> sides = {
-        {"seekmill", runSeekmill, seekmillPairs, {}},
-        {"fts5", runFts5, fts5Pairs, {}},
-        {"xapian", runXapian, xapianPairs, {}},
+        {"seekmill", self, "seekmill", true, {}},
+        {"fts5", self, "fts5", false, {}},
+        {"xapian", self, "xapian", false, {}},
     };
-    // ORV_BENCH_SIDES=seekmill (say) runs one side alone, for a profile;
+    // ORV_BENCH_BEFORE=<program>: the build before as a fourth side, the
+    // same benchmark built against the search build before a change, run
+    // in its one-run mode as the others are.
+    if (const char* before = std::getenv("ORV_BENCH_BEFORE"))
+        sides.push_back({"before", before, "seekmill", true, {}});
+    // ORV_BENCH_SIDES=seekmill (say) runs those sides alone, for a profile;
     // no ratio is printed then.
     if (const char* only = std::getenv("ORV_BENCH_SIDES"))
         std::erase_if(sides, [&](const Side& s) { return std::string(only).find(s.name) == std::string::npos; });
@@ -417,10 +585,10 @@ void BM_SearchBuildAgainstAnchors(benchmark::State& state)
             for (std::size_t k = 0; k < sides.size(); ++k) {
                 Side& s = sides[(k + std::size_t(round)) % sides.size()];
                 clearOutputs(p);
-                s.runs.push_back(inChild([&] { s.run(p); }, [&] { return s.pairs(p); }));
-                if (&s == &sides[0])
+                s.runs.push_back(runProgram(s.program, s.runs_as, p));
+                if (s.searchFiles)
                     searchBytes = directoryBytes(p.searchDir());
-                if (keep != nullptr && std::string(s.name) == "seekmill") {
+                if (keep != nullptr && s.name == "seekmill") {
                     fs::remove_all(fs::path(keep));
                     fs::create_directories(fs::path(keep));
                     fs::copy(p.searchDir(), fs::path(keep) / "FlatFileDb", fs::copy_options::recursive);
@@ -431,13 +599,23 @@ void BM_SearchBuildAgainstAnchors(benchmark::State& state)
     clearOutputs(p);
     fs::remove_all(p.dir);
 
-    // The same work done by every side before any ratio.
+    // The same work done by every side before any ratio: every item indexed,
+    // the same pairs, and the build's files byte for byte those of the
+    // build before.
+    const Run& first = sides[0].runs[0];
+    if (first.pairs.items != std::uint64_t(shape.items))
+        stop(std::string(sides[0].name) + " indexed " + std::to_string(first.pairs.items) + " items of " +
+             std::to_string(shape.items));
     for (const Side& s : sides)
-        for (const Run& r : s.runs)
+        for (const Run& r : s.runs) {
+            if (s.searchFiles && std::memcmp(r.sha256, first.sha256, 32) != 0)
+                stop(s.name + " wrote other search files: SHA-256 " + hex(r.sha256) + " against " +
+                     hex(first.sha256));
             if (!(r.pairs == sides[0].runs[0].pairs) || r.pairs.count == 0)
-                stop(std::string(s.name) + " indexed " + std::to_string(r.pairs.count) + " (item, word) pairs of " +
+                stop(s.name + " indexed " + std::to_string(r.pairs.count) + " (item, word) pairs of " +
                      std::to_string(r.pairs.items) + " items, seekmill " + std::to_string(sides[0].runs[0].pairs.count) +
                      " of " + std::to_string(sides[0].runs[0].pairs.items));
+        }
     long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
     cpu_set_t set;
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
@@ -462,22 +640,56 @@ void BM_SearchBuildAgainstAnchors(benchmark::State& state)
         std::fprintf(stderr,
                      "  %-9s real median %7.3f s (min %7.3f, max %7.3f); cpu median %7.3f s (min %7.3f, max %7.3f); "
                      "peak memory median %7.1f MiB\n",
-                     s.name, medians.back(), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()),
+                     s.name.c_str(), medians.back(), *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()),
                      cpuMedians.back(), *std::min_element(c.begin(), c.end()), *std::max_element(c.begin(), c.end()),
                      peaks.back());
-        state.counters[std::string(s.name) + "_s"] = medians.back();
-        state.counters[std::string(s.name) + "_MiB"] = peaks.back();
+        state.counters[s.name + "_s"] = medians.back();
+        state.counters[s.name + "_MiB"] = peaks.back();
     }
-    if (sides.size() < 3)
+    for (const Side& s : sides) {
+        if (!s.searchFiles)
+            continue;
+        std::fprintf(stderr, "  %s stages (median s):", s.name.c_str());
+        for (int k = 0; k < StageCount; ++k) {
+            std::vector<double> v;
+            for (const Run& r : s.runs)
+                v.push_back(r.stages[k]);
+            std::fprintf(stderr, "%s %s %.3f", k ? ";" : "", StageNames[k], median(v));
+        }
+        std::fprintf(stderr, "\n");
+    }
+    std::fprintf(stderr, "  search files SHA-256 %s%s\n", hex(first.sha256).c_str(),
+                 sides.size() > 3 ? " (the build before's the same, every run)" : "");
+    if (sides.size() < 3 || sides[1].name != "fts5" || sides[2].name != "xapian")
         return;
+    // The ratio of the two sides' runs of each round, min to max.
+    const auto spread = [&](std::size_t a, std::size_t b, bool cpu) {
+        std::vector<double> v;
+        for (std::size_t i = 0; i < sides[a].runs.size() && i < sides[b].runs.size(); ++i) {
+            const Run& x = sides[a].runs[i];
+            const Run& y = sides[b].runs[i];
+            v.push_back(cpu ? x.cpuSeconds / y.cpuSeconds : x.seconds / y.seconds);
+        }
+        std::sort(v.begin(), v.end());
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f [%.2f..%.2f]", (cpu ? cpuMedians : medians)[a] / (cpu ? cpuMedians : medians)[b],
+                      v.front(), v.back());
+        return std::string(text);
+    };
+    for (const bool cpu : {false, true}) {
+        std::fprintf(stderr, "  ratio of %s medians [per-round min..max]: seekmill / fts5 %s, seekmill / xapian %s",
+                     cpu ? "cpu-time " : "real-time", spread(0, 1, cpu).c_str(), spread(0, 2, cpu).c_str());
+        if (sides.size() > 3)
+            std::fprintf(stderr, ", before / fts5 %s, seekmill / before %s", spread(3, 1, cpu).c_str(),
+                         spread(0, 3, cpu).c_str());
+        std::fprintf(stderr, "\n");
+    }
     const double searchMiB = double(searchBytes) / (1024.0 * 1024.0);
-    std::fprintf(stderr, "  ratio of real-time medians: seekmill / fts5 %.2f, seekmill / xapian %.2f\n",
-                 medians[0] / medians[1], medians[0] / medians[2]);
-    std::fprintf(stderr, "  ratio of cpu-time medians:  seekmill / fts5 %.2f, seekmill / xapian %.2f\n",
-                 cpuMedians[0] / cpuMedians[1], cpuMedians[0] / cpuMedians[2]);
-    std::fprintf(stderr, "  search files written %.1f MiB; peak memory seekmill %.1f MiB against "
-                 "2 x fts5 + search files = %.1f MiB\n",
-                 searchMiB, peaks[0], 2 * peaks[1] + searchMiB);
+    std::fprintf(stderr, "  search files written %.1f MiB; peak memory seekmill %.1f MiB, fts5 %.1f MiB, xapian %.1f MiB; "
+                 "seekmill / fts5 %.2f\n",
+                 searchMiB, peaks[0], peaks[1], peaks[2], peaks[0] / peaks[1]);
+    if (sides.size() > 3)
+        std::fprintf(stderr, "  peak memory before %.1f MiB\n", peaks[3]);
 }
 
 BENCHMARK(BM_SearchBuildAgainstAnchors)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "seekmill/categorysetup.h"
 #include "seekmill/keywordfiles.h"
+#include "seekmill/recordsets.h"
 #include "seekmill/tests/catalogue.h"
 
 using namespace orv::seekmill;
@@ -138,6 +140,70 @@ TEST_F(CategorySetupTest, ComponentsGetMaterialWordsThenTheirOwnWords)
     ASSERT_EQ(record(desk).components.size(), 1u);
     // The pointer moved from the root to Lamps (1) and on to Desk (2).
     EXPECT_EQ(countsTwo, (Nums{1, 2}));
+}
+
+// The keyword, material and component rows of several categories lie mixed
+// in their tables (rows added out of key order, choices out of number
+// order): each category and component gets the rows the query of that one
+// category, component or choice gives, in its order.
+TEST_F(CategorySetupTest, RowsOfManyCategoriesMixedInATableGoToEachAsItsOwnQueryGivesThem)
+{
+    words();
+    const std::int32_t lamps = category();
+    const std::int32_t chairs = category();
+    const std::int32_t desk = category(lamps);
+    for (const auto& [entity, w] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+             {chairs, 6}, {lamps, 4}, {lamps, 2}, {desk, 9}, {chairs, 1}, {lamps, 3}, {lamps, 1}, {0, 7}})
+        link("tblKeywordRange", entity, w);
+    component(lamps, 1);
+    component(lamps, 2);
+    component(chairs, 1);
+    material(chairs, 1, 52);
+    material(lamps, 1, 53);
+    material(lamps, 2, 52);
+    material(lamps, 1, 50);
+    material(lamps, 1, 51);
+    for (const auto& [choice, w] :
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{52, 6}, {51, 9}, {50, 7}, {53, 4}, {50, 1}})
+        link("tblMaterialKwds", choice, w);
+    for (const auto& [range, comp, w] : std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>>{
+             {lamps, 1, 6}, {chairs, 1, 8}, {lamps, 1, 5}, {lamps, 2, 8}, {lamps, 1, 4}, {chairs, 1, 9}})
+        componentWord(range, comp, w);
+    setUp();
+    ASSERT_TRUE(errors.empty());
+
+    const auto ids = [&](std::string_view sql, const std::vector<dao::Value>& params, const char* column) {
+        Nums out;
+        for (dao::Recordset rs = db.openRecordset(sql, params, dao::RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
+            out.push_back(rs.field(column).toInt());
+        return out;
+    };
+    const auto isArea = [](std::int32_t id) { return id == 1 || id == 2; };
+    for (const std::int32_t range : {0, lamps, chairs, desk}) {
+        SCOPED_TRACE(range);
+        Nums area, nouns, other;
+        for (const std::int32_t id : ids(query::KeywordRange, {range}, "WordID"))
+            (isArea(id) ? area : id == 3 ? nouns : other).push_back(id);
+        const CategoryRecord& r = record(range);
+        EXPECT_EQ(r.words.area.wordIds, area);
+        EXPECT_EQ(r.words.nouns.wordIds, nouns);
+        EXPECT_EQ(r.words.other.wordIds, other);
+        for (const ComponentRecord& c : r.components) {
+            SCOPED_TRACE(c.ComponentID);
+            Nums expected;
+            for (const std::int32_t choice : ids(query::MaterialForRange, {range, c.ComponentID}, "ChoiceID"))
+                for (const std::int32_t id : ids(query::MaterialKwds, {choice}, "WordID"))
+                    expected.push_back(100 + id);
+            for (const std::int32_t id : ids(query::ComponentKeywords, {range, c.ComponentID}, "WordID"))
+                if (id != 5 && id != 8)  // the Component words
+                    expected.push_back(100 + id);
+            EXPECT_EQ(c.words, expected);
+        }
+    }
+    // What the queries give, as the author sees it.
+    EXPECT_EQ(record(lamps).words.area.wordIds, (Nums{1, 2}));  // by WordID, not as added
+    ASSERT_EQ(record(lamps).components.size(), 2u);
+    EXPECT_EQ(record(lamps).components[0].words, (Nums{104, 101, 107, 109, 104, 106}));  // choices 53, 50, 51
 }
 
 TEST_F(CategorySetupTest, ComponentKeywordProblemsEndTheStage)

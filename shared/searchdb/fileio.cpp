@@ -41,6 +41,10 @@ bool RecordFileWriter::create(const std::filesystem::path& path)
         close();
     failed_ = false;
     file_ = std::fopen(path.c_str(), "wb");
+    // The writer buffers: each flush is one write of the system, not a
+    // copy into the C library's buffer and two writes.
+    if (file_)
+        std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
 }
 
