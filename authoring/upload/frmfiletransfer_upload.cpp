@@ -274,6 +274,12 @@ void frmFileTransfer::FillHostList(int CgiList)
         chkCgiPlacement->setChecked(HostSiteSplits[size_t(CmbHostNames->currentIndex())] != 0);
         return;
     }
+    // No entry is chosen: the list shows none rather than the first host
+    // (which the logon boxes do not belong to).
+    {
+        const QSignalBlocker block(CmbHostNames);
+        CmbHostNames->setCurrentIndex(-1);
+    }
     if (CgiList == 0)
         HtpSiteID = 0;
     CgiSiteID = 0;

@@ -1282,6 +1282,8 @@ TEST_F(UploadWindow, SavePasswordFollowsTheSavedPassword)
     // First opening of the day: the set has no host, nothing is shown.
     w.CmdExit->click();
     open();
+    EXPECT_EQ(w.CmbHostNames->currentIndex(), -1);
+    EXPECT_EQ(w.CmbHostNames->count(), 2);
     EXPECT_TRUE(w.txtPwrd->text().isEmpty());
     EXPECT_FALSE(w.chkSavePwd->isChecked());
     choose("saved.example");
