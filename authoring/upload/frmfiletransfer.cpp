@@ -356,6 +356,10 @@ void frmFileTransfer::Form_Activate()
     txtLogonName->clear();
     txtPwrd->clear();
     FillHostList(0);
+    // "Save Password" follows the password box as the activation leaves it:
+    // ticked only for a saved password now shown, never for the one the
+    // last use of the window left behind (the box was emptied above).
+    chkSavePwd->setChecked(!txtPwrd->text().isEmpty());
 }
 
 void frmFileTransfer::CmdExit_Click()

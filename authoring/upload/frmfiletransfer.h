@@ -231,6 +231,7 @@ private:
     std::int32_t chosenHost() const { return CGISite ? CgiSiteID : HtpSiteID; }
     // Back from the entry box to the list (as Cancel does, without Click).
     void leaveHostEntry();
+    void renameChosenHost(const std::string& name);
     // Selects the list entry of a host id (none when no entry has it) and
     // runs the list's Click; true when an entry was selected.
     bool selectHost(std::int32_t hostId);

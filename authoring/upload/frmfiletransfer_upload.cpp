@@ -274,6 +274,12 @@ void frmFileTransfer::FillHostList(int CgiList)
         chkCgiPlacement->setChecked(HostSiteSplits[size_t(CmbHostNames->currentIndex())] != 0);
         return;
     }
+    // No entry is chosen: the list shows none rather than the first host
+    // (which the logon boxes do not belong to).
+    {
+        const QSignalBlocker block(CmbHostNames);
+        CmbHostNames->setCurrentIndex(-1);
+    }
     if (CgiList == 0)
         HtpSiteID = 0;
     CgiSiteID = 0;
@@ -298,6 +304,7 @@ void frmFileTransfer::CmbHostNames_Click()
     txtPwrd->clear();
     const int index = CmbHostNames->currentIndex();
     if (index < 0) {
+        chkSavePwd->setChecked(false);
         cmdEditHostName->setEnabled(false);
         return;
     }
@@ -318,6 +325,8 @@ void frmFileTransfer::NewSetUpLogonInfo()
     const Logon logon = ReadLogon(chosenHost());
     txtLogonName->setText(qtext(logon.user));
     txtPwrd->setText(qtext(logon.password));
+    // The tick tells whether the password shown is a saved one.
+    chkSavePwd->setChecked(!logon.password.empty());
 }
 
 void frmFileTransfer::cmdSaveLogon_Click()
@@ -397,8 +406,12 @@ void frmFileTransfer::cmdUpdateHost_Click()
             cmdCanHost_Click();
         return;
     }
+    if (!NewHostMode) {
+        renameChosenHost(name);
+        return;
+    }
     std::int32_t added = 0;
-    if (NewHostMode) {
+    {
         try {
             const AddHostResult result = CGISite ? AddCgiServer(theDb, HtpSiteID, name) : AddHttpHost(theDb, name);
             switch (result.outcome) {
@@ -421,6 +434,8 @@ void frmFileTransfer::cmdUpdateHost_Click()
             case AddHostOutcome::CgiServerExists:
                 ui::msgBox("This site has a CGI server already", ui::mb::Exclamation, "Create new ftp host");
                 break;
+            case AddHostOutcome::HostGone:
+                break;
             }
         } catch (const std::exception& e) {
             core::reportError(e);
@@ -430,6 +445,46 @@ void frmFileTransfer::cmdUpdateHost_Click()
     txtPwrd->clear();
     leaveHostEntry();
     selectHost(added);
+}
+
+void frmFileTransfer::renameChosenHost(const std::string& name)
+{
+    // The edited name goes on the host's own row (its id, and so its
+    // logon, stays); the list shows it chosen, and the logon boxes keep
+    // what they hold. A refusal is told and the old name kept.
+    const std::int32_t id = chosenHost();
+    const QString user = txtLogonName->text();
+    const QString password = txtPwrd->text();
+    const bool savePassword = chkSavePwd->isChecked();
+    std::optional<AddHostOutcome> outcome;
+    if (id != 0) {
+        try {
+            outcome = RenameHost(theDb, id, name).outcome;
+        } catch (const std::exception& e) {
+            core::reportError(e);
+        }
+    }
+    if (outcome == AddHostOutcome::DuplicateName)
+        ui::msgBox("HostName Already in List Of Hosts", ui::mb::Exclamation, "Create new ftp host");
+    else if (outcome == AddHostOutcome::HostGone)
+        ui::msgBox("The host \"" + CmbHostNames->currentText().toStdString() +
+                       "\" is no longer in the list of hosts: its name was not changed.",
+                   ui::mb::Exclamation, "Create new ftp host");
+    leaveHostEntry();
+    if (outcome == AddHostOutcome::Added || outcome == AddHostOutcome::HostGone)
+        FillHostList(CGISite ? 1 : 0);
+    if (!selectHost(id)) {
+        // The host went from the list: nothing is chosen.
+        if (CGISite)
+            CgiSiteID = 0;
+        else
+            HtpSiteID = 0;
+        txtHost->clear();
+        return;
+    }
+    txtLogonName->setText(user);
+    txtPwrd->setText(password);
+    chkSavePwd->setChecked(savePassword);
 }
 
 void frmFileTransfer::cmdDeleteHost_Click()

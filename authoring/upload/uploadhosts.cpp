@@ -125,6 +125,26 @@ AddHostResult AddCgiServer(dao::Database& db, std::int32_t httpId, const std::st
     return {AddHostOutcome::Added, id};
 }
 
+AddHostResult RenameHost(dao::Database& db, std::int32_t hostId, const std::string& name)
+{
+    // The test and the change in one transaction: no other writer's row
+    // comes between them.
+    dao::Transaction t(db);
+    if (!db.openRecordset("SELECT * FROM tblFTPHosts WHERE FTPHost = ? AND HostID <> ?",
+                          {dao::Value(name), dao::Value(hostId)})
+             .eof())
+        return {AddHostOutcome::DuplicateName, hostId};
+    dao::Recordset rs = db.openRecordset("SELECT * FROM tblFTPHosts WHERE HostID = ?", {dao::Value(hostId)});
+    if (rs.eof())
+        return {AddHostOutcome::HostGone, hostId};
+    rs.edit();
+    rs.setField("FTPHost", dao::Value(name));
+    rs.update();
+    rs.close();
+    t.commit();
+    return {AddHostOutcome::Added, hostId};
+}
+
 void DeleteHost(dao::Database& db, bool cgiMode, std::int32_t htpSiteId, std::int32_t cgiSiteId)
 {
     dao::Transaction t(db);

@@ -51,7 +51,7 @@ bool HostExists(dao::Database& db, std::int32_t hostId);
 // Sets SiteSplit of a host row; no effect when the row is missing.
 void SetSiteSplit(dao::Database& db, std::int32_t hostId, std::int32_t value);
 
-enum class AddHostOutcome { Added, DuplicateName, LostHttpHost, CgiServerExists };
+enum class AddHostOutcome { Added, DuplicateName, LostHttpHost, CgiServerExists, HostGone };
 struct AddHostResult {
     AddHostOutcome outcome = AddHostOutcome::Added;
     std::int32_t hostId = 0;
@@ -62,6 +62,12 @@ AddHostResult AddHttpHost(dao::Database& db, const std::string& name);
 // A CGI server for the HTTP host `httpId` (id httpId + 1); sets the HTTP
 // host's SiteSplit to 1.
 AddHostResult AddCgiServer(dao::Database& db, std::int32_t httpId, const std::string& name);
+
+// A host's new name, stored on its own row: its id, kind, SiteSplit and
+// logons stay. Refused (nothing stored) when another row of either kind
+// holds the name, or when the row is gone (HostGone); `hostId` is the
+// result's id.
+AddHostResult RenameHost(dao::Database& db, std::int32_t hostId, const std::string& name);
 
 // Deletes a host with its logons. HTTP mode: the host `htpSiteId` and its
 // CGI server (rows and logons of htpSiteId and htpSiteId + 1). CGI mode: the

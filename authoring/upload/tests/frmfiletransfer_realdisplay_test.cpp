@@ -185,6 +185,63 @@ TEST_F(UploadAtADisplay, AHostTypedThatTheConnectionCannotUseIsRefused)
     EXPECT_EQ(field("SELECT * FROM tblFTPHosts", {}, "FTPHost"), "files.example.com");
 }
 
+// The author edits a host's name with the mouse and the keyboard: the new
+// name is stored on the host's row, the list and the host box show it, and
+// the logon shown stays. A password typed and not saved is gone at the next
+// opening, and "Save Password" is not ticked for it.
+TEST_F(UploadAtADisplay, AnEditedHostIsStoredAndItsLogonStays)
+{
+    frmFileTransfer& w = open();
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    click(*w.cmdNewHost);
+    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
+    typeInto(*w.txtHost, "oldhost.example");
+    click(*w.cmdUpdateHost);
+    ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->isVisible(); }));
+    ASSERT_EQ(w.CmbHostNames->currentText(), "oldhost.example");
+    typeInto(*w.txtLogonName, "ann");
+    typeInto(*w.txtPwrd, "pw-of-ann");
+    click(*w.chkSavePwd);
+    ASSERT_TRUE(waitFor([&] { return w.chkSavePwd->isChecked(); }));
+    click(*w.cmdSaveLogon);
+    ASSERT_TRUE(waitFor([&] { return settings::value(LogonKey, "HTTPUSER1") == std::optional<std::string>("ann"); }));
+
+    click(*w.cmdEditHostName);
+    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
+    typeInto(*w.txtHost, "127.0.0.1");
+    click(*w.cmdUpdateHost);
+    ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->isVisible(); }));
+    settle();
+    shot("upload-host-edited");
+    EXPECT_EQ(w.CmbHostNames->currentText(), "127.0.0.1");
+    EXPECT_EQ(w.txtHost->text(), "127.0.0.1");
+    EXPECT_EQ(w.txtLogonName->text(), "ann");
+    EXPECT_EQ(w.txtPwrd->text(), "pw-of-ann");
+    EXPECT_TRUE(w.chkSavePwd->isChecked());
+    EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 1);
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 1", {}, "FTPHost"), "127.0.0.1");
+    orv::testing::expectReadable(w, "a host edited at a display");
+
+    // A second host, a password typed for it and not saved; back, and the
+    // window opened again the same day.
+    click(*w.cmdNewHost);
+    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
+    typeInto(*w.txtHost, "other.example");
+    click(*w.cmdUpdateHost);
+    ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->currentText() == "other.example"; }));
+    EXPECT_FALSE(w.chkSavePwd->isChecked());
+    typeInto(*w.txtPwrd, "typed");
+    click(*w.CmdExit);
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    open();
+    ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
+    settle();
+    shot("upload-opened-again");
+    EXPECT_TRUE(w.txtLogonName->text().isEmpty());
+    EXPECT_TRUE(w.txtPwrd->text().isEmpty());
+    EXPECT_FALSE(w.chkSavePwd->isChecked());
+}
+
 TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
 {
     constexpr int Rate = 512 * 1024;  // bytes a second

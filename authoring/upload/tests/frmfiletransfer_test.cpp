@@ -1,5 +1,6 @@
 #include "authoring/upload/frmfiletransfer.h"
 #include "authoring/upload/tests/uploadwindowtest.h"
+#include "platform/dao/recordset.h"
 
 #include <filesystem>
 #include <fstream>
@@ -1171,6 +1172,145 @@ TEST_F(UploadWindow, HostsAndLogons)
     expectReadable(w, "hosts");
     if (qEnvironmentVariableIsSet("ORV_SHOTS"))
         w.grab().save("/tmp/ftp54_hosts.png");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// A row as another program (or an older version) stored it.
+void putRow(dao::Database& db, const char* table, std::initializer_list<std::pair<const char*, dao::Value>> fields)
+{
+    dao::Recordset rs = db.openRecordset(table);
+    rs.addNew();
+    for (const auto& [name, value] : fields)
+        rs.setField(name, value);
+    rs.update();
+}
+
+// Editing a host stores the new name on the host's own row: the id, and with
+// it the logon, stays, no row is added, and the list and the host box show
+// the new name. A name another host has is refused and the old one kept. A
+// host stored with a port by an older version is put right this way.
+TEST_F(UploadWindow, EditingAHostStoresItOnItsRow)
+{
+    frmFileTransfer& w = open();
+    putRow(db, "tblFTPHosts", {{"HostID", 1}, {"SiteSplit", 0}, {"CGISite", 0}, {"FTPHost", "127.0.0.1:2121"}});
+    putRow(db, "tblFTPHosts", {{"HostID", 3}, {"SiteSplit", 0}, {"CGISite", 0}, {"FTPHost", "other.example"}});
+    putRow(db, "tblFTPHostsXPubset", {{"HostID", 1}, {"PubSetID", 0}});
+    SaveLogon(1, "ann", "pw-of-ann", true);
+    w.CmdExit->click();
+    open();
+    ASSERT_EQ(w.CmbHostNames->currentText(), "127.0.0.1:2121");
+    struct Case {
+        const char* typed;
+        const char* stored;  // the row's name afterwards
+        const char* told;    // the box, or nothing
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1", nullptr},
+        {" \"oldhost\".example ", "oldhost.example", nullptr},
+        {"OTHER.example", "oldhost.example", "HostName Already in List Of Hosts"},
+        {"OLDHOST.example", "OLDHOST.example", nullptr},  // its own name, other case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.cmdEditHostName->click();
+        EXPECT_FALSE(w.txtHost->isHidden());
+        w.txtHost->setText(c.typed);
+        if (c.told)
+            prompter.answerMessage(Answer::OK);
+        w.cmdUpdateHost->click();
+        if (c.told)
+            EXPECT_EQ(prompter.lastMessage().text, c.told);
+        EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 1", {}, "FTPHost"), c.stored);
+        EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 2);
+        EXPECT_EQ(w.HtpSiteID, 1);
+        EXPECT_FALSE(w.CmbHostNames->isHidden());
+        EXPECT_TRUE(w.txtHost->isHidden());
+        EXPECT_EQ(w.CmbHostNames->currentText(), c.stored);
+        EXPECT_EQ(w.CmbHostNames->count(), 2);
+        EXPECT_EQ(w.txtHost->text(), c.stored);
+        EXPECT_EQ(w.txtLogonName->text(), "ann");
+        EXPECT_EQ(w.txtPwrd->text(), "pw-of-ann");
+        EXPECT_TRUE(w.chkSavePwd->isChecked());
+        EXPECT_TRUE(on(w.cmdEditHostName));
+    }
+    expectReadable(w, "a host edited");
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save("/tmp/upload_edit_offscreen.png");
+    EXPECT_EQ(settings::value(LogonKey, "HTTPUSER1"), "ann");
+    EXPECT_FALSE(settings::value(LogonKey, "HTTPUSER3"));
+    // A CGI server is edited on its own row; its HTTP host keeps its name.
+    w.chkCgiPlacement->setChecked(true);
+    w.optCGIServer->setChecked(true);
+    w.cmdNewHost->click();
+    w.txtHost->setText("cgi.old");
+    w.cmdUpdateHost->click();
+    ASSERT_EQ(w.CgiSiteID, 2);
+    w.cmdEditHostName->click();
+    w.txtHost->setText("cgi.new");
+    w.cmdUpdateHost->click();
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 2", {}, "FTPHost"), "cgi.new");
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 2", {}, "CGISite"), "1");
+    EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 1", {}, "FTPHost"), "OLDHOST.example");
+    EXPECT_EQ(w.CmbHostNames->currentText(), "cgi.new");
+    EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 3);
+    // A host another program deleted meanwhile is told, and nothing added.
+    w.cmdEditHostName->click();
+    db.openRecordset("SELECT * FROM tblFTPHosts WHERE HostID = 2").deleteRecord();
+    w.txtHost->setText("cgi.newer");
+    prompter.answerMessage(Answer::OK);
+    w.cmdUpdateHost->click();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "The host \"cgi.new\" is no longer in the list of hosts: its name was not changed.");
+    EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 2);
+    EXPECT_EQ(w.CmbHostNames->count(), 0);
+    EXPECT_EQ(w.CgiSiteID, 0);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// "Save Password" is ticked exactly when the password box shows a saved
+// password: at every opening and whenever a host's logon is shown.
+TEST_F(UploadWindow, SavePasswordFollowsTheSavedPassword)
+{
+    frmFileTransfer& w = open();
+    putRow(db, "tblFTPHosts", {{"HostID", 1}, {"SiteSplit", 0}, {"CGISite", 0}, {"FTPHost", "saved.example"}});
+    putRow(db, "tblFTPHosts", {{"HostID", 3}, {"SiteSplit", 0}, {"CGISite", 0}, {"FTPHost", "unsaved.example"}});
+    SaveLogon(1, "ann", "pw-of-ann", true);
+    SaveLogon(3, "bob", "", false);
+    auto choose = [&](const char* host) {
+        w.CmbHostNames->setCurrentIndex(w.CmbHostNames->findText(host));
+        w.CmbHostNames_Click();
+    };
+    // First opening of the day: the set has no host, nothing is shown.
+    w.CmdExit->click();
+    open();
+    EXPECT_EQ(w.CmbHostNames->currentIndex(), -1);
+    EXPECT_EQ(w.CmbHostNames->count(), 2);
+    EXPECT_TRUE(w.txtPwrd->text().isEmpty());
+    EXPECT_FALSE(w.chkSavePwd->isChecked());
+    choose("saved.example");
+    EXPECT_EQ(w.txtPwrd->text(), "pw-of-ann");
+    EXPECT_TRUE(w.chkSavePwd->isChecked());
+    choose("unsaved.example");
+    EXPECT_EQ(w.txtLogonName->text(), "bob");
+    EXPECT_FALSE(w.chkSavePwd->isChecked());
+    // A password typed and not saved is not there at the next opening.
+    w.txtPwrd->setText("typed");
+    w.CmdExit->click();
+    open();
+    EXPECT_TRUE(w.txtLogonName->text().isEmpty());
+    EXPECT_TRUE(w.txtPwrd->text().isEmpty());
+    EXPECT_FALSE(w.chkSavePwd->isChecked());
+    // Nor is a saved one of a host no longer chosen.
+    choose("saved.example");
+    w.CmdExit->click();
+    open();
+    EXPECT_TRUE(w.txtPwrd->text().isEmpty());
+    EXPECT_FALSE(w.chkSavePwd->isChecked());
+    // The set's host preselected with its saved password: ticked.
+    putRow(db, "tblFTPHostsXPubset", {{"HostID", 1}, {"PubSetID", 0}});
+    w.CmdExit->click();
+    open();
+    EXPECT_EQ(w.txtPwrd->text(), "pw-of-ann");
+    EXPECT_TRUE(w.chkSavePwd->isChecked());
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
