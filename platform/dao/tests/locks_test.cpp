@@ -724,9 +724,11 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
 TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
 {
     constexpr int Writers = 7;
-    // The writers start and open before the holder takes its write, so that
-    // only their places in line are taken while it holds: on a busy machine
-    // starting seven processes can take longer than the layer's wait.
+    // The writers start and open before the holder takes its write, and are
+    // let go together, so that only their places in line are taken while it
+    // holds (no writer of the layer finishing meanwhile): on a busy machine
+    // starting seven processes, or letting them go one by one, can take
+    // longer than the layer's wait. They come in in any order.
     std::vector<std::unique_ptr<Child>> writers;
     for (int w = 0; w < Writers; ++w) {
         writers.push_back(std::make_unique<Child>([this, w](Child& c) {
@@ -747,8 +749,14 @@ TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
     }
     Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
     ASSERT_EQ(holder.receive(), 1);
-    for (int w = 0; w < Writers; ++w)
-        ASSERT_TRUE(startInLine(lockFile(), [&] { writers[w]->send(0); })) << "writer " << w << " is not in line";
+    ASSERT_TRUE(startInLine(
+        lockFile(),
+        [&] {
+            for (auto& w : writers)
+                w->send(0);
+        },
+        Writers))
+        << "the writers are not in line";
     int error = -1;
     int before = -1;
     std::chrono::steady_clock::duration waited{};
