@@ -642,10 +642,11 @@ TEST_F(DaoLocks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
 
 // ---------------------------------------------------------------- writes and reads without a deadline
 
-// Another process of the layer holds a write transaction (for 8 s, or until
-// told): a write with no deadline of its caller (a window's) waits for it
-// while no writer of the layer finishes for the layer's wait, then fails
-// with 3218 while the other still holds, with nothing of it stored and no
+// Another process of the layer holds a write transaction (until told, or
+// for a minute: long past the layer's wait, on a busy machine too): a
+// write with no deadline of its caller (a window's) waits for it while no
+// writer of the layer finishes for the layer's wait, then fails with 3218
+// while the other still holds, with nothing of it stored and no
 // transaction left open; the other's commit stands. So does a read that the
 // other's transaction keeps from the file (grown past SQLite's cache, it
 // holds SQLite's exclusive lock until its commit).
@@ -671,7 +672,7 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
         const int stored = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum").toInt();
         Child holder([&](Child& self) {
             if (!c.spills) {
-                holdAWrite(self, std::chrono::seconds(8));
+                holdAWrite(self, std::chrono::minutes(1));
                 return;
             }
             Database own = Database::open(path(), false, false, defaultConnect());
@@ -685,7 +686,7 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
                 rs.update();
             }
             self.report(1);
-            self.receiveWithin(std::chrono::seconds(8));
+            self.receiveWithin(std::chrono::minutes(1));
             t.commit();
             self.report(2);
         });
