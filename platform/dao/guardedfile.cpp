@@ -291,7 +291,9 @@ int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
             std::memcpy(guard->mark, buf, sizeof guard->mark);
         if (!guard->ownWriteOnly(offset + amount)) {
             // Another program wrote while this write waited: the copy goes on
-            // over this page, and nothing more of the transaction follows.
+            // over this page (unless it had passed it by then: this one page
+            // stays in it, and the commit fails), and nothing more of the
+            // transaction follows.
             const bool committing = guard->state() == FileGuard::State::Committing;
             guard->seeOverwrite();
             flagJournal(g);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -54,16 +55,23 @@ bool locksTheOpen(const char* line, const std::string& device)
     return covers(LockFile::OpenByte) || covers(LockFile::ExclusiveByte);
 }
 
-// True when descriptor `name` of the process whose /proc folders `fds` and
-// `infos` are holds the open lock of `device`. Only the link's text and the
-// kernel's note of the descriptor are read: nothing of its file.
-bool holdsOpenLock(int fds, int infos, const char* name, const std::string& device)
+// The text of descriptor `name`'s link in the /proc folder `fds` (the file
+// it refers to, as the kernel names it); empty for one that refers to no
+// file of a folder (sockets, pipes and the like: "socket:[...]").
+std::string linkText(int fds, const char* name)
 {
-    char target[16];
+    char target[PATH_MAX];
     const ssize_t n = ::readlinkat(fds, name, target, sizeof target);
-    // Sockets, pipes and the like ("socket:[...]") hold no file lock.
-    if (n <= 0 || target[0] != '/')
-        return false;
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof target) || target[0] != '/')
+        return {};
+    return std::string(target, static_cast<std::size_t>(n));
+}
+
+// True when descriptor `name` of the process whose fdinfo folder is `infos`
+// holds the open lock of `device`. Only the kernel's note of the
+// descriptor is read: nothing of its file.
+bool holdsOpenLock(int infos, const char* name, const std::string& device)
+{
     const int info = ::openat(infos, name, O_RDONLY | O_CLOEXEC);
     if (info < 0)
         return false;
@@ -80,9 +88,15 @@ bool holdsOpenLock(int fds, int infos, const char* name, const std::string& devi
     return false;
 }
 
-// True when process `pid` holds the open lock of `device` through a
-// descriptor other than `skipFd` (-1: none skipped). Stops at `deadline`.
-bool holdsOpen(const std::string& pid, const std::string& device, int skipFd, Clock::time_point deadline)
+// Which descriptors a look takes: those whose link reads as the file's own
+// name does, or every other one that refers to a file.
+enum class Names { Own, Other };
+
+// True when process `pid` holds the open lock of `device` through one of
+// the descriptors `names` takes (`ownName`: the file's own link text), but
+// for `skipFd` (-1: none skipped). Stops at `deadline`.
+bool holdsOpen(const std::string& pid, const std::string& device, const std::string& ownName, Names names,
+               int skipFd, Clock::time_point deadline)
 {
     Dir fds(::opendir(("/proc/" + pid + "/fd").c_str()));
     if (!fds)
@@ -95,7 +109,9 @@ bool holdsOpen(const std::string& pid, const std::string& device, int skipFd, Cl
     while (const dirent* e = ::readdir(fds.get())) {
         if (!allDigits(e->d_name) || std::atoi(e->d_name) == skipFd)
             continue;
-        if (holdsOpenLock(::dirfd(fds.get()), infos, e->d_name, device)) {
+        const std::string text = linkText(::dirfd(fds.get()), e->d_name);
+        if (!text.empty() && (text == ownName) == (names == Names::Own) &&
+            holdsOpenLock(infos, e->d_name, device)) {
             held = true;
             break;
         }
@@ -140,12 +156,25 @@ std::string openLockHolders(int ownFd)
     std::snprintf(device, sizeof device, "%02x:%02x:%llu", ::major(own.st_dev), ::minor(own.st_dev),
                   static_cast<unsigned long long>(own.st_ino));
     const int self = ::getpid();
+    const std::string ownName = linkText(AT_FDCWD, ("/proc/self/fd/" + std::to_string(ownFd)).c_str());
+    const std::vector<int> all = processes();
     std::vector<int> found;
-    for (const int p : processes()) {
-        if (Clock::now() >= deadline)
-            break;
-        if (holdsOpen(std::to_string(p), device, p == self ? ownFd : -1, deadline))
-            found.push_back(p);
+    // The descriptors that name the file as this one does first: their
+    // link's text alone tells them from the rest, so no descriptor of
+    // another file costs a read of its locks (a process that holds many
+    // locks on files of its own costs no more than any other). Then, as
+    // long as the bound lasts, the others (another name of the file: a hard
+    // link, a folder mounted at another place).
+    for (const Names names : {Names::Own, Names::Other}) {
+        if (names == Names::Own && ownName.empty())
+            continue;
+        for (const int p : all) {
+            if (Clock::now() >= deadline)
+                break;
+            if (std::find(found.begin(), found.end(), p) == found.end() &&
+                holdsOpen(std::to_string(p), device, ownName, names, p == self ? ownFd : -1, deadline))
+                found.push_back(p);
+        }
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> names;

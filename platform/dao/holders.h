@@ -12,9 +12,15 @@
 // link as text, and /proc/<pid>/fdinfo, which lists the locks of that
 // descriptor's open file description with the locked file's device and
 // inode); no descriptor's file is looked at, so a descriptor on a network
-// mount whose server has stopped answering holds nothing up. It is bounded
-// in time (SearchMs): the most recent processes are searched first, and
-// what was found by then is named.
+// mount whose server has stopped answering holds nothing up. The locks of
+// a descriptor are read only where its link's text names the file as this
+// process's own descriptor does, then, as long as the bound lasts, where it
+// names another file (another name of this one: a hard link, a folder
+// mounted at another place): a process that holds many locks on files of
+// its own (the kernel writes them all out at every read) keeps the search
+// from no holder by the file's own name. It is bounded in time (SearchMs):
+// the most recent processes are searched first, and what was found by then
+// is named.
 //
 // Shortcuts: a process of another user is seen only by root (its
 // descriptors are not readable otherwise), a process on another machine (a

@@ -391,7 +391,7 @@ bool mayWaitFor(bool onDatabase, std::uint64_t byte)
 {
     if (onDatabase)
         return byte == LockFile::WriterByte || byte == LockFile::ClosingByte;
-    return byte == LockFile::LockFileClosingByte ||
+    return byte == LockFile::LockFileClosingByte || byte == LockFile::TicketByte ||
            (byte >= LockFile::QueueBase && byte < LockFile::QueueBase + LockFile::QueueSlots);
 }
 
@@ -400,7 +400,7 @@ bool mayWaitFor(bool onDatabase, std::uint64_t byte)
 bool LockFile::setLockOn(int fd, short type, std::uint64_t start, std::uint64_t length, bool wait)
 {
     assert((!wait || (length == 1 && mayWaitFor(fd == dbFd_, start))) &&
-           "lockfile.h (3): only the writer lock, its line and the closing bytes are waited for");
+           "lockfile.h (3): only the writer lock, its line, the ticket and the closing bytes are waited for");
     struct flock fl = byteRange(type, start, length);
     for (;;) {
         if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
@@ -569,7 +569,7 @@ LockFile::Wait LockFile::waitForLock(int fd, short type, std::uint64_t byte, Tic
                                      const std::function<bool()>& giveUp)
 {
     assert(mayWaitFor(fd == dbFd_, byte) &&
-           "lockfile.h (3): only the writer lock, its line and the closing bytes are waited for");
+           "lockfile.h (3): only the writer lock, its line, the ticket and the closing bytes are waited for");
     if (setLockOn(fd, type, byte, 1, false))
         return Wait::Taken;
     if (errno != EAGAIN && errno != EACCES)
@@ -625,6 +625,11 @@ bool LockFile::lockWriter(const std::function<bool()>& giveUp)
     };
     // A cut table gives no places in line: the writer byte alone orders.
     if (table_ && !tableCut()) {
+        // The ticket is drawn and its place taken under the ticket byte, so
+        // the writer behind never finds this place free before it is held.
+        const Wait drawing = waitForLock(fd_, F_WRLCK, TicketByte, ticks, giveUp);
+        if (drawing == Wait::GaveUp)
+            return false;
         const std::uint64_t ticket = word(table_, TicketWord).fetch_add(1, std::memory_order_acq_rel);
         const std::uint64_t mine = QueueBase + ticket % QueueSlots;
         // Held unless a writer QueueSlots tickets back still holds it (which
@@ -634,6 +639,8 @@ bool LockFile::lockWriter(const std::function<bool()>& giveUp)
             const std::uint64_t q = ticket % QueueSlots;
             word(table_, LeftBase + q / 64).fetch_and(~(1ULL << (q % 64)), std::memory_order_acq_rel);
         }
+        if (drawing == Wait::Taken)
+            setLock(F_UNLCK, TicketByte);
         // Behind the place before; one left without its turn, behind the
         // place before that.
         for (std::uint64_t back = 1; back < QueueSlots; ++back) {

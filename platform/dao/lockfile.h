@@ -67,7 +67,9 @@
 //   byte 2       the lock file's closing lock: held exclusively around that
 //                removal or remaking. An opener waits for it to come free,
 //                then looks whether its lock file was removed.
-//   bytes 1, 3-15  reserved.
+//   byte 4       the ticket lock: held exclusively by a writer while it
+//                draws its ticket and takes its place in line (below).
+//   bytes 1, 3, 5-15  reserved.
 //   QueueBase + q  place q (q < QueueSlots) in the writers' queue: held
 //                exclusively by the writer with ticket t (q = t mod
 //                QueueSlots) from its arrival until it releases the writer
@@ -127,17 +129,19 @@
 // counter, as of a commit of a program outside the layer.
 //
 // Writers in arrival order (shared table only): a writer draws a ticket
-// (word 2), holds its own queue byte, and waits until its predecessor's
-// queue byte is free before it waits for the writer byte. Each writer thus
+// (word 2) and takes its own queue byte while it holds the ticket byte, so
+// the writer behind it never finds that place free before it is taken (and
+// goes on past the whole line), and waits until its predecessor's queue
+// byte is free before it waits for the writer byte. Each writer thus
 // waits behind the one that came before it; one that dies in the queue
 // drops its byte with its descriptors and the line moves on. One that gives
 // up (below) marks its place as left before it lets go of its byte: the
 // writer behind it, finding the byte free and the place left, waits for the
 // place before that one in turn, so a writer that leaves lets no one pass
-// the writers still in line ahead of it. Exclusion is
-// the writer byte's alone: a queue byte taken a moment late lets at most
-// one writer pass. Without the table writers wait for the writer byte in
-// the kernel's order. Where a file has hard links each name's lock file has
+// the writers still in line ahead of it. Exclusion is the writer byte's
+// alone; a writer of an older build, which takes no ticket byte, may still
+// be passed so by the one behind it. Without the table writers wait for
+// the writer byte in the kernel's order. Where a file has hard links each name's lock file has
 // a line of its own: the writers of one line come in arrival order, and the
 // heads of the lines wait for the writer byte in the kernel's order.
 //
@@ -198,9 +202,9 @@
 //      by the store's count of a slot's holders (store.h, invariant 3);
 //      checked in rowSlot and in the store's dropSlot.
 //  (3) Only the writer lock is ever waited for (its places in line, and
-//      the closing bytes for a moment); the open lock and row slots are
-//      tried once (3045, 3356 and 3260 come at once). Kept by setLockOn and
-//      waitForLock, the only calls that wait; checked in both.
+//      the ticket and closing bytes for a moment); the open lock and row
+//      slots are tried once (3045, 3356 and 3260 come at once). Kept by
+//      setLockOn and waitForLock, the only calls that wait; checked in both.
 //  (4) While this process does not have the file open exclusively, a row
 //      byte is locked whenever a row of this process that has its slot is
 //      held in edit, and otherwise only while the process's open write
@@ -289,6 +293,7 @@ public:
     // Bytes of the lock file.
     static constexpr std::uint64_t UseByte = 0;
     static constexpr std::uint64_t LockFileClosingByte = 2;
+    static constexpr std::uint64_t TicketByte = 4;
     static constexpr std::uint64_t QueueBase = 1ULL << 61;
     static constexpr std::uint64_t QueueSlots = 4096;
     // The shared table.

@@ -170,6 +170,65 @@ TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
     EXPECT_EQ(errorOf([&] { openDb("cat", true); }), 0);
 }
 
+// A process newer than the holder holds many locks on a file of its own
+// through many descriptors (the kernel writes out every lock of a
+// descriptor's open file description at each read of its note, so a look at
+// each of them is slow): a refusal names the holder, and this program
+// through a description of its own, all the same.
+TEST_F(HoldersTest, ARefusalBesideAProcessWithManyLocksNamesTheHolder)
+{
+    Child holder([&](Child& c) {
+        Database other = Database::open(path(), false, false, defaultConnect());
+        c.report(static_cast<int>(::getpid()));
+        c.receive();
+    });
+    const int pid = holder.receive();
+    ASSERT_GT(pid, 0);
+    constexpr int Locks = 2000, Descriptors = 256;
+    Child many([&](Child& c) {
+        const int fd = ::open((dir.path() / "many").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        int held = 0;
+        for (int b = 0; fd >= 0 && b < Locks; ++b) {
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 2 * b;  // apart: one lock each
+            lock.l_len = 1;
+            held += ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+        }
+        int descriptors = 1;
+        while (fd >= 0 && descriptors < Descriptors && ::fcntl(fd, F_DUPFD_CLOEXEC, 0) >= 0)
+            ++descriptors;
+        c.report(held == Locks && descriptors == Descriptors ? 1 : 0);
+        c.receive();
+    });
+    ASSERT_EQ(many.receive(), 1);
+    const auto [number, text] = refusalOf([&] { openDb("cat", true); });
+    EXPECT_EQ(number, errc::ExclusiveOpenRefused);
+    EXPECT_NE(text.find(" (process " + std::to_string(pid) + ")"), std::string::npos) << text;
+    holder.send(0);
+    EXPECT_TRUE(holder.finish());
+
+    // (As above: the lock file is made again, and the file's open lock held.)
+    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lockFd, 0);
+    const int fd = ::open(native().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(detail::LockFile::OpenByte);
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    const auto [again, mine] = refusalOf([&] { openDb("cat", true); });
+    EXPECT_EQ(again, errc::ExclusiveOpenRefused);
+    EXPECT_NE(mine.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << mine;
+    ::close(fd);
+    ::close(lockFd);
+    many.send(0);
+    EXPECT_TRUE(many.finish());
+}
+
 // Another process has a file open on a mount whose server has stopped
 // answering (a network share whose server went away), and a third has the
 // catalogue open: an exclusive open is refused at once, naming the third.

@@ -1,5 +1,5 @@
 // The locks a catalogue's processes take on it, as the kernel holds them
-// (its lock table, /proc/locks) and as a real second process of the layer
+// (its lock query on the file) and as a real second process of the layer
 // meets them: what a transaction of many rows holds, an exclusive open,
 // other names of one file (symbolic and hard links made with ln), a write
 // under a caller's deadline beside another writer of the layer, and a write
@@ -8,12 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <optional>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,97 +33,103 @@ using orv::testing::Child;
 using orv::testing::runProgram;
 namespace fs = std::filesystem;
 
-// One entry of the kernel's lock table.
-struct KernelLock {
-    bool blocked = false;  // a request waiting for a lock, not a lock held
-    std::uint64_t ino = 0;
-    std::uint64_t start = 0;
+// The ranges of `file` from `first` to `last` that locks of other open
+// file descriptions cover, each as the kernel keeps it, found with the
+// kernel's lock query on that file (F_OFD_GETLK, the range cut around each
+// lock it answers). The machine's lock table (/proc/locks) is no way to
+// look: it is made whole at every read, as slowly as the locks every
+// process holds on every file, and one read in pieces may miss a lock.
+// Stops after `most` (each look walks the file's locks).
+struct HeldRange {
+    std::uint64_t first = 0, last = 0;
 };
-
-std::vector<KernelLock> kernelLocks()
+std::vector<HeldRange> heldRanges(const fs::path& file, std::uint64_t first, std::uint64_t last,
+                                  std::size_t most = 1000)
 {
-    std::vector<KernelLock> out;
-    std::ifstream in("/proc/locks");
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string id, kind, advisory, type, pid, device, start;
-        words >> id >> kind;
-        KernelLock l;
-        if (kind == "->") {
-            l.blocked = true;
-            words >> kind;
-        }
-        words >> advisory >> type >> pid >> device >> start;
-        const auto colon = device.rfind(':');
-        if (colon == std::string::npos || start.empty())
+    std::vector<HeldRange> held;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return held;
+    std::vector<HeldRange> left{{first, last}};
+    while (!left.empty() && held.size() < most) {
+        const HeldRange r = left.back();
+        left.pop_back();
+        struct flock fl {};
+        fl.l_type = F_WRLCK;  // met by every lock
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(r.first);
+        fl.l_len = static_cast<off_t>(r.last - r.first + 1);
+        if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
             continue;
-        l.ino = std::stoull(device.substr(colon + 1));
-        l.start = std::stoull(start);
-        out.push_back(l);
+        const auto start = static_cast<std::uint64_t>(fl.l_start);
+        const std::uint64_t end = fl.l_len == 0 ? std::numeric_limits<std::int64_t>::max()
+                                                : start + static_cast<std::uint64_t>(fl.l_len) - 1;
+        held.push_back({start, end});
+        if (start > r.first)
+            left.push_back({r.first, start - 1});
+        if (end < r.last)
+            left.push_back({end + 1, r.last});
     }
-    return out;
+    ::close(fd);
+    return held;
 }
 
-std::uint64_t inodeOf(const fs::path& file)
-{
-    struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-// The row locks held on the file (each range the kernel keeps is one entry).
+// The row locks held on the file (each range the kernel keeps is one
+// entry; a thousand at most).
 int rowLockEntries(const fs::path& file)
 {
-    const std::uint64_t ino = inodeOf(file);
-    int n = 0;
-    for (const KernelLock& l : kernelLocks())
-        n += !l.blocked && l.ino == ino && l.start >= detail::LockFile::RowLockBase;
-    return n;
-}
-
-// Requests waiting in the kernel for a lock on any of the files.
-int waitingOn(const std::vector<fs::path>& files)
-{
-    std::set<std::uint64_t> inos;
-    for (const fs::path& f : files)
-        inos.insert(inodeOf(f));
-    int n = 0;
-    for (const KernelLock& l : kernelLocks())
-        n += l.blocked && inos.count(l.ino);
-    return n;
+    return static_cast<int>(
+        heldRanges(file, detail::LockFile::RowLockBase, std::numeric_limits<std::int64_t>::max()).size());
 }
 
 // The writers' line of a lock file (its shared table): the ticket the next
-// writer draws, and whether the place of a ticket is held (the writer that
-// drew it is in line).
-std::uint64_t nextTicket(const fs::path& lockFile)
+// writer draws, the places held (a writer that drew the ticket is in line,
+// or holds the writer lock), and whether the place of a ticket is taken
+// (held, or left by a writer that gave up).
+std::uint64_t tableWord(const fs::path& lockFile, std::uint64_t word)
 {
-    std::uint64_t ticket = 0;
+    std::uint64_t value = 0;
     const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        if (::pread(fd, &ticket, sizeof ticket, detail::LockFile::TicketWord * 8) != sizeof ticket)
-            ticket = 0;
+        if (::pread(fd, &value, sizeof value, static_cast<off_t>(word * 8)) != sizeof value)
+            value = 0;
         ::close(fd);
     }
-    return ticket;
+    return value;
 }
 
-bool placeHeld(const fs::path& lockFile, std::uint64_t ticket)
+std::uint64_t nextTicket(const fs::path& lockFile)
 {
-    const std::uint64_t ino = inodeOf(lockFile);
-    const std::uint64_t byte = detail::LockFile::QueueBase + ticket % detail::LockFile::QueueSlots;
-    for (const KernelLock& l : kernelLocks())
-        if (!l.blocked && l.ino == ino && l.start == byte)
-            return true;
-    return false;
+    return tableWord(lockFile, detail::LockFile::TicketWord);
 }
 
-// Lets a writer go (`start`) and waits until it has its place in line.
-bool startInLine(const fs::path& lockFile, const std::function<void()>& start)
+int placesHeld(const fs::path& lockFile)
 {
-    const std::uint64_t ticket = nextTicket(lockFile);
+    using detail::LockFile;
+    const std::uint64_t last = LockFile::QueueBase + LockFile::QueueSlots - 1;
+    return static_cast<int>(heldRanges(lockFile, LockFile::QueueBase, last).size());
+}
+
+bool placeTaken(const fs::path& lockFile, std::uint64_t ticket)
+{
+    using detail::LockFile;
+    const std::uint64_t q = ticket % LockFile::QueueSlots;
+    if (!heldRanges(lockFile, LockFile::QueueBase + q, LockFile::QueueBase + q).empty())
+        return true;
+    return (tableWord(lockFile, LockFile::LeftBase + q / 64) >> (q % 64)) & 1;
+}
+
+// Lets `count` writers go (`start`) and waits until each has its place in
+// line (or has left it). The bound only ends a wait that would never end.
+bool startInLine(const fs::path& lockFile, const std::function<void()>& start, int count = 1)
+{
+    const std::uint64_t first = nextTicket(lockFile);
     start();
     for (int k = 0; k < 6000; ++k) {
-        if (placeHeld(lockFile, ticket))
+        bool all = true;
+        for (int n = 0; n < count && all; ++n)
+            all = placeTaken(lockFile, first + static_cast<std::uint64_t>(n));
+        if (all)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -530,9 +534,9 @@ TEST_F(DaoOtherNames, AnExclusiveOpenExcludesEveryNameOfTheFile)
 }
 
 // A writer by another name of the file waits its turn behind the one that
-// holds the writer lock (it is seen waiting in the kernel's lock table, as
-// a writer by the same name waits), then stores: no 3218. A reader by
-// another name learns of the commits.
+// holds the writer lock (it is seen in line, as a writer by the same name
+// is), then stores: no 3218. A reader by another name learns of the
+// commits.
 TEST_F(DaoOtherNames, AWriterByAnotherNameWaitsItsTurn)
 {
     ASSERT_TRUE(made) << "ln did not run";
@@ -560,21 +564,24 @@ TEST_F(DaoOtherNames, AWriterByAnotherNameWaitsItsTurn)
     auto byHardLink = writer(path("hard"), 3);
     ASSERT_EQ(byLink->receive(), 0);
     ASSERT_EQ(byHardLink->receive(), 0);
-    // Both wait in the kernel (for the holder's place in line, or for the
-    // writer lock) while the holder's transaction lasts; a writer that does
-    // not wait there answers first. The bound only ends a wait that would
-    // never end. (A wait is asked at every tick whether to go on, so the
-    // kernel's table shows it most of the time, not all of it.)
-    const std::vector<fs::path> files = {file(), dir.path() / "cat.mdb-lock", dir.path() / "hard.mdb-lock"};
+    // Both take their places in line (the one by the symbolic link behind
+    // the holder, in the file's own line; the one by the hard link at the
+    // head of that name's line, waiting for the writer lock) and wait there
+    // while the holder's transaction lasts; a writer that does not wait
+    // answers first. The bound only ends a wait that would never end.
+    const fs::path ownLine = dir.path() / "cat.mdb-lock";
+    const fs::path hardLine = dir.path() / "hard.mdb-lock";
     std::optional<int> early;
-    int waiting = 0;
-    for (int k = 0; k < 6000 && (waiting = waitingOn(files)) < 2 && !early; ++k) {
+    bool inLine = false;
+    for (int k = 0; k < 3000 && !inLine && !early; ++k) {
+        inLine = placesHeld(ownLine) == 2 && placesHeld(hardLine) == 1;
         early = byLink->receiveWithin(std::chrono::milliseconds(5));
         if (!early)
             early = byHardLink->receiveWithin(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(early.has_value()) << "a writer answered " << early.value_or(0) << " while the holder held";
-    EXPECT_EQ(waiting, 2);
+    EXPECT_TRUE(inLine) << "places held: " << placesHeld(ownLine) << " in the file's line, " << placesHeld(hardLine)
+                        << " in the hard link's";
     holder.send(0);
     EXPECT_EQ(holder.receive(), 2);
     if (!early) {
@@ -635,10 +642,11 @@ TEST_F(DaoLocks, AWriteUnderADeadlineGivesWayToAnotherWriterOfTheLayer)
 
 // ---------------------------------------------------------------- writes and reads without a deadline
 
-// Another process of the layer holds a write transaction (for 8 s, or until
-// told): a write with no deadline of its caller (a window's) waits for it
-// while no writer of the layer finishes for the layer's wait, then fails
-// with 3218 while the other still holds, with nothing of it stored and no
+// Another process of the layer holds a write transaction (until told, or
+// for a minute: long past the layer's wait, on a busy machine too): a
+// write with no deadline of its caller (a window's) waits for it while no
+// writer of the layer finishes for the layer's wait, then fails with 3218
+// while the other still holds, with nothing of it stored and no
 // transaction left open; the other's commit stands. So does a read that the
 // other's transaction keeps from the file (grown past SQLite's cache, it
 // holds SQLite's exclusive lock until its commit).
@@ -664,7 +672,7 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
         const int stored = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 2").field("WordNum").toInt();
         Child holder([&](Child& self) {
             if (!c.spills) {
-                holdAWrite(self, std::chrono::seconds(8));
+                holdAWrite(self, std::chrono::minutes(1));
                 return;
             }
             Database own = Database::open(path(), false, false, defaultConnect());
@@ -678,7 +686,7 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
                 rs.update();
             }
             self.report(1);
-            self.receiveWithin(std::chrono::seconds(8));
+            self.receiveWithin(std::chrono::minutes(1));
             t.commit();
             self.report(2);
         });
@@ -717,9 +725,11 @@ TEST_F(DaoLocks, AWriteOrReadWithoutADeadlineEndsWith3218WhileNoWriterOfTheLayer
 TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
 {
     constexpr int Writers = 7;
-    // The writers start and open before the holder takes its write, so that
-    // only their places in line are taken while it holds: on a busy machine
-    // starting seven processes can take longer than the layer's wait.
+    // The writers start and open before the holder takes its write, and are
+    // let go together, so that only their places in line are taken while it
+    // holds (no writer of the layer finishing meanwhile): on a busy machine
+    // starting seven processes, or letting them go one by one, can take
+    // longer than the layer's wait. They come in in any order.
     std::vector<std::unique_ptr<Child>> writers;
     for (int w = 0; w < Writers; ++w) {
         writers.push_back(std::make_unique<Child>([this, w](Child& c) {
@@ -740,8 +750,14 @@ TEST_F(DaoLocks, AWriteWithoutADeadlineWaitsItsTurnWhileOtherWritersFinish)
     }
     Child holder([&](Child& c) { holdAWrite(c, std::chrono::minutes(1)); });
     ASSERT_EQ(holder.receive(), 1);
-    for (int w = 0; w < Writers; ++w)
-        ASSERT_TRUE(startInLine(lockFile(), [&] { writers[w]->send(0); })) << "writer " << w << " is not in line";
+    ASSERT_TRUE(startInLine(
+        lockFile(),
+        [&] {
+            for (auto& w : writers)
+                w->send(0);
+        },
+        Writers))
+        << "the writers are not in line";
     int error = -1;
     int before = -1;
     std::chrono::steady_clock::duration waited{};
