@@ -24,7 +24,10 @@
 //  - nothing more is written into the database file for the transaction:
 //    its writes, cuts and syncs answer done and touch nothing, so neither
 //    the transaction's pages nor its rollback's (the journal played back)
-//    land in what the other program made. The journal stays for SQLite's
+//    land in what the other program made, but for one: the write the copy
+//    came during (it waited for the copy's cut, then landed), which the copy
+//    writes over unless it had passed that page's place by then, and which
+//    the look after it sees (the commit fails). The journal stays for SQLite's
 //    own rollback in this process, which puts back its pages in memory and
 //    ends by cutting the journal to nothing, so no later opener finds a hot
 //    journal to play back into the copy; the journal's record is marked
