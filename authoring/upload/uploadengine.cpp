@@ -53,10 +53,9 @@ double dayCount(std::time_t t, long nanoseconds = 0)
     return micro == 0 ? whole : whole + double(micro) / 86400e6;
 }
 
-// A file's modification time: seconds and nanoseconds.
-struct timespec modified(const std::string& windowsPath)
+// A file's details, or the PathError that says why they cannot be read.
+struct stat detailsOf(const std::string& windowsPath, const std::string& native)
 {
-    const std::string native = paths::toNative(windowsPath);
     struct stat st;
     if (::stat(native.c_str(), &st) != 0) {
         const int error = errno;
@@ -64,7 +63,13 @@ struct timespec modified(const std::string& windowsPath)
                                                                     : paths::PathError::Kind::IoError,
                                "Cannot read the details of \"" + windowsPath + "\"", error);
     }
-    return st.st_mtim;
+    return st;
+}
+
+// A file's modification time: seconds and nanoseconds.
+struct timespec modified(const std::string& windowsPath)
+{
+    return detailsOf(windowsPath, paths::toNative(windowsPath)).st_mtim;
 }
 
 }  // namespace
@@ -409,13 +414,7 @@ void UploadEngine::keepAsideForDeletion(const std::string& aside)
 
 UploadEngine::LocalFile UploadEngine::lookUp(const std::string& windowsPath, std::string native)
 {
-    struct stat st;
-    if (::stat(native.c_str(), &st) != 0) {
-        const int error = errno;
-        throw paths::PathError(error == ENOENT || error == ENOTDIR ? paths::PathError::Kind::NotFound
-                                                                    : paths::PathError::Kind::IoError,
-                               "Cannot read the details of \"" + windowsPath + "\"", error);
-    }
+    const struct stat st = detailsOf(windowsPath, native);
     if (S_ISDIR(st.st_mode))
         throw paths::PathError(paths::PathError::Kind::IoError, "\"" + windowsPath + "\" is a folder, not a file",
                                EISDIR);
