@@ -23,6 +23,34 @@ namespace {
 
 using orv::testing::Child;
 
+// This process's own descriptions of the file and of its lock file (as a
+// library with its own copy of the layer holds them), with the file's open
+// lock held shared on the first; closed by the destructor.
+struct OwnOpenLock {
+    int lockFd = -1, fd = -1;
+    bool locked = false;
+    explicit OwnOpenLock(const std::string& file)
+        : lockFd(::open((file + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)),
+          fd(::open(file.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = static_cast<off_t>(detail::LockFile::OpenByte);
+        lock.l_len = 1;
+        locked = lockFd >= 0 && fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    }
+    OwnOpenLock(const OwnOpenLock&) = delete;
+    OwnOpenLock& operator=(const OwnOpenLock&) = delete;
+    ~OwnOpenLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (lockFd >= 0)
+            ::close(lockFd);
+    }
+};
+
 class HoldersTest : public DaoTest {
 protected:
     HoldersTest()
@@ -114,6 +142,7 @@ std::pair<int, std::string> refusalOf(const std::function<void()>& open)
     return {0, {}};
 }
 
+
 TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
 {
     struct Row {
@@ -151,22 +180,14 @@ TEST_F(HoldersTest, AnOpenRefusedForAnotherHolderNamesIt)
     // its own (as a library with its own copy of the layer holds them): the
     // open lock on the file, shared.
     // (The last holder's close removed the lock file: it is made again.)
-    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(lockFd, 0);
-    const int fd = ::open(native().c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>(detail::LockFile::OpenByte);
-    lock.l_len = 1;
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
-    const auto [number, text] = refusalOf([&] { openDb("cat", true); });
-    EXPECT_EQ(number, errc::ExclusiveOpenRefused);
-    EXPECT_NE(text.find("this program ("), std::string::npos) << text;
-    EXPECT_NE(text.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << text;
-    ::close(fd);
-    ::close(lockFd);
+    {
+        const OwnOpenLock own(native());
+        ASSERT_TRUE(own.locked);
+        const auto [number, text] = refusalOf([&] { openDb("cat", true); });
+        EXPECT_EQ(number, errc::ExclusiveOpenRefused);
+        EXPECT_NE(text.find("this program ("), std::string::npos) << text;
+        EXPECT_NE(text.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << text;
+    }
     EXPECT_EQ(errorOf([&] { openDb("cat", true); }), 0);
 }
 
@@ -210,21 +231,13 @@ TEST_F(HoldersTest, ARefusalBesideAProcessWithManyLocksNamesTheHolder)
     EXPECT_TRUE(holder.finish());
 
     // (As above: the lock file is made again, and the file's open lock held.)
-    const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(lockFd, 0);
-    const int fd = ::open(native().c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>(detail::LockFile::OpenByte);
-    lock.l_len = 1;
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
-    const auto [again, mine] = refusalOf([&] { openDb("cat", true); });
-    EXPECT_EQ(again, errc::ExclusiveOpenRefused);
-    EXPECT_NE(mine.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << mine;
-    ::close(fd);
-    ::close(lockFd);
+    {
+        const OwnOpenLock own(native());
+        ASSERT_TRUE(own.locked);
+        const auto [again, mine] = refusalOf([&] { openDb("cat", true); });
+        EXPECT_EQ(again, errc::ExclusiveOpenRefused);
+        EXPECT_NE(mine.find(", process " + std::to_string(::getpid()) + ") has it open."), std::string::npos) << mine;
+    }
     many.send(0);
     EXPECT_TRUE(many.finish());
 }
