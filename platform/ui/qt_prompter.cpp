@@ -1,5 +1,6 @@
 #include "platform/ui/qt_prompter.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QAbstractButton>
@@ -8,10 +9,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -184,6 +188,19 @@ Answer QtPrompter::message(const MessageRequest& request)
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(request.text));
     box.setIcon(messageIcon(request.icon));
+    // A box sized to its text alone cuts a longer title short in the title
+    // bar: it is at least as wide as its title (in a bold face, as title bars
+    // draw it) and the title bar's buttons, within half the screen.
+    {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int wanted = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 140;
+        const QScreen* screen = box.screen();
+        const int cap = screen ? screen->availableGeometry().width() / 2 : 640;
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(std::min(wanted, cap), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+    }
 
     const auto answers = buttonAnswers(request.buttons);
     std::vector<std::pair<QAbstractButton*, Answer>> buttons;

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -54,6 +55,7 @@ struct SeenBox {
     QStringList buttons;
     bool markedAsOurs = false;
     bool plainText = false;
+    int width = 0, titleWidth = 0;  // the box's, and its title's in bold
 };
 
 // Shows a message box, reads it and clicks the named button.
@@ -70,6 +72,10 @@ Answer showAndClick(QtPrompter& qt, const MessageRequest& request, const QString
         seen.buttons.sort();
         seen.markedAsOurs = box->property("orvPrompterDialog").toBool();
         seen.plainText = box->textFormat() == Qt::PlainText;
+        QFont bold = box->font();
+        bold.setBold(true);
+        seen.width = box->width();
+        seen.titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
         box->findChild<QPushButton*>(click)->click();
     });
     return qt.message(request);
@@ -123,6 +129,18 @@ TEST(QtPrompter, BoxWithoutTitleShowsTheProgramTitle)
     showAndClick(qt, MessageRequest::fromStyle("NOT CORRECT DATABASE TYPE", mb::OKOnly), "btnOK", seen);
     setProgramTitle("");
     EXPECT_EQ(seen.title, "Orvanta Maker");
+}
+
+// A short text under a long title: the title bar shows the whole title (the
+// box is wider than it), so the question is not cut to "COPY TO WE...".
+TEST(QtPrompter, ABoxIsAsWideAsItsTitle)
+{
+    QtPrompter qt;
+    SeenBox seen;
+    showAndClick(qt, MessageRequest::fromStyle("Copy Catalogue to /", mb::YesNo, "COPY TO WEBSITE AND CGI SERVER"),
+                 "btnNo", seen);
+    EXPECT_GT(seen.titleWidth, 0);
+    EXPECT_GE(seen.width, seen.titleWidth + 100);
 }
 
 TEST(QtPrompter, InputBoxReturnsTheTypedTextOrCancel)
