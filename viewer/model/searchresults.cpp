@@ -230,13 +230,19 @@ CItemRecord* CSearchResults::GetItem(int index)
         // records are found.
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const rs::ListPage checked = CheckListPage(root_, *page, bytes, "items", SoundItemRecord);
+        // A whole page keeps every record (listpages.h, invariant 1): each
+        // line is found by its id as it stands. Of a damaged one only the
+        // records kept are.
+        const bool whole = checked.fault == rs::PageFault::None &&
+                           checked.records.size() == static_cast<std::size_t>(std::max(checked.count, 0));
         std::unordered_set<std::int32_t> sound;
-        for (const std::string& record : checked.records)
-            sound.insert(productIdOf(record));
+        if (!whole)
+            for (const std::string& record : checked.records)
+                sound.insert(productIdOf(record));
         LineIndex offsets;
         rs::LineReader lines(bytes);
         while (const auto line = lines.next())
-            if (const std::int32_t id = productIdOf(*line); sound.contains(id))
+            if (const std::int32_t id = productIdOf(*line); whole || sound.contains(id))
                 offsets.emplace(id, static_cast<std::size_t>(line->data() - bytes.data()));
         indexed = lineIndex_.emplace(*page, std::move(offsets)).first;
         in.clear();
