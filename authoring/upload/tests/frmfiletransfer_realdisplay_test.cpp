@@ -109,6 +109,18 @@ protected:
         EXPECT_TRUE(waitFor([&] { return box.text().toStdString() == text; })) << box.text().toStdString();
     }
 
+    // A new host typed in with "add a new host" and saved; back once the
+    // list shows it chosen.
+    void addHost(frmFileTransfer& w, const std::string& name)
+    {
+        click(*w.cmdNewHost);
+        ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
+        typeInto(*w.txtHost, name);
+        click(*w.cmdUpdateHost);
+        ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->isVisible() &&
+                                         w.CmbHostNames->currentText().toStdString() == name; }));
+    }
+
     // What the box shown after a click on `control` said; the box is closed
     // with its OK button.
     SeenBox boxAfter(QWidget& control, const std::string& shotName)
@@ -165,12 +177,7 @@ TEST_F(UploadAtADisplay, AHostTypedThatTheConnectionCannotUseIsRefused)
 {
     frmFileTransfer& w = open();
     ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
-    click(*w.cmdNewHost);
-    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
-    typeInto(*w.txtHost, "files.example.com");
-    click(*w.cmdUpdateHost);
-    ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->isVisible(); }));
-    ASSERT_EQ(w.CmbHostNames->currentText(), "files.example.com");
+    ASSERT_NO_FATAL_FAILURE(addHost(w, "files.example.com"));
 
     click(*w.cmdEditHostName);
     ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
@@ -193,12 +200,7 @@ TEST_F(UploadAtADisplay, AnEditedHostIsStoredAndItsLogonStays)
 {
     frmFileTransfer& w = open();
     ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
-    click(*w.cmdNewHost);
-    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
-    typeInto(*w.txtHost, "oldhost.example");
-    click(*w.cmdUpdateHost);
-    ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->isVisible(); }));
-    ASSERT_EQ(w.CmbHostNames->currentText(), "oldhost.example");
+    ASSERT_NO_FATAL_FAILURE(addHost(w, "oldhost.example"));
     typeInto(*w.txtLogonName, "ann");
     typeInto(*w.txtPwrd, "pw-of-ann");
     click(*w.chkSavePwd);
@@ -224,11 +226,7 @@ TEST_F(UploadAtADisplay, AnEditedHostIsStoredAndItsLogonStays)
 
     // A second host, a password typed for it and not saved; back, and the
     // window opened again the same day.
-    click(*w.cmdNewHost);
-    ASSERT_TRUE(waitFor([&] { return w.txtHost->isVisible(); }));
-    typeInto(*w.txtHost, "other.example");
-    click(*w.cmdUpdateHost);
-    ASSERT_TRUE(waitFor([&] { return w.CmbHostNames->currentText() == "other.example"; }));
+    ASSERT_NO_FATAL_FAILURE(addHost(w, "other.example"));
     EXPECT_FALSE(w.chkSavePwd->isChecked());
     typeInto(*w.txtPwrd, "typed");
     click(*w.CmdExit);
