@@ -1,7 +1,10 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,16 +22,32 @@ namespace orv::core {
 //  (1) A field whose value at the Update equals the one shown is never
 //      written: whatever the file holds by then stays, another program's
 //      change included.
-//  (2) A field the author changed is written with the author's value, also
-//      when another program changed that field since it was shown: the last
-//      writer of the same field wins. The window shows the stored row after
-//      its save, so the author sees what stands.
+//  (2) A field the author changed is written with the author's value only
+//      while the stored row still holds the value shown (or already holds
+//      the author's). Where another program changed that field too since it
+//      was shown, write() stores nothing of the row and throws
+//      ChangedByOther, naming each such field with its stored value; the
+//      window asks the author once the write transaction has ended, and
+//      either takes the stored values as the ones it showed (overwrite():
+//      the next write stores the author's values over them, unless they
+//      changed again meanwhile) or shows the stored row. The check is made
+//      on the row as the pending edit read it, inside the write, so no
+//      other save can fall between the check and the store. The window
+//      shows the stored row after its save, so the author sees what stands.
 //  (3) With nothing shown, and for a row being added, every field counts as
 //      changed; a field the snapshot lacks counts as changed.
 //  (4) Values compare as the file would store them: Null only equals Null;
 //      numbers by value (in single precision when either side is single, so
 //      a shown price and the same price typed again are equal); texts
 //      exactly, letter case included (a changed case is a change).
+// One field the author changed that another program changed too since the
+// window showed it: the value shown, the one stored now and the author's,
+// the last two as the file stores them.
+struct Clash {
+    std::string field;
+    dao::Value shown, stored, mine;
+};
+
 class ShownRow {
 public:
     using Fields = std::vector<std::pair<std::string, dao::Value>>;
@@ -42,9 +61,19 @@ public:
     // The fields of `edited` whose value differs from the one shown, in the
     // order given.
     Fields changed(const Fields& edited) const;
+    // The fields of changed(edited) whose value in the pending edit of `rs`
+    // (as read at its edit) is neither the one shown nor the author's, in
+    // the order given; none without a pending edit or a snapshot. Leaves
+    // the pending edit's fields as it found them or set to the author's
+    // values.
+    std::vector<Clash> clashes(dao::Recordset& rs, const Fields& edited) const;
+    // The author chose to store over the clashes: their stored values count
+    // as shown from now on.
+    void overwrite(const std::vector<Clash>& clashes);
     // Sets changed(edited) on the pending edit of `rs`, or every field of
     // `edited` on a pending new row (setField raises 3020 without either);
-    // the number of fields set.
+    // the number of fields set. A pending edit with clashes(rs, edited) is
+    // cancelled, nothing set, and ChangedByOther thrown.
     std::size_t write(dao::Recordset& rs, const Fields& edited) const;
     // write(), then finish().
     void store(dao::Recordset& rs, const Fields& edited) const;
@@ -60,6 +89,38 @@ private:
 
 // Two values as the file would store them (invariant (4)).
 bool sameStoredValue(const dao::Value& a, const dao::Value& b);
+
+// ShownRow::write() found fields that the author and another program both
+// changed since the row was shown (invariant (2)). Nothing of the row was
+// written; the write transaction it was part of is to be rolled back
+// before the author is asked.
+class ChangedByOther : public std::runtime_error {
+public:
+    ChangedByOther(const ShownRow& row, std::vector<Clash> clashes);
+    // The snapshot the clashes are of, for the window to pick its own.
+    const ShownRow* row() const { return row_; }
+    const std::vector<Clash>& clashes() const { return clashes_; }
+
+private:
+    const ShownRow* row_;
+    std::vector<Clash> clashes_;
+};
+
+// How a window names one field and shows one of its values in the author's
+// words ("Price", "12.50"); the column's name and the value's ordinary text
+// where none is given.
+struct ClashWords {
+    std::function<std::string(std::string_view field)> label;
+    std::function<std::string(std::string_view field, const dao::Value& value)> text;
+};
+// The question of a save that met clashes, for a Yes/No box whose default
+// is No: `what` names the row ("the item \"desk lamp\""), then one line per
+// field with the value stored now and the author's; Yes stores the
+// author's over them, No shows the stored values and puts the author's on
+// the clipboard (clashCopy()).
+std::string clashQuestion(std::string_view what, const std::vector<Clash>& clashes, const ClashWords& words = {});
+// The author's values, one "label: value" line each, for the clipboard.
+std::string clashCopy(const std::vector<Clash>& clashes, const ClashWords& words = {});
 
 // The layer's error for a row that another program changed between a
 // recordset's edit and its update (dao::errc::WriteConflict). Nothing was
