@@ -75,15 +75,34 @@ bool isRowChangedMeanwhile(const std::exception& e)
     return error != nullptr && error->number() == dao::errc::WriteConflict;
 }
 
-void ShownRow::take(Fields shown)
+namespace {
+
+using Fields = ShownRow::Fields;
+
+Fields::iterator named(Fields& fields, std::string_view name)
+{
+    return std::find_if(fields.begin(), fields.end(),
+                        [&](const auto& f) { return text::compareNoCase(f.first, name) == 0; });
+}
+Fields::const_iterator named(const Fields& fields, std::string_view name)
+{
+    return std::find_if(fields.begin(), fields.end(),
+                        [&](const auto& f) { return text::compareNoCase(f.first, name) == 0; });
+}
+
+}  // namespace
+
+void ShownRow::take(Fields shown, Fields stored)
 {
     shown_ = std::move(shown);
+    stored_ = std::move(stored);
     held_ = true;
 }
 
 void ShownRow::forget()
 {
     shown_.clear();
+    stored_.clear();
     held_ = false;
 }
 
@@ -93,22 +112,24 @@ std::vector<Clash> ShownRow::clashes(dao::Recordset& rs, const Fields& edited) c
     if (!held_ || rs.editMode() != dao::EditMode::Edit)
         return out;
     for (const auto& [name, value] : changed(edited)) {
-        const auto was = std::find_if(shown_.begin(), shown_.end(), [&](const auto& f) {
-            return text::compareNoCase(f.first, name) == 0;
-        });
+        const auto was = named(shown_, name);
         // A field never shown has no value to have been changed from.
         if (was == shown_.end())
             continue;
         const dao::Value stored = rs.field(name);
-        // The shown and the author's values as the field stores them: the
-        // field's own conversion, read back from the pending edit (a box's
-        // text "9.50" is the number 9.5 there).
         dao::Value shown = was->second;
-        try {
-            rs.setField(name, was->second);
-            shown = rs.field(name);
-        } catch (const dao::Error&) {
-            // A value the field cannot take compares as it is.
+        if (const auto read = named(stored_, name); read != stored_.end()) {
+            shown = read->second;
+        } else {
+            // The shown value as the field stores it: the field's own
+            // conversion, read back from the pending edit (a box's text
+            // "9.50" is the number 9.5 there).
+            try {
+                rs.setField(name, was->second);
+                shown = rs.field(name);
+            } catch (const dao::Error&) {
+                // A value the field cannot take compares as it is.
+            }
         }
         rs.setField(name, value);
         const dao::Value mine = rs.field(name);
@@ -121,10 +142,9 @@ std::vector<Clash> ShownRow::clashes(dao::Recordset& rs, const Fields& edited) c
 void ShownRow::overwrite(const std::vector<Clash>& clashes)
 {
     for (const Clash& c : clashes) {
-        const auto was = std::find_if(shown_.begin(), shown_.end(), [&](const auto& f) {
-            return text::compareNoCase(f.first, c.field) == 0;
-        });
-        if (was != shown_.end())
+        if (const auto read = named(stored_, c.field); read != stored_.end())
+            read->second = c.stored;
+        else if (const auto was = named(shown_, c.field); was != shown_.end())
             was->second = c.stored;
     }
 }
@@ -135,9 +155,7 @@ ShownRow::Fields ShownRow::changed(const Fields& edited) const
         return edited;
     Fields out;
     for (const auto& [name, value] : edited) {
-        const auto was = std::find_if(shown_.begin(), shown_.end(), [&](const auto& f) {
-            return text::compareNoCase(f.first, name) == 0;
-        });
+        const auto was = named(shown_, name);
         if (was == shown_.end() || !sameStoredValue(was->second, value))
             out.emplace_back(name, value);
     }

@@ -26,7 +26,10 @@ namespace orv::core {
 //      while the stored row still holds the value shown (or already holds
 //      the author's). Where another program changed that field too since it
 //      was shown, write() stores nothing of the row and throws
-//      ChangedByOther, naming each such field with its stored value; the
+//      ChangedByOther, naming each such field with its stored value. The
+//      stored row is compared with the values the row held when the window
+//      read it to show it, where the window gives them (take()'s `stored`),
+//      else with the shown values as the field stores them; the
 //      window asks the author once the write transaction has ended, and
 //      either takes the stored values as the ones it showed (overwrite():
 //      the next write stores the author's values over them, unless they
@@ -52,8 +55,12 @@ class ShownRow {
 public:
     using Fields = std::vector<std::pair<std::string, dao::Value>>;
 
-    // Remembers the fields as shown; replaces an earlier snapshot.
-    void take(Fields shown);
+    // Remembers the fields as shown; replaces an earlier snapshot. `stored`:
+    // the values the row held in the read the window showed it from (or, after
+    // a save, as the save's transaction left it), for the fields whose shown
+    // value is no plain image of the stored one (an inherited size shown as
+    // "(600)", stored as -1); a field it lacks compares by its shown value.
+    void take(Fields shown, Fields stored = {});
     // Forgets the snapshot: every field counts as changed again.
     void forget();
     bool holds() const { return held_; }
@@ -83,7 +90,7 @@ public:
     static void finish(dao::Recordset& rs, std::size_t written);
 
 private:
-    Fields shown_;
+    Fields shown_, stored_;
     bool held_ = false;
 };
 

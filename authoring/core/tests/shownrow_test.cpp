@@ -180,6 +180,47 @@ TEST_F(ShownRowWrite, AFieldBothChangedIsAClashAndNothingIsStored)
     }
 }
 
+// Where a box shows no plain image of the stored value (an inherited width
+// "(600)" for the stored -1, an empty depth for Null), the window gives the
+// values it read with the snapshot, and the stored row is compared with
+// those.
+TEST_F(ShownRowWrite, TheValuesReadWithTheSnapshotAreWhatTheStoredRowIsComparedWith)
+{
+    const Fields boxes = {{"Caption", "Desk lamp"}, {"Width", "(600)"}, {"Note", ""}};
+    const Fields read = {{"Caption", "Desk lamp"}, {"Width", -1.0}, {"Note", dao::Value()}};
+    struct Row {
+        const char* what;
+        Fields theirs, mine;
+        std::vector<std::string> clashing;
+        std::string width, note;  // as stored after
+    };
+    const Row rows[] = {
+        {"nobody else changed them", {}, {{"Width", 700.0}, {"Note", "steel"}}, {}, "700", "steel"},
+        {"the other set a width", {{"Width", 650.0}}, {{"Width", 700.0}, {"Note", "steel"}}, {"Width"}, "650", ""},
+        {"the other wrote a note", {{"Note", "brass"}}, {{"Width", 700.0}, {"Note", "steel"}}, {"Note"}, "-1", "brass"},
+        {"the other's change is not the author's field", {{"Note", "brass"}}, {{"Width", 700.0}}, {}, "700", "brass"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset();
+        theirs({{"Width", -1.0}, {"Note", dao::Value()}});
+        ShownRow row;
+        row.take(boxes, read);
+        theirs(r.theirs);
+        Fields mine = boxes;
+        for (const auto& [name, value] : r.mine)
+            for (auto& f : mine)
+                if (f.first == name)
+                    f.second = value;
+        std::vector<std::string> clashing;
+        for (const Clash& c : update(row, mine))
+            clashing.push_back(c.field);
+        EXPECT_EQ(clashing, r.clashing);
+        EXPECT_EQ(stored("Width"), r.width);
+        EXPECT_EQ(stored("Note"), r.note);
+    }
+}
+
 // A clash names the values as the field stores them; the author's choice to
 // store over it takes the stored values as shown, so the next Update stores
 // the author's, unless the other program changed the field again meanwhile.
