@@ -445,9 +445,9 @@ TEST_F(OtherAuthorSaves, TheSamePriceChangedByBothIsAskedAboutBeforeItIsStoredOv
     end(*a);
 }
 
-// A changes the caption, B the price of the same item row set: both are
-// stored, nobody is asked, and B's editor shows A's caption after the
-// Update.
+// A changes the caption, B the size of the same item row (and its price):
+// both are stored, nobody is asked, and B's editor shows A's caption after
+// the Update.
 TEST_F(OtherAuthorSaves, AnItemsOtherFieldsChangedByEachAreBothKept)
 {
     items::frmProductAddEdit& w = openItems();
@@ -457,6 +457,9 @@ TEST_F(OtherAuthorSaves, AnItemsOtherFieldsChangedByEachAreBothKept)
     ASSERT_FALSE(HasFailure());
     showItem(w, ItemName);
     tickEdit(w);
+    w.txtX->setText(QStringLiteral("80"));
+    w.txtY->setText(QStringLiteral("40"));
+    w.txtZ->setText(QStringLiteral("30"));
     w.txtPrice->setText(QStringLiteral("12.50"));
     saveNow(*a);
     ASSERT_EQ(caption(lamp), "reading lamp");
@@ -464,9 +467,12 @@ TEST_F(OtherAuthorSaves, AnItemsOtherFieldsChangedByEachAreBothKept)
     w.cmdUpdate->click();
     settle();
     EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
-    EXPECT_EQ(price(lamp), "12.5");
     EXPECT_EQ(caption(lamp), "reading lamp");
+    EXPECT_EQ(field("SELECT X FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)}, "X"), "80");
+    EXPECT_EQ(field("SELECT Y FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)}, "Y"), "40");
+    EXPECT_EQ(price(lamp), "12.5");
     EXPECT_EQ(w.txtShort->text(), "reading lamp");
+    EXPECT_EQ(w.txtX->text(), "80");
     EXPECT_EQ(w.txtPrice->text(), "12.50");
     end(*a);
 }
