@@ -12,6 +12,14 @@
 
 namespace orv::core {
 
+// One field the author changed that another program changed too since the
+// window showed it: the value shown, the one stored now and the author's,
+// the last two as the file stores them.
+struct Clash {
+    std::string field;
+    dao::Value shown, stored, mine;
+};
+
 // The values a window showed of one row, and the write-back of only what the
 // author changed since. A window takes the snapshot when it shows the row,
 // as the values its save would store for the boxes as shown (the same
@@ -23,34 +31,27 @@ namespace orv::core {
 //      written: whatever the file holds by then stays, another program's
 //      change included.
 //  (2) A field the author changed is written with the author's value only
-//      while the stored row still holds the value shown (or already holds
-//      the author's). Where another program changed that field too since it
-//      was shown, write() stores nothing of the row and throws
-//      ChangedByOther, naming each such field with its stored value. The
-//      stored row is compared with the values the row held when the window
-//      read it to show it, where the window gives them (take()'s `stored`),
-//      else with the shown values as the field stores them; the
-//      window asks the author once the write transaction has ended, and
-//      either takes the stored values as the ones it showed (overwrite():
-//      the next write stores the author's values over them, unless they
-//      changed again meanwhile) or shows the stored row. The check is made
-//      on the row as the pending edit read it, inside the write, so no
-//      other save can fall between the check and the store. The window
-//      shows the stored row after its save, so the author sees what stands.
+//      while the stored row still holds the value it held when shown (or
+//      already holds the author's). Where another program changed that
+//      field too since, write() stores nothing of the row and throws
+//      ChangedByOther, naming each such field (a Clash). The stored row is
+//      compared with the values the window read it with (take()'s
+//      `stored`), where it gives them, else with the shown values as the
+//      field stores them. The check is made on the row as the pending edit
+//      read it, inside the write, so no other save can fall between the
+//      check and the store. Once the write transaction has ended the
+//      window asks the author: store the author's values over it (overwrite(), then the
+//      write again, which asks again if the row changed meanwhile), or show
+//      the stored row with the author's values on the clipboard. Nothing is
+//      stored over another program's change unasked; the window shows the
+//      stored row after its save, so the author sees what stands.
 //  (3) With nothing shown, and for a row being added, every field counts as
-//      changed; a field the snapshot lacks counts as changed.
+//      changed; a field the snapshot lacks counts as changed, and never
+//      clashes (there is no value it was changed from).
 //  (4) Values compare as the file would store them: Null only equals Null;
 //      numbers by value (in single precision when either side is single, so
 //      a shown price and the same price typed again are equal); texts
 //      exactly, letter case included (a changed case is a change).
-// One field the author changed that another program changed too since the
-// window showed it: the value shown, the one stored now and the author's,
-// the last two as the file stores them.
-struct Clash {
-    std::string field;
-    dao::Value shown, stored, mine;
-};
-
 class ShownRow {
 public:
     using Fields = std::vector<std::pair<std::string, dao::Value>>;
