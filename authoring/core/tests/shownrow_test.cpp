@@ -155,7 +155,9 @@ TEST_F(ShownRowWrite, AFieldBothChangedIsAClashAndNothingIsStored)
          {}, {"Reading lamp", "brass", "30", "12.5"}},
         {"letter case is a change", {{"Caption", "desk lamp"}}, {{"Caption", "Desk Lamp"}},
          {"Caption"}, {"desk lamp", "brass", "30", "9.5"}},
-        {"two fields of both", {{"Caption", "Hall lamp"}, {"Note", "iron"}}, {{"Caption", "Wall lamp"}, {"Note", "steel"}},
+        {"two fields of both",
+         {{"Caption", "Hall lamp"}, {"Note", "iron"}},
+         {{"Caption", "Wall lamp"}, {"Note", "steel"}},
          {"Caption", "Note"}, {"Hall lamp", "iron", "30", "9.5"}},
         {"the other emptied a field the author changed", {{"Note", dao::Value()}}, {{"Note", "steel"}},
          {"Note"}, {"Desk lamp", "", "30", "9.5"}},
@@ -255,7 +257,9 @@ TEST_F(ShownRowWrite, StoringOverAClashTakesTheStoredValuesAsShown)
     EXPECT_EQ(stored("Note"), "steel");
 
     // The question and the clipboard's text, in the window's words.
-    const ClashWords words{[](std::string_view f) { return f == "Price" ? std::string("Default price") : std::string(f); },
+    const ClashWords words{[](std::string_view f) {
+                               return f == "Price" ? std::string("Default price") : std::string(f);
+                           },
                            [](std::string_view, const dao::Value& v) {
                                  return v.isNull() ? std::string("nothing") : v.toText() + " $";
                              }};
