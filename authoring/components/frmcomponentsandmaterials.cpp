@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -2781,6 +2782,23 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
             StoreMaterialThumbnail(maps, library, SmallMatName);
         SetMaterialViewState();
         attachments::RemoveTempSmallDir(maps);
+    } catch (const core::ChangedByOther& changed) {
+        // Nothing was written and the save's transaction has ended: asked
+        // now. Yes stores the author's values over the stored ones; No
+        // leaves the stored row for the caller to show, the author's values
+        // on the clipboard.
+        const std::string what = "the material \"" + libraryName() + "\"";
+        if (ui::msgBox(core::clashQuestion(what, changed.clashes()),
+                       ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
+            for (core::ShownRow* row : {&shownMaterial_, &shownMaterialPart_, &shownColour_})
+                if (row == changed.row())
+                    row->overwrite(changed.clashes());
+            SaveMaterial(db);
+            return;
+        }
+        QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes())));
+        SetMaterialViewState();
+        return;
     } catch (const std::exception& e) {
         ui::msgBox(infoOf(e).numberFirst());
         SetMaterialViewState();

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,7 +333,26 @@ void frmMemoAddEditSelect::cmdSaveMemo_Click()
     } else {
         rs.edit();
     }
-    shownNote_.store(rs, typedNote());
+    try {
+        shownNote_.store(rs, typedNote());
+    } catch (const core::ChangedByOther& changed) {
+        // Nothing was written; no write is open once the recordset is let go.
+        rs.close();
+        const std::string what = "the note \"" + txtTitle->text().toStdString() + "\"";
+        const core::ClashWords words{[](std::string_view field) {
+            return std::string(field == "MemoTitle" ? "Title" : field == "MemoText" ? "Note" : field);
+        }};
+        if (ui::msgBox(core::clashQuestion(what, changed.clashes(), words),
+                       ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
+            shownNote_.overwrite(changed.clashes());
+            cmdSaveMemo_Click();
+            return;
+        }
+        // The note as stored now; the author's values to paste.
+        QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes(), words)));
+        cmdCancelEdit_Click();
+        return;
+    }
     rs.close();
     if (CurrMemoID == ItemMemoID)
         lblProdMemo->setText(txtTitle->text());

@@ -1128,7 +1128,9 @@ ItemPriceSave frmProductAddEdit::storeItemPrice(dao::Database& db)
     const ItemPriceSave saved = items::SaveItemPrice(db, CurrProdID, typed, unit, ShownPrice);
     if (saved == ItemPriceSave::Saved) {
         setFromCode(*txtPrice, PriceText(StoredPrice(typed)));
-        ShownPrice.take(ItemPriceFields(typed, unit));
+        PriceRead = StoredPriceFields(db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?",
+                                                         {dao::Value(CurrProdID)}, dao::RecordsetType::Snapshot));
+        ShownPrice.take(ItemPriceFields(typed, unit), PriceRead);
     }
     return saved;
 }
@@ -1138,17 +1140,31 @@ void frmProductAddEdit::rememberShownItem()
     const auto text = [](const QLineEdit* box) { return box->text().toStdString(); };
     ShownProduct.take(ProductRowFields(text(txtProductID), text(txtShort), StoredKind(TypeSel),
                                        lblDbName->text().toStdString(), text(txtX), text(txtY), text(txtZ),
-                                       categories::CurrentRange().CurrentRangeID));
-    ShownLong.take({{"LongDescription", text(txtLong)}});
+                                       categories::CurrentRange().CurrentRangeID),
+                      ProductRead);
+    ShownLong.take({{"LongDescription", text(txtLong)}}, LongRead);
     std::optional<std::int32_t> unit;
     if (!Lst_Units->currentText().isEmpty())
         unit = core::itemData(*Lst_Units, Lst_Units->currentIndex());
-    ShownPrice.take(ItemPriceFields(text(txtPrice), unit));
+    ShownPrice.take(ItemPriceFields(text(txtPrice), unit), PriceRead);
     rememberShownMaterial();
+}
+
+void frmProductAddEdit::readStoredItem(dao::Database& db)
+{
+    const std::vector<dao::Value> id{dao::Value(CurrProdID)};
+    ProductRead = StoredProductFields(
+        db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", id, dao::RecordsetType::Snapshot));
+    LongRead = StoredLongFields(
+        db.openRecordset("SELECT * FROM tblLongDescription WHERE ProductID = ?", id, dao::RecordsetType::Snapshot));
+    PriceRead = StoredPriceFields(
+        db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", id, dao::RecordsetType::Snapshot));
 }
 
 void frmProductAddEdit::forgetShownItem()
 {
+    for (core::ShownRow::Fields* stored : {&ProductRead, &LongRead, &PriceRead})
+        stored->clear();
     for (core::ShownRow* row :
          {&ShownProduct, &ShownLong, &ShownPrice, &ShownMaterial, &ShownMaterialPart, &ShownColour, &ShownMatKind})
         row->forget();

@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace orv::core {
 class ActivationTracker;
+class ChangedByOther;
 class OwnerGone;
 }
 namespace orv::image {
@@ -651,11 +652,18 @@ private:
     // long description and its price), taken when an item is shown and after
     // each save; forgotten for a new item. A save writes only what the author
     // changed since (core::ShownRow: a field changed here and by another
-    // program meanwhile takes the author's value), and the item is shown
-    // again from the file after the Update.
+    // program meanwhile is stored over only when the author says so), and
+    // the item is shown again from the file after the Update.
     core::ShownRow ShownProduct, ShownLong, ShownPrice;
     // The same for a material item's own material rows and its tblMatKind.
     core::ShownRow ShownMaterial, ShownMaterialPart, ShownColour, ShownMatKind;
+    // The values of those three rows as the reads the item was shown from
+    // found them (or as the save's transaction left them), each a plain
+    // copy of the stored fields, against which a save tells another
+    // program's change from the way a box shows a value.
+    core::ShownRow::Fields ProductRead, LongRead, PriceRead;
+    // The three, read inside the save's write transaction.
+    void readStoredItem(dao::Database& db);
     void rememberShownItem();
     void rememberShownMaterial();
     void forgetShownItem();
@@ -675,6 +683,24 @@ private:
     // program (no transaction open): tells so, and for an item asks whether
     // to store it again as a new item and does. The result is SaveItem's.
     bool ownerGone(dao::Database& db, const core::OwnerGone& gone);
+    // After a save that found fields the author changed changed by another
+    // program too since they were shown (no transaction open): asks whether
+    // to store the author's values over them, and does (the result is then
+    // SaveItem's); or shows the item as stored, the author's values put on
+    // the clipboard (false).
+    bool changedByOther(dao::Database& db, const core::ChangedByOther& changed);
+    // The item's fields and values in the editor's words, for that question.
+    core::ClashWords clashWords() const;
+    // At the tick of Edit: the item shown again as stored now, so that the
+    // edit starts from what another program stored since it was shown.
+    // False when the row is gone (the entry has left the list).
+    bool showStoredForEdit(dao::Database& db);
+    // Set while a save ticks Edit on the item it has just stored and shown.
+    bool EditAfterSave = false;
+    // A list entry whose row is gone ("Lost Entry Record") leaves the list;
+    // the highlight goes back to the item the fields show, or to none when
+    // that was the entry.
+    void dropLostEntry(int row, std::int32_t ProductID);
     // Set while an item deleted by another program is stored again as new:
     // it keeps its file name, and the counter is not stepped.
     bool StoringAgain = false;

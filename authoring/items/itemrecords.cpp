@@ -98,16 +98,45 @@ void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_v
     write.commit();
 }
 
-void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID)
+namespace {
+
+core::ShownRow::Fields storedFields(const dao::Recordset& rs, std::initializer_list<const char*> names)
+{
+    core::ShownRow::Fields out;
+    for (const char* name : names)
+        out.emplace_back(name, rs.eof() ? dao::Value() : rs.field(name));
+    return out;
+}
+
+}  // namespace
+
+core::ShownRow::Fields StoredProductFields(const dao::Recordset& rs)
+{
+    return storedFields(rs, {"PartNo", "ShortDescription", "Kind", "DbName", "RangeID", "X", "Y", "Z"});
+}
+
+core::ShownRow::Fields StoredLongFields(const dao::Recordset& rs)
+{
+    return storedFields(rs, {"LongDescription"});
+}
+
+core::ShownRow::Fields StoredPriceFields(const dao::Recordset& rs)
+{
+    return storedFields(rs, {"Price", "UnitsID"});
+}
+
+void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID,
+                         const core::ShownRow& shown)
 {
     dao::Recordset rs =
         db.openRecordset("SELECT * FROM tblLongDescription WHERE ProductID = ?", {dao::Value(ProductID)});
     if (!rs.eof()) {
         rs.edit();
-    } else {
-        rs.addNew();
-        rs.setField("ProductID", ProductID);
+        shown.store(rs, {{"LongDescription", text}});
+        return;
     }
+    rs.addNew();
+    rs.setField("ProductID", ProductID);
     rs.setField("LongDescription", text);
     rs.update();
 }
@@ -132,8 +161,7 @@ ItemPriceSave SaveItemPrice(dao::Database& db, std::int32_t ProductID, std::stri
     dao::Recordset rs = db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(ProductID)});
     if (!rs.eof()) {
         rs.edit();
-        for (const auto& [name, value] : changed)
-            rs.setField(name, value);
+        shown.write(rs, ItemPriceFields(typed, UnitsID));
     } else {
         rs.addNew();
         rs.setField("ProductID", ProductID);
@@ -151,12 +179,21 @@ void DeleteItemPrice(dao::Database& db, std::int32_t ProductID)
         rs.deleteRecord();
 }
 
-void DeleteLongDescription(dao::Database& db, std::int32_t ProductID)
+void DeleteLongDescription(dao::Database& db, std::int32_t ProductID, const core::ShownRow& shown)
 {
     dao::Recordset rs =
         db.openRecordset("SELECT * FROM tblLongDescription WHERE ProductID = ?", {dao::Value(ProductID)});
-    if (!rs.eof())
-        rs.deleteRecord();
+    if (rs.eof())
+        return;
+    if (shown.holds()) {
+        // The text emptied is the one shown, or the author is asked first.
+        rs.edit();
+        std::vector<core::Clash> clashes = shown.clashes(rs, {{"LongDescription", ""}});
+        rs.cancelUpdate();
+        if (!clashes.empty())
+            throw core::ChangedByOther(shown, std::move(clashes));
+    }
+    rs.deleteRecord();
 }
 
 void SaveProductOption(dao::Database& db, std::int32_t ProductID, std::int32_t ChoiceID, std::int16_t ComponentID,

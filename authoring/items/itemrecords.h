@@ -62,11 +62,23 @@ void SaveProductRecord(dao::Database& db, std::string_view PartNo, std::string_v
                        std::string_view Z, std::int16_t LocationFlag, std::int32_t& ProductID,
                        const core::ShownRow& shown = {});
 
-// Adds or updates the item's one tblLongDescription row.
-void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID);
+// The fields of tblProduct, tblLongDescription and tblPoductPrice that the
+// item's save writes, as the current row of `rs` holds them (Nulls for no
+// row), for core::ShownRow::take.
+core::ShownRow::Fields StoredProductFields(const dao::Recordset& rs);
+core::ShownRow::Fields StoredLongFields(const dao::Recordset& rs);
+core::ShownRow::Fields StoredPriceFields(const dao::Recordset& rs);
 
-// Deletes the item's tblLongDescription row, if it has one.
-void DeleteLongDescription(dao::Database& db, std::int32_t ProductID);
+// Adds or updates the item's one tblLongDescription row; an update writes
+// through `shown` (core::ShownRow: core::ChangedByOther where another program
+// changed the text since it was shown).
+void SaveLongDescription(dao::Database& db, std::string_view text, std::int32_t ProductID,
+                         const core::ShownRow& shown = {});
+
+// Deletes the item's tblLongDescription row, if it has one; not when
+// another program changed its text since `shown` showed it
+// (core::ChangedByOther, nothing deleted).
+void DeleteLongDescription(dao::Database& db, std::int32_t ProductID, const core::ShownRow& shown = {});
 
 // An item's own price as the item editor's Update stores it, in the item's
 // one tblPoductPrice row (added, or rewritten in place): the typed text in

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 
 #include "authoring/categories/currentrange.h"
@@ -147,7 +148,9 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
     dao::Recordset product = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?",
                                               {dao::Value(selected)}, dao::RecordsetType::Snapshot);
     if (product.eof()) {
+        product.close();
         ui::msgBox("Lost Entry Record");
+        dropLostEntry(lstProductID->currentRow(), selected);
         return;
     }
     const auto text = [&](const char* name) {
@@ -155,6 +158,7 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
     };
     const std::int32_t productId = product.field("ProductID").toInt();
     const std::string dbName = text("DbName");
+    ProductRead = StoredProductFields(product);
 
     // The name as stored: another program may have renamed the item since
     // the list was filled, and its entry follows.
@@ -256,6 +260,7 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
         txtLong->setText(QString::fromStdString(
             longText.eof() || longText.isNull("LongDescription") ? std::string()
                                                                  : longText.field("LongDescription").toText()));
+        LongRead = StoredLongFields(longText);
     }
     current.ItemLongDesc = txtLong->text().toStdString();
 
@@ -292,6 +297,7 @@ void frmProductAddEdit::showPrice(dao::Database& db)
     setBoxColour(*txtPrice, WindowBackColour);
     dao::Recordset price =
         db.openRecordset("SELECT * FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(CurrProdID)});
+    PriceRead = StoredPriceFields(price);
     if (price.eof()) {
         ShowInheritedPrice(db, rangeId());
         return;
@@ -545,7 +551,56 @@ void frmProductAddEdit::chkNew_Click()
 
 void frmProductAddEdit::chkEdit_Click()
 {
-    SetEditMode(core::catDb());
+    dao::Database& db = core::catDb();
+    if (chkEdit->isChecked() && !EditAfterSave && !showStoredForEdit(db))
+        return;
+    SetEditMode(db);
+}
+
+bool frmProductAddEdit::showStoredForEdit(dao::Database& db)
+{
+    if (NewRec || InBatcImport || ProductChanged || CurrProdID <= 0 || CurrProdIndex < 0 ||
+        lstProductID->currentRow() != CurrProdIndex)
+        return true;
+    const std::int32_t shown = CurrProdID;
+    bool still = false;
+    {
+        // ShowItem ends unticked; the tick stays the author's.
+        const QSignalBlocker quiet(chkEdit);
+        try {
+            ShowItem(db);
+            still = CurrProdID == shown;
+        } catch (const std::exception& e) {
+            core::reportError(e);
+        }
+        chkEdit->setChecked(still);
+    }
+    // Gone: the editor stays as it was, locked.
+    return still;
+}
+
+void frmProductAddEdit::dropLostEntry(int row, std::int32_t ProductID)
+{
+    if (row < 0 || row >= lstProductID->count())
+        return;
+    SelSkip = true;
+    delete lstProductID->takeItem(row);
+    if (ProductID == CurrProdID || CurrProdIndex < 0) {
+        // The fields showed the item that is gone (or none): nothing is
+        // shown, and no Update can write them under another item.
+        CurrProdID = -1;
+        CurrProdIndex = -1;
+        ClearItemFields();
+        lblDbName->clear();
+        lstProductID->setCurrentRow(-1);
+        lstProductID->clearSelection();
+        chkEdit->setEnabled(false);
+    } else {
+        if (CurrProdIndex > row)
+            --CurrProdIndex;
+        lstProductID->setCurrentRow(CurrProdIndex);
+    }
+    SelSkip = false;
 }
 
 void frmProductAddEdit::StartNewItem(dao::Database& db)

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -309,9 +312,9 @@ void frmProductAddEdit::writeItemRows(dao::Database& db, bool& priceRefused, boo
     // the author changed it.
     if (!ShownLong.changed({{"LongDescription", text(txtLong)}}).empty()) {
         if (!txtLong->text().isEmpty())
-            SaveLongDescription(db, text(txtLong), CurrProdID);
+            SaveLongDescription(db, text(txtLong), CurrProdID, ShownLong);
         else
-            DeleteLongDescription(db, CurrProdID);
+            DeleteLongDescription(db, CurrProdID, ShownLong);
     }
     if (TypeSel == 1 && NewRec) {
         const std::int32_t top = categories::CurrentRange().TopRangeID;
@@ -345,13 +348,17 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     const std::string baseMapBefore = BaseMapName;
     const bool idChangedBefore = ProductIdChanged;
     const core::ShownRow priceShownBefore = ShownPrice;
+    const core::ShownRow::Fields storedBefore[] = {ProductRead, LongRead, PriceRead};
     bool priceRefused = false;
     bool materialRefused = false;
     std::optional<core::OwnerGone> gone;
+    std::optional<core::ChangedByOther> changed;
     // A row another program changed between this save's edit and its store
     // (3197) is written once more from the stored row: only the author's
     // changes are written, so nothing of either side is lost. A second clash
-    // is reported and the editor keeps the author's values.
+    // is reported and the editor keeps the author's values. A field the
+    // author changed that another program changed too since it was shown
+    // stores nothing; the author is asked once the transaction has ended.
     for (int attempt = 1;; ++attempt) {
         try {
             // Nothing waits on the author while the rows are written: the
@@ -360,6 +367,8 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
             dao::Transaction transaction(db);
             priceRefused = materialRefused = false;
             writeItemRows(db, priceRefused, materialRefused);
+            // What the save leaves stored, for the next save to compare with.
+            readStoredItem(db);
             transaction.commit();
             break;
         } catch (const std::exception& e) {
@@ -368,9 +377,16 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
             BaseMapName = baseMapBefore;
             ProductIdChanged = idChangedBefore;
             ShownPrice = priceShownBefore;
+            ProductRead = storedBefore[0];
+            LongRead = storedBefore[1];
+            PriceRead = storedBefore[2];
             ProductChanged = true;
             if (attempt == 1 && core::isRowChangedMeanwhile(e))
                 continue;
+            if (const auto* clash = dynamic_cast<const core::ChangedByOther*>(&e); clash && !InBatcImport) {
+                changed = *clash;
+                break;
+            }
             if (const auto* owner = dynamic_cast<const core::OwnerGone*>(&e); owner && !InBatcImport) {
                 gone = *owner;
                 break;
@@ -385,6 +401,8 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     // The transaction has ended: the author is asked or told now.
     if (gone)
         return ownerGone(db, *gone);
+    if (changed)
+        return changedByOther(db, *changed);
     rememberShownItem();
     ProductChanged = ProductIdChanged = false;
     if (priceRefused)
@@ -434,7 +452,9 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
         if (!InBatcImport) {
             if (TypeSel == 1)
                 chkNew->setChecked(false);
+            EditAfterSave = true;
             chkEdit->setChecked(true);
+            EditAfterSave = false;
         }
     }
     const bool saved = !priceRefused && !materialRefused && filesStored;
@@ -476,6 +496,67 @@ bool frmProductAddEdit::ownerGone(dao::Database& db, const core::OwnerGone& gone
     }
     StoringAgain = false;
     return saved;
+}
+
+core::ClashWords frmProductAddEdit::clashWords() const
+{
+    static const std::pair<const char*, const char*> labels[] = {
+        {"PartNo", "Item"},       {"ShortDescription", "Caption"},   {"X", "Width"},
+        {"Y", "Depth"},           {"Z", "Height"},                   {"DbName", "File name"},
+        {"Price", "Price"},       {"UnitsID", "Units"},              {"LongDescription", "Description"},
+        {"Kind", "Kind"},         {"RangeID", "Category"},
+    };
+    const QComboBox* units = Lst_Units;
+    return {[](std::string_view field) {
+                for (const auto& [name, label] : labels)
+                    if (text::compareNoCase(field, name) == 0)
+                        return std::string(label);
+                return std::string(field);
+            },
+            [units](std::string_view field, const dao::Value& value) {
+                if (value.isNull())
+                    return std::string("(none)");
+                if (text::compareNoCase(field, "Price") == 0)
+                    return PriceText(static_cast<float>(value.toDouble()));
+                if (text::compareNoCase(field, "UnitsID") == 0)
+                    if (const int i = core::findItemData(*units, value.toInt()); i >= 0)
+                        return units->itemText(i).toStdString();
+                for (const char* size : {"X", "Y", "Z"})
+                    if (text::compareNoCase(field, size) == 0)
+                        return value.toDouble() < 0 ? std::string("(inherited)") : SizeText(value.toDouble());
+                return value.toText();
+            }};
+}
+
+bool frmProductAddEdit::changedByOther(dao::Database& db, const core::ChangedByOther& changed)
+{
+    const core::ClashWords words = clashWords();
+    const std::string what = "the item \"" + text(txtProductID) + "\"";
+    if (ui::msgBox(core::clashQuestion(what, changed.clashes(), words),
+                   ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
+        // The stored values count as shown: the next write stores the
+        // author's over them, unless they changed again meanwhile (asked
+        // again then).
+        for (core::ShownRow* row : {&ShownProduct, &ShownLong, &ShownPrice, &ShownMaterial, &ShownMaterialPart,
+                                    &ShownColour, &ShownMatKind})
+            if (row == changed.row())
+                row->overwrite(changed.clashes());
+        return SaveItem(db);
+    }
+    // Nothing of the edit is stored: the item as stored now, the author's
+    // values to paste.
+    QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes(), words)));
+    ProductChanged = ProductIdChanged = false;
+    // The entry of the item shown is current again (the list may have moved
+    // on to another entry whose pick asked to save this one first), and the
+    // Cancel shows that item afresh, its entry named as stored.
+    if (CurrProdIndex >= 0 && CurrProdIndex < lstProductID->count()) {
+        SelSkip = true;
+        lstProductID->setCurrentRow(CurrProdIndex);
+        SelSkip = false;
+    }
+    cmdCancel_Click();
+    return false;
 }
 
 void frmProductAddEdit::cmdUpdate_Click()

@@ -1,9 +1,12 @@
 #include "authoring/mainwindow/contactspanel.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -719,8 +722,31 @@ void ContactsPanel::SaveContact(dao::Database& db)
                 personId = categories::AddPerson(db, companyId, change);
             } else {
                 const std::int32_t id = w_.EditCompany ? selectedId(*cmbSupplierNames) : selectedId(*cmbContacts);
-                if (id == 0 ||
-                    !categories::UpdateContact(db, id, change, w_.EditCompany ? shownCompany_ : shownPerson_)) {
+                core::ShownRow& shown = w_.EditCompany ? shownCompany_ : shownPerson_;
+                bool updated = false;
+                for (bool again = true; again;) {
+                    again = false;
+                    try {
+                        updated = id != 0 && categories::UpdateContact(db, id, change, shown);
+                    } catch (const core::ChangedByOther& changed) {
+                        // Nothing was written and no write is open: asked now.
+                        const QComboBox& listed = w_.EditCompany ? *cmbSupplierNames : *cmbContacts;
+                        const std::string what = "the contact \"" + listed.currentText().toStdString() + "\"";
+                        if (ui::msgBox(core::clashQuestion(what, changed.clashes()),
+                                       ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) ==
+                            ui::Answer::Yes) {
+                            shown.overwrite(changed.clashes());
+                            again = true;
+                            continue;
+                        }
+                        // The contact as stored now; the author's values to paste.
+                        QGuiApplication::clipboard()->setText(
+                            QString::fromStdString(core::clashCopy(changed.clashes())));
+                        cmdCancelContact_Click();
+                        return;
+                    }
+                }
+                if (!updated) {
                     ui::msgBox("Lost Record");
                     return;
                 }
@@ -801,6 +827,13 @@ void ContactsPanel::cmdAddPerson_Click()
 
 void ContactsPanel::cmdEditPerson_Click()
 {
+    // The edit starts from the person as stored now.
+    try {
+        ShowSelectedContact(catDb());
+    } catch (const std::exception& e) {
+        reportError(e);
+        return;
+    }
     BeginEditPerson();
 }
 

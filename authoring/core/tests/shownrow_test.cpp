@@ -64,49 +64,225 @@ TEST(ShownRow, OnlyWhatDiffersFromTheShownValuesIsChanged)
     EXPECT_EQ(row.changed(shown), shown);
 }
 
-// The write goes to a row another handle changed after it was shown: the
-// other change stands, the author's change is stored beside it.
-TEST(ShownRow, WriteKeepsWhatChangedInTheFileMeanwhile)
-{
-    testing::TempDir dir;
-    const std::string file = dir.windowsPath() + "\\rows.mdb";
-    dao::Database db = dao::Database::create(file, dao::defaultConnect());
-    db.execute("CREATE TABLE tblItem (ItemID LONG PRIMARY KEY, Caption TEXT(50), Note TEXT(50), Width DOUBLE)");
+// One row of tblItem, shown by one handle and changed by another handle of
+// the same file, as a second program would.
+class ShownRowWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.windowsPath() + "\\rows.mdb";
+        db = dao::Database::create(file, dao::defaultConnect());
+        db.execute("CREATE TABLE tblItem (ItemID LONG PRIMARY KEY, Caption TEXT(50), Note TEXT(50), Width DOUBLE, "
+                   "Price DOUBLE)");
+        other = dao::Database::open(file, false, false, dao::defaultConnect());
+    }
+    // The row as it stands before each case.
+    void reset()
     {
         dao::Recordset rs = db.openRecordset("tblItem");
+        for (; !rs.eof(); rs.moveNext())
+            rs.deleteRecord();
         rs.addNew();
+        for (const auto& [name, value] : shownFields)
+            rs.setField(name, value.kind() == dao::Value::Kind::Text && name == "Price" ? dao::Value(9.5) : value);
         rs.setField("ItemID", 1);
-        rs.setField("Caption", "Desk lamp");
-        rs.setField("Note", "brass");
-        rs.setField("Width", 30.0);
         rs.update();
     }
-    ShownRow row;
-    row.take({{"Caption", "Desk lamp"}, {"Note", "brass"}, {"Width", 30.0}});
-
-    dao::Database other = dao::Database::open(file, false, false, dao::defaultConnect());
+    void theirs(const Fields& fields)
     {
-        dao::Recordset theirs = other.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(1)});
-        theirs.edit();
-        theirs.setField("Caption", "Reading lamp");
-        theirs.setField("Width", 35.0);
-        theirs.update();
+        if (fields.empty())
+            return;
+        dao::Recordset rs = other.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(1)});
+        rs.edit();
+        for (const auto& [name, value] : fields)
+            rs.setField(name, value);
+        rs.update();
+    }
+    std::string stored(const char* name)
+    {
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(1)},
+                                             dao::RecordsetType::Snapshot);
+        return rs.isNull(name) ? std::string() : rs.field(name).toText();
+    }
+    // The author's Update of the boxes `mine` over the row shown.
+    std::vector<Clash> update(const ShownRow& row, const Fields& mine)
+    {
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(1)});
+        rs.edit();
+        try {
+            row.store(rs, mine);
+        } catch (const ChangedByOther& e) {
+            EXPECT_EQ(e.row(), &row);
+            EXPECT_EQ(rs.editMode(), dao::EditMode::None) << "the pending edit is let go";
+            return e.clashes();
+        }
+        return {};
     }
 
-    dao::Recordset rs = db.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(1)});
-    rs.edit();
-    // The author changed the note and the width; the caption box still shows
-    // the old caption.
-    EXPECT_EQ(row.write(rs, {{"Caption", "Desk lamp"}, {"Note", "steel"}, {"Width", 40.0}}), 2u);
-    rs.update();
-    rs.close();
-    dao::Recordset after = db.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(1)});
-    EXPECT_EQ(after.field("Caption").toText(), "Reading lamp");
-    EXPECT_EQ(after.field("Note").toText(), "steel");
-    EXPECT_EQ(after.field("Width").toDouble(), 40.0);  // the author's value wins for the same field
-    after.close();
+    testing::TempDir dir;
+    std::string file;
+    dao::Database db, other;
+    // As the window shows them: the price as its box's text.
+    const Fields shownFields = {{"Caption", "Desk lamp"}, {"Note", "brass"}, {"Width", 30.0}, {"Price", "9.50"}};
+};
 
-    // A row being added takes every field, whatever was shown.
+// Another program's change and the author's: a field only one of them
+// changed is stored, the other's change stands; a field both changed to
+// different values stores nothing of the row and names the field with the
+// value stored now and the author's, as the field stores them.
+TEST_F(ShownRowWrite, AFieldBothChangedIsAClashAndNothingIsStored)
+{
+    struct Row {
+        const char* what;
+        Fields theirs, mine;  // the author's changes over the shown fields
+        std::vector<std::string> clashing;
+        // After the Update: Caption, Note, Width, Price as stored.
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {"nobody changed anything", {}, {}, {}, {"Desk lamp", "brass", "30", "9.5"}},
+        {"other fields: both kept", {{"Caption", "Reading lamp"}}, {{"Note", "steel"}},
+         {}, {"Reading lamp", "steel", "30", "9.5"}},
+        {"the same field, the same value", {{"Width", 40.0}}, {{"Width", 40.0}, {"Note", "steel"}},
+         {}, {"Desk lamp", "steel", "40", "9.5"}},
+        {"the same field, other values", {{"Width", 35.0}}, {{"Width", 40.0}, {"Note", "steel"}},
+         {"Width"}, {"Desk lamp", "brass", "35", "9.5"}},
+        {"a box's text compares as the field stores it", {}, {{"Price", "9.5"}, {"Note", "steel"}},
+         {}, {"Desk lamp", "steel", "30", "9.5"}},
+        {"a typed price over a stored change", {{"Price", 11.0}}, {{"Price", "12.50"}},
+         {"Price"}, {"Desk lamp", "brass", "30", "11"}},
+        {"a price typed, the other changed the caption", {{"Caption", "Reading lamp"}}, {{"Price", "12.50"}},
+         {}, {"Reading lamp", "brass", "30", "12.5"}},
+        {"letter case is a change", {{"Caption", "desk lamp"}}, {{"Caption", "Desk Lamp"}},
+         {"Caption"}, {"desk lamp", "brass", "30", "9.5"}},
+        {"two fields of both",
+         {{"Caption", "Hall lamp"}, {"Note", "iron"}},
+         {{"Caption", "Wall lamp"}, {"Note", "steel"}},
+         {"Caption", "Note"}, {"Hall lamp", "iron", "30", "9.5"}},
+        {"the other emptied a field the author changed", {{"Note", dao::Value()}}, {{"Note", "steel"}},
+         {"Note"}, {"Desk lamp", "", "30", "9.5"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset();
+        ShownRow row;
+        row.take(shownFields);
+        theirs(r.theirs);
+        Fields mine = shownFields;
+        for (const auto& [name, value] : r.mine)
+            for (auto& f : mine)
+                if (f.first == name)
+                    f.second = value;
+        std::vector<std::string> clashing;
+        for (const Clash& c : update(row, mine))
+            clashing.push_back(c.field);
+        EXPECT_EQ(clashing, r.clashing);
+        EXPECT_EQ((std::vector<std::string>{stored("Caption"), stored("Note"), stored("Width"), stored("Price")}),
+                  r.after);
+    }
+}
+
+// Where a box shows no plain image of the stored value (an inherited width
+// "(600)" for the stored -1, an empty depth for Null), the window gives the
+// values it read with the snapshot, and the stored row is compared with
+// those.
+TEST_F(ShownRowWrite, TheValuesReadWithTheSnapshotAreWhatTheStoredRowIsComparedWith)
+{
+    const Fields boxes = {{"Caption", "Desk lamp"}, {"Width", "(600)"}, {"Note", ""}};
+    const Fields read = {{"Caption", "Desk lamp"}, {"Width", -1.0}, {"Note", dao::Value()}};
+    struct Row {
+        const char* what;
+        Fields theirs, mine;
+        std::vector<std::string> clashing;
+        std::string width, note;  // as stored after
+    };
+    const Row rows[] = {
+        {"nobody else changed them", {}, {{"Width", 700.0}, {"Note", "steel"}}, {}, "700", "steel"},
+        {"the other set a width", {{"Width", 650.0}}, {{"Width", 700.0}, {"Note", "steel"}}, {"Width"}, "650", ""},
+        {"the other wrote a note", {{"Note", "brass"}}, {{"Width", 700.0}, {"Note", "steel"}}, {"Note"}, "-1", "brass"},
+        {"the other's change is not the author's field", {{"Note", "brass"}}, {{"Width", 700.0}}, {}, "700", "brass"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        reset();
+        theirs({{"Width", -1.0}, {"Note", dao::Value()}});
+        ShownRow row;
+        row.take(boxes, read);
+        theirs(r.theirs);
+        Fields mine = boxes;
+        for (const auto& [name, value] : r.mine)
+            for (auto& f : mine)
+                if (f.first == name)
+                    f.second = value;
+        std::vector<std::string> clashing;
+        for (const Clash& c : update(row, mine))
+            clashing.push_back(c.field);
+        EXPECT_EQ(clashing, r.clashing);
+        EXPECT_EQ(stored("Width"), r.width);
+        EXPECT_EQ(stored("Note"), r.note);
+    }
+}
+
+// A clash names the values as the field stores them; the author's choice to
+// store over it takes the stored values as shown, so the next Update stores
+// the author's, unless the other program changed the field again meanwhile.
+TEST_F(ShownRowWrite, StoringOverAClashTakesTheStoredValuesAsShown)
+{
+    reset();
+    ShownRow row;
+    row.take(shownFields);
+    theirs({{"Price", 11.0}});
+    Fields mine = shownFields;
+    mine[3].second = "12.50";
+    mine[1].second = "steel";
+    std::vector<Clash> clashes = update(row, mine);
+    ASSERT_EQ(clashes.size(), 1u);
+    EXPECT_EQ(clashes[0].field, "Price");
+    EXPECT_EQ(clashes[0].shown, dao::Value(9.5));
+    EXPECT_EQ(clashes[0].stored, dao::Value(11.0));
+    EXPECT_EQ(clashes[0].mine, dao::Value(12.5));
+    EXPECT_EQ(stored("Note"), "brass");
+
+    // Changed again before the author's answer is stored: asked again.
+    row.overwrite(clashes);
+    theirs({{"Price", 11.5}});
+    clashes = update(row, mine);
+    ASSERT_EQ(clashes.size(), 1u);
+    EXPECT_EQ(clashes[0].stored, dao::Value(11.5));
+    EXPECT_EQ(stored("Price"), "11.5");
+
+    row.overwrite(clashes);
+    EXPECT_TRUE(update(row, mine).empty());
+    EXPECT_EQ(stored("Price"), "12.5");
+    EXPECT_EQ(stored("Note"), "steel");
+
+    // The question and the clipboard's text, in the window's words.
+    const ClashWords words{[](std::string_view f) {
+                               return f == "Price" ? std::string("Default price") : std::string(f);
+                           },
+                           [](std::string_view, const dao::Value& v) {
+                                 return v.isNull() ? std::string("nothing") : v.toText() + " $";
+                             }};
+    const std::vector<Clash> two = {{"Price", 9.5, 11.0, 12.5}, {"Note", "brass", dao::Value(), "steel"}};
+    EXPECT_EQ(clashQuestion("the item \"desk lamp\"", two, words),
+              "This record has been changed by another user since you started editing it: the item \"desk lamp\".\r\n"
+              "\r\nDefault price: stored now 11 $, yours 12.5 $\r\nNote: stored now nothing, yours steel $\r\n\r\n"
+              "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to paste.");
+    EXPECT_EQ(clashQuestion("the item 7", {two[1]}),
+              "This record has been changed by another user since you started editing it: the item 7.\r\n"
+              "\r\nNote: stored now (none), yours steel\r\n\r\n"
+              "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to paste.");
+    EXPECT_EQ(clashCopy(two, words), "Default price: 12.5 $\r\nNote: steel $");
+}
+
+// A row being added takes every field, whatever was shown; an edit with
+// nothing changed stores nothing and lets the row go.
+TEST_F(ShownRowWrite, ANewRowTakesEverythingAnUnchangedEditNothing)
+{
+    reset();
+    ShownRow row;
+    row.take(shownFields);
+    theirs({{"Caption", "Reading lamp"}});
     dao::Recordset added = db.openRecordset("tblItem");
     added.addNew();
     added.setField("ItemID", 2);
@@ -117,14 +293,12 @@ TEST(ShownRow, WriteKeepsWhatChangedInTheFileMeanwhile)
     EXPECT_EQ(second.field("Caption").toText(), "Desk lamp");
     EXPECT_EQ(second.field("Note").toText(), "brass");
 
-    // An edit with nothing changed stores nothing and lets the row go: the
-    // other handle can edit it at once.
     second.edit();
     row.store(second, {{"Caption", "Desk lamp"}, {"Note", "brass"}, {"Width", 30.0}});
     EXPECT_EQ(second.editMode(), dao::EditMode::None);
-    dao::Recordset theirs = other.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(2)});
-    EXPECT_NO_THROW(theirs.edit());
-    theirs.cancelUpdate();
+    dao::Recordset theirsRow = other.openRecordset("SELECT * FROM tblItem WHERE ItemID = ?", {dao::Value(2)});
+    EXPECT_NO_THROW(theirsRow.edit());
+    theirsRow.cancelUpdate();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "authoring/items/frmmemoaddeditselect.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +108,47 @@ TEST_F(Notes, SaveKeepsATitleTheSqliteToolChanged)
     EXPECT_EQ(field("SELECT MemoText FROM tblMemo WHERE MemoID = 4", {}, "MemoText"), "Wipe with a dry cloth.");
     EXPECT_EQ(w.lstMemos->currentText(), "Care and cleaning");
     EXPECT_EQ(w.txtTitle->text(), "Care and cleaning");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The sqlite3 tool rewrites the text the author is rewriting: the save asks
+// first. No stores nothing, shows the stored note and puts the author's
+// text on the clipboard; Yes stores the author's over it.
+TEST_F(Notes, ATextTheSqliteToolChangedTooIsAskedAboutBeforeItIsStoredOver)
+{
+    note(4, "Care");
+    frmMemoAddEditSelect& w = shown();
+    pick(w, 4);
+    const auto tool = [](const char* text) {
+        ASSERT_TRUE(orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                             "UPDATE tblMemo SET MemoText = '" + std::string(text) +
+                                                 "' WHERE MemoID = 4;",
+                                             ORVTEXT_EXTENSION));
+    };
+    const auto stored = [&] { return field("SELECT MemoText FROM tblMemo WHERE MemoID = 4", {}, "MemoText"); };
+    w.cmdEditMemo->click();
+    w.txtMemo->setPlainText("Wipe with a dry cloth.");
+    tool("Wipe with a damp cloth.");
+    QGuiApplication::clipboard()->clear();
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdSaveMemo->click();
+    EXPECT_EQ(prompter.messageTexts(),
+              std::vector<std::string>{"This record has been changed by another user since you started editing it: "
+                                       "the note \"Care\".\r\n\r\nNote: stored now Wipe with a damp cloth., yours "
+                                       "Wipe with a dry cloth.\r\n\r\nStore yours over it?\r\nNo shows the stored "
+                                       "values and puts yours on the clipboard, to paste."})
+        << prompter.transcript();
+    EXPECT_EQ(stored(), "Wipe with a damp cloth.");
+    EXPECT_EQ(w.txtMemo->toPlainText(), "Wipe with a damp cloth.");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Note: Wipe with a dry cloth.");
+
+    w.cmdEditMemo->click();
+    w.txtMemo->setPlainText("Wipe with a dry cloth.");
+    tool("Wipe.");
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdSaveMemo->click();
+    EXPECT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_EQ(stored(), "Wipe with a dry cloth.");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

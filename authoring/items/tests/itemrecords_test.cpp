@@ -157,6 +157,26 @@ TEST_F(ItemRecords, LongDescriptionOneRowPerItem)
     EXPECT_EQ(rows("SELECT * FROM tblLongDescription"), 0);
 }
 
+// A description shown and then rewritten by another program is neither
+// stored over nor deleted by the author's save; shown as stored, it is.
+TEST_F(ItemRecords, ADescriptionAnotherProgramRewroteIsNotStoredOverOrDeleted)
+{
+    SaveLongDescription(db, "first", 5);
+    core::ShownRow shown;
+    shown.take({{"LongDescription", "first"}});
+    SaveLongDescription(db, "rewritten", 5);
+    EXPECT_THROW(DeleteLongDescription(db, 5, shown), core::ChangedByOther);
+    EXPECT_THROW(SaveLongDescription(db, "mine", 5, shown), core::ChangedByOther);
+    EXPECT_EQ(field("SELECT * FROM tblLongDescription WHERE ProductID = 5", {}, "LongDescription"), "rewritten");
+
+    shown.take({{"LongDescription", "rewritten"}});
+    SaveLongDescription(db, "mine", 5, shown);
+    EXPECT_EQ(field("SELECT * FROM tblLongDescription WHERE ProductID = 5", {}, "LongDescription"), "mine");
+    shown.take({{"LongDescription", "mine"}});
+    DeleteLongDescription(db, 5, shown);
+    EXPECT_EQ(rows("SELECT * FROM tblLongDescription"), 0);
+}
+
 TEST_F(ItemRecords, ProductOptionByComponentOrByChoice)
 {
     SaveProductOption(db, 5, 100, 1, 3, 0, true);

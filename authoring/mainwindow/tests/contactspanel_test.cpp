@@ -1,7 +1,9 @@
 // The Contacts tab of the main window: companies and their contact persons,
 // driven on the real window.
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +186,69 @@ TEST_F(ContactsPanelTest, UpdateKeepsWhatTheSqliteToolChanged)
     EXPECT_EQ(field(ann, "Name"), "Ann");
     EXPECT_EQ(panel->txtPosition->text(), "Head buyer");
     EXPECT_EQ(panel->txtPhone->text(), "0799");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// The sqlite3 tool changes the telephone the author changes too: the Update
+// asks first. No stores nothing, shows the stored row and puts the
+// author's value on the clipboard; Yes stores the author's over it. Edit
+// starts from the row as stored.
+TEST_F(ContactsPanelTest, ATelephoneChangedByTheToolAndTheAuthorIsAskedAbout)
+{
+    enterTab();
+    addCompany("ACME", "Leeds", "0113");
+    const std::int32_t acme = idOf("ACME");
+    const std::string file = paths::toNative(DatabasePath);
+    const auto tool = [&](const char* phone) {
+        ASSERT_TRUE(orv::testing::sqliteTool(file,
+                                             "UPDATE tblManufacturer SET Phone = '" + std::string(phone) +
+                                                 "' WHERE ManufacturerID = " + std::to_string(acme) + ";",
+                                             ORVTEXT_EXTENSION));
+    };
+    const std::string question =
+        "This record has been changed by another user since you started editing it: the contact \"ACME\".\r\n"
+        "\r\nPhone: stored now 0114, yours 0200\r\n\r\nStore yours over it?\r\n"
+        "No shows the stored values and puts yours on the clipboard, to paste.";
+
+    enterTab();
+    panel->cmdEditName->click();
+    tool("0114");
+    panel->txtPhone->setText("0200");
+    panel->txtTown->setText("York");
+    QGuiApplication::clipboard()->clear();
+    prompter.answerMessage(Answer::No);
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{question}) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    EXPECT_EQ(field(acme, "Phone"), "0114");
+    EXPECT_EQ(field(acme, "Town"), "Leeds");
+    EXPECT_EQ(panel->txtPhone->text(), "0114");
+    EXPECT_EQ(panel->txtTown->text(), "Leeds");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Phone: 0200");
+
+    panel->cmdEditName->click();
+    panel->txtPhone->setText("0200");
+    tool("0115");
+    prompter.answerMessage(Answer::Yes);
+    panel->cmdUpdateContact->click();
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_NE(prompter.lastMessage().text.find("Phone: stored now 0115, yours 0200"), std::string::npos);
+    EXPECT_EQ(field(acme, "Phone"), "0200");
+    EXPECT_EQ(panel->txtPhone->text(), "0200");
+
+    // A person: the tool's mobile shows at Edit.
+    panel->cmdAddPerson->click();
+    panel->txtContact->setText("Ann");
+    panel->txtMobile->setText("0777");
+    panel->cmdUpdateContact->click();
+    const std::int32_t ann = idOf("Ann");
+    panel->cmbContacts->setCurrentIndex(panel->cmbContacts->findText("Ann"));
+    ASSERT_EQ(panel->txtMobile->text(), "0777");
+    ASSERT_TRUE(orv::testing::sqliteTool(
+        file, "UPDATE tblManufacturer SET Mobile = '0788' WHERE ManufacturerID = " + std::to_string(ann) + ";",
+        ORVTEXT_EXTENSION));
+    panel->cmdEditPerson->click();
+    EXPECT_EQ(panel->txtMobile->text(), "0788");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -1,0 +1,621 @@
+// Two authors on one catalogue, each an ovmaker of its own, both saving the
+// same row: this test program is author B, and runs itself again as author
+// A, a second process that starts from main() with its own settings (which
+// name the same catalogue through the same drive letter), builds ovmaker's
+// windows as its main() builds them and saves as an author does: a price or
+// a caption in the item editor, a default price or size on the Categories
+// tab, or an item deleted. A does its part each time B tells it to, and
+// tells B once its save is committed. What B then stores over a value A
+// changed since B's window showed it is asked first, nothing is stored over
+// it unasked, a value only one of them changed is kept beside the other's,
+// Edit starts from the row as stored, and a line of an item A deleted
+// leaves B's item list; every box of B comes up with no write transaction
+// open.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "authoring/app/installation.h"
+#include "authoring/app/makerprogram.h"
+#include "authoring/app/tests/nowaitclock.h"
+#include "authoring/categories/rangeadd.h"
+#include "authoring/core/appstate.h"
+#include "authoring/core/databaselocation.h"
+#include "authoring/core/forms.h"
+#include "authoring/core/frmsetupcataloguedata.h"
+#include "authoring/core/listfill.h"
+#include "authoring/core/startup.h"
+#include "authoring/items/frmproductaddedit.h"
+#include "authoring/mainwindow/defaultspanel.h"
+#include "authoring/mainwindow/frm_select_a_range.h"
+#include "authoring/mainwindow/levelbox.h"
+#include "platform/dao/writelock.h"
+#include "platform/paths/paths.h"
+#include "platform/settings/settings.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/readable.h"
+#include "platform/testsupport/tempdir.h"
+#include "platform/testsupport/testenv.h"
+#include "platform/ui/scripted_prompter.h"
+
+namespace orv::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* CategoryName = "Lamps";
+constexpr const char* ItemName = "desk lamp";
+constexpr const char* OtherItemName = "floor lamp";
+
+// What the two authors tell each other through the pipes.
+enum Signal : int {
+    Ready = 1,   // A: its windows show what it is to change
+    Go = 1,      // B: make the next change
+    Saved = 2,   // A: the change is committed
+    Failed = -1, // A: it could not do its part (its own output says why)
+    End = 0,     // B: end
+};
+
+// The environment values that tell A what to change and where the
+// catalogue is.
+constexpr const char* DoesVariable = "ORV_OTHER_AUTHOR_DOES";        // see OtherAuthor
+constexpr const char* ValuesVariable = "ORV_OTHER_AUTHOR_VALUES";    // one per Go, comma-separated
+constexpr const char* DriveVariable = "ORV_OTHER_AUTHOR_DRIVE";
+constexpr const char* DriveRootVariable = "ORV_OTHER_AUTHOR_DRIVE_ROOT";
+constexpr const char* CatalogueVariable = "ORV_OTHER_AUTHOR_CATALOGUE";
+constexpr const char* OtherSettingsVariable = "ORV_OTHER_AUTHOR_NOT_SETTINGS";
+
+std::string field(const std::string& select, const std::vector<dao::Value>& params, const std::string& name)
+{
+    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
+    return rs.eof() ? "<none>" : rs.isNull(name) ? "<null>" : rs.field(name).toText();
+}
+int count(const std::string& select, const std::vector<dao::Value>& params = {})
+{
+    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
+    int n = 0;
+    for (; !rs.eof(); rs.moveNext())
+        ++n;
+    return n;
+}
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+std::vector<std::string> split(const std::string& values)
+{
+    std::vector<std::string> out;
+    std::stringstream in(values);
+    for (std::string v; std::getline(in, v, ',');)
+        out.push_back(v);
+    return out;
+}
+
+// One author's ovmaker in this process: its windows built as its main()
+// builds them, its ordinary start on the catalogue its settings name, and
+// the steps an author takes in them. Every box is the fixture's scripted
+// prompter's; whether a write transaction was open as each came up is kept.
+class Author : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+        previousClock = core::setStartUpClock(&clock);
+        core::resetAppState();
+        InstallMakerWindows(ORV_VIEWER_PROGRAM, ORV_HELP_PAGES);
+        prompter.onCall([this](const ui::ScriptedPrompter::Call&) { writing.push_back(dao::writeTransactionOpen()); });
+    }
+    void TearDown() override
+    {
+        core::UnloadForm<items::frmProductAddEdit>();
+        core::UnloadMainWindow();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->hide();
+        UninstallMakerWindows();
+        core::resetAppState();
+        core::setStartUpClock(previousClock);
+        settings::removeKey(settings::DataEntryKey);
+        settings::removeKey(paths::DrivesKey);
+    }
+
+    // The ordinary start; a first start's catalogue settings are answered
+    // with a currency symbol and the tick.
+    void start()
+    {
+        QTimer author;
+        QObject::connect(&author, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<core::FrmSetUpCatalogueData*>(QApplication::activeModalWidget())) {
+                dialog->txtCurrencySymbol->setText(QStringLiteral("$"));
+                dialog->cmdExit->click();
+            }
+        });
+        author.start(0);
+        core::Main(core::StartMode::Ordinary);
+        author.stop();
+        settle();
+    }
+    mainwindow::Frm_Select_a_Range& mainWindow()
+    {
+        return *dynamic_cast<mainwindow::Frm_Select_a_Range*>(core::LoadedMainWindow());
+    }
+    mainwindow::DefaultsPanel& defaults() { return *mainWindow().Defaults; }
+    void pickCategory(const char* name)
+    {
+        auto& box = *mainWindow().cmbRange[0];
+        const int i = box.findText(QString::fromUtf8(name));
+        ASSERT_GE(i, 0) << name << " is not listed";
+        if (box.currentIndex() == i)
+            emit box.clicked(i);
+        else
+            box.setCurrentIndex(i);
+        settle();
+    }
+    items::frmProductAddEdit& openItems()
+    {
+        mainWindow().cmdNewAddEditGo->click();
+        settle();
+        return core::Form<items::frmProductAddEdit>();
+    }
+    // The entry listed as `name` clicked in the editor's list.
+    static void showItem(items::frmProductAddEdit& editor, const char* name)
+    {
+        const auto found = editor.lstProductID->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name;
+        editor.lstProductID->setCurrentItem(found[0]);
+        settle();
+    }
+    // Edit ticked with the mouse, as the author ticks it.
+    static void tickEdit(items::frmProductAddEdit& editor)
+    {
+        ASSERT_TRUE(editor.chkEdit->isEnabled());
+        editor.chkEdit->click();
+        settle();
+    }
+    // The category's own price typed on the Categories tab and stored.
+    void typeDefaultPrice(const char* price)
+    {
+        mainwindow::DefaultsPanel& panel = defaults();
+        panel.txtPrice->setText(QString::fromUtf8(price));
+        mainwindow::Frm_Select_a_Range& w = mainWindow();
+        if (w.Lst_Units->selectedItems().isEmpty()) {
+            const auto each = w.Lst_Units->findItems(QStringLiteral("each"), Qt::MatchExactly);
+            ASSERT_EQ(each.size(), 1);
+            w.Lst_Units->setCurrentItem(each[0]);
+        }
+    }
+    void typeDefaultSize(const char* x, const char* y, const char* z)
+    {
+        mainwindow::Frm_Select_a_Range& w = mainWindow();
+        w.txtX->setText(QString::fromUtf8(x));
+        w.txtY->setText(QString::fromUtf8(y));
+        w.txtZ->setText(QString::fromUtf8(z));
+    }
+
+    testing::NoWaitClock clock;
+    core::StartUpClock* previousClock = nullptr;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped{prompter};
+    std::vector<bool> writing;
+};
+
+// ---------------------------------------------------------------- author A
+
+// Author A, run by OtherAuthorSaves as a program of its own (skipped
+// otherwise). What it does at each Go, with the next of its values:
+//   "item-price"    Edit ticked on the desk lamp, the price typed, Update
+//   "item-caption"  the same with the caption
+//   "item-delete"   the floor lamp deleted in the item editor (no value)
+//   "category-price" the category's own price typed on the Categories tab, Update
+//   "category-height" the height of the category's own size typed, Update
+// It says Saved once the change is committed, and Failed (its own output
+// says why) whenever a box of its own came up.
+class OtherAuthor : public Author {};
+
+TEST_F(OtherAuthor, DISABLED_SavesThroughItsWindows)
+{
+    orv::testing::Parent test;
+    if (!test.present())
+        GTEST_SKIP() << "author A of OtherAuthorSaves";
+    const std::string does = std::getenv(DoesVariable);
+    const std::vector<std::string> values = split(std::getenv(ValuesVariable));
+    bool done = false;
+    struct Tell {
+        orv::testing::Parent& test;
+        bool& done;
+        ~Tell()
+        {
+            if (!done)
+                test.report(Failed);
+        }
+    } tell{test, done};
+
+    ASSERT_NE(orv::testing::testSettingsFile(), std::getenv(OtherSettingsVariable));
+    paths::setDriveRoot(std::getenv(DriveVariable)[0], std::getenv(DriveRootVariable));
+    core::writeDatabaseLocation(core::splitDatabasePath(std::getenv(CatalogueVariable)));
+    start();
+    ASSERT_EQ(core::appState().CurrentCatalogue.CatDbFullPath, std::getenv(CatalogueVariable));
+    pickCategory(CategoryName);
+    ASSERT_FALSE(HasFailure());
+    const bool item = does.starts_with("item-");
+    items::frmProductAddEdit* editor = item ? &openItems() : nullptr;
+    if (does == "item-delete") {
+        showItem(*editor, OtherItemName);
+        ASSERT_FALSE(HasFailure());
+    }
+    test.report(Ready);
+
+    for (std::size_t round = 0; round < std::max<std::size_t>(values.size(), 1); ++round) {
+        ASSERT_EQ(test.receiveWithin(5min), Go);
+        const QString value = values.empty() ? QString() : QString::fromStdString(values[round]);
+        if (does == "item-delete") {
+            const std::int32_t gone = editor->CurrProdID;
+            prompter.answerMessage(ui::Answer::Yes);
+            editor->chkEdit->setChecked(true);
+            editor->cmdDelProduct->click();
+            ASSERT_EQ(count("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(gone)}), 0);
+        } else if (item) {
+            showItem(*editor, ItemName);
+            tickEdit(*editor);
+            (does == "item-price" ? editor->txtPrice : editor->txtShort)->setText(value);
+            editor->cmdUpdate->click();
+            settle();
+        } else {
+            pickCategory(CategoryName);
+            if (does == "category-price") {
+                typeDefaultPrice(values[round].c_str());
+                defaults().cmdUpdateRangePrice->click();
+            } else {
+                mainWindow().txtY->setText(value);
+                defaults().cmdUpdateRangeSize->click();
+            }
+            settle();
+        }
+        ASSERT_EQ(prompter.messages().size(), does == "item-delete" ? 1u : 0u) << prompter.transcript();
+        prompter.clear();
+        ASSERT_FALSE(HasFailure());
+        test.report(Saved);
+    }
+    done = true;
+    EXPECT_EQ(test.receiveWithin(5min), End);
+}
+
+// ---------------------------------------------------------------- author B
+
+class OtherAuthorSaves : public Author {
+protected:
+    void SetUp() override
+    {
+        Author::SetUp();
+        data = temp.path() / "orvanta";
+        ASSERT_EQ(PrepareInstallation(data.string(), {ORV_VIEWER_PROGRAM, ORV_HELP_PAGES}), PrepareResult::Prepared);
+        start();
+        ASSERT_TRUE(categories::CreateCategory(core::catDb(), "00", 0,
+                                               paths::join(core::catalogueDirectory(), "lamps"), "", CategoryName)
+                        .created);
+        mainWindow().ResetTopRangeCombo();
+        pickCategory(CategoryName);
+        category = mainWindow().cmbRange[0]->currentData().toInt();
+    }
+
+    // Author A on the same catalogue, started; it has said Ready once this
+    // returns.
+    std::unique_ptr<orv::testing::Child> otherAuthor(const char* does, const char* values = "")
+    {
+        const std::string catalogue = core::appState().CurrentCatalogue.CatDbFullPath;
+        const char letter = paths::driveLetter(catalogue);
+        auto a = std::make_unique<orv::testing::Child>(orv::testing::ChildProgram{
+            {orv::testing::thisProgram(), "--gtest_filter=OtherAuthor.DISABLED_SavesThroughItsWindows",
+             "--gtest_also_run_disabled_tests", "--gtest_brief=1"},
+            {{DoesVariable, does},
+             {ValuesVariable, values},
+             {DriveVariable, std::string(1, letter)},
+             {DriveRootVariable, *paths::driveRoot(letter)},
+             {CatalogueVariable, catalogue},
+             {OtherSettingsVariable, orv::testing::testSettingsFile()}}});
+        EXPECT_EQ(a->receiveWithin(5min), Ready) << "author A did not start";
+        return a;
+    }
+    static void saveNow(orv::testing::Child& a)
+    {
+        a.send(Go);
+        ASSERT_EQ(a.receiveWithin(5min), Saved) << "author A did not save";
+    }
+    static void end(orv::testing::Child& a)
+    {
+        a.send(End);
+        EXPECT_TRUE(a.finish()) << "author A failed";
+    }
+
+    // A new item typed into the editor and stored with Update.
+    void newItem(items::frmProductAddEdit& w, const char* name, const char* price)
+    {
+        w.chkNew->setChecked(true);
+        w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, 1));
+        w.txtProductID->setText(QString::fromUtf8(name));
+        w.txtShort->setText(QStringLiteral("brass desk lamp"));
+        w.txtPrice->setText(QString::fromUtf8(price));
+        w.Lst_Units->setCurrentIndex(w.Lst_Units->findText(QStringLiteral("each")));
+        w.cmdUpdate->click();
+        settle();
+        EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+        ASSERT_EQ(count("SELECT * FROM tblProduct WHERE PartNo = ?", {dao::Value(name)}), 1);
+        prompter.clear();
+        writing.clear();
+    }
+    std::string price(std::int32_t item)
+    {
+        return field("SELECT Price FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(item)}, "Price");
+    }
+    std::string caption(std::int32_t item)
+    {
+        return field("SELECT ShortDescription FROM tblProduct WHERE ProductID = ?", {dao::Value(item)},
+                     "ShortDescription");
+    }
+    std::string defaultPrice()
+    {
+        return field("SELECT Price FROM tblRangePrice WHERE RangeID = ?", {dao::Value(category)}, "Price");
+    }
+    std::string defaultSize(const char* name)
+    {
+        return field("SELECT * FROM tblRangeSize WHERE RangeID = ?", {dao::Value(category)}, name);
+    }
+    static std::string clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+    orv::testing::TempDir temp;
+    fs::path data;
+    std::int32_t category = 0;
+};
+
+// Both authors change the lamp's price: B's Update asks, with the price
+// stored now and B's; No stores nothing and shows the stored price, B's on
+// the clipboard. A changes it again while B types it once more: asked
+// again; Yes stores B's price over A's.
+TEST_F(OtherAuthorSaves, TheSamePriceChangedByBothIsAskedAboutBeforeItIsStoredOver)
+{
+    items::frmProductAddEdit& w = openItems();
+    newItem(w, ItemName, "9.50");
+    const std::int32_t lamp = w.CurrProdID;
+    const auto a = otherAuthor("item-price", "11.00,13.00");
+    ASSERT_FALSE(HasFailure());
+    showItem(w, ItemName);
+    tickEdit(w);
+    ASSERT_EQ(w.txtPrice->text(), "9.50");
+    w.txtPrice->setText(QStringLiteral("12.50"));
+    w.txtShort->setText(QStringLiteral("polished lamp"));
+    saveNow(*a);
+    ASSERT_EQ(price(lamp), "11");
+
+    QGuiApplication::clipboard()->clear();
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdUpdate->click();
+    settle();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    const ui::MessageRequest asked = prompter.lastMessage();
+    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the item "
+                          "\"desk lamp\".\r\n\r\nPrice: stored now 11, yours 12.50\r\n\r\nStore yours over it?\r\n"
+                          "No shows the stored values and puts yours on the clipboard, to paste.");
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    // Nothing of the Update is stored; the editor shows the row as stored.
+    EXPECT_EQ(price(lamp), "11");
+    EXPECT_EQ(caption(lamp), "brass desk lamp");
+    EXPECT_EQ(w.txtPrice->text(), "11");
+    EXPECT_EQ(w.txtShort->text(), "brass desk lamp");
+    EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_FALSE(w.ProductChanged);
+    EXPECT_EQ(clipboard(), "Price: 12.50");
+    orv::testing::expectReadable(w, "item shown as stored after the question");
+
+    // Typed again; A changes it once more before B's Update.
+    tickEdit(w);
+    w.txtPrice->setText(QStringLiteral("12.50"));
+    saveNow(*a);
+    ASSERT_EQ(price(lamp), "13");
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdUpdate->click();
+    settle();
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_NE(prompter.lastMessage().text.find("Price: stored now 13, yours 12.50"), std::string::npos)
+        << prompter.lastMessage().text;
+    EXPECT_EQ(price(lamp), "12.5");
+    EXPECT_EQ(w.txtPrice->text(), "12.50");
+    EXPECT_FALSE(w.chkEdit->isChecked());
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// A changes the caption, B the size of the same item row (and its price):
+// both are stored, nobody is asked, and B's editor shows A's caption after
+// the Update.
+TEST_F(OtherAuthorSaves, AnItemsOtherFieldsChangedByEachAreBothKept)
+{
+    items::frmProductAddEdit& w = openItems();
+    newItem(w, ItemName, "9.50");
+    const std::int32_t lamp = w.CurrProdID;
+    const auto a = otherAuthor("item-caption", "reading lamp");
+    ASSERT_FALSE(HasFailure());
+    showItem(w, ItemName);
+    tickEdit(w);
+    w.txtX->setText(QStringLiteral("80"));
+    w.txtY->setText(QStringLiteral("40"));
+    w.txtZ->setText(QStringLiteral("30"));
+    w.txtPrice->setText(QStringLiteral("12.50"));
+    saveNow(*a);
+    ASSERT_EQ(caption(lamp), "reading lamp");
+
+    w.cmdUpdate->click();
+    settle();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_EQ(caption(lamp), "reading lamp");
+    EXPECT_EQ(field("SELECT X FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)}, "X"), "80");
+    EXPECT_EQ(field("SELECT Y FROM tblProduct WHERE ProductID = ?", {dao::Value(lamp)}, "Y"), "40");
+    EXPECT_EQ(price(lamp), "12.5");
+    EXPECT_EQ(w.txtShort->text(), "reading lamp");
+    EXPECT_EQ(w.txtX->text(), "80");
+    EXPECT_EQ(w.txtPrice->text(), "12.50");
+    end(*a);
+}
+
+// B shows the lamp; A changes its price; B's Edit shows A's price, and B's
+// Update of the caption then stores no question and keeps A's price.
+TEST_F(OtherAuthorSaves, EditShowsTheItemAsStoredNow)
+{
+    items::frmProductAddEdit& w = openItems();
+    newItem(w, ItemName, "9.50");
+    const std::int32_t lamp = w.CurrProdID;
+    const auto a = otherAuthor("item-price", "11.00");
+    ASSERT_FALSE(HasFailure());
+    showItem(w, ItemName);
+    ASSERT_EQ(w.txtPrice->text(), "9.50");
+    saveNow(*a);
+
+    tickEdit(w);
+    EXPECT_TRUE(w.chkEdit->isChecked());
+    EXPECT_TRUE(w.txtShort->isEnabled()) << "the editor is open for the edit";
+    EXPECT_EQ(w.txtPrice->text(), "11");
+    w.txtShort->setText(QStringLiteral("brass lamp"));
+    w.cmdUpdate->click();
+    settle();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_EQ(price(lamp), "11");
+    EXPECT_EQ(caption(lamp), "brass lamp");
+    end(*a);
+}
+
+// B shows the desk lamp; A deletes the floor lamp; B clicks the floor
+// lamp's line: "Lost Entry Record", and the line leaves the list; the
+// highlight is back on the desk lamp, whose fields the editor shows, and a
+// second look finds no line of the floor lamp to click.
+TEST_F(OtherAuthorSaves, TheLineOfAnItemTheOtherDeletedLeavesTheListAtItsClick)
+{
+    items::frmProductAddEdit& w = openItems();
+    newItem(w, ItemName, "9.50");
+    const std::int32_t desk = w.CurrProdID;
+    newItem(w, OtherItemName, "20.00");
+    const auto a = otherAuthor("item-delete");
+    ASSERT_FALSE(HasFailure());
+    showItem(w, ItemName);
+    ASSERT_EQ(w.lstProductID->count(), 2);
+    saveNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblProduct"), 1);
+
+    prompter.answerMessage(ui::Answer::OK);
+    showItem(w, OtherItemName);
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Lost Entry Record"}) << prompter.transcript();
+    EXPECT_TRUE(w.lstProductID->findItems(QString::fromUtf8(OtherItemName), Qt::MatchExactly).isEmpty());
+    ASSERT_EQ(w.lstProductID->count(), 1);
+    ASSERT_GE(w.lstProductID->currentRow(), 0);
+    EXPECT_EQ(core::itemData(*w.lstProductID, w.lstProductID->currentRow()), desk);
+    EXPECT_EQ(w.CurrProdID, desk);
+    EXPECT_EQ(w.txtProductID->text(), ItemName);
+    orv::testing::expectReadable(w, "after a lost entry");
+
+    // The desk lamp's Update writes the desk lamp, nothing else.
+    tickEdit(w);
+    w.txtPrice->setText(QStringLiteral("10.00"));
+    w.cmdUpdate->click();
+    settle();
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(price(desk), "10");
+    EXPECT_EQ(count("SELECT * FROM tblProduct"), 1);
+    EXPECT_EQ(writing, std::vector<bool>{false});
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// The category's own price, changed by both on the Categories tab: asked
+// as the item's is; No shows the stored price, B's on the clipboard; Yes
+// stores B's over A's next change.
+TEST_F(OtherAuthorSaves, TheSameDefaultPriceOfACategoryChangedByBothIsAskedAbout)
+{
+    typeDefaultPrice("9.50");
+    defaults().cmdUpdateRangePrice->click();
+    settle();
+    ASSERT_EQ(defaultPrice(), "9.5") << prompter.transcript();
+    const auto a = otherAuthor("category-price", "11.00,13.00");
+    ASSERT_FALSE(HasFailure());
+    typeDefaultPrice("12.50");
+    saveNow(*a);
+    ASSERT_EQ(defaultPrice(), "11");
+
+    QGuiApplication::clipboard()->clear();
+    prompter.answerMessage(ui::Answer::No);
+    defaults().cmdUpdateRangePrice->click();
+    settle();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    const ui::MessageRequest asked = prompter.lastMessage();
+    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the default "
+                          "price of the category \"Lamps\".\r\n\r\nPrice: stored now 11, yours 12.50\r\n\r\n"
+                          "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to "
+                          "paste.");
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_EQ(defaultPrice(), "11");
+    EXPECT_EQ(defaults().txtPrice->text(), "11");
+    EXPECT_FALSE(defaults().cmdUpdateRangePrice->isEnabled());
+    EXPECT_EQ(clipboard(), "Price: 12.50");
+    orv::testing::expectReadable(mainWindow(), "category price shown as stored after the question");
+
+    typeDefaultPrice("12.50");
+    saveNow(*a);
+    ASSERT_EQ(defaultPrice(), "13");
+    prompter.answerMessage(ui::Answer::Yes);
+    defaults().cmdUpdateRangePrice->click();
+    settle();
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_NE(prompter.lastMessage().text.find("Price: stored now 13, yours 12.50"), std::string::npos)
+        << prompter.lastMessage().text;
+    EXPECT_EQ(defaultPrice(), "12.5");
+    EXPECT_EQ(defaults().txtPrice->text(), "12.50");
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// The category's own size: A changes its height, B its width; both are
+// stored, nobody is asked, and B's boxes show A's height after the Update.
+TEST_F(OtherAuthorSaves, ACategorysSizeFieldsChangedByEachAreBothKept)
+{
+    typeDefaultSize("50", "40", "30");
+    defaults().cmdUpdateRangeSize->click();
+    settle();
+    ASSERT_EQ(defaultSize("X"), "50") << prompter.transcript();
+    const auto a = otherAuthor("category-height", "45");
+    ASSERT_FALSE(HasFailure());
+    mainWindow().txtX->setText(QStringLiteral("80"));
+    saveNow(*a);
+    ASSERT_EQ(defaultSize("Y"), "45");
+
+    defaults().cmdUpdateRangeSize->click();
+    settle();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_EQ(defaultSize("X"), "80");
+    EXPECT_EQ(defaultSize("Y"), "45");
+    EXPECT_EQ(defaultSize("Z"), "30");
+    EXPECT_EQ(mainWindow().txtY->text(), "45");
+    end(*a);
+}
+
+}  // namespace
+}  // namespace orv::app
