@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/categories/currentrange.h"
 #include "platform/paths/paths.h"
@@ -109,6 +110,20 @@ std::int32_t linkOwner(const AttachmentHost& host, AttachLevel level)
     case AttachLevel::Item: return host.selectedProductId();
     }
     return 0;
+}
+
+void requireOwner(dao::Database& db, AttachLevel level, std::int32_t owner)
+{
+    switch (level) {
+    case AttachLevel::Catalogue: return;
+    case AttachLevel::Category:
+        core::RequireCategoryRow(db, owner,
+                                 owner == categories::CurrentRange().CurrentRangeID
+                                     ? std::string_view(categories::CurrentRange().CurrentRangeName)
+                                     : std::string_view());
+        return;
+    case AttachLevel::Item: core::RequireItemRow(db, owner); return;
+    }
 }
 
 dao::Recordset openLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner, std::int32_t id)

@@ -63,6 +63,11 @@ inline constexpr LinkTables DocumentLinks{"tblDocument", "DocID", {"tblManuDocs"
 // host's selected item at level 3 (nothing at level 1).
 std::int32_t linkOwner(const AttachmentHost& host, AttachLevel level);
 
+// Throws core::OwnerGone when the owner of a category's or an item's link
+// (as linkOwner gives it) has no row any more; to be called inside the
+// transaction that writes the link. Nothing at the catalogue's level.
+void requireOwner(dao::Database& db, AttachLevel level, std::int32_t owner);
+
 // The link row of `id` at the level (its owner's), as an updatable recordset.
 dao::Recordset openLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner,
                         std::int32_t id);

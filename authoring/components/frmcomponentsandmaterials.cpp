@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include "authoring/attachments/imagemaking.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/cad/materialsread.h"
 #include "authoring/categories/currentrange.h"
@@ -1494,7 +1495,9 @@ void frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
     if (txt_Add_a_New_Component->text().isEmpty()) {
         ui::msgBox("Enter Name for The Component");
     } else if (Being_Edited == -1) {
-        CreateComponent(db, categories::CurrentRange().TopRangeID);
+        // Refused: the name stays typed, for the author to copy.
+        if (!CreateComponent(db, categories::CurrentRange().TopRangeID))
+            return;
     } else {
         RenameComponent(db, ComponentOwner(Being_Edited, categories::CurrentRange().TopRangeID));
     }
@@ -1503,21 +1506,29 @@ void frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
     KeyPreview = false;
 }
 
-void frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
+bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
 {
     if (Being_Edited != -1 || txt_Add_a_New_Component->text().isEmpty())
-        return;
+        return true;
     const std::string name = core::CleanText(str(txt_Add_a_New_Component));
     txt_Add_a_New_Component->setText(qs(name));
-    const AddedComponent added = AddComponentRecord(db, owner, name);
+    AddedComponent added;
+    try {
+        const categories::CurrentRangeState& range = categories::CurrentRange();
+        added = AddComponentRecord(db, owner, name, owner == range.CurrentRangeID ? range.CurrentRangeName : "");
+    } catch (const core::OwnerGone& gone) {
+        // Its transaction has ended; nothing was stored.
+        ui::msgBox(gone.refusal("component", "window"));
+        return false;
+    }
     switch (added.result) {
     case ComponentChange::NameTaken:
         ui::msgBox("Component of this name already in category");
         CancelComponentEdit();
-        return;
+        return true;
     case ComponentChange::OwnerFull:
         ui::msgBox("Too Many Components in category");
-        return;
+        return true;
     default:
         break;
     }

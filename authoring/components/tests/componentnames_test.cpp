@@ -1,6 +1,7 @@
 #include "authoring/components/componentnames.h"
 
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::components {
 namespace {
@@ -9,6 +10,9 @@ using Texts = std::vector<std::string>;
 
 class ComponentNames : public orv::testing::CatalogueDbTest {
 protected:
+    // The categories the cases give components to (5 and the others
+    // below it).
+    ComponentNames() { ::orv::testing::addNumberedRowsUpTo(db, "tblSubRange", "RangeID", 5); }
     void component(std::int32_t owner, int id, const std::string& name)
     {
         addRow("tblComponentRange", {{"RangeID", owner}, {"ComponentID", id}, {"Description", name}});
