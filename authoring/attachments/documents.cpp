@@ -166,12 +166,16 @@ void addDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
             refuseName();
     }
 
-    // The owner's row, the record, the file and the link in one
-    // transaction: an owner another author deleted gets nothing (OwnerGone,
-    // rolled back, no file placed), and a file that cannot be placed leaves
-    // no row.
+    // The owner's row, the record and the link in one transaction: an owner
+    // another author deleted gets nothing (OwnerGone, rolled back), and the
+    // file put in place for it is taken away again, as it is when the write
+    // fails.
     {
         const std::int32_t owner = detail::linkOwner(host, level);
+        detail::PlacedFile placed(step == FileStep::Copy     ? detail::PlacedFile::Step::Copy
+                                  : step == FileStep::Rename ? detail::PlacedFile::Step::Rename
+                                                             : detail::PlacedFile::Step::None,
+                                  source, storedFilePath(docDir, stored));
         dao::Transaction write(db);
         detail::requireOwner(db, level, owner);
         if (newRecord) {
@@ -185,12 +189,8 @@ void addDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
         const auto kind = docKindOf(stored);
         detail::addLink(db, detail::DocumentLinks, level, owner, docId,
                         [kind](dao::Recordset& link) { link.setField("DocType", static_cast<int>(kind)); });
-        const std::string target = storedFilePath(docDir, stored);
-        if (step == FileStep::Copy)
-            paths::copyFile(source, target, true);
-        else if (step == FileStep::Rename)
-            paths::renamePath(source, target);
         write.commit();
+        placed.kept();
     }
 
     refill(db, host, level);

@@ -128,21 +128,21 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
             break;
     }
 
-    // The owner's row, the record, the file and the link in one
-    // transaction: an owner another author deleted gets nothing (OwnerGone,
-    // rolled back, no file copied).
+    // The owner's row, the record and the link in one transaction: an owner
+    // another author deleted gets nothing (OwnerGone, rolled back), and the
+    // file copied in for it is deleted again, as it is when the write fails.
+    // The copy comes before the row, so no row is left without its file.
     {
         const std::int32_t owner = detail::linkOwner(host, level);
+        detail::PlacedFile placed(newRecord && !relativeInside(dir, source) ? detail::PlacedFile::Step::Copy
+                                                                              : detail::PlacedFile::Step::None,
+                                  source, storedFilePath(dir, relative));
         dao::Transaction write(db);
         detail::requireOwner(db, level, owner);
         if (newRecord) {
             auto files =
                 db.openRecordset("SELECT * FROM tblDownloadFiles WHERE FileName = ?", {dao::Value(relative)});
             fileNo = schema::Params(db).take(schema::params::RangeDownloadNumber);
-            // The copy comes before the row, so a failed copy leaves no row
-            // without its file.
-            if (!relativeInside(dir, source))
-                paths::copyFile(source, storedFilePath(dir, relative), true);
             files.addNew();
             files.setField("FileNo", fileNo);
             files.setField("FileName", relative);
@@ -151,6 +151,7 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
         }
         detail::addLink(db, detail::DownloadLinks, level, owner, fileNo);
         write.commit();
+        placed.kept();
     }
 
     refill(db, host, level);

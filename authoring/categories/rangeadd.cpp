@@ -49,7 +49,11 @@ NewCategory CreateCategory(dao::Database& db, std::string_view parentCode, std::
             core::RequireCategoryRow(db, parentId, parentName);
         const RangeCode code = TakeRangeCode(db, parentCode);
         if (code.code.empty()) {
+            // What AllocateRangeCode keeps of a refused code (a counter
+            // stepped past a code whose own counter row is already there)
+            // is kept here too, so that the next try gets the next code.
             problem = code.problem;
+            write.commit();
         } else {
             made.locationId = AddRangeLocationRow(db, localPath, url);
             WriteSubRangeRecord(db, made.rangeId, made.locationId, parentId, code.code, 1, name);
@@ -58,7 +62,6 @@ NewCategory CreateCategory(dao::Database& db, std::string_view parentCode, std::
         }
     }
     if (!made.created) {
-        // The code counter's step went with the rest.
         ui::msgBox(problem);
         return made;
     }

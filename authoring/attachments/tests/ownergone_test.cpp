@@ -1,7 +1,8 @@
 // A document or download added to a category or an item that another author
 // or program deleted after the window showed it: the owner is looked for in
 // the transaction that records the file and its link, so nothing is stored
-// (no record, no link, no counter step, no file copied in), and the refusal
+// (no record, no link, no counter step, and the file copied in for it is
+// taken away again), and the refusal
 // comes after that transaction with the words the item editor uses.
 
 #include <functional>

@@ -80,6 +80,10 @@ TEST_F(RangeAdd, NoCodeNoCategory)
     EXPECT_EQ(count("SELECT * FROM tblRangeLocation"), before);
     EXPECT_FALSE(dirExists(kitchens.path + "\\Lamps"));
     EXPECT_EQ(prompter.messages().size(), 1u);
+    // The counter has moved past the damaged code: the next try gets the next.
+    const NewCategory again = CreateCategory(db, kitchens.code, kitchens.id, kitchens.path + "\\Lamps", "", "Lamps");
+    EXPECT_TRUE(again.created) << prompter.transcript();
+    EXPECT_EQ(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {again.rangeId}, "Structure"), kitchens.code + ".02");
 }
 
 // Another author or program deletes the row a write goes under after the
