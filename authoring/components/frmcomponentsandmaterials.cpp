@@ -1539,6 +1539,7 @@ bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
     dialog.ShowKeywordAssign(keywords::KeywordLink::tblComponentKeywords, ComponentWords,
                              "Keyword That Identidies Component", categories::CurrentRange().CurrentRangeID, name,
                              owner, this, static_cast<std::int16_t>(added.ComponentID), 0, false);
+    return true;
 }
 
 void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t owner)
