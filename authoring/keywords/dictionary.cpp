@@ -43,10 +43,6 @@ bool isSystemOrNullWord(std::int32_t flags)
     return (flags & word::Assignable) == 0 && flags != word::PartPhrase;
 }
 
-}  // namespace
-
-namespace {
-
 // AddKeyword's write, without a box: what the author is to be told
 // afterwards ("" for nothing). Database errors are thrown.
 std::string storeKeyword(dao::Database& db, std::string& Word, std::int16_t Flags, std::int32_t WordNum)
