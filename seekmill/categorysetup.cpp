@@ -53,6 +53,17 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
     }
     ranges.close();
 
+    // A category under a parent that is gone (another program's delete or
+    // write) would leave its items out of every search unsaid: the build
+    // stops and names it, for the author to mend the row.
+    for (std::size_t i = 1; i < work.categories.size(); ++i) {
+        const CategoryRecord& category = work.categories[i];
+        if (category.ParentID == 0 || work.findCategory(category.ParentID) >= 0)
+            continue;
+        report.ReportError(OrphanCategoryText(db, category.RangeID, category.ParentID));
+        return false;
+    }
+
     // Every category's keyword rows in one read, in the order the query of
     // one category gives them (its key: EntityID, then WordID), rather than
     // a query (and a lock of the file) per category.
@@ -343,6 +354,24 @@ bool loadComponentDescriptions(dao::Database& db, BuildWork& work, BuildReport& 
 }
 
 }  // namespace
+
+std::string OrphanCategoryText(dao::Database& db, std::int32_t RangeID, std::int32_t ParentID)
+{
+    std::string name;
+    try {
+        dao::Recordset rs = db.openRecordset("SELECT Description FROM tblSubRange WHERE RangeID = ?",
+                                              {dao::Value(RangeID)}, dao::RecordsetType::Snapshot);
+        if (!rs.eof() && !rs.isNull("Description"))
+            name = rs.field("Description").toText();
+    } catch (const dao::Error&) {
+        // The id alone names the category.
+    }
+    std::string text = "Failed to Find Category Record: category ";
+    if (!name.empty())
+        text += "\"" + name + "\" ";
+    return text + "(RangeID " + std::to_string(RangeID) + ") is under parent category " + std::to_string(ParentID) +
+           ", which is not in tblSubRange";
+}
 
 void setUpCategories(dao::Database& db, BuildWork& work, BuildReport& report)
 {

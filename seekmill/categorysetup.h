@@ -13,6 +13,9 @@
 // Every failure is reported through BuildReport::ReportError (which sets the
 // abort flag) and ends the stage.
 
+#include <cstdint>
+#include <string>
+
 #include "platform/dao/database.h"
 #include "seekmill/buildreport.h"
 #include "seekmill/buildwork.h"
@@ -23,6 +26,12 @@ namespace orv::seekmill {
 inline constexpr std::size_t MaxMaterialWords = 1000;
 inline constexpr std::size_t MaxDescriptionWords = 25;
 
+// A category whose ParentID names no category (another program deleted the
+// parent, or wrote the row) stops the build with these words: "Failed to
+// Find Category Record: category "Shed" (RangeID 12) is under parent
+// category 7, which is not in tblSubRange" (without a name when its row has
+// none). The publishing build uses the same words.
 void setUpCategories(dao::Database& db, BuildWork& work, BuildReport& report);
+std::string OrphanCategoryText(dao::Database& db, std::int32_t RangeID, std::int32_t ParentID);
 
 }  // namespace orv::seekmill

@@ -1,7 +1,9 @@
 #include "authoring/attachments/detail.h"
 
 #include <ctime>
+#include <utility>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/categories/currentrange.h"
 #include "platform/paths/paths.h"
@@ -109,6 +111,50 @@ std::int32_t linkOwner(const AttachmentHost& host, AttachLevel level)
     case AttachLevel::Item: return host.selectedProductId();
     }
     return 0;
+}
+
+void requireOwner(dao::Database& db, AttachLevel level, std::int32_t owner)
+{
+    switch (level) {
+    case AttachLevel::Catalogue: return;
+    case AttachLevel::Category: {
+        const categories::CurrentRangeState& range = categories::CurrentRange();
+        core::RequireCategoryRow(db, owner, owner == range.CurrentRangeID ? range.CurrentRangeName : std::string());
+        return;
+    }
+    case AttachLevel::Item: core::RequireItemRow(db, owner); return;
+    }
+}
+
+PlacedFile::PlacedFile(Step step, std::string source, std::string target)
+    : source_(std::move(source)), target_(std::move(target))
+{
+    switch (step) {
+    case Step::None:
+        return;
+    case Step::Copy: {
+        const bool fresh = !paths::exists(target_);
+        paths::copyFile(source_, target_, true);
+        undo_ = fresh ? Step::Copy : Step::None;
+        return;
+    }
+    case Step::Rename:
+        paths::renamePath(source_, target_);
+        undo_ = Step::Rename;
+        return;
+    }
+}
+
+PlacedFile::~PlacedFile()
+{
+    try {
+        if (undo_ == Step::Copy)
+            paths::deleteFile(target_);
+        else if (undo_ == Step::Rename)
+            paths::renamePath(target_, source_);
+    } catch (const std::exception&) {
+        // The failure being reported is the one that stopped the write.
+    }
 }
 
 dao::Recordset openLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner, std::int32_t id)

@@ -63,6 +63,31 @@ inline constexpr LinkTables DocumentLinks{"tblDocument", "DocID", {"tblManuDocs"
 // host's selected item at level 3 (nothing at level 1).
 std::int32_t linkOwner(const AttachmentHost& host, AttachLevel level);
 
+// Throws core::OwnerGone when the owner of a category's or an item's link
+// (as linkOwner gives it) has no row any more; to be called inside the
+// transaction that writes the link. Nothing at the catalogue's level.
+void requireOwner(dao::Database& db, AttachLevel level, std::int32_t owner);
+
+// A file put in place for a record (copied in, or renamed inside its
+// folder) before the write that records it: a copy of a large file is not
+// made inside the write transaction, which other authors' writes would wait
+// on. Unless
+// kept(), the destructor takes it away again: a copy that made a new file is
+// deleted, a rename is turned back. A file the copy replaced stays replaced.
+class PlacedFile {
+public:
+    enum class Step { None, Copy, Rename };
+    PlacedFile(Step step, std::string source, std::string target);
+    ~PlacedFile();
+    PlacedFile(const PlacedFile&) = delete;
+    PlacedFile& operator=(const PlacedFile&) = delete;
+    void kept() { undo_ = Step::None; }
+
+private:
+    Step undo_ = Step::None;
+    std::string source_, target_;
+};
+
 // The link row of `id` at the level (its owner's), as an updatable recordset.
 dao::Recordset openLink(dao::Database& db, const LinkTables& t, AttachLevel level, std::int32_t owner,
                         std::int32_t id);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "authoring/attachments/detail.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/errorinfo.h"
@@ -125,6 +126,10 @@ void addDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
 
     std::int32_t docId = 0;
     std::string stored;
+    // What the write below does with the file: nothing (a recorded one
+    // kept), copy it in, or rename it inside Documents.
+    enum class FileStep { None, Copy, Rename } step = FileStep::None;
+    bool newRecord = false;
     for (;;) {
         if (!inside)
             stored = copiedName(docDir, *selDir, working);
@@ -138,24 +143,18 @@ void addDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
         }
         const std::string target = storedFilePath(docDir, stored);
 
-        auto rows = db.openRecordset("SELECT * FROM tblDocument WHERE FileName = ?", {dao::Value(stored)});
+        auto rows = db.openRecordset("SELECT * FROM tblDocument WHERE FileName = ?", {dao::Value(stored)},
+                                     dao::RecordsetType::Snapshot);
         if (rows.eof()) {
-            docId = schema::Params(db).take(schema::params::DocNumber);
-            rows.addNew();
-            rows.setField("DocID", docId);
-            rows.setField("FileName", stored);
-            rows.update();
-            if (!inside)
-                paths::copyFile(source, target, true);
-            else if (!renamedInside.empty())
-                paths::renamePath(source, target);
+            newRecord = true;
+            step = !inside ? FileStep::Copy : renamedInside.empty() ? FileStep::None : FileStep::Rename;
             break;
         }
 
         docId = rows.field("DocID").toInt();
         if (inside) {
             if (!renamedInside.empty())
-                paths::renamePath(source, target);
+                step = FileStep::Rename;
             break;
         }
         const auto outcome = detail::settleRecordedFile(source, target, stored, ask, working);
@@ -167,9 +166,32 @@ void addDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
             refuseName();
     }
 
-    const auto kind = docKindOf(stored);
-    detail::addLink(db, detail::DocumentLinks, level, detail::linkOwner(host, level), docId,
-                    [kind](dao::Recordset& link) { link.setField("DocType", static_cast<int>(kind)); });
+    // The owner's row, the record and the link in one transaction: an owner
+    // another author deleted gets nothing (OwnerGone, rolled back), and the
+    // file put in place for it is taken away again, as it is when the write
+    // fails.
+    {
+        const std::int32_t owner = detail::linkOwner(host, level);
+        detail::PlacedFile placed(step == FileStep::Copy     ? detail::PlacedFile::Step::Copy
+                                  : step == FileStep::Rename ? detail::PlacedFile::Step::Rename
+                                                             : detail::PlacedFile::Step::None,
+                                  source, storedFilePath(docDir, stored));
+        dao::Transaction write(db);
+        detail::requireOwner(db, level, owner);
+        if (newRecord) {
+            auto rows = db.openRecordset("SELECT * FROM tblDocument WHERE FileName = ?", {dao::Value(stored)});
+            docId = schema::Params(db).take(schema::params::DocNumber);
+            rows.addNew();
+            rows.setField("DocID", docId);
+            rows.setField("FileName", stored);
+            rows.update();
+        }
+        const auto kind = docKindOf(stored);
+        detail::addLink(db, detail::DocumentLinks, level, owner, docId,
+                        [kind](dao::Recordset& link) { link.setField("DocType", static_cast<int>(kind)); });
+        write.commit();
+        placed.kept();
+    }
 
     refill(db, host, level);
     for (int i = 0; i < host.documentCount(); ++i) {
@@ -186,6 +208,8 @@ void AddDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
 {
     try {
         addDocumentFile(db, host, level, ask);
+    } catch (const core::OwnerGone& gone) {
+        tell(gone.refusal("document", "window"));
     } catch (const std::exception& e) {
         tell(core::errorInfoOf(e).descriptionFirst());
     }

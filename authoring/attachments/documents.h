@@ -60,7 +60,11 @@ public:
 // The author picks a file, which is checked, copied below Documents when it
 // lies outside, recorded and linked at the level; the list is refilled with
 // the new entry selected. Every failure is shown as "<description>
-// <number>"; what was written before it stays.
+// <number>"; what was written before it stays. The record and the link are
+// one transaction that first looks for the category or item: one that
+// another author or program has deleted meanwhile gets nothing (the file
+// placed for it is taken away again) and the refusal in core::OwnerGone's
+// words, after the transaction.
 void AddDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, DocumentQuestions& ask);
 
 // Removes the link of the selected entry at the level (no question) and

@@ -1,6 +1,7 @@
 #include "authoring/attachments/downloads.h"
 
 #include "authoring/attachments/detail.h"
+#include "authoring/base/ownergone.h"
 
 #include <vector>
 
@@ -72,6 +73,7 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
     const std::string dir = downloadDirectory();
     std::int32_t fileNo = 0;
     std::string relative;
+    bool newRecord = false;
     for (;;) {
         if (nameNeedsRename(working)) {
             auto renamed = ask.renameFile(working);
@@ -109,18 +111,10 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
         const std::string target = storedFilePath(dir, relative);
         const bool sameFile = inside.has_value();
 
-        auto files = db.openRecordset("SELECT * FROM tblDownloadFiles WHERE FileName = ?", {dao::Value(relative)});
+        auto files = db.openRecordset("SELECT * FROM tblDownloadFiles WHERE FileName = ?", {dao::Value(relative)},
+                                      dao::RecordsetType::Snapshot);
         if (files.eof()) {
-            fileNo = schema::Params(db).take(schema::params::RangeDownloadNumber);
-            // The copy comes before the row, so a failed copy leaves no row
-            // without its file.
-            if (!sameFile)
-                paths::copyFile(source, target, true);
-            files.addNew();
-            files.setField("FileNo", fileNo);
-            files.setField("FileName", relative);
-            files.setField("Description", relative);
-            files.update();
+            newRecord = true;
             break;
         }
 
@@ -134,7 +128,31 @@ void addDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
             break;
     }
 
-    detail::addLink(db, detail::DownloadLinks, level, detail::linkOwner(host, level), fileNo);
+    // The owner's row, the record and the link in one transaction: an owner
+    // another author deleted gets nothing (OwnerGone, rolled back), and the
+    // file copied in for it is deleted again, as it is when the write fails.
+    // The copy comes before the row, so no row is left without its file.
+    {
+        const std::int32_t owner = detail::linkOwner(host, level);
+        detail::PlacedFile placed(newRecord && !relativeInside(dir, source) ? detail::PlacedFile::Step::Copy
+                                                                              : detail::PlacedFile::Step::None,
+                                  source, storedFilePath(dir, relative));
+        dao::Transaction write(db);
+        detail::requireOwner(db, level, owner);
+        if (newRecord) {
+            auto files =
+                db.openRecordset("SELECT * FROM tblDownloadFiles WHERE FileName = ?", {dao::Value(relative)});
+            fileNo = schema::Params(db).take(schema::params::RangeDownloadNumber);
+            files.addNew();
+            files.setField("FileNo", fileNo);
+            files.setField("FileName", relative);
+            files.setField("Description", relative);
+            files.update();
+        }
+        detail::addLink(db, detail::DownloadLinks, level, owner, fileNo);
+        write.commit();
+        placed.kept();
+    }
 
     refill(db, host, level);
     for (int i = 0; i < host.downloadCount(); ++i) {
@@ -151,6 +169,8 @@ void AddDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
 {
     try {
         addDownloadFile(db, host, level, ask);
+    } catch (const core::OwnerGone& gone) {
+        tell(gone.refusal("download", "window"));
     } catch (const std::exception& e) {
         tell(core::errorInfoOf(e).descriptionFirst());
     }

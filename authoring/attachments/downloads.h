@@ -67,7 +67,11 @@ public:
 // Asks for a file, copies it into DownLoad when it lies outside, records it
 // and links it at the level; refills the list and selects the file. Messages
 // go through the Prompter; any failure is shown as "<description> <number>"
-// and what was written before it stays.
+// and what was written before it stays. The record and the link are one
+// transaction that first looks for the category or item: one that another
+// author or program has deleted meanwhile gets nothing (the file copied in
+// for it is deleted again) and the refusal in core::OwnerGone's words, after
+// the transaction.
 void AddDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, DownloadQuestions& ask);
 
 // The download files linked to the catalogue, to CurrentRangeID, or to the

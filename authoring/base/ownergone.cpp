@@ -8,7 +8,9 @@ namespace {
 
 std::string describe(OwnerGone::Kind kind, std::int32_t id, const std::string& name)
 {
-    std::string text = kind == OwnerGone::Kind::Item ? "The item " : "The category ";
+    std::string text = kind == OwnerGone::Kind::Item       ? "The item "
+                       : kind == OwnerGone::Kind::Category ? "The category "
+                                                           : "The company ";
     text += name.empty() ? std::to_string(id) : "\"" + name + "\"";
     return text;
 }
@@ -33,6 +35,12 @@ std::string OwnerGone::owner() const
     return describe(kind_, id_, name_);
 }
 
+std::string OwnerGone::refusal(std::string_view what, std::string_view keptIn) const
+{
+    return owner() + " has been deleted by another author or program; the " + std::string(what) +
+           " is not stored.\r\nWhat you typed stays in the " + std::string(keptIn) + " for you to copy.";
+}
+
 void RequireItemRow(dao::Database& db, std::int32_t ProductID, std::string_view name)
 {
     if (!rowExists(db, "SELECT ProductID FROM tblProduct WHERE ProductID = ?", ProductID))
@@ -43,6 +51,13 @@ void RequireCategoryRow(dao::Database& db, std::int32_t RangeID, std::string_vie
 {
     if (!rowExists(db, "SELECT RangeID FROM tblSubRange WHERE RangeID = ?", RangeID))
         throw OwnerGone(OwnerGone::Kind::Category, RangeID, std::string(name));
+}
+
+void RequireCompanyRow(dao::Database& db, std::int32_t ManufacturerID, std::string_view name)
+{
+    if (!rowExists(db, "SELECT ManufacturerID FROM tblManufacturer WHERE ManufacturerID = ? AND CompanyID = 0",
+                   ManufacturerID))
+        throw OwnerGone(OwnerGone::Kind::Company, ManufacturerID, std::string(name));
 }
 
 }  // namespace orv::core

@@ -9,9 +9,11 @@
 
 namespace orv::core {
 
-// A row that a window is about to write under another row (an item under
-// its category, a keyword link under its item or category, an item's own
-// row under the id it was shown with) whose row another author or program
+// A row that a window is about to write under another row (an item, a
+// sub-category, a component, a document or download link under its
+// category, a keyword link under its item or category, a contact person
+// under its company, an item's own row under the id it was shown with)
+// whose row another author or program
 // has deleted since the window showed it. Two ovmakers on one catalogue, or
 // the sqlite3 tool, may delete a category or an item while another window
 // still shows it; storing under it would bring the row back unsaid or leave
@@ -23,7 +25,7 @@ namespace orv::core {
 // The caller shows the box only after that transaction has ended.
 class OwnerGone : public std::runtime_error {
 public:
-    enum class Kind { Item, Category };
+    enum class Kind { Item, Category, Company };
     // `name` as the window showed it; may be empty.
     OwnerGone(Kind kind, std::int32_t id, std::string name);
     Kind kind() const { return kind_; }
@@ -32,6 +34,10 @@ public:
     // "The item \"desk lamp\"" or "The category \"Lamps\"" ("The item 12"
     // without a name), for the first words of the caller's box.
     std::string owner() const;
+    // The words every window refuses such a write with: the owner, that it
+    // is gone, that `what` ("item", "category", ...) is not stored, and that
+    // the typed text stays in `keptIn` ("editor", "window").
+    std::string refusal(std::string_view what, std::string_view keptIn) const;
 
 private:
     Kind kind_;
@@ -44,5 +50,7 @@ private:
 // write (asserted).
 void RequireItemRow(dao::Database& db, std::int32_t ProductID, std::string_view name = {});
 void RequireCategoryRow(dao::Database& db, std::int32_t RangeID, std::string_view name = {});
+// A company of the address book: a tblManufacturer row with CompanyID 0.
+void RequireCompanyRow(dao::Database& db, std::int32_t ManufacturerID, std::string_view name = {});
 
 }  // namespace orv::core

@@ -1,5 +1,6 @@
 #include "authoring/categories/companies.h"
 #include "authoring/base/fieldvalues.h"
+#include "authoring/base/ownergone.h"
 
 #include <array>
 #include <string_view>
@@ -89,15 +90,23 @@ std::int32_t AddCompany(dao::Database& db, const ContactChange& change)
     return id;
 }
 
-std::int32_t AddPerson(dao::Database& db, std::int32_t companyId, const ContactChange& change)
+std::int32_t AddPerson(dao::Database& db, std::int32_t companyId, const ContactChange& change,
+                       std::string_view companyName)
 {
-    dao::Recordset rs = db.openRecordset(rowQuery, {dao::Value(companyId)});
-    rs.addNew();
-    const std::int32_t id = rs.field("ManufacturerID").toInt();
-    rs.setField("ManuFlags", 0);
-    rs.setField("CompanyID", companyId);
-    write(rs, change);
-    rs.update();
+    // The company is looked for in the transaction that adds the person.
+    dao::Transaction transaction(db);
+    core::RequireCompanyRow(db, companyId, companyName);
+    std::int32_t id = 0;
+    {
+        dao::Recordset rs = db.openRecordset(rowQuery, {dao::Value(companyId)});
+        rs.addNew();
+        id = rs.field("ManufacturerID").toInt();
+        rs.setField("ManuFlags", 0);
+        rs.setField("CompanyID", companyId);
+        write(rs, change);
+        rs.update();
+    }
+    transaction.commit();
     return id;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "authoring/base/shownrow.h"
@@ -65,8 +66,12 @@ struct ContactChange {
 // Adds a company (CompanyID 0). Its ManuFlags is 1 when tblManufacturer has
 // no row at all, else 0. Returns its ManufacturerID.
 std::int32_t AddCompany(dao::Database& db, const ContactChange& change);
-// Adds a person of a company (ManuFlags 0). Returns its ManufacturerID.
-std::int32_t AddPerson(dao::Database& db, std::int32_t companyId, const ContactChange& change);
+// Adds a person of a company (ManuFlags 0). Returns its ManufacturerID. A
+// company that another author or program has deleted (`companyName` as the
+// tab shows it) gets no person: core::OwnerGone (Kind::Company), nothing
+// written; the look and the write are one transaction.
+std::int32_t AddPerson(dao::Database& db, std::int32_t companyId, const ContactChange& change,
+                       std::string_view companyName = {});
 // Writes an existing row; false when the row no longer exists. Given what
 // the tab showed of the row, only the columns the author changed since are
 // written (core::ShownRow): a column another program changed meanwhile and

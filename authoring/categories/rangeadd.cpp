@@ -1,8 +1,10 @@
 #include "authoring/categories/rangeadd.h"
 
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/storedpaths.h"
+#include "platform/paths/paths.h"
 #include "platform/ui/prompter.h"
 
 namespace orv::categories {
@@ -25,25 +27,47 @@ bool RangeDirectoryInUse(dao::Database& db, const std::string& localPath)
 }
 
 NewCategory CreateCategory(dao::Database& db, std::string_view parentCode, std::int32_t parentId,
-                           const std::string& localPath, std::string_view url, std::string_view name)
+                           const std::string& localPath, std::string_view url, std::string_view name,
+                           std::string_view parentName)
 {
     NewCategory made;
-    const std::string code = AllocateRangeCode(db, parentCode);
-    if (code.empty())
+    // A directory name that leaves its folder is refused before anything is
+    // written.
+    try {
+        CheckRangeDirectoryNames(localPath);
+    } catch (const paths::PathError& e) {
+        ui::msgBox(std::string(e.what()) + "\r" + localPath, ui::mb::Exclamation, "Create Directory");
         return made;
-    made.created = true;
-    made.locationId = CreateRangeLocation(db, localPath, url);
-    WriteSubRangeRecord(db, made.rangeId, made.locationId, parentId, code, 1, name);
-    if (parentId != 0) {
-        auto row = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(made.rangeId)});
-        if (row.eof()) {
-            ui::msgBox("Lost the sub-category record");
+    }
+    std::string problem;
+    {
+        // The parent's row, the code, the directory row and the category row
+        // are one transaction: a parent another author deleted gets nothing
+        // under it (OwnerGone leaves here, rolled back, before any box).
+        dao::Transaction write(db);
+        if (parentId != 0)
+            core::RequireCategoryRow(db, parentId, parentName);
+        const RangeCode code = TakeRangeCode(db, parentCode);
+        if (code.code.empty()) {
+            // What AllocateRangeCode keeps of a refused code (a counter
+            // stepped past a code whose own counter row is already there)
+            // is kept here too, so that the next try gets the next code.
+            problem = code.problem;
+            write.commit();
         } else {
-            row.edit();
-            row.setField("LocationID", made.locationId);
-            row.update();
+            made.locationId = AddRangeLocationRow(db, localPath, url);
+            WriteSubRangeRecord(db, made.rangeId, made.locationId, parentId, code.code, 1, name);
+            write.commit();
+            made.created = true;
         }
     }
+    if (!made.created) {
+        ui::msgBox(problem);
+        return made;
+    }
+    // The directories once the rows are stored; a failure is told and the
+    // category stays.
+    MakeRangeDirectories(localPath);
     return made;
 }
 

@@ -29,14 +29,19 @@ struct NewCategory {
 };
 
 // Adds a category named `name` under the parent with code parentCode
-// ("00" for the top level) and id parentId (0 for the top level): a new code
-// (AllocateRangeCode; when none can be had, it has told the author why and
-// nothing is written), the directory row and every missing directory of
-// localPath (CreateRangeLocation, which reports its own failures and gives
-// 0), and the category row with SaleKey 1. A sub-category's row is read
-// back and given its LocationID once more; "Lost the sub-category record"
-// when it cannot be read. Database errors are thrown (dao::Error).
+// ("00" for the top level) and id parentId (0 for the top level; its name
+// `parentName` as the window shows it): a new code, the directory row and
+// the category row with SaleKey 1, as one transaction that first looks for
+// the parent's row; then every missing directory of localPath
+// (MakeRangeDirectories, which reports its own failure; the rows stay).
+// A parent that another author or program has deleted throws core::OwnerGone
+// (Kind::Category) with nothing written and no directory made, and no box
+// shown. When no code can be had (AllocateRangeCode's reasons), or a
+// directory name leaves its folder ("Create Directory"), the author is
+// told, after the transaction, and nothing is written. Database errors are
+// thrown (dao::Error).
 NewCategory CreateCategory(dao::Database& db, std::string_view parentCode, std::int32_t parentId,
-                           const std::string& localPath, std::string_view url, std::string_view name);
+                           const std::string& localPath, std::string_view url, std::string_view name,
+                           std::string_view parentName = {});
 
 }  // namespace orv::categories

@@ -49,11 +49,21 @@ bool IsChildCode(std::string_view code, std::string_view parentCode);
 // thrown (dao::Error).
 std::string AllocateRangeCode(dao::Database& db, std::string_view parentCode);
 
+// AllocateRangeCode without its message: the code, or "" and the message's
+// text in `problem`. It shows nothing, so a caller may take the code inside
+// a transaction of its own and tell the author after it ends.
+struct RangeCode {
+    std::string code;
+    std::string problem;
+};
+RangeCode TakeRangeCode(dao::Database& db, std::string_view parentCode);
+
 // Adds a category row (both counts 0) and returns its id in rangeId. A
 // sub-category (a code longer than two characters) raises its parent's
-// SubRangeCount by one; a missing parent row is reported ("Couldn't read
-// parent to update subrange count") and the new row kept. Database errors
-// are thrown.
+// SubRangeCount by one, in the same transaction that looks for the parent
+// row; when another author or program has deleted it, core::OwnerGone
+// (Kind::Category, parentId) is thrown and nothing is written. Shows
+// nothing. Database errors are thrown.
 void WriteSubRangeRecord(dao::Database& db, std::int32_t& rangeId, std::int32_t locationId,
                          std::int32_t parentId, std::string_view structure, std::uint8_t saleKey,
                          std::string_view description);
@@ -65,6 +75,17 @@ void WriteSubRangeRecord(dao::Database& db, std::int32_t& rangeId, std::int32_t 
 // failure is reported in a "Create Directory" box (the failure, CR, the
 // path); the result is then the id of the row when it was stored, else 0.
 std::int32_t CreateRangeLocation(dao::Database& db, std::string_view localPath, std::string_view rangeUrl);
+
+// The two halves of CreateRangeLocation. AddRangeLocationRow stores the
+// row only, shows nothing and throws database errors; its id is the
+// result. MakeRangeDirectories creates the missing directories (after
+// CheckRangeDirectoryNames has passed every component) and reports a
+// failure in the "Create Directory" box; false then.
+std::int32_t AddRangeLocationRow(dao::Database& db, std::string_view localPath, std::string_view rangeUrl);
+bool MakeRangeDirectories(std::string_view localPath);
+// Throws paths::PathError (UnsafeName) for a component of the path that is
+// not a plain name ("..").
+void CheckRangeDirectoryNames(std::string_view localPath);
 
 // Renames a category row; a missing row is reported ("Couldn't find range "
 // + id). Database errors are thrown.

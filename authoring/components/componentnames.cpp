@@ -1,5 +1,7 @@
 #include "authoring/components/componentnames.h"
 
+#include "authoring/base/ownergone.h"
+
 namespace orv::components {
 
 namespace {
@@ -98,9 +100,14 @@ bool ComponentNameTaken(dao::Database& db, std::int32_t owner, std::string_view 
     return !rs.eof();
 }
 
-AddedComponent AddComponentRecord(dao::Database& db, std::int32_t owner, std::string_view name)
+AddedComponent AddComponentRecord(dao::Database& db, std::int32_t owner, std::string_view name,
+                                  std::string_view ownerName)
 {
     dao::Transaction transaction(db);
+    // A category's component is written only while the category's row is
+    // there, looked for in this transaction.
+    if (owner != 0)
+        core::RequireCategoryRow(db, owner, ownerName);
     if (ComponentNameTaken(db, owner, name, -1))
         return {ComponentChange::NameTaken, 0};
     const std::optional<std::int32_t> id = NextComponentID(db, owner);

@@ -67,8 +67,11 @@ struct AddedComponent {
     std::int32_t ComponentID = 0;  // the new number when Done
 };
 // Adds a component of the owner under the next number, in one transaction
-// with the name and number checks.
-AddedComponent AddComponentRecord(dao::Database& db, std::int32_t owner, std::string_view name);
+// with the name and number checks. A category owner that another author or
+// program has deleted (`ownerName` as the window shows it) gets none:
+// core::OwnerGone (Kind::Category), nothing written.
+AddedComponent AddComponentRecord(dao::Database& db, std::int32_t owner, std::string_view name,
+                                  std::string_view ownerName = {});
 
 // Renames the owner's component. A change of letter case only is accepted.
 ComponentChange RenameComponentRecord(dao::Database& db, std::int32_t owner, std::int32_t ComponentID,

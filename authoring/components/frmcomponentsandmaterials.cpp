@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include "authoring/attachments/imagemaking.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/cad/materialsread.h"
 #include "authoring/categories/currentrange.h"
@@ -1495,7 +1496,9 @@ void frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
     if (txt_Add_a_New_Component->text().isEmpty()) {
         ui::msgBox("Enter Name for The Component");
     } else if (Being_Edited == -1) {
-        CreateComponent(db, categories::CurrentRange().TopRangeID);
+        // Refused: the name stays typed, for the author to copy.
+        if (!CreateComponent(db, categories::CurrentRange().TopRangeID))
+            return;
     } else {
         RenameComponent(db, ComponentOwner(Being_Edited, categories::CurrentRange().TopRangeID));
     }
@@ -1504,21 +1507,29 @@ void frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
     KeyPreview = false;
 }
 
-void frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
+bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
 {
     if (Being_Edited != -1 || txt_Add_a_New_Component->text().isEmpty())
-        return;
+        return true;
     const std::string name = core::CleanText(str(txt_Add_a_New_Component));
     txt_Add_a_New_Component->setText(qs(name));
-    const AddedComponent added = AddComponentRecord(db, owner, name);
+    AddedComponent added;
+    try {
+        const categories::CurrentRangeState& range = categories::CurrentRange();
+        added = AddComponentRecord(db, owner, name, owner == range.CurrentRangeID ? range.CurrentRangeName : "");
+    } catch (const core::OwnerGone& gone) {
+        // Its transaction has ended; nothing was stored.
+        ui::msgBox(gone.refusal("component", "window"));
+        return false;
+    }
     switch (added.result) {
     case ComponentChange::NameTaken:
         ui::msgBox("Component of this name already in category");
         CancelComponentEdit();
-        return;
+        return true;
     case ComponentChange::OwnerFull:
         ui::msgBox("Too Many Components in category");
-        return;
+        return true;
     default:
         break;
     }
@@ -1529,6 +1540,7 @@ void frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
     dialog.ShowKeywordAssign(keywords::KeywordLink::tblComponentKeywords, ComponentWords,
                              "Keyword That Identidies Component", categories::CurrentRange().CurrentRangeID, name,
                              owner, this, static_cast<std::int16_t>(added.ComponentID), 0, false);
+    return true;
 }
 
 void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t owner)

@@ -159,7 +159,9 @@ public:
     void FillComponentLists(dao::Database& db);
     void ShowComponentKeywords();
     void SaveComponentName(dao::Database& db);
-    void CreateComponent(dao::Database& db, std::int32_t owner);
+    // False when the owner category was deleted by another author (told;
+    // the name stays typed).
+    bool CreateComponent(dao::Database& db, std::int32_t owner);
     void RenameComponent(dao::Database& db, std::int32_t owner);
     void DeleteComponent(dao::Database& db);
     void BeginAddComponent();

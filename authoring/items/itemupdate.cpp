@@ -467,9 +467,7 @@ bool frmProductAddEdit::ownerGone(dao::Database& db, const core::OwnerGone& gone
 {
     // Nothing of the edit is stored; the editor keeps it as typed.
     if (gone.kind() == core::OwnerGone::Kind::Category) {
-        ui::msgBox(gone.owner() +
-                   " has been deleted by another author or program; the item is not stored.\r\n"
-                   "What you typed stays in the editor for you to copy.");
+        ui::msgBox(gone.refusal("item", "editor"));
         return false;
     }
     if (ui::msgBox(gone.owner() +

@@ -43,36 +43,42 @@ bool isSystemOrNullWord(std::int32_t flags)
     return (flags & word::Assignable) == 0 && flags != word::PartPhrase;
 }
 
+// AddKeyword's write, without a box: what the author is to be told
+// afterwards ("" for nothing). Database errors are thrown.
+std::string storeKeyword(dao::Database& db, std::string& Word, std::int16_t Flags, std::int32_t WordNum)
+{
+    core::CleanText(Word);
+    if (Word.empty())
+        return "Invalid word |" + Word + "|";
+    auto rs = db.openRecordset("SELECT * FROM tblKeyword WHERE KeyWord = ? AND (Flags = ? OR Flags = ?)",
+                               spellingAndType(Word, Flags));
+    if (!rs.eof()) {
+        if (core::intOf(rs, "Flags") == word::PartPhrase) {
+            rs.edit();
+            rs.setField("Flags", static_cast<int>(Flags | word::PartPhrase));
+            rs.update();
+            return {};
+        }
+        return "Word Already In Dictionary " + Word;
+    }
+    std::int32_t meaning = WordNum;
+    if (meaning == 0 && Flags != word::Ignorable)
+        meaning = schema::Params(db).take(schema::params::WordNumber);
+    rs.addNew();
+    rs.setField("KeyWord", Word);
+    rs.setField("Flags", static_cast<int>(Flags));
+    rs.setField("WordNum", meaning);
+    core::StoreNewKeyword(db, rs);
+    return {};
+}
+
 }  // namespace
 
 void AddKeyword(dao::Database& db, std::string& Word, std::int16_t Flags, std::int32_t WordNum)
 {
-    core::CleanText(Word);
-    if (Word.empty()) {
-        ui::msgBox("Invalid word |" + Word + "|");
-        return;
-    }
     try {
-        auto rs = db.openRecordset("SELECT * FROM tblKeyword WHERE KeyWord = ? AND (Flags = ? OR Flags = ?)",
-                                   spellingAndType(Word, Flags));
-        if (!rs.eof()) {
-            if (core::intOf(rs, "Flags") == word::PartPhrase) {
-                rs.edit();
-                rs.setField("Flags", static_cast<int>(Flags | word::PartPhrase));
-                rs.update();
-            } else {
-                ui::msgBox("Word Already In Dictionary " + Word);
-            }
-            return;
-        }
-        std::int32_t meaning = WordNum;
-        if (meaning == 0 && Flags != word::Ignorable)
-            meaning = schema::Params(db).take(schema::params::WordNumber);
-        rs.addNew();
-        rs.setField("KeyWord", Word);
-        rs.setField("Flags", static_cast<int>(Flags));
-        rs.setField("WordNum", meaning);
-        core::StoreNewKeyword(db, rs);
+        if (const std::string notice = storeKeyword(db, Word, Flags, WordNum); !notice.empty())
+            ui::msgBox(notice);
     } catch (const dao::Error& e) {
         ui::msgBox(core::errorInfoOf(e).numberFirst());
     }
@@ -189,7 +195,8 @@ bool CheckNewKeyword(dao::Database& db, std::string_view Word, std::int16_t Flag
     return ask.addExtraDefinition(question);
 }
 
-KeywordEntry EnterKeyword(dao::Database& db, std::string& Text, std::int16_t Flags, KeywordUseQuestion& ask)
+KeywordEntry EnterKeyword(dao::Database& db, std::string& Text, std::int16_t Flags, KeywordUseQuestion& ask,
+                          const KeywordLinkWrite& link)
 {
     if (!core::IsValidKeyword(Text))
         return {EntryOutcome::Refused, 0};
@@ -202,6 +209,26 @@ KeywordEntry EnterKeyword(dao::Database& db, std::string& Text, std::int16_t Fla
         if (!CheckNewKeyword(db, Text, Flags, ask))
             return {EntryOutcome::Declined, 0};
         outcome = EntryOutcome::Added;
+    }
+    if (outcome == EntryOutcome::Added && link) {
+        // Every question has been asked; the word and its link are written
+        // together and the author is told only once the write has ended.
+        std::string notice;
+        std::int32_t wordId = 0;
+        try {
+            dao::Transaction write(db);
+            notice = storeKeyword(db, Text, Flags, 0);
+            wordId = GetWordIDForType(db, Text, Flags);
+            if (wordId != 0)
+                link(wordId);
+            write.commit();
+        } catch (const dao::Error& e) {
+            notice = core::errorInfoOf(e).numberFirst();
+            wordId = 0;
+        }
+        if (!notice.empty())
+            ui::msgBox(notice);
+        return {outcome, wordId};
     }
     if (outcome == EntryOutcome::Added)
         AddKeyword(db, Text, Flags, 0);

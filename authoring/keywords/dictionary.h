@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,16 @@ struct KeywordEntry {
 // the word for the type when the spelling is unknown or only a Part Phrase,
 // uses it when it has the type, and otherwise asks CheckNewKeyword before
 // adding it. The id is GetWordIDForType of the cleaned text.
-KeywordEntry EnterKeyword(dao::Database& db, std::string& Text, std::int16_t Flags, KeywordUseQuestion& ask);
+//
+// `link`, when given, writes what ties the word to its entity (called with
+// the WordID). For a word the call adds, it runs inside the transaction
+// that adds the word, so the word and its link are one write: a link
+// refused (it throws, core::OwnerGone for an entity another author
+// deleted) takes the new word back with it, and the exception reaches the
+// caller once that transaction has ended. A word that is already there is
+// left to the caller to link (`link` is not called).
+using KeywordLinkWrite = std::function<void(std::int32_t WordID)>;
+KeywordEntry EnterKeyword(dao::Database& db, std::string& Text, std::int16_t Flags, KeywordUseQuestion& ask,
+                          const KeywordLinkWrite& link = {});
 
 }  // namespace orv::keywords

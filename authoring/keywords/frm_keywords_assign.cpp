@@ -495,7 +495,14 @@ bool Frm_Keywords_Assign::addTyped(int i)
     const std::int16_t f = typeOf(i);
     QLineEdit& box = *txtNewWord_[i];
     KeywordUseDialog ask(this, [this] { SkipNextRefill = true; });
-    const KeywordEntry entry = EnterKeyword(box, f, ask);
+    // A new word is stored with its links or not at all: an entity another
+    // author deleted meanwhile leaves the dictionary as it was.
+    const std::vector<std::int32_t> nouns = i == StyleColumn ? tickedNouns(false) : std::vector<std::int32_t>{};
+    const KeywordEntry entry = EnterKeyword(box, f, ask, [this, &nouns](std::int32_t wordId) {
+        AddEntityKeywordLink(core::catDb(), TheLinkTable, ThisID, wordId, Component);
+        for (std::int32_t noun : nouns)
+            AddProdStyleLink(ThisID, noun, wordId);
+    });
     const std::string text = box.text().toStdString();
     std::int32_t id = 0;
     switch (entry.outcome) {
@@ -504,9 +511,6 @@ bool Frm_Keywords_Assign::addTyped(int i)
     case EntryOutcome::Declined:
         return true;  // the text stays; the column is refreshed
     case EntryOutcome::Added:
-        id = entry.wordId;
-        if (id != 0)
-            AddEntityKeywordLink(core::catDb(), TheLinkTable, ThisID, id, Component);
         {
             Filling filling(filling_);
             lstAvailableKwd_[i]->clear();
@@ -522,11 +526,11 @@ bool Frm_Keywords_Assign::addTyped(int i)
             AddEntityKeywordLink(core::catDb(), TheLinkTable, ThisID, id, Component);
         }
         box.clear();
+        if (id != 0)
+            for (std::int32_t noun : nouns)
+                AddProdStyleLink(ThisID, noun, id);
         break;
     }
-    if (i == StyleColumn && id != 0)
-        for (std::int32_t noun : tickedNouns(false))
-            AddProdStyleLink(ThisID, noun, id);
     return true;
 }
 

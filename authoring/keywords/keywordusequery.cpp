@@ -142,10 +142,10 @@ bool CheckNewKeyword(const std::string& Word, std::int16_t Flags, QWidget* owner
     return CheckNewKeyword(core::catDb(), Word, Flags, dialog);
 }
 
-KeywordEntry EnterKeyword(QLineEdit& box, std::int16_t Flags, KeywordUseQuestion& ask)
+KeywordEntry EnterKeyword(QLineEdit& box, std::int16_t Flags, KeywordUseQuestion& ask, const KeywordLinkWrite& link)
 {
     std::string text = box.text().toStdString();
-    const KeywordEntry entry = EnterKeyword(core::catDb(), text, Flags, ask);
+    const KeywordEntry entry = EnterKeyword(core::catDb(), text, Flags, ask, link);
     if (entry.outcome != EntryOutcome::Refused)
         box.setText(core::qs(text));
     return entry;

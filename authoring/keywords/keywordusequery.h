@@ -73,7 +73,8 @@ bool CheckNewKeyword(const std::string& Word, std::int16_t Flags, QWidget* owner
 // The word-entry sequence on a keyword box of type Flags, on the current
 // catalogue: the box receives the cleaned text unless IsValidKeyword refused
 // it. Every box in which an author types a new keyword calls this.
-KeywordEntry EnterKeyword(QLineEdit& box, std::int16_t Flags, KeywordUseQuestion& ask);
+KeywordEntry EnterKeyword(QLineEdit& box, std::int16_t Flags, KeywordUseQuestion& ask,
+                          const KeywordLinkWrite& link = {});
 KeywordEntry EnterKeyword(QLineEdit& box, std::int16_t Flags);
 
 }  // namespace orv::keywords

@@ -21,6 +21,7 @@
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/storedpaths.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
@@ -150,6 +151,13 @@ bool directoryNameAccepted(Frm_Select_a_Range& w, const std::string& name, bool 
         return false;
     }
     return true;
+}
+
+// The refusal of a sub-category whose parent is gone, as the item editor
+// refuses an item.
+void refuseUnderGoneParent(const core::OwnerGone& gone)
+{
+    ui::msgBox(gone.refusal("category", "window"));
 }
 
 // Calls `check` once the current event is over, unless the box has the focus
@@ -381,6 +389,19 @@ void ApplySubRangeName(dao::Database& db, int Level, Frm_Select_a_Range& w)
         return;
     }
 
+    // A parent another author or program has deleted since the window
+    // showed it takes no sub-category: told now, before the directory step;
+    // the name stays as typed. (The store looks for it again.)
+    if (parent != nullptr &&
+        db.openRecordset("SELECT RangeID FROM tblSubRange WHERE RangeID = ?", {dao::Value(parent->RangeID)},
+                         dao::RecordsetType::Snapshot)
+            .eof()) {
+        refuseUnderGoneParent(core::OwnerGone(core::OwnerGone::Kind::Category, parent->RangeID,
+                                              w.cmbRange[Level]->currentText().toStdString()));
+        focus(box);
+        return;
+    }
+
     // The directory step of a new sub-category.
     w.SubRangeParentLevel = static_cast<std::int16_t>(Level);
     box.setReadOnly(true);
@@ -458,8 +479,16 @@ void CreateSubRange(dao::Database& db, Frm_Select_a_Range& w)
     if (!validLevel(parentLevel) || parentLevel >= LastLevel)
         return;
     const std::string name = text(*w.txtNewName[parentLevel + 1]);
-    const categories::NewCategory made = categories::CreateCategory(
-        db, w.ParentStruct, selectedId(w, parentLevel), path, text(*w.txtURL), name);
+    categories::NewCategory made;
+    try {
+        made = categories::CreateCategory(db, w.ParentStruct, selectedId(w, parentLevel), path, text(*w.txtURL),
+                                          name, w.cmbRange[parentLevel]->currentText().toStdString());
+    } catch (const core::OwnerGone& gone) {
+        // Nothing was stored and no directory made; the transaction has
+        // ended. The name and directory typed stay in their boxes.
+        refuseUnderGoneParent(gone);
+        return;
+    }
     if (!made.created)
         return;
     w.cmdCreateSRdir->hide();

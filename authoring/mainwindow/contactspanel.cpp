@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -719,7 +720,8 @@ void ContactsPanel::SaveContact(dao::Database& db)
                 // is added (CompanyID 0 would make the person a company).
                 if (companyId == 0)
                     return;
-                personId = categories::AddPerson(db, companyId, change);
+                personId = categories::AddPerson(db, companyId, change,
+                                                 cmbSupplierNames->currentText().toStdString());
             } else {
                 const std::int32_t id = w_.EditCompany ? selectedId(*cmbSupplierNames) : selectedId(*cmbContacts);
                 core::ShownRow& shown = w_.EditCompany ? shownCompany_ : shownPerson_;
@@ -754,6 +756,11 @@ void ContactsPanel::SaveContact(dao::Database& db)
                 if (person)
                     personId = id;
             }
+        } catch (const core::OwnerGone& gone) {
+            // The company went meanwhile: nothing was written, the
+            // transaction has ended, and what was typed stays.
+            ui::msgBox(gone.refusal("contact", "window"));
+            return;
         } catch (const std::exception& e) {
             // Nothing was written; the edit stays open.
             reportError(e);

@@ -48,6 +48,12 @@ void PublishStatus::setText(std::string_view utf8)
 void PublishStatus::setBackColour(std::int32_t bgr)
 {
     mainwindow::setBackColour(box_, bgr);
+    // A failure (its text is set first), as the keyword build shows one: its
+    // first words in view, the whole text as the tip.
+    if (bgr == publishing::FailureColour) {
+        box_.setCursorPosition(0);
+        box_.setToolTip(box_.text());
+    }
 }
 
 void PublishStatus::refresh()

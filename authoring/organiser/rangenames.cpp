@@ -1,6 +1,7 @@
 #include "authoring/organiser/rangenames.h"
 
 #include "authoring/base/fieldvalues.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/categories/rangeadd.h"
 #include "authoring/categories/rangecodes.h"
@@ -55,7 +56,13 @@ AddedRange AddRange(dao::Database& db, std::int32_t ParentID, const std::string&
     if (categories::RangeDirectoryInUse(db, path))
         return fail(AddRangeResult::DirectoryInUse);
 
-    const categories::NewCategory made = categories::CreateCategory(db, parentCode, ParentID, path, "", name);
+    categories::NewCategory made;
+    try {
+        made = categories::CreateCategory(db, parentCode, ParentID, path, "", name);
+    } catch (const core::OwnerGone&) {
+        // Deleted by another author since the look above: nothing stored.
+        return fail(AddRangeResult::LostParent);
+    }
     if (!made.created)
         return fail(AddRangeResult::NoCode);
     added.result = AddRangeResult::Added;

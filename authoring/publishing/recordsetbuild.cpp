@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "authoring/base/fieldvalues.h"
@@ -628,6 +630,35 @@ std::string WriteCategoryListFile(InternetFileBuilder& b, dao::Recordset& catego
     }
 }
 
+// A category whose parent is not in tblSubRange (another program deleted the
+// parent, or wrote the row) is never reached by the walk down from the top
+// level: its pages and its items would be left out unsaid. The build stops
+// before it writes anything and names it, in the keyword build's words.
+static void refuseOrphanCategories(InternetFileBuilder& b)
+{
+    std::unordered_set<std::int32_t> ids;
+    std::vector<std::pair<std::int32_t, std::int32_t>> parents;  // RangeID, ParentID
+    {
+        dao::Recordset rows = snapshot(b, "SELECT RangeID, ParentID FROM tblSubRange");
+        for (; !rows.eof(); rows.moveNext()) {
+            const std::int32_t id = core::intOf(rows, "RangeID");
+            ids.insert(id);
+            if (!rows.isNull("ParentID") && core::intOf(rows, "ParentID") != 0)
+                parents.emplace_back(id, core::intOf(rows, "ParentID"));
+        }
+    }
+    for (const auto& [id, parent] : parents) {
+        if (ids.count(parent) != 0)
+            continue;
+        const std::string name =
+            core::textOf(snapshot(b, "SELECT Description FROM tblSubRange WHERE RangeID = ?", {dao::Value(id)}),
+                         "Description");
+        throw BuildError("Failed to Find Category Record: category " + (name.empty() ? "" : "\"" + name + "\" ") +
+                         "(RangeID " + std::to_string(id) + ") is under parent category " + std::to_string(parent) +
+                         ", which is not in tblSubRange");
+    }
+}
+
 void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBox& status, std::int32_t pubSetId)
 {
     b.startBuild(std::move(db), status, pubSetId);
@@ -638,6 +669,7 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         if (pubSetId != 0 &&
             snapshot(b, "SELECT * FROM tblPublishingSets WHERE PubSetId = ?", {dao::Value(pubSetId)}).eof())
             throw BuildError("There is no publishing set " + std::to_string(pubSetId));
+        refuseOrphanCategories(b);
 
         RecreateRangeTableForKwdSearch(b);
         schema::Params(b.BuildDb).remove(RangeTableSetParameter);

@@ -340,30 +340,41 @@ TEST_F(SeekmillBuildTest, BuildsThatStopEarly)
 
 // Another program (the sqlite3 tool) leaves an item under a category that is
 // gone, or a category under a parent that is gone: the build stops with
-// "Failed to Find Category Record" followed by the item and the category id
-// it could not find, for the author to mend the row.
+// "Failed to Find Category Record" followed by the item or the category and
+// the category id it could not find, for the author to mend the row. A
+// category under a gone parent is named whether or not it holds items.
 TEST_F(SeekmillBuildTest, AnOrphanItemIsNamedWithTheCategoryItLacks)
 {
     struct Row {
         const char* what;
         const char* outside;  // ? is the second category's id
-        const char* partNo;
-        const char* error;    // after the item's id; ? as above
+        const char* partNo;   // the item looked up for its id, when there is one
+        const char* error;    // ? as above, # the item's id
     };
     const Row rows[] = {
         {"an item in a category deleted since",
          "INSERT INTO tblProduct (ProductID, RangeID, PartNo, Kind, X, Y, Z) "
          "SELECT MAX(ProductID) + 1, 999, 'ghost lamp', 0, -1, 0, 0 FROM tblProduct",
-         "ghost lamp", ") is in category 999, which is not in tblSubRange"},
-        {"a category whose parent was deleted",
-         "UPDATE tblSubRange SET ParentID = 888 WHERE RangeID = ?; "
+         "ghost lamp",
+         "Failed to Find Category Record: item \"ghost lamp\" (ProductID #) is in category 999, which is not in "
+         "tblSubRange"},
+        {"a category with an item whose parent was deleted",
+         "UPDATE tblSubRange SET ParentID = 888, Description = 'Shed' WHERE RangeID = ?; "
          "INSERT INTO tblProduct (ProductID, RangeID, PartNo, Kind, X, Y, Z) "
          "SELECT MAX(ProductID) + 1, ?, 'lost stool', 0, -1, 0, 0 FROM tblProduct",
-         "lost stool", ") is in category ?, whose parent category 888 is not in tblSubRange"},
+         "lost stool",
+         "Failed to Find Category Record: category \"Shed\" (RangeID ?) is under parent category 888, which is "
+         "not in tblSubRange"},
+        {"an empty category whose parent was deleted",
+         "UPDATE tblSubRange SET ParentID = 7, Description = 'Shed' WHERE RangeID = ?", nullptr,
+         "Failed to Find Category Record: category \"Shed\" (RangeID ?) is under parent category 7, which is not "
+         "in tblSubRange"},
     };
-    const auto withId = [](std::string text, std::int32_t id) {
+    const auto withIds = [](std::string text, std::int32_t id, const std::string& item) {
         for (std::size_t at; (at = text.find('?')) != std::string::npos;)
             text.replace(at, 1, std::to_string(id));
+        for (std::size_t at; (at = text.find('#')) != std::string::npos;)
+            text.replace(at, 1, item);
         return text;
     };
     for (const Row& r : rows) {
@@ -375,17 +386,19 @@ TEST_F(SeekmillBuildTest, AnOrphanItemIsNamedWithTheCategoryItLacks)
         t.link("tblKeywordDescribes", t.item(c), 3);
         const std::int32_t second = t.category();
         t.db.close();
-        ASSERT_TRUE(::orv::testing::sqliteTool(t.temp.path() / "cat.mdb", withId(r.outside, second), ORVTEXT_EXTENSION))
+        ASSERT_TRUE(::orv::testing::sqliteTool(t.temp.path() / "cat.mdb", withIds(r.outside, second, ""),
+                                               ORVTEXT_EXTENSION))
             << "the sqlite3 tool";
         t.reopen();
         const std::string id =
-            std::to_string(t.db.openRecordset("SELECT ProductID FROM tblProduct WHERE PartNo = ?", {dao::Value(r.partNo)})
-                               .field("ProductID")
-                               .toInt());
+            r.partNo == nullptr
+                ? std::string()
+                : std::to_string(t.db.openRecordset("SELECT ProductID FROM tblProduct WHERE PartNo = ?",
+                                                    {dao::Value(r.partNo)})
+                                     .field("ProductID")
+                                     .toInt());
         t.build();
-        EXPECT_EQ(t.errors, Texts{withId("Failed to Find Category Record: item \"" + std::string(r.partNo) +
-                                             "\" (ProductID " + id + r.error,
-                                         second)});
+        EXPECT_EQ(t.errors, Texts{withIds(r.error, second, id)});
         EXPECT_FALSE(t.finished());
     }
 }

@@ -9,8 +9,9 @@
 // then saves in the windows it had open is neither stored back unasked nor
 // stored under the row that is gone, and every box of B comes up with no
 // write transaction open. Beside them, another program (the sqlite3 tool)
-// leaves an item under a category that is gone while ovmaker has the
-// catalogue open; "Build Keyword Tables" names it.
+// leaves an item, or a category, under a category that is gone while
+// ovmaker has the catalogue open; "Build Keyword Tables" names it, and so
+// does "Build Publishing Recordset" for the category.
 
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -486,15 +488,25 @@ TEST_F(OtherAuthorDeletes, AKeywordOnAnItemTheOtherDeletedIsRefused)
     // The window names the item by its caption.
     const std::string refused = "The item \"brass desk lamp\" has been deleted by another author or program since "
                                 "this window was opened; the keyword is not stored.";
-    // Typed: the word may enter the dictionary, the link does not.
-    typed->setText(QStringLiteral("kitchen"));
+    // Typed: a new word and its link are one write, refused together; the
+    // dictionary and its meaning counter stay as they were.
+    const int words = count("SELECT * FROM tblKeyword");
+    const std::string wordNumber =
+        field("SELECT IntVal FROM tblParams WHERE Parameter = ?", {dao::Value("WordNumber")}, "IntVal");
+    typed->setText(QStringLiteral("antique"));
     prompter.answerMessage(ui::Answer::OK);
     add->click();
     EXPECT_EQ(count("SELECT * FROM tblKeywordDescribes"), 0) << "a link to the gone item";
+    EXPECT_EQ(count("SELECT * FROM tblKeyword WHERE KeyWord = ?", {dao::Value("antique")}), 0)
+        << "the refused word entered the dictionary";
+    EXPECT_EQ(count("SELECT * FROM tblKeyword"), words);
+    EXPECT_EQ(field("SELECT IntVal FROM tblParams WHERE Parameter = ?", {dao::Value("WordNumber")}, "IntVal"),
+              wordNumber);
+    EXPECT_TRUE(available->findItems(QStringLiteral("antique"), Qt::MatchExactly).isEmpty());
     ASSERT_EQ(prompter.messageTexts(), std::vector<std::string>{refused}) << prompter.transcript();
     EXPECT_EQ(prompter.lastMessage().title, "Add keyword");
     shotOfLastBox("keyword-item-deleted-by-another-author");
-    EXPECT_EQ(typed->text(), "kitchen");
+    EXPECT_EQ(typed->text(), "antique");
     // Ticked: the tick stays.
     typed->clear();
     const auto hall = available->findItems(QStringLiteral("hall"), Qt::MatchExactly);
@@ -509,6 +521,101 @@ TEST_F(OtherAuthorDeletes, AKeywordOnAnItemTheOtherDeletedIsRefused)
     EXPECT_EQ(count("SELECT * FROM tblKeywordDescribes"), 0);
     EXPECT_EQ(assign.findChild<QListWidget*>("lstAssociatedKwd(0)")->count(), 0);
     EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// Enter in a text box of the main window, as the author presses it.
+void pressEnter(QLineEdit& box)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&box, &press);
+    settle();
+}
+
+// What a sub-category under Lamps would leave behind, and the refusal B is
+// to see.
+class SubCategoryUnderAGoneCategory : public OtherAuthorDeletes {
+protected:
+    const std::string refused = "The category \"Lamps\" has been deleted by another author or program; the "
+                                "category is not stored.\r\nWhat you typed stays in the window for you to copy.";
+    // B's "+" for a level below Lamps and the name typed with Enter.
+    void typeName(const char* name)
+    {
+        mainwindow::Frm_Select_a_Range& w = mainWindow();
+        ASSERT_TRUE(w.CmdAddRange[1]->isVisibleTo(&w));
+        w.CmdAddRange[1]->click();
+        settle();
+        ASSERT_TRUE(w.txtNewName[1]->isVisibleTo(&w));
+        w.txtNewName[1]->setText(QString::fromUtf8(name));
+        pressEnter(*w.txtNewName[1]);
+    }
+    // Nothing of Shed anywhere: no row, no directory row, no folder.
+    void expectNoShed()
+    {
+        EXPECT_EQ(count("SELECT * FROM tblSubRange"), 0);
+        EXPECT_EQ(count("SELECT * FROM tblRangeLocation"), 0);
+        EXPECT_FALSE(fs::exists(data / "Catalogues" / "lamps" / "shed"));
+        EXPECT_FALSE(fs::exists(data / "Catalogues" / "shed"));
+    }
+};
+
+// A deletes Lamps on its Categories tab while B's window still shows it; B
+// adds Shed below it: refused at the name, before the directory step, with
+// the words the item editor uses; the name stays as typed.
+TEST_F(SubCategoryUnderAGoneCategory, RefusedAtItsName)
+{
+    const auto a = otherAuthor("category");
+    ASSERT_FALSE(HasFailure());
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblSubRange"), 0);
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    ASSERT_EQ(w.cmbRange[0]->currentText(), "Lamps") << "B's window still shows it";
+    const int params = count("SELECT * FROM tblParams");
+
+    prompter.answerMessage(ui::Answer::OK);
+    typeName("Shed");
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{refused}) << prompter.transcript();
+    shotOfLastBox("subcategory-parent-deleted-by-another-author");
+    expectNoShed();
+    EXPECT_EQ(count("SELECT * FROM tblParams"), params) << "a code counter stepped";
+    EXPECT_TRUE(w.txtNewName[1]->isVisibleTo(&w));
+    EXPECT_FALSE(w.txtNewName[1]->isReadOnly());
+    EXPECT_EQ(w.txtNewName[1]->text(), "Shed");
+    EXPECT_FALSE(w.cmdCreateSRdir->isVisibleTo(&w)) << "the directory step opened";
+    orv::testing::expectReadable(w, "sub-category refused at its name");
+    EXPECT_EQ(writing, std::vector<bool>{false});
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// B has named Shed and is at its directory step when A deletes Lamps; B's
+// directory with Enter: the store looks for Lamps in its own transaction and
+// refuses; no row, no directory row, no folder, no counter step; both boxes
+// keep what was typed.
+TEST_F(SubCategoryUnderAGoneCategory, RefusedAtItsDirectory)
+{
+    const auto a = otherAuthor("category");
+    ASSERT_FALSE(HasFailure());
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    typeName("Shed");
+    ASSERT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    ASSERT_TRUE(w.cmdCreateSRdir->isVisibleTo(&w)) << "the directory step";
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblSubRange"), 0);
+    const int params = count("SELECT * FROM tblParams");
+
+    w.TxtRangeName->setText(QStringLiteral("shed"));
+    prompter.answerMessage(ui::Answer::OK);
+    pressEnter(*w.TxtRangeName);
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{refused}) << prompter.transcript();
+    expectNoShed();
+    EXPECT_EQ(count("SELECT * FROM tblParams"), params) << "a code counter stepped";
+    EXPECT_EQ(w.txtNewName[1]->text(), "Shed");
+    EXPECT_EQ(w.TxtRangeName->text(), "shed");
+    EXPECT_TRUE(w.cmdCreateSRdir->isVisibleTo(&w));
+    orv::testing::expectReadable(w, "sub-category refused at its directory");
+    EXPECT_EQ(writing, std::vector<bool>{false});
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     end(*a);
 }
@@ -579,6 +686,88 @@ TEST_F(OtherAuthorDeletes, AKeywordBuildBesideAnOrphanItemOfAnotherProgramNamesI
     orv::testing::expectReadable(w, "keyword build beside an orphan item");
     if (const char* shots = std::getenv("ORV_SHOTS"))
         w.grab().save(QString::fromUtf8(shots) + "/keyword-build-orphan-item.png");
+    EXPECT_EQ(writing, std::vector<bool>{});
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Every file below a folder (by its path inside it) and what it holds.
+std::map<std::string, std::string> treeFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file())
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[fs::relative(e.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// While ovmaker has the catalogue open, another program (the sqlite3 tool)
+// writes a category under a parent id that no longer exists (the walk down
+// from the top would never reach it, nor its items). "Build Publishing
+// Recordset" and "Build Keyword Tables" each stop and name it; what each
+// built before stays as it was.
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameIt)
+{
+    QLibrary seekmill(QString::fromUtf8(ORV_SEEKMILL_LIBRARY));
+    const auto registration = reinterpret_cast<std::uint32_t (*)()>(seekmill.resolve("DllRegisterServer"));
+    ASSERT_NE(registration, nullptr) << seekmill.errorString().toStdString();
+    ASSERT_EQ(registration(), 0u);
+    items::frmProductAddEdit& editor = openItems();
+    newItem(editor, ItemName, "9.50");
+    const std::int32_t lamp = editor.CurrProdID;
+    const std::int32_t category = mainWindow().cmbRange[0]->currentData().toInt();
+    dao::Database& db = core::catDb();
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9001}, {"KeyWord", "lamp"}, {"Flags", 2}, {"WordNum", 9001}});
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9002}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 9002}});
+    orv::testing::addRow(db, "tblKeywordRange", {{"EntityID", category}, {"WordID", 9001}});
+    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", lamp}, {"WordID", 9002}});
+    editor.CmdExit->click();
+    settle();
+
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    w.TabStrip2->setCurrentIndex(mainwindow::PublishTab - 1);
+    settle();
+    ASSERT_EQ(w.TabStrip2->selectedTab(), mainwindow::PublishTab);
+    w.cmdIbuild->click();
+    ASSERT_EQ(w.Text1->text().toStdString(), "Finished Building Internet Database") << prompter.transcript();
+    w.cmdBuild->click();
+    ASSERT_EQ(w.Text1->text().toStdString(), "Build Keyword searches complete") << prompter.transcript();
+    const fs::path catalogue = data / "Catalogues";
+    const auto published = treeFiles(catalogue / "Searches");
+    const auto searches = folderFiles(catalogue / "FlatFileDb");
+    ASSERT_FALSE(published.empty());
+    ASSERT_FALSE(searches.empty());
+
+    ASSERT_TRUE(orv::testing::sqliteTool(
+        catalogue / "manufact.mdb",
+        "INSERT INTO tblSubRange (RangeID, LocationID, ParentID, Structure, SaleKey, Description, SubRangeCount, "
+        "ProductCount) SELECT MAX(RangeID) + 1, MAX(LocationID), 4711, '0Z.01', 1, 'Shed', 0, 0 FROM tblSubRange",
+        ORVTEXT_EXTENSION))
+        << "the sqlite3 tool";
+    const std::string shed = field("SELECT RangeID FROM tblSubRange WHERE Description = 'Shed'", {}, "RangeID");
+    const std::string expected = "Failed to Find Category Record: category \"Shed\" (RangeID " + shed +
+                                 ") is under parent category 4711, which is not in tblSubRange";
+    struct Row {
+        const char* what;
+        QPushButton* button;
+    };
+    for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild}, Row{"Build Keyword Tables", w.cmdBuild}}) {
+        SCOPED_TRACE(r.what);
+        r.button->click();
+        settle();
+        EXPECT_EQ(w.Text1->text().toStdString(), expected);
+        EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
+        EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
+        EXPECT_EQ(treeFiles(catalogue / "Searches"), published);
+        EXPECT_EQ(folderFiles(catalogue / "FlatFileDb"), searches);
+        EXPECT_TRUE(r.button->isEnabled());
+        EXPECT_TRUE(core::catDb().isOpen());
+        orv::testing::expectReadable(w, r.what);
+    }
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromUtf8(shots) + "/builds-orphan-category.png");
     EXPECT_EQ(writing, std::vector<bool>{});
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }

@@ -6,6 +6,7 @@
 #include "authoring/attachments/downloads.h"
 #include "authoring/attachments/tests/fixture.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::attachments::testing {
 namespace {
@@ -72,6 +73,7 @@ TEST_F(Downloads, FileAndRowGoOnlyWithTheLastLink)
     currentCategory(7);
     host.topCategory = "Lamps";
     host.productId = 12;
+    orv::testing::addNumberedRowsUpTo(db, "tblProduct", "ProductID", 12);
     add(file, AttachLevel::Catalogue);
     add(file, AttachLevel::Category);
     add(file, AttachLevel::Item);

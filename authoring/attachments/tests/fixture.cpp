@@ -2,6 +2,7 @@
 
 #include "authoring/categories/currentrange.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::attachments::testing {
 
@@ -64,6 +65,7 @@ std::optional<std::int32_t> AttachmentTest::paramInt(const std::string& name)
 
 std::int32_t AttachmentTest::currentCategory(std::int32_t id)
 {
+    orv::testing::addNumberedRowsUpTo(db, "tblSubRange", "RangeID", id);
     categories::CurrentRange().CurrentRangeID = id;
     return id;
 }

@@ -2,6 +2,7 @@
 
 #include "authoring/categories/companies.h"
 #include "authoring/categories/tests/fixture.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::categories::testing {
 namespace {
@@ -84,8 +85,9 @@ TEST_F(Companies, DeletingACompanyDeletesItsPersonsOnly)
     DeletePerson(db, cy);
     DeletePerson(db, cy);
     EXPECT_EQ(ListPersons(db, bolt).size(), 0u);
-    // A company whose row is gone: its persons go all the same.
-    AddPerson(db, 4242, named("Orphan"));
+    // A company whose row is gone (another program left its person): its
+    // persons go all the same.
+    orv::testing::addRow(db, "tblManufacturer", {{"Name", "Orphan"}, {"CompanyID", 4242}, {"ManuFlags", 0}});
     EXPECT_FALSE(DeleteCompany(db, 4242));
     EXPECT_EQ(count("SELECT * FROM tblManufacturer"), 1);
 }

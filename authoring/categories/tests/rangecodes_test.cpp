@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/categories/tests/fixture.h"
 #include "platform/paths/paths.h"
@@ -129,13 +130,13 @@ TEST_F(RangeCodes, CodeHelpers)
     EXPECT_FALSE(IsChildCode("01.01.01", "01"));
 }
 
-TEST_F(RangeCodes, MissingParentRowIsReportedAndTheNewRowKept)
+TEST_F(RangeCodes, AMissingParentRowTakesNoSubCategory)
 {
     std::int32_t id = 0;
-    WriteSubRangeRecord(db, id, 0, 999, "05.01", 1, "Orphan");
-    EXPECT_NE(id, 0);
-    EXPECT_EQ(prompter.lastMessage().text, "Couldn't read parent to update subrange count");
-    EXPECT_EQ(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {id}, "Description"), "Orphan");
+    EXPECT_THROW(WriteSubRangeRecord(db, id, 0, 999, "05.01", 1, "Orphan"), core::OwnerGone);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(count("SELECT * FROM tblSubRange"), 0);
+    EXPECT_EQ(prompter.calls().size(), 0u) << prompter.transcript();
 }
 
 TEST_F(RangeCodes, SiblingNamesCompareWithoutLetterCase)

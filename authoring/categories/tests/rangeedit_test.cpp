@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "authoring/base/ownergone.h"
+#include "authoring/categories/companies.h"
 #include "authoring/categories/rangeadd.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/categories/rangedirectory.h"
@@ -77,6 +80,66 @@ TEST_F(RangeAdd, NoCodeNoCategory)
     EXPECT_EQ(count("SELECT * FROM tblRangeLocation"), before);
     EXPECT_FALSE(dirExists(kitchens.path + "\\Lamps"));
     EXPECT_EQ(prompter.messages().size(), 1u);
+    // The counter has moved past the damaged code: the next try gets the next.
+    const NewCategory again = CreateCategory(db, kitchens.code, kitchens.id, kitchens.path + "\\Lamps", "", "Lamps");
+    EXPECT_TRUE(again.created) << prompter.transcript();
+    EXPECT_EQ(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {again.rangeId}, "Structure"), kitchens.code + ".02");
+}
+
+// Another author or program deletes the row a write goes under after the
+// window showed it: the write looks for it inside its own transaction and
+// stores nothing (no row, no directory, no counter step), refusing with
+// core::OwnerGone and no box, for the window to tell after the transaction.
+TEST_F(RangeAdd, NothingIsStoredUnderAParentAnotherAuthorDeleted)
+{
+    const Added garden = add("Garden");
+    const std::int32_t company =
+        AddCompany(db, {.Name = std::string("Acme"), .Relationhip = "maker", .address = {}, .phones = {}});
+    struct Row {
+        const char* what;
+        const char* deletedFrom;  // the other author deletes the row of `id` there
+        std::int32_t id;
+        std::function<void()> write;
+        core::OwnerGone::Kind kind;
+        const char* owner;
+    };
+    const Row rows[] = {
+        {"a sub-category", "SELECT * FROM tblSubRange WHERE RangeID = ?", garden.id,
+         [&] { CreateCategory(db, garden.code, garden.id, garden.path + "\\Shed", "", "Shed", "Garden"); },
+         core::OwnerGone::Kind::Category, "The category \"Garden\""},
+        {"a contact person", "SELECT * FROM tblManufacturer WHERE ManufacturerID = ?", company,
+         [&] { AddPerson(db, company, {.Name = std::string("Ann"), .Relationhip = "sales", .address = {}, .phones = {}}, "Acme"); },
+         core::OwnerGone::Kind::Company, "The company \"Acme\""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        {
+            dao::Transaction other(db);
+            auto gone = db.openRecordset(r.deletedFrom, {dao::Value(r.id)});
+            for (; !gone.eof(); gone.moveNext())
+                gone.deleteRecord();
+            other.commit();
+        }
+        const int categories = count("SELECT * FROM tblSubRange");
+        const int locations = count("SELECT * FROM tblRangeLocation");
+        const int contacts = count("SELECT * FROM tblManufacturer");
+        const std::string counter = param("R" + garden.code);
+        try {
+            r.write();
+            ADD_FAILURE() << "stored under a row that is gone";
+        } catch (const core::OwnerGone& gone) {
+            EXPECT_EQ(gone.kind(), r.kind);
+            EXPECT_EQ(gone.id(), r.id);
+            EXPECT_EQ(gone.owner(), r.owner);
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(count("SELECT * FROM tblSubRange"), categories);
+        EXPECT_EQ(count("SELECT * FROM tblRangeLocation"), locations);
+        EXPECT_EQ(count("SELECT * FROM tblManufacturer"), contacts);
+        EXPECT_EQ(param("R" + garden.code), counter);
+        EXPECT_FALSE(dirExists(garden.path + "\\Shed"));
+        EXPECT_EQ(prompter.calls().size(), 0u) << prompter.transcript();
+    }
 }
 
 // Kitchens with Lamps (and Lamps\Desk) and LampsOld.

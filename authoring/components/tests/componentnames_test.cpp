@@ -1,6 +1,9 @@
 #include "authoring/components/componentnames.h"
 
+#include "authoring/base/ownergone.h"
+
 #include "authoring/keywords/tests/catalogue.h"
+#include "platform/testsupport/rows.h"
 
 namespace orv::components {
 namespace {
@@ -9,6 +12,9 @@ using Texts = std::vector<std::string>;
 
 class ComponentNames : public orv::testing::CatalogueDbTest {
 protected:
+    // The categories the cases give components to (5 and the others
+    // below it).
+    ComponentNames() { ::orv::testing::addNumberedRowsUpTo(db, "tblSubRange", "RangeID", 5); }
     void component(std::int32_t owner, int id, const std::string& name)
     {
         addRow("tblComponentRange", {{"RangeID", owner}, {"ComponentID", id}, {"Description", name}});
@@ -56,6 +62,28 @@ TEST_F(ComponentNames, FullCategoryRefusesButCatalogueStillTakes)
     const AddedComponent wide = AddComponentRecord(db, 0, "one more");
     EXPECT_EQ(wide.result, ComponentChange::Done);
     EXPECT_EQ(wide.ComponentID, 256);
+}
+
+// A category another author or program deleted after the window showed it
+// takes no component: looked for in the transaction that adds it.
+TEST_F(ComponentNames, ACategoryThatIsGoneTakesNoComponent)
+{
+    {
+        auto gone = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = 5");
+        gone.deleteRecord();
+    }
+    try {
+        AddComponentRecord(db, 5, "Door", "Lamps");
+        ADD_FAILURE() << "a component stored under a category that is gone";
+    } catch (const core::OwnerGone& gone) {
+        EXPECT_EQ(gone.refusal("component", "window"),
+                  "The category \"Lamps\" has been deleted by another author or program; the component is not "
+                  "stored.\r\nWhat you typed stays in the window for you to copy.");
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(rows("SELECT * FROM tblComponentRange"), 0);
+    // The catalogue's own components have no category to lose.
+    EXPECT_EQ(AddComponentRecord(db, 0, "Door").result, ComponentChange::Done);
 }
 
 TEST_F(ComponentNames, NamesAreUniqueWithinTheirOwner)

@@ -28,6 +28,7 @@
 #include "authoring/keywords/keywordlists.h"
 #include "authoring/keywords/tests/catalogue.h"
 #include "authoring/schema/params.h"
+#include "platform/dao/writelock.h"
 #include "platform/image/photrim.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/paths/paths.h"
@@ -130,6 +131,36 @@ TEST_F(ComponentsWindow, AddingNamesThatClashOrDoNotFit)
     EXPECT_EQ(prompter.messageTexts(), Texts{"Too Many Components in category"});
     EXPECT_EQ(core::LoadedForm<keywords::Frm_Keywords_Assign>(), nullptr);
     EXPECT_FALSE(w->isHidden());
+    expectAllScripted();
+}
+
+// Another author deletes Kitchens while the window shows it: the new
+// component is refused with the item editor's words after its write has
+// ended, nothing is stored, and the name stays typed for the author.
+TEST_F(ComponentsWindow, ANewComponentOfACategoryAnotherAuthorDeletedIsRefused)
+{
+    categories::CurrentRange().CurrentRangeName = "Kitchens";
+    open();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Door");
+    {
+        auto gone = db.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(top)});
+        gone.deleteRecord();
+    }
+    std::vector<bool> writing;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) { writing.push_back(dao::writeTransactionOpen()); });
+    prompter.answerMessage(Answer::OK);
+    press("cmd_Add_Component_To_Range");
+    EXPECT_EQ(prompter.messageTexts(),
+              Texts{"The category \"Kitchens\" has been deleted by another author or program; the component is "
+                    "not stored.\r\nWhat you typed stays in the window for you to copy."});
+    EXPECT_EQ(writing, std::vector<bool>{false});
+    EXPECT_EQ(rows("SELECT * FROM tblComponentRange"), 0);
+    EXPECT_EQ(core::LoadedForm<keywords::Frm_Keywords_Assign>(), nullptr);
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_FALSE(box("txt_Add_a_New_Component")->isHidden());
+    EXPECT_EQ(box("txt_Add_a_New_Component")->text(), "Door");
+    expectLaidOut(*w, "component refused");
     expectAllScripted();
 }
 

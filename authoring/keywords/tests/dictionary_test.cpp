@@ -1,5 +1,8 @@
 #include "authoring/keywords/dictionary.h"
 
+#include <stdexcept>
+#include <vector>
+
 #include "authoring/keywords/tests/catalogue.h"
 
 namespace orv::keywords {
@@ -215,6 +218,53 @@ TEST_F(Dictionary, EntrySequence)
     EXPECT_EQ(prompter.lastMessage().title, "Keywords");
     EXPECT_EQ(words(), before);
     EXPECT_EQ(yes.asked.size(), 1u);
+}
+
+// The typed word's link written with it: a new word and its link stand or
+// fall together; a word already there is the caller's to link.
+TEST_F(Dictionary, ANewWordAndItsLinkAreOneWrite)
+{
+    word(500, "Oak", word::Area, 200);
+    Answering yes(true);
+    struct Row {
+        const char* what;
+        std::string typed;
+        bool linkRefused;
+        EntryOutcome outcome;
+        bool linked;  // the link write was called
+        bool stored;  // the spelling is in the dictionary afterwards
+    };
+    const Row rows[] = {
+        {"new word, link refused", "antique", true, EntryOutcome::Added, true, false},
+        {"new word, link written", "walnut", false, EntryOutcome::Added, true, true},
+        {"a word already there", "oak", true, EntryOutcome::Existing, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const int before = words();
+        std::string typed = r.typed;
+        std::vector<std::int32_t> linked;
+        const KeywordLinkWrite link = [&](std::int32_t id) {
+            EXPECT_TRUE(db.inTransaction());
+            EXPECT_EQ(GetWordIDForType(db, typed, word::Area), id) << "the word is there for its link";
+            linked.push_back(id);
+            if (r.linkRefused)
+                throw std::runtime_error("the item is gone");
+        };
+        KeywordEntry e;
+        if (r.linkRefused && r.outcome == EntryOutcome::Added) {
+            EXPECT_THROW(EnterKeyword(db, typed, word::Area, yes, link), std::runtime_error);
+        } else {
+            e = EnterKeyword(db, typed, word::Area, yes, link);
+            EXPECT_EQ(e.outcome, r.outcome);
+            EXPECT_EQ(e.wordId, GetWordIDForType(db, typed, word::Area));
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(linked.size(), r.linked ? 1u : 0u);
+        EXPECT_EQ(GetWordTypeFlags(db, r.typed) != 0, r.stored);
+        EXPECT_EQ(words(), before + (r.stored && r.outcome == EntryOutcome::Added ? 1 : 0));
+    }
+    EXPECT_EQ(prompter.calls().size(), 0u) << prompter.transcript();
 }
 
 TEST_F(Dictionary, SystemAndNullWordsAreNeverGivenAnotherDefinition)

@@ -13,6 +13,7 @@
 #include "authoring/mainwindow/contactspanel.h"
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/mainwindow/tests/panelfixture.h"
+#include "platform/dao/writelock.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
@@ -320,6 +321,39 @@ TEST_F(ContactsPanelTest, AnEditWhoseRowWentIsRefusedAndStaysOpen)
     EXPECT_EQ(prompter.lastMessage().text, "Lost Record");
     EXPECT_TRUE(w.ContactsEdit);
     EXPECT_EQ(rows("SELECT * FROM tblManufacturer"), 0);
+}
+
+// Another author deletes the company while the tab adds a person to it: the
+// person is refused with the item editor's words, after the write has
+// ended; nothing is stored and what was typed stays in the open edit.
+TEST_F(ContactsPanelTest, APersonOfACompanyAnotherAuthorDeletedIsRefused)
+{
+    Frm_Select_a_Range& w = window();
+    enterTab();
+    addCompany("ACME", "Leeds");
+    panel->cmdAddPerson->click();
+    panel->txtContact->setText("Ann");
+    panel->txtPosition->setText("Buyer");
+    {
+        auto gone = db.openRecordset("SELECT * FROM tblManufacturer WHERE Name = ?", {dao::Value("ACME")});
+        gone.deleteRecord();
+    }
+    std::vector<bool> writing;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) { writing.push_back(dao::writeTransactionOpen()); });
+    prompter.clear();
+    prompter.answerMessage(Answer::OK);
+    panel->cmdUpdateContact->click();
+    EXPECT_EQ(prompter.messageTexts(),
+              std::vector<std::string>{"The company \"ACME\" has been deleted by another author or program; the "
+                                       "contact is not stored.\r\nWhat you typed stays in the window for you to "
+                                       "copy."})
+        << prompter.transcript();
+    EXPECT_EQ(writing, std::vector<bool>{false});
+    EXPECT_EQ(rows("SELECT * FROM tblManufacturer"), 0);
+    EXPECT_TRUE(w.ContactsEdit);
+    EXPECT_EQ(panel->txtContact->text(), "Ann");
+    EXPECT_EQ(panel->txtPosition->text(), "Buyer");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 TEST_F(ContactsPanelTest, WithoutAnOpenCatalogueTheMasterRecordShowsAndUpdateWritesNothing)
