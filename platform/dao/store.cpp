@@ -1561,7 +1561,31 @@ void Store::begin()
     } else {
         beginWrite();
     }
-    ++depth_;
+    if (++depth_ == 1)
+        txnThread_ = std::this_thread::get_id();
+}
+
+void Store::waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex>& lock)
+{
+    // Another thread's transaction holds what this call would read or write
+    // (one connection serves every thread): its writes are not stored yet,
+    // and a write of this call would stand or fall with them. The call waits
+    // as a writer waits for another writer of the layer (invariant 1): until
+    // it ends, or 3218 once no writer has finished for the layer's wait or
+    // the caller's deadline has passed; a caller that gives way does so. A
+    // batch that gives way is committed by whoever comes (beginTrans), as
+    // before.
+    const bool deadline = outsideWait && outsideWait->untilMs > 0;
+    WritersProgress seen = writersProgress();
+    while (depth_ > 0 && txnThread_ != std::this_thread::get_id()) {
+        if (givingWay != nullptr && !givingWayBegins && depth_ == 1)
+            return;
+        if (outsideWait && outsideWait->givesWay)
+            throw OutsideHolderMet{};
+        if (deadline ? pastOutsideDeadline() : writersStood(seen))
+            throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
+        transactionEnded_.wait_for(lock, std::chrono::milliseconds(LockFile::TickMs));
+    }
 }
 
 void Store::beginWrite()
@@ -1639,6 +1663,8 @@ void Store::releaseWriter()
         lock_.unlockWriter();
     }
     writerHeld_ = false;
+    if (depth_ == 0)
+        transactionEnded_.notify_all();  // invariant 12
 }
 
 void Store::commit()

@@ -247,9 +247,11 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -597,6 +599,14 @@ public:
     static int processNow();
 
     std::recursive_mutex mutex;
+    // Invariant 12: a call of a handle (HandleCall, under the mutex) from
+    // another thread than the one whose transaction is open waits until it
+    // has ended. One compare while no transaction is open.
+    void waitForOwnTurn(std::unique_lock<std::recursive_mutex>& lock)
+    {
+        if (depth_ > 0 && txnThread_ != std::this_thread::get_id())
+            waitForOtherThreadsTransaction(lock);
+    }
     SelectCache selects;
     sqlite3* db() const { return db_; }
     bool readOnlyConnection() const { return readOnlyConnection_; }
@@ -960,6 +970,11 @@ private:
     int openDynasets_ = 0;
 
     int depth_ = 0;
+    // The thread that began the open transaction (invariant 12), and the
+    // end of a transaction told to the calls of other threads waiting.
+    std::thread::id txnThread_;
+    std::condition_variable_any transactionEnded_;
+    void waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex>& lock);
 
 public:
     // The batch that gives way to every other transaction begun on this
