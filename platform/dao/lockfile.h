@@ -113,7 +113,12 @@
 //                           counter in the database file's header knows that
 //                           no writer has committed since.
 //   word 2                  next writer's ticket.
-//   words 3 .. 15           reserved.
+//   words 3 .. 5            the lock file's record: RecordMagic, then the
+//                           device and inode of the database file it
+//                           serves. Written with the file's own calls
+//                           (pwrite, pread), so a lock file without the
+//                           table (a network file system) holds it too.
+//   words 6 .. 15           reserved.
 //   words 64 .. 127         one bit a place in line (LeftBase; place q is
 //                           bit q mod 64 of word LeftBase + q / 64): set by
 //                           a writer that leaves the line without its turn,
@@ -182,11 +187,17 @@
 // stamp its writers do not step.
 //
 // The lock file's name is never followed: a symbolic link (dangling or
-// not), a name with more than one link or anything but a regular file at
+// not), anything but a regular file, or a file with more than one name
+// whose record (words 3 .. 5) does not name this database file, at
 // "<file>-lock" is refused (3050 with the lock file and the cause named),
 // and nothing is created, grown, cut or removed but the file this process
 // opened there (the removal at the close compares the name's own identity,
-// not followed, with the open file's).
+// not followed, with the open file's). A lock file with other names whose
+// record is this database's is the one the layer made for it, linked
+// elsewhere as well (a snapshot of the folder made of hard links, cp -al):
+// it is used. Its other names stay; the last to close removes only its
+// own. Shortcut: a lock file linked elsewhere in the moment between its
+// making and its record's writing is refused as another file.
 //
 // Invariants:
 //  (1) A row slot lies in [FirstRowSlot, LastRowSlot], so its byte
@@ -302,6 +313,8 @@ public:
     static constexpr std::uint64_t StampWord = 1;
     static constexpr std::uint64_t TicketWord = 2;
     static constexpr std::uint64_t LeftBase = 64;  // QueueSlots bits: places left without their turn
+    static constexpr std::uint64_t RecordWord = 3;  // the record: RecordMagic, then the device and inode
+    static constexpr std::uint64_t RecordMagic = 0x4F52564C4B524543ULL;  // "ORVLKREC"
     // How often a blocked wait asks whether to go on.
     static constexpr int TickMs = 20;
     static constexpr std::uint64_t TableBytes = 4096;  // one page; HeaderWords of it in use
@@ -497,6 +510,12 @@ private:
     // True when the name still names the file opened (its own identity,
     // not followed).
     bool nameIsOurs();
+    // The record of the database a lock file serves (words RecordWord ..
+    // RecordWord + 2): true when the one at fd_ names dbId_; written where
+    // it does not (only into a file this process may take as its own).
+    bool recordIsOurs() const;
+    void writeRecord();
+    FileIdentity dbId_;  // the database file (openDatabase)
     int fd_ = -1;    // the lock file
     int dbFd_ = -1;  // the database file, for the open, writer, closing, wait and row bytes
     bool dbWritable_ = false;
