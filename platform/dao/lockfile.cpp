@@ -351,20 +351,6 @@ LockFile::~LockFile()
     close();
 }
 
-bool LockFile::replacedUnderUs()
-{
-    if (fd_ < 0)
-        return false;
-    // A closing process holds its byte from before it takes the use lock
-    // exclusively until after the file is gone.
-    if (setLock(F_RDLCK, LockFileClosingByte, 1, true))
-        setLock(F_UNLCK, LockFileClosingByte);
-    struct stat own {};
-    if (::fstat(fd_, &own) != 0)
-        return false;
-    return own.st_nlink == 0 || !nameIsOurs();
-}
-
 void LockFile::removeWhenLast(const std::string& journalPath)
 {
     // The empty journal goes when no other process has the file open, by
@@ -497,12 +483,6 @@ void LockFile::endExclusive()
     exclusiveByte_ = false;
 }
 
-bool LockFile::lockOpenSharedAfterClosing()
-{
-    if (setDbLock(F_RDLCK, ClosingByte, 1, true))
-        setDbLock(F_UNLCK, ClosingByte);
-    return lockOpenShared();
-}
 
 namespace {
 
@@ -621,6 +601,32 @@ LockFile::Wait LockFile::waitForLock(int fd, short type, std::uint64_t byte, Tic
                 return Wait::Failed;
         }
     }
+}
+
+bool LockFile::lockOpenSharedAfterClosing(const std::function<bool()>& giveUp)
+{
+    Ticks ticks;
+    if (waitForLock(dbFd_, F_RDLCK, ClosingByte, ticks, giveUp) == Wait::Taken)
+        setDbLock(F_UNLCK, ClosingByte);
+    return lockOpenShared();
+}
+
+std::optional<bool> LockFile::replacedUnderUs(const std::function<bool()>& giveUp)
+{
+    if (fd_ < 0)
+        return false;
+    // A closing process holds its byte from before it takes the use lock
+    // exclusively until after the file is gone.
+    Ticks ticks;
+    switch (waitForLock(fd_, F_RDLCK, LockFileClosingByte, ticks, giveUp)) {
+    case Wait::Taken: setLock(F_UNLCK, LockFileClosingByte); break;
+    case Wait::GaveUp: return std::nullopt;
+    case Wait::Failed: break;
+    }
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0)
+        return false;
+    return own.st_nlink == 0 || !nameIsOurs();
 }
 
 bool LockFile::placeLeft(std::uint64_t byte) const

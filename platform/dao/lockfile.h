@@ -214,7 +214,11 @@
 //      checked in rowSlot and in the store's dropSlot.
 //  (3) Only the writer lock is ever waited for (its places in line, and
 //      the ticket and closing bytes for a moment); the open lock and row
-//      slots are tried once (3045, 3356 and 3260 come at once). Kept by
+//      slots are tried once (3045, 3356 and 3260 come at once). A wait for
+//      a closing byte is asked whether to go on as the writer byte's is
+//      (an opener's, on the thread of a window: a closing process that
+//      holds on, stopped or stalled in an unlink on a share, ends the open
+//      with 3045 naming it rather than holding the window). Kept by
 //      setLockOn and waitForLock, the only calls that wait; checked in both.
 //  (4) While this process does not have the file open exclusively, a row
 //      byte is locked whenever a row of this process that has its slot is
@@ -369,8 +373,9 @@ public:
     ~LockFile();
     // True when the lock file opened is no longer the one at its path (the
     // last of its users to close removed it): open again. Waits while a
-    // closing process is at work.
-    bool replacedUnderUs();
+    // closing process is at work, asking `giveUp` as lockWriter does;
+    // nothing when it gave up (the closing process holds on).
+    std::optional<bool> replacedUnderUs(const std::function<bool()>& giveUp);
     bool isOpen() const { return fd_ >= 0; }
     // The lock file's descriptor (-1 when closed), to tell it from other
     // descriptors on the same file.
@@ -398,8 +403,9 @@ public:
     bool lockOpenShared();
     bool lockOpenExclusive();
     // An opener refused the open lock: waits while a process holds it for a
-    // moment (the closing byte), then tries once more.
-    bool lockOpenSharedAfterClosing();
+    // moment (the closing byte), asking `giveUp` as lockWriter does, then
+    // tries once more.
+    bool lockOpenSharedAfterClosing(const std::function<bool()>& giveUp);
     // The exclusive open ends; the open lock stays shared.
     void endExclusive();
 

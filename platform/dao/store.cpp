@@ -501,7 +501,10 @@ void Store::openLockFile(bool readOnly)
         }
         bool used = lock_.lockUseShared();
         int err2 = used ? 0 : errno;
-        if (attempt < 100 && lock_.replacedUnderUs()) {
+        const std::optional<bool> replaced = lock_.replacedUnderUs(openWaitOver());
+        if (!replaced)
+            inUseExclusively(displayName_, lock_);  // a closing process holds on
+        if (attempt < 100 && *replaced) {
             lock_.closeLockFile();
             continue;
         }
@@ -522,12 +525,21 @@ void Store::openLockFile(bool readOnly)
     }
 }
 
+std::function<bool()> Store::openWaitOver() const
+{
+    // As the writer byte is waited for (invariant 1): the caller's deadline,
+    // else until no writer of the layer has finished for the layer's wait.
+    if (outsideWait && outsideWait->untilMs > 0)
+        return [] { return pastOutsideDeadline(); };
+    return [this, seen = writersProgress()]() mutable { return writersStood(seen); };
+}
+
 void Store::takeOpenLock(bool exclusive)
 {
     // The last process to close the file holds the open lock alone for a
     // moment, under the closing byte.
     errno = 0;
-    if (!lock_.lockOpenShared() && !lock_.lockOpenSharedAfterClosing()) {
+    if (!lock_.lockOpenShared() && !lock_.lockOpenSharedAfterClosing(openWaitOver())) {
         const int err = errno;
         if (err != 0 && err != EAGAIN && err != EACCES)
             throw Error(errc::CannotLockFile, "Could not lock file '" + displayName_ +

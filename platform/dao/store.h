@@ -246,6 +246,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -793,6 +794,9 @@ private:
     void openLockFile(bool readOnly);
     // The open lock, shared or exclusive: 3045 or 3356 naming the holders.
     void takeOpenLock(bool exclusive);
+    // Whether an opener's wait for a closing process is over: asked as a
+    // writer's wait is (invariant 1).
+    std::function<bool()> openWaitOver() const;
     void openConnection(bool readOnly);
     // openConnection(): the file read through SQLite is a database of this
     // system (3343 otherwise), a dead writer's journal played back or, when
