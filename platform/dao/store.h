@@ -242,6 +242,24 @@
 //      before openConnection); checked in the guarded file's xWrite (no
 //      write of a transaction reaches a file of more than one name before
 //      its journal's path is kept on it).
+// (12) A transaction is its thread's: one connection serves every thread of
+//      the process, so while one thread's transaction is open (a write
+//      transaction, or a read one on a read-only connection) a call of a
+//      handle from any other thread waits until it has ended, as a writer
+//      waits for another writer of the layer (invariant 1: until it ends;
+//      3218 once no writer has finished for the layer's wait or a caller's
+//      deadline has passed; a caller that gives way does so). No thread's
+//      write is answered inside another's transaction, to stand or fall with
+//      it, nor does a thread read rows another has written but not yet
+//      committed; within the thread that began it, a transaction covers
+//      every handle of the file. Does not hold for: a batch that gives way
+//      (BatchedTransaction::giveWay), which a call of another thread finds
+//      open and commits as any other comer does (beginTrans); the closes of
+//      handles and recordsets (they take the mutex alone: a row one of them
+//      held then stays held to the transaction's end).
+//      Kept by begin() (the thread noted), waitForOwnTurn() (HandleCall)
+//      and releaseWriter() (the end told to the threads that wait); checked
+//      in waitForOwnTurn, where every call of a handle passes.
 
 #include <atomic>
 #include <bit>
