@@ -26,6 +26,7 @@
 #include "platform/dao/like.h"
 #include "platform/dao/sqllex.h"
 #include "platform/dao/textcollation.h"
+#include "platform/paths/paths.h"
 #include "platform/text/collate.h"
 #include "platform/text/numbers.h"
 
@@ -253,19 +254,26 @@ std::string causeOf(int err)
     return std::strerror(err);
 }
 
+// A file as a message names it: the path this machine knows it by (3051,
+// 3420).
+std::string shown(const std::string& name)
+{
+    return paths::shownPath(name);
+}
+
 [[noreturn]] void cannotOpen(const std::string& displayName, int err)
 {
     if (err == EACCES || err == EPERM)
-        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + shown(displayName) +
                                               "'. It is already opened exclusively by another user, or you need "
                                               "permission to view its data.");
     throw Error(errc::CannotOpenFile,
-                "The database engine cannot open the file '" + displayName + "': " + causeOf(err) + ".");
+                "The database engine cannot open the file '" + shown(displayName) + "': " + causeOf(err) + ".");
 }
 
 [[noreturn]] void notAFile(const std::string& displayName)
 {
-    throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+    throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + shown(displayName) +
                                           "'. It is not a file, or you need permission to view its data.");
 }
 
@@ -455,7 +463,7 @@ std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displ
     // was opened by (lockfile.h).
     if (int err = 0; !s->lock_.openDatabase(nativePath, s->fileId_, !readOnly, err)) {
         if (err == ESTALE)
-            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + shown(displayName) +
                                                   "'. It was replaced by another file while it was being opened: "
                                                   "open it again.");
         cannotOpen(displayName, err);
@@ -545,7 +553,8 @@ void Store::playOtherNamesJournal(std::uint64_t links)
     const std::string name = journal.substr(0, journal.size() - Suffix.size());
     if (!playJournalByName(name, journal, js))
         throw Error(errc::CannotOpenFile,
-                    "The database engine cannot open the file '" + displayName_ + "': a program that had it open as '" +
+                    "The database engine cannot open the file '" + shown(displayName_) +
+                        "': a program that had it open as '" +
                         name + "' ended in the middle of a transaction, which only an open by that name undoes (its "
                         "journal '" + journal + "'). Open the database as '" + name + "' first, then open it again.");
 }
@@ -615,7 +624,8 @@ void Store::openConnection(bool readOnly)
     int rc = sqlite3_open_v2(nativePath_.c_str(), &db_, flags, guardedVfsName());
     if (rc != SQLITE_OK) {
         if (!db_)
-            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName_ + "'.");
+            throw Error(errc::CannotOpenFile,
+                        "The database engine cannot open the file '" + shown(displayName_) + "'.");
         raise(rc, {});
     }
     attachGuard(db_, &guard_);
@@ -714,7 +724,7 @@ void Store::keepJournalBesideFile()
     const std::string path = atPath_->native;
     if (!reopenConnection(path, readOnlyConnection_))
         throw Error(errc::ObjectClosed,
-                    "Object invalid or no longer set. The database file '" + nameNow() +
+                    "Object invalid or no longer set. The database file '" + shown(nameNow()) +
                         "' was opened again under another name while it was open, and a recordset of it is still "
                         "being read: close the recordset, then make the change again.");
     ++extGen_;
@@ -1129,14 +1139,14 @@ void Store::replacedError()
         atPath_->replaced = true;
         atPath_->watch.stop();  // every check of the handle from now on comes here
     }
-    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + nameNow() +
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + shown(nameNow()) +
                                         "' was replaced by another file, or moved away, while it was open. Close "
                                         "the database and open it again.");
 }
 
 void Store::overwrittenError(std::string_view what)
 {
-    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + displayName_ +
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + shown(nameNow()) +
                                         "' was overwritten by another program (a copy made over it) while it was "
                                         "open. " + std::string(what));
 }
@@ -1195,7 +1205,7 @@ void Store::reportJournalSetAside()
     if (journal.empty())
         return;
     throw Error(errc::CannotOpenFile,
-                "The database engine cannot open the file '" + displayName_ +
+                "The database engine cannot open the file '" + shown(displayName_) +
                     "' as it was: a program that ended in the middle of a transaction left a journal for another "
                     "file of this name (the one there before another program moved or copied this one over it). "
                     "The journal was not played into this file, which stays as the other program made it; it " +
@@ -1474,7 +1484,7 @@ std::recursive_mutex& Store::mutexForCall()
 {
     if (inherited()) [[unlikely]] {
         leaveToParent();
-        throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database '" + displayName_ +
+        throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database '" + shown(displayName_) +
                                             "' was opened by the process this one was started from (fork), and "
                                             "stays that process's: open it again here.");
     }

@@ -288,6 +288,8 @@ TEST_F(Foreign, ADeadWritersJournalIsNeverPlayedIntoAnotherProgramsFile)
             EXPECT_EQ(e.number(), errc::CannotOpenFile) << e.description();
             EXPECT_NE(e.description().find("cat.mdb-journal-of-another-file-"), std::string::npos)
                 << e.description();
+            // The file as this machine knows it, not by its drive letter.
+            EXPECT_NE(e.description().find("file '" + file().string() + "'"), std::string::npos) << e.description();
         }
         EXPECT_EQ(pagesApart(bytesOf(file()), bytesOf(otherKept)), 0u)
             << "pages of the other program's file changed (its integrity check: "
