@@ -85,6 +85,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -94,181 +96,242 @@ namespace orv::dao::detail {
 // journal of the transaction that last wrote to it.
 inline constexpr const char* JournalAttribute = "user.orv.journal";
 
-struct FileGuard {
-    enum class State { Idle, Reading, Writing, Committing, Overwritten };
-    // The file's change time and size, and its count of names.
+// The overwrite guard of one database file. The store and the guarded file
+// report what happens (the events below); the guard keeps what it knows of
+// the file, decides, and answers what to do. Nothing else reads or writes
+// its fields.
+//
+// What it knows of the file ("known"): the header (100 bytes), the stamp
+// (change and modification times, size, blocks, names) and the content of
+// the pages this process read from the file or wrote into it since SQLite
+// last had a reason to drop its pages (a 64-bit hash a page: `pages_`,
+// valid while their generation is the current one; a new generation begins
+// when the header's change counter and version bytes read from the file
+// differ from the ones known, as SQLite then drops its pages, and when the
+// store drops them).
+//
+// The look (look()): the header now against the known one, and, where the
+// event asks for it, the stamp (one fstat). A header that differs proves a
+// write; a stamp that did not move proves nothing happened; a size that
+// moved proves a write (a cut, or bytes past the end); a stamp that moved
+// otherwise (a change of the file's metadata: mode, owner, times, names,
+// extended attributes; or a write that kept the size) is settled by the
+// content: every page known is read again and compared. One that differs
+// proves a write; none that does means no byte known changed: the stamp
+// now is taken as known, and nothing else follows. So only the file's bytes
+// prove another program's write, and only such proof (Proof) refuses a
+// commit, withholds a write or drops a held read.
+//
+// The states (the fields each requires are asserted at every move):
+//   Idle              no SQLite lock held across calls. Known: the file as
+//                     this process last wrote or looked at it.
+//   Reading           reads held across calls; known: the file as the hold
+//                     began (or as this process's commit left it).
+//   Writing           a write transaction; known: the file as its begin
+//                     found it and its own writes changed it; `began_` the
+//                     header it began on (the journal's record).
+//   Committing        SQLite commits it (as Writing).
+//   RollingBack       SQLite plays its journal back (as Writing).
+//   ReadOverwritten   a held read met a proven foreign write: the reads are
+//                     to be dropped with SQLite's pages; exit: readsEnded.
+//   WriteOverwritten  a write transaction met one: it is refused at its
+//                     commit, nothing more of it nor of its playback is
+//                     written into the file; exit: transactionEnded.
+// Allowed moves (enter() asserts each; an event in a state it is not
+// listed for fails its assert):
+//   Idle -> Reading (readsHeld) -> Idle (readsEnded)
+//   Idle, Reading -> Writing (transactionBegins)
+//   Writing -> Committing (commitBegins) -> Writing (commitFailed)
+//   Writing, Committing -> RollingBack (rollbackBegins)
+//   Writing, Committing, RollingBack -> Idle, Reading (transactionEnded)
+//   Reading -> ReadOverwritten (a proof) -> Idle (readsEnded)
+//   Writing, Committing, RollingBack -> WriteOverwritten (a proof)
+//   WriteOverwritten -> Idle (transactionEnded; rollbackBegins keeps it)
+// The costs: a held read's step looks at the header (100 bytes of mapped
+// memory, no system call); a page SQLite reads is hashed (and, while reads
+// are held, the stamp looked at); a write of a transaction looks at the
+// stamp before and after; the commit looks once before SQLite commits and
+// at its commit point. Pages are read again only when the stamp moved.
+class FileGuard {
+public:
+    enum class State { Idle, Reading, Writing, Committing, RollingBack, ReadOverwritten, WriteOverwritten };
+    // What a write, cut or sync of the database file does.
+    enum class Act {
+        Write,     // into the file
+        Withhold,  // answered done, nothing touches the file
+        Fail,      // the call fails (the commit with it)
+    };
+    // What proved a foreign write (None: nothing did).
+    enum class Proof { None, Header, Size, Content, CutDuringOwnWrite };
+    // How a transaction begins on the file.
+    enum class Begin {
+        Go,
+        // SQLite's pages are not of the file as it stands (another
+        // program's write, proved, with SQLite's own look seeing nothing):
+        // the transaction rolls back and begins again without them (held
+        // reads dropped first).
+        BeginAgain,
+    };
+    // How a transaction ended.
+    enum class Ended {
+        Clean,
+        // A foreign write was proved during it: SQLite's pages go with the
+        // held reads.
+        Overwritten,
+        // Proved during its rollback: part of the playback was withheld
+        // from the file, which may keep pages of the transaction.
+        PlaybackWithheld,
+    };
+    // The file's change time, size, blocks and names.
     struct Stamp {
-        std::int64_t ctimeSec = 0;
-        std::int64_t ctimeNsec = 0;
+        std::int64_t ctimeSec = 0, ctimeNsec = 0;
         std::int64_t size = -1;
         std::int64_t blocks = 0;
         std::uint64_t links = 0;
-        bool sameWrite(const Stamp& o) const
+        bool moved(const Stamp& o) const
         {
-            return ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec && size == o.size;
+            return ctimeSec != o.ctimeSec || ctimeNsec != o.ctimeNsec || size != o.size;
         }
     };
 
-    // The file's first page, mapped (headerpage.h); null when not mapped.
-    const unsigned char* header = nullptr;
-    // A descriptor of the file (the lock file's, lockfile.h), for the stamp;
-    // -1 when there is none.
-    int fd = -1;
-    std::uint64_t dev = 0;
-    std::uint64_t ino = 0;
-    // The header the file is known to hold while this process keeps SQLite's
-    // other writers out (Reading, Writing, Committing).
-    unsigned char mark[100] = {};
-    bool markValid = false;
-    Stamp stamp;
-    bool stampValid = false;
-    // The header a transaction began on (the journal's record).
-    unsigned char began[100] = {};
-    // A journal of another file found since the store last looked: its
-    // path, and whether it was moved aside there (else it stays where it
-    // was, never played).
-    std::string setAside;
-    bool setAsideMoved = false;
+    // ---- the file
+    // `header`: its first page mapped (headerpage.h), null when not mapped;
+    // `fd`: a descriptor of it for the stamp and the content (-1: none).
+    void attach(const unsigned char* header, int fd, std::uint64_t dev, std::uint64_t ino)
+    {
+        header_ = header;
+        fd_ = fd;
+        dev_ = dev;
+        ino_ = ino;
+    }
+    void setDescriptor(int fd) { fd_ = fd; }
 
     State state() const { return state_; }
+    std::uint64_t dev() const { return dev_; }
+    std::uint64_t ino() const { return ino_; }
+    std::uint64_t links() const { return stamp_.links; }
+    int descriptor() const { return fd_; }
+    // A write transaction's writes are looked at (they may be withheld).
     bool watchingWrites() const
     {
-        return state_ == State::Writing || state_ == State::Committing || state_ == State::Overwritten;
+        return state_ == State::Writing || state_ == State::Committing || state_ == State::RollingBack ||
+               state_ == State::WriteOverwritten;
     }
-
+    bool overwrittenSeen() const
+    {
+        return state_ == State::ReadOverwritten || state_ == State::WriteOverwritten;
+    }
+    // The journal's record: the header the transaction began on, and the
+    // one the file holds as its own writes left it.
+    const unsigned char* began() const { return began_; }
+    const unsigned char* known() const { return mark_; }
+    // The change counter the transaction's commit wrote (Committing).
+    bool counterWritten(std::uint32_t& counter) const;
     // The header as the mapped page shows it now; false when it cannot be
     // trusted (not mapped, WAL mode, or the zeroed page of a mapping cut
     // short: byte 18 is 2 in both).
     bool headerNow(unsigned char (&out)[100]) const
     {
-        if (!header)
+        if (!header_)
             return false;
-        std::memcpy(out, header, sizeof out);
+        std::memcpy(out, header_, sizeof out);
         return out[18] != 2;
     }
-    bool stampNow(Stamp& out) const;
-    // Notes the header and stamp the file holds now as the ones to compare with.
-    void note()
+
+    // ---- events of the store
+    void fileOpened();                // Idle: the file as it stands is known
+    void outsideCommitSeen();         // Idle, Reading, Writing: a commit of another writer under SQLite's locks
+    void cacheDropped();              // Idle: SQLite's pages went; the file as it stands is known
+    void readsHeld();                 // Idle -> Reading
+    bool readsEnded();                // Reading, ReadOverwritten -> Idle; true: SQLite's pages go
+    Begin transactionBegins();        // right after BEGIN IMMEDIATE (Idle, Reading -> Writing)
+    void commitBegins();              // Writing -> Committing
+    void commitFailed();              // Committing -> Writing (another cause), WriteOverwritten stays
+    void rollbackBegins();            // Writing, Committing -> RollingBack; WriteOverwritten stays
+    Ended transactionEnded(bool readsHeld);
+    // A held read's step, and SQLite's report of an I/O error or of pages
+    // it cannot read: the header looked at (no system call). True when a
+    // foreign write is proved now or was before.
+    bool headerLook();
+    // A statement while reads are held, and the look before SQLite commits:
+    // the header and the stamp (and the content when the stamp moved).
+    bool fullLook();
+
+    // ---- events of the guarded file
+    // Before a write or cut (or a sync) of the database file in a write
+    // transaction (watchingWrites).
+    Act beforeWrite();
+    Act beforeSync();
+    // After this process's write of `amount` bytes of `buf` at `offset`
+    // (`buf` null: a cut to `offset`): Write when it alone changed the
+    // file; otherwise another program's write landed while it was made
+    // (its cut shows in the blocks, its writes past the end in the size),
+    // and what the call answers.
+    Act ownWriteEnded(const void* buf, std::int64_t offset, std::int64_t amount);
+    // A read from the file done (`ok`: all `amount` bytes read).
+    void pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok);
+    // The journal cut to nothing: the commit point (Committing), or the end
+    // of a rollback. False: the commit fails (a foreign write proved first).
+    bool commitPoint();
+
+    // ---- a journal of another file found since the store last asked
+    void journalSetAside(const std::string& path, bool moved)
     {
-        markValid = headerNow(mark);
-        stampValid = stampNow(stamp);
+        setAside_ = path;
+        setAsideMoved_ = moved;
     }
-    // The header is not the mark any more (or cannot be trusted).
-    bool differs() const { return !header || header[18] == 2 || std::memcmp(header, mark, sizeof mark) != 0; }
-    // Seen overwritten, or the header changed since the mark was noted: no
-    // system call (a held read's every step).
-    bool overwritten() const
+    // The journal's path ("" when none), and whether it was moved aside.
+    std::string takeJournalSetAside(bool& moved)
     {
-        return state_ == State::Overwritten || (state_ != State::Idle && markValid && differs());
-    }
-    // The same, and the stamp looked at (one fstat): a write of another
-    // program since this process's own last one, whatever header it wrote.
-    bool foreignWrite() const
-    {
-        if (overwritten())
-            return true;
-        Stamp now;
-        return state_ != State::Idle && stampValid && stampNow(now) && !now.sameWrite(stamp);
-    }
-    // After this process's own write into the file: its stamp from now on.
-    void restamp() { stampValid = stampNow(stamp); }
-    // After this process's own write that ends at byte `end`: false when the
-    // file is not what that write alone leaves (its size, blocks only
-    // grown). Another program's write waiting for the file while this one
-    // was made lands between the look before it and the write (the kernel
-    // hands the file from one writer to the other), so only this look sees
-    // it: its cut of the file shows in the blocks, its writes past the end
-    // in the size. The stamp is taken anew either way.
-    bool ownWriteOnly(std::int64_t end)
-    {
-        Stamp now;
-        if (!stampValid || !stampNow(now)) {
-            restamp();
-            return true;
-        }
-        const bool only = now.size == std::max(stamp.size, end) && now.blocks >= stamp.blocks;
-        stamp = now;
-        return only;
+        moved = setAsideMoved_;
+        return std::exchange(setAside_, std::string());
     }
 
-    // ---- the moves
-    void hold()
-    {
-        enter(State::Reading);
-        note();
-    }
-    void release() { enter(State::Idle); }
-    // A write transaction begins: the header now is what it may write over.
-    // True when it begins from Idle on a file written since the last note
-    // while its header stayed the one noted: a copy over it while nothing
-    // was held, with the header it had, whose old pages SQLite may still
-    // keep (SQLite's own look compares 16 bytes of the header only).
-    bool beginWrites()
-    {
-        const bool fromIdle = state_ == State::Idle && markValid && stampValid;
-        unsigned char before[100];
-        std::memcpy(before, mark, sizeof before);
-        const Stamp stampBefore = stamp;
-        enter(State::Writing);
-        note();
-        std::memcpy(began, mark, sizeof began);
-        return fromIdle && markValid && stampValid && std::memcmp(before, mark, sizeof mark) == 0 &&
-               !stamp.sameWrite(stampBefore);
-    }
-    void beginCommit()
-    {
-        if (state_ == State::Writing)
-            enter(State::Committing);
-    }
-    void commitFailed()
-    {
-        if (state_ == State::Committing)
-            enter(State::Writing);
-    }
-    // The transaction ended (committed, or rolled back with nothing seen);
-    // with reads still held, what the file holds now is their mark.
-    void endWrites(bool readsHeld)
-    {
-        enter(readsHeld ? State::Reading : State::Idle);
-        if (readsHeld)
-            note();
-    }
-    void seeOverwrite()
-    {
-        if (state_ != State::Overwritten)
-            enter(State::Overwritten);
-    }
-    void endOverwrite() { enter(State::Idle); }
-    // Out of a transaction (committed, rolled back, or one that failed to
-    // begin): Idle, or Reading while reads stay held. A transaction of a
-    // read-only connection never moved the guard.
-    void endTransaction(bool readsHeld)
-    {
-        if (state_ == State::Overwritten)
-            endOverwrite();
-        else if (watchingWrites())
-            endWrites(readsHeld);
-    }
-    // The held reads ended, or were dropped, outside a write transaction.
-    void readsEnded()
-    {
-        if (state_ == State::Overwritten)
-            endOverwrite();
-        else if (state_ == State::Reading)
-            release();
-    }
-    // Idle: what the file holds now is what later looks compare with.
-    void noteIdle()
-    {
-        if (state_ == State::Idle)
-            note();
-    }
+    // The look, as the table test drives it: what proves a foreign write
+    // now (the stamp looked at with `stamp`); takes a moved stamp whose
+    // bytes did not change as known.
+    Proof look(bool stamp);
+    // Pages whose content is known (the current generation).
+    std::size_t pagesKnown() const;
 
 private:
-    // The move to `next`, asserted to be one listed above (defined beside
-    // the guarded file, so the test build checks it wherever it is called).
     void enter(State next);
+    // Notes the header and stamp the file holds now as known.
+    void note();
+    bool stampNow(Stamp& out) const;
+    // A proof met in a state that watches: the move to the state it leads to.
+    void proved(Proof p);
+    // The content of the pages known against the file: true when one differs.
+    bool contentDiffers() const;
+    void rememberPage(const void* buf, std::int64_t offset, std::int64_t amount);
+    // The change counter and version bytes (24-39) the pages known are of.
+    void fileVersionsSeen(const unsigned char* bytes, bool own);
+
+    const unsigned char* header_ = nullptr;
+    int fd_ = -1;
+    std::uint64_t dev_ = 0, ino_ = 0;
     State state_ = State::Idle;
+    unsigned char mark_[100] = {};
+    bool markValid_ = false;
+    Stamp stamp_;
+    bool stampValid_ = false;
+    unsigned char began_[100] = {};
+    bool beganValid_ = false;
+    Proof proof_ = Proof::None;
+    State provedIn_ = State::Idle;  // where the proof was met
+    int withheldPlayback_ = 0;      // writes of the rollback's playback withheld after a proof met in it
+    // The pages known: by page number, their generation and hash.
+    struct Page {
+        std::uint32_t generation = 0;
+        std::uint64_t hash = 0;
+    };
+    std::vector<Page> pages_;
+    std::uint32_t generation_ = 1;
+    std::int64_t pageSize_ = 0;
+    unsigned char versions_[16] = {};
+    bool versionsValid_ = false;
+    std::string setAside_;
+    bool setAsideMoved_ = false;
 };
 
 // Whose a journal is, by its record.

@@ -879,6 +879,10 @@ private:
     // commit(): the handle's path still leads to the file, no other program
     // wrote into it, and the caller still waits (3420, 3218).
     void checkBeforeCommit();
+    // rollback(), once SQLite's transaction has ended: the guard's end of
+    // it, the rows and the writer lock let go, and the held reads and
+    // SQLite's pages dropped when the guard met a foreign write.
+    FileGuard::Ended endRollback();
     // A transaction begun on a file overwritten before: SQLite's pages go and
     // it begins again (3420 while other statements still hold them).
     void beginAgainOnTheFile();

@@ -800,7 +800,7 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
         ADD_FAILURE() << "a commit to the file moved away was answered as stored";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), errc::ObjectClosed);
-        EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find(file().string()), std::string::npos) << e.description();
         EXPECT_NE(e.description().find("replaced by another file"), std::string::npos) << e.description();
     }
     EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
@@ -927,7 +927,7 @@ TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
                 } catch (const Error& e) {
                     EXPECT_EQ(e.number(), errc::ObjectClosed);
                     EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(file().string()), std::string::npos) << e.description();
                 }
                 EXPECT_TRUE(held.eof());
             }
@@ -1010,7 +1010,7 @@ TEST_F(Beside, AHeldForwardOnlyReadNoticesACopyOnItsOwnSteps)
                 } catch (const Error& e) {
                     error = e.number();
                     EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(file().string()), std::string::npos) << e.description();
                 }
                 EXPECT_EQ(error, errc::ObjectClosed)
                     << read << " rows moved to after the copy, " << copied << " of them the copy's";
