@@ -483,7 +483,6 @@ void LockFile::endExclusive()
     exclusiveByte_ = false;
 }
 
-
 namespace {
 
 extern "C" void onWaitTick(int) {}
