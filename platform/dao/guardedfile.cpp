@@ -922,15 +922,18 @@ FileGuard::Act FileGuard::ownWriteEnded(const void* buf, std::int64_t offset, st
 
 void FileGuard::pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok)
 {
+    // The look comes first, with the pages as known before this one: the
+    // page read is what another program may have written. A read short of
+    // its page is looked at too: the file was cut.
+    if (state_ == State::Reading)
+        if (const Proof p = look(true); p != Proof::None)
+            proved(p);
     if (!ok)
         return;
     const auto* bytes = static_cast<const unsigned char*>(buf);
     if (offset <= 24 && offset + amount >= 40)
         fileVersionsSeen(bytes + (24 - offset), false);
     rememberPage(bytes, offset, amount);
-    if (state_ == State::Reading)
-        if (const Proof p = look(true); p != Proof::None)
-            proved(p);
 }
 
 bool FileGuard::commitPoint()
