@@ -777,10 +777,17 @@ FileGuard::Begin FileGuard::transactionBegins()
         // bytes now are proved other than the ones known.
         unsigned char now[100];
         Stamp s;
-        if (headerNow(now) && std::memcmp(now + 24, mark_ + 24, 16) == 0 && stampNow(s) && s.moved(stamp_)) {
-            if (std::memcmp(now, mark_, sizeof now) != 0 || s.size != stamp_.size || contentDiffers())
+        if (headerNow(now) && std::memcmp(now + 24, mark_ + 24, 16) == 0 && stampNow(s)) {
+            if (s.moved(stamp_) &&
+                (std::memcmp(now, mark_, sizeof now) != 0 || s.size != stamp_.size || contentDiffers()))
                 return Begin::BeginAgain;
+            // The file as it stands is known: the stamp just taken is its.
+            std::memcpy(mark_, now, sizeof mark_);
             stamp_ = s;
+            std::memcpy(began_, mark_, sizeof began_);
+            beganValid_ = true;
+            enter(State::Writing);
+            return Begin::Go;
         }
     }
     note();
