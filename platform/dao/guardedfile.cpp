@@ -652,22 +652,30 @@ std::size_t FileGuard::pagesKnown() const
         std::count_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.generation == generation_; }));
 }
 
-bool FileGuard::contentDiffers() const
+bool FileGuard::contentDiffers(const std::vector<std::uint32_t>* only) const
 {
     if (fd_ < 0 || pageSize_ <= 0)
         return false;
+    std::vector<bool> chosen;
+    if (only) {
+        chosen.assign(pages_.size(), false);
+        for (const std::uint32_t p : *only)
+            if (p < chosen.size())
+                chosen[p] = true;
+    }
+    const auto looked = [&](std::size_t p) { return pages_[p].generation == generation_ && (!only || chosen[p]); };
     // Runs of pages known, read at most 64 at a time.
     constexpr std::size_t Run = 64;
     thread_local std::vector<unsigned char> buf;
     buf.resize(Run * static_cast<std::size_t>(pageSize_));
     const auto size = static_cast<std::size_t>(pageSize_);
     for (std::size_t first = 0; first < pages_.size();) {
-        if (pages_[first].generation != generation_) {
+        if (!looked(first)) {
             ++first;
             continue;
         }
         std::size_t end = first + 1;
-        while (end < pages_.size() && end - first < Run && pages_[end].generation == generation_)
+        while (end < pages_.size() && end - first < Run && looked(end))
             ++end;
         const std::size_t want = (end - first) * size;
         std::size_t got = 0;
@@ -786,6 +794,7 @@ FileGuard::Begin FileGuard::transactionBegins()
             stamp_ = s;
             std::memcpy(began_, mark_, sizeof began_);
             beganValid_ = true;
+            written_.clear();
             enter(State::Writing);
             return Begin::Go;
         }
@@ -793,6 +802,7 @@ FileGuard::Begin FileGuard::transactionBegins()
     note();
     std::memcpy(began_, mark_, sizeof began_);
     beganValid_ = markValid_;
+    written_.clear();
     enter(State::Writing);
     return Begin::Go;
 }
@@ -826,8 +836,10 @@ FileGuard::Ended FileGuard::transactionEnded(bool readsHeld)
                                                                           : Ended::Overwritten;
     // SQLite keeps the pages its rollback put back: a foreign write after the
     // playback's last look leaves them of the old contents.
-    else if (state_ == State::RollingBack && look(true) != Proof::None)
+    else if ((state_ == State::RollingBack && look(true) != Proof::None) || stoodBesideProof_)
         ended = Ended::Overwritten;
+    stoodBesideProof_ = false;
+    written_.clear();
     proof_ = Proof::None;
     withheldPlayback_ = 0;
     beganValid_ = false;
@@ -907,6 +919,8 @@ FileGuard::Act FileGuard::ownWriteEnded(const void* buf, std::int64_t offset, st
         if (offset <= 24 && offset + amount >= 40)
             fileVersionsSeen(bytes + (24 - offset), true);
         rememberPage(bytes, offset, amount);
+        if (watchingWrites() && amount == pageSize_)
+            written_.push_back(static_cast<std::uint32_t>(offset / amount));
     } else if (pageSize_ > 0 && static_cast<std::size_t>(offset / pageSize_) < pages_.size()) {
         pages_.resize(static_cast<std::size_t>((offset + pageSize_ - 1) / pageSize_));
     }
@@ -952,6 +966,12 @@ bool FileGuard::commitPoint()
     const Proof p = look(true);
     if (p == Proof::None)
         return true;
+    // The transaction's pages are in the file (and synced) as it wrote them:
+    // the cut of the journal makes its commit go through.
+    if (!written_.empty() && !contentDiffers(&written_)) {
+        stoodBesideProof_ = true;
+        return true;
+    }
     proved(p);
     return false;
 }

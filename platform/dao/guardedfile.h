@@ -261,7 +261,11 @@ public:
     // A read from the file done (`ok`: all `amount` bytes read).
     void pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok);
     // The journal cut to nothing: the commit point (Committing), or the end
-    // of a rollback. False: the commit fails (a foreign write proved first).
+    // of a rollback. False: the commit fails (a foreign write proved first
+    // that left a page of the transaction other than it wrote it). A commit
+    // whose pages are all in the file as it wrote them stands, whatever
+    // else another program wrote: once the journal is cut it has gone
+    // through (its end then answers Overwritten: SQLite's pages go).
     bool commitPoint();
 
     // ---- a journal of another file found since the store last asked
@@ -291,8 +295,9 @@ private:
     bool stampNow(Stamp& out) const;
     // A proof met in a state that watches: the move to the state it leads to.
     void proved(Proof p);
-    // The content of the pages known against the file: true when one differs.
-    bool contentDiffers() const;
+    // The content of the pages known (or of those of `only`) against the
+    // file: true when one differs.
+    bool contentDiffers(const std::vector<std::uint32_t>* only = nullptr) const;
     void rememberPage(const void* buf, std::int64_t offset, std::int64_t amount);
     // The change counter and version bytes (24-39) the pages known are of.
     void fileVersionsSeen(const unsigned char* bytes, bool own);
@@ -310,6 +315,10 @@ private:
     Proof proof_ = Proof::None;
     State provedIn_ = State::Idle;  // where the proof was met
     int withheldPlayback_ = 0;      // writes of the rollback's playback withheld after a proof met in it
+    // The pages the transaction wrote (Writing, Committing), and whether its
+    // commit stood at its commit point beside a foreign write proved there.
+    std::vector<std::uint32_t> written_;
+    bool stoodBesideProof_ = false;
     // The pages known: by page number, their generation and hash.
     struct Page {
         std::uint32_t generation = 0;

@@ -171,6 +171,7 @@ struct Other {
     bool bytes;        // a byte of the file changes
     bool header;       // the header's 100 bytes change
     bool keepsCounter; // the change counter and version bytes (24-39) stay
+    bool ownPages;     // it reaches the pages the transactions here write (0, 2, 3, 5)
     std::function<bool(GuardedPages&)> run;
 };
 
@@ -188,39 +189,39 @@ bool asAnotherProgram(GuardedPages& f, const std::function<bool(int)>& write, in
 const std::vector<Other>& others()
 {
     static const std::vector<Other> v = {
-        {"nothing", false, false, true, [](GuardedPages&) { return true; }},
-        {"chmod g+w", false, false, true,
+        {"nothing", false, false, true, false, [](GuardedPages&) { return true; }},
+        {"chmod g+w", false, false, true, false,
          [](GuardedPages& f) { return ::chmod(f.path().c_str(), 0664) == 0; }},
-        {"touch", false, false, true,
+        {"touch", false, false, true, false,
          [](GuardedPages& f) { return ::utimensat(AT_FDCWD, f.path().c_str(), nullptr, 0) == 0; }},
-        {"a backup hard link", false, false, true,
+        {"a backup hard link", false, false, true, false,
          [](GuardedPages& f) { return ::link(f.path().c_str(), (f.path() + ".bak").c_str()) == 0; }},
-        {"a user extended attribute", false, false, true,
+        {"a user extended attribute", false, false, true, false,
          [](GuardedPages& f) { return ::setxattr(f.path().c_str(), "user.backup.seen", "1", 1, 0) == 0; }},
-        {"page 6 written again with the bytes it holds", false, false, true,
+        {"page 6 written again with the bytes it holds", false, false, true, false,
          [](GuardedPages& f) {
              return asAnotherProgram(f, [&](int fd) {
                  return GuardedPages::writeAll(fd, f.bytes().substr(6 * Page, Page), 6 * Page);
              });
          }},
-        {"page 6 written with other bytes", true, false, true,
+        {"page 6 written with other bytes", true, false, true, false,
          [](GuardedPages& f) {
              return asAnotherProgram(f, [](int fd) { return GuardedPages::writeAll(fd, std::string(Page, 'X'), 6 * Page); });
          }},
-        {"a copy with the header it has over it (cp)", true, false, true,
+        {"a copy with the header it has over it (cp)", true, false, true, true,
          [](GuardedPages& f) {
              std::string copy = GuardedPages::contents(0, 'o');
              copy.replace(0, 100, f.bytes(), 0, 100);
              return asAnotherProgram(f, [&](int fd) { return GuardedPages::writeAll(fd, copy); }, O_WRONLY | O_TRUNC);
          }},
-        {"a copy of another header over it (cp)", true, true, false,
+        {"a copy of another header over it (cp)", true, true, false, true,
          [](GuardedPages& f) {
              return asAnotherProgram(
                  f, [](int fd) { return GuardedPages::writeAll(fd, GuardedPages::contents(90, 'o')); },
                  O_WRONLY | O_TRUNC);
          }},
-        {"cut to nothing", true, true, false, [](GuardedPages& f) { return ::truncate(f.path().c_str(), 0) == 0; }},
-        {"a page added at its end", true, false, true,
+        {"cut to nothing", true, true, false, true, [](GuardedPages& f) { return ::truncate(f.path().c_str(), 0) == 0; }},
+        {"a page added at its end", true, false, true, false,
          [](GuardedPages& f) {
              return asAnotherProgram(f, [](int fd) { return GuardedPages::writeAll(fd, std::string(Page, 'Z'), Pages * Page); });
          }},
@@ -238,6 +239,8 @@ struct Sequence {
     std::function<bool(const Other&)> sees;
     const char* proved;
     const char* passed;
+    // The answer, where neither of the two above says it.
+    std::function<std::string(const Other&)> expect = {};
 };
 
 std::string heldRead(GuardedPages& f, const Other& o, const std::function<bool()>& look)
@@ -365,14 +368,19 @@ const std::vector<Sequence>& sequences()
              EXPECT_EQ(f.ownWrite(5), Act::Write);
              f.clockPast();
              EXPECT_TRUE(o.run(f));
-             const bool stands = f.guard.commitPoint();
-             if (stands)
-                 EXPECT_EQ(f.guard.transactionEnded(false), FileGuard::Ended::Clean);
-             else
+             if (!f.guard.commitPoint()) {
                  rolledBack(f);
-             return std::string(stands ? "stands" : "fails");
+                 return std::string("fails");
+             }
+             return std::string(f.guard.transactionEnded(false) == FileGuard::Ended::Clean
+                                    ? "stands"
+                                    : "stands, SQLite's pages go");
          },
-         {}, "fails", "stands"},
+         // Its pages all in the file as written, it has gone through.
+         {}, "", "",
+         [](const Other& o) {
+             return std::string(!o.bytes ? "stands" : o.ownPages ? "fails" : "stands, SQLite's pages go");
+         }},
         {"a rollback: its playback's next write, and its end",
          [](GuardedPages& f, const Other& o) {
              begunWithWrites(f);
@@ -395,7 +403,9 @@ TEST(GuardTable, OnlyAChangeOfTheFilesBytesIsAForeignWrite)
             SCOPED_TRACE(std::string(seq.what) + "; another program: " + other.what);
             GuardedPages f;
             const std::string got = seq.drive(f, other);
-            EXPECT_EQ(got, (seq.sees ? seq.sees(other) : other.bytes) ? seq.proved : seq.passed);
+            EXPECT_EQ(got, seq.expect ? seq.expect(other)
+                                      : std::string((seq.sees ? seq.sees(other) : other.bytes) ? seq.proved
+                                                                                               : seq.passed));
             EXPECT_TRUE(f.guard.state() == State::Idle) << "the sequence left the guard in a state";
             ++count;
         }
