@@ -823,6 +823,7 @@ void FileGuard::rollbackBegins()
             state_ == State::WriteOverwritten) &&
            "guardedfile.h: a rollback begins in a transaction");
     // A rollback tried again, or one of a transaction already refused.
+    rollingBack_ = true;
     if (state_ == State::Writing || state_ == State::Committing)
         enter(State::RollingBack);
 }
@@ -831,14 +832,19 @@ FileGuard::Ended FileGuard::transactionEnded(bool readsHeld)
 {
     assert(watchingWrites() && "guardedfile.h: a transaction ends in one");
     Ended ended = Ended::Clean;
+    // A playback withheld leaves pages of the transaction in the file but
+    // where another program's write (a copy over it, a cut) took them.
     if (state_ == State::WriteOverwritten)
-        ended = provedIn_ == State::RollingBack && withheldPlayback_ > 0 ? Ended::PlaybackWithheld
-                                                                          : Ended::Overwritten;
+        ended = withheldPlayback_ > 0 && (provedIn_ == State::RollingBack ||
+                                          (!written_.empty() && !contentDiffers(&written_)))
+                    ? Ended::PlaybackWithheld
+                    : Ended::Overwritten;
     // SQLite keeps the pages its rollback put back: a foreign write after the
     // playback's last look leaves them of the old contents.
     else if ((state_ == State::RollingBack && look(true) != Proof::None) || stoodBesideProof_)
         ended = Ended::Overwritten;
     stoodBesideProof_ = false;
+    rollingBack_ = false;
     written_.clear();
     proof_ = Proof::None;
     withheldPlayback_ = 0;
@@ -879,7 +885,7 @@ FileGuard::Act FileGuard::beforeWrite()
 {
     assert(watchingWrites() && "guardedfile.h: the writes looked at are a transaction's");
     if (state_ == State::WriteOverwritten) {
-        if (provedIn_ == State::RollingBack)
+        if (rollingBack_)
             ++withheldPlayback_;
         return Act::Withhold;
     }

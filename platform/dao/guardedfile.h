@@ -168,8 +168,10 @@ public:
         // A foreign write was proved during it: SQLite's pages go with the
         // held reads.
         Overwritten,
-        // Proved during its rollback: part of the playback was withheld
-        // from the file, which may keep pages of the transaction.
+        // Part of its rollback's playback was withheld from the file (a
+        // foreign write proved during it, or before it while every page the
+        // transaction wrote is still in the file): the file keeps pages of
+        // the transaction.
         PlaybackWithheld,
     };
     // The file's change time, size, blocks and names.
@@ -319,6 +321,7 @@ private:
     // commit stood at its commit point beside a foreign write proved there.
     std::vector<std::uint32_t> written_;
     bool stoodBesideProof_ = false;
+    bool rollingBack_ = false;  // SQLite plays the transaction's journal back
     // The pages known: by page number, their generation and hash.
     struct Page {
         std::uint32_t generation = 0;

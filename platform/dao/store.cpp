@@ -1780,9 +1780,9 @@ void Store::rollback()
             }
         }
         if (endRollback() == FileGuard::Ended::PlaybackWithheld)
-            overwrittenError("The transaction was rolled back, but another program wrote into the file while its "
-                             "changes were being taken out of it, and the rest were not written into what that "
-                             "program made: check the file before using it.");
+            overwrittenError("The transaction was rolled back, but not all of its changes could be taken out of "
+                             "the file: another program wrote into it meanwhile, and nothing more was written into "
+                             "what that program made. Check the file before using it.");
     }
     schemaChanged();
 }

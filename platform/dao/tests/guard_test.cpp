@@ -391,6 +391,25 @@ const std::vector<Sequence>& sequences()
              return a + ", " + endedName(f.guard.transactionEnded(false));
          },
          {}, "withhold, playback withheld", "write, clean"},
+        {"a transaction that met it: its rollback's playback, and its end",
+         [](GuardedPages& f, const Other& o) {
+             begunWithWrites(f);
+             f.clockPast();
+             EXPECT_TRUE(o.run(f));
+             (void)f.ownWrite(4);
+             f.guard.rollbackBegins();
+             const std::string a = actName(f.ownWrite(2, 'c'));
+             return a + ", " + endedName(f.guard.transactionEnded(false));
+         },
+         // Withheld from a copy over the file, or a cut, it leaves nothing of
+         // the transaction; withheld beside another program's write that
+         // left the transaction's pages, it leaves them, and says so.
+         {}, "", "",
+         [](const Other& o) {
+             return std::string(!o.bytes ? "write, clean"
+                                : o.ownPages ? "withhold, overwritten"
+                                             : "withhold, playback withheld");
+         }},
     };
     return v;
 }
