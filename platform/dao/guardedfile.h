@@ -41,7 +41,9 @@
 //    the commit fails (and SQLite rolls back as above); met at the commit
 //    point, the journal is cut first;
 //  - met during a rollback's playback, the rest of the playback is withheld
-//    and the rollback says so (the file may keep pages of the transaction).
+//    and the rollback says so (the file may keep pages of the transaction),
+//    as it does where a playback withheld after a proof leaves every page
+//    the transaction wrote in the file (another program wrote beside them).
 // Without a proof every write goes into the file: a rollback's playback is
 // never withheld on suspicion.
 // While reads are held across calls (Reading), each page SQLite reads from

@@ -144,8 +144,10 @@
 //      transaction across one is refused at its commit whatever its size,
 //      before SQLite commits where the look finds it, and nothing more of
 //      it nor of its playback reaches the file; the rollback ends with the
-//      journal cut, and a playback withheld by a proof met during it raises
-//      3420 saying so. A proof met at the commit point, where every page of
+//      journal cut, and a playback withheld by a proof met during it, or one
+//      withheld while every page the transaction wrote is still in the file
+//      (another program's write beside them, no copy over them), raises 3420
+//      saying so. A proof met at the commit point, where every page of
 //      the transaction is in the file as it wrote it, lets the commit go
 //      through and answers it as stored (SQLite's pages then go): a refusal
 //      is never a commit that went through. A transaction begun on a file written while nothing
