@@ -652,22 +652,30 @@ std::size_t FileGuard::pagesKnown() const
         std::count_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.generation == generation_; }));
 }
 
-bool FileGuard::contentDiffers() const
+bool FileGuard::contentDiffers(const std::vector<std::uint32_t>* only) const
 {
     if (fd_ < 0 || pageSize_ <= 0)
         return false;
+    std::vector<bool> chosen;
+    if (only) {
+        chosen.assign(pages_.size(), false);
+        for (const std::uint32_t p : *only)
+            if (p < chosen.size())
+                chosen[p] = true;
+    }
+    const auto looked = [&](std::size_t p) { return pages_[p].generation == generation_ && (!only || chosen[p]); };
     // Runs of pages known, read at most 64 at a time.
     constexpr std::size_t Run = 64;
     thread_local std::vector<unsigned char> buf;
     buf.resize(Run * static_cast<std::size_t>(pageSize_));
     const auto size = static_cast<std::size_t>(pageSize_);
     for (std::size_t first = 0; first < pages_.size();) {
-        if (pages_[first].generation != generation_) {
+        if (!looked(first)) {
             ++first;
             continue;
         }
         std::size_t end = first + 1;
-        while (end < pages_.size() && end - first < Run && pages_[end].generation == generation_)
+        while (end < pages_.size() && end - first < Run && looked(end))
             ++end;
         const std::size_t want = (end - first) * size;
         std::size_t got = 0;
@@ -777,15 +785,24 @@ FileGuard::Begin FileGuard::transactionBegins()
         // bytes now are proved other than the ones known.
         unsigned char now[100];
         Stamp s;
-        if (headerNow(now) && std::memcmp(now + 24, mark_ + 24, 16) == 0 && stampNow(s) && s.moved(stamp_)) {
-            if (std::memcmp(now, mark_, sizeof now) != 0 || s.size != stamp_.size || contentDiffers())
+        if (headerNow(now) && std::memcmp(now + 24, mark_ + 24, 16) == 0 && stampNow(s)) {
+            if (s.moved(stamp_) &&
+                (std::memcmp(now, mark_, sizeof now) != 0 || s.size != stamp_.size || contentDiffers()))
                 return Begin::BeginAgain;
+            // The file as it stands is known: the stamp just taken is its.
+            std::memcpy(mark_, now, sizeof mark_);
             stamp_ = s;
+            std::memcpy(began_, mark_, sizeof began_);
+            beganValid_ = true;
+            written_.clear();
+            enter(State::Writing);
+            return Begin::Go;
         }
     }
     note();
     std::memcpy(began_, mark_, sizeof began_);
     beganValid_ = markValid_;
+    written_.clear();
     enter(State::Writing);
     return Begin::Go;
 }
@@ -806,6 +823,7 @@ void FileGuard::rollbackBegins()
             state_ == State::WriteOverwritten) &&
            "guardedfile.h: a rollback begins in a transaction");
     // A rollback tried again, or one of a transaction already refused.
+    rollingBack_ = true;
     if (state_ == State::Writing || state_ == State::Committing)
         enter(State::RollingBack);
 }
@@ -814,13 +832,20 @@ FileGuard::Ended FileGuard::transactionEnded(bool readsHeld)
 {
     assert(watchingWrites() && "guardedfile.h: a transaction ends in one");
     Ended ended = Ended::Clean;
+    // A playback withheld leaves pages of the transaction in the file but
+    // where another program's write (a copy over it, a cut) took them.
     if (state_ == State::WriteOverwritten)
-        ended = provedIn_ == State::RollingBack && withheldPlayback_ > 0 ? Ended::PlaybackWithheld
-                                                                          : Ended::Overwritten;
+        ended = withheldPlayback_ > 0 && (provedIn_ == State::RollingBack ||
+                                          (!written_.empty() && !contentDiffers(&written_)))
+                    ? Ended::PlaybackWithheld
+                    : Ended::Overwritten;
     // SQLite keeps the pages its rollback put back: a foreign write after the
     // playback's last look leaves them of the old contents.
-    else if (state_ == State::RollingBack && look(true) != Proof::None)
+    else if ((state_ == State::RollingBack && look(true) != Proof::None) || stoodBesideProof_)
         ended = Ended::Overwritten;
+    stoodBesideProof_ = false;
+    rollingBack_ = false;
+    written_.clear();
     proof_ = Proof::None;
     withheldPlayback_ = 0;
     beganValid_ = false;
@@ -860,7 +885,7 @@ FileGuard::Act FileGuard::beforeWrite()
 {
     assert(watchingWrites() && "guardedfile.h: the writes looked at are a transaction's");
     if (state_ == State::WriteOverwritten) {
-        if (provedIn_ == State::RollingBack)
+        if (rollingBack_)
             ++withheldPlayback_;
         return Act::Withhold;
     }
@@ -900,6 +925,8 @@ FileGuard::Act FileGuard::ownWriteEnded(const void* buf, std::int64_t offset, st
         if (offset <= 24 && offset + amount >= 40)
             fileVersionsSeen(bytes + (24 - offset), true);
         rememberPage(bytes, offset, amount);
+        if (watchingWrites() && amount == pageSize_)
+            written_.push_back(static_cast<std::uint32_t>(offset / amount));
     } else if (pageSize_ > 0 && static_cast<std::size_t>(offset / pageSize_) < pages_.size()) {
         pages_.resize(static_cast<std::size_t>((offset + pageSize_ - 1) / pageSize_));
     }
@@ -922,15 +949,18 @@ FileGuard::Act FileGuard::ownWriteEnded(const void* buf, std::int64_t offset, st
 
 void FileGuard::pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok)
 {
+    // The look comes first, with the pages as known before this one: the
+    // page read is what another program may have written. A read short of
+    // its page is looked at too: the file was cut.
+    if (state_ == State::Reading)
+        if (const Proof p = look(true); p != Proof::None)
+            proved(p);
     if (!ok)
         return;
     const auto* bytes = static_cast<const unsigned char*>(buf);
     if (offset <= 24 && offset + amount >= 40)
         fileVersionsSeen(bytes + (24 - offset), false);
     rememberPage(bytes, offset, amount);
-    if (state_ == State::Reading)
-        if (const Proof p = look(true); p != Proof::None)
-            proved(p);
 }
 
 bool FileGuard::commitPoint()
@@ -942,6 +972,12 @@ bool FileGuard::commitPoint()
     const Proof p = look(true);
     if (p == Proof::None)
         return true;
+    // The transaction's pages are in the file (and synced) as it wrote them:
+    // the cut of the journal makes its commit go through.
+    if (!written_.empty() && !contentDiffers(&written_)) {
+        stoodBesideProof_ = true;
+        return true;
+    }
     proved(p);
     return false;
 }

@@ -6,21 +6,25 @@
 // or cut while it was open (store.h, invariant 8), and so that no journal a
 // dead writer left is played into another file (store.h, invariant 10).
 //
-// A foreign write (another program's copy over the file, or a cut of it,
-// outside SQLite's locks) is looked for in two ways: the file's header as it
-// now stands (the mapped first page, headerpage.h: no system call) against
-// the header the guard knows the file holds (the mark), and the file's change
-// time (ns) and size (one fstat) against what this process's own last write
-// left them (the stamp). Another program can write a header equal to the
-// mark (a catalogue of the same base, one commit ahead); it cannot write
-// without moving the change time: the kernel gives a write after a look at
-// the time a time of its own, later than the one looked at.
+// A foreign write (another program's copy over the file, a cut of it, a
+// write into it, outside SQLite's locks) is what the guard (FileGuard,
+// below) proves or not: by the file's header as it now stands (the mapped
+// first page, headerpage.h: no system call) against the one it knows, by
+// the file's change time and size (one fstat) against what it knows, and,
+// where the change time moved with the size and header as they were, by the
+// content of the pages this process read from the file or wrote into it.
+// Another program can write a header equal to the known one (a catalogue of
+// the same base, one commit ahead); it cannot write without moving the
+// change time. The change time also moves for every change of the file's
+// metadata (chmod, touch, a hard link, an extended attribute), which is no
+// write: only the file's bytes prove one.
 //
 // While a write transaction of the store is open, each write and cut SQLite
-// makes to the database file looks at both first, and its stamp is taken
-// again after it; each sync looks at the header; the end of its journal (the
-// commit point: the journal cut to nothing) looks at both. A difference is a
-// foreign write, and from then on (Overwritten):
+// makes to the database file is looked at first (the guard answers whether
+// it reaches the file), and after (another program's write that waited for
+// the file meanwhile); each sync looks at the header; the look before
+// SQLite's commit and the commit point (the journal cut to nothing) look at
+// both. From a proof on (WriteOverwritten):
 //  - nothing more is written into the database file for the transaction:
 //    its writes, cuts and syncs answer done and touch nothing, so neither
 //    the transaction's pages nor its rollback's (the journal played back)
@@ -35,10 +39,16 @@
 //    next opener sets aside;
 //  - met while SQLite commits (Committing), the call that met it fails, so
 //    the commit fails (and SQLite rolls back as above); met at the commit
-//    point, the journal is cut first.
+//    point, the journal is cut first;
+//  - met during a rollback's playback, the rest of the playback is withheld
+//    and the rollback says so (the file may keep pages of the transaction),
+//    as it does where a playback withheld after a proof leaves every page
+//    the transaction wrote in the file (another program wrote beside them).
+// Without a proof every write goes into the file: a rollback's playback is
+// never withheld on suspicion.
 // While reads are held across calls (Reading), each page SQLite reads from
-// the file is followed by a look at the stamp: a page read after a foreign
-// write moves the guard to Overwritten, and the step that read it raises.
+// the file is preceded by a look at the stamp: a page read after a foreign
+// write moves the guard to ReadOverwritten, and the step that read it raises.
 //
 // The journal's record (store.h, invariant 10): the first header of each journal that
 // SQLite writes for a transaction of a guarded file carries, in the bytes
@@ -52,33 +62,15 @@
 // boot, a header that is neither of the two recorded; or a foreign write
 // seen) is moved aside under a name of its own (JournalSetAside, the
 // database name and "-journal-of-another-file-N") and SQLite finds no
-// journal: it is never played. A journal without a record (another
-// program's) is left to SQLite. Where the file has more than one name (hard
+// journal: it is never played. A foreign write is marked only when proved
+// (a change of the file's metadata is none), so a dead writer's journal of
+// this file is played whatever its metadata did. A journal without a record
+// (another program's) is left to SQLite. Where the file has more than one name (hard
 // links), the journal's path is also kept on the file itself (an extended
 // attribute, JournalAttribute) before its transaction's first write into
 // the file, for an opener by another name to find it (store.h, (11)).
 //
-// The guard's state, one of:
-//   Idle         no SQLite lock held across calls: nothing looked at
-//   Reading      reads held across calls: the mark and stamp are the file
-//                as they began (or as this process last committed)
-//   Writing      a write transaction: its writes look first
-//   Committing   SQLite commits it
-//   Overwritten  a foreign write seen in Reading, Writing or Committing
-// Allowed moves (enter() asserts each):
-//   Idle -> Reading (hold) -> Idle (release)
-//   Idle, Reading -> Writing (beginWrites) -> Committing (beginCommit)
-//   Committing -> Writing (commitFailed: the commit failed for another cause)
-//   Writing, Committing -> Idle, Reading (endTransaction: committed, rolled back)
-//   Reading, Writing, Committing -> Overwritten (seeOverwrite)
-//   Overwritten -> Idle (endOverwrite, endTransaction, readsEnded: rolled
-//                 back, or the held reads dropped)
-// The look at the header costs one comparison of 100 bytes of mapped
-// memory; the look at the stamp one fstat, made only in a write transaction
-// (before and after each page SQLite writes) and on a held read's page read
-// from the file. The look after a write compares the file with what that
-// write alone leaves: another program's write that waited for the file
-// while this one was made lands between the look before and the write.
+// The guard's states, its moves and what each look costs: FileGuard.
 
 #include <algorithm>
 #include <cstddef>
@@ -178,8 +170,10 @@ public:
         // A foreign write was proved during it: SQLite's pages go with the
         // held reads.
         Overwritten,
-        // Proved during its rollback: part of the playback was withheld
-        // from the file, which may keep pages of the transaction.
+        // Part of its rollback's playback was withheld from the file (a
+        // foreign write proved during it, or before it while every page the
+        // transaction wrote is still in the file): the file keeps pages of
+        // the transaction.
         PlaybackWithheld,
     };
     // The file's change time, size, blocks and names.
@@ -271,7 +265,11 @@ public:
     // A read from the file done (`ok`: all `amount` bytes read).
     void pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok);
     // The journal cut to nothing: the commit point (Committing), or the end
-    // of a rollback. False: the commit fails (a foreign write proved first).
+    // of a rollback. False: the commit fails (a foreign write proved first
+    // that left a page of the transaction other than it wrote it). A commit
+    // whose pages are all in the file as it wrote them stands, whatever
+    // else another program wrote: once the journal is cut it has gone
+    // through (its end then answers Overwritten: SQLite's pages go).
     bool commitPoint();
 
     // ---- a journal of another file found since the store last asked
@@ -301,8 +299,9 @@ private:
     bool stampNow(Stamp& out) const;
     // A proof met in a state that watches: the move to the state it leads to.
     void proved(Proof p);
-    // The content of the pages known against the file: true when one differs.
-    bool contentDiffers() const;
+    // The content of the pages known (or of those of `only`) against the
+    // file: true when one differs.
+    bool contentDiffers(const std::vector<std::uint32_t>* only = nullptr) const;
     void rememberPage(const void* buf, std::int64_t offset, std::int64_t amount);
     // The change counter and version bytes (24-39) the pages known are of.
     void fileVersionsSeen(const unsigned char* bytes, bool own);
@@ -320,6 +319,11 @@ private:
     Proof proof_ = Proof::None;
     State provedIn_ = State::Idle;  // where the proof was met
     int withheldPlayback_ = 0;      // writes of the rollback's playback withheld after a proof met in it
+    // The pages the transaction wrote (Writing, Committing), and whether its
+    // commit stood at its commit point beside a foreign write proved there.
+    std::vector<std::uint32_t> written_;
+    bool stoodBesideProof_ = false;
+    bool rollingBack_ = false;  // SQLite plays the transaction's journal back
     // The pages known: by page number, their generation and hash.
     struct Page {
         std::uint32_t generation = 0;

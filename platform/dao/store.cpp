@@ -1716,10 +1716,11 @@ void Store::commit()
     txnCounters_.clear();
     // SQLite's lock stays with the reads held across the commit: this
     // process's commit is what the header shows from now on.
-    if (watched) {
-        [[maybe_unused]] const FileGuard::Ended ended = guard_.transactionEnded(!heldUses_.empty());
-        assert(ended == FileGuard::Ended::Clean && "store.h (8): a commit that stands met no foreign write");
-    }
+    // A commit that stood beside another program's write (its pages all in
+    // the file as written) is stored; SQLite's other pages may be of the old
+    // contents, and go with the reads held across it.
+    const bool writtenBeside =
+        watched && guard_.transactionEnded(!heldUses_.empty()) != FileGuard::Ended::Clean;
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
     releaseWriter();
@@ -1727,6 +1728,8 @@ void Store::commit()
         seenCounter_.store(ownCounter, std::memory_order_relaxed);
         seenStamp_.store(ownStamp, std::memory_order_release);
     }
+    if (writtenBeside)
+        dropHeldReads(true);
 }
 
 std::pair<std::uint64_t, std::uint64_t> Store::ownCommitSeen() const
@@ -1815,9 +1818,9 @@ void Store::rollback()
             }
         }
         if (endRollback() == FileGuard::Ended::PlaybackWithheld)
-            overwrittenError("The transaction was rolled back, but another program wrote into the file while its "
-                             "changes were being taken out of it, and the rest were not written into what that "
-                             "program made: check the file before using it.");
+            overwrittenError("The transaction was rolled back, but not all of its changes could be taken out of "
+                             "the file: another program wrote into it meanwhile, and nothing more was written into "
+                             "what that program made. Check the file before using it.");
     }
     schemaChanged();
 }
