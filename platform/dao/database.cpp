@@ -478,7 +478,8 @@ Database Database::create(std::string_view path, std::string_view connect)
     if (fd < 0) {
         if (errno == EEXIST)
             throw Error(errc::DatabaseExists, "Database already exists.");
-        throw Error(errc::CannotOpenFile, "The database engine cannot create the file '" + name +
+        throw Error(errc::CannotOpenFile, "The database engine cannot create the file '" +
+                                              orv::paths::shownPath(name) +
                                               "'. You may need permission to write in its folder.");
     }
     ::close(fd);
@@ -487,7 +488,8 @@ Database Database::create(std::string_view path, std::string_view connect)
         if (db)
             sqlite3_close_v2(db);
         ::unlink(native.c_str());
-        throw Error(errc::CannotOpenFile, "The database engine cannot create the file '" + name + "': " + why + ".");
+        throw Error(errc::CannotOpenFile,
+                    "The database engine cannot create the file '" + orv::paths::shownPath(name) + "': " + why + ".");
     };
     if (sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail(db ? sqlite3_errmsg(db) : "out of memory");

@@ -78,8 +78,11 @@ std::string databaseFileName(std::string_view path);
 // open database, which closes when close() is called or the last copy goes.
 // Handles of one process that open the same file share one connection, so
 // they never block each other and see each other's changes at once; a
-// transaction begun on one of them covers them all (as one workspace).
-// A handle and its recordsets are used from one thread at a time.
+// transaction begun on one of them covers them all (as one workspace) on
+// the thread that began it: a call from another thread waits until it has
+// ended (3218 when it stays open beyond the layer's wait, as another
+// writer's would). A handle and its recordsets are used from one thread at
+// a time.
 class BatchedTransaction;
 
 class Database {

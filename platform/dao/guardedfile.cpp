@@ -110,23 +110,16 @@ void flagJournal(GuardedFile* main)
     j->flagged = realOf(j).xWrite(j->real, &flags, sizeof flags, FlagsAt) == SQLITE_OK;
 }
 
-// Before a write, cut or sync of the database file: true when it must not
-// reach the file; `rc` is then what the call answers. `stamp`: the file's
-// stamp is looked at too (a write or cut), not only its header (a sync).
-bool withheld(GuardedFile* g, FileGuard* guard, int failure, bool stamp, int& rc)
+// What the guard answered for a write, cut or sync of the database file:
+// true when it must not reach the file (or failed after it); `rc` is then
+// what the call answers. The journal's record then says a foreign write
+// was seen: no later opener plays it into what the other program made.
+bool refused(GuardedFile* g, FileGuard::Act act, int failure, int& rc)
 {
-    if (!guard)
+    if (act == FileGuard::Act::Write)
         return false;
-    if (guard->state() == FileGuard::State::Overwritten) {
-        flagJournal(g);
-        rc = SQLITE_OK;  // the rollback's playback, or what the transaction still does
-        return true;
-    }
-    if (stamp ? !guard->foreignWrite() : !guard->overwritten())
-        return false;
-    rc = guard->state() == FileGuard::State::Committing ? failure : SQLITE_OK;
-    guard->seeOverwrite();
     flagJournal(g);
+    rc = act == FileGuard::Act::Fail ? failure : SQLITE_OK;
     return true;
 }
 
@@ -136,7 +129,7 @@ bool withheld(GuardedFile* g, FileGuard* guard, int failure, bool stamp, int& rc
 bool journalNamedOnFile(const GuardedFile* main, const FileGuard& guard)
 {
     const GuardedFile* j = main->journal;
-    return !j || j->namedOnFile || !j->name || guard.stamp.links < 2 || guard.fd < 0;
+    return !j || j->namedOnFile || !j->name || guard.links() < 2 || guard.descriptor() < 0;
 }
 
 // Before the first write into a file with more than one name: the journal's
@@ -150,10 +143,10 @@ void nameJournalOnFile(GuardedFile* main, const FileGuard& guard)
     j->namedOnFile = true;
     const std::size_t n = std::strlen(j->name);
     char kept[4096];
-    const ssize_t got = ::fgetxattr(guard.fd, JournalAttribute, kept, sizeof kept);
+    const ssize_t got = ::fgetxattr(guard.descriptor(), JournalAttribute, kept, sizeof kept);
     if (got == static_cast<ssize_t>(n) && std::memcmp(kept, j->name, n) == 0)
         return;
-    ::fsetxattr(guard.fd, JournalAttribute, j->name, n, 0);
+    ::fsetxattr(guard.descriptor(), JournalAttribute, j->name, n, 0);
 }
 
 int xClose(sqlite3_file* f)
@@ -197,12 +190,12 @@ int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offs
     withRecord.assign(bytes, bytes + amount);
     Record r{};
     std::memcpy(r.magic, RecordMagic, sizeof r.magic);
-    r.dev = guard->dev;
-    r.ino = guard->ino;
+    r.dev = guard->dev();
+    r.ino = guard->ino();
     std::memcpy(r.boot, bootId(), sizeof r.boot);
-    r.flags = guard->state() == FileGuard::State::Overwritten ? ForeignSeen : 0;
-    std::memcpy(r.began, guard->began, sizeof r.began);
-    std::memcpy(r.last, guard->mark, sizeof r.last);
+    r.flags = guard->state() == FileGuard::State::WriteOverwritten ? ForeignSeen : 0;
+    std::memcpy(r.began, guard->began(), sizeof r.began);
+    std::memcpy(r.last, guard->known(), sizeof r.last);
     std::memcpy(withRecord.data() + RecordAt, &r, sizeof r);
     const int rc = realOf(j).xWrite(j->real, withRecord.data(), amount, offset);
     if (rc == SQLITE_OK) {
@@ -234,8 +227,7 @@ void lookAtJournal(GuardedFile* j)
     if (owner != JournalOwner::AnotherFile)
         return;
     const std::string moved = setJournalAside(j->name);
-    guard->setAside = moved.empty() ? std::string(j->name) : moved;
-    guard->setAsideMoved = !moved.empty();
+    guard->journalSetAside(moved.empty() ? std::string(j->name) : moved, !moved.empty());
     j->aside = true;
 }
 
@@ -257,11 +249,11 @@ int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
         return rc;
     }
     const int rc = realOf(g).xRead(g->real, buf, amount, offset);
-    // A page of a held read comes from the file: written by another program
-    // since the read began, it is not answered (Overwritten).
-    if (g->kind == GuardedFile::Main && g->guard && g->guard->state() == FileGuard::State::Reading &&
-        g->guard->foreignWrite())
-        g->guard->seeOverwrite();
+    // The page's content is known from here; a page of a held read comes
+    // from the file: written by another program since the read began, it
+    // is not answered (ReadOverwritten).
+    if (g->kind == GuardedFile::Main && g->guard)
+        g->guard->pageRead(buf, offset, amount, rc == SQLITE_OK);
     return rc;
 }
 
@@ -270,37 +262,25 @@ int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
     GuardedFile* g = of(f);
     if (g->kind == GuardedFile::Journal)
         return journalWrite(g, buf, amount, offset);
-    FileGuard* guard = watching(g);
+    FileGuard* guard = g->kind == GuardedFile::Main ? g->guard : nullptr;
+    FileGuard* watch = watching(g);
     int rc = SQLITE_OK;
-    if (withheld(g, guard, SQLITE_IOERR_WRITE, true, rc))
+    if (watch && refused(g, watch->beforeWrite(), SQLITE_IOERR_WRITE, rc))
         return rc;
-    const bool firstPage = guard && offset == 0 && amount >= static_cast<int>(sizeof guard->mark);
-    if (guard) {
-        nameJournalOnFile(g, *guard);
-        assert(journalNamedOnFile(g, *guard) &&
+    if (watch) {
+        nameJournalOnFile(g, *watch);
+        assert(journalNamedOnFile(g, *watch) &&
                "store.h (11): a file of more than one name has its journal's path before a write into it");
         // The record has the header this write leaves before the file has it.
-        if (firstPage && g->journal && g->journal->recorded && !g->journal->aside)
-            realOf(g->journal).xWrite(g->journal->real, buf, sizeof guard->mark, LastAt);
+        if (offset == 0 && amount >= 100 && g->journal && g->journal->recorded && !g->journal->aside)
+            realOf(g->journal).xWrite(g->journal->real, buf, 100, LastAt);
     }
     rc = realOf(g).xWrite(g->real, buf, amount, offset);
-    if (rc == SQLITE_OK && guard) {
-        // SQLite's own change of the header (the change counter at a spill of
-        // the first page, or at the commit) is what the file holds from now on.
-        if (firstPage)
-            std::memcpy(guard->mark, buf, sizeof guard->mark);
-        if (!guard->ownWriteOnly(offset + amount)) {
-            // Another program wrote while this write waited: the copy goes on
-            // over this page (unless it had passed it by then: this one page
-            // stays in it, and the commit fails), and nothing more of the
-            // transaction follows.
-            const bool committing = guard->state() == FileGuard::State::Committing;
-            guard->seeOverwrite();
-            flagJournal(g);
-            if (committing)
-                rc = SQLITE_IOERR_WRITE;
-        }
-    }
+    // Another program wrote while this write waited: the copy goes on over
+    // this page (unless it had passed it by then: this one page stays in
+    // it, and the commit fails), and nothing more of the transaction follows.
+    if (rc == SQLITE_OK && guard)
+        refused(g, guard->ownWriteEnded(buf, offset, amount), SQLITE_IOERR_WRITE, rc);
     return rc;
 }
 
@@ -319,25 +299,22 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
             std::lock_guard<std::mutex> lock(linking);
             guard = g->main ? watching(g->main) : nullptr;
         }
-        const bool committing = guard && guard->state() == FileGuard::State::Committing;
-        const bool firstSeen =
-            guard && guard->state() != FileGuard::State::Overwritten && guard->foreignWrite();
-        if (firstSeen)
-            guard->seeOverwrite();
+        const bool commitStands = !guard || guard->commitPoint();
         const int rc = realOf(g).xTruncate(g->real, size);
-        if (rc == SQLITE_OK && firstSeen && committing) {
+        if (rc == SQLITE_OK && !commitStands) {
             realOf(g).xSync(g->real, SQLITE_SYNC_FULL);
             return SQLITE_IOERR_TRUNCATE;
         }
         return rc;
     }
-    FileGuard* guard = watching(g);
+    FileGuard* guard = g->kind == GuardedFile::Main ? g->guard : nullptr;
+    FileGuard* watch = watching(g);
     int rc = SQLITE_OK;
-    if (withheld(g, guard, SQLITE_IOERR_TRUNCATE, true, rc))
+    if (watch && refused(g, watch->beforeWrite(), SQLITE_IOERR_TRUNCATE, rc))
         return rc;
     rc = realOf(g).xTruncate(g->real, size);
     if (rc == SQLITE_OK && guard)
-        guard->restamp();
+        refused(g, guard->ownWriteEnded(nullptr, size, 0), SQLITE_IOERR_TRUNCATE, rc);
     return rc;
 }
 
@@ -347,7 +324,7 @@ int xSync(sqlite3_file* f, int flags)
     if (g->aside)
         return SQLITE_OK;
     int rc = SQLITE_OK;
-    if (withheld(g, watching(g), SQLITE_IOERR_FSYNC, false, rc))
+    if (FileGuard* watch = watching(g); watch && refused(g, watch->beforeSync(), SQLITE_IOERR_FSYNC, rc))
         return rc;
     return realOf(g).xSync(g->real, flags);
 }
@@ -546,19 +523,46 @@ const char* guardedVfsName()
 
 namespace {
 
-bool allowed(FileGuard::State from, FileGuard::State to)
+using State = FileGuard::State;
+
+bool allowed(State from, State to)
 {
-    using State = FileGuard::State;
     switch (to) {
     case State::Idle:
         return from == State::Reading || from == State::Writing || from == State::Committing ||
-               from == State::Overwritten;
-    case State::Reading: return from == State::Idle || from == State::Writing || from == State::Committing;
+               from == State::RollingBack || from == State::ReadOverwritten || from == State::WriteOverwritten;
+    case State::Reading:
+        return from == State::Idle || from == State::Writing || from == State::Committing ||
+               from == State::RollingBack;
     case State::Writing: return from == State::Idle || from == State::Reading || from == State::Committing;
     case State::Committing: return from == State::Writing;
-    case State::Overwritten: return from == State::Reading || from == State::Writing || from == State::Committing;
+    case State::RollingBack: return from == State::Writing || from == State::Committing;
+    case State::ReadOverwritten: return from == State::Reading;
+    case State::WriteOverwritten:
+        return from == State::Writing || from == State::Committing || from == State::RollingBack;
     }
     return false;
+}
+
+// A page's hash: four lanes of eight bytes, each (lane ^ word) * an odd
+// number, so that a change of one word always changes its lane.
+std::uint64_t pageHash(const unsigned char* p, std::size_t n)
+{
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t a = 1, b = 2, c = 3, d = 4;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, sizeof w);
+        a = (a ^ w[0]) * K;
+        b = (b ^ w[1]) * K;
+        c = (c ^ w[2]) * K;
+        d = (d ^ w[3]) * K;
+    }
+    for (; i < n; ++i)
+        a = (a ^ p[i]) * K;
+    const auto rot = [](std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
+    return a ^ rot(b, 16) ^ rot(c, 32) ^ rot(d, 48) ^ n;
 }
 
 }  // namespace
@@ -567,12 +571,29 @@ void FileGuard::enter(State next)
 {
     assert(allowed(state_, next) && "guardedfile.h: the guard moves only as listed");
     state_ = next;
+    // The fields each state requires (guardedfile.h).
+    switch (state_) {
+    case State::Idle:
+    case State::Reading:
+        assert(proof_ == Proof::None && withheldPlayback_ == 0 && !beganValid_ &&
+               "guardedfile.h: outside a transaction nothing of one is kept, and nothing proved stands");
+        break;
+    case State::Writing:
+    case State::Committing:
+    case State::RollingBack:
+        assert(proof_ == Proof::None && "guardedfile.h: in a transaction that goes on nothing proved stands");
+        break;
+    case State::ReadOverwritten:
+    case State::WriteOverwritten:
+        assert(proof_ != Proof::None && "guardedfile.h: an overwrite is entered on a proof only");
+        break;
+    }
 }
 
 bool FileGuard::stampNow(Stamp& out) const
 {
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0)
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return false;
     out.ctimeSec = st.st_ctim.tv_sec;
     out.ctimeNsec = st.st_ctim.tv_nsec;
@@ -580,6 +601,385 @@ bool FileGuard::stampNow(Stamp& out) const
     out.blocks = st.st_blocks;
     out.links = st.st_nlink;
     return true;
+}
+
+void FileGuard::note()
+{
+    markValid_ = headerNow(mark_);
+    stampValid_ = stampNow(stamp_);
+}
+
+bool FileGuard::counterWritten(std::uint32_t& counter) const
+{
+    assert(state_ == State::Committing && "guardedfile.h: the counter a commit wrote is asked for while it commits");
+    if (!markValid_)
+        return false;
+    std::memcpy(&counter, mark_ + 24, sizeof counter);
+    return true;
+}
+
+void FileGuard::fileVersionsSeen(const unsigned char* bytes, bool own)
+{
+    // SQLite drops its pages when these bytes differ from the ones its pages
+    // were read under; so do the pages known. This process's own write of
+    // them leaves what it knows as it is.
+    if (!own && (!versionsValid_ || std::memcmp(bytes, versions_, sizeof versions_) != 0))
+        ++generation_;
+    std::memcpy(versions_, bytes, sizeof versions_);
+    versionsValid_ = true;
+}
+
+void FileGuard::rememberPage(const void* buf, std::int64_t offset, std::int64_t amount)
+{
+    // Only whole pages (SQLite reads and writes its pages whole; the small
+    // reads of the header are of the header only).
+    if (amount < 512 || amount > 65536 || (amount & (amount - 1)) != 0 || offset % amount != 0)
+        return;
+    if (amount != pageSize_) {
+        pages_.clear();
+        pageSize_ = amount;
+        ++generation_;
+    }
+    const auto at = static_cast<std::size_t>(offset / amount);
+    if (at >= pages_.size())
+        pages_.resize(std::max(at + 1, pages_.size() * 2));
+    pages_[at] = Page{generation_, pageHash(static_cast<const unsigned char*>(buf), static_cast<std::size_t>(amount))};
+}
+
+std::size_t FileGuard::pagesKnown() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.generation == generation_; }));
+}
+
+bool FileGuard::contentDiffers(const std::vector<std::uint32_t>* only) const
+{
+    if (fd_ < 0 || pageSize_ <= 0)
+        return false;
+    std::vector<bool> chosen;
+    if (only) {
+        chosen.assign(pages_.size(), false);
+        for (const std::uint32_t p : *only)
+            if (p < chosen.size())
+                chosen[p] = true;
+    }
+    const auto looked = [&](std::size_t p) { return pages_[p].generation == generation_ && (!only || chosen[p]); };
+    // Runs of pages known, read at most 64 at a time.
+    constexpr std::size_t Run = 64;
+    thread_local std::vector<unsigned char> buf;
+    buf.resize(Run * static_cast<std::size_t>(pageSize_));
+    const auto size = static_cast<std::size_t>(pageSize_);
+    for (std::size_t first = 0; first < pages_.size();) {
+        if (!looked(first)) {
+            ++first;
+            continue;
+        }
+        std::size_t end = first + 1;
+        while (end < pages_.size() && end - first < Run && looked(end))
+            ++end;
+        const std::size_t want = (end - first) * size;
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(fd_, buf.data() + got, want - got, static_cast<off_t>(first * size + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got < want)
+            return true;  // shorter than a page known: cut
+        for (std::size_t i = first; i < end; ++i)
+            if (pageHash(buf.data() + (i - first) * size, size) != pages_[i].hash)
+                return true;
+        first = end;
+    }
+    return false;
+}
+
+FileGuard::Proof FileGuard::look(bool stamp)
+{
+    if (markValid_ && (!header_ || header_[18] == 2 || std::memcmp(header_, mark_, sizeof mark_) != 0))
+        return Proof::Header;
+    if (!stamp || !stampValid_)
+        return Proof::None;
+    Stamp now;
+    if (!stampNow(now) || !now.moved(stamp_))
+        return Proof::None;
+    if (now.size != stamp_.size)
+        return Proof::Size;
+    if (contentDiffers())
+        return Proof::Content;
+    // The metadata moved (or bytes were written as they were): no write.
+    stamp_ = now;
+    return Proof::None;
+}
+
+void FileGuard::proved(Proof p)
+{
+    assert(p != Proof::None);
+    provedIn_ = state_;
+    proof_ = p;
+    switch (state_) {
+    case State::Reading: enter(State::ReadOverwritten); break;
+    case State::Writing:
+    case State::Committing:
+    case State::RollingBack: enter(State::WriteOverwritten); break;
+    default: assert(false && "guardedfile.h: a foreign write is proved only while SQLite's lock is held across calls");
+    }
+}
+
+void FileGuard::fileOpened()
+{
+    assert(state_ == State::Idle && "guardedfile.h: a file is opened with nothing held");
+    ++generation_;
+    note();
+}
+
+void FileGuard::outsideCommitSeen()
+{
+    assert((state_ == State::Idle || state_ == State::Reading || state_ == State::Writing) &&
+           "guardedfile.h: another writer's commit is seen only before a hold or a transaction");
+    // Held reads and a transaction noted the file after it as they began.
+    if (state_ == State::Idle)
+        note();
+}
+
+void FileGuard::cacheDropped()
+{
+    assert(state_ == State::Idle && "guardedfile.h: SQLite's pages are dropped with nothing held");
+    ++generation_;
+    note();
+}
+
+void FileGuard::readsHeld()
+{
+    enter(State::Reading);
+    note();
+}
+
+bool FileGuard::readsEnded()
+{
+    assert((state_ == State::Reading || state_ == State::ReadOverwritten) &&
+           "guardedfile.h: held reads end while held");
+    const bool overwritten = state_ == State::ReadOverwritten;
+    proof_ = Proof::None;
+    enter(State::Idle);
+    return overwritten;
+}
+
+FileGuard::Begin FileGuard::transactionBegins()
+{
+    assert((state_ == State::Idle || state_ == State::Reading) &&
+           "guardedfile.h: a transaction begins outside a transaction");
+    if (state_ == State::Reading) {
+        // The held reads kept SQLite from looking at the file.
+        if (const Proof p = look(true); p != Proof::None) {
+            proved(p);
+            return Begin::BeginAgain;
+        }
+    } else if (markValid_ && stampValid_) {
+        // Another writer's commit under SQLite's locks moves the change
+        // counter, which SQLite's own look sees (bytes 24-39); a copy that
+        // left them as they were it does not: its pages stay unless the
+        // bytes now are proved other than the ones known.
+        unsigned char now[100];
+        Stamp s;
+        if (headerNow(now) && std::memcmp(now + 24, mark_ + 24, 16) == 0 && stampNow(s)) {
+            if (s.moved(stamp_) &&
+                (std::memcmp(now, mark_, sizeof now) != 0 || s.size != stamp_.size || contentDiffers()))
+                return Begin::BeginAgain;
+            // The file as it stands is known: the stamp just taken is its.
+            std::memcpy(mark_, now, sizeof mark_);
+            stamp_ = s;
+            std::memcpy(began_, mark_, sizeof began_);
+            beganValid_ = true;
+            written_.clear();
+            enter(State::Writing);
+            return Begin::Go;
+        }
+    }
+    note();
+    std::memcpy(began_, mark_, sizeof began_);
+    beganValid_ = markValid_;
+    written_.clear();
+    enter(State::Writing);
+    return Begin::Go;
+}
+
+void FileGuard::commitBegins() { enter(State::Committing); }
+
+void FileGuard::commitFailed()
+{
+    assert((state_ == State::Committing || state_ == State::WriteOverwritten) &&
+           "guardedfile.h: a commit fails while it commits");
+    if (state_ == State::Committing)
+        enter(State::Writing);
+}
+
+void FileGuard::rollbackBegins()
+{
+    assert((state_ == State::Writing || state_ == State::Committing || state_ == State::RollingBack ||
+            state_ == State::WriteOverwritten) &&
+           "guardedfile.h: a rollback begins in a transaction");
+    // A rollback tried again, or one of a transaction already refused.
+    rollingBack_ = true;
+    if (state_ == State::Writing || state_ == State::Committing)
+        enter(State::RollingBack);
+}
+
+FileGuard::Ended FileGuard::transactionEnded(bool readsHeld)
+{
+    assert(watchingWrites() && "guardedfile.h: a transaction ends in one");
+    Ended ended = Ended::Clean;
+    // A playback withheld leaves pages of the transaction in the file but
+    // where another program's write (a copy over it, a cut) took them.
+    if (state_ == State::WriteOverwritten)
+        ended = withheldPlayback_ > 0 && (provedIn_ == State::RollingBack ||
+                                          (!written_.empty() && !contentDiffers(&written_)))
+                    ? Ended::PlaybackWithheld
+                    : Ended::Overwritten;
+    // SQLite keeps the pages its rollback put back: a foreign write after the
+    // playback's last look leaves them of the old contents.
+    else if ((state_ == State::RollingBack && look(true) != Proof::None) || stoodBesideProof_)
+        ended = Ended::Overwritten;
+    stoodBesideProof_ = false;
+    rollingBack_ = false;
+    written_.clear();
+    proof_ = Proof::None;
+    withheldPlayback_ = 0;
+    beganValid_ = false;
+    const bool reading = readsHeld && ended == Ended::Clean;
+    enter(reading ? State::Reading : State::Idle);
+    if (reading)
+        note();
+    return ended;
+}
+
+bool FileGuard::headerLook()
+{
+    if (overwrittenSeen())
+        return true;
+    if (state_ == State::Idle)
+        return false;
+    const Proof p = look(false);
+    if (p == Proof::None)
+        return false;
+    proved(p);
+    return true;
+}
+
+bool FileGuard::fullLook()
+{
+    assert(state_ != State::Idle && "guardedfile.h: the file is looked at while SQLite's lock is held across calls");
+    if (overwrittenSeen())
+        return true;
+    const Proof p = look(true);
+    if (p == Proof::None)
+        return false;
+    proved(p);
+    return true;
+}
+
+FileGuard::Act FileGuard::beforeWrite()
+{
+    assert(watchingWrites() && "guardedfile.h: the writes looked at are a transaction's");
+    if (state_ == State::WriteOverwritten) {
+        if (rollingBack_)
+            ++withheldPlayback_;
+        return Act::Withhold;
+    }
+    const State was = state_;
+    const Proof p = look(true);
+    if (p == Proof::None)
+        return Act::Write;
+    proved(p);
+    if (was == State::RollingBack)
+        ++withheldPlayback_;
+    return was == State::Committing ? Act::Fail : Act::Withhold;
+}
+
+FileGuard::Act FileGuard::beforeSync()
+{
+    assert(watchingWrites() && "guardedfile.h: the syncs looked at are a transaction's");
+    if (state_ == State::WriteOverwritten)
+        return Act::Withhold;
+    const State was = state_;
+    const Proof p = look(false);
+    if (p == Proof::None)
+        return Act::Write;
+    proved(p);
+    return was == State::Committing ? Act::Fail : Act::Withhold;
+}
+
+FileGuard::Act FileGuard::ownWriteEnded(const void* buf, std::int64_t offset, std::int64_t amount)
+{
+    const auto* bytes = static_cast<const unsigned char*>(buf);
+    if (bytes) {
+        // SQLite's own change of the header (the change counter at a spill of
+        // the first page, or at the commit) is what the file holds from now on.
+        if (offset == 0 && amount >= static_cast<std::int64_t>(sizeof mark_)) {
+            std::memcpy(mark_, bytes, sizeof mark_);
+            markValid_ = header_ != nullptr && mark_[18] != 2;
+        }
+        if (offset <= 24 && offset + amount >= 40)
+            fileVersionsSeen(bytes + (24 - offset), true);
+        rememberPage(bytes, offset, amount);
+        if (watchingWrites() && amount == pageSize_)
+            written_.push_back(static_cast<std::uint32_t>(offset / amount));
+    } else if (pageSize_ > 0 && static_cast<std::size_t>(offset / pageSize_) < pages_.size()) {
+        pages_.resize(static_cast<std::size_t>((offset + pageSize_ - 1) / pageSize_));
+    }
+    Stamp now;
+    if (!watchingWrites() || !stampValid_ || !stampNow(now)) {
+        stampValid_ = stampNow(stamp_);
+        return Act::Write;
+    }
+    // Another program's write waiting for the file while this one was made
+    // lands between the look before it and the write (the kernel hands the
+    // file from one writer to the other), so only this look sees it.
+    const bool alone = !bytes || (now.size == std::max(stamp_.size, offset + amount) && now.blocks >= stamp_.blocks);
+    stamp_ = now;
+    if (alone || state_ == State::WriteOverwritten)
+        return state_ == State::WriteOverwritten ? Act::Withhold : Act::Write;
+    const State was = state_;
+    proved(Proof::CutDuringOwnWrite);
+    return was == State::Committing ? Act::Fail : Act::Withhold;
+}
+
+void FileGuard::pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok)
+{
+    // The look comes first, with the pages as known before this one: the
+    // page read is what another program may have written. A read short of
+    // its page is looked at too: the file was cut.
+    if (state_ == State::Reading)
+        if (const Proof p = look(true); p != Proof::None)
+            proved(p);
+    if (!ok)
+        return;
+    const auto* bytes = static_cast<const unsigned char*>(buf);
+    if (offset <= 24 && offset + amount >= 40)
+        fileVersionsSeen(bytes + (24 - offset), false);
+    rememberPage(bytes, offset, amount);
+}
+
+bool FileGuard::commitPoint()
+{
+    assert(watchingWrites() && "guardedfile.h: a journal is cut to nothing at a transaction's end");
+    // The end of a rollback (or of SQLite's own after a failed statement).
+    if (state_ != State::Committing)
+        return true;
+    const Proof p = look(true);
+    if (p == Proof::None)
+        return true;
+    // The transaction's pages are in the file (and synced) as it wrote them:
+    // the cut of the journal makes its commit go through.
+    if (!written_.empty() && !contentDiffers(&written_)) {
+        stoodBesideProof_ = true;
+        return true;
+    }
+    proved(p);
+    return false;
 }
 
 JournalOwner journalOwner(int journalFd, const FileGuard& guard)
@@ -604,7 +1004,7 @@ JournalOwner journalOwner(const unsigned char* head, std::size_t got, const File
     if (got < JournalHeadBytes || std::memcmp(head, JournalMagic, sizeof JournalMagic) != 0 ||
         std::memcmp(r.magic, RecordMagic, sizeof r.magic) != 0)
         return JournalOwner::NoRecord;
-    if (r.dev != guard.dev || r.ino != guard.ino || (r.flags & ForeignSeen))
+    if (r.dev != guard.dev() || r.ino != guard.ino() || (r.flags & ForeignSeen))
         return JournalOwner::AnotherFile;
     // In the same boot the file holds what the writer's last write left (the
     // page cache keeps every write, synced or not): the header it began on,

@@ -6,21 +6,25 @@
 // or cut while it was open (store.h, invariant 8), and so that no journal a
 // dead writer left is played into another file (store.h, invariant 10).
 //
-// A foreign write (another program's copy over the file, or a cut of it,
-// outside SQLite's locks) is looked for in two ways: the file's header as it
-// now stands (the mapped first page, headerpage.h: no system call) against
-// the header the guard knows the file holds (the mark), and the file's change
-// time (ns) and size (one fstat) against what this process's own last write
-// left them (the stamp). Another program can write a header equal to the
-// mark (a catalogue of the same base, one commit ahead); it cannot write
-// without moving the change time: the kernel gives a write after a look at
-// the time a time of its own, later than the one looked at.
+// A foreign write (another program's copy over the file, a cut of it, a
+// write into it, outside SQLite's locks) is what the guard (FileGuard,
+// below) proves or not: by the file's header as it now stands (the mapped
+// first page, headerpage.h: no system call) against the one it knows, by
+// the file's change time and size (one fstat) against what it knows, and,
+// where the change time moved with the size and header as they were, by the
+// content of the pages this process read from the file or wrote into it.
+// Another program can write a header equal to the known one (a catalogue of
+// the same base, one commit ahead); it cannot write without moving the
+// change time. The change time also moves for every change of the file's
+// metadata (chmod, touch, a hard link, an extended attribute), which is no
+// write: only the file's bytes prove one.
 //
 // While a write transaction of the store is open, each write and cut SQLite
-// makes to the database file looks at both first, and its stamp is taken
-// again after it; each sync looks at the header; the end of its journal (the
-// commit point: the journal cut to nothing) looks at both. A difference is a
-// foreign write, and from then on (Overwritten):
+// makes to the database file is looked at first (the guard answers whether
+// it reaches the file), and after (another program's write that waited for
+// the file meanwhile); each sync looks at the header; the look before
+// SQLite's commit and the commit point (the journal cut to nothing) look at
+// both. From a proof on (WriteOverwritten):
 //  - nothing more is written into the database file for the transaction:
 //    its writes, cuts and syncs answer done and touch nothing, so neither
 //    the transaction's pages nor its rollback's (the journal played back)
@@ -35,10 +39,16 @@
 //    next opener sets aside;
 //  - met while SQLite commits (Committing), the call that met it fails, so
 //    the commit fails (and SQLite rolls back as above); met at the commit
-//    point, the journal is cut first.
+//    point, the journal is cut first;
+//  - met during a rollback's playback, the rest of the playback is withheld
+//    and the rollback says so (the file may keep pages of the transaction),
+//    as it does where a playback withheld after a proof leaves every page
+//    the transaction wrote in the file (another program wrote beside them).
+// Without a proof every write goes into the file: a rollback's playback is
+// never withheld on suspicion.
 // While reads are held across calls (Reading), each page SQLite reads from
-// the file is followed by a look at the stamp: a page read after a foreign
-// write moves the guard to Overwritten, and the step that read it raises.
+// the file is preceded by a look at the stamp: a page read after a foreign
+// write moves the guard to ReadOverwritten, and the step that read it raises.
 //
 // The journal's record (store.h, invariant 10): the first header of each journal that
 // SQLite writes for a transaction of a guarded file carries, in the bytes
@@ -52,39 +62,23 @@
 // boot, a header that is neither of the two recorded; or a foreign write
 // seen) is moved aside under a name of its own (JournalSetAside, the
 // database name and "-journal-of-another-file-N") and SQLite finds no
-// journal: it is never played. A journal without a record (another
-// program's) is left to SQLite. Where the file has more than one name (hard
+// journal: it is never played. A foreign write is marked only when proved
+// (a change of the file's metadata is none), so a dead writer's journal of
+// this file is played whatever its metadata did. A journal without a record
+// (another program's) is left to SQLite. Where the file has more than one name (hard
 // links), the journal's path is also kept on the file itself (an extended
 // attribute, JournalAttribute) before its transaction's first write into
 // the file, for an opener by another name to find it (store.h, (11)).
 //
-// The guard's state, one of:
-//   Idle         no SQLite lock held across calls: nothing looked at
-//   Reading      reads held across calls: the mark and stamp are the file
-//                as they began (or as this process last committed)
-//   Writing      a write transaction: its writes look first
-//   Committing   SQLite commits it
-//   Overwritten  a foreign write seen in Reading, Writing or Committing
-// Allowed moves (enter() asserts each):
-//   Idle -> Reading (hold) -> Idle (release)
-//   Idle, Reading -> Writing (beginWrites) -> Committing (beginCommit)
-//   Committing -> Writing (commitFailed: the commit failed for another cause)
-//   Writing, Committing -> Idle, Reading (endTransaction: committed, rolled back)
-//   Reading, Writing, Committing -> Overwritten (seeOverwrite)
-//   Overwritten -> Idle (endOverwrite, endTransaction, readsEnded: rolled
-//                 back, or the held reads dropped)
-// The look at the header costs one comparison of 100 bytes of mapped
-// memory; the look at the stamp one fstat, made only in a write transaction
-// (before and after each page SQLite writes) and on a held read's page read
-// from the file. The look after a write compares the file with what that
-// write alone leaves: another program's write that waited for the file
-// while this one was made lands between the look before and the write.
+// The guard's states, its moves and what each look costs: FileGuard.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -94,181 +88,254 @@ namespace orv::dao::detail {
 // journal of the transaction that last wrote to it.
 inline constexpr const char* JournalAttribute = "user.orv.journal";
 
-struct FileGuard {
-    enum class State { Idle, Reading, Writing, Committing, Overwritten };
-    // The file's change time and size, and its count of names.
+// The overwrite guard of one database file. The store and the guarded file
+// report what happens (the events below); the guard keeps what it knows of
+// the file, decides, and answers what to do. Nothing else reads or writes
+// its fields.
+//
+// What it knows of the file ("known"): the header (100 bytes), the stamp
+// (change and modification times, size, blocks, names) and the content of
+// the pages this process read from the file or wrote into it since SQLite
+// last had a reason to drop its pages (a 64-bit hash a page: `pages_`,
+// valid while their generation is the current one; a new generation begins
+// when the header's change counter and version bytes read from the file
+// differ from the ones known, as SQLite then drops its pages, and when the
+// store drops them).
+//
+// The look (look()): the header now against the known one, and, where the
+// event asks for it, the stamp (one fstat). A header that differs proves a
+// write; a stamp that did not move proves nothing happened; a size that
+// moved proves a write (a cut, or bytes past the end); a stamp that moved
+// otherwise (a change of the file's metadata: mode, owner, times, names,
+// extended attributes; or a write that kept the size) is settled by the
+// content: every page known is read again and compared. One that differs
+// proves a write; none that does means no byte known changed: the stamp
+// now is taken as known, and nothing else follows. So only the file's bytes
+// prove another program's write, and only such proof (Proof) refuses a
+// commit, withholds a write or drops a held read.
+//
+// The states (the fields each requires are asserted at every move):
+//   Idle              no SQLite lock held across calls. Known: the file as
+//                     this process last wrote or looked at it.
+//   Reading           reads held across calls; known: the file as the hold
+//                     began (or as this process's commit left it).
+//   Writing           a write transaction; known: the file as its begin
+//                     found it and its own writes changed it; `began_` the
+//                     header it began on (the journal's record).
+//   Committing        SQLite commits it (as Writing).
+//   RollingBack       SQLite plays its journal back (as Writing).
+//   ReadOverwritten   a held read met a proven foreign write: the reads are
+//                     to be dropped with SQLite's pages; exit: readsEnded.
+//   WriteOverwritten  a write transaction met one: it is refused at its
+//                     commit, nothing more of it nor of its playback is
+//                     written into the file; exit: transactionEnded.
+// Allowed moves (enter() asserts each; an event in a state it is not
+// listed for fails its assert):
+//   Idle -> Reading (readsHeld) -> Idle (readsEnded)
+//   Idle, Reading -> Writing (transactionBegins)
+//   Writing -> Committing (commitBegins) -> Writing (commitFailed)
+//   Writing, Committing -> RollingBack (rollbackBegins)
+//   Writing, Committing, RollingBack -> Idle, Reading (transactionEnded)
+//   Reading -> ReadOverwritten (a proof) -> Idle (readsEnded)
+//   Writing, Committing, RollingBack -> WriteOverwritten (a proof)
+//   WriteOverwritten -> Idle (transactionEnded; rollbackBegins keeps it)
+// The costs: a held read's step looks at the header (100 bytes of mapped
+// memory, no system call); a page SQLite reads is hashed (and, while reads
+// are held, the stamp looked at); a write of a transaction looks at the
+// stamp before and after; the commit looks once before SQLite commits and
+// at its commit point. Pages are read again only when the stamp moved.
+class FileGuard {
+public:
+    enum class State { Idle, Reading, Writing, Committing, RollingBack, ReadOverwritten, WriteOverwritten };
+    // What a write, cut or sync of the database file does.
+    enum class Act {
+        Write,     // into the file
+        Withhold,  // answered done, nothing touches the file
+        Fail,      // the call fails (the commit with it)
+    };
+    // What proved a foreign write (None: nothing did).
+    enum class Proof { None, Header, Size, Content, CutDuringOwnWrite };
+    // How a transaction begins on the file.
+    enum class Begin {
+        Go,
+        // SQLite's pages are not of the file as it stands (another
+        // program's write, proved, with SQLite's own look seeing nothing):
+        // the transaction rolls back and begins again without them (held
+        // reads dropped first).
+        BeginAgain,
+    };
+    // How a transaction ended.
+    enum class Ended {
+        Clean,
+        // A foreign write was proved during it: SQLite's pages go with the
+        // held reads.
+        Overwritten,
+        // Part of its rollback's playback was withheld from the file (a
+        // foreign write proved during it, or before it while every page the
+        // transaction wrote is still in the file): the file keeps pages of
+        // the transaction.
+        PlaybackWithheld,
+    };
+    // The file's change time, size, blocks and names.
     struct Stamp {
-        std::int64_t ctimeSec = 0;
-        std::int64_t ctimeNsec = 0;
+        std::int64_t ctimeSec = 0, ctimeNsec = 0;
         std::int64_t size = -1;
         std::int64_t blocks = 0;
         std::uint64_t links = 0;
-        bool sameWrite(const Stamp& o) const
+        bool moved(const Stamp& o) const
         {
-            return ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec && size == o.size;
+            return ctimeSec != o.ctimeSec || ctimeNsec != o.ctimeNsec || size != o.size;
         }
     };
 
-    // The file's first page, mapped (headerpage.h); null when not mapped.
-    const unsigned char* header = nullptr;
-    // A descriptor of the file (the lock file's, lockfile.h), for the stamp;
-    // -1 when there is none.
-    int fd = -1;
-    std::uint64_t dev = 0;
-    std::uint64_t ino = 0;
-    // The header the file is known to hold while this process keeps SQLite's
-    // other writers out (Reading, Writing, Committing).
-    unsigned char mark[100] = {};
-    bool markValid = false;
-    Stamp stamp;
-    bool stampValid = false;
-    // The header a transaction began on (the journal's record).
-    unsigned char began[100] = {};
-    // A journal of another file found since the store last looked: its
-    // path, and whether it was moved aside there (else it stays where it
-    // was, never played).
-    std::string setAside;
-    bool setAsideMoved = false;
+    // ---- the file
+    // `header`: its first page mapped (headerpage.h), null when not mapped;
+    // `fd`: a descriptor of it for the stamp and the content (-1: none).
+    void attach(const unsigned char* header, int fd, std::uint64_t dev, std::uint64_t ino)
+    {
+        header_ = header;
+        fd_ = fd;
+        dev_ = dev;
+        ino_ = ino;
+    }
+    void setDescriptor(int fd) { fd_ = fd; }
 
     State state() const { return state_; }
+    std::uint64_t dev() const { return dev_; }
+    std::uint64_t ino() const { return ino_; }
+    std::uint64_t links() const { return stamp_.links; }
+    int descriptor() const { return fd_; }
+    // A write transaction's writes are looked at (they may be withheld).
     bool watchingWrites() const
     {
-        return state_ == State::Writing || state_ == State::Committing || state_ == State::Overwritten;
+        return state_ == State::Writing || state_ == State::Committing || state_ == State::RollingBack ||
+               state_ == State::WriteOverwritten;
     }
-
+    bool overwrittenSeen() const
+    {
+        return state_ == State::ReadOverwritten || state_ == State::WriteOverwritten;
+    }
+    // The journal's record: the header the transaction began on, and the
+    // one the file holds as its own writes left it.
+    const unsigned char* began() const { return began_; }
+    const unsigned char* known() const { return mark_; }
+    // The change counter the transaction's commit wrote (Committing).
+    bool counterWritten(std::uint32_t& counter) const;
     // The header as the mapped page shows it now; false when it cannot be
     // trusted (not mapped, WAL mode, or the zeroed page of a mapping cut
     // short: byte 18 is 2 in both).
     bool headerNow(unsigned char (&out)[100]) const
     {
-        if (!header)
+        if (!header_)
             return false;
-        std::memcpy(out, header, sizeof out);
+        std::memcpy(out, header_, sizeof out);
         return out[18] != 2;
     }
-    bool stampNow(Stamp& out) const;
-    // Notes the header and stamp the file holds now as the ones to compare with.
-    void note()
+
+    // ---- events of the store
+    void fileOpened();                // Idle: the file as it stands is known
+    void outsideCommitSeen();         // Idle, Reading, Writing: a commit of another writer under SQLite's locks
+    void cacheDropped();              // Idle: SQLite's pages went; the file as it stands is known
+    void readsHeld();                 // Idle -> Reading
+    bool readsEnded();                // Reading, ReadOverwritten -> Idle; true: SQLite's pages go
+    Begin transactionBegins();        // right after BEGIN IMMEDIATE (Idle, Reading -> Writing)
+    void commitBegins();              // Writing -> Committing
+    void commitFailed();              // Committing -> Writing (another cause), WriteOverwritten stays
+    void rollbackBegins();            // Writing, Committing -> RollingBack; WriteOverwritten stays
+    Ended transactionEnded(bool readsHeld);
+    // A held read's step, and SQLite's report of an I/O error or of pages
+    // it cannot read: the header looked at (no system call). True when a
+    // foreign write is proved now or was before.
+    bool headerLook();
+    // A statement while reads are held, and the look before SQLite commits:
+    // the header and the stamp (and the content when the stamp moved).
+    bool fullLook();
+
+    // ---- events of the guarded file
+    // Before a write or cut (or a sync) of the database file in a write
+    // transaction (watchingWrites).
+    Act beforeWrite();
+    Act beforeSync();
+    // After this process's write of `amount` bytes of `buf` at `offset`
+    // (`buf` null: a cut to `offset`): Write when it alone changed the
+    // file; otherwise another program's write landed while it was made
+    // (its cut shows in the blocks, its writes past the end in the size),
+    // and what the call answers.
+    Act ownWriteEnded(const void* buf, std::int64_t offset, std::int64_t amount);
+    // A read from the file done (`ok`: all `amount` bytes read).
+    void pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok);
+    // The journal cut to nothing: the commit point (Committing), or the end
+    // of a rollback. False: the commit fails (a foreign write proved first
+    // that left a page of the transaction other than it wrote it). A commit
+    // whose pages are all in the file as it wrote them stands, whatever
+    // else another program wrote: once the journal is cut it has gone
+    // through (its end then answers Overwritten: SQLite's pages go).
+    bool commitPoint();
+
+    // ---- a journal of another file found since the store last asked
+    void journalSetAside(const std::string& path, bool moved)
     {
-        markValid = headerNow(mark);
-        stampValid = stampNow(stamp);
+        setAside_ = path;
+        setAsideMoved_ = moved;
     }
-    // The header is not the mark any more (or cannot be trusted).
-    bool differs() const { return !header || header[18] == 2 || std::memcmp(header, mark, sizeof mark) != 0; }
-    // Seen overwritten, or the header changed since the mark was noted: no
-    // system call (a held read's every step).
-    bool overwritten() const
+    // The journal's path ("" when none), and whether it was moved aside.
+    std::string takeJournalSetAside(bool& moved)
     {
-        return state_ == State::Overwritten || (state_ != State::Idle && markValid && differs());
-    }
-    // The same, and the stamp looked at (one fstat): a write of another
-    // program since this process's own last one, whatever header it wrote.
-    bool foreignWrite() const
-    {
-        if (overwritten())
-            return true;
-        Stamp now;
-        return state_ != State::Idle && stampValid && stampNow(now) && !now.sameWrite(stamp);
-    }
-    // After this process's own write into the file: its stamp from now on.
-    void restamp() { stampValid = stampNow(stamp); }
-    // After this process's own write that ends at byte `end`: false when the
-    // file is not what that write alone leaves (its size, blocks only
-    // grown). Another program's write waiting for the file while this one
-    // was made lands between the look before it and the write (the kernel
-    // hands the file from one writer to the other), so only this look sees
-    // it: its cut of the file shows in the blocks, its writes past the end
-    // in the size. The stamp is taken anew either way.
-    bool ownWriteOnly(std::int64_t end)
-    {
-        Stamp now;
-        if (!stampValid || !stampNow(now)) {
-            restamp();
-            return true;
-        }
-        const bool only = now.size == std::max(stamp.size, end) && now.blocks >= stamp.blocks;
-        stamp = now;
-        return only;
+        moved = setAsideMoved_;
+        return std::exchange(setAside_, std::string());
     }
 
-    // ---- the moves
-    void hold()
-    {
-        enter(State::Reading);
-        note();
-    }
-    void release() { enter(State::Idle); }
-    // A write transaction begins: the header now is what it may write over.
-    // True when it begins from Idle on a file written since the last note
-    // while its header stayed the one noted: a copy over it while nothing
-    // was held, with the header it had, whose old pages SQLite may still
-    // keep (SQLite's own look compares 16 bytes of the header only).
-    bool beginWrites()
-    {
-        const bool fromIdle = state_ == State::Idle && markValid && stampValid;
-        unsigned char before[100];
-        std::memcpy(before, mark, sizeof before);
-        const Stamp stampBefore = stamp;
-        enter(State::Writing);
-        note();
-        std::memcpy(began, mark, sizeof began);
-        return fromIdle && markValid && stampValid && std::memcmp(before, mark, sizeof mark) == 0 &&
-               !stamp.sameWrite(stampBefore);
-    }
-    void beginCommit()
-    {
-        if (state_ == State::Writing)
-            enter(State::Committing);
-    }
-    void commitFailed()
-    {
-        if (state_ == State::Committing)
-            enter(State::Writing);
-    }
-    // The transaction ended (committed, or rolled back with nothing seen);
-    // with reads still held, what the file holds now is their mark.
-    void endWrites(bool readsHeld)
-    {
-        enter(readsHeld ? State::Reading : State::Idle);
-        if (readsHeld)
-            note();
-    }
-    void seeOverwrite()
-    {
-        if (state_ != State::Overwritten)
-            enter(State::Overwritten);
-    }
-    void endOverwrite() { enter(State::Idle); }
-    // Out of a transaction (committed, rolled back, or one that failed to
-    // begin): Idle, or Reading while reads stay held. A transaction of a
-    // read-only connection never moved the guard.
-    void endTransaction(bool readsHeld)
-    {
-        if (state_ == State::Overwritten)
-            endOverwrite();
-        else if (watchingWrites())
-            endWrites(readsHeld);
-    }
-    // The held reads ended, or were dropped, outside a write transaction.
-    void readsEnded()
-    {
-        if (state_ == State::Overwritten)
-            endOverwrite();
-        else if (state_ == State::Reading)
-            release();
-    }
-    // Idle: what the file holds now is what later looks compare with.
-    void noteIdle()
-    {
-        if (state_ == State::Idle)
-            note();
-    }
+    // The look, as the table test drives it: what proves a foreign write
+    // now (the stamp looked at with `stamp`); takes a moved stamp whose
+    // bytes did not change as known.
+    Proof look(bool stamp);
+    // Pages whose content is known (the current generation).
+    std::size_t pagesKnown() const;
 
 private:
-    // The move to `next`, asserted to be one listed above (defined beside
-    // the guarded file, so the test build checks it wherever it is called).
     void enter(State next);
+    // Notes the header and stamp the file holds now as known.
+    void note();
+    bool stampNow(Stamp& out) const;
+    // A proof met in a state that watches: the move to the state it leads to.
+    void proved(Proof p);
+    // The content of the pages known (or of those of `only`) against the
+    // file: true when one differs.
+    bool contentDiffers(const std::vector<std::uint32_t>* only = nullptr) const;
+    void rememberPage(const void* buf, std::int64_t offset, std::int64_t amount);
+    // The change counter and version bytes (24-39) the pages known are of.
+    void fileVersionsSeen(const unsigned char* bytes, bool own);
+
+    const unsigned char* header_ = nullptr;
+    int fd_ = -1;
+    std::uint64_t dev_ = 0, ino_ = 0;
     State state_ = State::Idle;
+    unsigned char mark_[100] = {};
+    bool markValid_ = false;
+    Stamp stamp_;
+    bool stampValid_ = false;
+    unsigned char began_[100] = {};
+    bool beganValid_ = false;
+    Proof proof_ = Proof::None;
+    State provedIn_ = State::Idle;  // where the proof was met
+    int withheldPlayback_ = 0;      // writes of the rollback's playback withheld after a proof met in it
+    // The pages the transaction wrote (Writing, Committing), and whether its
+    // commit stood at its commit point beside a foreign write proved there.
+    std::vector<std::uint32_t> written_;
+    bool stoodBesideProof_ = false;
+    bool rollingBack_ = false;  // SQLite plays the transaction's journal back
+    // The pages known: by page number, their generation and hash.
+    struct Page {
+        std::uint32_t generation = 0;
+        std::uint64_t hash = 0;
+    };
+    std::vector<Page> pages_;
+    std::uint32_t generation_ = 1;
+    std::int64_t pageSize_ = 0;
+    unsigned char versions_[16] = {};
+    bool versionsValid_ = false;
+    std::string setAside_;
+    bool setAsideMoved_ = false;
 };
 
 // Whose a journal is, by its record.

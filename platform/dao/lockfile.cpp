@@ -108,6 +108,7 @@ bool LockFile::openDatabase(const std::string& databasePath, FileIdentity db, bo
         return false;
     }
     dbFd_ = fd;
+    dbId_ = db;
     return true;
 }
 
@@ -149,8 +150,10 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
             refusal_ = "it is a symbolic link, which is not followed";
         return false;
     }
+    // A lock file of more than one name is used when it is this database's
+    // own (its record says so): a snapshot of the folder linked it.
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_nlink != 1 && !recordIsOurs())) {
         errnoOut = errno;
         refusal_ = !S_ISREG(st.st_mode) ? "it is not a regular file"
                                         : "it has another name (a hard link), so it may be another file";
@@ -166,7 +169,27 @@ bool LockFile::open(const std::string& path, bool readOnly, int& errnoOut)
         removeWhenUnused();
         return false;
     }
+    if (writable_)
+        writeRecord();
     return true;
+}
+
+bool LockFile::recordIsOurs() const
+{
+    std::uint64_t record[3] = {};
+    const ssize_t n = ::pread(fd_, record, sizeof record, static_cast<off_t>(RecordWord * 8));
+    return n == static_cast<ssize_t>(sizeof record) && record[0] == RecordMagic && record[1] == dbId_.dev &&
+           record[2] == dbId_.ino && dbId_.ino != 0;
+}
+
+void LockFile::writeRecord()
+{
+    if (fd_ < 0 || dbId_.ino == 0 || recordIsOurs())
+        return;
+    // A failure leaves the record as it was: the file's other names, if it
+    // gets any, are then refused as another file's.
+    const std::uint64_t record[3] = {RecordMagic, dbId_.dev, dbId_.ino};
+    [[maybe_unused]] const ssize_t n = ::pwrite(fd_, record, sizeof record, static_cast<off_t>(RecordWord * 8));
 }
 
 bool LockFile::nameIsOurs()
@@ -250,6 +273,8 @@ bool LockFile::mendTable()
             return false;
         }
         const bool made = ::ftruncate(fd_, 0) == 0 && ::posix_fallocate(fd_, 0, static_cast<off_t>(TableBytes)) == 0;
+        if (made)
+            writeRecord();
         setLock(F_RDLCK, UseByte);
         setLock(F_UNLCK, LockFileClosingByte);
         if (!made)
@@ -324,20 +349,6 @@ void LockFile::disown()
 LockFile::~LockFile()
 {
     close();
-}
-
-bool LockFile::replacedUnderUs()
-{
-    if (fd_ < 0)
-        return false;
-    // A closing process holds its byte from before it takes the use lock
-    // exclusively until after the file is gone.
-    if (setLock(F_RDLCK, LockFileClosingByte, 1, true))
-        setLock(F_UNLCK, LockFileClosingByte);
-    struct stat own {};
-    if (::fstat(fd_, &own) != 0)
-        return false;
-    return own.st_nlink == 0 || !nameIsOurs();
 }
 
 void LockFile::removeWhenLast(const std::string& journalPath)
@@ -472,13 +483,6 @@ void LockFile::endExclusive()
     exclusiveByte_ = false;
 }
 
-bool LockFile::lockOpenSharedAfterClosing()
-{
-    if (setDbLock(F_RDLCK, ClosingByte, 1, true))
-        setDbLock(F_UNLCK, ClosingByte);
-    return lockOpenShared();
-}
-
 namespace {
 
 extern "C" void onWaitTick(int) {}
@@ -596,6 +600,32 @@ LockFile::Wait LockFile::waitForLock(int fd, short type, std::uint64_t byte, Tic
                 return Wait::Failed;
         }
     }
+}
+
+bool LockFile::lockOpenSharedAfterClosing(const std::function<bool()>& giveUp)
+{
+    Ticks ticks;
+    if (waitForLock(dbFd_, F_RDLCK, ClosingByte, ticks, giveUp) == Wait::Taken)
+        setDbLock(F_UNLCK, ClosingByte);
+    return lockOpenShared();
+}
+
+std::optional<bool> LockFile::replacedUnderUs(const std::function<bool()>& giveUp)
+{
+    if (fd_ < 0)
+        return false;
+    // A closing process holds its byte from before it takes the use lock
+    // exclusively until after the file is gone.
+    Ticks ticks;
+    switch (waitForLock(fd_, F_RDLCK, LockFileClosingByte, ticks, giveUp)) {
+    case Wait::Taken: setLock(F_UNLCK, LockFileClosingByte); break;
+    case Wait::GaveUp: return std::nullopt;
+    case Wait::Failed: break;
+    }
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0)
+        return false;
+    return own.st_nlink == 0 || !nameIsOurs();
 }
 
 bool LockFile::placeLeft(std::uint64_t byte) const

@@ -113,7 +113,12 @@
 //                           counter in the database file's header knows that
 //                           no writer has committed since.
 //   word 2                  next writer's ticket.
-//   words 3 .. 15           reserved.
+//   words 3 .. 5            the lock file's record: RecordMagic, then the
+//                           device and inode of the database file it
+//                           serves. Written with the file's own calls
+//                           (pwrite, pread), so a lock file without the
+//                           table (a network file system) holds it too.
+//   words 6 .. 15           reserved.
 //   words 64 .. 127         one bit a place in line (LeftBase; place q is
 //                           bit q mod 64 of word LeftBase + q / 64): set by
 //                           a writer that leaves the line without its turn,
@@ -182,11 +187,17 @@
 // stamp its writers do not step.
 //
 // The lock file's name is never followed: a symbolic link (dangling or
-// not), a name with more than one link or anything but a regular file at
+// not), anything but a regular file, or a file with more than one name
+// whose record (words 3 .. 5) does not name this database file, at
 // "<file>-lock" is refused (3050 with the lock file and the cause named),
 // and nothing is created, grown, cut or removed but the file this process
 // opened there (the removal at the close compares the name's own identity,
-// not followed, with the open file's).
+// not followed, with the open file's). A lock file with other names whose
+// record is this database's is the one the layer made for it, linked
+// elsewhere as well (a snapshot of the folder made of hard links, cp -al):
+// it is used. Its other names stay; the last to close removes only its
+// own. Shortcut: a lock file linked elsewhere in the moment between its
+// making and its record's writing is refused as another file.
 //
 // Invariants:
 //  (1) A row slot lies in [FirstRowSlot, LastRowSlot], so its byte
@@ -203,7 +214,11 @@
 //      checked in rowSlot and in the store's dropSlot.
 //  (3) Only the writer lock is ever waited for (its places in line, and
 //      the ticket and closing bytes for a moment); the open lock and row
-//      slots are tried once (3045, 3356 and 3260 come at once). Kept by
+//      slots are tried once (3045, 3356 and 3260 come at once). A wait for
+//      a closing byte is asked whether to go on as the writer byte's is
+//      (an opener's, on the thread of a window: a closing process that
+//      holds on, stopped or stalled in an unlink on a share, ends the open
+//      with 3045 naming it rather than holding the window). Kept by
 //      setLockOn and waitForLock, the only calls that wait; checked in both.
 //  (4) While this process does not have the file open exclusively, a row
 //      byte is locked whenever a row of this process that has its slot is
@@ -302,6 +317,8 @@ public:
     static constexpr std::uint64_t StampWord = 1;
     static constexpr std::uint64_t TicketWord = 2;
     static constexpr std::uint64_t LeftBase = 64;  // QueueSlots bits: places left without their turn
+    static constexpr std::uint64_t RecordWord = 3;  // the record: RecordMagic, then the device and inode
+    static constexpr std::uint64_t RecordMagic = 0x4F52564C4B524543ULL;  // "ORVLKREC"
     // How often a blocked wait asks whether to go on.
     static constexpr int TickMs = 20;
     static constexpr std::uint64_t TableBytes = 4096;  // one page; HeaderWords of it in use
@@ -356,8 +373,9 @@ public:
     ~LockFile();
     // True when the lock file opened is no longer the one at its path (the
     // last of its users to close removed it): open again. Waits while a
-    // closing process is at work.
-    bool replacedUnderUs();
+    // closing process is at work, asking `giveUp` as lockWriter does;
+    // nothing when it gave up (the closing process holds on).
+    std::optional<bool> replacedUnderUs(const std::function<bool()>& giveUp);
     bool isOpen() const { return fd_ >= 0; }
     // The lock file's descriptor (-1 when closed), to tell it from other
     // descriptors on the same file.
@@ -385,8 +403,9 @@ public:
     bool lockOpenShared();
     bool lockOpenExclusive();
     // An opener refused the open lock: waits while a process holds it for a
-    // moment (the closing byte), then tries once more.
-    bool lockOpenSharedAfterClosing();
+    // moment (the closing byte), asking `giveUp` as lockWriter does, then
+    // tries once more.
+    bool lockOpenSharedAfterClosing(const std::function<bool()>& giveUp);
     // The exclusive open ends; the open lock stays shared.
     void endExclusive();
 
@@ -497,6 +516,12 @@ private:
     // True when the name still names the file opened (its own identity,
     // not followed).
     bool nameIsOurs();
+    // The record of the database a lock file serves (words RecordWord ..
+    // RecordWord + 2): true when the one at fd_ names dbId_; written where
+    // it does not (only into a file this process may take as its own).
+    bool recordIsOurs() const;
+    void writeRecord();
+    FileIdentity dbId_;  // the database file (openDatabase)
     int fd_ = -1;    // the lock file
     int dbFd_ = -1;  // the database file, for the open, writer, closing, wait and row bytes
     bool dbWritable_ = false;

@@ -56,10 +56,13 @@ struct HandleState {
 // handle's path as the one the store's checks look at.
 class HandleCall {
 public:
-    HandleCall(Store& store, HandleState& handle) : lock_(store.mutexForCall()), at_(store, handle.path) {}
+    HandleCall(Store& store, HandleState& handle) : lock_(store.mutexForCall()), at_(store, handle.path)
+    {
+        store.waitForOwnTurn(lock_);
+    }
 
 private:
-    std::lock_guard<std::recursive_mutex> lock_;
+    std::unique_lock<std::recursive_mutex> lock_;
     Store::AtPath at_;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/dao/like.h"
 #include "platform/dao/sqllex.h"
 #include "platform/dao/textcollation.h"
+#include "platform/paths/paths.h"
 #include "platform/text/collate.h"
 #include "platform/text/numbers.h"
 
@@ -253,19 +254,26 @@ std::string causeOf(int err)
     return std::strerror(err);
 }
 
+// A file as a message names it: the path this machine knows it by (3051,
+// 3420).
+std::string shown(const std::string& name)
+{
+    return paths::shownPath(name);
+}
+
 [[noreturn]] void cannotOpen(const std::string& displayName, int err)
 {
     if (err == EACCES || err == EPERM)
-        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+        throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + shown(displayName) +
                                               "'. It is already opened exclusively by another user, or you need "
                                               "permission to view its data.");
     throw Error(errc::CannotOpenFile,
-                "The database engine cannot open the file '" + displayName + "': " + causeOf(err) + ".");
+                "The database engine cannot open the file '" + shown(displayName) + "': " + causeOf(err) + ".");
 }
 
 [[noreturn]] void notAFile(const std::string& displayName)
 {
-    throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+    throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + shown(displayName) +
                                           "'. It is not a file, or you need permission to view its data.");
 }
 
@@ -446,7 +454,6 @@ std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displ
     std::shared_ptr<Store> s(new Store());
     const unsigned char* header = checkOurs(nativePath, displayName, st.st_dev, st.st_ino, &s->headerCut_);
     s->header_ = header ? header : NoHeader;
-    s->guard_.header = header;
     s->nativePath_ = nativePath;
     s->displayName_ = displayName;
     s->pid_ = processNow();
@@ -456,14 +463,12 @@ std::shared_ptr<Store> Store::openNew(HandlePath& path, const std::string& displ
     // was opened by (lockfile.h).
     if (int err = 0; !s->lock_.openDatabase(nativePath, s->fileId_, !readOnly, err)) {
         if (err == ESTALE)
-            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName +
+            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + shown(displayName) +
                                                   "'. It was replaced by another file while it was being opened: "
                                                   "open it again.");
         cannotOpen(displayName, err);
     }
-    s->guard_.fd = s->lock_.databaseDescriptor();
-    s->guard_.dev = s->fileId_.dev;
-    s->guard_.ino = s->fileId_.ino;
+    s->guard_.attach(header, s->lock_.databaseDescriptor(), s->fileId_.dev, s->fileId_.ino);
     // Every name of the file that is a symbolic link (to it, or to a folder
     // on the way) shares one lock file: the one beside its resolved path.
     s->resolvedPath_ = nativePath;
@@ -501,7 +506,10 @@ void Store::openLockFile(bool readOnly)
         }
         bool used = lock_.lockUseShared();
         int err2 = used ? 0 : errno;
-        if (attempt < 100 && lock_.replacedUnderUs()) {
+        const std::optional<bool> replaced = lock_.replacedUnderUs(openWaitOver());
+        if (!replaced)
+            inUseExclusively(displayName_, lock_);  // a closing process holds on
+        if (attempt < 100 && *replaced) {
             lock_.closeLockFile();
             continue;
         }
@@ -522,12 +530,21 @@ void Store::openLockFile(bool readOnly)
     }
 }
 
+std::function<bool()> Store::openWaitOver() const
+{
+    // As the writer byte is waited for (invariant 1): the caller's deadline,
+    // else until no writer of the layer has finished for the layer's wait.
+    if (outsideWait && outsideWait->untilMs > 0)
+        return [] { return pastOutsideDeadline(); };
+    return [this, seen = writersProgress()]() mutable { return writersStood(seen); };
+}
+
 void Store::takeOpenLock(bool exclusive)
 {
     // The last process to close the file holds the open lock alone for a
     // moment, under the closing byte.
     errno = 0;
-    if (!lock_.lockOpenShared() && !lock_.lockOpenSharedAfterClosing()) {
+    if (!lock_.lockOpenShared() && !lock_.lockOpenSharedAfterClosing(openWaitOver())) {
         const int err = errno;
         if (err != 0 && err != EAGAIN && err != EACCES)
             throw Error(errc::CannotLockFile, "Could not lock file '" + displayName_ +
@@ -548,7 +565,8 @@ void Store::playOtherNamesJournal(std::uint64_t links)
     const std::string name = journal.substr(0, journal.size() - Suffix.size());
     if (!playJournalByName(name, journal, js))
         throw Error(errc::CannotOpenFile,
-                    "The database engine cannot open the file '" + displayName_ + "': a program that had it open as '" +
+                    "The database engine cannot open the file '" + shown(displayName_) +
+                        "': a program that had it open as '" +
                         name + "' ended in the middle of a transaction, which only an open by that name undoes (its "
                         "journal '" + journal + "'). Open the database as '" + name + "' first, then open it again.");
 }
@@ -556,10 +574,10 @@ void Store::playOtherNamesJournal(std::uint64_t links)
 std::string Store::otherNamesJournal(std::uint64_t links, struct stat& js)
 {
     // A file of one name journals beside it, where SQLite looks.
-    if (links < 2 || guard_.fd < 0)
+    if (links < 2 || guard_.descriptor() < 0)
         return {};
     char kept[4096];
-    const ssize_t n = ::fgetxattr(guard_.fd, JournalAttribute, kept, sizeof kept);
+    const ssize_t n = ::fgetxattr(guard_.descriptor(), JournalAttribute, kept, sizeof kept);
     if (n <= 0)
         return {};
     std::string journal(kept, static_cast<std::size_t>(n));
@@ -591,10 +609,7 @@ bool Store::playJournalByName(const std::string& name, const std::string& journa
     // everywhere. This store has no SQLite lock yet for the close of that
     // connection to drop.
     FileGuard g;
-    g.header = header_ != NoHeader ? header_ : nullptr;
-    g.fd = guard_.fd;
-    g.dev = fileId_.dev;
-    g.ino = fileId_.ino;
+    g.attach(header_ != NoHeader ? header_ : nullptr, guard_.descriptor(), fileId_.dev, fileId_.ino);
     sqlite3* other = nullptr;
     bool played = false;
     if (sqlite3_open_v2(name.c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, guardedVfsName()) ==
@@ -604,12 +619,12 @@ bool Store::playJournalByName(const std::string& name, const std::string& journa
     }
     sqlite3_close_v2(other);
     struct stat after {};
+    bool moved = false;
+    const std::string aside = g.takeJournalSetAside(moved);
     played = played && (::lstat(journal.c_str(), &after) != 0 || after.st_size == 0 ||
-                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !g.setAside.empty());
-    if (!g.setAside.empty()) {
-        guard_.setAside = g.setAside;
-        guard_.setAsideMoved = g.setAsideMoved;
-    }
+                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !aside.empty());
+    if (!aside.empty())
+        guard_.journalSetAside(aside, moved);
     return played;
 }
 
@@ -621,7 +636,8 @@ void Store::openConnection(bool readOnly)
     int rc = sqlite3_open_v2(nativePath_.c_str(), &db_, flags, guardedVfsName());
     if (rc != SQLITE_OK) {
         if (!db_)
-            throw Error(errc::CannotOpenFile, "The database engine cannot open the file '" + displayName_ + "'.");
+            throw Error(errc::CannotOpenFile,
+                        "The database engine cannot open the file '" + shown(displayName_) + "'.");
         raise(rc, {});
     }
     attachGuard(db_, &guard_);
@@ -643,7 +659,7 @@ void Store::openConnection(bool readOnly)
     dataVersion_ = -1;
     seenStamp_.store(NoStamp, std::memory_order_release);
     refreshExternal();  // the first look sets the mark later looks compare with
-    guard_.noteIdle();
+    guard_.fileOpened();
 }
 
 void Store::checkOursThroughSqlite()
@@ -697,7 +713,7 @@ bool Store::reopenConnection(const std::string& path, bool readOnly)
     // close could drop.
     if (!readOnly)
         lock_.reopenDatabaseForWriting(path, fileId_);
-    guard_.fd = lock_.databaseDescriptor();
+    guard_.setDescriptor(lock_.databaseDescriptor());
     forgetTables();
     nativePath_ = path;
     openConnection(readOnly);
@@ -720,7 +736,7 @@ void Store::keepJournalBesideFile()
     const std::string path = atPath_->native;
     if (!reopenConnection(path, readOnlyConnection_))
         throw Error(errc::ObjectClosed,
-                    "Object invalid or no longer set. The database file '" + nameNow() +
+                    "Object invalid or no longer set. The database file '" + shown(nameNow()) +
                         "' was opened again under another name while it was open, and a recordset of it is still "
                         "being read: close the recordset, then make the change again.");
     ++extGen_;
@@ -835,7 +851,7 @@ void Store::Use::holdAcrossCalls()
     // The first held read notes the header SQLite's lock now keeps still;
     // inside a write transaction the transaction's end notes it.
     if (store_.heldUses_.empty() && !store_.inWriteTransaction())
-        store_.guard_.hold();
+        store_.guard_.readsHeld();
     store_.heldUses_.push_back(this);
 }
 
@@ -869,7 +885,7 @@ bool Store::Use::step()
     // (no system call): a row read while another program copied over the
     // file, or cut it, may come of its pages or of SQLite's, and none such
     // is answered, nor the read's end.
-    if (held_ && store_.guard_.overwritten())
+    if (held_ && store_.guard_.headerLook())
         store_.heldReadOverwritten();
     if (rc == SQLITE_ROW)
         return true;
@@ -892,12 +908,10 @@ void Store::raiseWhenOverwritten(int primary)
 {
     // Pages SQLite could not make sense of, or a write the guarded file
     // failed, after another program overwrote the file: the cause is named.
-    if ((primary != SQLITE_IOERR && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) || !guard_.overwritten())
+    if ((primary != SQLITE_IOERR && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) || !guard_.headerLook())
         return;
-    if (inWriteTransaction()) {
-        guard_.seeOverwrite();
+    if (inWriteTransaction())
         overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
-    }
     overwrittenError("Nothing more is read from it while other statements of it are open.");
 }
 
@@ -1137,21 +1151,24 @@ void Store::replacedError()
         atPath_->replaced = true;
         atPath_->watch.stop();  // every check of the handle from now on comes here
     }
-    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + nameNow() +
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + shown(nameNow()) +
                                         "' was replaced by another file, or moved away, while it was open. Close "
                                         "the database and open it again.");
 }
 
 void Store::overwrittenError(std::string_view what)
 {
-    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + displayName_ +
+    throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + shown(nameNow()) +
                                         "' was overwritten by another program (a copy made over it) while it was "
                                         "open. " + std::string(what));
 }
 
 void Store::lookForOverwrite()
 {
-    if (inWriteTransaction() || !guard_.foreignWrite())
+    if (inWriteTransaction())
+        return;
+    assert(guard_.state() != FileGuard::State::Idle && "store.h (8): reads held across calls are the guard's");
+    if (!guard_.fullLook())
         return;
     dropHeldReads(false);
     assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
@@ -1161,14 +1178,10 @@ void Store::lookForOverwrite()
 
 void Store::heldReadOverwritten()
 {
-    dropHeldReads(false);
+    // Inside a write transaction the guard refuses it (it read pages of
+    // both: it stores nothing).
+    dropHeldReads(!inWriteTransaction());
     assert(heldUses_.empty() && "store.h (8): no held read outlasts an overwrite seen");
-    if (inWriteTransaction()) {
-        // The transaction read pages of both: it stores nothing.
-        guard_.seeOverwrite();
-    } else {
-        dropStaleCache();
-    }
     overwrittenError("The rows this recordset had not read yet are not read from it: open the recordset again.");
 }
 
@@ -1179,8 +1192,11 @@ void Store::dropHeldReads(bool cache)
         u->dropped_ = true;
     }
     heldUses_.clear();
-    // A write transaction's mark stays until its end.
-    if (!inWriteTransaction())
+    // Held reads of a write transaction end with it (and when it met a
+    // foreign write, the guard is out of it already).
+    const bool held = guard_.state() == FileGuard::State::Reading ||
+                      guard_.state() == FileGuard::State::ReadOverwritten;
+    if (held)
         guard_.readsEnded();
     if (cache)
         dropStaleCache();
@@ -1190,21 +1206,18 @@ void Store::heldReadsEnded()
 {
     // A foreign write seen by a page the last held read read: SQLite's pages
     // of the old contents go with it.
-    const bool overwritten = guard_.state() == FileGuard::State::Overwritten;
-    guard_.readsEnded();
-    if (overwritten)
+    if (guard_.readsEnded())
         dropStaleCache();
 }
 
 void Store::reportJournalSetAside()
 {
-    if (guard_.setAside.empty())
+    bool moved = false;
+    const std::string journal = guard_.takeJournalSetAside(moved);
+    if (journal.empty())
         return;
-    const std::string journal = guard_.setAside;
-    const bool moved = guard_.setAsideMoved;
-    guard_.setAside.clear();
     throw Error(errc::CannotOpenFile,
-                "The database engine cannot open the file '" + displayName_ +
+                "The database engine cannot open the file '" + shown(displayName_) +
                     "' as it was: a program that ended in the middle of a transaction left a journal for another "
                     "file of this name (the one there before another program moved or copied this one over it). "
                     "The journal was not played into this file, which stays as the other program made it; it " +
@@ -1258,6 +1271,7 @@ bool Store::dropStaleCache()
         if (sqlite3_stmt_busy(st))
             return false;
     sqlite3_db_release_memory(db_);
+    guard_.cacheDropped();
     ++extGen_;
     forgetTables();
     seenStamp_.store(NoStamp, std::memory_order_release);
@@ -1311,7 +1325,7 @@ void Store::lookOutside()
     if (dataVersion_ >= 0 && v != dataVersion_) {
         // Another program's commit: what the file holds now is what a later
         // look for a copy over it compares with.
-        guard_.noteIdle();
+        guard_.outsideCommitSeen();
         ++extGen_;
         Use s(*this, "PRAGMA schema_version");
         if (s.step() && sqlite3_column_int64(s, 0) != schemaVersion_)
@@ -1482,7 +1496,7 @@ std::recursive_mutex& Store::mutexForCall()
 {
     if (inherited()) [[unlikely]] {
         leaveToParent();
-        throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database '" + displayName_ +
+        throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database '" + shown(displayName_) +
                                             "' was opened by the process this one was started from (fork), and "
                                             "stays that process's: open it again here.");
     }
@@ -1561,7 +1575,31 @@ void Store::begin()
     } else {
         beginWrite();
     }
-    ++depth_;
+    if (++depth_ == 1)
+        txnThread_ = std::this_thread::get_id();
+}
+
+void Store::waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex>& lock)
+{
+    // Another thread's transaction holds what this call would read or write
+    // (one connection serves every thread): its writes are not stored yet,
+    // and a write of this call would stand or fall with them. The call waits
+    // as a writer waits for another writer of the layer (invariant 1): until
+    // it ends, or 3218 once no writer has finished for the layer's wait or
+    // the caller's deadline has passed; a caller that gives way does so. A
+    // batch that gives way is committed by whoever comes (beginTrans), as
+    // before.
+    const bool deadline = outsideWait && outsideWait->untilMs > 0;
+    WritersProgress seen = writersProgress();
+    while (depth_ > 0 && txnThread_ != std::this_thread::get_id()) {
+        if (givingWay != nullptr && !givingWayBegins && depth_ == 1)
+            return;
+        if (outsideWait && outsideWait->givesWay)
+            throw OutsideHolderMet{};
+        if (deadline ? pastOutsideDeadline() : writersStood(seen))
+            throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
+        transactionEnded_.wait_for(lock, std::chrono::milliseconds(LockFile::TickMs));
+    }
 }
 
 void Store::beginWrite()
@@ -1582,7 +1620,9 @@ void Store::beginWrite()
         checkStillAtPath();
         watchWrites();
     } catch (...) {
-        guard_.endTransaction(!heldUses_.empty());
+        // A begin that failed after the guard's watch began ends it.
+        if (guard_.watchingWrites() && guard_.transactionEnded(!heldUses_.empty()) != FileGuard::Ended::Clean)
+            dropHeldReads(false);
         if (sqlite3_get_autocommit(db_) == 0)
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         releaseWriter();
@@ -1600,20 +1640,17 @@ void Store::watchWrites()
     // the file: when another program has copied over it meanwhile, the
     // transaction begins again, nothing written yet, on the file as it now
     // stands.
-    if (!heldUses_.empty() && guard_.foreignWrite()) {
-        exec("ROLLBACK");
-        dropHeldReads(false);
-        beginAgainOnTheFile();
-    }
     // From here every write into the file looks at its header and stamp
     // first. A copy over the file with the header it had, made while
     // nothing was held, leaves SQLite's pages of the old contents: the
     // transaction begins again without them.
-    if (guard_.beginWrites()) {
+    if (guard_.transactionBegins() == FileGuard::Begin::BeginAgain) {
         exec("ROLLBACK");
-        guard_.endTransaction(false);
+        dropHeldReads(false);
         beginAgainOnTheFile();
-        guard_.beginWrites();
+        // Written again meanwhile: nothing of the transaction began.
+        if (guard_.transactionBegins() == FileGuard::Begin::BeginAgain)
+            overwrittenError("Nothing is written to it while another program writes into it.");
     }
 }
 
@@ -1639,6 +1676,8 @@ void Store::releaseWriter()
         lock_.unlockWriter();
     }
     writerHeld_ = false;
+    if (depth_ == 0)
+        transactionEnded_.notify_all();  // invariant 12
 }
 
 void Store::commit()
@@ -1657,14 +1696,19 @@ void Store::commit()
     // A copy over the file met while SQLite writes the commit fails it
     // (raise names the overwrite); the rollback then writes nothing.
     assert(depth_ == 1 && sqlite3_get_autocommit(db_) == 0 && "store.h (1): the store's transaction is SQLite's");
-    guard_.beginCommit();
+    // A read-only connection's transaction is no write transaction: the
+    // guard never watched it.
+    const bool watched = !readOnlyConnection_;
+    if (watched)
+        guard_.commitBegins();
     try {
         exec("COMMIT");
     } catch (...) {
-        if (guard_.state() == FileGuard::State::Overwritten)
-            dropHeldReads(false);
-        else
+        if (watched) {
             guard_.commitFailed();
+            if (guard_.overwrittenSeen())
+                dropHeldReads(false);
+        }
         throw;
     }
     const auto [ownStamp, ownCounter] = ownCommitSeen();
@@ -1672,7 +1716,11 @@ void Store::commit()
     txnCounters_.clear();
     // SQLite's lock stays with the reads held across the commit: this
     // process's commit is what the header shows from now on.
-    guard_.endTransaction(!heldUses_.empty());
+    // A commit that stood beside another program's write (its pages all in
+    // the file as written) is stored; SQLite's other pages may be of the old
+    // contents, and go with the reads held across it.
+    const bool writtenBeside =
+        watched && guard_.transactionEnded(!heldUses_.empty()) != FileGuard::Ended::Clean;
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
     releaseWriter();
@@ -1680,6 +1728,8 @@ void Store::commit()
         seenCounter_.store(ownCounter, std::memory_order_relaxed);
         seenStamp_.store(ownStamp, std::memory_order_release);
     }
+    if (writtenBeside)
+        dropHeldReads(true);
 }
 
 std::pair<std::uint64_t, std::uint64_t> Store::ownCommitSeen() const
@@ -1691,13 +1741,13 @@ std::pair<std::uint64_t, std::uint64_t> Store::ownCommitSeen() const
     // and the change counter SQLite wrote into the header for it (the
     // guard's mark, taken while SQLite's lock was held; the header itself
     // may show an outside commit made since) are noted as seen.
-    if (!writerHeld_ || !lock_.sharedTable() || lock_.tableCut() || !guard_.markValid || dataVersion_ < 0)
+    std::uint32_t counter = 0;
+    if (!writerHeld_ || !lock_.sharedTable() || lock_.tableCut() || !guard_.counterWritten(counter) ||
+        dataVersion_ < 0)
         return {NoStamp, NoCounter};
     const std::uint64_t stamp = lock_.commitStamp();
     if (!(stamp & 1))
         return {NoStamp, NoCounter};
-    std::uint32_t counter = 0;
-    std::memcpy(&counter, guard_.mark + 24, sizeof counter);
     return {stamp + 1, counterToNote(counter)};
 }
 
@@ -1725,8 +1775,10 @@ void Store::checkBeforeCommit()
         // writes have changed it, is another program's copy over the file
         // (or a cut of it): the commit would write pages of the old
         // contents into it.
-        if (guard_.overwritten()) {
-            guard_.seeOverwrite();
+        // The look before SQLite's commit: a refusal stores nothing. A stamp
+        // that moved is settled by the content (a change of the file's
+        // metadata is no write).
+        if (guard_.fullLook()) {
             dropHeldReads(false);
             overwrittenError("The transaction's changes were not stored: roll it back, and make them again.");
         }
@@ -1748,26 +1800,45 @@ void Store::rollback()
         exec("RELEASE " + sp);
         --depth_;
     } else {
-        // After a copy over the file the rollback's writes (the journal
-        // played back) are withheld from it (guardedfile.h).
-        if (sqlite3_get_autocommit(db_) == 0)
-            exec("ROLLBACK");
-        // After a copy over the file during the transaction (seen before,
-        // or now) the pages SQLite kept are of the old contents.
-        const bool overwritten = guard_.foreignWrite();
-        if (overwritten)
-            guard_.seeOverwrite();
-        else
-            guard_.endTransaction(!heldUses_.empty());
-        depth_ = 0;
-        txnCounters_.clear();
-        // Rows first: a writer let in next must find them free.
-        releaseDeferredLocks();
-        releaseWriter();
-        if (overwritten)
-            dropHeldReads(true);  // Overwritten -> Idle
+        // The rollback's writes (the journal played back) go into the file
+        // unless another program's write into it is proved (guardedfile.h):
+        // then they are withheld from what that program made. A playback
+        // that fails raises its error; the transaction stays open in SQLite
+        // while it has not ended there.
+        if (!readOnlyConnection_)
+            guard_.rollbackBegins();
+        if (sqlite3_get_autocommit(db_) == 0) {
+            try {
+                exec("ROLLBACK");
+            } catch (...) {
+                if (sqlite3_get_autocommit(db_) == 0)
+                    throw;
+                endRollback();
+                throw;
+            }
+        }
+        if (endRollback() == FileGuard::Ended::PlaybackWithheld)
+            overwrittenError("The transaction was rolled back, but not all of its changes could be taken out of "
+                             "the file: another program wrote into it meanwhile, and nothing more was written into "
+                             "what that program made. Check the file before using it.");
     }
     schemaChanged();
+}
+
+FileGuard::Ended Store::endRollback()
+{
+    // After a foreign write during the transaction (proved before, or at
+    // the rollback's end) the pages SQLite kept are of the old contents.
+    const FileGuard::Ended ended =
+        readOnlyConnection_ ? FileGuard::Ended::Clean : guard_.transactionEnded(!heldUses_.empty());
+    depth_ = 0;
+    txnCounters_.clear();
+    // Rows first: a writer let in next must find them free.
+    releaseDeferredLocks();
+    releaseWriter();
+    if (ended != FileGuard::Ended::Clean)
+        dropHeldReads(true);
+    return ended;
 }
 
 Store::WriteScope::WriteScope(Store& s) : s_(s)

@@ -5,251 +5,248 @@
 // definitions, row locks, transactions and the change stamps that tell a
 // dynaset when to read a row again. Internal to the database layer.
 //
-// Invariants:
-//  (1) Every write, in a transaction or on its own, runs between
-//      BEGIN IMMEDIATE and COMMIT/ROLLBACK with the lock file's writer lock
-//      held around both (begin(), WriteScope); writers wait for that lock in
-//      arrival order, in the kernel (the lock is handed on the moment its
-//      holder lets go), for as long as other writers of the layer keep
-//      finishing: the wait ends with 3218 once none has (the commit stamp
-//      and the file's change counter stood still: no writer began or ended
-//      its transaction) for the layer's wait, LayerWaitMs (5 s), on every
-//      thread alike; while writers keep finishing it goes on, so a busy
-//      machine never turns a wait into an error, and a writer that gives up
-//      leaves its place so that the writers behind it keep their order
-//      (lockfile.h). It also ends with 3218 at once when this process holds
-//      another database's writer lock and the two waits cross (see
-//      lockfile.h). Under a caller's deadline (OutsideWaitScope,
-//      writelock.h) the deadline takes the place of the layer's wait: the
-//      wait ends at the deadline (3218), and under a scope that gives way a
-//      writer that finds another writer of the layer holding the lock or in
-//      line for it gives way at once (OutsideHolderMet) without taking a
-//      place in line. A read that SQLite finds blocked by another writer's
-//      commit waits for that writer's lock the same way: until it is free,
-//      or with 3218 once no writer of the layer has finished for the
-//      layer's wait (and under a caller's deadline as for an outside
-//      holder). So a window's write (no deadline, on the GUI thread) waits
-//      for another program's long write transaction 5 s at most, then
-//      reports 3218. The writer lock is a lock on the database file itself,
-//      so it excludes whatever name each process opened the file by. What
-//      cannot be told: without the lock file's table (a network file
-//      system) a writer that ends with a rollback is not seen to finish,
-//      and one of another host only as its commit's change counter shows.
-//      Kept by beginWrite(), takeWriter(), commit(), rollback() and
-//      releaseWriter(); checked in releaseWriter (the lock is let go only
-//      once SQLite's transaction has ended) and in commit (SQLite's
-//      transaction is the store's).
+// Invariants: each rule in one sentence, then what keeps it, what checks it
+// (asserts of the test build, ORVANTA_LAYER_CHECKS) and what it does not
+// hold for.
+//  (1) Every write runs between BEGIN IMMEDIATE and COMMIT/ROLLBACK with the
+//      writer lock on the database file held around both, taken in arrival
+//      order for as long as writers of the layer keep finishing.
+//      Kept by: beginWrite(), takeWriter(), commit(), rollback(),
+//      releaseWriter() (begin(), WriteScope). Writers wait in the kernel
+//      (the lock is handed on the moment its holder lets go); the wait ends
+//      with 3218 once no writer of the layer began or ended a transaction
+//      (the commit stamp and the file's change counter stood still) for the
+//      layer's wait, LayerWaitMs (5 s), on every thread alike, and at once
+//      when this process holds another database's writer lock and the two
+//      waits cross (lockfile.h); a writer that gives up leaves its place so
+//      that the writers behind it keep their order. Under a caller's
+//      deadline (OutsideWaitScope, writelock.h) the deadline takes the
+//      layer's wait's place, and under a scope that gives way a writer that
+//      finds another writer of the layer holding the lock or in line gives
+//      way at once (OutsideHolderMet) without taking a place. A read that
+//      SQLite finds blocked by another writer's commit waits for that
+//      writer's lock the same way. The lock is a lock on the file itself,
+//      so it excludes whatever name each process opened the file by.
+//      Checked by: releaseWriter (let go only once SQLite's transaction has
+//      ended), commit (SQLite's transaction is the store's).
+//      Does not hold for: without the lock file's table (a network file
+//      system) a writer that ends with a rollback is not seen to finish, and
+//      one of another host only as its commit's change counter shows.
 //  (2) A write transaction looks for other processes' commits right after
 //      its BEGIN IMMEDIATE, so a dynaset row read before it is read again.
-//      Kept by beginWrite() (lookOutside); checked there: the connection's
-//      data_version is the one noted, under the write lock.
-//  (3) A row lock's slot (LockFile::rowSlot) is held by this process while
-//      at least one of its rows holds it (slotHolders_, counted per slot, so
-//      rows that share a slot never release each other), and its byte of
-//      the database file (lockfile.h, invariant 4) is locked while it is
-//      held, with one call per Edit, except: (a) while a handle of this
-//      process holds the open lock exclusively no other process can open
-//      the file, so no row byte is taken then (an Edit makes no lock call);
-//      when the last exclusive handle closes and other handles stay, every
-//      slot still held is locked, runs of neighbours in one call, before the
-//      open lock is shared again; (b) once a write transaction has locked
-//      StretchAfter rows one by one that were not next to the one locked
-//      before, the next row it locks in a table not yet stretched takes
-//      that table's stretch, around the rows other processes hold in it
-//      (lockfile.h, invariant 7), and every later row of it makes no lock
-//      call: the kernel keeps a transaction's rows as a few ranges however
-//      they lie (every second row, a scattered order) and whatever others
-//      hold, where one range per row would make each lock call walk all
-//      the others. Other processes are then refused every row of that
-//      table they did not hold (3260) until the transaction ends; the rows
-//      they held stay theirs (a row of them is locked alone). Only where
-//      they hold more than LockFile::MaxLeftRanges ranges of the table is
-//      the stretch not taken (the rows are locked one by one, and the
-//      stretch tried again after as many rows more). At the transaction's
-//      end a stretch is unlocked around the slots still held (rows in edit
-//      of other recordsets), which stay locked throughout. The descriptor
-//      the bytes are held on is the same file SQLite has open (checked at
-//      the open) and is closed only after the connection: nothing done to
-//      the lock file changes which rows are held.
-//      Kept by lockRow(), unlockRow(), dropSlot(), releaseDeferredLocks(),
-//      releaseStretches() and lockHeldSlots(); checked in lockRow (a slot
-//      taken outside an exclusive open is locked), dropSlot (a slot let
-//      go was held) and releaseHandle (every slot held is locked once the
-//      exclusive open ends).
+//      Kept by: beginWrite() (lookOutside).
+//      Checked by: beginWrite (the connection's data_version is the one
+//      noted, under the write lock).
+//      Does not hold for: nothing known.
+//  (3) A row's lock byte on the database file (lockfile.h, invariant 4) is
+//      held while at least one row of this process holds its slot, with one
+//      lock call per Edit at most.
+//      Kept by: lockRow(), unlockRow(), dropSlot(), releaseDeferredLocks(),
+//      releaseStretches(), lockHeldSlots(). Slots are counted per slot
+//      (slotHolders_), so rows that share one never release each other. (a)
+//      While a handle of this process holds the open lock exclusively no
+//      row byte is taken (an Edit makes no lock call); when the last
+//      exclusive handle closes and others stay, every slot still held is
+//      locked, runs of neighbours in one call, before the open lock is
+//      shared again. (b) Once a write transaction has locked StretchAfter
+//      rows apart, the next row it locks in a table not yet stretched takes
+//      that table's stretch around the rows other processes hold in it
+//      (lockfile.h, invariant 7) and every later row of it makes no lock
+//      call; other processes are refused every row of it they did not hold
+//      (3260) until the transaction ends, and keep the rows they held. Where
+//      they hold more than LockFile::MaxLeftRanges ranges of the table the
+//      rows are locked one by one, and the stretch tried again after as many
+//      rows more. At the end a stretch is unlocked around the slots still
+//      held (rows in edit of other recordsets). The descriptor the bytes are
+//      held on is the file SQLite has open (checked at the open), closed
+//      only after the connection: nothing done to the lock file changes
+//      which rows are held.
+//      Checked by: lockRow (a slot taken outside an exclusive open is
+//      locked), dropSlot (a slot let go was held), releaseHandle (every slot
+//      held is locked once the exclusive open ends).
+//      Does not hold for: rows of two tables that share a slot (lockfile.h,
+//      invariant 2): while one is in edit the other is refused to other
+//      processes too.
 //  (4) The file is known to be a database of this system before its lock
-//      file is opened or created; a store opened only by read-only handles
-//      has a read-only connection.
-//      Kept by openNew() (checkOurs before openLockFile, openConnection);
-//      checked in openLockFile and openNew.
-//  (5) A read outside a write transaction looks for other processes'
-//      commits at each statement and each move of a dynaset through the
-//      commit stamp (writers of the layer) and the file's change counter
-//      (any writer, the sqlite3 tool included) first (refreshExternal,
-//      quietOutside): only when either moved does SQLite take its shared
-//      lock to look (PRAGMA data_version), once per statement, never per
-//      row moved to. A commit of this process notes the stamp and counter
-//      it leaves as seen (commit), so a save outside a transaction costs no
-//      look at the next statement. Files in WAL mode and files on network
-//      file systems (no shared table) are looked at through SQLite every
-//      statement.
-//      The first page is mapped from the open to the close (headerpage.h):
-//      a file that another program cuts to nothing while it is open here
-//      is looked at through SQLite every statement until it holds a header
-//      again; its first page is then mapped anew (at the next statement or
-//      write transaction's begin that no held read spans).
-//      Kept by refreshExternal(), quietOutside() and counterToNote();
-//      checked where refreshExternal trusts the stamps (a header that is
-//      not mapped never lets a look be skipped).
+//      file is opened or created, and a store opened only by read-only
+//      handles has a read-only connection.
+//      Kept by: openNew() (checkOurs before openLockFile, openConnection).
+//      Checked by: openLockFile, openNew.
+//      Does not hold for: nothing known.
+//  (5) A read outside a write transaction sees every commit made before its
+//      statement, and SQLite takes its shared lock to look only when the
+//      commit stamp or the file's change counter moved.
+//      Kept by: refreshExternal(), quietOutside(), counterToNote(). The
+//      commit stamp (writers of the layer) and the change counter (any
+//      writer, the sqlite3 tool included) are read from mapped memory, once
+//      per statement, never per row moved to; a commit of this process notes
+//      the stamp and counter it leaves as seen (commit), so a save outside a
+//      transaction costs no look at the next statement. The first page is
+//      mapped from the open to the close (headerpage.h); a file cut to
+//      nothing while open is looked at through SQLite every statement until
+//      it holds a header again, then mapped anew (at the next statement or
+//      transaction's begin that no held read spans).
+//      Checked by: refreshExternal (a header that is not mapped never lets a
+//      look be skipped).
+//      Does not hold for: files in WAL mode and on network file systems (no
+//      shared table), which are looked at through SQLite every statement.
 //  (6) Nothing is answered from, or committed to, a file that is no longer
-//      the one at the path (another file moved over its name, the file
-//      moved away or removed): each statement outside a write transaction,
-//      each row read again, each move and field read of a recordset, and
-//      each transaction's begin and commit make sure the path still leads
-//      to the open file (checkStillAtPath); from the first difference on
-//      every one of them raises 3420. The path is each handle's own (the
-//      one it was opened by, HandlePath): handles that opened one file by
-//      two paths (a link to its folder, a hard link) share the store, and
-//      each answers while its own path leads to the file; a handle opened
-//      after the file came back to its path (moved away and back) answers,
-//      whatever the handles opened before saw. The folders along each
-//      handle's path are watched (pathwatch.h): on the thread that opened
-//      the handle, a check with no event since the last costs two loads; on
-//      another thread, one read of the watch's queue; an event naming the
-//      path, or a path that cannot be watched, is settled by comparing the
-//      path's device and inode with the open file's (one stat). SQLite
-//      keeps the journal beside the path the connection was opened by, and
-//      looks there for one a crash left at each read: a statement or
-//      transaction of a handle of another path first makes sure that path
-//      still leads to the file, else the connection is opened again by the
-//      handle's path (3420 when a statement of it is still open), so no
-//      journal of this file is made beside another file, nor another
-//      file's played back into it.
-//      Kept by checkStillAtPath(), lookAtPath(), replacedError() and
-//      keepJournalBesideFile(); checked in beginWrite and checkBeforeCommit
-//      (the call names its handle's path, HandleCall).
-//  (7) A lock file whose table another program cut short ends no process
-//      (lockfile.h): readers ask SQLite and writers wait for the writer byte
-//      alone until the table is whole again (mendLockTable, at the next
-//      write transaction); row locks go on as before.
-//      Kept by the guarded mapping (headerpage.h: a cut table reads an odd
-//      stamp) and mendLockTable(); checked in refreshExternal (a cut table's
-//      stamp is never taken for a quiet one).
-//  (8) A file overwritten in place (a copy made over it: same inode, no
-//      SQLite lock; or cut short) is never read from stale pages nor written
-//      back with them. While this process holds SQLite's shared lock without
-//      a break (a forward-only recordset's statement not read to its end, a
-//      write transaction) no writer that keeps SQLite's locks can write the
-//      file, so any write into it meanwhile other than this process's own is
-//      an overwrite. It is seen by the file's header (its first 100 bytes,
-//      through the mapped first page: no system call) against the header
-//      the file is known to hold, and by the file's change time and size
-//      against what this process's own last write left them (one fstat):
-//      a copy whose header equals the one noted, or the one this process's
-//      commit writes, still moves the change time (FileGuard, guardedfile.h;
-//      its state, one of Idle, Reading, Writing, Committing, Overwritten,
-//      moves only as guardedfile.h lists, asserted). The header is looked at
-//      after each step of a held read; the stamp at each page SQLite reads
-//      from the file for a held read, at each statement and row read again
-//      while such a read is held, at each write transaction's begin, before
-//      and after each write and cut SQLite makes into the file during a
-//      transaction (the look after a write sees another program's write that
-//      waited for the file meanwhile) and at its commit point; the header at
-//      each sync and at the commit. A read held across it is dropped (the
-//      step that sees it raises 3420 naming the overwrite: no row, nor the
-//      end of the rows, read after it is answered) and SQLite's pages of the
-//      old contents with it, so what follows reads the file as it now
-//      stands. A write transaction open across it is refused at its commit
-//      (3420) whatever its size (pages SQLite spilled into the file before
-//      included); nothing more of it, nor of its rollback (the journal
-//      played back), is written into the file, and the rollback ends with
-//      the journal cut to nothing, so no later opener plays it into the copy
-//      (a process that dies first leaves a journal whose record says so:
-//      (10)). A write transaction that begins on a file written since this
-//      process last looked while its header stayed the one seen (a copy of
-//      the same header while nothing was held) begins again without
-//      SQLite's pages. What cannot hold: a copy begun between the look
-//      before a write and the write (the write waits for the copy's cut,
-//      then lands in the new file; the look after it sees the cut and
-//      nothing more follows): that one page stays in the file where the
-//      copy does not write over it later (past the copy's end when the copy
-//      is shorter; SQLite reads no page past the size its header gives); a
-//      copy still being written when a transaction or held read begins (its
-//      stamp is already the one noted); a file system without change times
-//      finer than its clock's tick, where another program's write within the
-//      tick of this process's last look shows only in the size; and no look
-//      at all in WAL mode.
-//      Kept by FileGuard (its named moves), Use::step(), lookForOverwrite(),
+//      the one at the handle's path: from the first difference on, every
+//      statement, row read again, move and field read of a recordset, and
+//      transaction's begin and commit raises 3420.
+//      Kept by: checkStillAtPath(), lookAtPath(), replacedError(),
+//      keepJournalBesideFile(). The path is each handle's own (HandlePath):
+//      handles that opened one file by two paths share the store and each
+//      answers while its own path leads to the file; a handle opened after
+//      the file came back to its path answers. The folders along each path
+//      are watched (pathwatch.h): on the thread that opened the handle a
+//      check with no event costs two loads, on another thread one read of
+//      the watch's queue; an event naming the path, or a path that cannot
+//      be watched, is settled by one stat. SQLite keeps and looks for the
+//      journal beside the connection's path: a statement or transaction of
+//      a handle of another path first makes sure that path still leads to
+//      the file, else the connection is opened again by the handle's path
+//      (3420 while a statement of it is open), so no journal of this file is
+//      made beside another file, nor another file's played into it.
+//      Checked by: beginWrite and checkBeforeCommit (the call names its
+//      handle's path, HandleCall).
+//      Does not hold for: a rename or unlink that has not returned yet.
+//  (7) A lock file whose table another program cut short ends no process,
+//      and row locks go on as before.
+//      Kept by: the guarded mapping (headerpage.h: a cut table reads an odd
+//      stamp), mendLockTable() (at the next write transaction); meanwhile
+//      readers ask SQLite and writers wait for the writer byte alone.
+//      Checked by: refreshExternal (a cut table's stamp is never taken for
+//      a quiet one).
+//      Does not hold for: nothing known.
+//  (8) Only a proved change of the file's bytes by another program (a copy
+//      over it, a cut, a write into it outside SQLite's locks) refuses a
+//      commit (3420), withholds a write or a rollback's playback, or drops a
+//      held read: a change of the file's metadata (mode, owner, times,
+//      names, extended attributes) never does, and after a proof no page of
+//      the old contents is read or written back.
+//      Kept by: FileGuard (guardedfile.h: it alone keeps what is known of
+//      the file, decides on each event the store and the guarded file
+//      report, and moves only as listed), Use::step(), lookForOverwrite(),
 //      heldReadOverwritten(), dropHeldReads(), watchWrites(),
-//      checkBeforeCommit(), commit(), rollback() and raiseWhenOverwritten();
-//      checked in FileGuard's enter (each move one listed in guardedfile.h),
-//      heldReadOverwritten and lookForOverwrite (no held read outlasts an
-//      overwrite seen).
-//  (9) What this process opened is its own: a child made by fork() while
-//      a store was open (a helper that goes on without starting another
-//      program) shares the parent's open file descriptions, and with them
-//      every lock of the layer, the lock file's mapped table and SQLite's
-//      view of the file and its journal. It never closes, rolls back,
-//      unlocks, writes or removes anything of a store it inherited: a
-//      handle's or recordset's close or destructor lets go of it without
-//      a call to the store, SQLite, the kernel's locks or the path's watch
-//      (leaveToParent: its descriptors closed without a lock call, its
+//      checkBeforeCommit(), commit(), rollback(), endRollback(),
+//      raiseWhenOverwritten(). While this process holds SQLite's shared
+//      lock without a break (a forward-only recordset not read to its end,
+//      a write transaction) no writer that keeps SQLite's locks can write
+//      the file. The header is looked at after each step of a held read (no
+//      system call); the stamp at each page SQLite reads for a held read,
+//      at each statement while one is held, at a transaction's begin,
+//      before and after each write and cut of a transaction, before SQLite
+//      commits and at the commit point; a stamp that moved while size and
+//      header stayed is settled by reading again the pages whose content is
+//      known (read or written by this process). A held read across a proof
+//      raises 3420 at its next step, and SQLite's pages go with it; a
+//      transaction across one is refused at its commit whatever its size,
+//      before SQLite commits where the look finds it, and nothing more of
+//      it nor of its playback reaches the file; the rollback ends with the
+//      journal cut, and a playback withheld by a proof met during it, or one
+//      withheld while every page the transaction wrote is still in the file
+//      (another program's write beside them, no copy over them), raises 3420
+//      saying so. A proof met at the commit point, where every page of
+//      the transaction is in the file as it wrote it, lets the commit go
+//      through and answers it as stored (SQLite's pages then go): a refusal
+//      is never a commit that went through. A transaction begun on a file written while nothing
+//      was held, whose counter stayed the one seen, begins again without
+//      SQLite's pages.
+//      Checked by: FileGuard's moves (each move listed for its state, the
+//      fields each state requires), heldReadOverwritten and
+//      lookForOverwrite (no held read outlasts a proof), commit (a commit
+//      that stands met no proof), lookForOverwrite (reads held are the
+//      guard's).
+//      Does not hold for: a copy begun between the look before a write and
+//      the write (that one page lands in the copy unless it writes over it;
+//      the look after sees it and the commit fails); a copy still being
+//      written when a transaction or a held read begins; a foreign write of
+//      the same size that changes only pages this process has neither read
+//      nor written since SQLite last dropped its pages (SQLite holds none of
+//      them: it reads them as they now stand), or that puts the change time
+//      back; a file system whose change times follow a clock coarser than
+//      the writes; and WAL mode (no look at all).
+//  (9) What this process opened is its own: a child made by fork() while a
+//      store was open never closes, rolls back, unlocks, writes or removes
+//      anything of it.
+//      Kept by: inherited(), leaveToParent(), mutexForCall() (HandleCall),
+//      the closes of HandleState and Recordset, ~Store() and the atfork
+//      handlers. A handle's or recordset's close in the child lets go
+//      without a call to the store, SQLite, the kernel's locks or the
+//      path's watch (its descriptors closed without a lock call, its
 //      mappings unmapped, the connection left unclosed in the child's
-//      memory), every other call of it raises 3420, an open by the child
-//      opens a store of its own, and the stores that hold their writer
-//      lock are none of the child's. Kept by inherited(), leaveToParent(),
-//      mutexForCall() (HandleCall), the closes of HandleState and
-//      Recordset, ~Store() and the atfork handlers; checked in
-//      releaseHandle, begin, commit, rollback, lockRow and unlockRow (none
-//      runs on an inherited store). What cannot be told: a child made by
-//      a bare clone system call, which runs no atfork handler, counts as
-//      its parent (such a child starts another program at once).
-// (10) A dead writer's journal is never played into another file: each
-//      journal of a transaction carries, in SQLite's first header, the file
-//      it journals (device, inode), the boot, the header the transaction
-//      began on and the one its last write of the first page left, and
-//      whether a foreign write was seen (guardedfile.h). Before SQLite reads
-//      a journal found beside the file (its look for a hot journal, at every
-//      read transaction's start), the record is compared with the file at
-//      hand: a journal of another file (another file moved over the name, a
-//      copy made over the file; a foreign write seen) is moved aside as
-//      "<journal>-of-another-file-N" and never played, and the open that
-//      found it is refused once with 3051 naming it (the next open answers
-//      from the file, as the other program made it). What cannot hold: a
-//      copy over the file of a writer that then died, whose header is one
-//      of the two recorded, made while the writer wrote nothing more (the
-//      record cannot tell it); after a reboot only the file's identity is
-//      compared (writes not synced may be lost); a journal without a record
-//      (the sqlite3 tool's, another build's) is SQLite's to play.
-//      Kept by the guarded file (guardedfile.cpp: journalWrite records,
-//      lookAtJournal compares, setJournalAside moves aside, flagJournal
-//      marks a foreign write) and reportJournalSetAside(); checked in the
-//      guarded file's xRead (nothing of a journal reaches SQLite before its
-//      record was compared with the file).
+//      memory); every other call raises 3420; an open by the child opens a
+//      store of its own; the stores that hold their writer lock are none of
+//      the child's.
+//      Checked by: releaseHandle, begin, commit, rollback, lockRow,
+//      unlockRow (none runs on an inherited store).
+//      Does not hold for: a child made by a bare clone system call (no
+//      atfork handler runs), which counts as its parent.
+// (10) A dead writer's journal is never played into another file, and one
+//      of this file is played whatever the file's metadata did.
+//      Kept by: the guarded file (guardedfile.cpp: journalWrite records in
+//      SQLite's first header the file journaled (device, inode), the boot,
+//      the header the transaction began on and the one its last write of
+//      the first page left, and whether a foreign write was proved;
+//      lookAtJournal compares the record with the file at SQLite's first
+//      read of a journal found beside it; setJournalAside moves another
+//      file's journal aside as "<journal>-of-another-file-N"; flagJournal
+//      marks a proved foreign write) and reportJournalSetAside() (the open
+//      that found it is refused once with 3051 naming it; the next open
+//      answers from the file as the other program made it).
+//      Checked by: the guarded file's xRead (nothing of a journal reaches
+//      SQLite before its record was compared with the file).
+//      Does not hold for: a copy over the file of a writer that then died,
+//      whose header is one of the two recorded, made while the writer wrote
+//      nothing more; after a reboot only the file's identity is compared;
+//      a journal without a record (the sqlite3 tool's, another build's) is
+//      SQLite's to play.
 // (11) A dead writer's transaction is rolled back whatever name the file is
-//      opened by: a writer of a file with more than one name (hard links)
-//      keeps its journal's path on the file (JournalAttribute, an extended
-//      attribute, set before its transaction's first write into the file,
-//      only when it changes). An open by another name finds it before its
-//      connection opens: a journal of this file (its record) whose writer
-//      holds no writer byte is played back by SQLite through a connection by
-//      the journal's name, under SQLite's locks; when that name no longer
-//      leads to the file or the playback fails, the open is refused (3051)
-//      naming that name and its journal. What cannot hold: a file system
-//      without extended attributes; a handle opened by another name before
-//      the writer died (it reads on; its next open plays the journal).
-//      Kept by the guarded file (guardedfile.cpp: nameJournalOnFile, before
-//      each write into the file) and playOtherNamesJournal() (in openNew,
-//      before openConnection); checked in the guarded file's xWrite (no
-//      write of a transaction reaches a file of more than one name before
-//      its journal's path is kept on it).
+//      opened by.
+//      Kept by: the guarded file (nameJournalOnFile: a writer of a file of
+//      more than one name keeps its journal's path on the file,
+//      JournalAttribute, before its transaction's first write into it, only
+//      when it changes) and playOtherNamesJournal() (in openNew, before
+//      openConnection: a journal of this file whose writer holds no writer
+//      byte is played by SQLite through a connection by the journal's name;
+//      when that name no longer leads to the file or the playback fails,
+//      the open is refused with 3051 naming both).
+//      Checked by: the guarded file's xWrite (no write of a transaction
+//      reaches a file of more than one name before its journal's path is
+//      kept on it).
+//      Does not hold for: a file system without extended attributes; a
+//      handle opened by another name before the writer died (it reads on;
+//      its next open plays the journal).
+// (12) A transaction is its thread's: while one thread's transaction is
+//      open, a call of a handle from any other thread waits until it ends.
+//      Kept by: begin() (the thread noted), waitForOwnTurn() (HandleCall)
+//      and releaseWriter() (the end told to the threads that wait). One
+//      connection serves every thread, so no thread's write is answered
+//      inside another's transaction, to stand or fall with it, nor does a
+//      thread read rows another has written but not committed; within the
+//      thread that began it a transaction covers every handle of the file.
+//      The call waits as a writer waits for another writer of the layer
+//      (invariant 1): until the transaction ends; 3218 once no writer has
+//      finished for the layer's wait, or the caller's deadline has passed;
+//      under a scope that gives way, OutsideHolderMet at once.
+//      Checked by: waitForOwnTurn, which every call of a handle passes.
+//      Does not hold for: a batch that gives way (BatchedTransaction::
+//      giveWay), which a call of another thread finds open and commits as
+//      any other comer does (beginTrans); the closes of handles and
+//      recordsets (they take the mutex alone: a row one of them held then
+//      stays held to the transaction's end).
 
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -597,6 +594,14 @@ public:
     static int processNow();
 
     std::recursive_mutex mutex;
+    // Invariant 12: a call of a handle (HandleCall, under the mutex) from
+    // another thread than the one whose transaction is open waits until it
+    // has ended. One compare while no transaction is open.
+    void waitForOwnTurn(std::unique_lock<std::recursive_mutex>& lock)
+    {
+        if (depth_ > 0 && txnThread_ != std::this_thread::get_id())
+            waitForOtherThreadsTransaction(lock);
+    }
     SelectCache selects;
     sqlite3* db() const { return db_; }
     bool readOnlyConnection() const { return readOnlyConnection_; }
@@ -783,6 +788,9 @@ private:
     void openLockFile(bool readOnly);
     // The open lock, shared or exclusive: 3045 or 3356 naming the holders.
     void takeOpenLock(bool exclusive);
+    // Whether an opener's wait for a closing process is over: asked as a
+    // writer's wait is (invariant 1).
+    std::function<bool()> openWaitOver() const;
     void openConnection(bool readOnly);
     // openConnection(): the file read through SQLite is a database of this
     // system (3343 otherwise), a dead writer's journal played back or, when
@@ -847,6 +855,10 @@ private:
     // commit(): the handle's path still leads to the file, no other program
     // wrote into it, and the caller still waits (3420, 3218).
     void checkBeforeCommit();
+    // rollback(), once SQLite's transaction has ended: the guard's end of
+    // it, the rows and the writer lock let go, and the held reads and
+    // SQLite's pages dropped when the guard met a foreign write.
+    FileGuard::Ended endRollback();
     // A transaction begun on a file overwritten before: SQLite's pages go and
     // it begins again (3420 while other statements still hold them).
     void beginAgainOnTheFile();
@@ -960,6 +972,11 @@ private:
     int openDynasets_ = 0;
 
     int depth_ = 0;
+    // The thread that began the open transaction (invariant 12), and the
+    // end of a transaction told to the calls of other threads waiting.
+    std::thread::id txnThread_;
+    std::condition_variable_any transactionEnded_;
+    void waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex>& lock);
 
 public:
     // The batch that gives way to every other transaction begun on this

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -28,6 +31,7 @@
 #include "platform/bus/privatebus.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
+#include "platform/testsupport/program.h"
 #include "platform/testsupport/tempdir.h"
 
 namespace orv::app {
@@ -180,6 +184,149 @@ TEST(CadActivation, OvmakerOnACatalogueThatIsAFifoGoesOnAnswering)
     done = true;
     writer.join();
     EXPECT_FALSE(waitedOn) << "ovmaker opened the FIFO for reading and waited for a writer";
+    settings::removeKey(settings::DataEntryKey);
+    settings::removeKey(paths::DrivesKey);
+}
+
+// ovmaker saving a CAD client's points while a backup script works on the
+// catalogue's folder every 2 s (chmod -R g+w, then a snapshot of hard links,
+// cp -al) and ovmaker is killed with SIGKILL at random moments, started
+// again by the bus at the next call: every save answered is in the
+// catalogue once, none is refused, none refused is stored, none is stored
+// twice; a save cut off by the kill (no answer) may or may not be stored,
+// once. Bounded by its rounds' time, not by a speed: the counts are checked.
+TEST(CadActivation, SavesBesideABackupLoopAndKillsKeepEveryAnsweredSaveOnce)
+{
+    orv::testing::TempDir temp;
+    orv::testing::TempDir snapshots;
+    settings::removeKey(settings::DataEntryKey);
+    settings::removeKey(paths::DrivesKey);
+    const std::string data = (temp.path() / "orvanta").string();
+    ASSERT_EQ(PrepareInstallation(data), PrepareResult::Prepared);
+    const std::string folder = data + "/Catalogues";
+    const std::string catalogue = folder + "/manufact.mdb";
+
+    bus::testing::PrivateBus bus;
+    bus.addService("DataEntry.DataInterface", OVMAKER_PATH " --automation");
+    const QString name = QStringLiteral("orv-ovmaker-backup-loop");
+    QDBusConnection c = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
+    QDBusConnectionInterface* names = c.interface();
+    ASSERT_NE(names, nullptr);
+    const QString service = QStringLiteral("DataEntry.DataInterface");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> backups{0}, backupFailures{0};
+    std::thread backup([&] {
+        while (!stop) {
+            backupFailures += !orv::testing::runProgram({"chmod", "-R", "g+w", folder});
+            const std::string snapshot = (snapshots.path() / ("snapshot-" + std::to_string(backups))).string();
+            backupFailures += !orv::testing::runProgram({"cp", "-al", folder, snapshot});
+            ++backups;
+            for (int i = 0; i < 20 && !stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // The killer: once told the serving process, kills it after a random
+    // pause (a moment of its work, not a bound of the test).
+    std::atomic<pid_t> target{0};
+    std::atomic<int> kills{0};
+    std::thread killer([&] {
+        std::mt19937 random(97);
+        while (!stop) {
+            const pid_t pid = target.exchange(0);
+            if (pid == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            const auto pause = std::chrono::milliseconds(100 + random() % 900);
+            for (auto until = std::chrono::steady_clock::now() + pause; !stop && std::chrono::steady_clock::now() < until;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++kills;
+            ::kill(pid, SIGKILL);
+        }
+    });
+
+    const auto callOut = [&](const QString& member, const QVariantList& args = {}) {
+        return c.call(cad::testing::serviceCall(member, args), QDBus::Block, INT_MAX);
+    };
+    const auto point = [](const QString& pointName, int k) {
+        QVariantList args{pointName};
+        for (int v = 0; v < 7; ++v)
+            args << QVariant::fromValue(double(k + v));
+        return args << QVariant::fromValue(1);
+    };
+    std::vector<std::string> answered, refused, cutOff, startFailures;
+    int rounds = 0;
+    const auto roundsEnd = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (std::chrono::steady_clock::now() < roundsEnd) {
+        ++rounds;
+        const int killsBefore = kills;
+        // The bus starts ovmaker on the first call; start-up runs in it.
+        const QDBusMessage start = callOut(QStringLiteral("GetInsert"));
+        const uint pid = names->servicePid(service).value();
+        if (start.type() != QDBusMessage::ReplyMessage || pid == 0) {
+            startFailures.push_back(start.errorMessage().toStdString());
+            if (startFailures.size() > 5)
+                break;
+            continue;
+        }
+        target = static_cast<pid_t>(pid);
+        for (int k = 1; kills == killsBefore && std::chrono::steady_clock::now() < roundsEnd; ++k) {
+            const QString pointName = QStringLiteral("R%1P%2").arg(rounds).arg(k);
+            const int killsAtCall = kills;
+            const QDBusMessage save = callOut(QStringLiteral("SavePoint"), point(pointName, k));
+            const bool cut = save.type() != QDBusMessage::ReplyMessage && kills != killsAtCall;
+            if (cut)
+                cutOff.push_back(pointName.toStdString());
+            else if (save.type() == QDBusMessage::ReplyMessage && save.arguments().value(0).toInt() > 0)
+                answered.push_back(pointName.toStdString());
+            else
+                refused.push_back(pointName.toStdString());
+        }
+        // The round ends with the kill: the next begins once the bus has
+        // seen the process go.
+        if (kills == killsBefore) {
+            target = 0;
+            ++kills;
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        while (names->isServiceRegistered(service) && names->servicePid(service).value() == pid)
+            std::this_thread::yield();
+    }
+    stop = true;
+    killer.join();
+    backup.join();
+    if (const uint pid = names->servicePid(service).value(); pid != 0)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+
+    const std::vector<std::string> stored = pointsIn(catalogue);
+    std::map<std::string, int> times;
+    for (const std::string& s : stored)
+        ++times[s];
+    const auto countIn = [&](const std::vector<std::string>& v) {
+        int n = 0;
+        for (const std::string& s : v)
+            n += times.count(s) > 0;
+        return n;
+    };
+    int twice = 0;
+    for (const auto& [point, n] : times)
+        twice += n > 1;
+    std::printf("%d rounds, %d kills, %d backups (%d failed): %zu saves answered (%d stored), %zu refused (%d of them "
+                "stored), %zu cut off by the kill (%d stored), %d stored twice, %zu rows\n",
+                rounds, static_cast<int>(kills), static_cast<int>(backups), static_cast<int>(backupFailures),
+                answered.size(), countIn(answered), refused.size(), countIn(refused), cutOff.size(), countIn(cutOff),
+                twice, stored.size());
+    EXPECT_TRUE(startFailures.empty()) << startFailures.size() << " starts failed, the first: "
+                                       << (startFailures.empty() ? "" : startFailures.front());
+    EXPECT_GT(answered.size(), 0u);
+    EXPECT_GT(static_cast<int>(backups), 0);
+    EXPECT_EQ(countIn(answered), static_cast<int>(answered.size())) << "answered saves missing";
+    EXPECT_TRUE(refused.empty()) << refused.size() << " refused, the first: " << (refused.empty() ? "" : refused.front());
+    EXPECT_EQ(countIn(refused), 0) << "refused saves stored";
+    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(stored.size(), answered.size() + static_cast<std::size_t>(countIn(cutOff)));
+    QDBusConnection::disconnectFromBus(name);
     settings::removeKey(settings::DataEntryKey);
     settings::removeKey(paths::DrivesKey);
 }

@@ -285,6 +285,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1266,5 +1267,53 @@ void BM_Counter_Writers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * CounterSteps);
 }
 BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the content check: another program's change of the file's metadata
+// (chmod here) during a write transaction moves the file's change time; the
+// commit's look then reads again every page this process knows (read or
+// wrote) to tell it from a write. A commit of `rows` rows into a fresh file,
+// with a chmod after its last row and without, in turns; the difference is
+// the check (and the chmod's own call, which is not timed).
+
+void BM_ContentCheck(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    std::vector<double> after, plain;
+    layerCpu.clear();
+    rawCpu.clear();
+    std::uintmax_t bytes = 0;
+    const auto commitOf = [&](bool chmodFirst) {
+        Scratch s(("check-" + std::to_string(rows)).c_str());
+        Database::create(s.path(), "").execute(KeywordTable);
+        Database db = Database::open(s.path(), OpenOptions{}, "");
+        db.beginTrans();
+        {
+            Recordset rs = db.openRecordset("tblKeyword");
+            for (int i = 1; i <= rows; ++i) {
+                rs.addNew();
+                rs.setField("WordID", i);
+                rs.setField("KeyWord", wordOf(i) + std::string(32, 'k'));
+                rs.update();
+            }
+        }
+        if (chmodFirst && ::chmod(s.native().c_str(), 0664) != 0)
+            std::abort();
+        const Start t0 = startClock();
+        db.commitTrans();
+        const double ms = msSince(t0);
+        bytes = std::filesystem::file_size(s.native());
+        return ms;
+    };
+    for (auto _ : state)
+        interleave([&] { return commitOf(true); }, [&] { return commitOf(false); }, after, plain);
+    const Spread a = spreadOf(after), p = spreadOf(plain), ac = spreadOf(layerCpu), pc = spreadOf(rawCpu);
+    std::printf("CONTENT commit of %6d rows (%8ju bytes): after chmod %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]"
+                "  without %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]  the check: %+.2f ms, cpu %+.2f ms\n",
+                rows, bytes, a.median, a.low, a.high, ac.median, ac.low, ac.high, p.median, p.low, p.high, pc.median,
+                pc.low, pc.high, a.median - p.median, ac.median - pc.median);
+    layerCpu.clear();
+    rawCpu.clear();
+}
+BENCHMARK(BM_ContentCheck)->Arg(1)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/program.h"
+#include "platform/testsupport/tempdir.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -344,6 +345,72 @@ TEST_F(Beside, ALinkAtTheLockFilesNameIsNeverFollowed)
         ASSERT_TRUE(runProgram({"ln", "-s", aside.string(), lockFile().string()}));
     }
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(lockFile()))) << "the close removed the link";
+}
+
+// A snapshot of the catalogue's folder made of hard links (cp -al, a quick
+// backup) links the lock file too: while the snapshot stands, another
+// author's open answers beside a process that has the catalogue open and
+// holds a row in edit (the row still refused to it) and after that process
+// was killed (its row then free); the lock file keeps the snapshot's name.
+// Another catalogue's lock file linked at the name is still refused.
+TEST_F(Beside, AHardLinkSnapshotOfTheFolderLocksNobodyOut)
+{
+    struct SnapshotCase {
+        const char* name;
+        bool killed;
+    };
+    const SnapshotCase cases[] = {{"beside an open", false}, {"after a kill -9", true}};
+    for (const SnapshotCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        orv::testing::TempDir snapshots;
+        const fs::path snapshot = snapshots.path() / "snapshot";
+        Child author([&](Child& c) { serve(c, path()); });
+        ASSERT_EQ(author.receive(), 0);
+        author.send(1);  // row 1 held in edit
+        ASSERT_EQ(author.receive(), 0);
+        if (k.killed)
+            author.kill();
+        ASSERT_TRUE(runProgram({"cp", "-al", dir.path().string(), snapshot.string()}));
+        ASSERT_TRUE(fs::exists(snapshot / "cat.mdb-lock"));
+        ASSERT_GE(fs::hard_link_count(lockFile()), 2u);
+        int err = 0;
+        try {
+            Database db = openDb();
+            Recordset one = word(db, 1);
+            EXPECT_EQ(errorOf([&] { one.edit(); }), k.killed ? 0 : errc::RowLocked);
+            Recordset two = word(db, 2);
+            two.edit();
+            two.setField("KeyWord", k.name);
+            two.update();
+        } catch (const Error& e) {
+            err = e.number();
+            ADD_FAILURE() << e.description();
+        }
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(stored("SELECT KeyWord FROM tblKeyword WHERE WordID = 2;"), std::string(k.name) + "\n");
+        if (!k.killed) {
+            author.send(Leave);
+            EXPECT_TRUE(author.finish());
+        }
+        EXPECT_TRUE(fs::exists(snapshot / "cat.mdb-lock")) << "the snapshot's name was removed";
+    }
+
+    // Another catalogue's lock file, linked at this one's name while that
+    // catalogue is open: refused as a hard link, and left as it is.
+    makeOther();
+    Database other = openDb("other");
+    ASSERT_FALSE(word(other, 7).eof());
+    fs::remove(lockFile());
+    ASSERT_TRUE(runProgram({"ln", (dir.path() / "other.mdb-lock").string(), lockFile().string()}));
+    try {
+        Database db = openDb();
+        ADD_FAILURE() << "opened with another catalogue's lock file";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errc::CannotLockFile);
+        EXPECT_NE(e.description().find("hard link"), std::string::npos) << e.description();
+    }
+    EXPECT_TRUE(fs::exists(lockFile()));
+    EXPECT_FALSE(word(other, 7).eof());
 }
 
 // ---------------------------------------------------------------- a bus signal sent
@@ -733,7 +800,7 @@ TEST_F(Beside, ACatalogueReplacedWhileOpenIsNamedAndNeverAnsweredFrom)
         ADD_FAILURE() << "a commit to the file moved away was answered as stored";
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), errc::ObjectClosed);
-        EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find(file().string()), std::string::npos) << e.description();
         EXPECT_NE(e.description().find("replaced by another file"), std::string::npos) << e.description();
     }
     EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
@@ -860,7 +927,7 @@ TEST_F(Beside, ACopyOverAnOpenCatalogueIsNeverWrittenBackWithOldPages)
                 } catch (const Error& e) {
                     EXPECT_EQ(e.number(), errc::ObjectClosed);
                     EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(file().string()), std::string::npos) << e.description();
                 }
                 EXPECT_TRUE(held.eof());
             }
@@ -943,7 +1010,7 @@ TEST_F(Beside, AHeldForwardOnlyReadNoticesACopyOnItsOwnSteps)
                 } catch (const Error& e) {
                     error = e.number();
                     EXPECT_NE(e.description().find("overwritten"), std::string::npos) << e.description();
-                    EXPECT_NE(e.description().find(path()), std::string::npos) << e.description();
+                    EXPECT_NE(e.description().find(file().string()), std::string::npos) << e.description();
                 }
                 EXPECT_EQ(error, errc::ObjectClosed)
                     << read << " rows moved to after the copy, " << copied << " of them the copy's";

@@ -288,6 +288,8 @@ TEST_F(Foreign, ADeadWritersJournalIsNeverPlayedIntoAnotherProgramsFile)
             EXPECT_EQ(e.number(), errc::CannotOpenFile) << e.description();
             EXPECT_NE(e.description().find("cat.mdb-journal-of-another-file-"), std::string::npos)
                 << e.description();
+            // The file as this machine knows it, not by its drive letter.
+            EXPECT_NE(e.description().find("file '" + file().string() + "'"), std::string::npos) << e.description();
         }
         EXPECT_EQ(pagesApart(bytesOf(file()), bytesOf(otherKept)), 0u)
             << "pages of the other program's file changed (its integrity check: "
@@ -371,6 +373,172 @@ TEST_F(Foreign, ADeadWritersTransactionIsUndoneWhicheverNameOpensTheFile)
     EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig WHERE N = 1;"), "0\n");
     EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 5;"), "101\n");
     EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+// ---------------------------------------------------------------- a change of metadata
+
+// What backup scripts, indexers and sync clients do to a catalogue without
+// changing a byte of it, each run as the real program on the file.
+struct MetadataChange {
+    const char* what;
+    std::vector<std::string> program;  // its arguments name the file
+    std::vector<std::string> undo;     // puts the file back
+};
+
+std::vector<MetadataChange> metadataChanges(const fs::path& f)
+{
+    const std::string cat = f.string(), link = cat + ".bak";
+    return {
+        {"chmod g+w", {"chmod", "g+w", cat}, {"chmod", "g-w", cat}},
+        {"touch", {"touch", cat}, {"true"}},
+        {"a backup hard link (ln)", {"ln", cat, link}, {"rm", "-f", link}},
+        {"a user extended attribute (os.setxattr)",
+         {"/usr/bin/python3", "-c", "import os, sys; os.setxattr(sys.argv[1], 'user.backup.seen', b'1')", cat},
+         {"/usr/bin/python3", "-c", "import os, sys; os.removexattr(sys.argv[1], 'user.backup.seen')", cat}},
+    };
+}
+
+// During a write transaction, and during a forward-only read held across
+// calls, another program changes the catalogue's mode, times, names or
+// extended attributes: no byte of it. The commit is stored, and the read
+// reads on to its last row.
+TEST_F(Foreign, AChangeOfTheFilesMetadataRefusesNoCommitAndStopsNoRead)
+{
+    constexpr int Rows = 3000;
+    {
+        Database db = createDb();
+        createBig(db);
+        db.beginTrans();
+        addBig(db, 1, Rows, std::string(100, 'r'));
+        db.commitTrans();
+    }
+    int id = Rows;
+    for (const MetadataChange& change : metadataChanges(file())) {
+        SCOPED_TRACE(change.what);
+        {
+            Database db = openDb();
+            db.beginTrans();
+            addBig(db, ++id, 1, "small");
+            ASSERT_TRUE(runProgram(change.program));
+            EXPECT_EQ(errorOf([&] { db.commitTrans(); }), 0) << "the commit was refused";
+        }
+        EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig WHERE ID = " + std::to_string(id) + ";"), "1\n");
+        ASSERT_TRUE(runProgram(change.undo));
+        {
+            // Opened afresh, so the read takes its pages from the file.
+            Database db = openDb();
+            Recordset rs = db.openRecordset("SELECT ID FROM tblBig WHERE ID <= 3000 ORDER BY ID",
+                                            RecordsetType::ForwardOnly);
+            int read = 0;
+            for (; read < 50; ++read, rs.moveNext())
+                ASSERT_EQ(rs.field("ID").toInt(), read + 1);
+            ASSERT_TRUE(runProgram(change.program));
+            const int error = errorOf([&] {
+                for (; !rs.eof(); rs.moveNext())
+                    ++read;
+            });
+            EXPECT_EQ(error, 0) << "the read stopped";
+            EXPECT_EQ(read, Rows);
+        }
+        ASSERT_TRUE(runProgram(change.undo));
+    }
+    EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+}
+
+// 6,000 committed rows of 1,500 bytes; one transaction rewrites every row,
+// so SQLite writes changed pages into the file before its end (the journal
+// holds the old ones). After row 5,000 another program runs `chmod` or
+// `touch` on the file. The rollback then puts every row back, in this
+// process, and, with the writer killed (SIGKILL) instead, in the next
+// process to open the file, which plays the dead writer's journal: it is
+// this file's own.
+class SpilledRewrite : public Foreign {
+protected:
+    static constexpr int Rows = 6000;
+    static constexpr int ChangeAfter = 5000;
+    void SetUp() override
+    {
+        Database db = createDb();
+        createBig(db);
+        db.beginTrans();
+        addBig(db, 1, Rows, std::string(1500, 'b'));
+        db.commitTrans();
+    }
+    // Rewrites each row from the one `rs` is on to row `until`, in the
+    // transaction open.
+    static void rewrite(Recordset& rs, int until)
+    {
+        for (; !rs.eof() && rs.field("ID").toInt() <= until; rs.moveNext()) {
+            rs.edit();
+            rs.setField("Body", std::string(1500, 'r'));
+            rs.update();
+        }
+    }
+    // Rows that keep the rewrite's text, as the sqlite3 tool reads the file.
+    std::string rewritten() const { return stored(file(), "SELECT count(*) FROM tblBig WHERE instr(Body, 'r') > 0;"); }
+};
+
+TEST_F(SpilledRewrite, ARollbackAcrossAMetadataChangeIsPlayedIntoTheFile)
+{
+    const std::string before = bytesOf(file());
+    for (const char* program : {"chmod", "touch"}) {
+        SCOPED_TRACE(program);
+        Database db = openDb();
+        db.beginTrans();
+        Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
+        rewrite(rs, ChangeAfter);
+        ASSERT_GT(pagesApart(bytesOf(file()), before), 100u) << "the transaction was not spilled into the file";
+        ASSERT_TRUE(std::string(program) == "chmod" ? runProgram({"chmod", "g+w", file().string()})
+                                                    : runProgram({"touch", file().string()}));
+        EXPECT_EQ(errorOf([&] { rewrite(rs, Rows); }), 0);
+        rs.close();
+        EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
+        db.close();
+        EXPECT_EQ(rewritten(), "0\n") << "rows keep the rolled-back value";
+        EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig;"), "6000\n");
+        EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+    }
+}
+
+TEST_F(SpilledRewrite, ADeadWritersJournalOfThisFileIsPlayedWhateverItsMetadataDid)
+{
+    const std::string before = bytesOf(file());
+    const fs::path journal = dir.path() / "cat.mdb-journal";
+    for (const char* program : {"chmod", "touch"}) {
+        SCOPED_TRACE(program);
+        Child writer([&](Child& c) {
+            Database db = Database::open(path(), false, false, defaultConnect());
+            db.beginTrans();
+            Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
+            rewrite(rs, ChangeAfter);
+            c.report(1);
+            c.receive();
+            rewrite(rs, Rows);
+            c.report(2);
+            c.receive();  // never answered: killed here
+        });
+        ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
+        ASSERT_GT(pagesApart(bytesOf(file()), before), 100u) << "the transaction was not spilled into the file";
+        ASSERT_TRUE(std::string(program) == "chmod" ? runProgram({"chmod", "g+w", file().string()})
+                                                    : runProgram({"touch", file().string()}));
+        writer.send(1);
+        ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 2);
+        ASSERT_GT(fs::file_size(journal), 1'000'000u);
+        writer.kill();
+
+        EXPECT_EQ(errorOf([&] {
+                      Database db = openDb();
+                      (void)db.openRecordset("SELECT * FROM tblBig WHERE ID = 1").eof();
+                  }),
+                  0)
+            << "the next open did not play the journal";
+        EXPECT_EQ(rewritten(), "0\n") << "rows keep the dead transaction's value";
+        EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig;"), "6000\n");
+        EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string().find("-of-another-file-"), std::string::npos)
+                << entry.path() << " set aside";
+    }
 }
 
 }  // namespace

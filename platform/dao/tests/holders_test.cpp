@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include "platform/dao/lockfile.h"
 #include "platform/dao/tests/fixture.h"
+#include "platform/dao/writelock.h"
 #include "platform/testsupport/childprocess.h"
 
 namespace orv::dao::testing {
@@ -285,6 +287,72 @@ TEST_F(HoldersTest, ARefusalBesideAStalledMountComesAtOnceNamingTheHolder)
     onTheMount.send(0);
     EXPECT_TRUE(holder.finish());
     EXPECT_TRUE(onTheMount.finish());
+}
+
+// A process that closes the catalogue last holds its closing bytes around
+// its look at the journal and the lock file's removal; one that holds on
+// there (stopped, as here, or stalled in an unlink on a share) keeps every
+// opener out. An open waits for it as a writer waits for the writer byte:
+// until the caller's deadline, or the layer's wait without one, then answers
+// 3045 naming the holder; the holder is never waited for to the end.
+TEST_F(HoldersTest, AnOpenBesideAClosingProcessThatHoldsOnAnswersNamingIt)
+{
+    using Lock = detail::LockFile;
+    struct ClosingCase {
+        const char* name;
+        bool lockFileBytes;  // the lock file's closing and use bytes as well
+        bool deadline;       // a caller's deadline (a member's) rather than the layer's wait
+    };
+    const ClosingCase cases[] = {
+        {"the open and closing bytes held", false, false},
+        {"the open and closing bytes held, a caller's deadline", false, true},
+        {"the lock file's closing and use bytes held too", true, false},
+    };
+    auto lockByte = [](int fd, std::uint64_t byte) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = static_cast<off_t>(byte);
+        lock.l_len = 1;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    };
+    for (const ClosingCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        Child holder([&](Child& c) {
+            const int fd = ::open(native().c_str(), O_RDWR | O_CLOEXEC);
+            const int lockFd = ::open((native() + "-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            const bool held = lockByte(fd, Lock::ClosingByte) && lockByte(fd, Lock::OpenByte) &&
+                              (!k.lockFileBytes ||
+                               (lockByte(lockFd, Lock::LockFileClosingByte) && lockByte(lockFd, Lock::UseByte)));
+            c.report(held ? static_cast<int>(::getpid()) : -1);
+            ::raise(SIGSTOP);
+            c.receive();
+        });
+        const int pid = holder.receive();
+        ASSERT_GT(pid, 0) << "the holder could not take the bytes";
+        auto answer = std::async(std::launch::async, [&] {
+            std::optional<OutsideWaitScope> scope;
+            if (k.deadline)
+                scope.emplace(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+            try {
+                Database db = openDb();
+                return std::make_pair(0, std::string());
+            } catch (const Error& e) {
+                return std::make_pair(e.number(), e.description());
+            }
+        });
+        // A bound that only ends a wait that would never end.
+        if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "no answer while the holder holds on";
+            holder.kill();
+        }
+        const auto [number, description] = answer.get();
+        EXPECT_EQ(number, errc::InUseExclusively) << description;
+        EXPECT_NE(description.find("(process " + std::to_string(pid) + ")"), std::string::npos) << description;
+        holder.kill();
+    }
+    // Once the holder is gone the catalogue opens.
+    EXPECT_EQ(errorOf([&] { Database db = openDb(); }), 0);
 }
 
 }  // namespace

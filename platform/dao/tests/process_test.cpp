@@ -594,7 +594,7 @@ TEST_F(CollidingRowsThroughFcntl, RowLocksHoldAcrossProcessesAndSharedSlotsStayH
 {
     {
         Database db = openDb();  // the lock file lasts while the database is open
-        EXPECT_EQ(lockFileSize(dir), 0u);  // no table in the file
+        EXPECT_LT(lockFileSize(dir), detail::LockFile::TableBytes);  // no table in the file, its record only
     }
     expectEachRowHeldUntilItsOwnRelease();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -581,6 +582,136 @@ TEST_F(Writers, OpensAndClosesRacingTheRemovalOfTheLockFileNeverMissALock)
     }
     Database db = openDb();
     EXPECT_EQ(db.stepCounter("ChoiceNumber"), 3 * cycles + 1);
+}
+
+
+// What one worker of the row hammer counted: the increments it was told
+// are stored (an Update that returned outside a transaction, two for a
+// transaction whose commit returned), and the refusals it met.
+struct HammerTally {
+    int answered = 0;
+    int conflicts = 0;   // 3197: the row changed since Edit read it
+    int rowHeld = 0;     // 3260: the row was in edit elsewhere
+    int lockedOut = 0;   // 3218: the file stayed held
+    int other = 0;       // any other error
+};
+
+// One worker: on a dynaset of rows 1-3 of tblKeyword kept open, steps of
+// Edit, +1, Update of a row; every fourth step the row and its neighbour in
+// one transaction. A step refused is counted and left (a transaction
+// rolled back). Ends after `steps` steps, or at `until` (a bound only a
+// stuck run meets).
+void hammerRows(const std::string& path, int seed, int steps, std::chrono::steady_clock::time_point until,
+                HammerTally& tally)
+{
+    Database db = Database::open(path, false, false, defaultConnect());
+    Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID <= 3");
+    std::mt19937 random(static_cast<unsigned>(seed));
+    auto bump = [&](int id) {
+        rs.findFirst("WordID = ?", {Value(id)});
+        rs.edit();
+        rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
+        rs.update();
+    };
+    for (int step = 0; step < steps && std::chrono::steady_clock::now() < until; ++step) {
+        const int id = 1 + static_cast<int>(random() % 3);
+        int err = 0;
+        if (step % 4 == 3) {
+            err = errorOf([&] {
+                Transaction t(db);
+                bump(id);
+                bump(id % 3 + 1);
+                t.commit();
+            });
+            if (err == 0)
+                tally.answered += 2;
+        } else {
+            err = errorOf([&] { bump(id); });
+            if (err == 0)
+                ++tally.answered;
+        }
+        if (rs.editMode() != EditMode::None)
+            rs.cancelUpdate();
+        if (err == errc::WriteConflict)
+            ++tally.conflicts;
+        else if (err == errc::RowLocked)
+            ++tally.rowHeld;
+        else if (err == errc::CouldNotUpdateLocked)
+            ++tally.lockedOut;
+        else if (err != 0) {
+            std::fprintf(stderr, "step refused: %d\n", err);
+            ++tally.other;
+        }
+    }
+}
+
+// Two processes, each with two threads of its own handle, hammer three rows
+// (Edit, +1, Update; every fourth step a row and its neighbour in one
+// transaction): every increment answered is stored, and no Update is
+// refused as changed since its Edit (each Edit holds its row, so none can
+// be). The counts are the test's; how fast they come is not.
+TEST_F(Writers, TwoThreadsOfEachOfTwoProcessesLoseNoAnsweredIncrement)
+{
+    {
+        Database db = openDb();
+        addKeywords(db, 3);
+        Recordset rs = db.openRecordset("tblKeyword");
+        for (; !rs.eof(); rs.moveNext()) {
+            rs.edit();
+            rs.setField("WordNum", 0);
+            rs.update();
+        }
+    }
+    constexpr int steps = 1200;
+    constexpr int threads = 2;
+    // Each process reports its threads' tallies, five numbers each.
+    auto process = [&](Child& c, int p) {
+        c.receive();  // start together
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        HammerTally tallies[threads];
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                try {
+                    hammerRows(path(), 17 * p + t, steps, until, tallies[t]);
+                } catch (...) {
+                    ++tallies[t].other;
+                }
+            });
+        for (auto& w : workers)
+            w.join();
+        for (const HammerTally& t : tallies)
+            for (int v : {t.answered, t.conflicts, t.rowHeld, t.lockedOut, t.other})
+                c.report(v);
+    };
+    Child one([&](Child& c) { process(c, 1); });
+    Child two([&](Child& c) { process(c, 2); });
+    one.send(0);
+    two.send(0);
+    int answered = 0;
+    for (Child* c : {&one, &two})
+        for (int t = 0; t < threads; ++t) {
+            SCOPED_TRACE("process " + std::to_string(c == &one ? 1 : 2) + ", thread " + std::to_string(t));
+            const auto a = c->receiveWithin(std::chrono::seconds(120));
+            ASSERT_TRUE(a.has_value()) << "no answer";
+            const int conflicts = c->receive(), rowHeld = c->receive(), lockedOut = c->receive(),
+                      other = c->receive();
+            EXPECT_GT(*a, 0);
+            EXPECT_EQ(conflicts, 0);
+            EXPECT_EQ(other, 0);
+            std::printf("process %d thread %d: %d answered, %d refused as changed (3197), %d row held (3260), "
+                        "%d locked out (3218), %d other\n",
+                        c == &one ? 1 : 2, t, *a, conflicts, rowHeld, lockedOut, other);
+            answered += *a;
+        }
+    EXPECT_TRUE(one.finish());
+    EXPECT_TRUE(two.finish());
+    Database db = openDb();
+    int stored = 0;
+    for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID <= 3"); !rs.eof(); rs.moveNext())
+        stored += rs.field("WordNum").toInt();
+    std::printf("%d increments answered, %d stored\n", answered, stored);
+    EXPECT_EQ(stored, answered);
 }
 
 }  // namespace
