@@ -341,7 +341,7 @@ void frmMemoAddEditSelect::cmdSaveMemo_Click()
         const std::string what = "the note \"" + txtTitle->text().toStdString() + "\"";
         const core::ClashWords words{[](std::string_view field) {
             return std::string(field == "MemoTitle" ? "Title" : field == "MemoText" ? "Note" : field);
-        }};
+        }, {}};
         if (ui::msgBox(core::clashQuestion(what, changed.clashes(), words),
                        ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
             shownNote_.overwrite(changed.clashes());

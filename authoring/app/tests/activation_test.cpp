@@ -310,8 +310,8 @@ TEST(CadActivation, SavesBesideABackupLoopAndKillsKeepEveryAnsweredSaveOnce)
         return n;
     };
     int twice = 0;
-    for (const auto& [point, n] : times)
-        twice += n > 1;
+    for (const auto& entry : times)
+        twice += entry.second > 1;
     std::printf("%d rounds, %d kills, %d backups (%d failed): %zu saves answered (%d stored), %zu refused (%d of them "
                 "stored), %zu cut off by the kill (%d stored), %d stored twice, %zu rows\n",
                 rounds, static_cast<int>(kills), static_cast<int>(backups), static_cast<int>(backupFailures),
