@@ -1,10 +1,11 @@
 #pragma once
 
 // The incremental upload: sends a file only when it changed since it was
-// last sent to the same remote directory, keeps what it sent in the copy
-// history tblCopiedFileDates, walks a local folder tree onto the server with
-// a fixed skip list, and after a complete run deletes on the server what no
-// longer exists locally.
+// last sent to the same remote directory or the server's folder lacks it
+// (invariant 10), keeps what it sent in the copy history
+// tblCopiedFileDates, walks a local folder tree onto the server with a fixed
+// skip list, and after a complete run deletes on the server what no longer
+// exists locally.
 //
 // Invariants:
 //  (1) A history row is written only for a file that arrived whole or was
