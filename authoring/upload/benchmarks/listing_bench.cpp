@@ -16,6 +16,18 @@
 //
 // The same source builds against an engine that does not list (it has no
 // RemoteSite::list) for the comparison.
+//
+// Runs of this build (the test build, -O1) beside the build before the
+// listings, ORV_BENCH_ITEMS=200 (1,013 files), ORV_BENCH_ROUNDS=15, three
+// runs of each side interleaved, taskset -c 10,11, load average 7 to 11 on
+// the 15-core machine the developers share; medians of the 45 rounds, the
+// fastest and slowest in brackets:
+//   Unticked: 271 commands (43 MLSD, 142 CWD) 0.093 s (0.069, 0.145),
+//     processor 0.03-0.05 s; before: 57 commands, 0.030 s (0.023, 0.042).
+//   Ticked: 271 commands (43 MLSD, no SIZE) 0.093 s (0.066, 0.143); before:
+//     2,167 commands (1,013 SIZE) 0.396 s (0.320, 0.532).
+//   The folder emptied: 1,013 sent, none missing (1 MLSD); before: 1,009
+//     sent, the top folder's 4 pages missing.
 
 #include <chrono>
 #include <cstdio>
