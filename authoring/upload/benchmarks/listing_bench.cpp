@@ -23,8 +23,8 @@
 // the 15-core machine the developers share; medians of the 45 rounds, the
 // fastest and slowest in brackets:
 //   Unticked: 271 commands (43 MLSD, 142 CWD; 57 folders entered) 0.093 s
-//     (0.069, 0.145),
-//     processor 0.03-0.05 s; before: 57 commands, 0.030 s (0.023, 0.042).
+//     (0.069, 0.145), processor 0.03-0.05 s; before: 57 commands, 0.030 s
+//     (0.023, 0.042).
 //   Ticked: 271 commands (43 MLSD, no SIZE) 0.093 s (0.066, 0.143); before:
 //     2,167 commands (1,013 SIZE) 0.396 s (0.320, 0.532).
 //   The folder emptied: 1,013 sent, none missing (1 MLSD); before: 1,009
