@@ -151,6 +151,10 @@ public:
     {
         offThread([&] { session().deleteFile(name); });
     }
+    std::vector<ftp::Entry> list() override
+    {
+        return offThread([&] { return session().list(); });
+    }
     ftp::Response lastResponse() const override
     {
         return w_.FtpConnection ? w_.FtpConnection->lastResponse() : ftp::Response{};

@@ -101,16 +101,29 @@ std::string files(int n)
 
 std::string TallyText(const RunTally& tally)
 {
+    auto they = [](int n) { return n == 1 ? "it" : "them"; };
     std::string text = files(tally.sent) + " sent";
+    if (tally.deleted > 0)
+        text += ", " + files(tally.deleted) + " deleted on the server (gone from the folder sent)";
     if (tally.failed > 0)
         text += ", " + files(tally.failed) + " failed";
     if (tally.notReached() > 0)
-        text += ", " + files(tally.notReached()) + " not sent: the copy stopped before " +
-                (tally.notReached() == 1 ? "it" : "them");
+        text += ", " + files(tally.notReached()) + " not sent: the copy stopped before " + they(tally.notReached());
+    if (tally.sameSize > 0)
+        text += "\r\n" + files(tally.sameSize) +
+                " not sent: unchanged since the last upload, and on the server at the same size";
     if (tally.unchanged > 0)
         text += "\r\n" + files(tally.unchanged) +
-                " not sent: the copy history says they were sent before (\"Check Files On Site\" compares them "
-                "with the server)";
+                " not sent: unchanged since the last upload, and on the server (\"Check Files On Site\" also "
+                "compares sizes)";
+    if (tally.historyOnly > 0)
+        text += "\r\n" + files(tally.historyOnly) +
+                " not sent: unchanged since the last upload by the copy history alone (the server did not list "
+                "the folder to compare with)";
+    if (tally.goneAlready > 0)
+        text += "\r\n" + files(tally.goneAlready) + " gone from the folder sent, and not on the server either";
+    if (tally.notDeleted > 0)
+        text += "\r\n" + files(tally.notDeleted) + " gone from the folder sent, not deleted on the server: it refused";
     return text;
 }
 
@@ -301,6 +314,25 @@ void UploadEngine::ensureHistory(dao::Database& db)
     readHistory(db);
 }
 
+const std::optional<UploadEngine::Listing>& UploadEngine::listing()
+{
+    const std::string folder = HistoryKey(host_.currentInetPath(), "");
+    if (const auto found = listings_.find(folder); found != listings_.end())
+        return found->second;
+    std::optional<Listing> files;
+    try {
+        files.emplace();
+        for (const ftp::Entry& entry : site_.list())
+            if (!(entry.attributes & ftp::Directory))
+                files->emplace(entry.name, entry.size);
+    } catch (const ftp::Error& e) {
+        if (ftp::connectionGone(e))
+            throw;
+        files.reset();  // judged by the history alone (invariant 10)
+    }
+    return listings_.emplace(folder, std::move(files)).first->second;
+}
+
 bool UploadEngine::EnterRemoteDirectory(const std::string& parent, const std::string& name)
 {
     const std::string lower = text::toLower(name);
@@ -357,6 +389,7 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
     CopySearch() = search;
     flush();
     madeFolders_.clear();
+    listings_.clear();
     try {
         readHistory(db);
     } catch (const dao::Error& e) {
@@ -445,15 +478,32 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
     bool unchanged = found != history_.end() && !found->second.now.date.isNull() &&
                      SameFileDate(found->second.now.date.toDouble(), date, local.wholeSecond) &&
                      !madeFolders_.contains(host_.currentInetPath());
-    if (unchanged && host_.checkFilesOnSite()) {
-        std::optional<ftp::Entry> there;
-        try {
-            there = site_.findFile(remoteName);
-        } catch (const ftp::Error& e) {
-            if (ftp::connectionGone(e))
-                throw;
+    // How a file left unsent was found there (invariant 10).
+    int RunTally::*kept = &RunTally::unchanged;
+    const bool compareSizes = host_.checkFilesOnSite();
+    if (unchanged) {
+        const std::optional<Listing>& there = listing();
+        std::optional<std::int64_t> sizeThere;
+        if (there) {
+            if (const auto entry = there->find(remoteName); entry != there->end())
+                sizeThere = entry->second;
+        } else if (compareSizes) {
+            try {
+                if (const std::optional<ftp::Entry> entry = site_.findFile(remoteName))
+                    sizeThere = entry->size;
+            } catch (const ftp::Error& e) {
+                if (ftp::connectionGone(e))
+                    throw;
+            }
         }
-        unchanged = there && (std::uint32_t(there->size) == std::uint32_t(size));
+        if (compareSizes) {
+            unchanged = sizeThere && std::uint32_t(*sizeThere) == std::uint32_t(size);
+            kept = &RunTally::sameSize;
+        } else if (there) {
+            unchanged = sizeThere.has_value();
+        } else {
+            kept = &RunTally::historyOnly;
+        }
     }
     if (!unchanged) {
         const std::string sizeText = std::to_string(size);
@@ -473,10 +523,15 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
             }
         }
     }
-    if (unchanged)
-        ++tally_.unchanged;
-    else
+    if (unchanged) {
+        ++(tally_.*kept);
+    } else {
         ++tally_.sent;
+        // The folder's listing holds what the run put there.
+        if (const auto listed = listings_.find(HistoryKey(host_.currentInetPath(), ""));
+            listed != listings_.end() && listed->second)
+            (*listed->second)[remoteName] = std::int64_t(size);
+    }
     // The row is kept only now that the file is there: rows lost to a kill
     // cost sending their files again, never a row for a file that is not
     // on the server.
@@ -585,14 +640,29 @@ void UploadEngine::DeleteRemovedFiles(const std::string& runFolder)
             ++it;
             continue;
         }
-        // The key as the check read it, so no ".." ever reaches the server.
+        // The key as the check read it, so no ".." ever reaches the server;
+        // the folders as the run entered them (a folder picked on the tree
+        // keeps its case, invariant 3), the name as the upload made it.
         const std::string path = "\\" + lexicalServerPath(key)->substr(3);
-        writeDue();
-        try {
-            site_.deleteFile(text::toLower(path));
-        } catch (const ftp::Error& e) {
-            if (ftp::connectionGone(e))
-                throw;
+        const size_t cut = key.find_last_of('\\');
+        const std::string name = text::toLower(key.substr(cut + 1));
+        const std::string target = path.substr(0, path.find_last_of('\\') + 1) + name;
+        // A folder the run listed tells whether the file is still there.
+        const auto listed = listings_.find(key.substr(0, cut + 1));
+        if (listed != listings_.end() && listed->second && !listed->second->contains(name)) {
+            ++tally_.goneAlready;
+        } else {
+            writeDue();
+            try {
+                site_.deleteFile(target);
+                ++tally_.deleted;
+                if (listed != listings_.end() && listed->second)
+                    listed->second->erase(name);
+            } catch (const ftp::Error& e) {
+                if (ftp::connectionGone(e))
+                    throw;
+                ++tally_.notDeleted;
+            }
         }
         // The row goes with the next write: a kill before it leaves the row
         // unflagged, and the next complete run deletes again.

@@ -1,10 +1,11 @@
 #pragma once
 
 // The incremental upload: sends a file only when it changed since it was
-// last sent to the same remote directory, keeps what it sent in the copy
-// history tblCopiedFileDates, walks a local folder tree onto the server with
-// a fixed skip list, and after a complete run deletes on the server what no
-// longer exists locally.
+// last sent to the same remote directory or the server's folder lacks it
+// (invariant 10), keeps what it sent in the copy history
+// tblCopiedFileDates, walks a local folder tree onto the server with a fixed
+// skip list, and after a complete run deletes on the server what no longer
+// exists locally.
 //
 // Invariants:
 //  (1) A history row is written only for a file that arrived whole or was
@@ -52,6 +53,14 @@
 //      (ftp::TargetLeftAside) is named in the failure's box and gets a
 //      history row of its own, never flagged, so that the next complete run
 //      deletes it; no such file of a finished run stays on the server.
+// (10) A file the history calls unchanged is sent all the same when the
+//      server's folder lacks it (with "Check Files On Site", also when its
+//      size there differs). The run lists each folder it visits at most
+//      once, at the first such file (a folder it made, or where every file
+//      goes anyway, is never listed), and keeps the listing up to date with
+//      what it sends; a folder the server will not list is judged by the
+//      history alone (with "Check Files On Site", by one look-up per file),
+//      and the run's words say so.
 //
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.
@@ -92,6 +101,8 @@ public:
     virtual void putFile(const std::string& localPath, const std::string& remoteName,
                          const ftp::FtpSession::SendProgress& progress = {}) = 0;
     virtual void deleteFile(const std::string& name) = 0;
+    // The entries of the current directory.
+    virtual std::vector<ftp::Entry> list() = 0;
     virtual ftp::Response lastResponse() const = 0;
 };
 
@@ -108,6 +119,7 @@ public:
         session_.putFile(localPath, remoteName, progress);
     }
     void deleteFile(const std::string& name) override { session_.deleteFile(name); }
+    std::vector<ftp::Entry> list() override { return session_.list(); }
     ftp::Response lastResponse() const override { return session_.lastResponse(); }
 
 private:
@@ -141,18 +153,26 @@ public:
 
 // What a run did with its files, for the words at its end.
 struct RunTally {
-    int total = 0;      // files the run set out to take up (0: not counted)
-    int sent = 0;       // sent whole
-    int unchanged = 0;  // not sent: the copy history says they were sent before
-    int failed = 0;     // sent and refused twice
-    int taken() const { return sent + unchanged + failed; }
+    int total = 0;  // files the run set out to take up (0: not counted)
+    int sent = 0;   // sent whole
+    // Not sent: unchanged since they were sent (the copy history), and
+    int unchanged = 0;    // in the server's listing of their folder
+    int sameSize = 0;     // there at the same size ("Check Files On Site")
+    int historyOnly = 0;  // not compared: the server did not list the folder
+    int failed = 0;       // sent and refused twice
+    // Files gone here since they were sent, at the run's end:
+    int deleted = 0;      // deleted on the server
+    int notDeleted = 0;   // the server refused to delete them
+    int goneAlready = 0;  // not in the server's listing of their folder either
+    int taken() const { return sent + unchanged + sameSize + historyOnly + failed; }
     // Counted files the run never reached (it stopped first).
     int notReached() const { return total > taken() ? total - taken() : 0; }
 };
 
-// The words for what a run did: "3 files sent", the files left as sent
-// before with what "Check Files On Site" does, the failed and the ones not
-// reached; lines joined by CR LF.
+// The words for what a run did: "3 files sent", the files deleted on the
+// server, the failed and the ones not reached; then the files not sent, each
+// kind with why (found on the server, at the same size, or by the history
+// alone), and the deletions the server refused; lines joined by CR LF.
 std::string TallyText(const RunTally& tally);
 
 // The local file's modification time as the history keeps it: a day count
@@ -287,6 +307,13 @@ private:
     std::int32_t historyGroup_ = 0;
     // Server folders this run created (invariant 8), compared without case.
     std::set<std::string, text::LessNoCase> madeFolders_;
+    // The files of the server folders this run listed (invariant 10), by
+    // the folder's history key prefix ("\pub\cat1\"): exact name to
+    // size; none for a folder the server would not list.
+    using Listing = std::map<std::string, std::int64_t>;
+    std::map<std::string, std::optional<Listing>, text::LessNoCase> listings_;
+    // The listing of the current directory, made at the first call.
+    const std::optional<Listing>& listing();
     RunTally tally_;
 };
 

@@ -45,6 +45,7 @@
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/testsupport/xdisplay.h"
+#include "platform/ui/typeahead.h"
 
 namespace orv::app {
 namespace {
@@ -300,16 +301,36 @@ protected:
         }
         if (now.size() != 2)
             return 0;
+        boxSeen = Clock::now();
         return now[0] == windows[0] ? now[1] : now[0];
     }
-    // Answers the box with Enter and waits until it has gone.
+    // Answers the box with Enter and waits until it has gone. The key goes
+    // as typed keys go (the X server's test extension, to the window with
+    // the input focus): one sent to the box's window directly carries no
+    // time, and the box's type-ahead guard drops it. So the box gets the
+    // focus first, and the key comes once the guard's quiet since the box
+    // came up has passed (the X server's clock runs no faster than this
+    // one).
     void dismiss(unsigned long box)
     {
-        runXTool("xdotool", {"windowactivate", "--sync", std::to_string(box)});
-        runXTool("xdotool", {"key", "--window", std::to_string(box), "Return"});
+        const std::string id = std::to_string(box);
+        runXTool("xdotool", {"windowactivate", "--sync", id});
+        for (int k = 0; k < 600 && focusedWindow() != box; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(focusedWindow(), box) << "the box never had the focus";
+        std::this_thread::sleep_until(boxSeen + std::chrono::milliseconds(ui::TypeAheadRule::QuietMs + 200));
+        runXTool("xdotool", {"key", "Return"});
         for (int k = 0; k < 600 && windowsOf(pid).size() > 1; ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(windowsOf(pid).size(), 1u) << "Enter did not answer the box";
     }
+    static unsigned long focusedWindow()
+    {
+        const auto r = runXTool("xdotool", {"getwindowfocus"});
+        return r.ok ? std::strtoul(r.output.c_str(), nullptr, 10) : 0;
+    }
+    // When boxUp() last found a box.
+    Clock::time_point boxSeen{};
 
     uint pid = 0;
     std::vector<unsigned long> windows;

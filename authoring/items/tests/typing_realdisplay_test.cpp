@@ -118,8 +118,17 @@ TEST_F(TypingAtTheEditor, KeysTypedBeforeABoxWasOnTheScreenAnswerNothing)
             QTimer::singleShot(20, &during, watch);
             return;
         }
-        // Anything still queued is handled first.
-        QTimer::singleShot(300, &during, [&] {
+        // Once every key typed has been handled: dropped, or taken by a
+        // field or the box (which the checks below then show).
+        auto allHandled = [&] {
+            return ui::typedAheadKeys() - droppedBefore >= 9 || boxUp() == nullptr ||
+                   w.txtProductID->text().toStdString() != name || !w.txtShort->text().isEmpty();
+        };
+        if (!allHandled()) {
+            QTimer::singleShot(20, &during, watch);
+            return;
+        }
+        QTimer::singleShot(0, &during, [&] {
             QMessageBox* shown = boxUp();
             seen.up = shown != nullptr;
             if (shown)
@@ -128,7 +137,10 @@ TEST_F(TypingAtTheEditor, KeysTypedBeforeABoxWasOnTheScreenAnswerNothing)
             seen.caption = w.txtShort->text().toStdString();
             seen.dropped = ui::typedAheadKeys() - droppedBefore;
             shot("typing-02-box-up");
-            // A key typed once the box was there, after a moment, answers it.
+            // A key typed once the box was there answers it: once the quiet
+            // the rule asks for has passed since the last key it dropped (the
+            // X server's clock runs no faster than this one, so a busy
+            // machine only makes the quiet longer).
             QTimer::singleShot(static_cast<int>(ui::TypeAheadRule::QuietMs) + 200, &during, [&] {
                 key("Return");
                 // A hang guard: a box that Return did not answer is closed

@@ -305,6 +305,10 @@ struct TimedSite : upload::RemoteSite {
     {
         timed([&] { inner.deleteFile(name); });
     }
+    std::vector<ftp::Entry> list() override
+    {
+        return timed([&] { return inner.list(); });
+    }
     ftp::Response lastResponse() const override { return inner.lastResponse(); }
 };
 
@@ -985,6 +989,15 @@ struct MemorySite : upload::RemoteSite {
         files[cwd + "/" + remoteName] = 1;
     }
     void deleteFile(const std::string& name) override { files.erase(name); }
+    std::vector<ftp::Entry> list() override
+    {
+        std::vector<ftp::Entry> out;
+        const std::string prefix = cwd + "/";
+        for (auto it = files.lower_bound(prefix); it != files.end() && it->first.starts_with(prefix); ++it)
+            if (it->first.find('/', prefix.size()) == std::string::npos)
+                out.push_back(ftp::Entry{it->first.substr(prefix.size()), ftp::Normal, std::int64_t(it->second)});
+        return out;
+    }
     ftp::Response lastResponse() const override { return {}; }
 };
 

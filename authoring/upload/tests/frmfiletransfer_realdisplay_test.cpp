@@ -7,6 +7,13 @@
 // file" and the window manager's close are answered at once, before the file
 // is through, and the author's going to another window of the program and
 // back leaves the connection the copy uses alone.
+//
+// Each step waits for what it needs (the window active with the X input
+// focus, a box on the screen, the server holding the file part way until the
+// test lets it go on), never for a moment of the clock, so that a busy
+// machine changes only how long the steps take.
+
+#include <cstdlib>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -66,6 +73,16 @@ void answerNextBox(QObject& owner, std::shared_ptr<SeenBox> seen, const std::str
             ADD_FAILURE() << "no " << button << " on the box " << seen->text;
     });
     poll->start(50);
+}
+
+// True when `w` is the program's active window and has the X input focus
+// (what the window manager's keys act on, and where real keys go).
+bool hasTheFocus(QWidget& w)
+{
+    if (!w.isActiveWindow())
+        return false;
+    const orv::testing::ToolResult focus = orv::testing::runXTool("xdotool", {"getwindowfocus"});
+    return focus.ok && std::strtoull(focus.output.c_str(), nullptr, 10) == w.winId();
 }
 
 class UploadAtADisplay : public UploadWindow {
@@ -240,11 +257,19 @@ TEST_F(UploadAtADisplay, AnEditedHostIsStoredAndItsLogonStays)
     EXPECT_FALSE(w.chkSavePwd->isChecked());
 }
 
+// While a long file goes (the server holds it part way, until the test
+// lets it go on): the author goes to another window of the program and back,
+// the window manager's close is asked about and answered No, and the click
+// on "Cancel copy after current file" is taken, each before the file is
+// through; then the file goes on, whole, and the run stops after it.
 TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
 {
     constexpr int Rate = 512 * 1024;  // bytes a second
     constexpr int Size = 4 * Rate;
-    FtpTestServer server(FtpTestServer::with([](auto& s) { s.readLimit = Rate; }));
+    FtpTestServer server(FtpTestServer::with([](auto& s) {
+        s.readLimit = Rate;
+        s.holdUploadAfter = Size / 4;
+    }));
     fs::create_directories(server.root() / "Pub");
     publishCatalogue();
     spit(paths::toNative("C:\\Cat") + "/_Release_/Manual.zip", std::string(Size, 'm'));
@@ -271,40 +296,66 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     ASSERT_TRUE(w.FtpConnection);
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)->child(0));
 
-    // Each step is taken once the bar has passed its mark; what it brought
-    // is looked at on a later update of the same file.
-    bool clicked = false, closing = false, away = false;
     int updates = 0;
+    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (w.lblFileCopy->text().startsWith("Copying Manual.zip") && value > 0 && value < 10000)
+            ++updates;
+    });
+    // The steps while the server holds the file, each taken once the one
+    // before has been answered (the copy runs inside the click's handling,
+    // so they are watched from a timer).
+    enum class Step { Held, Away, Back, Close, Cancel, CancelTaken, Released };
+    Step step = Step::Held;
     std::string captionDuringFile, placeDuringFile;
     auto closeBox = std::make_shared<SeenBox>();
-    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
-        if (!w.lblFileCopy->text().startsWith("Copying Manual.zip") || value == 0 || value == 10000)
-            return;
-        ++updates;
-        if (!away && value >= 800) {
-            away = true;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, &w, [&] {
+        switch (step) {
+        case Step::Held:
+            if (server.uploadHeld() && w.lblFileCopy->text().startsWith("Copying Manual.zip"))
+                step = Step::Away;
+            break;
+        case Step::Away:
             EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", otherId}).ok);
+            step = Step::Back;
+            break;
+        case Step::Back:
+            if (!other.isActiveWindow())
+                break;
             EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id}).ok);
-        }
-        if (!closing && value >= 1500) {
-            closing = true;
+            step = Step::Close;
+            break;
+        case Step::Close:
+            if (!hasTheFocus(w))
+                break;
             placeDuringFile = w.lblFileCopy->text().toStdString();
             shot("upload-long-file");
-            // The window manager's close, as the title bar's X sends it; the
+            // The window manager's close, as its key for it sends it; the
             // author answers No on the box.
             answerNextBox(*watches, closeBox, "btnNo", "upload-close-asked");
-            EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id, "key", "--clearmodifiers",
-                                                           "alt+F4"})
-                            .ok);
-        }
-        if (!clicked && closing && !closeBox->text.empty() && value >= 4000) {
-            clicked = true;
+            orv::testing::key("alt+F4");
+            step = Step::Cancel;
+            break;
+        case Step::Cancel:
+            if (closeBox->text.empty() || QApplication::activeModalWidget())
+                break;
             click(*w.cmdCancelCopy);
-        } else if (clicked && captionDuringFile.empty() && !w.cmdCancelCopy->isEnabled()) {
+            step = Step::CancelTaken;
+            break;
+        case Step::CancelTaken:
+            if (w.cmdCancelCopy->isEnabled())
+                break;
             captionDuringFile = w.cmdCancelCopy->text().toStdString();
             shot("upload-cancel-taken");
+            EXPECT_FALSE(server.logCount("RELEASED")) << "all of it while the file is held";
+            server.releaseUpload();
+            step = Step::Released;
+            break;
+        case Step::Released:
+            break;
         }
     });
+    steps.start(20);
     // What the label said, in order (for a failure's message).
     std::string said;
     QTimer watchLabel;
@@ -322,6 +373,7 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     ASSERT_TRUE(waitFor([&] { return !w.lblFileCopy->text().startsWith("Copying") && on(w.cmdCopyAll); }))
         << said << server.log();
 
+    EXPECT_EQ(step, Step::Released) << said;
     EXPECT_TRUE(question->text.starts_with("Copy Catalogue to ")) << question->text;
     EXPECT_GE(updates, Size / Rate) << "the bar moved while the file went";
     EXPECT_EQ(placeDuringFile, "Copying Manual.zip 2097152\nfile 3 of 8");
@@ -338,14 +390,14 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     shot("upload-cancelled-end");
 }
 
-// The window manager's close during a long file, answered Yes: the file in
-// hand is finished, and before the window goes a box says what was and was
-// not sent; then the main window is back.
+// The window manager's close during a long file (held by the server part
+// way until the close is answered), answered Yes: the file in hand is
+// finished, and before the window goes a box says what was and was not
+// sent; then the main window is back.
 TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
 {
-    constexpr int Rate = 512 * 1024;  // bytes a second
-    constexpr int Size = 3 * Rate;
-    FtpTestServer server(FtpTestServer::with([](auto& s) { s.readLimit = Rate; }));
+    constexpr int Size = 3 * 512 * 1024;
+    FtpTestServer server(FtpTestServer::with([](auto& s) { s.holdUploadAfter = Size / 4; }));
     fs::create_directories(server.root() / "Pub");
     publishCatalogue();
     spit(paths::toNative("C:\\Cat") + "/_Release_/Manual.zip", std::string(Size, 'm'));
@@ -359,30 +411,46 @@ TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
     }
     ASSERT_TRUE(w.FtpConnection);
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)->child(0));
-    const std::string id = std::to_string(w.winId());
 
-    bool closing = false, watchingEnd = false;
+    enum class Step { Held, Close, Answered, Released };
+    Step step = Step::Held;
     auto asked = std::make_shared<SeenBox>(), said = std::make_shared<SeenBox>();
-    QObject::connect(w.prgFileCopy, &QProgressBar::valueChanged, &w, [&](int value) {
-        if (!w.lblFileCopy->text().startsWith("Copying Manual.zip") || value == 0 || value == 10000)
-            return;
-        if (!closing && value >= 1500) {
-            closing = true;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, &w, [&] {
+        switch (step) {
+        case Step::Held:
+            if (server.uploadHeld() && w.lblFileCopy->text().startsWith("Copying Manual.zip"))
+                step = Step::Close;
+            break;
+        case Step::Close:
+            // The key goes to the window manager once the window has the
+            // focus (it closes the focused window).
+            if (!hasTheFocus(w))
+                break;
             answerNextBox(*watches, asked, "btnYes", "upload-close-yes");
-            EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id, "key", "--clearmodifiers",
-                                                           "alt+F4"})
-                            .ok);
-        } else if (closing && !watchingEnd && !asked->text.empty()) {
+            orv::testing::key("alt+F4");
+            step = Step::Answered;
+            break;
+        case Step::Answered:
+            if (asked->text.empty() || QApplication::activeModalWidget())
+                break;
             // The next box is the one said before the window goes.
-            watchingEnd = true;
             answerNextBox(*watches, said, "btnOK", "upload-closing-says-what-was-sent");
+            EXPECT_FALSE(server.logCount("RELEASED")) << "asked while the file is held";
+            server.releaseUpload();
+            step = Step::Released;
+            break;
+        case Step::Released:
+            break;
         }
     });
+    steps.start(20);
     auto question = std::make_shared<SeenBox>();
     answerNextBox(*watches, question, "btnYes", "upload-copy-question");
     click(*w.cmdCopyAll);
-    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); })) << w.lblFileCopy->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); })) << w.lblFileCopy->text().toStdString() << server.log();
 
+    EXPECT_EQ(step, Step::Released);
     EXPECT_TRUE(asked->text.starts_with("A copy to the server is running (file 3 of 8).")) << asked->text;
     EXPECT_EQ(said->text, "The window closes; the copy stopped.\n\nCopy Cancelled\n3 files sent, 5 files not sent: "
                           "the copy stopped before them");

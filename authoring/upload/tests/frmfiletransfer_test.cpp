@@ -828,12 +828,17 @@ TEST_F(UploadWindow, AnEmptiedServerBehindTheSameHostGetsEveryFile)
         {"_Release_/web/Page.html", "page.html"}, {"_Release_/javahelp/Help.htm", "help/help.htm"},
         {"Searches/Ranges/TopRanges.htm", "searches/ranges/topranges.htm"},
         {"Lamps/Small/A1.jpg", "lamps/small/a1.jpg"}, {"FlatFileDb/tblkeyword.tbl", "flatfiledb/tblkeyword.tbl"}};
-    for (const auto& [from, to] : sent) {
-        std::ifstream a(local / from, std::ios::binary), b(emptied.root() / "Pub/cat" / to, std::ios::binary);
-        EXPECT_TRUE(b.good()) << to;
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}))
-            << to;
-    }
+    auto everyFileThere = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& [from, to] : sent) {
+            std::ifstream a(local / from, std::ios::binary), b(emptied.root() / "Pub/cat" / to, std::ios::binary);
+            EXPECT_TRUE(b.good()) << to;
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+                      std::string(std::istreambuf_iterator<char>(b), {}))
+                << to;
+        }
+    };
+    everyFileThere("a new server");
     expectReadable(w, "after an upload that sent every file");
     if (const char* shots = std::getenv("ORV_SHOTS"))
         w.grab().save(QString::fromStdString((fs::path(shots) / "upload-sent-every-file.png").string()));
@@ -841,9 +846,9 @@ TEST_F(UploadWindow, AnEmptiedServerBehindTheSameHostGetsEveryFile)
     // Nothing changed since: nothing sent, and the end says why, naming
     // "Check Files On Site".
     upload();
-    EXPECT_EQ(w.lblFileCopy->text(),
-              "Finished Copying\n0 files sent\n8 files not sent: the copy history says they were sent before "
-              "(\"Check Files On Site\" compares them with the server)");
+    const QString sameOnSite = " files not sent: unchanged since the last upload, and on the server (\"Check Files On "
+                               "Site\" also compares sizes)";
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n0 files sent\n8" + sameOnSite);
     expectReadable(w, "after an upload that sent nothing");
     if (const char* shots = std::getenv("ORV_SHOTS"))
         w.grab().save(QString::fromStdString((fs::path(shots) / "upload-sent-nothing.png").string()));
@@ -856,6 +861,32 @@ TEST_F(UploadWindow, AnEmptiedServerBehindTheSameHostGetsEveryFile)
     expectReadable(w, "the copy history cleared");
     upload();
     EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
+
+    // The server's folder emptied, the folder itself kept: every file goes
+    // again, the top folder's own pages too, without the tick.
+    for (const fs::directory_entry& entry : fs::directory_iterator(emptied.root() / "Pub/cat"))
+        fs::remove_all(entry.path());
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n8 files sent");
+    everyFileThere("the server's folder emptied");
+
+    // Ticked: the folders' listings compare the sizes, no file is looked up.
+    w.chkFileOnSite->setChecked(true);
+    const size_t lookUps = emptied.logCount(" SIZE ");
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n0 files sent\n8 files not sent: unchanged since the last "
+                                     "upload, and on the server at the same size");
+    EXPECT_EQ(emptied.logCount(" SIZE "), lookUps);
+    w.chkFileOnSite->setChecked(false);
+
+    // A picture deleted here is deleted there, and the end counts it.
+    fs::remove(local / "Photo.JPG");
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n0 files sent, 1 file deleted on the server (gone from the "
+                                     "folder sent)\n7" +
+                                         sameOnSite);
+    EXPECT_FALSE(fs::exists(emptied.root() / "Pub/cat/photo.jpg")) << w.lblFileCopy->text().toStdString();
+    expectReadable(w, "after an upload that deleted a file");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

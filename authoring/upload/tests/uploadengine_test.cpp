@@ -258,8 +258,8 @@ TEST_F(Engine, SendsOnlyWhatChangedAndDeletesWhatVanished)
 // The same site with its files gone behind the history's back. A server
 // whose folders had to be made again (a new provider, the folder deleted by
 // another client) gets every file the history remembers for them, byte for
-// byte; a folder that is there but emptied is left as the history says, and
-// the run's words say so and name "Check Files On Site", which sends them.
+// byte, and no folder is listed for it; a folder that is there but emptied
+// gets them too, found by one listing of the folder.
 TEST_F(Engine, FoldersMadeAgainGetEveryFileAndTheRunSaysWhatItDid)
 {
     const std::map<std::string, std::string> catalogue = {{"Index.htm", "index page"},
@@ -290,23 +290,150 @@ TEST_F(Engine, FoldersMadeAgainGetEveryFileAndTheRunSaysWhatItDid)
     for (const auto& [name, bytes] : catalogue)
         EXPECT_EQ(onServer(name), bytes) << name;
     EXPECT_EQ(TallyText(engine->tally()), "4 files sent");
+    EXPECT_EQ(server->logCount(" MLSD "), 0u) << "no folder made again is listed";
 
-    // The folders stay, their files are gone: left as the history says, and
-    // told; "Check Files On Site" sends them.
-    for (const auto& [name, bytes] : catalogue)
-        fs::remove(server->root() / "pub/cat1" / text::toLower(name));
-    connect();
-    ASSERT_TRUE(run());
-    EXPECT_EQ(tallied(), "0 sent 4 left 0 failed");
-    EXPECT_EQ(TallyText(engine->tally()),
-              "0 files sent\r\n4 files not sent: the copy history says they were sent before "
-              "(\"Check Files On Site\" compares them with the server)");
-    host.checkOnSite = true;
+    // The folder emptied, itself kept (by another client, or by hand):
+    // every file goes again, the top folder's too, without "Check Files On
+    // Site".
+    for (const fs::directory_entry& entry : fs::directory_iterator(server->root() / "pub/cat1"))
+        fs::remove_all(entry.path());
     connect();
     ASSERT_TRUE(run());
     EXPECT_EQ(tallied(), "4 sent 0 left 0 failed");
     for (const auto& [name, bytes] : catalogue)
         EXPECT_EQ(onServer(name), bytes) << name;
+    EXPECT_EQ(TallyText(engine->tally()), "4 files sent");
+}
+
+// What the end of a run says, in each case, and what the server was asked
+// for it: unchanged files found by one listing per folder visited (no
+// look-up per file, ticked or not), a file the server lacks or holds at
+// another size, deletions sent and refused, a deleted file the server no
+// longer has, and a server that lists nothing.
+TEST_F(Engine, TheEndSaysWhatWasSentDeletedAndComparedAndWhy)
+{
+    const std::map<std::string, std::string> catalogue = {{"Index.htm", "index page"},
+                                                          {"Contacts.HTM", "contacts"},
+                                                          {"Old.htm", "old page"},
+                                                          {"Small/A1.jpg", std::string(70000, 'p')},
+                                                          {"Small/A2.jpg", std::string(500, 'q')},
+                                                          {"Gone/G.htm", "a folder that goes"},
+                                                          {"Searches/Ranges/TopRanges.htm", "top"}};
+    for (const auto& [name, bytes] : catalogue)
+        cat.write(name, bytes);
+    const fs::path pub = server->root() / "pub/cat1";
+    ASSERT_TRUE(run());
+    ASSERT_EQ(TallyText(engine->tally()), "7 files sent");
+    // The commands of the next run, counted from the server's log.
+    struct Counts {
+        size_t listings, lookUps, stores, deletes;
+    };
+    Counts before{};
+    auto mark = [&] {
+        before = {server->logCount(" MLSD "), server->logCount(" SIZE "), stores(), server->logCount(" DELE ")};
+        connect();  // a new engine: its tally is this run's
+    };
+    auto asked = [&] {
+        return std::to_string(server->logCount(" MLSD ") - before.listings) + " listings " +
+               std::to_string(server->logCount(" SIZE ") - before.lookUps) + " look-ups " +
+               std::to_string(stores() - before.stores) + " stores " +
+               std::to_string(server->logCount(" DELE ") - before.deletes) + " deletes";
+    };
+    const std::string sameOnSite =
+        " not sent: unchanged since the last upload, and on the server (\"Check Files On Site\" also compares "
+        "sizes)";
+    const std::string sameSize = " not sent: unchanged since the last upload, and on the server at the same size";
+
+    struct Step {
+        const char* what;
+        bool ticked;
+        std::function<void()> change;
+        std::string said;
+        std::string commands;
+    };
+    const Step steps[] = {
+        {"nothing changed: one listing for each of the 4 folders with files, none for \"searches\"", false, [] {},
+         "0 files sent\r\n7 files" + sameOnSite, "4 listings 0 look-ups 0 stores 0 deletes"},
+        {"ticked, nothing changed: the same listings compare the sizes", true, [] {}, "0 files sent\r\n7 files" + sameSize,
+         "4 listings 0 look-ups 0 stores 0 deletes"},
+        {"a file gone from the server is sent, unticked",
+         false, [&] { fs::remove(pub / "contacts.htm"); }, "1 file sent\r\n6 files" + sameOnSite,
+         "4 listings 0 look-ups 1 stores 0 deletes"},
+        {"another size on the server: sent when ticked",
+         true, [&] { place(pub / "small/a2.jpg", "cut"); }, "1 file sent\r\n6 files" + sameSize,
+         "4 listings 0 look-ups 1 stores 0 deletes"},
+        {"a file and a folder deleted here are deleted on the server",
+         false, [&] {
+             fs::remove(cat.path() / "Old.htm");
+             fs::remove_all(cat.path() / "Gone");
+         },
+         "0 files sent, 2 files deleted on the server (gone from the folder sent)\r\n5 files" + sameOnSite,
+         "3 listings 0 look-ups 0 stores 2 deletes"},
+        {"a file deleted here that the server lost too: nothing to delete",
+         false, [&] {
+             fs::remove(cat.path() / "Index.htm");
+             fs::remove(pub / "index.htm");
+         },
+         "0 files sent\r\n4 files" + sameOnSite + "\r\n1 file gone from the folder sent, and not on the server either",
+         "3 listings 0 look-ups 0 stores 0 deletes"},
+        {"a deletion the server refuses is told",
+         false, [&] {
+             cat.write("Gone/G.htm", "back");
+             ASSERT_TRUE(run());
+             fs::remove_all(cat.path() / "Gone");
+             fs::remove(pub / "gone/g.htm");
+             fs::create_directory(pub / "gone/g.htm");  // DELE answered 550
+         },
+         "0 files sent\r\n4 files" + sameOnSite + "\r\n1 file gone from the folder sent, not deleted on the server: "
+                                                  "it refused",
+         "3 listings 0 look-ups 0 stores 1 deletes"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        host.checkOnSite = step.ticked;
+        mark();
+        ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+        EXPECT_EQ(TallyText(engine->tally()), step.said);
+        EXPECT_EQ(asked(), step.commands);
+    }
+    const std::pair<const char*, const char*> kept[] = {{"Contacts.HTM", "contacts.htm"},
+                                                        {"Small/A1.jpg", "small/a1.jpg"},
+                                                        {"Small/A2.jpg", "small/a2.jpg"},
+                                                        {"Searches/Ranges/TopRanges.htm", "searches/ranges/topranges.htm"}};
+    for (const auto& [here, there] : kept) {
+        std::ifstream a(cat.path() / here, std::ios::binary), b(pub / there, std::ios::binary);
+        EXPECT_TRUE(b.good()) << there;
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}))
+            << there;
+    }
+    EXPECT_FALSE(fs::exists(pub / "old.htm"));
+    EXPECT_TRUE(host.messages.empty()) << ::testing::PrintToString(host.messages);
+}
+
+// A server that lists nothing: the history alone decides, and the end says
+// the files were not compared; ticked, each file is looked up instead.
+TEST_F(Engine, AServerThatListsNothingIsJudgedByTheHistoryAndSaysSo)
+{
+    start(FtpTestServer::with([](auto& s) { s.refuseList = true; }));
+    cat.write("Index.htm", "index page");
+    cat.write("Small/A1.jpg", "picture");
+    ASSERT_TRUE(run());
+    connect();
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(TallyText(engine->tally()),
+              "0 files sent\r\n2 files not sent: unchanged since the last upload by the copy history alone (the "
+              "server did not list the folder to compare with)");
+    EXPECT_EQ(server->logCount(" SIZE "), 0u);
+    fs::remove(server->root() / "pub/cat1/index.htm");
+    host.checkOnSite = true;
+    connect();
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    EXPECT_EQ(TallyText(engine->tally()),
+              "1 file sent\r\n1 file not sent: unchanged since the last upload, and on the server at the same size");
+    EXPECT_EQ(server->logCount(" SIZE "), 2u);
+    EXPECT_TRUE(fs::exists(server->root() / "pub/cat1/index.htm"));
+    EXPECT_TRUE(host.messages.empty()) << ::testing::PrintToString(host.messages);
 }
 
 // A page changed within the same second as its recorded date, to the same
@@ -407,14 +534,21 @@ TEST_F(Engine, ReRunWritesOnlyWhatChanged)
     EXPECT_EQ(stores(), sent);
     EXPECT_EQ(history(), first);
     EXPECT_EQ(commits(), before) << "a run that finds nothing changed writes nothing";
-    // On the server: one CWD into each folder, nothing per file.
+    // On the server: each folder entered and listed once (the listing's own
+    // commands beside its MLSD), nothing per file.
     std::vector<std::string> entered;
+    size_t listings = 0;
     std::istringstream commands(server->log().substr(logged));
     for (std::string line; std::getline(commands, line);) {
-        EXPECT_EQ(line.rfind("plain CWD ", 0), 0u) << line;
-        if (line.rfind("plain CWD /pub/", 0) == 0)
+        const std::string command = line.substr(6, line.find(' ', 6) - 6);
+        EXPECT_TRUE(command == "CWD" || command == "OPTS" || command == "EPRT" || command == "TYPE" ||
+                    command == "MLSD")
+            << line;
+        listings += command == "MLSD";
+        if (line.rfind("plain CWD /pub/", 0) == 0 && (entered.empty() || entered.back() != line.substr(10)))
             entered.push_back(line.substr(10));
     }
+    EXPECT_EQ(listings, 3u);
     EXPECT_EQ(entered, (std::vector<std::string>{"/pub/cat1", "/pub/cat1/large", "/pub/cat1/small"}));
 
     testing::setLocalModificationTime(cat.path() / "Small/A2.jpg", 2001, 1, 2, 12, 0, 30);
@@ -860,6 +994,11 @@ struct WatchedSite : RemoteSite {
     {
         check("DELE " + name);
         real.deleteFile(name);
+    }
+    std::vector<ftp::Entry> list() override
+    {
+        check("MLSD");
+        return real.list();
     }
     ftp::Response lastResponse() const override { return real.lastResponse(); }
 };

@@ -59,6 +59,11 @@ FtpTestServer::FtpTestServer(Setup setup) : setup_(std::move(setup))
         args.insert(args.end(), {"--port", std::to_string(setup_.port)});
     if (setup_.readLimit > 0)
         args.insert(args.end(), {"--read-limit", std::to_string(setup_.readLimit)});
+    if (setup_.refuseList)
+        args.push_back("--refuse-list");
+    if (setup_.holdUploadAfter > 0)
+        args.insert(args.end(), {"--hold-upload-after", std::to_string(setup_.holdUploadAfter), "--hold-gate",
+                                 (work_.path() / "release").string()});
     if (setup_.tls) {
         runProgram({Python, script, "--make-certs", work_.path().string()});
         args.insert(args.end(), {"--cert", (work_.path() / "server.pem").string(), "--key",
@@ -137,6 +142,11 @@ std::size_t FtpTestServer::logCount(std::string_view what) const
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+void FtpTestServer::releaseUpload()
+{
+    std::ofstream((work_.path() / "release").string()) << "go\n";
 }
 
 std::string FtpTestServer::caFile() const

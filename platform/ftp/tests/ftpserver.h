@@ -38,6 +38,10 @@ public:
         // or "dir:NAME" (NAME may be "../x", "/abs/x").
         std::vector<std::string> fakeEntries;
         int port = 0;  // listen on this port (a server stopped before had it); 0: a free one
+        bool refuseList = false;  // answer 550 to every listing (MLSD, LIST, NLST)
+        // Stop reading the first upload that has sent this many bytes, until
+        // releaseUpload(): the client's bytes wait in the connection.
+        long holdUploadAfter = 0;
     };
 
     // A setup changed by `change` from the defaults.
@@ -64,6 +68,10 @@ public:
     std::size_t logCount(std::string_view what) const;
     // The test authority that signed the server's certificate (tls only).
     std::string caFile() const;
+    // True once an upload is held (Setup::holdUploadAfter); releaseUpload()
+    // lets it go on.
+    bool uploadHeld() const { return logCount("HELD") > 0; }
+    void releaseUpload();
     // Stops the server now (the destructor does nothing more).
     void stop();
 

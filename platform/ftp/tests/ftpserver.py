@@ -20,7 +20,10 @@ files below the root within that many bytes (an upload that would pass it
 is broken off with "452"), --refuse-name-times refuses the renames onto
 --refuse-name only that many times, --stor-421 answers the first STOR with
 "421" and closes the connection, --fake adds an entry ("file:NAME" or "dir:NAME") to every listing
-that no file stands behind, --cert/--key offer explicit TLS (and then
+that no file stands behind, --refuse-list answers "550" to MLSD, LIST and
+NLST, --hold-upload-after stops reading an upload once (the first that has
+sent that many bytes), writes "HELD" to the log and goes on once the file
+--hold-gate names exists, --cert/--key offer explicit TLS (and then
 require it on the data connections: PROT P).
 """
 
@@ -98,6 +101,9 @@ def main():
     p.add_argument("--refuse-name-times", type=int, default=0)
     p.add_argument("--stor-421", action="store_true")
     p.add_argument("--fake", action="append", default=[])
+    p.add_argument("--refuse-list", action="store_true")
+    p.add_argument("--hold-upload-after", type=int, default=0)
+    p.add_argument("--hold-gate", default="")
     p.add_argument("--cert", default="")
     p.add_argument("--key", default="")
     a = p.parse_args()
@@ -143,6 +149,9 @@ def main():
             secure = getattr(self, "_ssl_established", False)
             shown = "***" if cmd == "PASS" else (arg or "")
             log.write("%s %s %s\n" % ("secure" if secure else "plain", cmd, shown))
+            if cmd in ("MLSD", "LIST", "NLST") and a.refuse_list:
+                self.respond("550 Listing refused.")
+                return
             if cmd == "MLSD" and a.no_mlsd:
                 self.respond("500 Command \"MLSD\" not understood.")
                 return
@@ -230,6 +239,36 @@ def main():
                     channel.close()
             handle_read_event = handle_read
         Handler.dtp_handler = Cutting
+    if a.hold_upload_after:
+        hold = {"done": False}
+        unheld_dtp = Handler.dtp_handler
+
+        class Holding(unheld_dtp):
+            """Stops reading at the mark until the gate file exists: the
+            client's bytes wait in the connection, as they do on a server
+            that stalls."""
+            def handle_read(self):
+                super().handle_read()
+                if hold["done"] or not self.receive or self._closed or \
+                        self.tot_bytes_received < a.hold_upload_after:
+                    return
+                hold["done"] = True
+                log.write("HELD\n")
+                self.del_channel()
+                if hasattr(self, "_cancel_throttler"):
+                    self._cancel_throttler()  # its wake-up would read on
+
+                def look():
+                    if self._closed:
+                        return
+                    if os.path.exists(a.hold_gate):
+                        log.write("RELEASED\n")
+                        self.add_channel(events=self.ioloop.READ)
+                    else:
+                        self.ioloop.call_later(0.02, look, _errback=self.handle_error)
+                self.ioloop.call_later(0.02, look, _errback=self.handle_error)
+            handle_read_event = handle_read
+        Handler.dtp_handler = Holding
     if a.drop_data_after or a.quota:
         dropped = {"once": False}
         inner_dtp = Handler.dtp_handler

@@ -1,0 +1,243 @@
+// What the folder listings cost that tell the upload which files the server
+// lacks: the sample catalogue (app::sample, ORV_BENCH_ITEMS items, 2,000
+// unless set) uploaded whole to
+// the pyftpdlib test server (plain FTP on loopback, untimed), then uploaded
+// again with nothing changed, "Check Files On Site" off and on in turn
+// (timed, ORV_BENCH_ROUNDS rounds of each, five unless set), and once with
+// the server's folder emptied (untimed; every file must arrive again with
+// the local bytes).
+//
+// Each round line on standard error gives the seconds, this process's
+// processor seconds, the files sent, and the commands the server received
+// (all of them, and of them MLSD, SIZE and CWD), read from the server's
+// command log. Each timed round starts once the connections waiting in
+// TIME_WAIT leave room for 9,000 (a listing is a data connection). The
+// counters are the medians of the rounds, the spread slowest/fastest.
+//
+// The same source builds against an engine that does not list (it has no
+// RemoteSite::list) for the comparison.
+//
+// Runs of this build (the test build, -O1) beside the build before the
+// listings, ORV_BENCH_ITEMS=200 (1,013 files), ORV_BENCH_ROUNDS=15, three
+// runs of each side interleaved, taskset -c 10,11, load average 7 to 11 on
+// the 15-core machine the developers share; medians of the 45 rounds, the
+// fastest and slowest in brackets:
+//   Unticked: 271 commands (43 MLSD, 142 CWD; 57 folders entered) 0.093 s
+//     (0.069, 0.145), processor 0.03-0.05 s; before: 57 commands, 0.030 s
+//     (0.023, 0.042).
+//   Ticked: 271 commands (43 MLSD, no SIZE) 0.093 s (0.066, 0.143); before:
+//     2,167 commands (1,013 SIZE) 0.396 s (0.320, 0.532).
+//   The folder emptied: 1,013 sent, none missing (1 MLSD); before: 1,009
+//     sent, the top folder's 4 pages missing.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "authoring/app/sample/samplecatalogue.h"
+#include "authoring/upload/tests/samplerepublish.h"
+#include "authoring/upload/uploadengine.h"
+#include "platform/dao/database.h"
+#include "platform/ftp/tests/ftpserver.h"
+#include "platform/paths/paths.h"
+#include "platform/testsupport/benchfigures.h"
+#include "platform/testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv;
+using orv::testing::FtpTestServer;
+
+int items()
+{
+    const char* given = std::getenv("ORV_BENCH_ITEMS");
+    return given ? std::max(1, std::atoi(given)) : 2000;
+}
+
+int rounds()
+{
+    const char* given = std::getenv("ORV_BENCH_ROUNDS");
+    return given ? std::max(1, std::atoi(given)) : 5;
+}
+
+double processorSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+std::size_t connectionsInTimeWait()
+{
+    std::size_t n = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            if (fields >> slot >> local >> remote >> state && state == "06")
+                ++n;
+        }
+    }
+    return n;
+}
+
+// Waits (untimed, ten minutes at most) until `needed` more connections fit
+// within 9,000; the count waiting at the start.
+std::size_t waitForFreePorts(std::size_t needed)
+{
+    const std::size_t most = 9000 - needed;
+    std::size_t waiting = connectionsInTimeWait();
+    for (int waited = 0; waited < 600 && waiting > most; ++waited) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        waiting = connectionsInTimeWait();
+    }
+    return waiting;
+}
+
+// The upload window's part with "Check Files On Site" as set.
+struct Host : upload::republish::QuietHost {
+    bool ticked = false;
+    bool checkFilesOnSite() override { return ticked; }
+};
+
+// The commands in the server's log since `from` (a length of it).
+struct Commands {
+    std::size_t all = 0, mlsd = 0, size = 0, cwd = 0;
+};
+Commands commandsSince(const std::string& log, std::size_t from)
+{
+    Commands c;
+    std::istringstream lines(log.substr(from));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("plain ", 0) != 0)
+            continue;
+        ++c.all;
+        c.mlsd += line.rfind("plain MLSD", 0) == 0;
+        c.size += line.rfind("plain SIZE", 0) == 0;
+        c.cwd += line.rfind("plain CWD", 0) == 0;
+    }
+    return c;
+}
+
+void BM_UnchangedUploadWithListings(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "orv_upload_listing_bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication gui(argc, argv);
+
+    for (auto _ : state) {
+        orv::testing::TempDir data;
+        const fs::path folder = data.path() / "sample";
+        app::sample::SampleShape shape;
+        shape.items = items();
+        app::sample::makeSampleCatalogue(folder, shape);
+        FtpTestServer server;
+        fs::create_directories(server.root() / "up");
+        ftp::Options options;
+        options.port = server.port();
+        ftp::FtpSession session(options);
+        session.connect("127.0.0.1", server.setup().user, server.setup().password);
+        Host host;
+        host.db = dao::Database::create(paths::join(data.windowsPath(), "history.mdb"), dao::defaultConnect());
+        auto send = [&] { return upload::republish::uploadSample(session, host, folder, "/up"); };
+
+        waitForFreePorts(2000);
+        const std::set<std::string> whole = send();
+        std::fprintf(stderr, "whole upload: %zu files sent\n", whole.size());
+
+        // The server's folder emptied, itself kept: every file again.
+        for (const fs::directory_entry& entry : fs::directory_iterator(server.root() / "up/sample"))
+            fs::remove_all(entry.path());
+        waitForFreePorts(2000);
+        std::size_t logged = server.log().size();
+        const std::set<std::string> again = send();
+        const Commands emptied = commandsSince(server.log(), logged);
+        std::size_t missing = 0;
+        for (const std::string& file : whole) {
+            std::string there = file;
+            for (char& c : there)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            std::ifstream mine(folder / file, std::ios::binary), theirs(server.root() / "up/sample" / there,
+                                                                        std::ios::binary);
+            if (!theirs || std::string(std::istreambuf_iterator<char>(mine), {}) !=
+                               std::string(std::istreambuf_iterator<char>(theirs), {}))
+                ++missing;
+        }
+        std::fprintf(stderr, "emptied folder: %zu files sent, %zu of %zu not on the server with the local bytes, "
+                             "%zu commands (%zu MLSD)\n",
+                     again.size(), missing, whole.size(), emptied.all, emptied.mlsd);
+        if (missing > 0) {
+            // The engine before lists nothing: the emptied folder's own files
+            // stay missing. Put them there for the timed rounds.
+            host.db.execute("DROP TABLE tblCopiedFileDates");
+            send();
+        }
+
+        std::vector<double> seconds[2], cpu[2], all[2], mlsd[2], size[2];
+        for (int round = 0; round < rounds(); ++round)
+            for (int ticked = 0; ticked < 2; ++ticked) {
+                host.ticked = ticked != 0;
+                const std::size_t waiting = waitForFreePorts(500);
+                logged = server.log().size();
+                const double cpuBefore = processorSeconds();
+                const auto t = std::chrono::steady_clock::now();
+                const std::set<std::string> sent = send();
+                const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+                const double used = processorSeconds() - cpuBefore;
+                const Commands c = commandsSince(server.log(), logged);
+                if (!sent.empty())
+                    throw std::runtime_error("an unchanged upload sent files");
+                seconds[ticked].push_back(took);
+                cpu[ticked].push_back(used);
+                all[ticked].push_back(double(c.all));
+                mlsd[ticked].push_back(double(c.mlsd));
+                size[ticked].push_back(double(c.size));
+                std::fprintf(stderr,
+                             "round %d %s: %.3f s, %.3f s processor, 0 sent, %zu commands (%zu MLSD, %zu SIZE, %zu "
+                             "CWD), %zu connections waiting at the start\n",
+                             round + 1, ticked ? "ticked  " : "unticked", took, used, c.all, c.mlsd, c.size, c.cwd,
+                             waiting);
+            }
+        state.counters["files"] = double(whole.size());
+        state.counters["items"] = double(items());
+        state.counters["emptied_missing"] = double(missing);
+        const char* names[2] = {"unticked", "ticked"};
+        for (int ticked = 0; ticked < 2; ++ticked) {
+            const std::string n = names[ticked];
+            state.counters[n + "_s"] = orv::testing::median(seconds[ticked]);
+            state.counters[n + "_spread"] = orv::testing::spread(seconds[ticked]);
+            state.counters[n + "_cpu_s"] = orv::testing::median(cpu[ticked]);
+            state.counters[n + "_cmds"] = orv::testing::median(all[ticked]);
+            state.counters[n + "_mlsd"] = orv::testing::median(mlsd[ticked]);
+            state.counters[n + "_size"] = orv::testing::median(size[ticked]);
+        }
+        state.counters["rounds"] = double(rounds());
+    }
+}
+
+BENCHMARK(BM_UnchangedUploadWithListings)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
