@@ -1271,13 +1271,17 @@ BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kM
 // ---- the content check: another program's change of the file's metadata
 // (chmod here) during a write transaction moves the file's change time; the
 // commit's look then reads again every page this process knows (read or
-// wrote) to tell it from a write. A commit of `rows` rows into a fresh file,
-// with a chmod after its last row and without, in turns; the difference is
-// the check (and the chmod's own call, which is not timed).
+// wrote) to tell it from a write. A commit of `rows` rows into a fresh file
+// (holding `before` rows more, stored and read whole by this process first,
+// so that it knows each of their pages), with a chmod after its last row and
+// without, in turns; the difference is the check. The chmod's own call is
+// not timed. A transaction that SQLite's pages hold whole has written
+// nothing into the file before its commit: the pages known are those read.
 
 void BM_ContentCheck(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
+    const int before = static_cast<int>(state.range(1));
     std::vector<double> after, plain;
     layerCpu.clear();
     rawCpu.clear();
@@ -1285,17 +1289,29 @@ void BM_ContentCheck(benchmark::State& state)
     const auto commitOf = [&](bool chmodFirst) {
         Scratch s(("check-" + std::to_string(rows)).c_str());
         Database::create(s.path(), "").execute(KeywordTable);
-        Database db = Database::open(s.path(), OpenOptions{}, "");
-        db.beginTrans();
-        {
+        const auto add = [](Database& db, int first, int count) {
+            db.beginTrans();
             Recordset rs = db.openRecordset("tblKeyword");
-            for (int i = 1; i <= rows; ++i) {
+            for (int i = first; i < first + count; ++i) {
                 rs.addNew();
                 rs.setField("WordID", i);
                 rs.setField("KeyWord", wordOf(i) + std::string(32, 'k'));
                 rs.update();
             }
+        };
+        if (before > 0) {
+            Database db = Database::open(s.path(), OpenOptions{}, "");
+            add(db, 1, before);
+            db.commitTrans();
         }
+        Database db = Database::open(s.path(), OpenOptions{}, "");
+        long long seen = 0;
+        for (Recordset all = db.openRecordset("SELECT * FROM tblKeyword", RecordsetType::ForwardOnly); !all.eof();
+             all.moveNext())
+            ++seen;
+        if (seen != before)
+            std::abort();
+        add(db, before + 1, rows);
         if (chmodFirst && ::chmod(s.native().c_str(), 0664) != 0)
             std::abort();
         const Start t0 = startClock();
@@ -1307,13 +1323,13 @@ void BM_ContentCheck(benchmark::State& state)
     for (auto _ : state)
         interleave([&] { return commitOf(true); }, [&] { return commitOf(false); }, after, plain);
     const Spread a = spreadOf(after), p = spreadOf(plain), ac = spreadOf(layerCpu), pc = spreadOf(rawCpu);
-    std::printf("CONTENT commit of %6d rows (%8ju bytes): after chmod %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]"
-                "  without %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]  the check: %+.2f ms, cpu %+.2f ms\n",
-                rows, bytes, a.median, a.low, a.high, ac.median, ac.low, ac.high, p.median, p.low, p.high, pc.median,
-                pc.low, pc.high, a.median - p.median, ac.median - pc.median);
+    std::printf("CONTENT commit of %6d rows beside %6d read (%8ju bytes): after chmod %7.2f ms [%.2f..%.2f] "
+                "cpu %6.2f [%.2f..%.2f]  without %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]  the check: %+.2f ms, cpu %+.2f ms\n",
+                rows, before, bytes, a.median, a.low, a.high, ac.median, ac.low, ac.high, p.median, p.low, p.high,
+                pc.median, pc.low, pc.high, a.median - p.median, ac.median - pc.median);
     layerCpu.clear();
     rawCpu.clear();
 }
-BENCHMARK(BM_ContentCheck)->Arg(1)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ContentCheck)->Args({1, 0})->Args({60000, 0})->Args({1, 60000})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
