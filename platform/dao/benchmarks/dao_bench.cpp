@@ -1290,7 +1290,7 @@ BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kM
 // The guard that settles a moved stamp by the content (this build) beside
 // the build before (which took any moved change time for another
 // program's write), both RelWithDebInfo, six runs each in turns on core
-// 11, load average 6 to 17: the medians of the runs' ratios to raw SQLite
+// 11, load average 4.6 to 17: the medians of the runs' ratios to raw SQLite
 // (lowest..highest), wall time, before / after: dynaset reads 1.47
 // [1.25..1.54] / 1.46 [1.43..1.51], forward-only by name 1.35 [1.29..1.36]
 // / 1.38 [1.30..1.45], by position 1.39 [1.35..1.49] / 1.42 [1.40..1.47],
