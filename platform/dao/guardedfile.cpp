@@ -856,12 +856,10 @@ FileGuard::Ended FileGuard::transactionEnded(bool readsHeld)
     return ended;
 }
 
-bool FileGuard::headerLook()
+bool FileGuard::headerMoved()
 {
     if (overwrittenSeen())
         return true;
-    if (state_ == State::Idle)
-        return false;
     const Proof p = look(false);
     if (p == Proof::None)
         return false;

@@ -245,8 +245,17 @@ public:
     Ended transactionEnded(bool readsHeld);
     // A held read's step, and SQLite's report of an I/O error or of pages
     // it cannot read: the header looked at (no system call). True when a
-    // foreign write is proved now or was before.
-    bool headerLook();
+    // foreign write is proved now or was before. (Every row of a held read
+    // comes here: the header as known is answered inline.)
+    bool headerLook()
+    {
+        if (state_ == State::Idle)
+            return false;
+        if (!overwrittenSeen() &&
+            (!markValid_ || (header_ && header_[18] != 2 && std::memcmp(header_, mark_, sizeof mark_) == 0)))
+            return false;
+        return headerMoved();
+    }
     // A statement while reads are held, and the look before SQLite commits:
     // the header and the stamp (and the content when the stamp moved).
     bool fullLook();
@@ -294,6 +303,8 @@ public:
 
 private:
     void enter(State next);
+    // headerLook() where the header is not the one known, or a proof stands.
+    bool headerMoved();
     // Notes the header and stamp the file holds now as known.
     void note();
     bool stampNow(Stamp& out) const;

@@ -1271,13 +1271,44 @@ BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kM
 // ---- the content check: another program's change of the file's metadata
 // (chmod here) during a write transaction moves the file's change time; the
 // commit's look then reads again every page this process knows (read or
-// wrote) to tell it from a write. A commit of `rows` rows into a fresh file,
-// with a chmod after its last row and without, in turns; the difference is
-// the check (and the chmod's own call, which is not timed).
+// wrote) to tell it from a write. A commit of `rows` rows into a fresh file
+// (holding `before` rows more, stored and read whole by this process first,
+// so that it knows each of their pages), with a chmod after its last row and
+// without, in turns; the difference is the check. The chmod's own call is
+// not timed. A transaction that SQLite's pages hold whole has written
+// nothing into the file before its commit: the pages known are those read.
+//
+// Measured (RelWithDebInfo, taskset -c 11 of the shared 15-core machine,
+// load average 4.5 to 8 from other builds; three runs of 15 pairs each,
+// medians of the processor time, the runs' spread in brackets): a commit
+// of 1 row +0.01 ms [0.01..0.02]; of 60,000 rows into a fresh file (4 MB,
+// nothing of it known before the commit) +0.04 to +0.60 ms; of 1 row
+// beside 60,000 rows read whole first (about 990 pages known) +2.7 to
+// +3.9 ms, once, at the first look after the chmod. Without a change of
+// the file's stamp no page is read again.
+//
+// The guard that settles a moved stamp by the content (this build) beside
+// the build before (which took any moved change time for another
+// program's write), both RelWithDebInfo, six runs each in turns on core
+// 11, load average 4.6 to 17: the medians of the runs' ratios to raw SQLite
+// (lowest..highest), wall time, before / after: dynaset reads 1.47
+// [1.25..1.54] / 1.46 [1.43..1.51], forward-only by name 1.35 [1.29..1.36]
+// / 1.38 [1.30..1.45], by position 1.39 [1.35..1.49] / 1.42 [1.40..1.47],
+// AddNew 1.39 [1.28..1.92] / 1.33 [0.99..1.34], Edit in a transaction 2.24
+// [2.00..2.41] / 2.16 [2.08..2.37], look-ups 1.18 [1.15..1.18] / 1.19
+// [1.18..1.25], saves outside a transaction 1.08 [1.00..1.21] / 1.10
+// [1.07..1.23], 1,000 opens and closes 5.00 [4.47..6.57] / 4.40
+// [3.86..4.92]; 400 counter steps (ms), 1 writer 523 [422..833] / 542
+// [435..801], 8 writers 717 [542..1703] / 716 [445..838]. Ten more runs of
+// the reads alone: forward-only by name 1.33 [1.12..1.39] / 1.38
+// [1.28..1.62], by position 1.38 [1.31..1.41] / 1.40 [1.33..1.50], dynaset
+// 1.46 [1.22..1.74] / 1.48 [1.41..1.57]; the instructions a forward-only
+// read makes (callgrind, 750,000 rows) grew by 0.08 % (about 4.5 a row).
 
 void BM_ContentCheck(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
+    const int before = static_cast<int>(state.range(1));
     std::vector<double> after, plain;
     layerCpu.clear();
     rawCpu.clear();
@@ -1285,17 +1316,29 @@ void BM_ContentCheck(benchmark::State& state)
     const auto commitOf = [&](bool chmodFirst) {
         Scratch s(("check-" + std::to_string(rows)).c_str());
         Database::create(s.path(), "").execute(KeywordTable);
-        Database db = Database::open(s.path(), OpenOptions{}, "");
-        db.beginTrans();
-        {
+        const auto add = [](Database& db, int first, int count) {
+            db.beginTrans();
             Recordset rs = db.openRecordset("tblKeyword");
-            for (int i = 1; i <= rows; ++i) {
+            for (int i = first; i < first + count; ++i) {
                 rs.addNew();
                 rs.setField("WordID", i);
                 rs.setField("KeyWord", wordOf(i) + std::string(32, 'k'));
                 rs.update();
             }
+        };
+        if (before > 0) {
+            Database db = Database::open(s.path(), OpenOptions{}, "");
+            add(db, 1, before);
+            db.commitTrans();
         }
+        Database db = Database::open(s.path(), OpenOptions{}, "");
+        long long seen = 0;
+        for (Recordset all = db.openRecordset("SELECT * FROM tblKeyword", RecordsetType::ForwardOnly); !all.eof();
+             all.moveNext())
+            ++seen;
+        if (seen != before)
+            std::abort();
+        add(db, before + 1, rows);
         if (chmodFirst && ::chmod(s.native().c_str(), 0664) != 0)
             std::abort();
         const Start t0 = startClock();
@@ -1307,13 +1350,13 @@ void BM_ContentCheck(benchmark::State& state)
     for (auto _ : state)
         interleave([&] { return commitOf(true); }, [&] { return commitOf(false); }, after, plain);
     const Spread a = spreadOf(after), p = spreadOf(plain), ac = spreadOf(layerCpu), pc = spreadOf(rawCpu);
-    std::printf("CONTENT commit of %6d rows (%8ju bytes): after chmod %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]"
-                "  without %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]  the check: %+.2f ms, cpu %+.2f ms\n",
-                rows, bytes, a.median, a.low, a.high, ac.median, ac.low, ac.high, p.median, p.low, p.high, pc.median,
-                pc.low, pc.high, a.median - p.median, ac.median - pc.median);
+    std::printf("CONTENT commit of %6d rows beside %6d read (%8ju bytes): after chmod %7.2f ms [%.2f..%.2f] "
+                "cpu %6.2f [%.2f..%.2f]  without %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]  the check: %+.2f ms, cpu %+.2f ms\n",
+                rows, before, bytes, a.median, a.low, a.high, ac.median, ac.low, ac.high, p.median, p.low, p.high,
+                pc.median, pc.low, pc.high, a.median - p.median, ac.median - pc.median);
     layerCpu.clear();
     rawCpu.clear();
 }
-BENCHMARK(BM_ContentCheck)->Arg(1)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ContentCheck)->Args({1, 0})->Args({60000, 0})->Args({1, 60000})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -498,6 +499,55 @@ TEST_F(SpilledRewrite, ARollbackAcrossAMetadataChangeIsPlayedIntoTheFile)
         EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig;"), "6000\n");
         EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
     }
+}
+
+// The same rewrite, and after row 5,000 another program writes one page of
+// another table in place (dd, conv=notrunc): a write into the file,
+// proved by that page's bytes, which leaves every page of the transaction
+// where it wrote it. The commit is refused; the rollback's playback is
+// withheld from the file that program wrote, so the rows the transaction
+// spilled stay in it, and the rollback says so instead of answering done.
+TEST_F(SpilledRewrite, ARollbackThatCannotBePlayedSaysSo)
+{
+    {
+        Database db = openDb();
+        createTables(db, {"tblKeyword"});
+        addKeywords(db, 40);
+    }
+    const std::string root = stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';");
+    ASSERT_GT(std::atoi(root.c_str()), 1) << root;
+    const fs::path page = dir.path() / "page.bin";
+    {
+        // The keyword table's page with one word changed.
+        std::string bytes = bytesOf(file()).substr(static_cast<std::size_t>(std::atoi(root.c_str()) - 1) * 4096, 4096);
+        const auto at = bytes.find("w17");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at] = 'x';
+        std::ofstream(page, std::ios::binary) << bytes;
+    }
+    Database db = openDb();
+    ASSERT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 17").field("KeyWord").toText(), "w17");
+    db.beginTrans();
+    Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
+    rewrite(rs, ChangeAfter);
+    ASSERT_TRUE(runProgram({"dd", "if=" + page.string(), "of=" + file().string(), "bs=4096", "count=1",
+                            "seek=" + std::to_string(std::atoi(root.c_str()) - 1), "conv=notrunc"}));
+    const int rest = errorOf([&] { rewrite(rs, Rows); });
+    EXPECT_TRUE(rest == 0 || rest == errc::ObjectClosed) << rest;
+    rs.close();
+    EXPECT_EQ(errorOf([&] { db.commitTrans(); }), errc::ObjectClosed) << "the commit was not refused";
+    try {
+        db.rollback();
+        ADD_FAILURE() << "the rollback answered done, with rows of the transaction left in the file: "
+                      << rewritten();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), errc::ObjectClosed);
+        EXPECT_NE(e.description().find("not all of its changes could be taken out"), std::string::npos)
+            << e.description();
+    }
+    db.close();
+    EXPECT_EQ(stored(file(), "SELECT KeyWord FROM tblKeyword WHERE WordID = 17;"), "x17\n")
+        << "the other program's write was undone";
 }
 
 TEST_F(SpilledRewrite, ADeadWritersJournalOfThisFileIsPlayedWhateverItsMetadataDid)
