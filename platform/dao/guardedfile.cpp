@@ -525,7 +525,7 @@ namespace {
 
 using State = FileGuard::State;
 
-bool allowed(State from, State to)
+[[maybe_unused]] bool allowed(State from, State to)
 {
     switch (to) {
     case State::Idle:

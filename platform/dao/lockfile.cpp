@@ -398,7 +398,7 @@ namespace {
 
 // Invariant 3: the bytes a lock call may wait for, of the database file
 // (`onDatabase`) or of the lock file.
-bool mayWaitFor(bool onDatabase, std::uint64_t byte)
+[[maybe_unused]] bool mayWaitFor(bool onDatabase, std::uint64_t byte)
 {
     if (onDatabase)
         return byte == LockFile::WriterByte || byte == LockFile::ClosingByte;
