@@ -37,8 +37,12 @@ std::string OwnerGone::owner() const
 
 std::string OwnerGone::refusal(std::string_view what, std::string_view keptIn) const
 {
-    return owner() + " has been deleted by another author or program; the " + std::string(what) +
-           " is not stored.\r\nWhat you typed stays in the " + std::string(keptIn) + " for you to copy.";
+    return refusal(what) + "\r\nWhat you typed stays in the " + std::string(keptIn) + " for you to copy.";
+}
+
+std::string OwnerGone::refusal(std::string_view what) const
+{
+    return owner() + " has been deleted by another author or program; the " + std::string(what) + " is not stored.";
 }
 
 void RequireItemRow(dao::Database& db, std::int32_t ProductID, std::string_view name)

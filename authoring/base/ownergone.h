@@ -38,6 +38,9 @@ public:
     // is gone, that `what` ("item", "category", ...) is not stored, and that
     // the typed text stays in `keptIn` ("editor", "window").
     std::string refusal(std::string_view what, std::string_view keptIn) const;
+    // The same words without the last sentence, for a write that keeps
+    // nothing typed (an organiser's move): "... ; the move is not stored."
+    std::string refusal(std::string_view what) const;
 
 private:
     Kind kind_;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "authoring/base/ownergone.h"
+
 namespace orv::items {
 
 namespace {
@@ -41,16 +43,22 @@ void DeleteComponentStyles(dao::Database& db, std::int32_t ProductID, std::int16
                    {dao::Value(ProductID), dao::Value(ComponentID)});
 }
 
-bool AttachItemCompStyle(dao::Database& db, std::int32_t ProductID, std::int32_t ComponentID, std::int32_t WordID)
+bool AttachItemCompStyle(dao::Database& db, std::int32_t ProductID, std::int32_t ComponentID, std::int32_t WordID,
+                         std::string_view PartNo)
 {
-    dao::Recordset rs = compStyleRow(db, ProductID, ComponentID, WordID);
-    if (!rs.eof())
-        return false;
-    rs.addNew();
-    rs.setField("ProductID", ProductID);
-    rs.setField("ComponentID", ComponentID);
-    rs.setField("WordID", WordID);
-    rs.update();
+    dao::Transaction write(db);
+    core::RequireItemRow(db, ProductID, PartNo);
+    {
+        dao::Recordset rs = compStyleRow(db, ProductID, ComponentID, WordID);
+        if (!rs.eof())
+            return false;
+        rs.addNew();
+        rs.setField("ProductID", ProductID);
+        rs.setField("ComponentID", ComponentID);
+        rs.setField("WordID", WordID);
+        rs.update();
+    }
+    write.commit();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/dao/database.h"
 
@@ -17,8 +18,11 @@ void DeleteComponentOptions(dao::Database& db, std::int32_t ProductID, std::int1
 void DeleteComponentStyles(dao::Database& db, std::int32_t ProductID, std::int16_t ComponentID);
 
 // Attaches a style word to the item's component unless exactly that row
-// exists; true when a row was added.
-bool AttachItemCompStyle(dao::Database& db, std::int32_t ProductID, std::int32_t ComponentID, std::int32_t WordID);
+// exists; true when a row was added. One transaction, which first looks for
+// the item (core::OwnerGone, with `PartNo`, when another author or program
+// deleted it).
+bool AttachItemCompStyle(dao::Database& db, std::int32_t ProductID, std::int32_t ComponentID, std::int32_t WordID,
+                         std::string_view PartNo = {});
 // Detaches it; true when there was a row.
 bool DetachItemCompStyle(dao::Database& db, std::int32_t ProductID, std::int32_t ComponentID, std::int32_t WordID);
 

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/cad/productimage.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/components/frmcomponentsandmaterials.h"
@@ -24,6 +25,7 @@
 #include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlistsui.h"
 #include "authoring/keywords/keywordusequery.h"
+#include "platform/ui/prompter.h"
 
 namespace orv::items {
 
@@ -227,9 +229,19 @@ void frmProductAddEdit::cmdAddCompStyle_Click()
         return;
     try {
         dao::Database& db = core::catDb();
+        const std::int32_t componentId = core::itemData(*lstComponents, component);
+        const std::string partNo = txtProductID->text().toStdString();
         std::int32_t wordId = 0;
+        bool attached = false;
         if (!txtNewStyle->text().isEmpty()) {
-            const keywords::KeywordEntry typed = keywords::EnterKeyword(*txtNewStyle, StyleWords);
+            // A new word is stored with its link in one write: an item
+            // another author deleted meanwhile leaves the dictionary as it
+            // was.
+            keywords::KeywordUseDialog ask(this);
+            const keywords::KeywordEntry typed =
+                keywords::EnterKeyword(*txtNewStyle, StyleWords, ask, [&](std::int32_t id) {
+                    AttachItemCompStyle(db, CurrProdID, componentId, id, partNo);
+                });
             switch (typed.outcome) {
             case keywords::EntryOutcome::Refused:
                 return;
@@ -237,26 +249,33 @@ void frmProductAddEdit::cmdAddCompStyle_Click()
                 break;
             case keywords::EntryOutcome::Added:
                 keywords::FillKeywordList(*lstStyleForComp, StyleWords);
+                attached = true;
                 [[fallthrough]];
             case keywords::EntryOutcome::Existing:
                 // 0 when the dictionary refused the word (told there).
                 wordId = typed.wordId;
                 break;
             }
-            txtNewStyle->clear();
         } else if (lstStyleForComp->currentRow() >= 0) {
             wordId = core::itemData(*lstStyleForComp, lstStyleForComp->currentRow());
         }
         if (wordId != 0) {
             // Shown already, the item's own or inherited: nothing to do.
-            if (core::findItemData(*lstCompStyle, wordId) >= 0)
+            if (!attached && core::findItemData(*lstCompStyle, wordId) >= 0) {
+                txtNewStyle->clear();
                 return;
-            AttachItemCompStyle(db, CurrProdID, core::itemData(*lstComponents, component), wordId);
+            }
+            if (!attached)
+                AttachItemCompStyle(db, CurrProdID, componentId, wordId, partNo);
             RefillComponentStyles();
             cmdSubCompStyle->setEnabled(false);
             cmdAddCompStyle->setEnabled(false);
         }
+        txtNewStyle->clear();
         core::StepSeekmillState();
+    } catch (const core::OwnerGone& gone) {
+        // Nothing is stored; the typed word stays in its box.
+        ui::msgBox(gone.refusal("style word", "editor"));
     } catch (const std::exception& e) {
         core::reportError(e);
     }

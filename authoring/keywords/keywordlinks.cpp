@@ -302,9 +302,10 @@ CompStyleBelow FindCompStyleBelow(dao::Database& db, std::int32_t WordID, std::i
 }
 
 void AttachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID, std::int32_t WordID,
-                          bool moveUp)
+                          bool moveUp, std::string_view RangeName)
 {
     dao::Transaction transaction(db);
+    core::RequireCategoryRow(db, RangeID, RangeName);
     if (moveUp) {
         const CompStyleRows below = compStyleRowsIn(db, WordID, ComponentID, categoriesFrom(db, RangeID));
         for (std::int32_t range : below.ranges)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "authoring/keywords/keywordlists.h"
@@ -106,9 +107,11 @@ CompStyleBelow FindCompStyleBelow(dao::Database& db, std::int32_t WordID, std::i
 
 // Attaches a word to a component at a category unless the row exists. With
 // moveUp the rows FindCompStyleBelow finds are deleted first. One
-// transaction: a failure leaves every row as it was.
+// transaction, which first looks for the category (core::OwnerGone, with
+// `RangeName`, when another author or program deleted it): a failure leaves
+// every row as it was.
 void AttachRangeCompStyle(dao::Database& db, std::int32_t RangeID, std::int32_t ComponentID, std::int32_t WordID,
-                          bool moveUp);
+                          bool moveUp, std::string_view RangeName = {});
 
 // Detaches a word from a component at a category. Returns whether there
 // was a row.

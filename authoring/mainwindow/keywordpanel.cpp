@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/components/listfillersui.h"
 #include "authoring/core/appstate.h"
@@ -28,6 +29,7 @@
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/settings/frmutilities.h"
 #include "platform/dao/error.h"
+#include "platform/ui/prompter.h"
 
 namespace orv::mainwindow {
 
@@ -240,14 +242,24 @@ void Frm_Select_a_Range::cmdAddCmpWord_Click()
     const std::int32_t componentId = selectedComponent();
     if (componentId < 0)
         return;
+    const std::int32_t rangeId = categories::CurrentRange().CurrentRangeID;
+    const std::string rangeName = categories::CurrentRange().CurrentRangeName;
     try {
         std::int32_t wordId = -1;
         std::string word;
+        bool attached = false;
         const QList<QListWidgetItem*> picked = lstCompStyle->selectedItems();
         if (!txtNewStyleWord->text().isEmpty()) {
             // A typed word goes before a picked one; an unknown spelling
-            // becomes a descriptive word of the dictionary here.
-            const keywords::KeywordEntry entry = keywords::EnterKeyword(*txtNewStyleWord, DescriptiveWords);
+            // becomes a descriptive word of the dictionary here, stored with
+            // its link in one write (a new word is attached nowhere below,
+            // so nothing is asked between them): a category another author
+            // deleted meanwhile leaves the dictionary as it was.
+            keywords::KeywordUseDialog ask(this);
+            const keywords::KeywordEntry entry =
+                keywords::EnterKeyword(*txtNewStyleWord, DescriptiveWords, ask, [&](std::int32_t id) {
+                    keywords::AttachRangeCompStyle(core::catDb(), rangeId, componentId, id, false, rangeName);
+                });
             switch (entry.outcome) {
             case keywords::EntryOutcome::Refused:
                 return;
@@ -256,15 +268,17 @@ void Frm_Select_a_Range::cmdAddCmpWord_Click()
                 return;
             case keywords::EntryOutcome::Added:
                 keywords::FillKeywordList(*lstCompStyle, DescriptiveWords);
+                attached = true;
                 break;
             case keywords::EntryOutcome::Existing:
                 break;
             }
             word = txtNewStyleWord->text().toStdString();
-            txtNewStyleWord->clear();
             // A word the dictionary could not store (told there) has no id.
-            if (entry.wordId == 0)
+            if (entry.wordId == 0) {
+                txtNewStyleWord->clear();
                 return;
+            }
             wordId = entry.wordId;
         } else if (!picked.isEmpty()) {
             wordId = picked.front()->data(Qt::UserRole).toInt();
@@ -272,18 +286,26 @@ void Frm_Select_a_Range::cmdAddCmpWord_Click()
         }
         if (wordId == -1)
             return;
-        // Shown already (here, from above or kept on the component): nothing
-        // to do and nothing to say.
-        for (int i = 0; i < lstCompStyleWords->count(); ++i)
-            if (lstCompStyleWords->item(i)->data(Qt::UserRole).toInt() == wordId)
-                return;
-
-        const std::int32_t rangeId = categories::CurrentRange().CurrentRangeID;
-        const CompWordMove move = CheckCompStyleUseBelow(wordId, rangeId, componentId, word);
-        if (move != CompWordMove::Declined)
-            keywords::AttachRangeCompStyle(core::catDb(), rangeId, componentId, wordId, move == CompWordMove::MoveUp);
+        if (!attached) {
+            // Shown already (here, from above or kept on the component):
+            // nothing to do and nothing to say.
+            for (int i = 0; i < lstCompStyleWords->count(); ++i)
+                if (lstCompStyleWords->item(i)->data(Qt::UserRole).toInt() == wordId) {
+                    txtNewStyleWord->clear();
+                    return;
+                }
+            // The question first, then the write.
+            const CompWordMove move = CheckCompStyleUseBelow(wordId, rangeId, componentId, word);
+            if (move != CompWordMove::Declined)
+                keywords::AttachRangeCompStyle(core::catDb(), rangeId, componentId, wordId,
+                                               move == CompWordMove::MoveUp, rangeName);
+        }
+        txtNewStyleWord->clear();
         ShowCompStyleWords(componentId);
         core::StepSeekmillState();
+    } catch (const core::OwnerGone& gone) {
+        // Nothing is stored; the typed word stays in its box.
+        ui::msgBox(gone.refusal("style word", "window"));
     } catch (const dao::Error& e) {
         core::reportError(e);
     }

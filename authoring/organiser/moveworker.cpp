@@ -4,6 +4,7 @@
 #include <set>
 
 #include "authoring/base/fieldvalues.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/deleterange.h"
 #include "authoring/categories/rangecodes.h"
 #include "authoring/components/componentnames.h"
@@ -275,6 +276,15 @@ bool MoveItem(dao::Database& db, WorkerHost& host, WorkerState& state, std::int3
         putBack(done);
         return false;
     };
+    // The target is gone: every file goes back before the author is told.
+    auto refused = [&](const core::OwnerGone& gone) {
+        state.MoveFailed = true;
+        putBack(done);
+        if (!state.CategoryMode)
+            host.SetMoveResult(0);
+        ui::msgBox(gone.refusal("move"), ui::mb::Exclamation, "Move Item");
+        return false;
+    };
     try {
         auto item = snapshot(db, "SELECT * FROM tblProduct WHERE ProductID = ?", {Value(ProductID)});
         if (item.eof()) {
@@ -339,8 +349,11 @@ bool MoveItem(dao::Database& db, WorkerHost& host, WorkerState& state, std::int3
         }
 
         // Every row change in one transaction; its boxes wait until it ends.
+        // The target is looked for again inside it: another author or
+        // program may have deleted it since the look above.
         ui::HoldNotices notices;
         dao::Transaction trans(db);
+        core::RequireCategoryRow(db, DestRangeID, dest->Description);
         if (movieName) {
             auto movie = db.openRecordset("SELECT * FROM tblMovieFile WHERE ProductID = ?", {Value(ProductID)});
             movie.edit();
@@ -385,6 +398,8 @@ bool MoveItem(dao::Database& db, WorkerHost& host, WorkerState& state, std::int3
         stepCount(db, SourceRangeID, "ProductCount", -1);
         stepCount(db, DestRangeID, "ProductCount", 1);
         trans.commit();
+    } catch (const core::OwnerGone& gone) {
+        return refused(gone);
     } catch (const std::exception& e) {
         return fail(e);
     }
@@ -585,8 +600,12 @@ bool MoveCategory(dao::Database& db, WorkerHost& host, WorkerState& state, std::
         renamed = true;
 
         // All rows in one transaction; its boxes wait until it ends.
+        // The target is looked for again inside it: another author or
+        // program may have deleted it since the look above.
         ui::HoldNotices notices;
         dao::Transaction trans(db);
+        if (DestRangeID != 0)
+            core::RequireCategoryRow(db, DestRangeID, dest->Description);
         const std::string NewCode = categories::AllocateRangeCode(db, parentCode);
         if (NewCode.empty())
             throw AlreadyTold{};
@@ -653,6 +672,11 @@ bool MoveCategory(dao::Database& db, WorkerHost& host, WorkerState& state, std::
     } catch (const AlreadyTold&) {
         if (renamed)
             putBack({{source->Path, newPath}});
+        return false;
+    } catch (const core::OwnerGone& gone) {
+        if (renamed)
+            putBack({{source->Path, newPath}});
+        ui::msgBox(gone.refusal("move"), ui::mb::Exclamation, "Move Categegory");
         return false;
     } catch (const std::exception& e) {
         if (renamed)

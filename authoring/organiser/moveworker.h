@@ -21,12 +21,16 @@ namespace orv::organiser {
 //      checked (source names safe, no target in the way) before the first
 //      one; the renames come next, then every row change of the item in one
 //      transaction. A failed rename or a failed transaction puts every moved
-//      file back, rolls the rows back, and the item stays where it was.
+//      file back, rolls the rows back, and the item stays where it was. The
+//      transaction looks for the target category first (core::OwnerGone):
+//      one another author or program deleted since the checks is refused
+//      there, the files go back, and the box comes after.
 //  (2) A category move is all or nothing. Every check (rows, depth, names,
 //      directory clashes, a folder already at the target) comes before the
 //      one directory rename to the final path; all row changes of the
-//      branch follow in one transaction. When that fails the directory is
-//      renamed back.
+//      branch follow in one transaction, which first looks for the target
+//      category (core::OwnerGone, as in (1)). When that fails the directory
+//      is renamed back.
 //  (3) A category delete goes step by step, so that a cancel stops between
 //      steps: each item (DeleteItem) and each category
 //      (DeleteCategoryRecords) is removed whole or not at all.

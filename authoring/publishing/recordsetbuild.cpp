@@ -630,11 +630,13 @@ std::string WriteCategoryListFile(InternetFileBuilder& b, dao::Recordset& catego
     }
 }
 
-// A category whose parent is not in tblSubRange (another program deleted the
-// parent, or wrote the row) is never reached by the walk down from the top
-// level: its pages and its items would be left out unsaid. The build stops
-// before it writes anything and names it, in the keyword build's words.
-static void refuseOrphanCategories(InternetFileBuilder& b)
+// A category whose parent is not in tblSubRange, or an item whose category
+// is not (another program deleted the row above, or wrote the row), is never
+// reached by the walk down from the top level: its pages and its items
+// would be left out unsaid. The build stops before it writes anything and
+// names the first it meets, in the keyword build's words: categories first,
+// then items in PartNo order.
+static void refuseOrphans(InternetFileBuilder& b)
 {
     std::unordered_set<std::int32_t> ids;
     std::vector<std::pair<std::int32_t, std::int32_t>> parents;  // RangeID, ParentID
@@ -657,6 +659,21 @@ static void refuseOrphanCategories(InternetFileBuilder& b)
                          "(RangeID " + std::to_string(id) + ") is under parent category " + std::to_string(parent) +
                          ", which is not in tblSubRange");
     }
+    dao::Recordset items = snapshot(b, "SELECT ProductID, RangeID, PartNo FROM tblProduct ORDER BY PartNo");
+    for (; !items.eof(); items.moveNext()) {
+        if (items.isNull("RangeID"))
+            continue;
+        const std::int32_t range = core::intOf(items, "RangeID");
+        if (range == 0 || ids.count(range) != 0)
+            continue;
+        const std::string partNo = core::textOf(items, "PartNo");
+        const std::string text = "Failed to Find Category Record: item " +
+                                 (partNo.empty() ? "" : "\"" + partNo + "\" ") + "(ProductID " +
+                                 std::to_string(core::intOf(items, "ProductID")) + ") is in category " +
+                                 std::to_string(range) + ", which is not in tblSubRange";
+        items.close();
+        throw BuildError(text);
+    }
 }
 
 void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBox& status, std::int32_t pubSetId)
@@ -669,7 +686,7 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         if (pubSetId != 0 &&
             snapshot(b, "SELECT * FROM tblPublishingSets WHERE PubSetId = ?", {dao::Value(pubSetId)}).eof())
             throw BuildError("There is no publishing set " + std::to_string(pubSetId));
-        refuseOrphanCategories(b);
+        refuseOrphans(b);
 
         RecreateRangeTableForKwdSearch(b);
         schema::Params(b.BuildDb).remove(RangeTableSetParameter);

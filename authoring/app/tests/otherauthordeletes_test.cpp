@@ -631,12 +631,25 @@ std::map<std::string, std::string> folderFiles(const fs::path& folder)
     return files;
 }
 
+// Every file below a folder (by its path inside it) and what it holds.
+std::map<std::string, std::string> treeFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file())
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[fs::relative(e.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
 // While ovmaker has the catalogue open, another program (the sqlite3 tool)
-// leaves an item under a category id that no longer exists. "Build Keyword
-// Tables" stops with the control's words followed by the item and the
-// missing category, whole in the red status line's tip; the search database
-// built before stays as it was.
-TEST_F(OtherAuthorDeletes, AKeywordBuildBesideAnOrphanItemOfAnotherProgramNamesIt)
+// leaves an item under a category id that no longer exists. "Build
+// Publishing Recordset" and "Build Keyword Tables" each stop with the
+// control's words followed by the item and the missing category, whole in
+// the red status line's tip; what each built before stays as it was.
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameIt)
 {
     // The search-index builder control of this build, registered as the
     // run command's preparation registers it.
@@ -664,43 +677,41 @@ TEST_F(OtherAuthorDeletes, AKeywordBuildBesideAnOrphanItemOfAnotherProgramNamesI
     ASSERT_EQ(w.Text1->text().toStdString(), "Finished Building Internet Database") << prompter.transcript();
     w.cmdBuild->click();
     ASSERT_EQ(w.Text1->text().toStdString(), "Build Keyword searches complete") << prompter.transcript();
-    const fs::path searches = data / "Catalogues" / "FlatFileDb";
-    const auto previous = folderFiles(searches);
-    ASSERT_FALSE(previous.empty());
+    const fs::path catalogue = data / "Catalogues";
+    const auto published = treeFiles(catalogue / "Searches");
+    const auto searches = folderFiles(catalogue / "FlatFileDb");
+    ASSERT_FALSE(published.empty());
+    ASSERT_FALSE(searches.empty());
 
-    ASSERT_TRUE(orv::testing::sqliteTool(data / "Catalogues" / "manufact.mdb",
+    ASSERT_TRUE(orv::testing::sqliteTool(catalogue / "manufact.mdb",
                                          "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
                                          "SELECT MAX(ProductID) + 1, 4711, 'ghost lamp', 'K9', MAX(Kind) FROM tblProduct",
                                          ORVTEXT_EXTENSION))
         << "the sqlite3 tool";
     const std::string ghost = field("SELECT ProductID FROM tblProduct WHERE PartNo = 'ghost lamp'", {}, "ProductID");
-    w.cmdBuild->click();
     const std::string expected = "Failed to Find Category Record: item \"ghost lamp\" (ProductID " + ghost +
                                  ") is in category 4711, which is not in tblSubRange";
-    EXPECT_EQ(w.Text1->text().toStdString(), expected);
-    EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
-    EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
-    EXPECT_EQ(folderFiles(searches), previous);
-    EXPECT_TRUE(w.cmdBuild->isEnabled());
-    EXPECT_TRUE(core::catDb().isOpen());
-    orv::testing::expectReadable(w, "keyword build beside an orphan item");
+    struct Row {
+        const char* what;
+        QPushButton* button;
+    };
+    for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild}, Row{"Build Keyword Tables", w.cmdBuild}}) {
+        SCOPED_TRACE(r.what);
+        r.button->click();
+        settle();
+        EXPECT_EQ(w.Text1->text().toStdString(), expected);
+        EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
+        EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
+        EXPECT_EQ(treeFiles(catalogue / "Searches"), published);
+        EXPECT_EQ(folderFiles(catalogue / "FlatFileDb"), searches);
+        EXPECT_TRUE(r.button->isEnabled());
+        EXPECT_TRUE(core::catDb().isOpen());
+        orv::testing::expectReadable(w, r.what);
+    }
     if (const char* shots = std::getenv("ORV_SHOTS"))
-        w.grab().save(QString::fromUtf8(shots) + "/keyword-build-orphan-item.png");
+        w.grab().save(QString::fromUtf8(shots) + "/builds-orphan-item.png");
     EXPECT_EQ(writing, std::vector<bool>{});
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
-}
-
-// Every file below a folder (by its path inside it) and what it holds.
-std::map<std::string, std::string> treeFiles(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        if (!e.is_regular_file())
-            continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        files[fs::relative(e.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    return files;
 }
 
 // While ovmaker has the catalogue open, another program (the sqlite3 tool)

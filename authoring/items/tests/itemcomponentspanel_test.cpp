@@ -14,6 +14,7 @@
 #include "authoring/keywords/keywordusequery.h"
 #include "authoring/items/tests/itemeditorfixture.h"
 #include "authoring/items/tests/whenmodal.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::items {
@@ -144,6 +145,51 @@ TEST_F(ItemComponents, NewItemListsComponentsWithoutWriting)
     EXPECT_EQ(rows("SELECT * FROM tblOptions"), 0);
     orv::testing::expectReadable(w, "new item with a component");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Another author's process deletes the item the editor shows. A typed style
+// word for one of its components is refused with its link: a new word and
+// its link are one write, so the dictionary stays as it was; a word the
+// dictionary has gets no link. The typed word stays in its box, and the box
+// comes after the write.
+TEST_F(ItemComponents, AStyleWordForAnItemAnotherAuthorDeletedIsRefusedWithItsLink)
+{
+    word(5001, "brass", 8);
+    addRow("tblOptions", {{"ProductID", lamp}, {"ComponentID", 1}, {"ChoiceID", 11}, {"RangeID", lamps}});
+    frmProductAddEdit& w = onLamp();
+    w.lstComponents->setCurrentRow(0);
+    const std::int32_t gone = lamp;
+    orv::testing::Child other([gone](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        own.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(gone)}).deleteRecord();
+        c.report(1);
+    });
+    ASSERT_EQ(other.receive(), 1);
+    ASSERT_TRUE(other.finish());
+    const auto dictionary = [this] {
+        std::vector<std::string> words;
+        auto rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", {}, dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            words.push_back(rs.field("WordID").toText() + " " + rs.field("KeyWord").toText() + " " +
+                            rs.field("Flags").toText() + " " + rs.field("WordNum").toText());
+        return words;
+    };
+    const std::vector<std::string> before = dictionary();
+    const std::string refusal = "The item \"" + w.txtProductID->text().toStdString() +
+                                "\" has been deleted by another author or program; the style word is not "
+                                "stored.\r\nWhat you typed stays in the editor for you to copy.";
+    for (const char* typed : {"velvety", "brass"}) {
+        SCOPED_TRACE(typed);
+        prompter.clear();
+        w.txtNewStyle->setText(typed);
+        w.findChild<QPushButton*>("cmdAddCompStyle")->click();
+        EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{refusal});
+        EXPECT_EQ(dictionary(), before);
+        EXPECT_EQ(rows("SELECT * FROM TblProdCompStyle"), 0);
+        EXPECT_EQ(w.txtNewStyle->text().toStdString(), typed);
+        EXPECT_TRUE(w.lstStyleForComp->findItems("velvety", Qt::MatchExactly).isEmpty());
+    }
+    orv::testing::expectReadable(w, "a style word refused");
 }
 
 TEST_F(ItemComponents, StyleWordsOfAComponent)

@@ -131,11 +131,12 @@ TEST_F(ComponentWordLinks, WordBelowACategoryByItsCode)
     }
     EXPECT_EQ(FindCompStyleBelow(db, 10001, stools, Component).msg(), 4);  // the category itself counts
 
-    // A category without a row has nothing below it: attaching there,
-    // even as a move, deletes nothing elsewhere.
+    // A category without a row has nothing below it; attaching there, even
+    // as a move, is refused (another author or program deleted it) and
+    // deletes nothing elsewhere.
     EXPECT_FALSE(FindCompStyleBelow(db, 10001, 12345, Component).any());
-    AttachRangeCompStyle(db, 12345, Component, 10001, true);
-    EXPECT_EQ(atCategories(), 4);
+    EXPECT_THROW(AttachRangeCompStyle(db, 12345, Component, 10001, true), core::OwnerGone);
+    EXPECT_EQ(atCategories(), 3);
     EXPECT_EQ(atItems(), 2);
 
     // The move deletes the rows of the sub-tree only, and attaches once.
@@ -144,7 +145,7 @@ TEST_F(ComponentWordLinks, WordBelowACategoryByItsCode)
     EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle WHERE WordID = 10001 AND ComponentID = 3 AND RangeID = ?",
                    {dao::Value(top)}),
               1);
-    EXPECT_EQ(atCategories(), 4);  // top, garden, the lost one and 12345
+    EXPECT_EQ(atCategories(), 3);  // top, garden and the lost one
     EXPECT_EQ(rows("SELECT * FROM TblProdCompStyle WHERE ProductID = ?", {dao::Value(bench)}), 1);
     EXPECT_EQ(atItems(), 1);
     EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle WHERE ComponentID = 4"), 1);

@@ -24,6 +24,7 @@
 #include "authoring/mainwindow/tests/panelfixture.h"
 #include "authoring/schema/params.h"
 #include "authoring/settings/frmutilities.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
 
 namespace orv::mainwindow::testing {
@@ -399,6 +400,52 @@ TEST_F(ComponentWords, ATypedNewWordBecomesADescriptiveWordAndIsAttached)
     EXPECT_EQ(attached(study.id, rustic), 1);
     EXPECT_EQ(entries(w.lstCompStyleWords).back(), "<matt>");
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+// Another author's process deletes the category the window shows. A typed
+// style word is refused with its link: a new word and its link are one
+// write, so the dictionary stays as it was; a word the dictionary has gets
+// no link. The typed word stays in its box, and the box comes after the
+// write.
+TEST_F(ComponentWords, AWordForACategoryAnotherAuthorDeletedIsRefusedWithItsLink)
+{
+    Frm_Select_a_Range& w = onHandle({"Home", "Study"});
+    const std::int32_t gone = study.id;
+    orv::testing::Child other([gone](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open(DatabasePath, false, false, dao::defaultConnect());
+        own.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(gone)}).deleteRecord();
+        c.report(1);
+    });
+    ASSERT_EQ(other.receive(), 1);
+    ASSERT_TRUE(other.finish());
+    const auto dictionary = [this] {
+        Names words;
+        auto rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID", {}, dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            words.push_back(rs.field("WordID").toText() + " " + rs.field("KeyWord").toText() + " " +
+                            rs.field("Flags").toText() + " " + rs.field("WordNum").toText());
+        return words;
+    };
+    const Names before = dictionary();
+    const std::string wordNumber = field("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("WordNumber")},
+                                         "IntVal");
+    const int links = rows("SELECT * FROM TblRangeCompStyle");
+    const std::string refusal = "The category \"Study\" has been deleted by another author or program; the style "
+                                "word is not stored.\r\nWhat you typed stays in the window for you to copy.";
+    for (const char* typed : {"walnut", "rustic"}) {
+        SCOPED_TRACE(typed);
+        prompter.clear();
+        w.txtNewStyleWord->setText(typed);
+        w.cmdAddCmpWord->click();
+        EXPECT_EQ(prompter.messageTexts(), Names{refusal});
+        EXPECT_EQ(dictionary(), before);
+        EXPECT_EQ(field("SELECT * FROM tblParams WHERE Parameter = ?", {dao::Value("WordNumber")}, "IntVal"),
+                  wordNumber);
+        EXPECT_EQ(rows("SELECT * FROM TblRangeCompStyle"), links);
+        EXPECT_EQ(w.txtNewStyleWord->text().toStdString(), typed);
+        EXPECT_TRUE(w.lstCompStyle->findItems("walnut", Qt::MatchExactly).isEmpty());
+    }
+    expectReadable(w, "a style word refused");
 }
 
 TEST_F(ComponentWords, AWordAlreadyShownAttachesNothingAndSaysNothing)

@@ -1,7 +1,9 @@
 #include "authoring/organiser/moveworker.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/appstate.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/childprocess.h"
+#include "platform/testsupport/sqlitetool.h"
 
 namespace orv::organiser {
 namespace {
@@ -26,11 +30,16 @@ public:
     std::vector<std::string> shown;
     std::optional<std::string> newDirName;
     int cancelAfter = -1;  // progress calls before a cancel is seen; -1 never
+    // Runs when a new directory name is asked for (after the move's checks,
+    // before its rename and its transaction).
+    std::function<void()> onChangeDirName;
 
     void SetMoveResult(int Success) override { results.push_back(Success); }
     void UpDateForRangeMove(std::int32_t s, std::int32_t d) override { updates.emplace_back(s, d); }
     std::optional<std::string> ChangeDirName(const std::string&, const std::string&, const std::string&) override
     {
+        if (onChangeDirName)
+            onChangeDirName();
         return newDirName;
     }
     bool CategoryDeleted(const std::string& name) override { return progress(name); }
@@ -192,6 +201,54 @@ TEST_F(Moves, AFailedTransactionPutsEveryFileBack)
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_TRUE(prompter.lastMessage().text.ends_with("\r\nMove Cancelled for Film")) << prompter.transcript();
     EXPECT_FALSE(prompter.lastMessage().text.starts_with("Failed to rename")) << prompter.transcript();
+}
+
+// Another author's process deletes the target category after the move's
+// look at it and before its transaction: it holds its delete in an open
+// write transaction from before the move and commits once the move's first
+// file has arrived at the target. The move's transaction finds the target
+// gone: every file goes back, no row changes, and the author is told after
+// the transaction in the words every such refusal uses.
+TEST_F(Moves, AnItemMoveIntoACategoryDeletedMeanwhileIsRefusedAndPutBack)
+{
+    const Added lamps = add("Lamps");
+    const Added chairs = add("Chairs");
+    const std::int32_t id = item(lamps.id, "00_1A");
+    const std::vector<std::string> files{"\\Large\\00_1A.jpg", "\\Small\\00_1A.jpg", "\\ExtraLge\\00_1A.jpg"};
+    for (const std::string& f : files)
+        file(lamps.path + f);
+    const std::string arrived = chairs.path + files.front();
+    const std::int32_t target = chairs.id;
+    orv::testing::Child other([target, arrived](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        dao::Transaction deleting(own);
+        own.openRecordset("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(target)}).deleteRecord();
+        c.report(1);
+        // Until the move has looked and begun its renames (a minute at most).
+        for (int turn = 0; turn < 60000 && !paths::exists(arrived); ++turn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        deleting.commit();
+        c.report(paths::exists(arrived) ? 2 : 3);
+    });
+    ASSERT_EQ(other.receive(), 1);
+    WorkerState s = state(chairs.id);
+
+    EXPECT_FALSE(MoveItem(db, host, s, id, lamps.id, chairs.id));
+    EXPECT_EQ(other.receive(), 2) << "the move's first file at the target before the delete's commit";
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(count("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(chairs.id)}), 0);
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(paths::isFile(lamps.path + f));
+        EXPECT_FALSE(paths::exists(chairs.path + f));
+    }
+    EXPECT_EQ(field("tblProduct", "ProductID", id, "RangeID"), lamps.id);
+    EXPECT_EQ(field("tblSubRange", "RangeID", lamps.id, "ProductCount"), 1);
+    EXPECT_EQ(host.results, (std::vector<int>{0}));
+    EXPECT_TRUE(s.MoveFailed);
+    EXPECT_EQ(prompter.messageTexts(),
+              (Names{"The category \"Chairs\" has been deleted by another author or program; the move is not "
+                     "stored."}));
 }
 
 TEST_F(Moves, AMovieIsRenamedToItsStem)
@@ -398,6 +455,50 @@ TEST_F(CategoryMoves, ClashesAreSettledBeforeAnyRename)
     EXPECT_TRUE(paths::isFile(garden.path + "\\Lights\\Desk\\Small\\00_9.jpg"));
     EXPECT_EQ(localPath(desk.id), garden.path + "\\Lights\\Desk");
     EXPECT_EQ(prompter.calls().size(), 0u) << prompter.transcript();
+}
+
+// The sqlite3 tool deletes the target category while the move asks for a
+// new directory name (after its checks, before its rename): the directory
+// renamed to the target is renamed back, the branch keeps its codes, paths
+// and parent, and the author is told after the transaction.
+TEST_F(CategoryMoves, AMoveIntoACategoryDeletedMeanwhileIsRefusedAndRenamedBack)
+{
+    const Added shades = add("Shades", &garden);
+    paths::renamePath(shades.path, garden.path + "\\LAMPS");
+    {
+        auto rs = db.openRecordset("SELECT * FROM tblRangeLocation WHERE LocationID = ?",
+                                   {dao::Value(field("tblSubRange", "RangeID", shades.id, "LocationID"))});
+        rs.edit();
+        rs.setField("Path", garden.path + "\\LAMPS");
+        rs.update();
+    }
+    const std::int32_t livingChildren = field("tblSubRange", "RangeID", living.id, "SubRangeCount");
+    host.newDirName = "Lights";
+    bool deleted = false;
+    host.onChangeDirName = [&] {
+        deleted = orv::testing::sqliteTool(temp.path() / "Cat" / "cat.mdb",
+                                           "DELETE FROM tblSubRange WHERE RangeID = " + std::to_string(garden.id),
+                                           ORVTEXT_EXTENSION)
+                      .has_value();
+    };
+    WorkerState s = state(garden.id);
+
+    EXPECT_FALSE(MoveCategory(db, host, s, lamps.id, garden.id));
+    ASSERT_TRUE(deleted) << "the sqlite3 tool";
+    EXPECT_EQ(count("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(garden.id)}), 0);
+    EXPECT_TRUE(paths::isFile(desk.path + "\\Small\\00_9.jpg"));
+    EXPECT_FALSE(paths::exists(garden.path + "\\Lights"));
+    EXPECT_EQ(localPath(lamps.id), lamps.path);
+    EXPECT_EQ(localPath(desk.id), desk.path);
+    EXPECT_EQ(structure(lamps.id), "02.05");
+    EXPECT_EQ(structure(desk.id), "02.05.01");
+    EXPECT_EQ(field("tblSubRange", "RangeID", lamps.id, "ParentID"), living.id);
+    EXPECT_EQ(field("tblSubRange", "RangeID", living.id, "SubRangeCount"), livingChildren);
+    EXPECT_EQ(param("R02.05.01"), "02.05.01.03");
+    EXPECT_TRUE(host.updates.empty());
+    EXPECT_EQ(prompter.messageTexts(),
+              (Names{"The category \"Garden\" has been deleted by another author or program; the move is not "
+                     "stored."}));
 }
 
 TEST_F(Moves, TheDepthLimit)

@@ -321,7 +321,9 @@ TEST_F(RecordsetBuild, AFailureLeavesThePreviousTreeAndState)
     EXPECT_FALSE(exists("Searches.building"));
     EXPECT_EQ(schema::Params(db).intValue(RangeTableSetParameter), std::nullopt);
 
-    // A good build again keeps the author's file beside the pages.
+    // A good build again (the category gone with its item) keeps the
+    // author's file beside the pages.
+    deleteRows("SELECT * FROM tblProduct WHERE RangeID = ?", {dao::Value(chairs)});
     deleteRows("SELECT * FROM tblSubRange WHERE RangeID = ?", {dao::Value(chairs)});
     status = {};
     build();
