@@ -2,6 +2,7 @@
 // database, its outcome into the search pane and the item tiles, and Goto
 // Range, which takes a found item back to its place in the category tree.
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/text/codepage.h"
@@ -36,7 +37,45 @@ void CViewerApp::RunSearch(const std::string& query)
     }
     search::SearchOutcome outcome;
     search::RunKeywordSearch(*db, text::toCp1252(query), outcome);
+    CheckFoundItems(outcome);
     ShowSearchOutcome(outcome);
+}
+
+void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)
+{
+    if (outcome.Code != 4)
+        return;
+    std::string fault;
+    if (outcome.Count > 0) {
+        // The hits of the catalogue's own (a master search's hits of other
+        // catalogues lie under their roots).
+        std::vector<std::int32_t> ranges;
+        for (const search::ItemHit& hit : outcome.Items)
+            if (hit.catalogueId == 0)
+                ranges.push_back(hit.RangeID);
+        std::sort(ranges.begin(), ranges.end());
+        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        fault = categoryTables_.Fault(root_, ranges);
+    }
+    for (const search::SearchOutcome::Unrecorded& kept : outcome.PastTheEnd) {
+        if (!fault.empty())
+            break;
+        if (kept.hit.catalogueId != 0 || !categoryTables_.Fault(root_, {kept.hit.RangeID}).empty())
+            continue;
+        searchResults_.SetSize(1);
+        searchResults_.SetHit(0, kept.hit.catalogueId, kept.hit.RangeID, kept.hit.ProductID);
+        const CItemRecord* item = searchResults_.GetItem(0);
+        if (item && (kept.price ? item->hasPrice : item->hasDates))
+            fault = kept.file + ": no " + (kept.price ? "price" : "dates") + " of \"" + item->ShortDescription +
+                    "\", which its list page gives (the file is cut short)";
+        searchResults_.Clear();
+    }
+    if (fault.empty())
+        return;
+    outcome.Code = -18;
+    outcome.Damage = std::move(fault);
+    outcome.Items.clear();
+    outcome.Count = 0;
 }
 
 void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)

@@ -206,7 +206,8 @@ void LoadItemList(const CCatalogue& catalogue, CCategory& category)
         ViewerMessage("Couldn't Open \r\n" + path);
         return;
     }
-    const rs::ListPage page = CheckListPage(catalogue.root, path, *bytes, "items", SoundItemRecord);
+    const rs::ListPage page =
+        CheckListPage(catalogue.root, path, *bytes, "items", SoundItemRecord, &category.pageDamage);
     if (!page.hasBody) {
         // A page that is no list page is told once: it reads as no items.
         if (page.fault != rs::PageFault::None) {

@@ -119,6 +119,7 @@ struct CCategory {
     std::string directory;                // root + relative directory + "/"; empty until learnt
 
     int itemCount = -1;                   // -1 while the item page is not read
+    std::string pageDamage;               // the item page's damage as told when read; empty: whole
     CItemArray items;
 
     // The children read from the child page; none until read.
@@ -202,7 +203,8 @@ CategoryListResult LoadCategoryList(CCatalogue& catalogue, const CCategory* pare
 
 // A category's item page. Without one the item count becomes 0; a page that
 // does not open shows "Couldn't Open \r\n" + path and leaves the count at -1;
-// one without "<BODY>" leaves it at -1.
+// one without "<BODY>" leaves it at -1. A damaged page's box text is kept
+// in pageDamage, to be told again at each later showing of the category.
 void LoadItemList(const CCatalogue& catalogue, CCategory& category);
 
 // One item page record (fields 1-20) into `item`. `category` (optional) is

@@ -100,12 +100,32 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
         return -16;
     if (criteria.hasDate && !date.emplace(db, sdb::DateFile.name, lookups).isOpen())
         return -14;
+    // A table whose records are out of the items' order would pass or fail
+    // items at random: the search gives none and names it.
+    for (const auto& [used, table] : {std::pair{price.has_value(), &sdb::PriceFile},
+                                      std::pair{size.has_value(), &sdb::SizeFile},
+                                      std::pair{date.has_value(), &sdb::DateFile}})
+        if (used)
+            if (std::string fault = ItemTableFault(db, *table); !fault.empty()) {
+                outcome.Damage = std::move(fault);
+                return -18;
+            }
 
+    bool pricePastEnd = false, datePastEnd = false;
+    const auto unrecorded = [&](bool& noted, const ItemHit& h, bool isPrice) {
+        if (noted)
+            return;
+        noted = true;
+        outcome.PastTheEnd.push_back(
+            {h, isPrice, db.localPath(isPrice ? sdb::PriceFile.name : sdb::DateFile.name)});
+    };
     auto passes = [&](const ItemHit& h) {
         bool ok = true;
         if (price) {
             const auto p = price->find(h.catalogueId, h.RangeID, h.ProductID);
             ok = p && MatchPrice(ps, p->Price);
+            if (!p && price->pastEnd())
+                unrecorded(pricePastEnd, h, true);
         }
         if (size && ok) {
             const auto s = size->find(h.catalogueId, h.RangeID, h.ProductID);
@@ -113,6 +133,8 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
         }
         if (date && ok) {
             const auto d = date->find(h.catalogueId, h.RangeID, h.ProductID);
+            if (!d && date->pastEnd())
+                unrecorded(datePastEnd, h, false);
             ok = d && MatchDate(criteria.date,
                                 DateRange{d->S_Year, d->S_Month, d->S_Day, d->E_Year, d->E_Month, d->E_Day, d->Resolution});
         }
@@ -497,6 +519,7 @@ void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOu
     outcome.Words.clear();
     outcome.Items.clear();
     outcome.Damage.clear();
+    outcome.PastTheEnd.clear();
     Search search{db, outcome};
     search.run(query);
     if (outcome.Code == 4)

@@ -35,6 +35,15 @@ constexpr sdb::SearchFile CheckedTables[] = {sdb::TablesFile,       sdb::WordToT
                                              sdb::ProductXAreaFile, sdb::StyleInTableFile, sdb::PriceFile,
                                              sdb::SizeFile,         sdb::DateFile};
 
+// Whether the build writes the table in every database (an empty one
+// too), so that a database without it is damaged. The price, size and
+// date tables are written only when they hold a record: the build removes
+// one it would leave empty, so one that is empty is damaged instead.
+bool alwaysWritten(const sdb::SearchFile& table)
+{
+    return table.name != sdb::PriceFile.name && table.name != sdb::SizeFile.name && table.name != sdb::DateFile.name;
+}
+
 }  // namespace
 
 TableFile::TableFile(const std::filesystem::path& path) : TableFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -346,6 +355,8 @@ bool keywordFileIsSound(const SearchDatabase& db, const TableFile& file)
     return true;
 }
 
+constexpr char MissingFile[] = "the file is missing";
+
 std::string bytesOfRecords(std::size_t size, std::size_t recordSize)
 {
     return std::to_string(size) + " bytes, no whole number of records of " + std::to_string(recordSize) +
@@ -357,6 +368,7 @@ struct TableOnDisk {
     const sdb::SearchFile* table;
     std::string name;  // as spelt on disk
     std::uintmax_t size;
+    bool missing = false;  // not in the folder in any letter case
 };
 
 // The sizes of the tables the open checks, each looked for under the
@@ -373,6 +385,8 @@ std::vector<TableOnDisk> tableSizes(const SearchDatabase& db, int directoryFd)
             struct ::stat st {};
             if (::fstatat(directoryFd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
                 found.push_back({&table, name, static_cast<std::uintmax_t>(st.st_size)});
+            else if (alwaysWritten(table) && !sdb::findFile(db.directory(), table.name))
+                found.push_back({&table, name, 0, true});
             continue;
         }
         // No descriptor of the folder: the name looked up.
@@ -381,6 +395,8 @@ std::vector<TableOnDisk> tableSizes(const SearchDatabase& db, int directoryFd)
         const std::uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
         if (path && !ec)
             found.push_back({&table, path->filename().string(), size});
+        else if (!path && alwaysWritten(table))
+            found.push_back({&table, name, 0, true});
     }
     return found;
 }
@@ -403,7 +419,10 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, in
     const std::size_t count = keywords.records(sdb::KeywordRecord::Size);
     std::size_t indexed = 0;
     std::int64_t highest = -1;
-    if (const TableFile* index = db.openTable(sdb::WordNumIndexFile.name)) {
+    const TableFile* index = db.openTable(sdb::WordNumIndexFile.name);
+    if (!index)
+        return db.localPath(sdb::WordNumIndexFile.name) + ": " + MissingFile;
+    {
         const auto indexFile = [&](const std::string& what) {
             return db.localPath(sdb::WordNumIndexFile.name) + ": " + what;
         };
@@ -434,9 +453,15 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, in
         return keywordFile("not a keyword file (its records hold no keywords in their order; the file is damaged)");
     // The other tables of fixed records: a partial record is a file cut
     // short or damaged (their sizes looked up, the tables not opened yet).
-    for (const TableOnDisk& file : tableSizes(db, directoryFd))
+    for (const TableOnDisk& file : tableSizes(db, directoryFd)) {
+        const std::string path = (db.directory() / file.name).string();
+        if (file.missing)
+            return path + ": " + MissingFile;
         if (file.size % file.table->recordSize != 0)
-            return (db.directory() / file.name).string() + ": " + bytesOfRecords(file.size, file.table->recordSize);
+            return path + ": " + bytesOfRecords(file.size, file.table->recordSize);
+        if (file.size == 0 && !alwaysWritten(*file.table))
+            return path + ": the file is empty";
+    }
     return {};
 }
 
@@ -475,12 +500,19 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::s
         db->directoryInode_ = st.st_ino;
         db->directoryModifiedNs_ = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
+    // A database without its keyword file or sort table is named too: a
+    // copy that lost one is no database a search could be run on.
+    const auto missing = [&](std::string_view name) {
+        if (fault)
+            *fault = db->localPath(name) + ": " + MissingFile;
+        return nullptr;
+    };
     db->keywords_ = db->openTable(sdb::KeywordFile.name);
     if (!db->keywords_)
-        return nullptr;
+        return missing(sdb::KeywordFile.name);
     const auto sortImage = db->readTable(sdb::CharSortTableFile.name);
     if (!sortImage)
-        return nullptr;
+        return missing(sdb::CharSortTableFile.name);
     auto sort = sdb::parseCharSortTable(*sortImage);
     if (!sort) {
         if (fault)
@@ -983,8 +1015,10 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
         return known->second;
     const auto check = [&]() -> std::string {
         const TableFile* file = db.openTable(table.fileName);
+        // The build makes a file for every table it lists, and removes only
+        // one it marks to be deleted.
         if (!file)
-            return {};
+            return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : MissingFile;
         constexpr std::size_t Size = sdb::SearchTableRecord::Size;
         if (file->size() == 0)
             return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : "the file is empty";
@@ -1038,6 +1072,37 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
     if (!fault.empty())
         fault = db.localPath(table.fileName) + ": " + fault;
     db.tableFaults_.emplace(key, fault);
+    return fault;
+}
+
+std::string ItemTableFault(const SearchDatabase& db, const sdb::SearchFile& table)
+{
+    if (const auto known = db.tableFaults_.find(table.name); known != db.tableFaults_.end())
+        return known->second;
+    const auto check = [&]() -> std::string {
+        const TableFile* file = db.openTable(table.name);
+        if (!file)
+            return {};
+        const std::string_view image = file->whole();
+        if (image.size() != file->size())
+            return "the file cannot be read";
+        const auto& m = db.byteOrder();
+        const std::size_t count = image.size() / table.recordSize;
+        Key3 previous{0, 0, 0};
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* r = image.data() + i * table.recordSize;
+            const Key3 key{m.int32At(r), m.int32At(r + 4), m.int32At(r + 8)};
+            if (std::get<0>(key) < 0 || std::get<1>(key) <= 0 || std::get<2>(key) <= 0 || compareKey(key, previous) < 0)
+                return "record " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                       " is out of the items' order (the file is damaged)";
+            previous = key;
+        }
+        return {};
+    };
+    std::string fault = check();
+    if (!fault.empty())
+        fault = db.localPath(table.name) + ": " + fault;
+    db.tableFaults_.emplace(std::string(table.name), fault);
     return fault;
 }
 

@@ -43,6 +43,7 @@
 
 #include "shared/searchdb/byteorder.h"
 #include "shared/searchdb/charorder.h"
+#include "shared/searchdb/files.h"
 #include "shared/searchdb/keywordtable.h"
 #include "shared/searchdb/records.h"
 
@@ -113,6 +114,17 @@ struct SearchOutcome {
     // path and what is wrong with it ("/cd/FlatFileDb/tblsearchlamp.tbl:
     // the file is empty"); no items and no words are given then.
     std::string Damage;
+    // With Code 4: the first item a price or date criterion kept out for
+    // want of its record where that lies past the table's last record. A
+    // table cut at a record's end shows nothing of it in its own bytes; the
+    // item's list page, which carries its price and dates, tells whether
+    // the record was lost.
+    struct Unrecorded {
+        ItemHit hit;
+        bool price = false;  // else a date
+        std::string file;    // the table's local path
+    };
+    std::vector<Unrecorded> PastTheEnd;
 };
 
 // A table file open for reads. Records are read in place in blocks of
@@ -247,6 +259,7 @@ private:
     // What SearchTableFault found for each search table checked so far.
     mutable std::map<std::string, std::string, std::less<>> tableFaults_;
     friend std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
+    friend std::string ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
 };
 
 // Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, the
@@ -346,6 +359,9 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // The record with the key, or nothing.
     std::optional<R> find(std::int32_t catalogueId, std::int32_t rangeId, std::int32_t productId);
+    // After a find that gave nothing: whether the key lies past the last
+    // record (a table cut at a record's end loses those records).
+    bool pastEnd() const { return last_ >= file_->records(R::Size); }
 
 private:
     // Negative, zero or positive as record i's key is below, at or above.
@@ -370,6 +386,15 @@ private:
 // The area words are compared only for the item word's `soleTable` (with
 // several tables of one item word each holds some of them).
 std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
+
+// What is wrong with a price, size or date table ("tblProductPrice.tbl")
+// that its own records show, as "<local path>: <what>"; empty for a sound
+// one and one that does not open. Its records stand in the items' order
+// (catalogue id, RangeID, ProductID ascending; RangeIDs and ProductIDs
+// above 0): bytes overwritten at random break it at once. Checked once per
+// open database over the table read whole, which its lookups of a search
+// read anyway (ItemKeyedTable); its size was checked at the open.
+std::string ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
 
 // 0, -17 when the table cannot be read.
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome);

@@ -176,8 +176,9 @@ TEST_F(BuiltCatalogue, RefiningNeverOffersTheWordJustSearched)
     merge();
     for (const fs::path& root : {temp.path(), masterRoot}) {
         SCOPED_TRACE(root.filename().string());
-        auto sdb = OpenSearchDatabase(root.string() + "/");
-        ASSERT_TRUE(sdb);
+        std::string fault;
+        auto sdb = OpenSearchDatabase(root.string() + "/", &fault);
+        ASSERT_TRUE(sdb) << fault;
         for (const char* query : {"refinelist kitchen chair", "kitchen chair", "refinelist kitchen seat"}) {
             SCOPED_TRACE(query);
             SearchOutcome o;

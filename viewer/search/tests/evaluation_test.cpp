@@ -155,7 +155,11 @@ TEST_F(Search, MissingTables)
     noFile.searchTables.erase(noFile.searchTables.begin());
     noFile.tables.erase(noFile.tables.begin() + 1);
     open(noFile);
-    EXPECT_EQ(run("all chair red").Code, -17);
+    // A table listed without its file is a damaged database, and named.
+    const SearchOutcome missing = run("all chair red");
+    EXPECT_EQ(missing.Code, -18);
+    EXPECT_TRUE(missing.Damage.ends_with(".tbl: the file is missing")) << missing.Damage;
+    EXPECT_TRUE(missing.Items.empty());
 }
 
 // A price file cut inside a record: named at the open where it lies under

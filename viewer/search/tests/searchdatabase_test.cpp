@@ -103,13 +103,15 @@ TEST(SearchDatabase, MissingFilesAndDamagedKeywordFile)
     LookupWord(*db, node);
     EXPECT_EQ(node.WordNum, -1);
 
-    std::filesystem::remove(root.dir() / "tblWordNumIndex.tbl");
-    db = OpenSearchDatabase(root.root());
-    WordList list;
-    EXPECT_EQ(CollectPairedWords(*db, list, w::chair, true), 2);
-    for (const WordNode& n : list) {
-        EXPECT_EQ(n.Flags, -1);
-        EXPECT_TRUE(n.Text.empty());
+    // Every build writes the word-number index and the word tables: a
+    // folder without one is damaged, and the file is named.
+    for (const char* name : {"tblWordNumIndex.tbl", "tbltables.tbl", "tblwordtotable.tbl", "tblproductxarea.tbl",
+                             "tblareaxproduct.tbl", "tblstyleintable.tbl", "tblkeyword.tbl", "tblCharSortTable.tbl"}) {
+        SCOPED_TRACE(name);
+        withTables().write(root.dir());
+        std::filesystem::remove(root.dir() / name);
+        EXPECT_FALSE(OpenSearchDatabase(root.root(), &fault));
+        EXPECT_EQ(fault, (root.dir() / name).string() + ": the file is missing");
     }
 }
 
