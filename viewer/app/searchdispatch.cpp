@@ -43,7 +43,7 @@ void CViewerApp::RunSearch(const std::string& query)
 
 void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)
 {
-    if (outcome.Code != 4)
+    if (outcome.Code != 4 && outcome.Code != -15 && outcome.Code != -14)
         return;
     std::string fault;
     if (outcome.Count > 0) {
@@ -66,8 +66,10 @@ void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)
         searchResults_.SetHit(0, kept.hit.catalogueId, kept.hit.RangeID, kept.hit.ProductID);
         const CItemRecord* item = searchResults_.GetItem(0);
         if (item && (kept.price ? item->hasPrice : item->hasDates))
-            fault = kept.file + ": no " + (kept.price ? "price" : "dates") + " of \"" + item->ShortDescription +
-                    "\", which its list page gives (the file is cut short)";
+            fault = kept.file + (kept.missing ? std::string(": the file is missing (\"") : ": no " +
+                                 std::string(kept.price ? "price" : "dates") + " of \"") +
+                    item->ShortDescription + "\", which its list page gives " +
+                    (kept.missing ? (kept.price ? "a price)" : "dates)") : "(the file is cut short)");
         searchResults_.Clear();
     }
     if (fault.empty())

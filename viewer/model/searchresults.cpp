@@ -361,7 +361,24 @@ void CCategoryTables::load(const std::string& root, std::string_view relative, s
             return fail("record " + std::to_string(i + 1) + " of " + std::to_string(count) + " is out of the " +
                         std::string(noun) + "' order (the file is damaged)");
         table.rangeIds.push_back(id);
+        if (recordSize == sdb::RangeDirRecord::Size &&
+            map->int32At(bytes.data() + sdb::ByteOrderMarker::Size + i * recordSize +
+                         sdb::RangeDirRecord::ProductCountAt) > 0)
+            table.withItems.push_back(id);
     }
+}
+
+std::string CCategoryTables::crossFault() const
+{
+    for (const std::int32_t id : pages_.rangeIds)
+        if (!std::binary_search(places_.rangeIds.begin(), places_.rangeIds.end(), id))
+            return places_.path + ": no record of the category " + std::to_string(id) + ", which " + pages_.path +
+                   " gives (the file is cut short)";
+    for (const std::int32_t id : places_.withItems)
+        if (!std::binary_search(pages_.rangeIds.begin(), pages_.rangeIds.end(), id))
+            return pages_.path + ": no item page of the category " + std::to_string(id) + ", which " + places_.path +
+                   " gives items (the file is cut short)";
+    return {};
 }
 
 std::string CCategoryTables::Fault(const std::string& root, const std::vector<std::int32_t>& hitRangeIds)
@@ -373,9 +390,12 @@ std::string CCategoryTables::Fault(const std::string& root, const std::vector<st
     }
     load(root, "flatfiledb/tblrangetableforkwdsearch.tbl", sdb::RangeTableRecord::Size, "categories", pages_);
     load(root, "flatfiledb/rangedirmap.tbl", sdb::RangeDirRecord::Size, "categories", places_);
-    for (const Table* table : {&pages_, &places_}) {
+    for (const Table* table : {&pages_, &places_})
         if (!table->fault.empty())
             return table->fault;
+    if (std::string cross = crossFault(); !cross.empty())
+        return cross;
+    for (const Table* table : {&pages_, &places_}) {
         for (const std::int32_t id : hitRangeIds)
             if (!std::binary_search(table->rangeIds.begin(), table->rangeIds.end(), id))
                 return table->path + ": " + std::to_string(table->rangeIds.size()) +

@@ -112,7 +112,10 @@ private:
 // lost item. Both start with their marker and hold whole records whose
 // RangeIDs (above 0) ascend; every RangeID of a hit of the catalogue's own
 // (catalogue id 0) stands in both, since the publishing lists every
-// category of the release in each. A table cut at a record's end shows so.
+// category of the release in each. A table cut at a record's end shows so,
+// as does one table cut against the other: each category of the page table
+// stands in the directory map, and each category the map gives items has
+// its page.
 // The tables are read once while their files stay as read (inode, size,
 // modification time); a check then costs two stats and a look-up per
 // distinct RangeID of the hits.
@@ -130,7 +133,10 @@ private:
         std::int64_t modifiedNs = 0;
         std::string fault;                  // what is wrong with it; empty when sound
         std::vector<std::int32_t> rangeIds;  // ascending
+        std::vector<std::int32_t> withItems;  // of the directory map: those with items, ascending
     };
+    // What the two tables show of each other; empty when they agree.
+    std::string crossFault() const;
     void load(const std::string& root, std::string_view relative, std::size_t recordSize, std::string_view noun,
               Table& table);
     std::string root_;

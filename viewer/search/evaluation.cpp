@@ -93,13 +93,28 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
     for (const SearchTableNode& t : tables)
         if (const TableFile* file = db.openTable(t.fileName))
             lookups += file->records(sdb::SearchTableRecord::Size);
+    // A catalogue without prices (or dates) has no such table; the first
+    // item asked about is handed on, so that its list page can tell a
+    // table lost from one never written.
+    const auto noTable = [&](bool isPrice, int code) {
+        for (const SearchTableNode& t : tables)
+            if (const TableFile* file = db.openTable(t.fileName))
+                if (const char* r = file->record(0, sdb::SearchTableRecord::Size)) {
+                    const auto& m = db.byteOrder();
+                    outcome.PastTheEnd.push_back(
+                        {ItemHit{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)}, isPrice,
+                         db.localPath(isPrice ? sdb::PriceFile.name : sdb::DateFile.name), true});
+                    break;
+                }
+        return code;
+    };
     if (criteria.hasPriceSize && ps.priceOp != 0 && !price.emplace(db, sdb::PriceFile.name, lookups).isOpen())
-        return -15;
+        return noTable(true, -15);
     if (criteria.hasPriceSize && (ps.widthOp || ps.depthOp || ps.heightOp) &&
         !size.emplace(db, sdb::SizeFile.name, lookups).isOpen())
         return -16;
     if (criteria.hasDate && !date.emplace(db, sdb::DateFile.name, lookups).isOpen())
-        return -14;
+        return noTable(false, -14);
     // A table whose records are out of the items' order would pass or fail
     // items at random: the search gives none and names it.
     for (const auto& [used, table] : {std::pair{price.has_value(), &sdb::PriceFile},
@@ -351,6 +366,12 @@ bool Search::refineBranch()
         PushWordNumberNode(words, words::All);
         AppendSeparatorNode(words);
         WordList styleWords;
+        // The style words offered are those listed for the table: a list
+        // that lost some (its table shows which) offers none.
+        if (!tables.empty() && resolved() && damaged(true)) {
+            finish(-18);
+            return false;
+        }
         if (!tables.empty())
             CollectStyleWordsOfTable(db, styleWords, tables.front().tableKey);
         PushWordNumberNode(styleWords, words::Every);
@@ -360,6 +381,12 @@ bool Search::refineBranch()
     }
     if (!resolved()) {
         finish(-12);
+        return false;
+    }
+    // The table's chains are followed next: a damaged table (or a lost
+    // cross-reference file of it) gives no refine list.
+    if (damaged(true)) {
+        finish(-18);
         return false;
     }
     const std::string& table = tables.front().fileName;
@@ -474,6 +501,9 @@ bool Search::fullBranch()
     }
     if (!resolved())
         return fail(-12);
+    // The table's style words and chains are read next.
+    if (damaged(true))
+        return fail(-18);
     WordList styleList;
     CollectStyleWordsOfTable(db, styleList, tables.front().tableKey);
     if (styleList.empty() || components > 0) {
@@ -520,8 +550,18 @@ void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOu
     outcome.Items.clear();
     outcome.Damage.clear();
     outcome.PastTheEnd.clear();
+    db.takeDamage();
     Search search{db, outcome};
     search.run(query);
+    // A damaged file met on the way (a cross-reference file read as none)
+    // makes the whole search one on a damaged database.
+    if (std::string met = db.takeDamage(); !met.empty()) {
+        outcome.Code = -18;
+        if (outcome.Damage.empty())
+            outcome.Damage = std::move(met);
+    }
+    if (outcome.Code == -18)
+        outcome.Words.clear();
     if (outcome.Code == 4)
         outcome.Count = std::int32_t(outcome.Items.size());
     if (outcome.Code == -18) {

@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -119,10 +120,13 @@ struct SearchOutcome {
     // table cut at a record's end shows nothing of it in its own bytes; the
     // item's list page, which carries its price and dates, tells whether
     // the record was lost.
+    // With Code -15 or -14 (no price or date table): the first item the
+    // criterion was asked of, marked `missing`.
     struct Unrecorded {
         ItemHit hit;
         bool price = false;  // else a date
         std::string file;    // the table's local path
+        bool missing = false;
     };
     std::vector<Unrecorded> PastTheEnd;
 };
@@ -226,6 +230,16 @@ public:
     std::size_t openedTables() const { return tables_.size(); }
     // The local path of a file of the folder.
     std::string localPath(std::string_view name) const;
+    // The first damaged file a search met where the function reading it has
+    // no answer for damage (a cross-reference file), as "<local path>:
+    // <what>"; RunKeywordSearch takes it before and after each search and
+    // gives it as the outcome's Damage.
+    void noteDamage(const std::string& what) const
+    {
+        if (metDamage_.empty())
+            metDamage_ = what;
+    }
+    std::string takeDamage() const { return std::exchange(metDamage_, std::string()); }
 
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault);
@@ -260,6 +274,10 @@ private:
     mutable std::map<std::string, std::string, std::less<>> tableFaults_;
     friend std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
     friend std::string ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+    friend std::string CrossFileFault(const SearchDatabase& db, const std::string& name);
+    friend std::string TablesFault(const SearchDatabase& db);
+    friend std::string PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+    mutable std::string metDamage_;
 };
 
 // Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, the
@@ -323,9 +341,24 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node);
 // Adds, sorted by text without regard to case, the words paired with `word`
 // (by item: the item's area words; else the area's item words). Returns the
 // number added, -1 when the file is missing.
+// What is wrong with a word-pair file ("tblareaxproduct.tbl",
+// "tblproductxarea.tbl", "tblstyleintable.tbl") that its own records show:
+// words above 0 in the file's order. "<local path>: <what>"; empty when
+// sound or not there. Checked once per open database, the file read whole;
+// a damaged one is noted on the database by the readers below, which read
+// it as none.
+std::string PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+
 int CollectPairedWords(const SearchDatabase& db, WordList& list, std::int32_t word, bool byItem);
 int CollectTablesOfItemWord(const SearchDatabase& db, TableList& tables, std::int32_t itemWord);
 int AddAreaWordToTables(const SearchDatabase& db, TableList& tables, std::int32_t areaWord);
+// What is wrong with "tbltables.tbl" or "tblwordtotable.tbl" that the two
+// show of each other, as "<local path>: <what>"; empty when sound. Each
+// table is listed once, its keys ascending, under a search table's name,
+// and the word table lists it under its noun. Checked once per open
+// database: a look-up in the word table per search table.
+std::string TablesFault(const SearchDatabase& db);
+
 // Fills the file names; tables whose key is not listed are dropped.
 // 0, -1 (no "tbltables.tbl") or -12 when no table is left.
 int ResolveTableNames(const SearchDatabase& db, TableList& tables);
@@ -395,6 +428,14 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
 // open database over the table read whole, which its lookups of a search
 // read anyway (ItemKeyedTable); its size was checked at the open.
 std::string ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+
+// What is wrong with a cross-reference file of a search table
+// ("tblxandarealamp.tbl"), as "<local path>: <what>"; empty for a sound one
+// and one that is not there (the build writes none where it has nothing to
+// write, and removes an older one then, so an empty file is damaged). Its
+// records of 12 bytes stand in the order of their first two words. Checked
+// once per open database.
+std::string CrossFileFault(const SearchDatabase& db, const std::string& name);
 
 // 0, -17 when the table cannot be read.
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome);

@@ -197,7 +197,7 @@ TEST_F(GotoRange, FromASearchHitToItsPage)
 {
     app->ReturnToSearchResults();
     app->RunSearch("all chair");
-    ASSERT_EQ(panes.countText, "3") << panes.searchLabel << " " << panes.searchHelp;
+    ASSERT_EQ(panes.countText, "3") << panes.searchLabel << " " << panes.searchHelp << prompter.transcript();
     EXPECT_EQ(panes.tileCaptions[0], "Desk 17");
     EXPECT_EQ(panes.tileCaptions[1], "Desk 18");
     EXPECT_EQ(panes.tile(2), "words lost item information");

@@ -69,8 +69,9 @@ public:
     // Windows-1252 as the viewer hands them over.
     static std::vector<std::string> search(const fs::path& root, const std::vector<std::string>& queries)
     {
-        auto sdb = OpenSearchDatabase(root.string() + "/");
-        EXPECT_TRUE(sdb);
+        std::string fault;
+        auto sdb = OpenSearchDatabase(root.string() + "/", &fault);
+        EXPECT_TRUE(sdb) << fault;
         std::vector<std::string> out;
         for (const std::string& q : queries) {
             SearchOutcome o;

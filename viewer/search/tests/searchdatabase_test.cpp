@@ -22,7 +22,7 @@ TestDatabase withTables()
 {
     TestDatabase t = vocabulary();
     t.areaItem = {{w::kitchen, w::chair}, {w::office, w::chair}, {w::kitchen, w::clock}};
-    t.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}, {w::chair, 2, 1}};
+    t.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}, {w::chair, 2, 1}, {w::clock, 3, 1}};
     t.tables = {{1, w::chair, "tblsearchchair.tbl"}, {3, w::clock, "tblsearchclock.tbl"}};
     t.prices = {{0, 10, 1, 25.5f, 0}, {0, 10, 2, 80.0f, 0}, {0, 11, 1, 0.0f, 0}};
     t.dates = {{0, 10, 1, 1985, 0, 0, 1992, 0, 0, 1}};
