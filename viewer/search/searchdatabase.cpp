@@ -853,9 +853,11 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node)
 
 std::string PairFileFault(const SearchDatabase& db, const sdb::SearchFile& table)
 {
-    const std::string key(table.name);
-    if (const auto known = db.tableFaults_.find(key); known != db.tableFaults_.end())
-        return known->second;
+    std::optional<std::string>& known = db.pairFaults_[table.name == sdb::AreaXProductFile.name   ? 0
+                                                       : table.name == sdb::ProductXAreaFile.name ? 1
+                                                                                                  : 2];
+    if (known)
+        return *known;
     const auto check = [&]() -> std::string {
         const TableFile* file = db.openTable(table.name);
         if (!file)
@@ -881,7 +883,7 @@ std::string PairFileFault(const SearchDatabase& db, const sdb::SearchFile& table
     std::string fault = check();
     if (!fault.empty())
         fault = db.localPath(table.name) + ": " + fault;
-    db.tableFaults_.emplace(key, fault);
+    known = fault;
     return fault;
 }
 
@@ -957,9 +959,8 @@ int AddAreaWordToTables(const SearchDatabase& db, TableList& tables, std::int32_
 
 std::string TablesFault(const SearchDatabase& db)
 {
-    const std::string key(sdb::TablesFile.name);
-    if (const auto known = db.tableFaults_.find(key); known != db.tableFaults_.end())
-        return known->second;
+    if (db.tablesFault_)
+        return *db.tablesFault_;
     const auto check = [&]() -> std::string {
         const TableFile* file = db.openTable(sdb::TablesFile.name);
         if (!file)
@@ -993,9 +994,8 @@ std::string TablesFault(const SearchDatabase& db)
         }
         return {};
     };
-    std::string fault = check();
-    db.tableFaults_.emplace(key, fault);
-    return fault;
+    db.tablesFault_ = check();
+    return *db.tablesFault_;
 }
 
 int ResolveTableNames(const SearchDatabase& db, TableList& tables)
@@ -1272,8 +1272,11 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
 
 std::string ItemTableFault(const SearchDatabase& db, const sdb::SearchFile& table)
 {
-    if (const auto known = db.tableFaults_.find(table.name); known != db.tableFaults_.end())
-        return known->second;
+    std::optional<std::string>& known = db.itemFaults_[table.name == sdb::PriceFile.name  ? 0
+                                                       : table.name == sdb::SizeFile.name ? 1
+                                                                                          : 2];
+    if (known)
+        return *known;
     const auto check = [&]() -> std::string {
         const TableFile* file = db.openTable(table.name);
         if (!file)
@@ -1297,7 +1300,7 @@ std::string ItemTableFault(const SearchDatabase& db, const sdb::SearchFile& tabl
     std::string fault = check();
     if (!fault.empty())
         fault = db.localPath(table.name) + ": " + fault;
-    db.tableFaults_.emplace(std::string(table.name), fault);
+    known = fault;
     return fault;
 }
 

@@ -15,6 +15,19 @@
 //      record at the end is never read, and a file that holds one is
 //      damaged (the keyword file at the open, a search table before its
 //      scan).
+//  (8) A damaged or missing file is never read as a smaller answer: each
+//      file is checked once per open database, at the open (sizes and the
+//      files every build writes) or at its first use (its records' order
+//      and what the files that list the same things say of it), and a
+//      search that meets a damaged file gives Code -18 naming it, no items
+//      and no words. What a file cut at a record's end cannot show of
+//      itself is looked for in the file that lists the same (the index
+//      against the keywords, the table list against the word table, the
+//      two word-pair files against each other, the style list against the
+//      search table); a price or date table's lost end only the item's
+//      list page shows (SearchOutcome::PastTheEnd). Shortcut: the size
+//      table is the only record of sizes, so cut at a record's end or
+//      removed it reads as items without sizes.
 //  (5) Nothing has a fixed length limit: texts, word arrays and paths grow.
 //  (6) A search reads only what it needs: sorted tables are binary-searched
 //      a block at a time, each table is opened once per open database and
@@ -278,6 +291,13 @@ private:
     friend std::string TablesFault(const SearchDatabase& db);
     friend std::string PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
     mutable std::string metDamage_;
+    // The faults of the tables a search looks at every time, kept apart
+    // from tableFaults_ so that a search pays no look-up by name for them:
+    // the table list, the three word-pair files, the price, size and date
+    // tables (in the order of files.h).
+    mutable std::optional<std::string> tablesFault_;
+    mutable std::array<std::optional<std::string>, 3> pairFaults_;
+    mutable std::array<std::optional<std::string>, 3> itemFaults_;
 };
 
 // Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, the
@@ -289,10 +309,16 @@ private:
 // other: the build writes one index record for each keyword record, so a
 // file cut short (at a record's end or inside one), emptied or overwritten
 // shows in its size or in the other's count; each other table of fixed
-// records is checked against its record length. A damaged file gives nothing
-// too, and `fault` (when given) then names the file by its local path and
-// says what is wrong ("…/tblkeyword.tbl: 312 of 624 keywords (the file is
-// cut short)"); it is cleared otherwise.
+// records is checked against its record length, a price, size or date table
+// that is there against being empty (the build writes none it would leave
+// empty), and the two word-pair files against each other's size. A
+// database without one of the files every build writes (the keyword file,
+// the sort table, the index, the table list, the word table and the three
+// word-pair files) or with a damaged file gives nothing too, and `fault`
+// (when given) then names the file by its local path and says what is
+// wrong ("…/tblkeyword.tbl: 312 of 624 keywords (the file is cut short)",
+// "…/tbltables.tbl: the file is missing"); it is cleared otherwise (and
+// when the search folder itself is missing).
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault = nullptr);
 void CloseSearchDatabase(std::unique_ptr<SearchDatabase>& db);
 
@@ -406,8 +432,11 @@ private:
 };
 
 // What is wrong with a search table that the structure of the database
-// lets one see, as "<local path>: <what>"; empty for a sound table and for
-// one that does not open (that is -17). Checked once per open database:
+// lets one see, as "<local path>: <what>"; empty for a sound table. A table
+// listed without its file is missing (unless marked to be deleted), and so
+// is a cross-reference file of a sole table whose others are there while
+// words are listed for it; the fault then names that file. Checked once
+// per open database:
 // the file's size against its record length (an empty table is damaged
 // unless it is marked to be deleted: the build makes a table only for the
 // records it writes into it), each record's head word against the table's
@@ -417,7 +446,10 @@ private:
 // build lists a word there only when it writes it into the
 // table, so a table cut short at a record's end shows as words missing.
 // The area words are compared only for the item word's `soleTable` (with
-// several tables of one item word each holds some of them).
+// several tables of one item word each holds some of them). The other way
+// round too: a style word of the item's own records that the style list
+// lacks (or, for the sole table, an area word the pair file lacks) is a
+// list cut short or damaged, named.
 std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
 
 // What is wrong with a price, size or date table ("tblProductPrice.tbl")

@@ -638,6 +638,14 @@ TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
             for (const std::string& caption : captions)
                 EXPECT_NE(std::find(published.begin(), published.end(), caption), published.end()) << caption;
         }
+        // A later visit of the category (after another one) says again why
+        // it shows what it shows; the other, whole, says nothing.
+        viewer.app->OnSelectLevel(1, 1);
+        EXPECT_EQ(viewer.prompter.messageTexts().size(), 1u) << viewer.prompter.transcript();
+        viewer.app->OnSelectLevel(1, 0);
+        EXPECT_EQ(viewer.prompter.messageTexts(), (std::vector<std::string>{box, box}))
+            << viewer.prompter.transcript();
+        EXPECT_EQ(viewer.panes.occupiedTiles(), shown);
     }
 }
 
