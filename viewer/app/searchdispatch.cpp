@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text/codepage.h"
+#include "shared/searchdb/files.h"
 #include "viewer/app/searchtext.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/listpages.h"
@@ -13,6 +14,8 @@
 #include "viewer/search/evaluation.h"
 
 namespace orv::viewer {
+
+namespace sdb = orv::searchdb;
 
 void CViewerApp::RunSearch(const std::string& query)
 {
@@ -65,8 +68,11 @@ void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)
         searchResults_.SetSize(1);
         searchResults_.SetHit(0, kept.hit.catalogueId, kept.hit.RangeID, kept.hit.ProductID);
         const CItemRecord* item = searchResults_.GetItem(0);
+        // The table named as it lies here (looked up only now).
+        const std::string file = LocalFilePath(root_, root_ + "flatfiledb") + "/" +
+                                 std::string(kept.price ? sdb::PriceFile.name : sdb::DateFile.name);
         if (item && (kept.price ? item->hasPrice : item->hasDates))
-            fault = kept.file + (kept.missing ? std::string(": the file is missing (\"") : ": no " +
+            fault = file + (kept.missing ? std::string(": the file is missing (\"") : ": no " +
                                  std::string(kept.price ? "price" : "dates") + " of \"") +
                     item->ShortDescription + "\", which its list page gives " +
                     (kept.missing ? (kept.price ? "a price)" : "dates)") : "(the file is cut short)");

@@ -102,8 +102,7 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
                 if (const char* r = file->record(0, sdb::SearchTableRecord::Size)) {
                     const auto& m = db.byteOrder();
                     outcome.PastTheEnd.push_back(
-                        {ItemHit{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)}, isPrice,
-                         db.localPath(isPrice ? sdb::PriceFile.name : sdb::DateFile.name), true});
+                        {ItemHit{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)}, isPrice, true});
                     break;
                 }
         return code;
@@ -131,8 +130,7 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
         if (noted)
             return;
         noted = true;
-        outcome.PastTheEnd.push_back(
-            {h, isPrice, db.localPath(isPrice ? sdb::PriceFile.name : sdb::DateFile.name)});
+        outcome.PastTheEnd.push_back({h, isPrice});
     };
     auto passes = [&](const ItemHit& h) {
         bool ok = true;

@@ -306,6 +306,17 @@ std::optional<std::string> SearchDatabase::readTable(std::string_view name) cons
     return std::string(bytes);
 }
 
+bool SearchDatabase::holds(std::string_view name) const
+{
+    if (const auto it = tables_.find(name); it != tables_.end())
+        return it->second != nullptr;
+    struct ::stat st {};
+    if (directoryFd_ >= 0 && paths::isSafeComponent(name) &&
+        ::fstatat(directoryFd_, std::string(name).c_str(), &st, 0) == 0)
+        return S_ISREG(st.st_mode);
+    return sdb::findFile(directory_, name).has_value();
+}
+
 std::string SearchDatabase::localPath(std::string_view name) const
 {
     if (const auto path = sdb::findFile(directory_, name))
@@ -1250,7 +1261,7 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
                 const bool needed = kind == sdb::CrossReference::AndArea    ? listedAreas > 0
                                     : kind == sdb::CrossReference::AndStyle ? listedStyles > 0
                                                                              : true;
-                if (db.openTable(name))
+                if (db.holds(name))
                     anyThere = true;
                 else if (needed && !lost)
                     lost = name;

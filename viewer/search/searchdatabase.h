@@ -138,7 +138,6 @@ struct SearchOutcome {
     struct Unrecorded {
         ItemHit hit;
         bool price = false;  // else a date
-        std::string file;    // the table's local path
         bool missing = false;
     };
     std::vector<Unrecorded> PastTheEnd;
@@ -243,6 +242,10 @@ public:
     std::size_t openedTables() const { return tables_.size(); }
     // The local path of a file of the folder.
     std::string localPath(std::string_view name) const;
+    // Whether the folder holds the file (any letter case), without opening
+    // it: the tables opened stay those the searches read, so looking one
+    // up by name costs no more.
+    bool holds(std::string_view name) const;
     // The first damaged file a search met where the function reading it has
     // no answer for damage (a cross-reference file), as "<local path>:
     // <what>"; RunKeywordSearch takes it before and after each search and
