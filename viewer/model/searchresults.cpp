@@ -327,6 +327,7 @@ void CCategoryTables::load(const std::string& root, std::string_view relative, s
     struct ::stat st {};
     if (!native || ::stat(native->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         table = Table{};
+        cross_.reset();
         table.path = LocalFilePath(root, given);
         table.fault = table.path + ": the file is missing";
         return;
@@ -335,7 +336,8 @@ void CCategoryTables::load(const std::string& root, std::string_view relative, s
     if (table.path == *native && table.inode == st.st_ino && table.size == std::uint64_t(st.st_size) &&
         table.modifiedNs == modified)
         return;
-    table = Table{*native, st.st_ino, std::uint64_t(st.st_size), modified, {}, {}};
+    table = Table{*native, st.st_ino, std::uint64_t(st.st_size), modified, {}, {}, {}};
+    cross_.reset();
     const auto fail = [&](const std::string& what) {
         table.rangeIds.clear();
         table.fault = table.path + ": " + what;
@@ -393,8 +395,10 @@ std::string CCategoryTables::Fault(const std::string& root, const std::vector<st
     for (const Table* table : {&pages_, &places_})
         if (!table->fault.empty())
             return table->fault;
-    if (std::string cross = crossFault(); !cross.empty())
-        return cross;
+    if (!cross_)
+        cross_ = crossFault();
+    if (!cross_->empty())
+        return *cross_;
     for (const Table* table : {&pages_, &places_}) {
         for (const std::int32_t id : hitRangeIds)
             if (!std::binary_search(table->rangeIds.begin(), table->rangeIds.end(), id))

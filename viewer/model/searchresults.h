@@ -142,6 +142,8 @@ private:
     std::string root_;
     Table pages_;
     Table places_;
+    // crossFault() of the tables as last read; none once either is read again.
+    std::optional<std::string> cross_;
 };
 
 // The RangeID-to-ParentID table of searches/tblrangelinkbyid.tbl.

@@ -120,8 +120,8 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
                                       std::pair{size.has_value(), &sdb::SizeFile},
                                       std::pair{date.has_value(), &sdb::DateFile}})
         if (used)
-            if (std::string fault = ItemTableFault(db, *table); !fault.empty()) {
-                outcome.Damage = std::move(fault);
+            if (const std::string& fault = ItemTableFault(db, *table); !fault.empty()) {
+                outcome.Damage = fault;
                 return -18;
             }
 

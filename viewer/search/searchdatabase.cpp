@@ -862,7 +862,7 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node)
     }
 }
 
-std::string PairFileFault(const SearchDatabase& db, const sdb::SearchFile& table)
+const std::string& PairFileFault(const SearchDatabase& db, const sdb::SearchFile& table)
 {
     std::optional<std::string>& known = db.pairFaults_[table.name == sdb::AreaXProductFile.name   ? 0
                                                        : table.name == sdb::ProductXAreaFile.name ? 1
@@ -894,15 +894,15 @@ std::string PairFileFault(const SearchDatabase& db, const sdb::SearchFile& table
     std::string fault = check();
     if (!fault.empty())
         fault = db.localPath(table.name) + ": " + fault;
-    known = fault;
-    return fault;
+    known = std::move(fault);
+    return *known;
 }
 
 namespace {
 // False (the damage noted for the search) when the pair file is damaged.
 bool soundPairFile(const SearchDatabase& db, const sdb::SearchFile& table)
 {
-    if (std::string fault = PairFileFault(db, table); !fault.empty()) {
+    if (const std::string& fault = PairFileFault(db, table); !fault.empty()) {
         db.noteDamage(fault);
         return false;
     }
@@ -940,7 +940,7 @@ int forWordToTable(const SearchDatabase& db, std::int32_t word, F f)
 
 int CollectTablesOfItemWord(const SearchDatabase& db, TableList& tables, std::int32_t itemWord)
 {
-    if (std::string fault = TablesFault(db); !fault.empty()) {
+    if (const std::string& fault = TablesFault(db); !fault.empty()) {
         db.noteDamage(fault);
         return 0;
     }
@@ -968,7 +968,7 @@ int AddAreaWordToTables(const SearchDatabase& db, TableList& tables, std::int32_
     });
 }
 
-std::string TablesFault(const SearchDatabase& db)
+const std::string& TablesFault(const SearchDatabase& db)
 {
     if (db.tablesFault_)
         return *db.tablesFault_;
@@ -1011,7 +1011,7 @@ std::string TablesFault(const SearchDatabase& db)
 
 int ResolveTableNames(const SearchDatabase& db, TableList& tables)
 {
-    if (std::string fault = TablesFault(db); !fault.empty()) {
+    if (const std::string& fault = TablesFault(db); !fault.empty()) {
         db.noteDamage(fault);
         return -12;
     }
@@ -1281,7 +1281,7 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
     return fault;
 }
 
-std::string ItemTableFault(const SearchDatabase& db, const sdb::SearchFile& table)
+const std::string& ItemTableFault(const SearchDatabase& db, const sdb::SearchFile& table)
 {
     std::optional<std::string>& known = db.itemFaults_[table.name == sdb::PriceFile.name  ? 0
                                                        : table.name == sdb::SizeFile.name ? 1
@@ -1311,8 +1311,8 @@ std::string ItemTableFault(const SearchDatabase& db, const sdb::SearchFile& tabl
     std::string fault = check();
     if (!fault.empty())
         fault = db.localPath(table.name) + ": " + fault;
-    known = fault;
-    return fault;
+    known = std::move(fault);
+    return *known;
 }
 
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome)

@@ -255,7 +255,7 @@ public:
         if (metDamage_.empty())
             metDamage_ = what;
     }
-    std::string takeDamage() const { return std::exchange(metDamage_, std::string()); }
+    std::string takeDamage() const { return metDamage_.empty() ? std::string() : std::exchange(metDamage_, std::string()); }
 
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault);
@@ -289,10 +289,10 @@ private:
     // What SearchTableFault found for each search table checked so far.
     mutable std::map<std::string, std::string, std::less<>> tableFaults_;
     friend std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
-    friend std::string ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+    friend const std::string& ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
     friend std::string CrossFileFault(const SearchDatabase& db, const std::string& name);
-    friend std::string TablesFault(const SearchDatabase& db);
-    friend std::string PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+    friend const std::string& TablesFault(const SearchDatabase& db);
+    friend const std::string& PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
     mutable std::string metDamage_;
     // The faults of the tables a search looks at every time, kept apart
     // from tableFaults_ so that a search pays no look-up by name for them:
@@ -376,7 +376,7 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node);
 // sound or not there. Checked once per open database, the file read whole;
 // a damaged one is noted on the database by the readers below, which read
 // it as none.
-std::string PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+const std::string& PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
 
 int CollectPairedWords(const SearchDatabase& db, WordList& list, std::int32_t word, bool byItem);
 int CollectTablesOfItemWord(const SearchDatabase& db, TableList& tables, std::int32_t itemWord);
@@ -386,7 +386,7 @@ int AddAreaWordToTables(const SearchDatabase& db, TableList& tables, std::int32_
 // table is listed once, its keys ascending, under a search table's name,
 // and the word table lists it under its noun. Checked once per open
 // database: a look-up in the word table per search table.
-std::string TablesFault(const SearchDatabase& db);
+const std::string& TablesFault(const SearchDatabase& db);
 
 // Fills the file names; tables whose key is not listed are dropped.
 // 0, -1 (no "tbltables.tbl") or -12 when no table is left.
@@ -462,7 +462,7 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
 // above 0): bytes overwritten at random break it at once. Checked once per
 // open database over the table read whole, which its lookups of a search
 // read anyway (ItemKeyedTable); its size was checked at the open.
-std::string ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+const std::string& ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
 
 // What is wrong with a cross-reference file of a search table
 // ("tblxandarealamp.tbl"), as "<local path>: <what>"; empty for a sound one
