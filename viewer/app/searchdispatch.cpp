@@ -58,7 +58,8 @@ void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)
                 ranges.push_back(hit.RangeID);
         std::sort(ranges.begin(), ranges.end());
         ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
-        fault = categoryTables_.Fault(root_, ranges);
+        if (!ranges.empty())
+            fault = categoryTables_.Fault(root_, ranges);
     }
     for (const search::SearchOutcome::Unrecorded& kept : outcome.PastTheEnd) {
         if (!fault.empty())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/paths/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/collate.h"
 #include "shared/recordset/reader.h"
@@ -150,7 +151,11 @@ CategoryListResult LoadCategoryList(CCatalogue& catalogue, const CCategory* pare
     }
     const std::optional<rs::ListPage> page = readPage(catalogue.root, relative, "categories", SoundCategoryRecord);
     if (!page) {
-        ViewerMessage(LoadViewerString(sid::CouldntOpenCatalogue));
+        // The page that is not there is named (a name that would leave the
+        // root is not shown).
+        const bool named = !parent || paths::isSafeComponent(parent->childPage);
+        ViewerMessage(std::string(LoadViewerString(sid::CouldntOpenCatalogue)) +
+                      (named ? "\r\n" + LocalFilePath(catalogue.root, withRoot(catalogue.root, relative)) : ""));
         return result;
     }
     if (!page->hasBody || page->count < 1 || page->records.empty())
