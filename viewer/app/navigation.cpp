@@ -354,6 +354,9 @@ void CViewerApp::SelectCategory(int level, int index)
     if (level < LastLevel) {
         if (!category->Children())
             LoadCategoryList(1);
+        else if (!category->childDamage.empty())
+            // Read before, and damaged: each visit says why the list is short.
+            ReportDamagedFile(category->childDamage);
         nav_.levelLists[level + 1] = category->Children();
     }
     UpdateLevelButtons(level, category);

@@ -41,9 +41,9 @@ std::string withRoot(std::string_view root, std::string_view relative)
 // The records of a list page under the root, its damage told
 // (listpages.h); nothing when the page does not open.
 std::optional<rs::ListPage> readPage(std::string_view root, std::string_view relative, std::string_view noun,
-                                     const RecordCheck& sound = {})
+                                     const RecordCheck& sound = {}, std::string* told = nullptr)
 {
-    return ReadCheckedPage(root, relative, noun, sound);
+    return ReadCheckedPage(root, relative, noun, sound, told);
 }
 
 
@@ -149,7 +149,8 @@ CategoryListResult LoadCategoryList(CCatalogue& catalogue, const CCategory* pare
     } else {
         relative += "topranges.htm";
     }
-    const std::optional<rs::ListPage> page = readPage(catalogue.root, relative, "categories", SoundCategoryRecord);
+    const std::optional<rs::ListPage> page =
+        readPage(catalogue.root, relative, "categories", SoundCategoryRecord, &result.damage);
     if (!page) {
         // The page that is not there is named (a name that would leave the
         // root is not shown).

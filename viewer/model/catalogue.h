@@ -120,6 +120,7 @@ struct CCategory {
 
     int itemCount = -1;                   // -1 while the item page is not read
     std::string pageDamage;               // the item page's damage as told when read; empty: whole
+    std::string childDamage;              // the same of the page of its sub-categories
     CItemArray items;
 
     // The children read from the child page; none until read.
@@ -195,6 +196,8 @@ struct CategoryListResult {
     // The categories read; none when nothing was read (a parent without a
     // child page reads nothing and succeeds).
     std::unique_ptr<CCategoryArray> list;
+    // The page's damage as its box told it; empty for a whole page.
+    std::string damage;
 };
 // A page that does not open shows string 111 and fails; one without
 // "<BODY>" or with a count below 1 fails quietly. The first record of the

@@ -104,13 +104,13 @@ rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::st
 }
 
 std::optional<rs::ListPage> ReadCheckedPage(std::string_view root, std::string_view relative, std::string_view noun,
-                                            const RecordCheck& sound)
+                                            const RecordCheck& sound, std::string* told)
 {
     const std::string path = std::string(root) + std::string(relative);
     const std::optional<std::string> bytes = ReadCatalogueFile(root, path);
     if (!bytes)
         return std::nullopt;
-    return CheckListPage(root, path, *bytes, noun, sound);
+    return CheckListPage(root, path, *bytes, noun, sound, told);
 }
 
 }  // namespace orv::viewer

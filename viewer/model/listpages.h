@@ -61,6 +61,7 @@ recordset::ListPage CheckListPage(std::string_view root, std::string_view path, 
 // The page under the root (root + relative) read and checked; nothing when
 // it does not open.
 std::optional<recordset::ListPage> ReadCheckedPage(std::string_view root, std::string_view relative,
-                                                   std::string_view noun, const RecordCheck& sound = {});
+                                                   std::string_view noun, const RecordCheck& sound = {},
+                                                   std::string* told = nullptr);
 
 }  // namespace orv::viewer

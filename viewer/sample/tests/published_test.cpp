@@ -649,6 +649,33 @@ TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
     }
 }
 
+// A sub-category page cut after its first record ("Bedroom"'s R1.htm, three
+// collections): the first visit shows the one kept and names the page;
+// each later visit, after another category, says so again.
+TEST_F(PublishedSample, DamagedCategoryPageIsToldAtEachVisit)
+{
+    ViewerOnCopy viewer(folder->path());
+    const std::filesystem::path file = viewer.copy.path() / "Searches/Ranges/R1.htm";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t first = bytes.find('\n', bytes.find('\n', bytes.find("COUNT")) + 1) + 1;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, first);
+    viewer.start();
+    viewer.app->OnSelectLevel(0, 0);
+    const std::string box =
+        "Damaged catalogue file\r\n" + file.string() + ": 1 of 3 categories (the file is cut short)";
+    EXPECT_EQ(viewer.prompter.messageTexts(), std::vector<std::string>{box}) << viewer.prompter.transcript();
+    EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{"Harbour Collection"});
+    viewer.app->OnSelectLevel(0, 1);
+    EXPECT_EQ(viewer.prompter.messageTexts().size(), 1u) << "the other is whole";
+    viewer.app->OnSelectLevel(0, 0);
+    EXPECT_EQ(viewer.prompter.messageTexts(), (std::vector<std::string>{box, box})) << viewer.prompter.transcript();
+    EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{"Harbour Collection"});
+}
+
 // The sample as published: every page read and every lamp searched shows
 // no box.
 TEST_F(PublishedSample, GoodSampleShowsNoBox)
