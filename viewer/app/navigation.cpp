@@ -10,6 +10,7 @@
 #include "platform/ui/prompter.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/cataloguefiles.h"
+#include "viewer/model/listpages.h"
 #include "viewer/model/strings.h"
 
 namespace orv::viewer {
@@ -353,6 +354,9 @@ void CViewerApp::SelectCategory(int level, int index)
     if (level < LastLevel) {
         if (!category->Children())
             LoadCategoryList(1);
+        else if (!category->childDamage.empty())
+            // Read before, and damaged: each visit says why the list is short.
+            ReportDamagedFile(category->childDamage);
         nav_.levelLists[level + 1] = category->Children();
     }
     UpdateLevelButtons(level, category);
@@ -407,6 +411,10 @@ void CViewerApp::ShowCategoryItems(int level)
     CCategory* category = nav_.currentCategory;
     if (category && category->itemCount == -1 && currentCatalogue_)
         LoadItemList(*currentCatalogue_, *category);
+    else if (category && !category->pageDamage.empty())
+        // Read before, and damaged: each showing of what was kept says why
+        // it is short or empty.
+        ReportDamagedFile(category->pageDamage);
     SetItemCountDisplay(0);
     if (!category || category->itemCount <= 0)
         ClearTiles(0);

@@ -2,9 +2,11 @@
 // database, its outcome into the search pane and the item tiles, and Goto
 // Range, which takes a found item back to its place in the category tree.
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/text/codepage.h"
+#include "shared/searchdb/files.h"
 #include "viewer/app/searchtext.h"
 #include "viewer/app/viewerapp.h"
 #include "viewer/model/listpages.h"
@@ -12,6 +14,8 @@
 #include "viewer/search/evaluation.h"
 
 namespace orv::viewer {
+
+namespace sdb = orv::searchdb;
 
 void CViewerApp::RunSearch(const std::string& query)
 {
@@ -36,7 +40,51 @@ void CViewerApp::RunSearch(const std::string& query)
     }
     search::SearchOutcome outcome;
     search::RunKeywordSearch(*db, text::toCp1252(query), outcome);
+    CheckFoundItems(outcome);
     ShowSearchOutcome(outcome);
+}
+
+void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)
+{
+    if (outcome.Code != 4 && outcome.Code != -15 && outcome.Code != -14)
+        return;
+    std::string fault;
+    if (outcome.Count > 0) {
+        // The hits of the catalogue's own (a master search's hits of other
+        // catalogues lie under their roots).
+        std::vector<std::int32_t> ranges;
+        for (const search::ItemHit& hit : outcome.Items)
+            if (hit.catalogueId == 0)
+                ranges.push_back(hit.RangeID);
+        std::sort(ranges.begin(), ranges.end());
+        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        if (!ranges.empty())
+            fault = categoryTables_.Fault(root_, ranges);
+    }
+    for (const search::SearchOutcome::Unrecorded& kept : outcome.PastTheEnd) {
+        if (!fault.empty())
+            break;
+        if (kept.hit.catalogueId != 0 || !categoryTables_.Fault(root_, {kept.hit.RangeID}).empty())
+            continue;
+        searchResults_.SetSize(1);
+        searchResults_.SetHit(0, kept.hit.catalogueId, kept.hit.RangeID, kept.hit.ProductID);
+        const CItemRecord* item = searchResults_.GetItem(0);
+        // The table named as it lies here (looked up only now).
+        const std::string file = LocalFilePath(root_, root_ + "flatfiledb") + "/" +
+                                 std::string(kept.price ? sdb::PriceFile.name : sdb::DateFile.name);
+        if (item && (kept.price ? item->hasPrice : item->hasDates))
+            fault = file + (kept.missing ? std::string(": the file is missing (\"") : ": no " +
+                                 std::string(kept.price ? "price" : "dates") + " of \"") +
+                    item->ShortDescription + "\", which its list page gives " +
+                    (kept.missing ? (kept.price ? "a price)" : "dates)") : "(the file is cut short)");
+        searchResults_.Clear();
+    }
+    if (fault.empty())
+        return;
+    outcome.Code = -18;
+    outcome.Damage = std::move(fault);
+    outcome.Items.clear();
+    outcome.Count = 0;
 }
 
 void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)

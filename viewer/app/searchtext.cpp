@@ -1,5 +1,7 @@
 #include "viewer/app/searchtext.h"
 
+#include <algorithm>
+
 #include "viewer/model/strings.h"
 
 namespace orv::viewer {
@@ -53,6 +55,11 @@ std::string DropDigitCommas(std::string_view in)
     return out;
 }
 
+bool HoldsNoWord(std::string_view box)
+{
+    return std::all_of(box.begin(), box.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
 std::optional<SearchRequest> SearchFromBox(std::string_view box)
 {
     if (box.empty())
@@ -97,10 +104,11 @@ OutcomeDisplay DescribeOutcome(int code, int detail, int count)
         d.fillWordLists = true;
         break;
     case 4:
-        if (count <= 0) {
+        d.resultMode = NoWordsMode;
+        if (count <= 0)
             d.label = text(146);
-            d.resultMode = NoWordsMode;
-        }
+        else
+            d.label = std::to_string(count) + " " + text(151) + (count == 1 ? " " : "s ") + text(143);
         break;
     case -1: error(122); break;
     case -2:

@@ -29,6 +29,15 @@ std::string CleanQueryText(std::string_view text);
 // right after it ("1,250" -> "1250"); other commas stay.
 std::string DropDigitCommas(std::string_view text);
 
+// What the pane says when Search (or Enter) finds no word in the box: what
+// to type there.
+inline constexpr char EmptySearchLabel[] = "Type what you are looking for";
+inline constexpr char EmptySearchHelp[] =
+    "Type words for the items you want in the box above, then press Enter or Search. For example:\r\n"
+    "lamp\r\nall every lamp\r\ntable price < 200";
+// Whether the box holds nothing but blanks and line breaks.
+bool HoldsNoWord(std::string_view box);
+
 // The Search button: nothing for an empty box; otherwise the cleaned text
 // goes back into the box and, without commas between digits, is the query.
 std::optional<SearchRequest> SearchFromBox(std::string_view box);

@@ -106,6 +106,8 @@ bool CViewerApp::LoadCategoryList(int which)
     if (!currentCatalogue_ || (which != 0 && !nav_.currentCategory))
         return false;
     CategoryListResult read = viewer::LoadCategoryList(*currentCatalogue_, which == 0 ? nullptr : nav_.currentCategory);
+    if (which != 0)
+        nav_.currentCategory->childDamage = read.damage;
     if (read.list)
         AttachCategoryList(std::move(read.list));
     return read.ok;

@@ -235,6 +235,12 @@ public:
     // The rest of a search once the database is closed again: the outcome
     // into the search pane, the hits into the search results and the tiles.
     void ShowSearchOutcome(search::SearchOutcome& outcome);
+    // Before a search's hits are shown: the files they are shown through
+    // (the category tables) and, for an item a price or date criterion kept
+    // out past the end of its table, the table against the item's list
+    // page. A fault makes the outcome a damaged database's (Code -18, the
+    // file named, no items).
+    void CheckFoundItems(search::SearchOutcome& outcome);
     // The Goto Range button: the selected item's category in category mode.
     void GotoSelectedItemCategory();
     void GotoItemCategory(std::int32_t rangeId, std::int32_t parentId, std::int32_t productId);
@@ -309,6 +315,8 @@ private:
     CSearchResults searchResults_;
     // Open from search to search while the folder's files stay as they are.
     search::SearchDatabaseCache searchDatabase_;
+    // The category tables the hits are shown through, checked per search.
+    CCategoryTables categoryTables_;
 
     ViewerPanes* panes_ = nullptr;
     CJpegLoader loader_;

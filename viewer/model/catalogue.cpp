@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/paths/paths.h"
 #include "platform/text/codepage.h"
 #include "platform/text/collate.h"
 #include "shared/recordset/reader.h"
@@ -40,9 +41,9 @@ std::string withRoot(std::string_view root, std::string_view relative)
 // The records of a list page under the root, its damage told
 // (listpages.h); nothing when the page does not open.
 std::optional<rs::ListPage> readPage(std::string_view root, std::string_view relative, std::string_view noun,
-                                     const RecordCheck& sound = {})
+                                     const RecordCheck& sound = {}, std::string* told = nullptr)
 {
-    return ReadCheckedPage(root, relative, noun, sound);
+    return ReadCheckedPage(root, relative, noun, sound, told);
 }
 
 
@@ -148,9 +149,14 @@ CategoryListResult LoadCategoryList(CCatalogue& catalogue, const CCategory* pare
     } else {
         relative += "topranges.htm";
     }
-    const std::optional<rs::ListPage> page = readPage(catalogue.root, relative, "categories", SoundCategoryRecord);
+    const std::optional<rs::ListPage> page =
+        readPage(catalogue.root, relative, "categories", SoundCategoryRecord, &result.damage);
     if (!page) {
-        ViewerMessage(LoadViewerString(sid::CouldntOpenCatalogue));
+        // The page that is not there is named (a name that would leave the
+        // root is not shown).
+        const bool named = !parent || paths::isSafeComponent(parent->childPage);
+        ViewerMessage(std::string(LoadViewerString(sid::CouldntOpenCatalogue)) +
+                      (named ? "\r\n" + LocalFilePath(catalogue.root, withRoot(catalogue.root, relative)) : ""));
         return result;
     }
     if (!page->hasBody || page->count < 1 || page->records.empty())
@@ -206,7 +212,8 @@ void LoadItemList(const CCatalogue& catalogue, CCategory& category)
         ViewerMessage("Couldn't Open \r\n" + path);
         return;
     }
-    const rs::ListPage page = CheckListPage(catalogue.root, path, *bytes, "items", SoundItemRecord);
+    const rs::ListPage page =
+        CheckListPage(catalogue.root, path, *bytes, "items", SoundItemRecord, &category.pageDamage);
     if (!page.hasBody) {
         // A page that is no list page is told once: it reads as no items.
         if (page.fault != rs::PageFault::None) {

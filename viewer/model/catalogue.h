@@ -119,6 +119,8 @@ struct CCategory {
     std::string directory;                // root + relative directory + "/"; empty until learnt
 
     int itemCount = -1;                   // -1 while the item page is not read
+    std::string pageDamage;               // the item page's damage as told when read; empty: whole
+    std::string childDamage;              // the same of the page of its sub-categories
     CItemArray items;
 
     // The children read from the child page; none until read.
@@ -194,6 +196,8 @@ struct CategoryListResult {
     // The categories read; none when nothing was read (a parent without a
     // child page reads nothing and succeeds).
     std::unique_ptr<CCategoryArray> list;
+    // The page's damage as its box told it; empty for a whole page.
+    std::string damage;
 };
 // A page that does not open shows string 111 and fails; one without
 // "<BODY>" or with a count below 1 fails quietly. The first record of the
@@ -202,7 +206,8 @@ CategoryListResult LoadCategoryList(CCatalogue& catalogue, const CCategory* pare
 
 // A category's item page. Without one the item count becomes 0; a page that
 // does not open shows "Couldn't Open \r\n" + path and leaves the count at -1;
-// one without "<BODY>" leaves it at -1.
+// one without "<BODY>" leaves it at -1. A damaged page's box text is kept
+// in pageDamage, to be told again at each later showing of the category.
 void LoadItemList(const CCatalogue& catalogue, CCategory& category);
 
 // One item page record (fields 1-20) into `item`. `category` (optional) is

@@ -81,8 +81,10 @@ void ReportDamagedFile(std::string_view what)
 }
 
 rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::string_view bytes, std::string_view noun,
-                           const RecordCheck& sound)
+                           const RecordCheck& sound, std::string* told)
 {
+    if (told)
+        told->clear();
     rs::ListPage page = rs::ReadListPage(bytes);
     if (page.fault == rs::PageFault::CutShort && page.lastRecordCut)
         page.records.pop_back();
@@ -92,19 +94,23 @@ rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::st
         refused += bad ? 1 : 0;
         return bad;
     });
-    if (const std::string how = DescribePageFault(page, page.records.size(), refused, noun); !how.empty())
-        ReportDamagedFile(LocalFilePath(root, path) + ": " + how);
+    if (const std::string how = DescribePageFault(page, page.records.size(), refused, noun); !how.empty()) {
+        const std::string what = LocalFilePath(root, path) + ": " + how;
+        ReportDamagedFile(what);
+        if (told)
+            *told = what;
+    }
     return page;
 }
 
 std::optional<rs::ListPage> ReadCheckedPage(std::string_view root, std::string_view relative, std::string_view noun,
-                                            const RecordCheck& sound)
+                                            const RecordCheck& sound, std::string* told)
 {
     const std::string path = std::string(root) + std::string(relative);
     const std::optional<std::string> bytes = ReadCatalogueFile(root, path);
     if (!bytes)
         return std::nullopt;
-    return CheckListPage(root, path, *bytes, noun, sound);
+    return CheckListPage(root, path, *bytes, noun, sound, told);
 }
 
 }  // namespace orv::viewer

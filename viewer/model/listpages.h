@@ -52,13 +52,16 @@ std::string LocalFilePath(std::string_view root, std::string_view path);
 void ReportDamagedFile(std::string_view what);
 
 // The page's bytes read as a list page, its damage told (invariants 2, 3);
-// `path` is root + relative.
+// `path` is root + relative. `told` (when given) receives what the box
+// said after its title, empty for a whole page, so that a reader that
+// keeps the page can tell it again at each showing of what it read.
 recordset::ListPage CheckListPage(std::string_view root, std::string_view path, std::string_view bytes,
-                                  std::string_view noun, const RecordCheck& sound = {});
+                                  std::string_view noun, const RecordCheck& sound = {}, std::string* told = nullptr);
 
 // The page under the root (root + relative) read and checked; nothing when
 // it does not open.
 std::optional<recordset::ListPage> ReadCheckedPage(std::string_view root, std::string_view relative,
-                                                   std::string_view noun, const RecordCheck& sound = {});
+                                                   std::string_view noun, const RecordCheck& sound = {},
+                                                   std::string* told = nullptr);
 
 }  // namespace orv::viewer

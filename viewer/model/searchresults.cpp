@@ -5,10 +5,14 @@
 #include <iterator>
 #include <fstream>
 #include <new>
+#include <span>
 #include <unordered_set>
+
+#include <sys/stat.h>
 
 #include "platform/text/codepage.h"
 #include "shared/recordset/reader.h"
+#include "shared/searchdb/fileio.h"
 #include "shared/searchdb/records.h"
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/model/listpages.h"
@@ -311,6 +315,98 @@ void CSearchResults::ResolveCategory(CItemRecord& item, std::int32_t catalogueId
     node->directory = catalogueRoot + directory + "/";
     item.category = node.get();
     cache_.push_back(CachedCategory{rangeId, catalogueId, std::move(node)});
+}
+
+// ---- CCategoryTables ---------------------------------------------------------------
+
+void CCategoryTables::load(const std::string& root, std::string_view relative, std::size_t recordSize,
+                           std::string_view noun, Table& table)
+{
+    const std::string given = root + std::string(relative);
+    const std::optional<std::string> native = CatalogueFile(root, given);
+    struct ::stat st {};
+    if (!native || ::stat(native->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        table = Table{};
+        cross_.reset();
+        table.path = LocalFilePath(root, given);
+        table.fault = table.path + ": the file is missing";
+        return;
+    }
+    const std::int64_t modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (table.path == *native && table.inode == st.st_ino && table.size == std::uint64_t(st.st_size) &&
+        table.modifiedNs == modified)
+        return;
+    table = Table{*native, st.st_ino, std::uint64_t(st.st_size), modified, {}, {}, {}};
+    cross_.reset();
+    const auto fail = [&](const std::string& what) {
+        table.rangeIds.clear();
+        table.fault = table.path + ": " + what;
+    };
+    std::string bytes;
+    if (sdb::readWholeFile(*native, bytes) != sdb::ReadStatus::Ok)
+        return fail("the file cannot be read");
+    if (bytes.empty())
+        return fail("the file is empty");
+    std::optional<sdb::ByteOrderMap> map;
+    if (bytes.size() >= sdb::ByteOrderMarker::Size)
+        map = sdb::ByteOrderMarker::decode(std::span<const char, sdb::ByteOrderMarker::Size>(bytes.data(), 4));
+    if (!map)
+        return fail("no byte order marker (the file is damaged)");
+    const std::size_t body = bytes.size() - sdb::ByteOrderMarker::Size;
+    if (body % recordSize != 0)
+        return fail(std::to_string(body) + " bytes after its marker, no whole number of records of " +
+                    std::to_string(recordSize) + " (the file is cut short or damaged)");
+    const std::size_t count = body / recordSize;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t id = map->int32At(bytes.data() + sdb::ByteOrderMarker::Size + i * recordSize);
+        if (id <= 0 || (!table.rangeIds.empty() && id <= table.rangeIds.back()))
+            return fail("record " + std::to_string(i + 1) + " of " + std::to_string(count) + " is out of the " +
+                        std::string(noun) + "' order (the file is damaged)");
+        table.rangeIds.push_back(id);
+        if (recordSize == sdb::RangeDirRecord::Size &&
+            map->int32At(bytes.data() + sdb::ByteOrderMarker::Size + i * recordSize +
+                         sdb::RangeDirRecord::ProductCountAt) > 0)
+            table.withItems.push_back(id);
+    }
+}
+
+std::string CCategoryTables::crossFault() const
+{
+    for (const std::int32_t id : pages_.rangeIds)
+        if (!std::binary_search(places_.rangeIds.begin(), places_.rangeIds.end(), id))
+            return places_.path + ": no record of the category " + std::to_string(id) + ", which " + pages_.path +
+                   " gives (the file is cut short)";
+    for (const std::int32_t id : places_.withItems)
+        if (!std::binary_search(pages_.rangeIds.begin(), pages_.rangeIds.end(), id))
+            return pages_.path + ": no item page of the category " + std::to_string(id) + ", which " + places_.path +
+                   " gives items (the file is cut short)";
+    return {};
+}
+
+std::string CCategoryTables::Fault(const std::string& root, const std::vector<std::int32_t>& hitRangeIds)
+{
+    if (root != root_) {
+        pages_ = Table{};
+        places_ = Table{};
+        root_ = root;
+    }
+    load(root, "flatfiledb/tblrangetableforkwdsearch.tbl", sdb::RangeTableRecord::Size, "categories", pages_);
+    load(root, "flatfiledb/rangedirmap.tbl", sdb::RangeDirRecord::Size, "categories", places_);
+    for (const Table* table : {&pages_, &places_})
+        if (!table->fault.empty())
+            return table->fault;
+    if (!cross_)
+        cross_ = crossFault();
+    if (!cross_->empty())
+        return *cross_;
+    for (const Table* table : {&pages_, &places_}) {
+        for (const std::int32_t id : hitRangeIds)
+            if (!std::binary_search(table->rangeIds.begin(), table->rangeIds.end(), id))
+                return table->path + ": " + std::to_string(table->rangeIds.size()) +
+                       " categories, not the category " + std::to_string(id) +
+                       " of a found item (the file is cut short)";
+    }
+    return {};
 }
 
 // ---- CCategoryLinks ----------------------------------------------------------------

@@ -107,6 +107,45 @@ private:
     std::map<std::string, LineIndex> lineIndex_;
 };
 
+// The category tables checked whole before a search's hits are shown: a
+// table cut short, emptied, overwritten or removed would show each hit as a
+// lost item. Both start with their marker and hold whole records whose
+// RangeIDs (above 0) ascend; every RangeID of a hit of the catalogue's own
+// (catalogue id 0) stands in both, since the publishing lists every
+// category of the release in each. A table cut at a record's end shows so,
+// as does one table cut against the other: each category of the page table
+// stands in the directory map, and each category the map gives items has
+// its page.
+// The tables are read once while their files stay as read (inode, size,
+// modification time); a check then costs two stats and a look-up per
+// distinct RangeID of the hits.
+class CCategoryTables {
+public:
+    // What is wrong, as "<local path>: <what>" ("…/rangedirmap.tbl: the
+    // file is empty"); empty when the tables serve the hits.
+    std::string Fault(const std::string& root, const std::vector<std::int32_t>& hitRangeIds);
+
+private:
+    struct Table {
+        std::string path;  // local path; empty while not read
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::string fault;                  // what is wrong with it; empty when sound
+        std::vector<std::int32_t> rangeIds;  // ascending
+        std::vector<std::int32_t> withItems;  // of the directory map: those with items, ascending
+    };
+    // What the two tables show of each other; empty when they agree.
+    std::string crossFault() const;
+    void load(const std::string& root, std::string_view relative, std::size_t recordSize, std::string_view noun,
+              Table& table);
+    std::string root_;
+    Table pages_;
+    Table places_;
+    // crossFault() of the tables as last read; none once either is read again.
+    std::optional<std::string> cross_;
+};
+
 // The RangeID-to-ParentID table of searches/tblrangelinkbyid.tbl.
 class CCategoryLinks {
 public:

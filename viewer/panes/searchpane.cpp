@@ -106,7 +106,13 @@ void CSearchPane::PlaceControls()
 
 void CSearchPane::OnSearch()
 {
-    if (const std::optional<SearchRequest> request = SearchFromBox(query_->toPlainText().toStdString()))
+    const std::string box = query_->toPlainText().toStdString();
+    if (HoldsNoWord(box)) {
+        ShowSearchResult(QString::fromLatin1(EmptySearchLabel), NoWordsMode, false);
+        ShowSearchHelp(QString::fromLatin1(EmptySearchHelp).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        return;
+    }
+    if (const std::optional<SearchRequest> request = SearchFromBox(box))
         run(request->boxText, request->query);
 }
 

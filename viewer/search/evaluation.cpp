@@ -93,19 +93,52 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
     for (const SearchTableNode& t : tables)
         if (const TableFile* file = db.openTable(t.fileName))
             lookups += file->records(sdb::SearchTableRecord::Size);
+    // A catalogue without prices (or dates) has no such table; the first
+    // item asked about is handed on, so that its list page can tell a
+    // table lost from one never written.
+    const auto noTable = [&](bool isPrice, int code) {
+        for (const SearchTableNode& t : tables)
+            if (const TableFile* file = db.openTable(t.fileName))
+                if (const char* r = file->record(0, sdb::SearchTableRecord::Size)) {
+                    const auto& m = db.byteOrder();
+                    outcome.PastTheEnd.push_back(
+                        {ItemHit{m.int32At(r + 4), m.int32At(r + 8), m.int32At(r + 12)}, isPrice, true});
+                    break;
+                }
+        return code;
+    };
     if (criteria.hasPriceSize && ps.priceOp != 0 && !price.emplace(db, sdb::PriceFile.name, lookups).isOpen())
-        return -15;
+        return noTable(true, -15);
     if (criteria.hasPriceSize && (ps.widthOp || ps.depthOp || ps.heightOp) &&
         !size.emplace(db, sdb::SizeFile.name, lookups).isOpen())
         return -16;
     if (criteria.hasDate && !date.emplace(db, sdb::DateFile.name, lookups).isOpen())
-        return -14;
+        return noTable(false, -14);
+    // A table whose records are out of the items' order would pass or fail
+    // items at random: the search gives none and names it.
+    for (const auto& [used, table] : {std::pair{price.has_value(), &sdb::PriceFile},
+                                      std::pair{size.has_value(), &sdb::SizeFile},
+                                      std::pair{date.has_value(), &sdb::DateFile}})
+        if (used)
+            if (const std::string& fault = ItemTableFault(db, *table); !fault.empty()) {
+                outcome.Damage = fault;
+                return -18;
+            }
 
+    bool pricePastEnd = false, datePastEnd = false;
+    const auto unrecorded = [&](bool& noted, const ItemHit& h, bool isPrice) {
+        if (noted)
+            return;
+        noted = true;
+        outcome.PastTheEnd.push_back({h, isPrice});
+    };
     auto passes = [&](const ItemHit& h) {
         bool ok = true;
         if (price) {
             const auto p = price->find(h.catalogueId, h.RangeID, h.ProductID);
             ok = p && MatchPrice(ps, p->Price);
+            if (!p && price->pastEnd())
+                unrecorded(pricePastEnd, h, true);
         }
         if (size && ok) {
             const auto s = size->find(h.catalogueId, h.RangeID, h.ProductID);
@@ -113,6 +146,8 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
         }
         if (date && ok) {
             const auto d = date->find(h.catalogueId, h.RangeID, h.ProductID);
+            if (!d && date->pastEnd())
+                unrecorded(datePastEnd, h, false);
             ok = d && MatchDate(criteria.date,
                                 DateRange{d->S_Year, d->S_Month, d->S_Day, d->E_Year, d->E_Month, d->E_Day, d->Resolution});
         }
@@ -329,6 +364,12 @@ bool Search::refineBranch()
         PushWordNumberNode(words, words::All);
         AppendSeparatorNode(words);
         WordList styleWords;
+        // The style words offered are those listed for the table: a list
+        // that lost some (its table shows which) offers none.
+        if (!tables.empty() && resolved() && damaged(true)) {
+            finish(-18);
+            return false;
+        }
         if (!tables.empty())
             CollectStyleWordsOfTable(db, styleWords, tables.front().tableKey);
         PushWordNumberNode(styleWords, words::Every);
@@ -338,6 +379,12 @@ bool Search::refineBranch()
     }
     if (!resolved()) {
         finish(-12);
+        return false;
+    }
+    // The table's chains are followed next: a damaged table (or a lost
+    // cross-reference file of it) gives no refine list.
+    if (damaged(true)) {
+        finish(-18);
         return false;
     }
     const std::string& table = tables.front().fileName;
@@ -452,6 +499,9 @@ bool Search::fullBranch()
     }
     if (!resolved())
         return fail(-12);
+    // The table's style words and chains are read next.
+    if (damaged(true))
+        return fail(-18);
     WordList styleList;
     CollectStyleWordsOfTable(db, styleList, tables.front().tableKey);
     if (styleList.empty() || components > 0) {
@@ -497,8 +547,19 @@ void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOu
     outcome.Words.clear();
     outcome.Items.clear();
     outcome.Damage.clear();
+    outcome.PastTheEnd.clear();
+    db.takeDamage();
     Search search{db, outcome};
     search.run(query);
+    // A damaged file met on the way (a cross-reference file read as none)
+    // makes the whole search one on a damaged database.
+    if (std::string met = db.takeDamage(); !met.empty()) {
+        outcome.Code = -18;
+        if (outcome.Damage.empty())
+            outcome.Damage = std::move(met);
+    }
+    if (outcome.Code == -18)
+        outcome.Words.clear();
     if (outcome.Code == 4)
         outcome.Count = std::int32_t(outcome.Items.size());
     if (outcome.Code == -18) {

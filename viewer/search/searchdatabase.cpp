@@ -35,6 +35,15 @@ constexpr sdb::SearchFile CheckedTables[] = {sdb::TablesFile,       sdb::WordToT
                                              sdb::ProductXAreaFile, sdb::StyleInTableFile, sdb::PriceFile,
                                              sdb::SizeFile,         sdb::DateFile};
 
+// Whether the build writes the table in every database (an empty one
+// too), so that a database without it is damaged. The price, size and
+// date tables are written only when they hold a record: the build removes
+// one it would leave empty, so one that is empty is damaged instead.
+bool alwaysWritten(const sdb::SearchFile& table)
+{
+    return table.name != sdb::PriceFile.name && table.name != sdb::SizeFile.name && table.name != sdb::DateFile.name;
+}
+
 }  // namespace
 
 TableFile::TableFile(const std::filesystem::path& path) : TableFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -297,6 +306,17 @@ std::optional<std::string> SearchDatabase::readTable(std::string_view name) cons
     return std::string(bytes);
 }
 
+bool SearchDatabase::holds(std::string_view name) const
+{
+    if (const auto it = tables_.find(name); it != tables_.end())
+        return it->second != nullptr;
+    struct ::stat st {};
+    if (directoryFd_ >= 0 && paths::isSafeComponent(name) &&
+        ::fstatat(directoryFd_, std::string(name).c_str(), &st, 0) == 0)
+        return S_ISREG(st.st_mode);
+    return sdb::findFile(directory_, name).has_value();
+}
+
 std::string SearchDatabase::localPath(std::string_view name) const
 {
     if (const auto path = sdb::findFile(directory_, name))
@@ -322,7 +342,12 @@ namespace {
 // of these at once; a file that fails is damaged, and its lookups would
 // call every word unknown. One pass over the file, read whole once (it
 // stays held for the lookups).
-bool keywordFileIsSound(const SearchDatabase& db, const TableFile& file)
+// What one pass over the keyword file learnt besides its soundness.
+struct KeywordFacts {
+    std::int32_t highestWordNum = -1;
+};
+
+bool keywordFileIsSound(const SearchDatabase& db, const TableFile& file, KeywordFacts& facts)
 {
     const std::size_t count = file.records(sdb::KeywordRecord::Size);
     if (count == 0)
@@ -342,9 +367,13 @@ bool keywordFileIsSound(const SearchDatabase& db, const TableFile& file)
         if (i > 0 && CompareKeywordText(db, previous, spelling) > 0)
             return false;
         previous = spelling;
+        facts.highestWordNum = std::max(facts.highestWordNum, table.wordNum(i));
+
     }
     return true;
 }
+
+constexpr char MissingFile[] = "the file is missing";
 
 std::string bytesOfRecords(std::size_t size, std::size_t recordSize)
 {
@@ -357,6 +386,7 @@ struct TableOnDisk {
     const sdb::SearchFile* table;
     std::string name;  // as spelt on disk
     std::uintmax_t size;
+    bool missing = false;  // not in the folder in any letter case
 };
 
 // The sizes of the tables the open checks, each looked for under the
@@ -373,6 +403,8 @@ std::vector<TableOnDisk> tableSizes(const SearchDatabase& db, int directoryFd)
             struct ::stat st {};
             if (::fstatat(directoryFd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
                 found.push_back({&table, name, static_cast<std::uintmax_t>(st.st_size)});
+            else if (alwaysWritten(table) && !sdb::findFile(db.directory(), table.name))
+                found.push_back({&table, name, 0, true});
             continue;
         }
         // No descriptor of the folder: the name looked up.
@@ -381,6 +413,8 @@ std::vector<TableOnDisk> tableSizes(const SearchDatabase& db, int directoryFd)
         const std::uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
         if (path && !ec)
             found.push_back({&table, path->filename().string(), size});
+        else if (!path && alwaysWritten(table))
+            found.push_back({&table, name, 0, true});
     }
     return found;
 }
@@ -403,7 +437,11 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, in
     const std::size_t count = keywords.records(sdb::KeywordRecord::Size);
     std::size_t indexed = 0;
     std::int64_t highest = -1;
-    if (const TableFile* index = db.openTable(sdb::WordNumIndexFile.name)) {
+    std::int32_t lastIndexed = -1;
+    const TableFile* index = db.openTable(sdb::WordNumIndexFile.name);
+    if (!index)
+        return db.localPath(sdb::WordNumIndexFile.name) + ": " + MissingFile;
+    {
         const auto indexFile = [&](const std::string& what) {
             return db.localPath(sdb::WordNumIndexFile.name) + ": " + what;
         };
@@ -415,6 +453,11 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, in
         indexed = index->records(sdb::WordNumIndexRecord::Size);
         const auto& m = db.byteOrder();
         for (std::size_t i = 0; i < indexed; ++i) {
+            const std::int32_t wordNum = m.int32At(image.data() + i * sdb::WordNumIndexRecord::Size);
+            if (wordNum < lastIndexed)
+                return indexFile("record " + std::to_string(i + 1) + " of " + std::to_string(indexed) +
+                                 " is out of the meaning numbers' order (the file is damaged)");
+            lastIndexed = wordNum;
             const std::int32_t at =
                 m.int32At(image.data() + i * sdb::WordNumIndexRecord::Size + sdb::WordNumIndexRecord::RecordNumberAt);
             if (at < 0)
@@ -430,13 +473,43 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, in
         return keywordFile(expected > count ? std::to_string(count) + " of " + std::to_string(expected) +
                                                   " keywords (the file is cut short)"
                                             : bytesOfRecords(keywords.size(), sdb::KeywordRecord::Size));
-    if (!keywordFileIsSound(db, keywords))
+    KeywordFacts facts;
+    if (!keywordFileIsSound(db, keywords, facts))
         return keywordFile("not a keyword file (its records hold no keywords in their order; the file is damaged)");
+    // The index lists every meaning number, in ascending order: one that
+    // ends below the keywords' highest lost its last records.
+    if (count > 0 && lastIndexed != facts.highestWordNum) {
+        const std::string path = db.localPath(sdb::WordNumIndexFile.name);
+        if (indexed == 0)
+            return path + ": the file is empty";
+        return path + ": ends at meaning number " + std::to_string(lastIndexed) + " of " +
+               std::to_string(facts.highestWordNum) + " (the file is cut short)";
+    }
     // The other tables of fixed records: a partial record is a file cut
     // short or damaged (their sizes looked up, the tables not opened yet).
-    for (const TableOnDisk& file : tableSizes(db, directoryFd))
+    const std::vector<TableOnDisk> sizes = tableSizes(db, directoryFd);
+    for (const TableOnDisk& file : sizes) {
+        const std::string path = (db.directory() / file.name).string();
+        if (file.missing)
+            return path + ": " + MissingFile;
         if (file.size % file.table->recordSize != 0)
-            return (db.directory() / file.name).string() + ": " + bytesOfRecords(file.size, file.table->recordSize);
+            return path + ": " + bytesOfRecords(file.size, file.table->recordSize);
+        if (file.size == 0 && !alwaysWritten(*file.table))
+            return path + ": the file is empty";
+    }
+    // The two word-pair files hold the same pairs in two orders.
+    const auto sized = [&](const sdb::SearchFile& table) {
+        return std::find_if(sizes.begin(), sizes.end(),
+                            [&](const TableOnDisk& t) { return t.table->name == table.name && !t.missing; });
+    };
+    if (const auto a = sized(sdb::AreaXProductFile), b = sized(sdb::ProductXAreaFile);
+        a != sizes.end() && b != sizes.end() && a->size != b->size) {
+        const TableOnDisk& shorter = a->size < b->size ? *a : *b;
+        const TableOnDisk& longer = a->size < b->size ? *b : *a;
+        return (db.directory() / shorter.name).string() + ": " +
+               std::to_string(shorter.size / sdb::WordPairRecord::Size) + " word pairs, where " + longer.name +
+               " holds " + std::to_string(longer.size / sdb::WordPairRecord::Size) + " (the file is cut short)";
+    }
     return {};
 }
 
@@ -475,12 +548,19 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::s
         db->directoryInode_ = st.st_ino;
         db->directoryModifiedNs_ = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
+    // A database without its keyword file or sort table is named too: a
+    // copy that lost one is no database a search could be run on.
+    const auto missing = [&](std::string_view name) {
+        if (fault)
+            *fault = db->localPath(name) + ": " + MissingFile;
+        return nullptr;
+    };
     db->keywords_ = db->openTable(sdb::KeywordFile.name);
     if (!db->keywords_)
-        return nullptr;
+        return missing(sdb::KeywordFile.name);
     const auto sortImage = db->readTable(sdb::CharSortTableFile.name);
     if (!sortImage)
-        return nullptr;
+        return missing(sdb::CharSortTableFile.name);
     auto sort = sdb::parseCharSortTable(*sortImage);
     if (!sort) {
         if (fault)
@@ -782,8 +862,58 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node)
     }
 }
 
+const std::string& PairFileFault(const SearchDatabase& db, const sdb::SearchFile& table)
+{
+    std::optional<std::string>& known = db.pairFaults_[table.name == sdb::AreaXProductFile.name   ? 0
+                                                       : table.name == sdb::ProductXAreaFile.name ? 1
+                                                                                                  : 2];
+    if (known)
+        return *known;
+    const auto check = [&]() -> std::string {
+        const TableFile* file = db.openTable(table.name);
+        if (!file)
+            return {};
+        const std::string_view image = file->whole();
+        if (image.size() != file->size())
+            return "the file cannot be read";
+        // "tblproductxarea.tbl" is sorted by its second word first.
+        const bool secondFirst = table.order == sdb::FileOrder::SecondThenFirst;
+        const auto& m = db.byteOrder();
+        const auto keyOf = [&](std::size_t i) {
+            const char* r = image.data() + i * sdb::WordPairRecord::Size;
+            const std::int32_t a = m.int32At(r), b = m.int32At(r + 4);
+            return secondFirst ? std::pair{b, a} : std::pair{a, b};
+        };
+        const std::size_t count = image.size() / sdb::WordPairRecord::Size;
+        for (std::size_t i = 0; i < count; ++i)
+            if (const auto k = keyOf(i); k.first <= 0 || k.second <= 0 || (i > 0 && k < keyOf(i - 1)))
+                return "record " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                       " is out of the pairs' order (the file is damaged)";
+        return {};
+    };
+    std::string fault = check();
+    if (!fault.empty())
+        fault = db.localPath(table.name) + ": " + fault;
+    known = std::move(fault);
+    return *known;
+}
+
+namespace {
+// False (the damage noted for the search) when the pair file is damaged.
+bool soundPairFile(const SearchDatabase& db, const sdb::SearchFile& table)
+{
+    if (const std::string& fault = PairFileFault(db, table); !fault.empty()) {
+        db.noteDamage(fault);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 int CollectPairedWords(const SearchDatabase& db, WordList& list, std::int32_t word, bool byItem)
 {
+    if (!soundPairFile(db, byItem ? sdb::ProductXAreaFile : sdb::AreaXProductFile))
+        return -1;
     const std::size_t keyAt = byItem ? 4 : 0;
     const std::size_t otherAt = byItem ? 0 : 4;
     std::vector<std::int32_t> found;
@@ -810,6 +940,10 @@ int forWordToTable(const SearchDatabase& db, std::int32_t word, F f)
 
 int CollectTablesOfItemWord(const SearchDatabase& db, TableList& tables, std::int32_t itemWord)
 {
+    if (const std::string& fault = TablesFault(db); !fault.empty()) {
+        db.noteDamage(fault);
+        return 0;
+    }
     int n = 0;
     forWordToTable(db, itemWord, [&](std::int32_t key, std::uint8_t flag) {
         SearchTableNode node;
@@ -834,12 +968,58 @@ int AddAreaWordToTables(const SearchDatabase& db, TableList& tables, std::int32_
     });
 }
 
+const std::string& TablesFault(const SearchDatabase& db)
+{
+    if (db.tablesFault_)
+        return *db.tablesFault_;
+    const auto check = [&]() -> std::string {
+        const TableFile* file = db.openTable(sdb::TablesFile.name);
+        if (!file)
+            return {};
+        const std::string_view image = file->whole();
+        if (image.size() != file->size())
+            return db.localPath(sdb::TablesFile.name) + ": the file cannot be read";
+        const auto& m = db.byteOrder();
+        const std::size_t count = image.size() / sdb::SearchTableEntry::Size;
+        std::int32_t previous = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const sdb::SearchTableEntry entry = sdb::SearchTableEntry::decode(
+                std::span<const char, sdb::SearchTableEntry::Size>(image.data() + i * sdb::SearchTableEntry::Size,
+                                                                   sdb::SearchTableEntry::Size),
+                m);
+            if (entry.tableKey <= previous || entry.nounWordNum <= 0 ||
+                !sameNameNoCase(std::string_view(entry.fileName).substr(0, sdb::SearchTablePrefix.size()),
+                                sdb::SearchTablePrefix))
+                return db.localPath(sdb::TablesFile.name) + ": record " + std::to_string(i + 1) + " of " +
+                       std::to_string(count) + " names no search table in the tables' order (the file is damaged)";
+            previous = entry.tableKey;
+            // The build lists each table under its noun in the word table.
+            bool listed = false;
+            forEachWithKey(db, sdb::WordToTableFile.name, sdb::WordToTableRecord::Size, 0, entry.nounWordNum,
+                           [&](const char* r) {
+                               listed = listed || m.int32At(r + sdb::WordToTableRecord::TableKeyAt) == entry.tableKey;
+                           });
+            if (!listed)
+                return db.localPath(sdb::WordToTableFile.name) + ": no record of the table " + entry.fileName +
+                       " under its noun (the file is cut short or damaged)";
+        }
+        return {};
+    };
+    db.tablesFault_ = check();
+    return *db.tablesFault_;
+}
+
 int ResolveTableNames(const SearchDatabase& db, TableList& tables)
 {
+    if (const std::string& fault = TablesFault(db); !fault.empty()) {
+        db.noteDamage(fault);
+        return -12;
+    }
     Records records(db, sdb::TablesFile.name, sdb::SearchTableEntry::Size);
     if (!records.isOpen())
         return -1;
     const auto& m = db.byteOrder();
+    std::size_t dropped = 0;
     for (auto it = tables.begin(); it != tables.end();) {
         auto at = firstWithKey(records, it->tableKey, [&](const char* r) { return m.int32At(r); });
         const char* r = at ? records.at(*at) : nullptr;
@@ -853,15 +1033,24 @@ int ResolveTableNames(const SearchDatabase& db, TableList& tables)
         }
         if (!r || it->fileName.empty()) {
             it = tables.erase(it);
+            ++dropped;
             continue;
         }
         ++it;
     }
+    // The word table gives the item word tables of which the list holds
+    // none: the list lost them (a sound build lists each table it makes).
+    if (tables.empty() && dropped > 0)
+        db.noteDamage(db.localPath(sdb::TablesFile.name) + ": none of the " + std::to_string(dropped) +
+                      " tables that " + db.localPath(sdb::WordToTableFile.name) +
+                      " gives for the word (the file is cut short or damaged)");
     return tables.empty() ? -12 : 0;
 }
 
 int CollectStyleWordsOfTable(const SearchDatabase& db, WordList& list, std::int32_t tableKey)
 {
+    if (!soundPairFile(db, sdb::StyleInTableFile))
+        return 0;
     std::vector<std::int32_t> found;
     forEachWithKey(db, sdb::StyleInTableFile.name, 8, 0, tableKey,
                    [&](const char* r) { found.push_back(db.byteOrder().int32At(r + 4)); });
@@ -981,10 +1170,14 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
     const std::string key = table.fileName + (soleTable ? "" : "\n");
     if (const auto known = db.tableFaults_.find(key); known != db.tableFaults_.end())
         return known->second;
+    // The file the fault lies in: the table, or a list of its words.
+    std::string tableFaultFile = table.fileName;
     const auto check = [&]() -> std::string {
         const TableFile* file = db.openTable(table.fileName);
+        // The build makes a file for every table it lists, and removes only
+        // one it marks to be deleted.
         if (!file)
-            return {};
+            return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : MissingFile;
         constexpr std::size_t Size = sdb::SearchTableRecord::Size;
         if (file->size() == 0)
             return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : "the file is empty";
@@ -1003,9 +1196,16 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
         if (soleTable)
             forEachWithKey(db, sdb::ProductXAreaFile.name, sdb::WordPairRecord::Size, sdb::WordPairRecord::SecondAt,
                            itemWord, [&](const char* r) { listed.push_back(m.int32At(r + sdb::WordPairRecord::FirstAt)); });
+        const std::size_t listedAreas = listed.size();
         forEachWithKey(db, sdb::StyleInTableFile.name, sdb::WordPairRecord::Size, sdb::WordPairRecord::FirstAt,
                        table.tableKey, [&](const char* r) { listed.push_back(m.int32At(r + sdb::WordPairRecord::SecondAt)); });
+        const std::size_t listedStyles = listed.size() - listedAreas;
         std::sort(listed.begin(), listed.end());
+        // And the other way: each style word of the table, and (for the
+        // item word's sole table) each area word, is listed there; a list
+        // cut short or emptied lost some. Each distinct word of the table
+        // looked up once (by number, kept).
+        std::unordered_set<std::int32_t> wordsSeen;
         listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
         std::vector<bool> met(listed.size(), false);
         std::unordered_set<std::int32_t> componentWords;
@@ -1017,6 +1217,21 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
             const std::int32_t w = m.int32At(r + sdb::SearchTableRecord::WordAt);
             if (const auto at = std::lower_bound(listed.begin(), listed.end(), w); at != listed.end() && *at == w)
                 met[std::size_t(at - listed.begin())] = true;
+            else if (typesKnown && m.int32At(r + sdb::SearchTableRecord::HeadWordAt) == itemWord &&
+                     wordsSeen.insert(w).second) {
+                // (A component's own words are listed nowhere.)
+                WordNode word;
+                word.WordNum = w;
+                LookupWordNumber(db, word);
+                const bool style = word.Flags != -1 && (word.Flags & (flags::Style | flags::Appearance)) != 0;
+                const bool area = soleTable && word.Flags != -1 && (word.Flags & flags::Area) != 0;
+                if (style || area) {
+                    const sdb::SearchFile& list = style ? sdb::StyleInTableFile : sdb::ProductXAreaFile;
+                    tableFaultFile = std::string(list.name);
+                    return "the word \"" + word.Text + "\" of " + table.fileName +
+                           " is not listed for it (the file is cut short or damaged)";
+                }
+            }
             const std::int32_t head = m.int32At(r + sdb::SearchTableRecord::HeadWordAt);
             if (head == itemWord || !typesKnown || componentWords.contains(head))
                 continue;
@@ -1031,14 +1246,73 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
         if (const auto missing = std::size_t(std::count(met.begin(), met.end(), false)); missing > 0)
             return std::to_string(missing) + " of the " + std::to_string(listed.size()) +
                    " words listed for it are not in it (the file is cut short)";
+        // The build writes the cross-reference files of a table whose items
+        // carry area or style words (a chain for each word, a pair of
+        // chains for each item): where it wrote some, one of them lost is
+        // named. (Shortcut: a copy that lost all four reads as a table
+        // without chains.)
+        if (!listed.empty() && soleTable) {
+            constexpr sdb::CrossReference Kinds[] = {sdb::CrossReference::AndArea, sdb::CrossReference::AndStyle,
+                                                     sdb::CrossReference::AreaStyle, sdb::CrossReference::StyleArea};
+            std::optional<std::string> lost;
+            bool anyThere = false;
+            for (const sdb::CrossReference kind : Kinds) {
+                const std::string name = sdb::crossReferenceFileName(kind, table.fileName);
+                const bool needed = kind == sdb::CrossReference::AndArea    ? listedAreas > 0
+                                    : kind == sdb::CrossReference::AndStyle ? listedStyles > 0
+                                                                             : true;
+                if (db.holds(name))
+                    anyThere = true;
+                else if (needed && !lost)
+                    lost = name;
+            }
+            if (lost && anyThere) {
+                tableFaultFile = *lost;
+                return MissingFile;
+            }
+        }
         return {};
     };
     // The file is named (looked up) only when it is damaged.
     std::string fault = check();
     if (!fault.empty())
-        fault = db.localPath(table.fileName) + ": " + fault;
+        fault = db.localPath(tableFaultFile) + ": " + fault;
     db.tableFaults_.emplace(key, fault);
     return fault;
+}
+
+const std::string& ItemTableFault(const SearchDatabase& db, const sdb::SearchFile& table)
+{
+    std::optional<std::string>& known = db.itemFaults_[table.name == sdb::PriceFile.name  ? 0
+                                                       : table.name == sdb::SizeFile.name ? 1
+                                                                                          : 2];
+    if (known)
+        return *known;
+    const auto check = [&]() -> std::string {
+        const TableFile* file = db.openTable(table.name);
+        if (!file)
+            return {};
+        const std::string_view image = file->whole();
+        if (image.size() != file->size())
+            return "the file cannot be read";
+        const auto& m = db.byteOrder();
+        const std::size_t count = image.size() / table.recordSize;
+        Key3 previous{0, 0, 0};
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* r = image.data() + i * table.recordSize;
+            const Key3 key{m.int32At(r), m.int32At(r + 4), m.int32At(r + 8)};
+            if (std::get<0>(key) < 0 || std::get<1>(key) <= 0 || std::get<2>(key) <= 0 || compareKey(key, previous) < 0)
+                return "record " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                       " is out of the items' order (the file is damaged)";
+            previous = key;
+        }
+        return {};
+    };
+    std::string fault = check();
+    if (!fault.empty())
+        fault = db.localPath(table.name) + ": " + fault;
+    known = std::move(fault);
+    return *known;
 }
 
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome)
@@ -1068,10 +1342,76 @@ std::string crossName(std::string_view prefix, std::string_view tableFileName)
 }
 }  // namespace
 
+std::string CrossFileFault(const SearchDatabase& db, const std::string& name)
+{
+    if (const auto known = db.tableFaults_.find(name); known != db.tableFaults_.end())
+        return known->second;
+    const auto check = [&]() -> std::string {
+        const TableFile* file = db.openTable(name);
+        if (!file)
+            return {};
+        constexpr std::size_t Size = 12;
+        if (file->size() == 0)
+            return "the file is empty";
+        if (file->size() % Size != 0)
+            return bytesOfRecords(file->size(), Size);
+        const std::string_view image = file->whole();
+        if (image.size() != file->size())
+            return "the file cannot be read";
+        const auto& m = db.byteOrder();
+        const std::size_t count = image.size() / Size;
+        // A chain file ("tblxand…") holds (chain, word, next chain), a cross
+        // file (chain, chain, word); chains are 0 or above, a next chain -1
+        // at the end, and each word is one of the dictionary (looked up once
+        // per word, by number).
+        const bool chains = sameNameNoCase(std::string_view(name).substr(0, 7), "tblxand");
+        std::unordered_set<std::int32_t> known;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* r = image.data() + i * Size;
+            const std::int32_t a = m.int32At(r), b = m.int32At(r + 4), c = m.int32At(r + 8);
+            const std::int32_t word = chains ? b : c;
+            bool sound = a >= 0 && (chains ? c >= -1 : b >= 0) && word > 0;
+            if (sound && i > 0 && std::pair{a, b} < std::pair{m.int32At(r - Size), m.int32At(r - Size + 4)})
+                sound = false;
+            if (sound && known.insert(word).second) {
+                WordNode node;
+                node.WordNum = word;
+                LookupWordNumber(db, node);
+                sound = node.Flags != -1;
+            }
+            if (!sound)
+                return "record " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                       " holds no chain of words of the table (the file is damaged)";
+        }
+        return {};
+    };
+    std::string fault = check();
+    if (!fault.empty())
+        fault = db.localPath(name) + ": " + fault;
+    db.tableFaults_.emplace(name, fault);
+    return fault;
+}
+
+namespace {
+// The cross-reference file's records, its damage noted for the search (read
+// as no file).
+bool soundCrossFile(const SearchDatabase& db, const std::string& name)
+{
+    if (std::string fault = CrossFileFault(db, name); !fault.empty()) {
+        db.noteDamage(fault);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::int32_t FollowWordChain(const SearchDatabase& db, const std::vector<std::int32_t>& words,
                              std::string_view tableFileName, bool style)
 {
-    Records records(db, crossName(style ? "tblxandstyle" : "tblxandarea", tableFileName), 12);
+    const std::string name = crossName(style ? "tblxandstyle" : "tblxandarea", tableFileName);
+    if (!soundCrossFile(db, name))
+        return -2;
+    Records records(db, name, 12);
     if (!records.isOpen())
         return -2;
     if (records.byteSize() < 3)
@@ -1094,7 +1434,10 @@ std::int32_t FollowWordChain(const SearchDatabase& db, const std::vector<std::in
 int CollectCrossWords(const SearchDatabase& db, std::int32_t first, std::int32_t second, WordList& list,
                       std::string_view tableFileName, bool styleFirst)
 {
-    Records records(db, crossName(styleFirst ? "tblxstylearea" : "tblxareastyle", tableFileName), 12);
+    const std::string name = crossName(styleFirst ? "tblxstylearea" : "tblxareastyle", tableFileName);
+    if (!soundCrossFile(db, name))
+        return -2;
+    Records records(db, name, 12);
     if (!records.isOpen())
         return -2;
     if (records.byteSize() < 3)

@@ -15,6 +15,19 @@
 //      record at the end is never read, and a file that holds one is
 //      damaged (the keyword file at the open, a search table before its
 //      scan).
+//  (8) A damaged or missing file is never read as a smaller answer: each
+//      file is checked once per open database, at the open (sizes and the
+//      files every build writes) or at its first use (its records' order
+//      and what the files that list the same things say of it), and a
+//      search that meets a damaged file gives Code -18 naming it, no items
+//      and no words. What a file cut at a record's end cannot show of
+//      itself is looked for in the file that lists the same (the index
+//      against the keywords, the table list against the word table, the
+//      two word-pair files against each other, the style list against the
+//      search table); a price or date table's lost end only the item's
+//      list page shows (SearchOutcome::PastTheEnd). Shortcut: the size
+//      table is the only record of sizes, so cut at a record's end or
+//      removed it reads as items without sizes.
 //  (5) Nothing has a fixed length limit: texts, word arrays and paths grow.
 //  (6) A search reads only what it needs: sorted tables are binary-searched
 //      a block at a time, each table is opened once per open database and
@@ -37,12 +50,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "shared/searchdb/byteorder.h"
 #include "shared/searchdb/charorder.h"
+#include "shared/searchdb/files.h"
 #include "shared/searchdb/keywordtable.h"
 #include "shared/searchdb/records.h"
 
@@ -113,6 +128,19 @@ struct SearchOutcome {
     // path and what is wrong with it ("/cd/FlatFileDb/tblsearchlamp.tbl:
     // the file is empty"); no items and no words are given then.
     std::string Damage;
+    // With Code 4: the first item a price or date criterion kept out for
+    // want of its record where that lies past the table's last record. A
+    // table cut at a record's end shows nothing of it in its own bytes; the
+    // item's list page, which carries its price and dates, tells whether
+    // the record was lost.
+    // With Code -15 or -14 (no price or date table): the first item the
+    // criterion was asked of, marked `missing`.
+    struct Unrecorded {
+        ItemHit hit;
+        bool price = false;  // else a date
+        bool missing = false;
+    };
+    std::vector<Unrecorded> PastTheEnd;
 };
 
 // A table file open for reads. Records are read in place in blocks of
@@ -214,6 +242,20 @@ public:
     std::size_t openedTables() const { return tables_.size(); }
     // The local path of a file of the folder.
     std::string localPath(std::string_view name) const;
+    // Whether the folder holds the file (any letter case), without opening
+    // it: the tables opened stay those the searches read, so looking one
+    // up by name costs no more.
+    bool holds(std::string_view name) const;
+    // The first damaged file a search met where the function reading it has
+    // no answer for damage (a cross-reference file), as "<local path>:
+    // <what>"; RunKeywordSearch takes it before and after each search and
+    // gives it as the outcome's Damage.
+    void noteDamage(const std::string& what) const
+    {
+        if (metDamage_.empty())
+            metDamage_ = what;
+    }
+    std::string takeDamage() const { return metDamage_.empty() ? std::string() : std::exchange(metDamage_, std::string()); }
 
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault);
@@ -247,6 +289,18 @@ private:
     // What SearchTableFault found for each search table checked so far.
     mutable std::map<std::string, std::string, std::less<>> tableFaults_;
     friend std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
+    friend const std::string& ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+    friend std::string CrossFileFault(const SearchDatabase& db, const std::string& name);
+    friend const std::string& TablesFault(const SearchDatabase& db);
+    friend const std::string& PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+    mutable std::string metDamage_;
+    // The faults of the tables a search looks at every time, kept apart
+    // from tableFaults_ so that a search pays no look-up by name for them:
+    // the table list, the three word-pair files, the price, size and date
+    // tables (in the order of files.h).
+    mutable std::optional<std::string> tablesFault_;
+    mutable std::array<std::optional<std::string>, 3> pairFaults_;
+    mutable std::array<std::optional<std::string>, 3> itemFaults_;
 };
 
 // Nothing when "tblkeyword.tbl" or "tblcharsorttable.tbl" is missing, the
@@ -258,10 +312,16 @@ private:
 // other: the build writes one index record for each keyword record, so a
 // file cut short (at a record's end or inside one), emptied or overwritten
 // shows in its size or in the other's count; each other table of fixed
-// records is checked against its record length. A damaged file gives nothing
-// too, and `fault` (when given) then names the file by its local path and
-// says what is wrong ("…/tblkeyword.tbl: 312 of 624 keywords (the file is
-// cut short)"); it is cleared otherwise.
+// records is checked against its record length, a price, size or date table
+// that is there against being empty (the build writes none it would leave
+// empty), and the two word-pair files against each other's size. A
+// database without one of the files every build writes (the keyword file,
+// the sort table, the index, the table list, the word table and the three
+// word-pair files) or with a damaged file gives nothing too, and `fault`
+// (when given) then names the file by its local path and says what is
+// wrong ("…/tblkeyword.tbl: 312 of 624 keywords (the file is cut short)",
+// "…/tbltables.tbl: the file is missing"); it is cleared otherwise (and
+// when the search folder itself is missing).
 std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault = nullptr);
 void CloseSearchDatabase(std::unique_ptr<SearchDatabase>& db);
 
@@ -310,9 +370,24 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node);
 // Adds, sorted by text without regard to case, the words paired with `word`
 // (by item: the item's area words; else the area's item words). Returns the
 // number added, -1 when the file is missing.
+// What is wrong with a word-pair file ("tblareaxproduct.tbl",
+// "tblproductxarea.tbl", "tblstyleintable.tbl") that its own records show:
+// words above 0 in the file's order. "<local path>: <what>"; empty when
+// sound or not there. Checked once per open database, the file read whole;
+// a damaged one is noted on the database by the readers below, which read
+// it as none.
+const std::string& PairFileFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+
 int CollectPairedWords(const SearchDatabase& db, WordList& list, std::int32_t word, bool byItem);
 int CollectTablesOfItemWord(const SearchDatabase& db, TableList& tables, std::int32_t itemWord);
 int AddAreaWordToTables(const SearchDatabase& db, TableList& tables, std::int32_t areaWord);
+// What is wrong with "tbltables.tbl" or "tblwordtotable.tbl" that the two
+// show of each other, as "<local path>: <what>"; empty when sound. Each
+// table is listed once, its keys ascending, under a search table's name,
+// and the word table lists it under its noun. Checked once per open
+// database: a look-up in the word table per search table.
+const std::string& TablesFault(const SearchDatabase& db);
+
 // Fills the file names; tables whose key is not listed are dropped.
 // 0, -1 (no "tbltables.tbl") or -12 when no table is left.
 int ResolveTableNames(const SearchDatabase& db, TableList& tables);
@@ -346,6 +421,9 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // The record with the key, or nothing.
     std::optional<R> find(std::int32_t catalogueId, std::int32_t rangeId, std::int32_t productId);
+    // After a find that gave nothing: whether the key lies past the last
+    // record (a table cut at a record's end loses those records).
+    bool pastEnd() const { return last_ >= file_->records(R::Size); }
 
 private:
     // Negative, zero or positive as record i's key is below, at or above.
@@ -357,8 +435,11 @@ private:
 };
 
 // What is wrong with a search table that the structure of the database
-// lets one see, as "<local path>: <what>"; empty for a sound table and for
-// one that does not open (that is -17). Checked once per open database:
+// lets one see, as "<local path>: <what>"; empty for a sound table. A table
+// listed without its file is missing (unless marked to be deleted), and so
+// is a cross-reference file of a sole table whose others are there while
+// words are listed for it; the fault then names that file. Checked once
+// per open database:
 // the file's size against its record length (an empty table is damaged
 // unless it is marked to be deleted: the build makes a table only for the
 // records it writes into it), each record's head word against the table's
@@ -368,8 +449,28 @@ private:
 // build lists a word there only when it writes it into the
 // table, so a table cut short at a record's end shows as words missing.
 // The area words are compared only for the item word's `soleTable` (with
-// several tables of one item word each holds some of them).
+// several tables of one item word each holds some of them). The other way
+// round too: a style word of the item's own records that the style list
+// lacks (or, for the sole table, an area word the pair file lacks) is a
+// list cut short or damaged, named.
 std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& table, bool soleTable);
+
+// What is wrong with a price, size or date table ("tblProductPrice.tbl")
+// that its own records show, as "<local path>: <what>"; empty for a sound
+// one and one that does not open. Its records stand in the items' order
+// (catalogue id, RangeID, ProductID ascending; RangeIDs and ProductIDs
+// above 0): bytes overwritten at random break it at once. Checked once per
+// open database over the table read whole, which its lookups of a search
+// read anyway (ItemKeyedTable); its size was checked at the open.
+const std::string& ItemTableFault(const SearchDatabase& db, const searchdb::SearchFile& table);
+
+// What is wrong with a cross-reference file of a search table
+// ("tblxandarealamp.tbl"), as "<local path>: <what>"; empty for a sound one
+// and one that is not there (the build writes none where it has nothing to
+// write, and removes an older one then, so an empty file is damaged). Its
+// records of 12 bytes stand in the order of their first two words. Checked
+// once per open database.
+std::string CrossFileFault(const SearchDatabase& db, const std::string& name);
 
 // 0, -17 when the table cannot be read.
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome);

@@ -268,7 +268,8 @@ TEST_F(Catalogue, ContactsAndLogos)
 TEST_F(Browse, WarningsWhileNavigating)
 {
     start();
-    EXPECT_EQ(messages(), std::vector<std::string>{"Couldn't open catalogue database"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Couldn't open catalogue database\r\n" + cat.root() +
+                                                   "searches/ranges/topranges.htm"});
     EXPECT_FALSE(panes.isEnabled(Button::ViewAll));
     EXPECT_FALSE(panes.isEnabled(Button::SearchChoice));
     EXPECT_FALSE(panes.levelShown[0]);

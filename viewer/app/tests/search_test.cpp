@@ -74,7 +74,9 @@ TEST(SearchText, OutcomeTable)
     const Row rows[] = {
         {1, 0, 3, "Select an item", "", true, AreaWordsMode},
         {3, 0, 3, "Select a word to refine the search", "", true, AreaWordsMode},
-        {4, 0, 2, "", "", false, AreaWordsMode},
+        // The count in the pane, as the help page says.
+        {4, 0, 2, "2 items found", "", false, NoWordsMode},
+        {4, 0, 1, "1 item found", "", false, NoWordsMode},
         {4, 0, 0, "No items matching the search found", "", false, NoWordsMode},
         {-2, 0, 0, "Unknown Words", "", true, AreaWordsMode},
         {-5, 0, 0, "Error in search expression",
@@ -195,7 +197,7 @@ TEST_F(GotoRange, FromASearchHitToItsPage)
 {
     app->ReturnToSearchResults();
     app->RunSearch("all chair");
-    ASSERT_EQ(panes.countText, "3") << panes.searchLabel << " " << panes.searchHelp;
+    ASSERT_EQ(panes.countText, "3") << panes.searchLabel << " " << panes.searchHelp << prompter.transcript();
     EXPECT_EQ(panes.tileCaptions[0], "Desk 17");
     EXPECT_EQ(panes.tileCaptions[1], "Desk 18");
     EXPECT_EQ(panes.tile(2), "words lost item information");

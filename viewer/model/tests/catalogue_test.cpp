@@ -129,7 +129,9 @@ TEST_F(Model, CategoryPageFaults)
     prompter.answerMessage(ui::Answer::OK);
     EXPECT_FALSE(LoadCategoryList(catalogue, nullptr).ok);
     ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.lastMessage().text, "Couldn't open catalogue database");
+    // The page that is missing is named.
+    EXPECT_EQ(prompter.lastMessage().text,
+              "Couldn't open catalogue database\r\n" + catalogue.root + "searches/ranges/topranges.htm");
     EXPECT_EQ(prompter.lastMessage().title, "o|v Viewer");
     EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::None);
 

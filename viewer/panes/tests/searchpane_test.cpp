@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "viewer/app/searchtext.h"
+
 #include <cstring>
 
 #include <QComboBox>
@@ -113,9 +115,20 @@ TEST_F(SearchWindow, ControlsInTheirStartPlaces)
     expectReadable(*window, "search pane, empty");
     shot("search-empty");
 
-    search().searchButton()->click();
+    // Refine with an empty box runs nothing; Search (or Enter) says what to
+    // type, in the pane.
     search().refineButton()->click();
     EXPECT_EQ(showing(), "") << "an empty box runs nothing";
+    for (const char* typed : {"", "  \n "}) {
+        type(typed);
+        search().searchButton()->click();
+        EXPECT_EQ(showing(), "label help ");
+        EXPECT_EQ(search().resultLabel()->text(), EmptySearchLabel);
+        EXPECT_TRUE(search().helpBox()->toPlainText().contains(QStringLiteral("all every lamp")))
+            << search().helpBox()->toPlainText().toStdString();
+        expectReadable(*window, "search pane, Search with an empty box");
+    }
+    shot("search-empty-box-told");
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 
@@ -146,7 +159,8 @@ TEST_F(SearchWindow, RefineListThenHits)
     EXPECT_EQ(grid().tile(0)->caption(), "Desk 17");
     EXPECT_EQ(grid().tile(1)->caption(), "Desk 18");
     EXPECT_EQ(occupiedTiles(), 2);
-    EXPECT_EQ(showing(), "") << "no label and no list for hits";
+    EXPECT_EQ(showing(), "label ") << "the count in the pane, no list for hits";
+    EXPECT_EQ(search().resultLabel()->text(), "2 items found");
     expectReadable(*window, "search result");
     shot("search-result");
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();

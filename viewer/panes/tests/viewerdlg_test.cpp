@@ -440,7 +440,8 @@ TEST_F(Lamps, FirstMouseOverOpensTheFirstListOnce)
 TEST_F(ViewerWindow, ACatalogueWithoutItsDatabase)
 {
     CViewerDlg& w = open();
-    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Couldn't open catalogue database"});
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Couldn't open catalogue database\r\n" + cat.root() +
+                                                                "searches/ranges/topranges.htm"});
     EXPECT_FALSE(viewMode().m_viewAllButton->isEnabled());
     EXPECT_FALSE(viewMode().m_contactsChoice->isEnabled());
     EXPECT_FALSE(viewMode().m_searchChoice->isEnabled());

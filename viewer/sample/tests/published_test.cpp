@@ -234,6 +234,16 @@ struct ViewerOnCopy {
         std::filesystem::copy(sample, copy.path(), std::filesystem::copy_options::recursive);
         root = copy.path().string() + "/";
     }
+    // One more run of the viewer on the same copy (the files changed
+    // between): the viewer and what it recorded started afresh.
+    struct Run {
+        explicit Run(ViewerOnCopy& v)
+        {
+            v.app.reset();
+            v.prompter.clear();
+            v.panes = viewer::testing::FakePanes();
+        }
+    };
     void start()
     {
         app = std::make_unique<viewer::CViewerApp>(root + "ovview");
@@ -268,7 +278,8 @@ const char* nameOf(Damage d)
 }
 
 // `recordSize` 0: a list page (its records are its lines after the count).
-void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
+// `head`: the bytes before the first record (a marker).
+void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize, std::size_t head = 0)
 {
     if (d == Damage::Removed) {
         ASSERT_TRUE(std::filesystem::remove(file)) << file;
@@ -285,7 +296,7 @@ void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
             bytes[from + i] = static_cast<char>(random() & 0xff);
     };
     // A list page's records start on the line after its count.
-    const std::size_t records = recordSize ? 0 : bytes.find('\n', bytes.find("COUNT")) + 1;
+    const std::size_t records = recordSize ? head : bytes.find('\n', bytes.find("COUNT")) + 1;
     switch (d) {
     case Damage::CutToHalf:
         // Inside a record (or a line).
@@ -293,7 +304,7 @@ void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize)
         break;
     case Damage::CutAtARecord:
         if (recordSize) {
-            bytes.resize(bytes.size() / recordSize / 2 * recordSize);
+            bytes.resize(head + (bytes.size() - head) / recordSize / 2 * recordSize);
         } else {
             // Just after the line end of the half-count-th record.
             const int count = std::stoi(bytes.substr(bytes.find('=', bytes.find("COUNT")) + 1));
@@ -346,16 +357,15 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
          "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
         {"tblkeyword.tbl", 58, Damage::RandomRecords,
          "not a keyword file (its records hold no keywords in their order; the file is damaged)"},
-        {"tblkeyword.tbl", 58, Damage::Removed, "", {"Failed to open search database"}},
+        {"tblkeyword.tbl", 58, Damage::Removed, "the file is missing"},
         {"tblProductPrice.tbl", 20, Damage::CutToHalf, bytesNote(priceBytes / 2 + 11, 20)},
         {"tblsearchlamp.tbl", 20, Damage::CutToHalf, bytesNote(lampBytes / 2 + 11, 20)},
         {"tblsearchlamp.tbl", 20, Damage::CutAtARecord, "words listed for it are not in it (the file is cut short)"},
         {"tblsearchlamp.tbl", 20, Damage::Emptied, "the file is empty"},
         {"tblsearchlamp.tbl", 20, Damage::RandomBytes, "belongs to no item of the table (the file is damaged)"},
         {"tblsearchlamp.tbl", 20, Damage::RandomRecords, "belongs to no item of the table (the file is damaged)"},
-        // The search pane says the database has a problem, as it does for
-        // any table missing.
-        {"tblsearchlamp.tbl", 20, Damage::Removed, "", {}},
+        // Listed in the database's tables and not there: named too.
+        {"tblsearchlamp.tbl", 20, Damage::Removed, "the file is missing"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.file) + ", " + nameOf(r.damage));
@@ -385,6 +395,137 @@ TEST_F(PublishedSample, DamagedSearchFileIsNamedAndGivesNoCount)
         EXPECT_NE(viewer.panes.searchLabel, "No items matching the search found");
         EXPECT_EQ(viewer.panes.countText, " ") << "no count of items";
         EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
+    }
+}
+
+// Every file of the search database and of the category tables that a
+// search reads, each cut inside a record, cut at a record's end, emptied,
+// overwritten with random bytes and removed: each query of a customer's
+// set either answers exactly as on the sample as published, or shows one
+// box naming the file by its local path and no count, no tiles and no word
+// lists; and some query names the file. No reduced, empty or unreadable
+// result is presented as the answer.
+TEST_F(PublishedSample, EveryFileASearchReadsIsNamedWhenDamaged)
+{
+    // Lamps and chairs lie in the first categories, vases and wardrobes in
+    // the last; "lounge" is an area word without a noun, "modern" a style.
+    const std::vector<std::string> queries = {"lamp",
+                                              "all lamp",
+                                              "all every lamp",
+                                              "all every lamp price < 500",
+                                              "all every chair",
+                                              "every lamp",
+                                              "all every table width > 100",
+                                              "lounge",
+                                              "all lamp modern",
+                                              "all every vase price < 100000",
+                                              "all every wardrobe width > 1",
+                                              "all lamp lounge"};
+    struct Seen {
+        std::vector<std::string> boxes;
+        std::string count, label;
+        int tiles = 0;
+        std::map<viewer::WordListId, std::vector<std::string>> words;
+    };
+    const auto runAll = [&](ViewerOnCopy& viewer) {
+        viewer.start();
+        viewer.app->ReturnToSearchResults();
+        std::vector<Seen> seen;
+        for (const std::string& q : queries) {
+            const std::size_t before = viewer.prompter.messageTexts().size();
+            viewer.panes.wordLists.clear();
+            viewer.app->RunSearch(q);
+            const std::vector<std::string> all = viewer.prompter.messageTexts();
+            seen.push_back({std::vector<std::string>(all.begin() + std::ptrdiff_t(before), all.end()),
+                            viewer.panes.countText, viewer.panes.searchLabel, viewer.panes.occupiedTiles(),
+                            viewer.panes.wordLists});
+        }
+        return seen;
+    };
+    ViewerOnCopy viewer(folder->path());
+    const std::vector<Seen> good = runAll(viewer);
+    // The sample answers each with items or words, and without a box.
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        SCOPED_TRACE(queries[q]);
+        EXPECT_EQ(good[q].boxes, std::vector<std::string>{});
+        EXPECT_TRUE(good[q].tiles > 0 || !good[q].words.empty()) << good[q].label;
+        EXPECT_NE(good[q].label, "Error in search expression");
+    }
+    ASSERT_GT(std::stoi(good[2].count), 1) << "the lamps";
+    EXPECT_EQ(good[2].label, good[2].count + " items found") << "the count in the search pane";
+
+    struct File {
+        const char* name;
+        std::size_t recordSize;
+        std::size_t head = 0;
+    };
+    const File files[] = {
+        {"tblkeyword.tbl", 58},          {"tblWordNumIndex.tbl", 8},    {"tblCharSortTable.tbl", 1, 4},
+        {"tbltables.tbl", 59},           {"tblwordtotable.tbl", 9},     {"tblareaxproduct.tbl", 8},
+        {"tblproductxarea.tbl", 8},      {"tblstyleintable.tbl", 8},    {"tblProductPrice.tbl", 20},
+        {"tblProductSize.tbl", 24},      {"tblsearchlamp.tbl", 20},     {"tblxandarealamp.tbl", 12},
+        {"tblxandstylelamp.tbl", 12},    {"tblxareastylelamp.tbl", 12}, {"tblxstylearealamp.tbl", 12},
+        {"tblrangetableforkwdsearch.tbl", 54, 4}, {"rangedirmap.tbl", 216, 4},
+    };
+    // Damage the files cannot show, left out: the size table holds the only
+    // record of an item's sizes (the list pages carry none), so cut at a
+    // record's end or removed it reads as items without sizes; the cross
+    // file of area and style chains cut at a record's end turns a refine
+    // list into the items themselves (the right ones).
+    const std::set<std::pair<std::string, Damage>> unseen = {{"tblProductSize.tbl", Damage::CutAtARecord},
+                                                             {"tblProductSize.tbl", Damage::Removed},
+                                                             {"tblxareastylelamp.tbl", Damage::CutAtARecord}};
+    // Damage that this set of queries never meets (characters no keyword
+    // holds, records of words and chains none of them asks for): it may go
+    // unnamed as long as every answer is as published.
+    const std::set<std::pair<std::string, Damage>> unmet = {{"tblCharSortTable.tbl", Damage::CutToHalf},
+                                                            {"tblCharSortTable.tbl", Damage::CutAtARecord},
+                                                            {"tblwordtotable.tbl", Damage::CutAtARecord},
+                                                            {"tblxandstylelamp.tbl", Damage::CutAtARecord},
+                                                            {"tblxstylearealamp.tbl", Damage::CutAtARecord}};
+    for (const File& f : files) {
+        const std::filesystem::path file = viewer.copy.path() / "FlatFileDb" / f.name;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        std::string published;
+        {
+            std::ifstream in(file, std::ios::binary);
+            published.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        for (const Damage d : {Damage::CutToHalf, Damage::CutAtARecord, Damage::Emptied, Damage::RandomBytes,
+                               Damage::Removed}) {
+            SCOPED_TRACE(std::string(f.name) + ", " + nameOf(d));
+            if (unseen.contains({f.name, d}))
+                continue;
+            damage(file, d, f.recordSize, f.head);
+            ViewerOnCopy::Run run(viewer);
+            const std::vector<Seen> seen = runAll(viewer);
+            const std::string named = "Damaged catalogue file\r\n" + file.string() + ": ";
+            int naming = 0;
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                SCOPED_TRACE(queries[q]);
+                const Seen& s = seen[q];
+                if (s.boxes.empty()) {
+                    // Answered as published.
+                    EXPECT_EQ(s.count, good[q].count);
+                    EXPECT_EQ(s.label, good[q].label);
+                    EXPECT_EQ(s.tiles, good[q].tiles);
+                    EXPECT_EQ(s.words, good[q].words);
+                    continue;
+                }
+                ++naming;
+                EXPECT_EQ(s.boxes.size(), 1u) << viewer.prompter.transcript();
+                EXPECT_EQ(s.boxes[0].substr(0, named.size()), named) << s.boxes[0];
+                EXPECT_EQ(s.count, " ") << "no count";
+                EXPECT_EQ(s.tiles, 0);
+                EXPECT_TRUE(s.words.empty()) << "no word lists";
+                EXPECT_NE(s.label, "Unknown Words");
+                EXPECT_NE(s.label, "No items matching the search found");
+            }
+            if (!unmet.contains({f.name, d})) {
+                EXPECT_GT(naming, 0) << "no query named the file";
+            }
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << published;
+        }
     }
 }
 
@@ -497,7 +638,42 @@ TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
             for (const std::string& caption : captions)
                 EXPECT_NE(std::find(published.begin(), published.end(), caption), published.end()) << caption;
         }
+        // A later visit of the category (after another one) says again why
+        // it shows what it shows; the other, whole, says nothing.
+        viewer.app->OnSelectLevel(1, 1);
+        EXPECT_EQ(viewer.prompter.messageTexts().size(), 1u) << viewer.prompter.transcript();
+        viewer.app->OnSelectLevel(1, 0);
+        EXPECT_EQ(viewer.prompter.messageTexts(), (std::vector<std::string>{box, box}))
+            << viewer.prompter.transcript();
+        EXPECT_EQ(viewer.panes.occupiedTiles(), shown);
     }
+}
+
+// A sub-category page cut after its first record ("Bedroom"'s R1.htm, three
+// collections): the first visit shows the one kept and names the page;
+// each later visit, after another category, says so again.
+TEST_F(PublishedSample, DamagedCategoryPageIsToldAtEachVisit)
+{
+    ViewerOnCopy viewer(folder->path());
+    const std::filesystem::path file = viewer.copy.path() / "Searches/Ranges/R1.htm";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t first = bytes.find('\n', bytes.find('\n', bytes.find("COUNT")) + 1) + 1;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, first);
+    viewer.start();
+    viewer.app->OnSelectLevel(0, 0);
+    const std::string box =
+        "Damaged catalogue file\r\n" + file.string() + ": 1 of 3 categories (the file is cut short)";
+    EXPECT_EQ(viewer.prompter.messageTexts(), std::vector<std::string>{box}) << viewer.prompter.transcript();
+    EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{"Harbour Collection"});
+    viewer.app->OnSelectLevel(0, 1);
+    EXPECT_EQ(viewer.prompter.messageTexts().size(), 1u) << "the other is whole";
+    viewer.app->OnSelectLevel(0, 0);
+    EXPECT_EQ(viewer.prompter.messageTexts(), (std::vector<std::string>{box, box})) << viewer.prompter.transcript();
+    EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{"Harbour Collection"});
 }
 
 // The sample as published: every page read and every lamp searched shows

@@ -20,6 +20,7 @@
 #include "authoring/app/sample/samplecatalogue.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/qt_prompter.h"
+#include "viewer/app/searchtext.h"
 #include "viewer/panes/sheetprinter.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
@@ -32,6 +33,35 @@ using orv::testing::expectReadable;
 class SampleWindow : public ViewerWindow {
 protected:
     void SetUp() override { app::sample::makeSampleCatalogue(cat.dir.path(), {.items = 120, .seed = 11}); }
+
+    // Once the next box is up: its text kept in `seen`, the box checked
+    // readable and on a 1366 x 768 screen, a picture of it over the window
+    // saved (under ORV_SHOTS, else /tmp), and OK pressed. The real box
+    // needs the real prompter in place.
+    void readAndClose(const char* name, std::vector<QString>& seen)
+    {
+        QTimer::singleShot(0, [this, &seen, name] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    seen.push_back(box->text());
+                    expectReadable(*box, name);
+                    EXPECT_LE(box->frameGeometry().width(), 1366) << name;
+                    EXPECT_LE(box->frameGeometry().height(), 768) << name;
+                    QPixmap screen = window->grab();
+                    {
+                        QPainter paint(&screen);
+                        const QPixmap shown = box->grab();
+                        paint.drawPixmap((screen.width() - shown.width()) / 2, (screen.height() - shown.height()) / 2,
+                                         shown);
+                    }
+                    const QString folder = qEnvironmentVariable("ORV_SHOTS", QStringLiteral("/tmp"));
+                    screen.save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
+                    box->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+                    return;
+                }
+            ADD_FAILURE() << name << ": no box";
+        });
+    }
 
     CSearchPane& search() const { return *window->leftPane()->m_search; }
     void run(const QString& query) const
@@ -132,34 +162,10 @@ TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
     ui::QtPrompter qt;
     ui::ScopedPrompter useQt{qt};
     std::vector<QString> seen;
-    const auto readAndClose = [&](const char* name) {
-        QTimer::singleShot(0, [&, name] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    seen.push_back(box->text());
-                    expectReadable(*box, name);
-                    // On a 1366 x 768 screen, over the viewer's window.
-                    EXPECT_LE(box->frameGeometry().width(), 1366) << name;
-                    EXPECT_LE(box->frameGeometry().height(), 768) << name;
-                    QPixmap screen = window->grab();
-                    {
-                        QPainter paint(&screen);
-                        const QPixmap shown = box->grab();
-                        paint.drawPixmap((screen.width() - shown.width()) / 2, (screen.height() - shown.height()) / 2,
-                                         shown);
-                    }
-                    const QString folder = qEnvironmentVariable("ORV_SHOTS", QStringLiteral("/tmp"));
-                    screen.save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
-                    box->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-                    return;
-                }
-            ADD_FAILURE() << name << ": no box";
-        });
-    };
     open();
     // P1.htm belongs to the first sub-category of the first top category.
     choose(0, 0);
-    readAndClose("damaged-page-box");
+    readAndClose("damaged-page-box", seen);
     choose(1, 0);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(page.string()) +
@@ -168,7 +174,7 @@ TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
     EXPECT_TRUE(seen[0].endsWith(QStringLiteral(" items (the file is cut short)"))) << seen[0].toStdString();
 
     viewMode().m_searchChoice->click();
-    readAndClose("damaged-search-box");
+    readAndClose("damaged-search-box", seen);
     run(QStringLiteral("all every lamp"));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], QStringLiteral("Damaged catalogue file\n") +
@@ -182,7 +188,7 @@ TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
     const std::filesystem::path keywords = cat.dir.path() / "FlatFileDb/tblkeyword.tbl";
     const std::uintmax_t size = std::filesystem::file_size(keywords);
     std::filesystem::resize_file(keywords, size / 2);
-    readAndClose("damaged-keywords-box");
+    readAndClose("damaged-keywords-box", seen);
     run(QStringLiteral("all every lamp"));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_TRUE(seen[2].startsWith(QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(keywords.string()) +
@@ -191,6 +197,64 @@ TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
     EXPECT_TRUE(seen[2].endsWith(QStringLiteral(" of %1 keywords (the file is cut short)").arg(size / 58)))
         << seen[2].toStdString();
     EXPECT_EQ(occupiedTiles(), 0);
+}
+
+// The lamps found: their count in the search pane, as the help page says.
+// Then the files the lamps are shown through, damaged under the open
+// viewer: the price table cut at a record's end (the lamps past it lose
+// their prices, which their list page gives) and the category page table
+// emptied; each is named in a readable box, and no count and no tile of a
+// lost item is shown.
+TEST_F(SampleWindow, TheCountIsInThePaneAndDamagedPriceAndCategoryTablesAreTold)
+{
+    open();
+    viewMode().m_searchChoice->click();
+    run(QStringLiteral("all every lamp price < 100000"));
+    const QString lamps = grid().countText()->text();
+    ASSERT_GT(lamps.toInt(), 1);
+    EXPECT_EQ(search().resultLabel()->text(), lamps + QStringLiteral(" items found"));
+    EXPECT_TRUE(search().resultLabel()->isVisibleTo(&search()));
+    expectReadable(*window, "lamps counted in the pane");
+    shot("realsample-lamps-counted");
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+
+    // Enter on an empty box says what to type.
+    search().queryBox()->setPlainText(QString());
+    search().searchButton()->click();
+    EXPECT_EQ(search().resultLabel()->text(), QString::fromLatin1(EmptySearchLabel));
+    EXPECT_TRUE(search().helpBox()->isVisibleTo(&search()));
+    expectReadable(*window, "an empty box told what to type");
+    shot("realsample-empty-box");
+
+    ui::QtPrompter qt;
+    ui::ScopedPrompter useQt{qt};
+    std::vector<QString> seen;
+    // The sample's lamps lie in its first categories: the price table cut
+    // to its first record leaves them past its end.
+    const std::filesystem::path prices = cat.dir.path() / "FlatFileDb/tblProductPrice.tbl";
+    std::filesystem::resize_file(prices, 20);
+    readAndClose("damaged-price-box", seen);
+    run(QStringLiteral("all every lamp price < 100000"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Damaged catalogue file\n") +
+                                   QString::fromStdString(prices.string()) + QStringLiteral(": no price of ")))
+        << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].endsWith(QStringLiteral(", which its list page gives (the file is cut short)")))
+        << seen[0].toStdString();
+    EXPECT_EQ(grid().countText()->text().trimmed(), QString()) << "no count of lamps";
+    EXPECT_EQ(occupiedTiles(), 0);
+    expectReadable(*window, "after a price table cut short");
+
+    const std::filesystem::path pages = cat.dir.path() / "FlatFileDb/tblrangetableforkwdsearch.tbl";
+    std::ofstream(pages, std::ios::binary | std::ios::trunc);
+    readAndClose("damaged-category-table-box", seen);
+    run(QStringLiteral("all every lamp"));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(pages.string()) +
+                           QStringLiteral(": the file is empty"));
+    EXPECT_EQ(grid().countText()->text().trimmed(), QString());
+    EXPECT_EQ(occupiedTiles(), 0) << "no tile of a lost item";
+    expectReadable(*window, "after an emptied category table");
 }
 
 }  // namespace

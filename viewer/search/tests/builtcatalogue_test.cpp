@@ -69,8 +69,9 @@ public:
     // Windows-1252 as the viewer hands them over.
     static std::vector<std::string> search(const fs::path& root, const std::vector<std::string>& queries)
     {
-        auto sdb = OpenSearchDatabase(root.string() + "/");
-        EXPECT_TRUE(sdb);
+        std::string fault;
+        auto sdb = OpenSearchDatabase(root.string() + "/", &fault);
+        EXPECT_TRUE(sdb) << fault;
         std::vector<std::string> out;
         for (const std::string& q : queries) {
             SearchOutcome o;
@@ -176,8 +177,9 @@ TEST_F(BuiltCatalogue, RefiningNeverOffersTheWordJustSearched)
     merge();
     for (const fs::path& root : {temp.path(), masterRoot}) {
         SCOPED_TRACE(root.filename().string());
-        auto sdb = OpenSearchDatabase(root.string() + "/");
-        ASSERT_TRUE(sdb);
+        std::string fault;
+        auto sdb = OpenSearchDatabase(root.string() + "/", &fault);
+        ASSERT_TRUE(sdb) << fault;
         for (const char* query : {"refinelist kitchen chair", "kitchen chair", "refinelist kitchen seat"}) {
             SCOPED_TRACE(query);
             SearchOutcome o;

@@ -22,7 +22,7 @@ TestDatabase catalogue()
     t.areaItem = {{w::kitchen, w::chair}, {w::office, w::chair}, {w::kitchen, w::clock}};
     t.wordToTable = {{w::chair, 1, 1}, {w::chair, 2, 1}, {w::kitchen, 1, 0}, {w::office, 1, 0},
                      {w::clock, 3, 1}};
-    t.styleInTable = {{1, w::red}, {1, w::blue}, {1, w::oak}};
+    t.styleInTable = {{1, w::red}, {1, w::blue}, {1, w::oak}, {2, w::red}, {2, w::blue}};
     t.tables = {{1, w::chair, "tblsearchchair.tbl"}, {2, w::chair, "tblsearchchair2.tbl"},
                 {3, w::clock, "tblsearchclock.tbl"}};
     auto rec = [](std::int32_t subject, std::int32_t range, std::int32_t product, std::int32_t word) {
@@ -149,13 +149,23 @@ TEST_F(Search, MissingTables)
     TestDatabase unlisted = catalogue();
     unlisted.tables.erase(unlisted.tables.begin(), unlisted.tables.begin() + 2);
     open(unlisted);
-    EXPECT_EQ(run("all chair red").Code, -12);
+    // The word table gives the chair two tables that the list lacks: the
+    // list is named.
+    const SearchOutcome lost = run("all chair red");
+    EXPECT_EQ(lost.Code, -18);
+    EXPECT_TRUE(lost.Damage.ends_with("tbltables.tbl: none of the 2 tables that " + root.dir().string() +
+                                      "/tblwordtotable.tbl gives for the word (the file is cut short or damaged)"))
+        << lost.Damage;
 
     TestDatabase noFile = catalogue();
     noFile.searchTables.erase(noFile.searchTables.begin());
     noFile.tables.erase(noFile.tables.begin() + 1);
     open(noFile);
-    EXPECT_EQ(run("all chair red").Code, -17);
+    // A table listed without its file is a damaged database, and named.
+    const SearchOutcome missing = run("all chair red");
+    EXPECT_EQ(missing.Code, -18);
+    EXPECT_TRUE(missing.Damage.ends_with(".tbl: the file is missing")) << missing.Damage;
+    EXPECT_TRUE(missing.Items.empty());
 }
 
 // A price file cut inside a record: named at the open where it lies under

@@ -22,7 +22,7 @@ TestDatabase withTables()
 {
     TestDatabase t = vocabulary();
     t.areaItem = {{w::kitchen, w::chair}, {w::office, w::chair}, {w::kitchen, w::clock}};
-    t.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}, {w::chair, 2, 1}};
+    t.wordToTable = {{w::chair, 1, 1}, {w::kitchen, 1, 0}, {w::chair, 2, 1}, {w::clock, 3, 1}};
     t.tables = {{1, w::chair, "tblsearchchair.tbl"}, {3, w::clock, "tblsearchclock.tbl"}};
     t.prices = {{0, 10, 1, 25.5f, 0}, {0, 10, 2, 80.0f, 0}, {0, 11, 1, 0.0f, 0}};
     t.dates = {{0, 10, 1, 1985, 0, 0, 1992, 0, 0, 1}};
@@ -103,13 +103,15 @@ TEST(SearchDatabase, MissingFilesAndDamagedKeywordFile)
     LookupWord(*db, node);
     EXPECT_EQ(node.WordNum, -1);
 
-    std::filesystem::remove(root.dir() / "tblWordNumIndex.tbl");
-    db = OpenSearchDatabase(root.root());
-    WordList list;
-    EXPECT_EQ(CollectPairedWords(*db, list, w::chair, true), 2);
-    for (const WordNode& n : list) {
-        EXPECT_EQ(n.Flags, -1);
-        EXPECT_TRUE(n.Text.empty());
+    // Every build writes the word-number index and the word tables: a
+    // folder without one is damaged, and the file is named.
+    for (const char* name : {"tblWordNumIndex.tbl", "tbltables.tbl", "tblwordtotable.tbl", "tblproductxarea.tbl",
+                             "tblareaxproduct.tbl", "tblstyleintable.tbl", "tblkeyword.tbl", "tblCharSortTable.tbl"}) {
+        SCOPED_TRACE(name);
+        withTables().write(root.dir());
+        std::filesystem::remove(root.dir() / name);
+        EXPECT_FALSE(OpenSearchDatabase(root.root(), &fault));
+        EXPECT_EQ(fault, (root.dir() / name).string() + ": the file is missing");
     }
 }
 
