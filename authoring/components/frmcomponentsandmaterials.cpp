@@ -38,6 +38,7 @@
 #include "authoring/components/materialscode.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -631,20 +632,13 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmdNextImageProb, &frmComponentsAndMaterials::cmdNextImageProb_Click);
     click(cmdAddComponent, &frmComponentsAndMaterials::BeginAddComponent);
     click(cmdEditName, &frmComponentsAndMaterials::BeginRenameComponent);
-    connect(cmdCompNameUpdate, &QAbstractButton::clicked, this, [this] {
-        try {
-            SaveComponentName(core::catDb());
-        } catch (const std::exception& e) {
-            core::reportError(e);
-        }
-        CancelComponentEdit();
-    });
+    connect(cmdCompNameUpdate, &QAbstractButton::clicked, this, [this] { cmdCompNameUpdate_Click(); });
     click(cmdCompNameCancel, &frmComponentsAndMaterials::CancelComponentEdit);
     withDb(cmdDeleteComponents, &frmComponentsAndMaterials::DeleteComponent);
     click(cmdHelpComp, &frmComponentsAndMaterials::cmdHelpComp_Click);
     connect(cmbMatList, &QComboBox::currentIndexChanged, this, [this] { cmbMatList_Click(); });
     connect(txt_Add_a_New_Component, &QLineEdit::textChanged, this, [this] { ComponentNameChanged(); });
-    withDb(cmd_Add_Component_To_Range, &frmComponentsAndMaterials::SaveComponentName);
+    click(cmd_Add_Component_To_Range, &frmComponentsAndMaterials::cmd_Add_Component_To_Range_Click);
     click(cmd_Add_Component_To_Manufacturer, &frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click);
     connect(lst_Available_Components, &QListWidget::currentRowChanged, this,
             [this] { lst_Available_Components_Click(); });
@@ -1350,28 +1344,20 @@ void frmComponentsAndMaterials::chkShowMatImageProblems()
 
 void frmComponentsAndMaterials::cmdexit_Click()
 {
-    if (enabledFlag(Cmd_Update_Material)) {
-        switch (ui::msgBox("Save Changes", ui::mb::YesNoCancel | ui::mb::DefaultButton3, "Material Edit")) {
-        case ui::Answer::Yes:
-            if (!ValidateMaterial())
-                return;
-            try {
-                // As the update button does: a material switched to the
-                // other kind keeps only the row of its new kind.
-                if (MatTypeChanged)
-                    ClearMaterialParts(core::catDb());
-                SaveMaterial(core::catDb());
-            } catch (const std::exception& e) {
-                core::reportError(e);
-            }
-            break;
-        case ui::Answer::No:
-            SetMaterialViewState();
-            break;
-        default:
-            return;
-        }
-    }
+    // A new component is stored as its first Add button ("This Category
+    // (Range) Group") stores it; a stored material is shown as stored.
+    const bool left = core::CheckSaveAll({
+        {"Component Edit", [this] { return enabledFlag(cmd_Add_Component_To_Range); },
+         [this] { return AddComponentToRange(); }, [this] { CancelComponentEdit(); }},
+        {"Component Edit", [this] { return Being_Edited != -1 && enabledFlag(cmdCompNameUpdate); },
+         [this] { return UpdateComponentName(); }, [this] { CancelComponentEdit(); }},
+        {"Material Edit", [this] { return enabledFlag(Cmd_Update_Material); }, [this] { return UpdateMaterial(); },
+         [this] { SetMaterialViewState(); }},
+    });
+    // A new component goes on to its identifying keyword, as after Add: the
+    // keyword window came up in this one's place and returns to it.
+    if (!left || isHidden())
+        return;
     entry = 0;
     hide();
     if (CallingForm) {
@@ -1489,24 +1475,26 @@ void frmComponentsAndMaterials::ShowComponentKeywords()
     keywords::FillEntityKeywordList(e, *lstCmpntStyleKwds, 8, keywords::KeywordLink::tblComponentKeywords, c);
 }
 
-void frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
+bool frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
 {
+    bool stored = false;
     if (txt_Add_a_New_Component->text().isEmpty()) {
         ui::msgBox("Enter Name for The Component");
     } else if (Being_Edited == -1) {
-        CreateComponent(db, categories::CurrentRange().TopRangeID);
+        stored = CreateComponent(db, categories::CurrentRange().TopRangeID);
     } else {
-        RenameComponent(db, ComponentOwner(Being_Edited, categories::CurrentRange().TopRangeID));
+        stored = RenameComponent(db, ComponentOwner(Being_Edited, categories::CurrentRange().TopRangeID));
     }
     txt_Add_a_New_Component->clear();
     enable({cmd_Add_Component_To_Range, cmd_Add_Component_To_Manufacturer}, false);
     KeyPreview = false;
+    return stored;
 }
 
-void frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
+bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
 {
     if (Being_Edited != -1 || txt_Add_a_New_Component->text().isEmpty())
-        return;
+        return false;
     const std::string name = core::CleanText(str(txt_Add_a_New_Component));
     txt_Add_a_New_Component->setText(qs(name));
     const AddedComponent added = AddComponentRecord(db, owner, name);
@@ -1514,10 +1502,10 @@ void frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
     case ComponentChange::NameTaken:
         ui::msgBox("Component of this name already in category");
         CancelComponentEdit();
-        return;
+        return false;
     case ComponentChange::OwnerFull:
         ui::msgBox("Too Many Components in category");
-        return;
+        return false;
     default:
         break;
     }
@@ -1528,10 +1516,12 @@ void frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
     dialog.ShowKeywordAssign(keywords::KeywordLink::tblComponentKeywords, ComponentWords,
                              "Keyword That Identidies Component", categories::CurrentRange().CurrentRangeID, name,
                              owner, this, static_cast<std::int16_t>(added.ComponentID), 0, false);
+    return true;
 }
 
-void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t owner)
+bool frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t owner)
 {
+    bool stored = false;
     if (!txt_Add_a_New_Component->text().isEmpty()) {
         const std::string name = core::CleanText(str(txt_Add_a_New_Component));
         txt_Add_a_New_Component->setText(qs(name));
@@ -1539,17 +1529,19 @@ void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t 
         case ComponentChange::NameTaken:
             ui::msgBox("Component of this name already in category");
             CancelComponentEdit();
-            return;
+            return false;
         case ComponentChange::RecordLost:
             ui::msgBox("Lost the Component In Category Record");
             break;
         default:
+            stored = true;
             break;
         }
     }
     Being_Edited = -1;
     FillComponentLists(db);
     txt_Add_a_New_Component->clear();
+    return stored;
 }
 
 void frmComponentsAndMaterials::DeleteComponent(dao::Database& db)
@@ -1665,6 +1657,38 @@ void frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click()
     } catch (const std::exception& e) {
         core::reportError(e);
     }
+}
+
+void frmComponentsAndMaterials::cmd_Add_Component_To_Range_Click()
+{
+    AddComponentToRange();
+}
+
+bool frmComponentsAndMaterials::AddComponentToRange()
+{
+    try {
+        return SaveComponentName(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+        return false;
+    }
+}
+
+void frmComponentsAndMaterials::cmdCompNameUpdate_Click()
+{
+    UpdateComponentName();
+}
+
+bool frmComponentsAndMaterials::UpdateComponentName()
+{
+    bool stored = false;
+    try {
+        stored = SaveComponentName(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    CancelComponentEdit();
+    return stored;
 }
 
 void frmComponentsAndMaterials::cmbMatList_Click()
@@ -2795,17 +2819,26 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
 
 void frmComponentsAndMaterials::Cmd_Update_Material_Click()
 {
+    UpdateMaterial();
+}
+
+bool frmComponentsAndMaterials::UpdateMaterial()
+{
     if (!ValidateMaterial())
-        return;
+        return false;
     try {
         dao::Database& db = core::catDb();
+        // A material switched to the other kind keeps only the row of its
+        // new kind.
         if (MatTypeChanged)
             ClearMaterialParts(db);
         SaveMaterial(db);
         ShowMaterial(db);
     } catch (const std::exception& e) {
         core::reportError(e);
+        return false;
     }
+    return true;
 }
 
 void frmComponentsAndMaterials::DeleteMaterial(dao::Database& db)

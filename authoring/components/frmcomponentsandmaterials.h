@@ -158,9 +158,10 @@ public:
     // Component names.
     void FillComponentLists(dao::Database& db);
     void ShowComponentKeywords();
-    void SaveComponentName(dao::Database& db);
-    void CreateComponent(dao::Database& db, std::int32_t owner);
-    void RenameComponent(dao::Database& db, std::int32_t owner);
+    // True when the component was stored (added or renamed).
+    bool SaveComponentName(dao::Database& db);
+    bool CreateComponent(dao::Database& db, std::int32_t owner);
+    bool RenameComponent(dao::Database& db, std::int32_t owner);
     void DeleteComponent(dao::Database& db);
     void BeginAddComponent();
     void BeginRenameComponent();
@@ -202,6 +203,13 @@ public:
     void cmdHelpComp_Click();
     void cmdEdit_Click();
     void Cmd_Update_Material_Click();
+    void cmd_Add_Component_To_Range_Click();
+    void cmdCompNameUpdate_Click();
+    // The Update paths of the three edits, which Back asks about: true once
+    // stored, false after a refusal or failure (its box shown).
+    bool AddComponentToRange();
+    bool UpdateComponentName();
+    bool UpdateMaterial();
     void cmdDeleteMaterial_Click();
     void cmd_Add_Component_To_Manufacturer_Click();
     void cmbMatList_Click();

@@ -26,6 +26,7 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/databaselocation.h"
 #include "authoring/core/errorinfo.h"
@@ -45,6 +46,7 @@
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/core/forms.h"
 #include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/categoryedit.h"
 #include "authoring/mainwindow/contactspanel.h"
 #include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/keypreview.h"
@@ -896,8 +898,47 @@ void Frm_Select_a_Range::cmdExit_Click()
     }
     if (link.AutomationMode != 0)
         return;
+    if (!PendingEditsAnswered())
+        return;
     hide();
     core::EndProgram(0);
+}
+
+bool Frm_Select_a_Range::PendingEditsAnswered()
+{
+    // Each edit is stored through its own Update; the handler's state after
+    // it tells whether it stored (a refusal or failure leaves it open).
+    return core::CheckSaveAll({
+        {"Default price setup", [this] { return Defaults->cmdRangePriceCancel->isEnabled(); },
+         [this] {
+             Defaults->cmdUpdateRangePrice_Click();
+             return !Defaults->cmdRangePriceCancel->isEnabled();
+         }},
+        {"Default Size Setup", [this] { return Defaults->cmdCancelRangeSize->isEnabled(); },
+         [this] {
+             Defaults->cmdUpdateRangeSize_Click();
+             return !Defaults->cmdCancelRangeSize->isEnabled();
+         }},
+        {"Contact Edit", [this] { return ContactsEdit && Contacts->cmdUpdateContact->isEnabled(); },
+         [this] {
+             Contacts->cmdUpdateContact_Click();
+             return !ContactsEdit;
+         }},
+        {"Download Edit", [this] { return cmdUpdateDownloadDescription->isEnabled(); },
+         [this] {
+             cmdUpdateDownloadDescription_Click();
+             return !cmdUpdateDownloadDescription->isEnabled();
+         }},
+        {"Directory Edit", [this] { return !cmdDirNameUpdate->isHidden(); },
+         [this] {
+             try {
+                 RenameRangeDirectory(catDb(), *this);
+             } catch (const std::exception& e) {
+                 reportError(e);
+             }
+             return cmdDirNameUpdate->isHidden();
+         }},
+    });
 }
 
 void Frm_Select_a_Range::Form_QueryUnload(int& Cancel, int UnloadMode)
@@ -921,6 +962,12 @@ void Frm_Select_a_Range::closeEvent(QCloseEvent* event)
     int cancel = 0;
     Form_QueryUnload(cancel, event->spontaneous() ? FormControlMenu : FormCode);
     if (cancel != 0) {
+        event->ignore();
+        return;
+    }
+    // Closed by the system (the session ending): what is typed and not
+    // stored is asked about first, as at Exit.
+    if (core::cadLink().AutomationMode == 0 && !PendingEditsAnswered()) {
         event->ignore();
         return;
     }
