@@ -2750,9 +2750,10 @@ void frmComponentsAndMaterials::ClearMaterialParts(dao::Database& db)
     MatTypeChanged = false;
 }
 
-void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
+bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
 {
     const bool wasNew = NewRec;
+    bool stored = false;
     const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
     std::int32_t id = -1;
     try {
@@ -2787,7 +2788,7 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         }
         id = SaveMaterialRows(db, rows, ShownMaterialRows{shownMaterial_, shownMaterialPart_, shownColour_});
         if (id == -1)
-            return;
+            return false;
         lblLibraryName->setText(qs(rows.LibraryName));
         const std::string& library = rows.LibraryName;
         // What is stored now is what the panel shows: the next Update
@@ -2805,9 +2806,14 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
             StoreMaterialThumbnail(maps, library, SmallMatName);
         SetMaterialViewState();
         attachments::RemoveTempSmallDir(maps);
+        stored = true;
     } catch (const std::exception& e) {
         ui::msgBox(infoOf(e).numberFirst());
-        SetMaterialViewState();
+        // Nothing of the material stored: the edit stays open with what was
+        // typed, for another Update. Once its rows stand, what failed after
+        // them (the thumbnail) leaves the material shown as stored.
+        if (id > 0)
+            SetMaterialViewState();
     }
     if (wasNew && id > 0) {
         FillMaterialList(db);
@@ -2815,6 +2821,7 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         if (row >= 0)
             lstMaterials->setCurrentRow(row);
     }
+    return stored;
 }
 
 void frmComponentsAndMaterials::Cmd_Update_Material_Click()
@@ -2832,7 +2839,8 @@ bool frmComponentsAndMaterials::UpdateMaterial()
         // new kind.
         if (MatTypeChanged)
             ClearMaterialParts(db);
-        SaveMaterial(db);
+        if (!SaveMaterial(db))
+            return false;
         ShowMaterial(db);
     } catch (const std::exception& e) {
         core::reportError(e);

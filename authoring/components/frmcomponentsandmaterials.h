@@ -186,7 +186,9 @@ public:
     void PickMaterialColour();
     bool ValidateMaterial();
     void ClearMaterialParts(dao::Database& db);
-    void SaveMaterial(dao::Database& db);
+    // True once the material is stored. A failure is shown; with nothing
+    // stored the edit stays open with what was typed.
+    bool SaveMaterial(dao::Database& db);
     void DeleteMaterial(dao::Database& db);
     bool CheckMaterialImages(dao::Database& db, int position);
     void ShowComponentMaterial();
