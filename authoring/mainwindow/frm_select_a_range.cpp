@@ -906,9 +906,31 @@ void Frm_Select_a_Range::cmdExit_Click()
 
 bool Frm_Select_a_Range::PendingEditsAnswered()
 {
+    // A category's name being typed (new or renamed): the level whose name
+    // box offers its Update.
+    const auto nameLevel = [this] {
+        for (int level = 0; level < categories::LevelCount; ++level)
+            if (!cmdRangeCreate[static_cast<std::size_t>(level)]->isHidden())
+                return level;
+        return -1;
+    };
+    const auto directoryStep = [this] { return !cmdCreateRange->isHidden() || !cmdCreateSRdir->isHidden(); };
     // Each edit is stored through its own Update; the handler's state after
-    // it tells whether it stored (a refusal or failure leaves it open).
+    // it tells whether it stored (a refusal or failure leaves it open). A new
+    // category's name goes on to its directory step, as Enter does, and the
+    // window stays there: the category is stored by that step.
     return core::CheckSaveAll({
+        {"Category Edit", [nameLevel] { return nameLevel() >= 0; },
+         [this, nameLevel, directoryStep] {
+             const int level = nameLevel();
+             cmdRangeCreate[static_cast<std::size_t>(level)]->click();
+             return nameLevel() < 0 && !directoryStep();
+         }},
+        {"Category Edit", directoryStep,
+         [this, directoryStep] {
+             (cmdCreateRange->isHidden() ? cmdCreateSRdir : cmdCreateRange)->click();
+             return !directoryStep();
+         }},
         {"Default price setup", [this] { return Defaults->cmdRangePriceCancel->isEnabled(); },
          [this] {
              Defaults->cmdUpdateRangePrice_Click();

@@ -203,6 +203,56 @@ TEST_F(ClosingWithAnEdit, EachPendingEditIsAskedInTurn)
     EXPECT_TRUE(prompter.endRequested());
 }
 
+// A category's name typed at the close box (Exit is locked while a name is
+// edited): a rename answered Yes is stored and the program ends; a new
+// category answered Yes goes on to its directory step, as Enter does, and
+// the window stays there; the directory typed and answered Yes stores the
+// category and the program ends; No ends it with nothing stored.
+TEST_F(ClosingWithAnEdit, ACategoryNameTypedIsAskedAboutAtTheCloseBox)
+{
+    Frm_Select_a_Range& w = window();
+    const std::string description = "SELECT * FROM tblSubRange WHERE Description = ?";
+    pick(0, "Lamps");
+    w.SelLevel = 0;
+    w.cmdEditRangeName->click();
+    w.txtNewName[0]->setText("Lights");
+    ASSERT_FALSE(w.cmdExit->isEnabled());
+    prompter.clear();
+    prompter.answerMessage(Answer::Yes);
+    close(Close::CloseBox);
+    expectAsked("Category Edit");
+    EXPECT_EQ(rows(description, {dao::Value("Lights")}), 1);
+    EXPECT_TRUE(prompter.endRequested());
+
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(std::string("new category, ") + std::string(ui::answerName(answer)));
+        core::globals().ProgramEnding = false;
+        w.show();
+        w.CmdAddRange[0]->click();
+        w.txtNewName[0]->setText("Garden");
+        prompter.clear();
+        prompter.answerMessage(answer);
+        close(Close::CloseBox);
+        expectAsked("Category Edit");
+        EXPECT_EQ(rows(description, {dao::Value("Garden")}), 0);
+        if (answer == Answer::No) {
+            EXPECT_TRUE(prompter.endRequested());
+            continue;
+        }
+        EXPECT_FALSE(prompter.endRequested()) << "the directory step is open";
+        EXPECT_FALSE(w.cmdCreateRange->isHidden());
+        EXPECT_FALSE(window().isHidden());
+        w.TxtRangeName->setText("garden");
+        prompter.clear();
+        prompter.answerMessage(Answer::Yes);
+        close(Close::CloseBox);
+        expectAsked("Category Edit");
+        EXPECT_EQ(rows(description, {dao::Value("Garden")}), 1);
+        EXPECT_TRUE(prompter.endRequested());
+    }
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 // Nothing pending: the program ends at once, no box. While the CAD client
 // waits or is served, Exit ends nothing and asks nothing.
 TEST_F(ClosingWithAnEdit, NoEditOrTheCadLinkAsksNothing)
