@@ -904,6 +904,17 @@ void Frm_Select_a_Range::cmdExit_Click()
     core::EndProgram(0);
 }
 
+namespace {
+
+// The control's own enabled flag: a pending edit stays pending while a
+// group around it is locked.
+bool ownEnabled(const QWidget& control)
+{
+    return !control.testAttribute(Qt::WA_Disabled);
+}
+
+}  // namespace
+
 bool Frm_Select_a_Range::PendingEditsAnswered()
 {
     // A category's name being typed (new or renamed): the level whose name
@@ -922,34 +933,44 @@ bool Frm_Select_a_Range::PendingEditsAnswered()
     return core::CheckSaveAll({
         {"Category Edit", [nameLevel] { return nameLevel() >= 0; },
          [this, nameLevel, directoryStep] {
-             const int level = nameLevel();
-             cmdRangeCreate[static_cast<std::size_t>(level)]->click();
+             try {
+                 ApplyRangeName(catDb(), nameLevel(), *this);
+             } catch (const std::exception& e) {
+                 reportError(e);
+             }
              return nameLevel() < 0 && !directoryStep();
          }},
         {"Category Edit", directoryStep,
          [this, directoryStep] {
-             (cmdCreateRange->isHidden() ? cmdCreateSRdir : cmdCreateRange)->click();
+             try {
+                 if (!cmdCreateRange->isHidden())
+                     CreateTopRange(catDb(), *this);
+                 else
+                     CreateSubRange(catDb(), *this);
+             } catch (const std::exception& e) {
+                 reportError(e);
+             }
              return !directoryStep();
          }},
-        {"Default price setup", [this] { return Defaults->cmdRangePriceCancel->isEnabled(); },
+        {"Default price setup", [this] { return ownEnabled(*Defaults->cmdRangePriceCancel); },
          [this] {
              Defaults->cmdUpdateRangePrice_Click();
-             return !Defaults->cmdRangePriceCancel->isEnabled();
+             return !ownEnabled(*Defaults->cmdRangePriceCancel);
          }},
-        {"Default Size Setup", [this] { return Defaults->cmdCancelRangeSize->isEnabled(); },
+        {"Default Size Setup", [this] { return ownEnabled(*Defaults->cmdCancelRangeSize); },
          [this] {
              Defaults->cmdUpdateRangeSize_Click();
-             return !Defaults->cmdCancelRangeSize->isEnabled();
+             return !ownEnabled(*Defaults->cmdCancelRangeSize);
          }},
-        {"Contact Edit", [this] { return ContactsEdit && Contacts->cmdUpdateContact->isEnabled(); },
+        {"Contact Edit", [this] { return ContactsEdit && ownEnabled(*Contacts->cmdUpdateContact); },
          [this] {
              Contacts->cmdUpdateContact_Click();
              return !ContactsEdit;
          }},
-        {"Download Edit", [this] { return cmdUpdateDownloadDescription->isEnabled(); },
+        {"Download Edit", [this] { return ownEnabled(*cmdUpdateDownloadDescription); },
          [this] {
              cmdUpdateDownloadDescription_Click();
-             return !cmdUpdateDownloadDescription->isEnabled();
+             return !ownEnabled(*cmdUpdateDownloadDescription);
          }},
         {"Directory Edit", [this] { return !cmdDirNameUpdate->isHidden(); },
          [this] {
