@@ -791,5 +791,51 @@ TEST_F(InsertComponent, RenameAndDeleteOfADrawing)
     EXPECT_TRUE(core::Form<Frm_Apply_Records_to_Drawing>().isVisible());
 }
 
+// A drawing's name typed and not updated is asked about at the close box
+// and at "Cancel Insert" ("Save Changes", as the item editor asks).
+TEST_F(InsertComponent, LeavingAsksAboutANameNotUpdated)
+{
+    struct Row {
+        bool closeBox;
+        ui::Answer answer;
+        const char* stored;
+        bool stays;
+    };
+    const Row rows_[] = {{true, ui::Answer::Cancel, "variant 1", true},
+                         {false, ui::Answer::No, "variant 1", false},
+                         {true, ui::Answer::Yes, "plain", false}};
+    Frm_InsertComponent* d = nullptr;
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(r.closeBox ? "close box, " : "Cancel Insert, ") +
+                     std::string(ui::answerName(r.answer)));
+        if (!d || d->isHidden())
+            d = &dialog();
+        if (!shown(*d, "txtCompName")) {
+            choose(*d, 0);
+            click(*d, "cmdEditName");
+            type(*d, "txtCompName", "plain");
+        }
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        if (r.closeBox)
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(d->windowHandle());
+        else
+            click(*d, "CmdCancel");
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+        EXPECT_EQ(prompter.lastMessage().title, "Component Edit");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+        EXPECT_EQ(db.openRecordset("SELECT * FROM tblCompDrawings WHERE File = 'LN1P.dwg'")
+                      .field("Variant_Description")
+                      .toText(),
+                  r.stored);
+        EXPECT_EQ(d->isVisible(), r.stays);
+        if (r.stays)
+            EXPECT_TRUE(shown(*d, "txtCompName"));
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+}
+
 }  // namespace
 }  // namespace orv::cad
