@@ -485,8 +485,9 @@ TEST_F(SnapsTab, LeavingAsksAboutANameNotStored)
         EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
         EXPECT_EQ(rows(table), before + r.stored);
         EXPECT_EQ(w->isHidden(), !r.stays);
-        if (r.stays)
+        if (r.stays) {
             EXPECT_TRUE(shown(*w, r.orientation ? "txtOrientAbbriev" : "txtAbriev"));
+        }
         EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     }
 }
@@ -831,8 +832,9 @@ TEST_F(InsertComponent, LeavingAsksAboutANameNotUpdated)
                       .toText(),
                   r.stored);
         EXPECT_EQ(d->isVisible(), r.stays);
-        if (r.stays)
+        if (r.stays) {
             EXPECT_TRUE(shown(*d, "txtCompName"));
+        }
         EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     }
 }
