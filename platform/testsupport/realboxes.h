@@ -32,7 +32,8 @@ std::shared_ptr<SeenBox> answerNextBox(QObject& owner, const std::string& button
 
 // The point of the window manager's close button of `window` (a top-level
 // widget that is shown), in screen coordinates: the right end of its title
-// bar.
+// bar. Waits (the event loop running) until the window manager has told
+// the frame.
 QPoint closeButtonOf(const QWidget& window);
 
 // A click of the real mouse at a point of the screen.
