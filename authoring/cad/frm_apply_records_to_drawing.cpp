@@ -4,6 +4,7 @@
 #include "authoring/core/activation.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include "authoring/cad/productimage.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/forms.h"
@@ -734,6 +736,45 @@ void Frm_Apply_Records_to_Drawing::btnAcadClick()
 
 void Frm_Apply_Records_to_Drawing::btnExitClick()
 {
+    // A snap name, a line's options or an orientation typed and not stored
+    // is asked about first; each is stored as its own button stores it, and
+    // stays open when that refused or failed.
+    const auto shown = [this](const char* name) { return !ctl<QWidget>(name)->isHidden(); };
+    const auto stored = [shown](const char* openButton, const std::function<void()>& store) {
+        try {
+            store();
+        } catch (const std::exception& e) {
+            core::reportError(e);
+        }
+        return !shown(openButton);
+    };
+    const bool left = core::CheckSaveAll({
+        {"Snap Name Edit", [shown] { return shown("cmdDoCan"); },
+         [this, shown, stored] {
+             return stored("cmdDoCan", [this, shown] {
+                 if (shown("cmdDoAdd"))
+                     cmdDoAddClick();
+                 else
+                     cmdUpdateClick();
+             });
+         },
+         [this] { closeEntry(); }},
+        {"Line Options Edit", [shown] { return shown("cmdPupdate"); },
+         [this, stored] { return stored("cmdPupdate", [this] { cmdPupdateClick(); }); },
+         [this] { cmdPcancelClick(); }},
+        {"Orientation Edit", [shown] { return shown("cmdOrientCancel"); },
+         [this, shown, stored] {
+             return stored("cmdOrientCancel", [this, shown] {
+                 if (shown("cmdOrientAdd"))
+                     cmdOrientAddClick();
+                 else
+                     cmdOrientUpdateClick();
+             });
+         },
+         [this] { orientEntryEnd(); }},
+    });
+    if (!left)
+        return;
     hide();
     if (CallingForm)
         CallingForm->show();

@@ -14,6 +14,7 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -268,6 +269,14 @@ void Frm_InsertComponent::cmdDelComp_Click()
 
 void Frm_InsertComponent::cmdCancel_Click()
 {
+    // A drawing's name typed and not updated is asked about first.
+    if (!core::CheckSaveAll({{"Component Edit", [this] { return !cmdUpName->isHidden(); },
+                              [this] {
+                                  runGuarded([this] { cmdUpName_Click(); });
+                                  return cmdUpName->isHidden();
+                              },
+                              [this] { cmdCanName_Click(); }}}))
+        return;
     backToWorkbench();
 }
 

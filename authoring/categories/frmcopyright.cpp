@@ -13,6 +13,7 @@
 #include "authoring/categories/inherited.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/seekmillstate.h"
@@ -121,6 +122,7 @@ void FrmCopyRight::Form_Activate()
     } catch (const dao::Error& e) {
         core::reportError(e, ui::mb::Critical, "Copyright Details");
     }
+    shownText_ = txtCopyRight->text();
     filling_ = false;
     CopyRightCheckBr = 1;
 }
@@ -322,6 +324,26 @@ void FrmCopyRight::cmdDel_Click()
         }
     }
     done(QDialog::Accepted);
+}
+
+bool FrmCopyRight::textPending() const
+{
+    return ForRange ? txtCopyRight->text() != shownText_ : cmdUpdate->isEnabled();
+}
+
+void FrmCopyRight::reject()
+{
+    if (isVisible() && !core::globals().ProgramEnding && textPending()) {
+        // A stored text closes the window with it; a refusal keeps it.
+        if (!core::CheckSave("Copyright Details", [this] {
+                cmdUpdate_Click();
+                return isHidden();
+            }))
+            return;
+        if (isHidden())
+            return;
+    }
+    QDialog::reject();
 }
 
 void FrmCopyRight::cmdCancel_Click()

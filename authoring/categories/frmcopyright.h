@@ -64,6 +64,9 @@ public:
     void cmdUpdate_Click();
     void cmdDel_Click();
     void cmdCancel_Click();
+    // The close box and Escape: a text typed and not stored is asked about
+    // first ("Save Changes"); Yes stores it as Update does.
+    void reject() override;
     // Cleans the box and checks its length (100) when it is left.
     void txtCopyRight_LostFocus();
 
@@ -91,6 +94,11 @@ private:
 
     // The inherited text as the box showed it, while it does.
     std::optional<std::string> inheritedShown_;
+    // The category's text as the box showed it at the showing.
+    QString shownText_;
+    // A text typed and not stored: for an item, Update lit; for a category
+    // (whose Update is always offered), a text other than the one shown.
+    bool textPending() const;
 };
 
 }  // namespace orv::categories

@@ -17,6 +17,7 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/numbertext.h"
@@ -259,6 +260,7 @@ void FrmDates::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Form_Activate();
+    shown_ = entry();
 }
 
 void FrmDates::Form_Activate()
@@ -448,6 +450,17 @@ void FrmDates::cmdCancel_Click()
 
 void FrmDates::reject()
 {
+    // Dates typed and not stored are asked about first ("Save Changes"); a
+    // stored entry closes the window with it, a refusal keeps it.
+    if (isVisible() && !core::globals().ProgramEnding && entry() != shown_) {
+        if (!core::CheckSave("Dates", [this] {
+                cmdUpdate_Click();
+                return isHidden();
+            }))
+            return;
+        if (isHidden())
+            return;
+    }
     ClearDateFlags();
     QDialog::reject();
 }

@@ -115,8 +115,9 @@ public:
     QLabel* Label1 = nullptr;
 
 public slots:
-    // The close box and Escape: the window closes without a button's rule
-    // and the flags are cleared.
+    // The close box and Escape: dates typed and not stored are asked about
+    // ("Save Changes"; Yes stores them as Update does); then the window
+    // closes without a button's rule and the flags are cleared.
     void reject() override;
 
 protected:
@@ -137,6 +138,8 @@ private:
     void finish();
 
     std::optional<KeptDates> kept_;
+    // The boxes and options as the showing filled them.
+    DateEntry shown_;
 };
 
 }  // namespace orv::categories

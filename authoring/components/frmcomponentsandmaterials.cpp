@@ -40,6 +40,7 @@
 #include "authoring/components/materialscode.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -633,20 +634,13 @@ void frmComponentsAndMaterials::connectHandlers()
     click(cmdNextImageProb, &frmComponentsAndMaterials::cmdNextImageProb_Click);
     click(cmdAddComponent, &frmComponentsAndMaterials::BeginAddComponent);
     click(cmdEditName, &frmComponentsAndMaterials::BeginRenameComponent);
-    connect(cmdCompNameUpdate, &QAbstractButton::clicked, this, [this] {
-        try {
-            SaveComponentName(core::catDb());
-        } catch (const std::exception& e) {
-            core::reportError(e);
-        }
-        CancelComponentEdit();
-    });
+    connect(cmdCompNameUpdate, &QAbstractButton::clicked, this, [this] { cmdCompNameUpdate_Click(); });
     click(cmdCompNameCancel, &frmComponentsAndMaterials::CancelComponentEdit);
     withDb(cmdDeleteComponents, &frmComponentsAndMaterials::DeleteComponent);
     click(cmdHelpComp, &frmComponentsAndMaterials::cmdHelpComp_Click);
     connect(cmbMatList, &QComboBox::currentIndexChanged, this, [this] { cmbMatList_Click(); });
     connect(txt_Add_a_New_Component, &QLineEdit::textChanged, this, [this] { ComponentNameChanged(); });
-    withDb(cmd_Add_Component_To_Range, &frmComponentsAndMaterials::SaveComponentName);
+    click(cmd_Add_Component_To_Range, &frmComponentsAndMaterials::cmd_Add_Component_To_Range_Click);
     click(cmd_Add_Component_To_Manufacturer, &frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click);
     connect(lst_Available_Components, &QListWidget::currentRowChanged, this,
             [this] { lst_Available_Components_Click(); });
@@ -1352,28 +1346,20 @@ void frmComponentsAndMaterials::chkShowMatImageProblems()
 
 void frmComponentsAndMaterials::cmdexit_Click()
 {
-    if (enabledFlag(Cmd_Update_Material)) {
-        switch (ui::msgBox("Save Changes", ui::mb::YesNoCancel | ui::mb::DefaultButton3, "Material Edit")) {
-        case ui::Answer::Yes:
-            if (!ValidateMaterial())
-                return;
-            try {
-                // As the update button does: a material switched to the
-                // other kind keeps only the row of its new kind.
-                if (MatTypeChanged)
-                    ClearMaterialParts(core::catDb());
-                SaveMaterial(core::catDb());
-            } catch (const std::exception& e) {
-                core::reportError(e);
-            }
-            break;
-        case ui::Answer::No:
-            SetMaterialViewState();
-            break;
-        default:
-            return;
-        }
-    }
+    // A new component is stored as its first Add button ("This Category
+    // (Range) Group") stores it; a stored material is shown as stored.
+    const bool left = core::CheckSaveAll({
+        {"Component Edit", [this] { return enabledFlag(cmd_Add_Component_To_Range); },
+         [this] { return AddComponentToRange(); }, [this] { CancelComponentEdit(); }},
+        {"Component Edit", [this] { return Being_Edited != -1 && enabledFlag(cmdCompNameUpdate); },
+         [this] { return UpdateComponentName(); }, [this] { CancelComponentEdit(); }},
+        {"Material Edit", [this] { return enabledFlag(Cmd_Update_Material); }, [this] { return UpdateMaterial(); },
+         [this] { SetMaterialViewState(); }},
+    });
+    // A new component goes on to its identifying keyword, as after Add: the
+    // keyword window came up in this one's place and returns to it.
+    if (!left || isHidden())
+        return;
     entry = 0;
     hide();
     if (CallingForm) {
@@ -1491,26 +1477,30 @@ void frmComponentsAndMaterials::ShowComponentKeywords()
     keywords::FillEntityKeywordList(e, *lstCmpntStyleKwds, 8, keywords::KeywordLink::tblComponentKeywords, c);
 }
 
-void frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
+bool frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
 {
+    bool stored = false;
     if (txt_Add_a_New_Component->text().isEmpty()) {
         ui::msgBox("Enter Name for The Component");
     } else if (Being_Edited == -1) {
+        bool ownerGone = false;
+        stored = CreateComponent(db, categories::CurrentRange().TopRangeID, &ownerGone);
         // Refused: the name stays typed, for the author to copy.
-        if (!CreateComponent(db, categories::CurrentRange().TopRangeID))
-            return;
+        if (ownerGone)
+            return false;
     } else {
-        RenameComponent(db, ComponentOwner(Being_Edited, categories::CurrentRange().TopRangeID));
+        stored = RenameComponent(db, ComponentOwner(Being_Edited, categories::CurrentRange().TopRangeID));
     }
     txt_Add_a_New_Component->clear();
     enable({cmd_Add_Component_To_Range, cmd_Add_Component_To_Manufacturer}, false);
     KeyPreview = false;
+    return stored;
 }
 
-bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner)
+bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner, bool* ownerGone)
 {
     if (Being_Edited != -1 || txt_Add_a_New_Component->text().isEmpty())
-        return true;
+        return false;
     const std::string name = core::CleanText(str(txt_Add_a_New_Component));
     txt_Add_a_New_Component->setText(qs(name));
     AddedComponent added;
@@ -1520,16 +1510,18 @@ bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
     } catch (const core::OwnerGone& gone) {
         // Its transaction has ended; nothing was stored.
         ui::msgBox(gone.refusal("component", "window"));
+        if (ownerGone)
+            *ownerGone = true;
         return false;
     }
     switch (added.result) {
     case ComponentChange::NameTaken:
         ui::msgBox("Component of this name already in category");
         CancelComponentEdit();
-        return true;
+        return false;
     case ComponentChange::OwnerFull:
         ui::msgBox("Too Many Components in category");
-        return true;
+        return false;
     default:
         break;
     }
@@ -1543,8 +1535,9 @@ bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
     return true;
 }
 
-void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t owner)
+bool frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t owner)
 {
+    bool stored = false;
     if (!txt_Add_a_New_Component->text().isEmpty()) {
         const std::string name = core::CleanText(str(txt_Add_a_New_Component));
         txt_Add_a_New_Component->setText(qs(name));
@@ -1552,17 +1545,19 @@ void frmComponentsAndMaterials::RenameComponent(dao::Database& db, std::int32_t 
         case ComponentChange::NameTaken:
             ui::msgBox("Component of this name already in category");
             CancelComponentEdit();
-            return;
+            return false;
         case ComponentChange::RecordLost:
             ui::msgBox("Lost the Component In Category Record");
             break;
         default:
+            stored = true;
             break;
         }
     }
     Being_Edited = -1;
     FillComponentLists(db);
     txt_Add_a_New_Component->clear();
+    return stored;
 }
 
 void frmComponentsAndMaterials::DeleteComponent(dao::Database& db)
@@ -1678,6 +1673,38 @@ void frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click()
     } catch (const std::exception& e) {
         core::reportError(e);
     }
+}
+
+void frmComponentsAndMaterials::cmd_Add_Component_To_Range_Click()
+{
+    AddComponentToRange();
+}
+
+bool frmComponentsAndMaterials::AddComponentToRange()
+{
+    try {
+        return SaveComponentName(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+        return false;
+    }
+}
+
+void frmComponentsAndMaterials::cmdCompNameUpdate_Click()
+{
+    UpdateComponentName();
+}
+
+bool frmComponentsAndMaterials::UpdateComponentName()
+{
+    bool stored = false;
+    try {
+        stored = SaveComponentName(core::catDb());
+    } catch (const std::exception& e) {
+        core::reportError(e);
+    }
+    CancelComponentEdit();
+    return stored;
 }
 
 void frmComponentsAndMaterials::cmbMatList_Click()
@@ -2739,9 +2766,10 @@ void frmComponentsAndMaterials::ClearMaterialParts(dao::Database& db)
     MatTypeChanged = false;
 }
 
-void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
+bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
 {
     const bool wasNew = NewRec;
+    bool stored = false;
     const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
     std::int32_t id = -1;
     try {
@@ -2776,7 +2804,7 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         }
         id = SaveMaterialRows(db, rows, ShownMaterialRows{shownMaterial_, shownMaterialPart_, shownColour_});
         if (id == -1)
-            return;
+            return false;
         lblLibraryName->setText(qs(rows.LibraryName));
         const std::string& library = rows.LibraryName;
         // What is stored now is what the panel shows: the next Update
@@ -2794,6 +2822,7 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
             StoreMaterialThumbnail(maps, library, SmallMatName);
         SetMaterialViewState();
         attachments::RemoveTempSmallDir(maps);
+        stored = true;
     } catch (const core::ChangedByOther& changed) {
         // Nothing was written and the save's transaction has ended: asked
         // now. Yes stores the author's values over the stored ones; No
@@ -2805,15 +2834,18 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
             for (core::ShownRow* row : {&shownMaterial_, &shownMaterialPart_, &shownColour_})
                 if (row == changed.row())
                     row->overwrite(changed.clashes());
-            SaveMaterial(db);
-            return;
+            return SaveMaterial(db);
         }
         QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes())));
         SetMaterialViewState();
-        return;
+        return false;
     } catch (const std::exception& e) {
         ui::msgBox(infoOf(e).numberFirst());
-        SetMaterialViewState();
+        // Nothing of the material stored: the edit stays open with what was
+        // typed, for another Update. Once its rows stand, what failed after
+        // them (the thumbnail) leaves the material shown as stored.
+        if (id > 0)
+            SetMaterialViewState();
     }
     if (wasNew && id > 0) {
         FillMaterialList(db);
@@ -2821,21 +2853,32 @@ void frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         if (row >= 0)
             lstMaterials->setCurrentRow(row);
     }
+    return stored;
 }
 
 void frmComponentsAndMaterials::Cmd_Update_Material_Click()
 {
+    UpdateMaterial();
+}
+
+bool frmComponentsAndMaterials::UpdateMaterial()
+{
     if (!ValidateMaterial())
-        return;
+        return false;
     try {
         dao::Database& db = core::catDb();
+        // A material switched to the other kind keeps only the row of its
+        // new kind.
         if (MatTypeChanged)
             ClearMaterialParts(db);
-        SaveMaterial(db);
+        if (!SaveMaterial(db))
+            return false;
         ShowMaterial(db);
     } catch (const std::exception& e) {
         core::reportError(e);
+        return false;
     }
+    return true;
 }
 
 void frmComponentsAndMaterials::DeleteMaterial(dao::Database& db)

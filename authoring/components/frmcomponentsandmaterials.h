@@ -158,11 +158,14 @@ public:
     // Component names.
     void FillComponentLists(dao::Database& db);
     void ShowComponentKeywords();
-    void SaveComponentName(dao::Database& db);
-    // False when the owner category was deleted by another author (told;
+    // True when the component was stored (added or renamed); false when
+    // it was not, told (an owner category another author deleted included:
     // the name stays typed).
-    bool CreateComponent(dao::Database& db, std::int32_t owner);
-    void RenameComponent(dao::Database& db, std::int32_t owner);
+    bool SaveComponentName(dao::Database& db);
+    // `ownerGone`, where given, is set when the owner category was refused
+    // as deleted by another author.
+    bool CreateComponent(dao::Database& db, std::int32_t owner, bool* ownerGone = nullptr);
+    bool RenameComponent(dao::Database& db, std::int32_t owner);
     void DeleteComponent(dao::Database& db);
     void BeginAddComponent();
     void BeginRenameComponent();
@@ -187,7 +190,9 @@ public:
     void PickMaterialColour();
     bool ValidateMaterial();
     void ClearMaterialParts(dao::Database& db);
-    void SaveMaterial(dao::Database& db);
+    // True once the material is stored. A failure is shown; with nothing
+    // stored the edit stays open with what was typed.
+    bool SaveMaterial(dao::Database& db);
     void DeleteMaterial(dao::Database& db);
     bool CheckMaterialImages(dao::Database& db, int position);
     void ShowComponentMaterial();
@@ -204,6 +209,13 @@ public:
     void cmdHelpComp_Click();
     void cmdEdit_Click();
     void Cmd_Update_Material_Click();
+    void cmd_Add_Component_To_Range_Click();
+    void cmdCompNameUpdate_Click();
+    // The Update paths of the three edits, which Back asks about: true once
+    // stored, false after a refusal or failure (its box shown).
+    bool AddComponentToRange();
+    bool UpdateComponentName();
+    bool UpdateMaterial();
     void cmdDeleteMaterial_Click();
     void cmd_Add_Component_To_Manufacturer_Click();
     void cmbMatList_Click();

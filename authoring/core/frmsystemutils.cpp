@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/databasebrowse.h"
 #include "authoring/core/databaselocation.h"
@@ -312,7 +313,34 @@ void FrmSystemUtils::leaveToMainWindow()
 
 void FrmSystemUtils::cmdReturnToRangeSelect_Click()
 {
-    leaveToMainWindow();
+    if (PendingEditsAnswered())
+        leaveToMainWindow();
+}
+
+bool FrmSystemUtils::PendingEditsAnswered()
+{
+    // Each edit is stored through its own Update, which leaves it open when
+    // it refused or failed.
+    return CheckSaveAll({
+        {"Set up Catalogue Title", [this] { return CmdUpDateTitle->isEnabled(); },
+         [this] {
+             CmdUpDateTitle_Click();
+             return !CmdUpDateTitle->isEnabled();
+         },
+         [this] { cmdCancelTitle_Click(); }},
+        {"Drive Map Edit", [this] { return cmdUpdateDriveMappings->isEnabled(); },
+         [this] {
+             cmdUpdateDriveMappings_Click();
+             return !cmdUpdateDriveMappings->isEnabled();
+         },
+         [this] { cmdCancelDriveMappings_Click(); }},
+        {"Blank Database Edit", [this] { return cmdBlankUpdate->isEnabled(); },
+         [this] {
+             cmdBlankUpdate_Click();
+             return !cmdBlankUpdate->isEnabled();
+         },
+         [this] { cmdCancelBlank_Click(); }},
+    });
 }
 
 void FrmSystemUtils::closeEvent(QCloseEvent* event)
@@ -320,6 +348,10 @@ void FrmSystemUtils::closeEvent(QCloseEvent* event)
     // The author leaving System Settings by its close box goes back to the
     // main window; with no database open its loading ends the program. A
     // close by the program itself (at its end) leads nowhere.
+    if (!globals().ProgramEnding && !PendingEditsAnswered()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (!globals().ProgramEnding)
         MainWindow().ShowWindow();
@@ -558,7 +590,9 @@ void FrmSystemUtils::cmdBlankUpdate_Click()
     try {
         settings::setValue(settings::DataEntryKey, "BlankDb", blank);
     } catch (const std::exception& e) {
+        // Nothing stored: the edit stays open, the setting in memory as it was.
         reportSettingsFailure(e);
+        return;
     }
     appState().RegPaths.RegBlankDb = blank;
     endEdit(cmdBlankUpdate, cmdCancelBlank);
@@ -590,7 +624,9 @@ void FrmSystemUtils::cmdUpdateDriveMappings_Click()
     try {
         SaveDriveMaps(*this, settings::DataEntryKey);
     } catch (const std::exception& e) {
+        // The edit stays open with what was typed.
         reportSettingsFailure(e);
+        return;
     }
     endEdit(cmdUpdateDriveMappings, cmdCancelDriveMappings);
 }

@@ -84,6 +84,10 @@ public:
     // Escape (27) runs the Cancel of EditPanel; true when the key was taken.
     bool Form_KeyPress(int KeyAscii);
     void cmdReturnToRangeSelect_Click();
+    // Before the window is left: "Save Changes" for each edit not stored
+    // (the title, the drive maps, the blank database); false when the author
+    // chose to stay or an edit answered Yes was not stored.
+    bool PendingEditsAnswered();
     void cmdSystemHelp_Click();
     void txtManuTitle_Change();
     // Cleans the title and holds it to 50 characters; false, with the focus

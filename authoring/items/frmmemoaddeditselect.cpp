@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/helpviewer.h"
@@ -315,13 +316,18 @@ void frmMemoAddEditSelect::cmdEditMemo_Click()
 
 void frmMemoAddEditSelect::cmdSaveMemo_Click()
 {
+    SaveMemo();
+}
+
+bool frmMemoAddEditSelect::SaveMemo()
+{
     if (txtMemo->toPlainText().isEmpty()) {
         ui::msgBox("Please enter some text before saving the note");
-        return;
+        return false;
     }
     if (txtTitle->text().isEmpty()) {
         ui::msgBox("Please give the note a title");
-        return;
+        return false;
     }
     dao::Database& db = catDb();
     if (CurrMemoID == -1)
@@ -360,6 +366,7 @@ void frmMemoAddEditSelect::cmdSaveMemo_Click()
     selectMemo(CurrMemoID);
     browse();
     core::SetSeekmillState(false);
+    return true;
 }
 
 void frmMemoAddEditSelect::selectMemo(std::int32_t memoId)
@@ -456,9 +463,42 @@ void frmMemoAddEditSelect::cmdHelpNotes_Click()
     core::ShowHelpTopic(HelpContext);
 }
 
+bool frmMemoAddEditSelect::notePending() const
+{
+    if (!txtMemo->isEnabled())
+        return false;
+    if (CurrMemoID == -1 || !shownNote_.holds())
+        return !txtTitle->text().isEmpty() || !txtMemo->toPlainText().isEmpty();
+    return !shownNote_.changed(typedNote()).empty();
+}
+
+bool frmMemoAddEditSelect::mayLeave()
+{
+    if (core::globals().ProgramEnding || !notePending())
+        return true;
+    return core::CheckSave(
+        "Note Edit",
+        [this] {
+            try {
+                return SaveMemo();
+            } catch (const std::exception& e) {
+                core::reportError(e);
+                return false;
+            }
+        },
+        [this] { browse(); });
+}
+
 void frmMemoAddEditSelect::cmdExit_Click()
 {
-    hide();
+    if (mayLeave())
+        hide();
+}
+
+void frmMemoAddEditSelect::reject()
+{
+    if (mayLeave())
+        QDialog::reject();
 }
 
 }  // namespace orv::items

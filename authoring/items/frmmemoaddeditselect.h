@@ -18,7 +18,8 @@ namespace orv::items {
 
 // "Notes for Item": shared notes (tblMemo) written, edited and deleted here,
 // and one of them assigned to the current item (ItemProductID) through its
-// tblXmemo row. The item editor shows it modally; cmdExit only hides it.
+// tblXmemo row. The item editor shows it modally; Back, the close box and
+// Escape hide it, asking first about a note typed and not saved.
 // Created on first use (core::Form<frmMemoAddEditSelect>()) and kept.
 //
 // Invariants:
@@ -60,6 +61,8 @@ public:
     void cmdDeleteNote_Click();
     void cmdHelpNotes_Click();
     void cmdExit_Click();
+    // The close box and Escape: as Back.
+    void reject() override;
 
     std::int32_t currentMemoId() const { return CurrMemoID; }
     std::int32_t itemMemoId() const { return ItemMemoID; }
@@ -69,6 +72,15 @@ protected:
 
 private:
     void FillMemoList(dao::Database& db);
+    // The Save button's path: true once the note is stored, false after a
+    // refusal (its box shown). A database failure passes through.
+    bool SaveMemo();
+    // A note typed or changed and not saved: the edit mode open with a title
+    // or text other than shown.
+    bool notePending() const;
+    // Leaving with a note pending asks "Save Changes" (core::CheckSave);
+    // false when the window stays.
+    bool mayLeave();
     void showNote(std::int32_t memoId);
     void browse();
     void markItemNote(bool marked);

@@ -22,6 +22,7 @@
 #include "authoring/components/listfillersui.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/daterange.h"
 #include "authoring/core/errorinfo.h"
@@ -882,18 +883,15 @@ void frmProductAddEdit::closeEvent(QCloseEvent* event)
 
 bool frmProductAddEdit::CheckSave()
 {
-    switch (ui::msgBox("Save Changes", ui::mb::YesNoCancel | ui::mb::DefaultButton3, "Product Edit")) {
-    case ui::Answer::Yes:
-        if (!SaveItem(core::catDb()))
-            return false;
-        ProductChanged = ProductIdChanged = false;
-        return true;
-    case ui::Answer::No:
-        ProductChanged = ProductIdChanged = false;
-        return true;
-    default:
-        return false;
-    }
+    return core::CheckSave(
+        "Product Edit",
+        [this] {
+            if (!SaveItem(core::catDb()))
+                return false;
+            ProductChanged = ProductIdChanged = false;
+            return true;
+        },
+        [this] { ProductChanged = ProductIdChanged = false; });
 }
 
 void frmProductAddEdit::cmdCancel_Click()

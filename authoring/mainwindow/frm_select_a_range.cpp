@@ -26,6 +26,7 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/deleterange.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/databaselocation.h"
 #include "authoring/core/errorinfo.h"
@@ -45,6 +46,7 @@
 #include "authoring/items/frmextralargeanddocs.h"
 #include "authoring/core/forms.h"
 #include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/categoryedit.h"
 #include "authoring/mainwindow/contactspanel.h"
 #include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/keypreview.h"
@@ -896,8 +898,90 @@ void Frm_Select_a_Range::cmdExit_Click()
     }
     if (link.AutomationMode != 0)
         return;
+    if (!PendingEditsAnswered())
+        return;
     hide();
     core::EndProgram(0);
+}
+
+namespace {
+
+// The control's own enabled flag: a pending edit stays pending while a
+// group around it is locked.
+bool ownEnabled(const QWidget& control)
+{
+    return !control.testAttribute(Qt::WA_Disabled);
+}
+
+}  // namespace
+
+bool Frm_Select_a_Range::PendingEditsAnswered()
+{
+    // A category's name being typed (new or renamed): the level whose name
+    // box offers its Update.
+    const auto nameLevel = [this] {
+        for (int level = 0; level < categories::LevelCount; ++level)
+            if (!cmdRangeCreate[static_cast<std::size_t>(level)]->isHidden())
+                return level;
+        return -1;
+    };
+    const auto directoryStep = [this] { return !cmdCreateRange->isHidden() || !cmdCreateSRdir->isHidden(); };
+    // Each edit is stored through its own Update; the handler's state after
+    // it tells whether it stored (a refusal or failure leaves it open). A new
+    // category's name goes on to its directory step, as Enter does, and the
+    // window stays there: the category is stored by that step.
+    return core::CheckSaveAll({
+        {"Category Edit", [nameLevel] { return nameLevel() >= 0; },
+         [this, nameLevel, directoryStep] {
+             try {
+                 ApplyRangeName(catDb(), nameLevel(), *this);
+             } catch (const std::exception& e) {
+                 reportError(e);
+             }
+             return nameLevel() < 0 && !directoryStep();
+         }},
+        {"Category Edit", directoryStep,
+         [this, directoryStep] {
+             try {
+                 if (!cmdCreateRange->isHidden())
+                     CreateTopRange(catDb(), *this);
+                 else
+                     CreateSubRange(catDb(), *this);
+             } catch (const std::exception& e) {
+                 reportError(e);
+             }
+             return !directoryStep();
+         }},
+        {"Default price setup", [this] { return ownEnabled(*Defaults->cmdRangePriceCancel); },
+         [this] {
+             Defaults->cmdUpdateRangePrice_Click();
+             return !ownEnabled(*Defaults->cmdRangePriceCancel);
+         }},
+        {"Default Size Setup", [this] { return ownEnabled(*Defaults->cmdCancelRangeSize); },
+         [this] {
+             Defaults->cmdUpdateRangeSize_Click();
+             return !ownEnabled(*Defaults->cmdCancelRangeSize);
+         }},
+        {"Contact Edit", [this] { return ContactsEdit && ownEnabled(*Contacts->cmdUpdateContact); },
+         [this] {
+             Contacts->cmdUpdateContact_Click();
+             return !ContactsEdit;
+         }},
+        {"Download Edit", [this] { return ownEnabled(*cmdUpdateDownloadDescription); },
+         [this] {
+             cmdUpdateDownloadDescription_Click();
+             return !ownEnabled(*cmdUpdateDownloadDescription);
+         }},
+        {"Directory Edit", [this] { return !cmdDirNameUpdate->isHidden(); },
+         [this] {
+             try {
+                 RenameRangeDirectory(catDb(), *this);
+             } catch (const std::exception& e) {
+                 reportError(e);
+             }
+             return cmdDirNameUpdate->isHidden();
+         }},
+    });
 }
 
 void Frm_Select_a_Range::Form_QueryUnload(int& Cancel, int UnloadMode)
@@ -921,6 +1005,12 @@ void Frm_Select_a_Range::closeEvent(QCloseEvent* event)
     int cancel = 0;
     Form_QueryUnload(cancel, event->spontaneous() ? FormControlMenu : FormCode);
     if (cancel != 0) {
+        event->ignore();
+        return;
+    }
+    // Closed by the system (the session ending): what is typed and not
+    // stored is asked about first, as at Exit.
+    if (core::cadLink().AutomationMode == 0 && !PendingEditsAnswered()) {
         event->ignore();
         return;
     }

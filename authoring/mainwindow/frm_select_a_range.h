@@ -156,6 +156,12 @@ public:
     // close by the program or the system. Cancel is set to refuse.
     void Form_QueryUnload(int& Cancel, int UnloadMode);
     void cmdExit_Click();
+    // Before the program ends: "Save Changes" for each edit of the window
+    // not yet stored (a category's name or new directory, the defaults'
+    // price and size, a contact, a download's description, the category's
+    // directory name). False when the author
+    // chose to stay, or an edit answered Yes could not be stored.
+    bool PendingEditsAnswered();
     // The check of txtDirectory when it loses the focus.
     void txtDirectory_LostFocus();
     void cmd_Delete_Range0_Click(int Index);

@@ -23,6 +23,7 @@
 #include "authoring/cad/cadutilities.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -149,14 +150,17 @@ void clearOptions(std::initializer_list<QRadioButton*> options)
     }
 }
 
-// Runs a handler, reporting a database failure once, at the edge.
+// Runs a handler, reporting a database failure once, at the edge; false
+// after a failure.
 template <class F>
-void guarded(F&& f)
+bool guarded(F&& f)
 {
     try {
         f();
+        return true;
     } catch (const std::exception& e) {
         core::reportError(e);
+        return false;
     }
 }
 
@@ -616,6 +620,10 @@ void FrmUtilities::closeEvent(QCloseEvent* event)
 
 void FrmUtilities::cmdExit_Click()
 {
+    // A word's spelling typed and not updated is asked about first.
+    if (!core::CheckSaveAll({{"Keyword Edit", [this] { return !cmdUpdate->isHidden(); },
+                              [this] { return UpdateSpelling(); }, [this] { cmdCancel_Click(); }}}))
+        return;
     KeepOnActivate = false;
     hide();
     core::ShowLoadedMainWindow();
@@ -1047,19 +1055,25 @@ void FrmUtilities::cmdCancel_Click()
 
 void FrmUtilities::cmdUpdate_Click()
 {
+    UpdateSpelling();
+}
+
+bool FrmUtilities::UpdateSpelling()
+{
     std::string text = core::str(txtSpell);
     core::CleanText(text);
     txtSpell->setText(core::qs(text));
     if (text.empty()) {
         ui::msgBox("Word Cannot be Zero Length String");
-        return;
+        return false;
     }
     if (!core::IsValidKeyword(text))
-        return;
+        return false;
     const int row = lstword->currentRow();
     if (row < 0 || row >= lstFlag->count())
-        return;
-    guarded([&] {
+        return false;
+    // A failure leaves the edit open with the word typed.
+    const bool stored = guarded([&] {
         keywords::ChangeKeywordSpelling(catDb(), dataAt(*lstword, row), text, SelectedWordType,
                                         dataAt(*lstFlag, row));
         RefreshWordList();
@@ -1071,7 +1085,9 @@ void FrmUtilities::cmdUpdate_Click()
         txtSynonym->clear();
         SelectListEntryByData(*lstword, SelectedWordID);
     });
-    cmdCancel_Click();
+    if (stored)
+        cmdCancel_Click();
+    return stored;
 }
 
 void FrmUtilities::cmdDelWord_Click()

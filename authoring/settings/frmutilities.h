@@ -366,6 +366,9 @@ public:
     void cmdEdit_Click();
     void cmdCancel_Click();
     void cmdUpdate_Click();
+    // The Update of a word's spelling: true once stored; false after a
+    // refusal or failure (its box shown), the edit left open.
+    bool UpdateSpelling();
     void cmdDelWord_Click();
     void cmdShowUse_Click();
     void cmdSwitchGroup_Click(int index);

@@ -24,6 +24,7 @@
 #include "authoring/base/textchecks.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksave.h"
 #include "authoring/core/controlbuild.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/helpviewer.h"
@@ -368,6 +369,10 @@ void frmFileTransfer::CmdExit_Click()
         DirCreateCancel();
         return;
     }
+    // A host's name typed and not saved is asked about first.
+    if (!core::CheckSaveAll({{"Create new ftp host", [this] { return !cmdUpdateHost->isHidden(); },
+                              [this] { return cmdUpdateHost_Click(); }, [this] { cmdCanHost_Click(); }}}))
+        return;
     if (FtpConnection)
         FtpConnection->close();
     FtpConnection.reset();

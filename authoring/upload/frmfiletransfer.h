@@ -136,7 +136,8 @@ public:
     void chkCgiPlacement_Click();
     void cmdNewHost_Click();
     void cmdEditHostName_Click();
-    void cmdUpdateHost_Click();
+    // True once the host's name is stored (added or renamed).
+    bool cmdUpdateHost_Click();
     void cmdCanHost_Click();
     void cmdDeleteHost_Click();
     void cmdSaveLogon_Click();
@@ -231,7 +232,7 @@ private:
     std::int32_t chosenHost() const { return CGISite ? CgiSiteID : HtpSiteID; }
     // Back from the entry box to the list (as Cancel does, without Click).
     void leaveHostEntry();
-    void renameChosenHost(const std::string& name);
+    bool renameChosenHost(const std::string& name);
     // Selects the list entry of a host id (none when no entry has it) and
     // runs the list's Click; true when an entry was selected.
     bool selectHost(std::int32_t hostId);

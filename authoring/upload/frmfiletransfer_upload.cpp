@@ -393,14 +393,14 @@ void frmFileTransfer::cmdCanHost_Click()
     CmbHostNames_Click();
 }
 
-void frmFileTransfer::cmdUpdateHost_Click()
+bool frmFileTransfer::cmdUpdateHost_Click()
 {
     std::string name = txtHost->text().toStdString();
     core::CleanText(name);
     txtHost->setText(qtext(name));
     if (name.empty()) {
         ui::msgBox("Need a FTP Host Name", ui::mb::Exclamation, "Create new ftp host");
-        return;
+        return false;
     }
     if (!UsableHostName(name)) {
         // Refused with a word; an edited host keeps its old name, a new one
@@ -408,12 +408,10 @@ void frmFileTransfer::cmdUpdateHost_Click()
         ui::msgBox(UnusableHostText(name), ui::mb::Exclamation, "Create new ftp host");
         if (!NewHostMode)
             cmdCanHost_Click();
-        return;
+        return false;
     }
-    if (!NewHostMode) {
-        renameChosenHost(name);
-        return;
-    }
+    if (!NewHostMode)
+        return renameChosenHost(name);
     std::int32_t added = 0;
     {
         try {
@@ -449,9 +447,10 @@ void frmFileTransfer::cmdUpdateHost_Click()
     txtPwrd->clear();
     leaveHostEntry();
     selectHost(added);
+    return added != 0;
 }
 
-void frmFileTransfer::renameChosenHost(const std::string& name)
+bool frmFileTransfer::renameChosenHost(const std::string& name)
 {
     // The edited name goes on the host's own row (its id, and so its
     // logon, stays); the list shows it chosen, and the logon boxes keep
@@ -484,11 +483,12 @@ void frmFileTransfer::renameChosenHost(const std::string& name)
         else
             HtpSiteID = 0;
         txtHost->clear();
-        return;
+        return false;
     }
     txtLogonName->setText(user);
     txtPwrd->setText(password);
     chkSavePwd->setChecked(savePassword);
+    return outcome == AddHostOutcome::Added;
 }
 
 void frmFileTransfer::cmdDeleteHost_Click()

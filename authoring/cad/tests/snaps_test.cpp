@@ -1,3 +1,5 @@
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -439,6 +441,57 @@ TEST_F(SnapsTab, UpdateOfTheDescriptionAndAFailingHandler)
     EXPECT_TRUE(shown(w, "txtAbriev"));
 }
 
+// A snap name or an orientation typed and not stored is asked about when the
+// window is left by its close box (its Exit is locked meanwhile): "Save
+// Changes", as the item editor asks. Cancel stays with the entry open, No
+// drops it, Yes stores it as its Add button does.
+TEST_F(SnapsTab, LeavingAsksAboutANameNotStored)
+{
+    struct Row {
+        bool orientation;
+        ui::Answer answer;
+        int stored;
+        bool stays;
+    };
+    const Row rows_[] = {
+        {false, ui::Answer::Cancel, 0, true}, {false, ui::Answer::No, 0, false}, {false, ui::Answer::Yes, 1, false},
+        {true, ui::Answer::Cancel, 0, true},  {true, ui::Answer::No, 0, false},  {true, ui::Answer::Yes, 1, false},
+    };
+    Frm_Apply_Records_to_Drawing* w = nullptr;
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(r.orientation ? "orientation, " : "snap point, ") +
+                     std::string(ui::answerName(r.answer)));
+        if (!w || w->isHidden())
+            w = &opened();
+        const char* table = r.orientation ? "tblOrientNames" : "tblPointNames";
+        const int before = rows(table);
+        if (r.orientation && !shown(*w, "txtOrientAbbriev")) {
+            click(*w, "cmdNewOrient");
+            leave(*w, "txtOrientAbbriev", "TOP" + std::to_string(before));
+            type(*w, "txtOrientName", "top");
+        } else if (!r.orientation && !shown(*w, "txtAbriev")) {
+            click(*w, "cmdAddName");
+            leave(*w, "txtAbriev", "AB" + std::to_string(before));
+            type(*w, "txtNewPointName", "A point");
+        }
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        // The close box, as the window manager delivers it.
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(w->windowHandle());
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+        EXPECT_EQ(prompter.lastMessage().title, r.orientation ? "Orientation Edit" : "Snap Name Edit");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+        EXPECT_EQ(rows(table), before + r.stored);
+        EXPECT_EQ(w->isHidden(), !r.stays);
+        if (r.stays) {
+            EXPECT_TRUE(shown(*w, r.orientation ? "txtOrientAbbriev" : "txtAbriev"));
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+}
+
 // The usage lists: three items listed, the step loading them through the
 // program's stepper (here a recorder).
 class UsageLists : public SnapsTab {
@@ -737,6 +790,53 @@ TEST_F(InsertComponent, RenameAndDeleteOfADrawing)
     click(d, "CmdCancel");
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(core::Form<Frm_Apply_Records_to_Drawing>().isVisible());
+}
+
+// A drawing's name typed and not updated is asked about at the close box
+// and at "Cancel Insert" ("Save Changes", as the item editor asks).
+TEST_F(InsertComponent, LeavingAsksAboutANameNotUpdated)
+{
+    struct Row {
+        bool closeBox;
+        ui::Answer answer;
+        const char* stored;
+        bool stays;
+    };
+    const Row rows_[] = {{true, ui::Answer::Cancel, "variant 1", true},
+                         {false, ui::Answer::No, "variant 1", false},
+                         {true, ui::Answer::Yes, "plain", false}};
+    Frm_InsertComponent* d = nullptr;
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(r.closeBox ? "close box, " : "Cancel Insert, ") +
+                     std::string(ui::answerName(r.answer)));
+        if (!d || d->isHidden())
+            d = &dialog();
+        if (!shown(*d, "txtCompName")) {
+            choose(*d, 0);
+            click(*d, "cmdEditName");
+            type(*d, "txtCompName", "plain");
+        }
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        if (r.closeBox)
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(d->windowHandle());
+        else
+            click(*d, "CmdCancel");
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+        EXPECT_EQ(prompter.lastMessage().title, "Component Edit");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+        EXPECT_EQ(db.openRecordset("SELECT * FROM tblCompDrawings WHERE File = 'LN1P.dwg'")
+                      .field("Variant_Description")
+                      .toText(),
+                  r.stored);
+        EXPECT_EQ(d->isVisible(), r.stays);
+        if (r.stays) {
+            EXPECT_TRUE(shown(*d, "txtCompName"));
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -87,6 +89,52 @@ TEST_F(CopyrightWindow, ATextOverAHundredCharactersKeepsTheWindowOpen)
     EXPECT_EQ(prompter.lastMessage().text, "Entry Too Long at 101 ; Max Length = 100 chars");
     EXPECT_FALSE(w.isHidden());
     EXPECT_EQ(count("SELECT * FROM tblRangeCopyright"), 0);
+}
+
+// A text typed and not stored is asked about at the close box and at Escape
+// ("Save Changes", as the item editor asks): Cancel keeps the window with
+// it, No drops it, Yes stores it as Update does; a text as shown asks
+// nothing.
+TEST_F(CopyrightWindow, ClosingAsksAboutATextNotStored)
+{
+    struct Row {
+        bool escape;
+        ui::Answer answer;
+        int stored;
+        bool stays;
+    };
+    const Row rows_[] = {{false, ui::Answer::Cancel, 0, true},
+                         {true, ui::Answer::No, 0, false},
+                         {false, ui::Answer::Yes, 1, false}};
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(r.escape ? "Escape, " : "close box, ") + std::string(ui::answerName(r.answer)));
+        FrmCopyRight& w = core::Form<FrmCopyRight>();
+        if (w.isHidden())
+            openFor(top.id);
+        w.txtCopyRight->setText("(c) Lamps Ltd");
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        if (r.escape) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w.txtCopyRight, &escape);
+        } else {
+            w.close();
+        }
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+        EXPECT_EQ(prompter.lastMessage().title, "Copyright Details");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+        EXPECT_EQ(count("SELECT * FROM tblRangeCopyright"), r.stored);
+        EXPECT_EQ(w.isHidden(), !r.stays);
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+    FrmCopyRight& w = openFor(top.id);
+    ASSERT_EQ(w.txtCopyRight->text(), "(c) Lamps Ltd");
+    prompter.clear();
+    w.close();
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
+    EXPECT_TRUE(w.isHidden());
 }
 
 }  // namespace

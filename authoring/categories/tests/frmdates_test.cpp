@@ -207,6 +207,45 @@ TEST_F(DatesWindow, TheCloseBoxClearsTheFlagsOfAnEarlierDelete)
     EXPECT_TRUE(rangeRow(chairs.id));
 }
 
+// Dates typed and not stored are asked about at the close box ("Save
+// Changes", as the item editor asks): Cancel keeps the window with them, No
+// drops them, Yes stores them as Update does; dates as shown ask nothing.
+TEST_F(DatesWindow, TheCloseBoxAsksAboutDatesNotStored)
+{
+    struct Row {
+        ui::Answer answer;
+        bool stored;
+        bool stays;
+    };
+    const Row rows_[] = {{ui::Answer::Cancel, false, true}, {ui::Answer::No, false, false},
+                         {ui::Answer::Yes, true, false}};
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(ui::answerName(r.answer)));
+        FrmDates& w = dates().isHidden() ? openFor(lamps.id) : dates();
+        type(w.txtYear, "1990");
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        w.close();
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+        EXPECT_EQ(prompter.lastMessage().title, "Dates");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+        EXPECT_EQ(rangeRow(lamps.id).has_value(), r.stored);
+        EXPECT_EQ(w.isHidden(), !r.stays);
+        if (r.stays) {
+            EXPECT_EQ(w.txtYear->text(), "1990");
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+    FrmDates& w = openFor(lamps.id);
+    ASSERT_EQ(w.txtYear->text(), "1990");
+    prompter.clear();
+    w.close();
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
+    EXPECT_TRUE(w.isHidden());
+}
+
 TEST_F(DatesWindow, DoDateDelDeletesTheNamedRowAndClearsTheFlags)
 {
     storeRow("tblRangeDates", "RangeID", lamps.id, {1990, 0, 0, 0, 0, 0, 1});

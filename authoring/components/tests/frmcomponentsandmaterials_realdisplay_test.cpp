@@ -4,16 +4,20 @@
 // on what a click on a row's check box or on its text does to the list's
 // tick, highlight and current row, which only real input shows.
 
+#include <algorithm>
 #include <ostream>
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QToolButton>
 
 #include "authoring/components/tests/componentswindow.h"
 #include "platform/testsupport/eventwait.h"
+#include "platform/testsupport/realboxes.h"
 #include "platform/testsupport/realinput.h"
+#include "platform/ui/qt_prompter.h"
 
 namespace orv::components {
 namespace {
@@ -166,6 +170,87 @@ TEST_F(ComponentsAtADisplay, SecondOpeningWorksAsTheFirst)
     EXPECT_EQ(dialog->Component, 1);
     EXPECT_EQ(dialog->ThisID, top);
     expectAllScripted();
+}
+
+
+// A new component's name typed on the keyboard and not added, and the
+// window manager's close button clicked with the mouse: the real box asks
+// "Save Changes". Yes adds the component (to this category, as the first Add
+// button does) and the window goes on to its keyword step; No drops the
+// name and the window goes back to its caller; Cancel keeps the window with
+// the name typed.
+TEST_F(ComponentsAtADisplay, ANewComponentTypedIsAskedAboutAtTheCloseButton)
+{
+    struct Row {
+        const char* button;
+        bool stored;
+        bool stays;
+    };
+    const Row rows_[] = {{"btnYes", true, false}, {"btnNo", false, false}, {"btnCancel", false, true}};
+    ui::QtPrompter real;
+    ui::ScopedPrompter useReal(real);
+    QObject watches;
+    QWidget caller;
+    caller.setObjectName("caller");
+    caller.resize(300, 200);
+    w = std::make_unique<frmComponentsAndMaterials>();
+    w->CallingForm = &caller;
+    int n = 0;
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(r.button);
+        const std::string name = "Lid" + std::to_string(++n);
+        // Back from the keyword step, as its Back leads: to this window.
+        if (auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>(); step && step->isVisible())
+            step->close();
+        caller.hide();
+        if (w->isHidden())
+            w->Show();
+        // Active, and its activation's set-up done.
+        ASSERT_TRUE(waitFor([&] { return w->isActiveWindow() && w->entry == 0; }));
+        QApplication::processEvents();
+        click(*c<QWidget>("cmdAddComponent"));
+        QLineEdit& typed = *box("txt_Add_a_New_Component");
+        ASSERT_TRUE(waitFor([&] { return typed.isVisible() && typed.hasFocus(); }));
+        orv::testing::type(name);
+        ASSERT_TRUE(waitFor([&] { return typed.text().toStdString() == name; }));
+        ASSERT_TRUE(enabled("cmd_Add_Component_To_Range"));
+
+        auto seen = orv::testing::answerNextBox(watches, r.button, std::string("components-close-button-") + r.button);
+        orv::testing::clickAt(orv::testing::closeButtonOf(*w));
+        ASSERT_TRUE(waitFor([&] {
+            return seen->came && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr;
+        })) << "no box came";
+        EXPECT_EQ(seen->text, "Save Changes");
+        EXPECT_EQ(seen->title, "Component Edit");
+        std::sort(seen->buttons.begin(), seen->buttons.end());
+        EXPECT_EQ(seen->buttons, (Texts{"btnCancel", "btnNo", "btnYes"}));
+        EXPECT_EQ(seen->defaultButton, "btnCancel");
+        EXPECT_TRUE(seen->fits);
+        if (r.stays) {
+            ASSERT_TRUE(waitFor([&] { return w->isActiveWindow(); }));
+            EXPECT_EQ(typed.text().toStdString(), name);
+            EXPECT_TRUE(enabled("cmd_Add_Component_To_Range"));
+            expectLaidOut(*w, "a new component's name typed");
+            shot("components-close-button-cancel-stays");
+        } else if (r.stored) {
+            // The keyword step, as after Add.
+            ASSERT_TRUE(waitFor([] {
+                auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+                return step && step->isVisible();
+            }));
+            EXPECT_TRUE(w->isHidden());
+            EXPECT_FALSE(caller.isVisible());
+            shot("components-close-button-yes-keyword-step");
+        } else {
+            ASSERT_TRUE(waitFor([&] { return w->isHidden() && caller.isVisible(); }));
+        }
+        EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE RangeID = ? AND Description = ?",
+                       {dao::Value(top), dao::Value(name)}),
+                  r.stored ? 1 : 0);
+    }
+    if (auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>())
+        step->hide();
+    w->hide();
 }
 
 }  // namespace

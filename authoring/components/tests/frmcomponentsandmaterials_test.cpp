@@ -32,6 +32,7 @@
 #include "platform/image/photrim.h"
 #include "platform/image/tests/testimages.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
@@ -635,6 +636,121 @@ TEST_F(ComponentsWindow, BackCloseAndEscapeAskFirst)
     EXPECT_TRUE(w->isHidden());
     EXPECT_FALSE(caller.isHidden());
     EXPECT_EQ(field("SELECT * FROM tblMaterial", {}, "ShortDescription"), "Oak board");
+    expectAllScripted();
+}
+
+// A component typed and not added, or a rename not updated, is asked about
+// at Back and at the close box ("Save Changes", as the item editor asks):
+// Yes adds it as the first Add button ("This Category (Range) Group") does,
+// and the window goes on to its keyword step as after Add; No drops it and
+// the window goes back to its caller; Cancel keeps the window as it was.
+TEST_F(ComponentsWindow, ANameNotStoredIsAskedAboutAtBackAndTheCloseBox)
+{
+    enum class Way { Back, CloseBox };
+    struct Row {
+        Way way;
+        Answer answer;
+    };
+    const Row rows_[] = {{Way::Back, Answer::Yes},     {Way::Back, Answer::No},     {Way::Back, Answer::Cancel},
+                         {Way::CloseBox, Answer::Yes}, {Way::CloseBox, Answer::No}, {Way::CloseBox, Answer::Cancel}};
+    QWidget caller;
+    int n = 0;
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(r.way == Way::Back ? "Back" : "close box") + ", " +
+                     std::string(ui::answerName(r.answer)));
+        const std::string name = "Lid" + std::to_string(++n);
+        core::UnloadForm<keywords::Frm_Keywords_Assign>();
+        open();
+        caller.hide();
+        w->CallingForm = &caller;
+        press("cmdAddComponent");
+        box("txt_Add_a_New_Component")->setText(QString::fromStdString(name));
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        if (r.way == Way::Back)
+            press("cmdexit");
+        else
+            w->close();
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        const ui::MessageRequest asked = prompter.lastMessage();
+        EXPECT_EQ(asked.text, "Save Changes");
+        EXPECT_EQ(asked.title, "Component Edit");
+        EXPECT_EQ(asked.buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(asked.defaultButton, 3);
+        const bool stored = r.answer == Answer::Yes;
+        EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE RangeID = ? AND Description = ?",
+                       {dao::Value(top), dao::Value(name)}),
+                  stored ? 1 : 0);
+        auto* keywordStep = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+        EXPECT_EQ(keywordStep != nullptr && keywordStep->isVisible(), stored);
+        EXPECT_EQ(w->isHidden(), r.answer != Answer::Cancel);
+        EXPECT_EQ(caller.isVisible(), r.answer == Answer::No);
+        if (r.answer == Answer::Cancel) {
+            EXPECT_EQ(box("txt_Add_a_New_Component")->text().toStdString(), name);
+            EXPECT_TRUE(enabled("cmd_Add_Component_To_Range"));
+            expectLaidOut(*w, "a new component's name typed");
+        }
+        expectAllScripted();
+    }
+
+    // A rename: Yes renames, No leaves the name as stored.
+    component(top, 90, "Door");
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(std::string("rename, ") + std::string(ui::answerName(answer)));
+        open();
+        w->CallingForm = &caller;
+        auto* combo = c<QComboBox>("cmbMatList");
+        combo->setCurrentIndex(combo->findText("Door"));
+        press("cmdEditName");
+        box("txt_Add_a_New_Component")->setText("Front door");
+        prompter.clear();
+        prompter.answerMessage(answer);
+        press("cmdexit");
+        EXPECT_EQ(prompter.messageTexts(), Texts{"Save Changes"});
+        EXPECT_EQ(field("SELECT * FROM tblComponentRange WHERE ComponentID = 90", {}, "Description"),
+                  answer == Answer::Yes ? "Front door" : "Door");
+        EXPECT_TRUE(w->isHidden());
+        expectAllScripted();
+    }
+}
+
+// A Yes whose save fails keeps the window with what was typed: the material
+// row held in another process's edit refuses the save (3260) and Back is
+// not taken.
+TEST_F(ComponentsWindow, BackWithAMaterialThatCannotBeStoredStays)
+{
+    bitmapMaterial(40, "00_0007");
+    open();
+    QWidget caller;
+    w->CallingForm = &caller;
+    selectMaterial(0);
+    press("cmdEdit");
+    box("txt_Short_Desc")->setText("Oak plank");
+    orv::testing::Child other([](orv::testing::Child& c) {
+        dao::Database own = dao::Database::open("C:\\Cat\\cat.mdb", false, false, dao::defaultConnect());
+        auto rs = own.openRecordset("SELECT * FROM tblMaterial WHERE MaterialID = 40");
+        rs.edit();
+        c.report(1);
+        c.receive();
+    });
+    ASSERT_EQ(other.receive(), 1);
+    prompter.answerMessages({Answer::Yes, Answer::OK});
+    press("cmdexit");
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_EQ(prompter.messages()[0].text, "Save Changes");
+    EXPECT_EQ(prompter.messages()[1].text.substr(0, 5), "3260 ");
+    EXPECT_FALSE(w->isHidden());
+    EXPECT_FALSE(caller.isVisible());
+    EXPECT_EQ(box("txt_Short_Desc")->text(), "Oak plank");
+    EXPECT_TRUE(enabled("Cmd_Update_Material"));
+    EXPECT_EQ(field("SELECT * FROM tblMaterial", {}, "ShortDescription"), "Oak board");
+
+    other.send(0);
+    EXPECT_TRUE(other.finish());
+    prompter.answerMessage(Answer::Yes);
+    press("cmdexit");
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(field("SELECT * FROM tblMaterial", {}, "ShortDescription"), "Oak plank");
     expectAllScripted();
 }
 

@@ -270,6 +270,67 @@ TEST_F(SystemSettingsTest, DriveBoxesTakeOneUpperCaseLetterAndEscapeRestoresAll2
     EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
 }
 
+// An edit not stored is asked about when the window is left, by its return
+// button or its close box ("Save Changes", as the item editor asks): Cancel
+// stays with what was typed, No drops it, Yes stores it as its Update does.
+TEST_F(SystemSettingsTest, LeavingAsksAboutAnEditNotStored)
+{
+    globals().CatTitle = "Lamps";
+    struct Row {
+        bool closeBox;
+        Answer answer;
+        Texts stored;
+        bool stays;
+    };
+    const Row rows_[] = {
+        {false, Answer::Cancel, {}, true},        {true, Answer::Cancel, {}, true},
+        {true, Answer::No, {}, false},            {false, Answer::Yes, {"Lamps 2"}, false},
+    };
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(r.closeBox ? "close box, " : "return, ") + std::string(ui::answerName(r.answer)));
+        if (w->isHidden())
+            showWindow();
+        if (!w->CmdUpDateTitle->isEnabled())
+            w->txtManuTitle->setText("Lamps 2");
+        mainWindow()->titles.clear();
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        if (r.closeBox)
+            w->close();
+        else
+            w->cmdReturnToRangeSelect_Click();
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+        EXPECT_EQ(prompter.lastMessage().title, "Set up Catalogue Title");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+        EXPECT_EQ(mainWindow()->titles, r.stored);
+        EXPECT_EQ(w->isHidden(), !r.stays);
+        if (r.stays) {
+            EXPECT_EQ(w->txtManuTitle->text(), "Lamps 2");
+            expectEditing(w->CmdUpDateTitle, w->cmdCancelTitle, FrmSystemUtils::TitlePanel);
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+
+    // A drive map typed, then the close box: Yes stores it.
+    processDriveMaps().LocalDriveMap = std::string(IdentityDriveMap);
+    showWindow();
+    press(w->txtLocal[3], Qt::Key_E, "e");
+    prompter.clear();
+    prompter.answerMessage(Answer::Yes);
+    w->close();
+    EXPECT_EQ(prompter.lastMessage().title, "Drive Map Edit");
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(settings::value(settings::DataEntryKey, "LocalView"), "ABCEEFGHIJKLMNOPQRSTUVWXYZ");
+    // Nothing pending: no question.
+    showWindow();
+    prompter.clear();
+    w->close();
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
+    EXPECT_TRUE(w->isHidden());
+}
+
 TEST(LocalDriveMapFromBoxes, EveryPositionKeepsOneLetter)
 {
     std::array<std::string, DriveLetterCount> typed;

@@ -2,9 +2,11 @@
 
 #include "authoring/items/frmmemoaddeditselect.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +240,117 @@ TEST_F(Notes, DeleteAsksByTheNotesUse)
         EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
         w.hide();
     }
+}
+
+
+// A note typed or changed and not saved is asked about ("Save Changes", as
+// the item editor asks) at each way out: Back, the close box and Escape. Yes
+// saves it as Save does, No drops it, Cancel keeps the window as it was.
+TEST_F(Notes, ANoteNotSavedIsAskedAboutAtEachWayOut)
+{
+    enum class Way { Back, CloseBox, Escape };
+    struct Row {
+        Way way;
+        ui::Answer answer;
+        bool stored;
+        bool stays;
+    };
+    const Row rows_[] = {
+        {Way::Back, ui::Answer::Yes, true, false},       {Way::Back, ui::Answer::No, false, false},
+        {Way::Back, ui::Answer::Cancel, false, true},    {Way::CloseBox, ui::Answer::Yes, true, false},
+        {Way::CloseBox, ui::Answer::No, false, false},   {Way::CloseBox, ui::Answer::Cancel, false, true},
+        {Way::Escape, ui::Answer::Yes, true, false},     {Way::Escape, ui::Answer::No, false, false},
+        {Way::Escape, ui::Answer::Cancel, false, true},
+    };
+    note(3, "Care");
+    int n = 0;
+    for (const Row& r : rows_) {
+        const char* ways[] = {"Back", "close box", "Escape"};
+        SCOPED_TRACE(std::string(ways[static_cast<int>(r.way)]) + ", " + std::string(ui::answerName(r.answer)));
+        const std::string title = "Fitting " + std::to_string(++n);
+        frmMemoAddEditSelect& w = shown();
+        w.cmdNewMemo->click();
+        w.txtTitle->setText(QString::fromStdString(title));
+        w.txtMemo->setPlainText("Use two screws.");
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        switch (r.way) {
+        case Way::Back:
+            w.cmdExit->click();
+            break;
+        case Way::CloseBox:
+            w.close();
+            break;
+        case Way::Escape: {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w.txtMemo, &escape);
+            break;
+        }
+        }
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        const ui::MessageRequest asked = prompter.lastMessage();
+        EXPECT_EQ(asked.text, "Save Changes");
+        EXPECT_EQ(asked.title, "Note Edit");
+        EXPECT_EQ(asked.buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(asked.defaultButton, 3);
+        EXPECT_EQ(rows("SELECT * FROM tblMemo WHERE MemoTitle = ?", {dao::Value(title)}), r.stored ? 1 : 0);
+        EXPECT_EQ(w.isVisible(), r.stays);
+        if (r.stays) {
+            EXPECT_EQ(w.txtTitle->text().toStdString(), title);
+            EXPECT_EQ(w.txtMemo->toPlainText(), "Use two screws.");
+            EXPECT_TRUE(w.cmdSaveMemo->isEnabled());
+            // Left with the edit dropped, for the next row.
+            prompter.answerMessage(ui::Answer::No);
+            w.cmdExit->click();
+            ASSERT_FALSE(w.isVisible());
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+}
+
+// A Yes that Save refuses keeps the window and the text; a stored note
+// changed and put back, or only opened for editing, asks nothing; a stored
+// note's changed text dropped with No stays as stored.
+TEST_F(Notes, OnlyANoteThatDiffersFromTheStoredIsAsked)
+{
+    note(3, "Care");
+    frmMemoAddEditSelect& w = shown();
+    w.cmdNewMemo->click();
+    w.txtTitle->setText("Fitting");
+    prompter.answerMessages({ui::Answer::Yes, ui::Answer::OK});
+    w.cmdExit->click();
+    EXPECT_EQ(prompter.messageTexts(),
+              (std::vector<std::string>{"Save Changes", "Please enter some text before saving the note"}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.txtTitle->text(), "Fitting");
+    EXPECT_EQ(rows("SELECT * FROM tblMemo"), 1);
+
+    w.cmdCancelEdit->click();
+    pick(w, 3);
+    w.cmdEditMemo->click();
+    prompter.clear();
+    w.cmdExit->click();
+    EXPECT_TRUE(prompter.calls().empty()) << "opened, nothing changed: " << prompter.transcript();
+    EXPECT_FALSE(w.isVisible());
+
+    shown();
+    pick(w, 3);
+    w.cmdEditMemo->click();
+    w.txtMemo->setPlainText("Wipe with a dry cloth.");
+    w.txtMemo->setPlainText("Care text");
+    w.cmdExit->click();
+    EXPECT_TRUE(prompter.calls().empty()) << "put back as stored: " << prompter.transcript();
+
+    shown();
+    pick(w, 3);
+    w.cmdEditMemo->click();
+    w.txtMemo->setPlainText("Wipe with a dry cloth.");
+    prompter.answerMessage(ui::Answer::No);
+    w.close();
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Save Changes"});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(field("SELECT MemoText FROM tblMemo WHERE MemoID = 3", {}, "MemoText"), "Care text");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 }  // namespace

@@ -149,6 +149,53 @@ TEST_F(DictionaryTab, ListsAWordTypeWithSynonymsAndSearch)
     EXPECT_FALSE(w.cmdEdit->isHidden());
 }
 
+// A spelling typed and not updated is asked about at Exit ("Save Changes",
+// as the item editor asks): Cancel stays with the word typed, No drops it,
+// Yes stores it as Update does; nothing pending asks nothing.
+TEST_F(DictionaryTab, ExitAsksAboutASpellingNotUpdated)
+{
+    word(3, "Chair", 2, 301);
+    FrmUtilities& w = shown();
+    w.optProdWords->setChecked(true);
+    struct Row {
+        ui::Answer answer;
+        const char* stored;
+        bool stays;
+    };
+    const Row rows_[] = {{ui::Answer::Cancel, "Chair", true}, {ui::Answer::No, "Chair", false},
+                         {ui::Answer::Yes, "seat", false}};
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(ui::answerName(r.answer)));
+        if (w.isHidden())
+            w.show();
+        if (w.cmdUpdate->isHidden()) {
+            pick(*w.lstword, "Chair");
+            w.cmdEdit->click();
+            w.txtSpell->setText("seat");
+        }
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        w.cmdExit_Click();
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+        EXPECT_EQ(prompter.lastMessage().title, "Keyword Edit");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 3);
+        EXPECT_EQ(field("SELECT * FROM tblKeyword WHERE WordID = 3", {}, "KeyWord"), r.stored);
+        EXPECT_EQ(w.isHidden(), !r.stays);
+        if (r.stays) {
+            EXPECT_EQ(w.txtSpell->text(), "seat");
+            EXPECT_FALSE(w.cmdUpdate->isHidden());
+        }
+        noUnscripted();
+    }
+    w.show();
+    prompter.clear();
+    w.cmdExit_Click();
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
+    EXPECT_TRUE(w.isHidden());
+}
+
 TEST_F(DictionaryTab, DeletesOnlyWordsNothingUses)
 {
     const std::int32_t lamps = category("Lamps", "0A");

@@ -1297,6 +1297,63 @@ TEST_F(UploadWindow, EditingAHostStoresItOnItsRow)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
+// A host's name typed and not saved is asked about at Exit and at the close
+// box ("Save Changes", as the item editor asks): Cancel stays with the name
+// typed, No drops it, Yes stores it as the save button does; a Yes the save
+// refuses keeps the window.
+TEST_F(UploadWindow, LeavingAsksAboutAHostNotSaved)
+{
+    frmFileTransfer& w = open();
+    w.cmdNewHost->click();
+    w.txtHost->setText("old.example");
+    w.cmdUpdateHost->click();
+    ASSERT_EQ(rows("SELECT * FROM tblFTPHosts"), 1);
+    w.CmdExit->click();
+    ASSERT_TRUE(w.isHidden());
+    struct Row {
+        bool closeBox;
+        Answer answer;
+        const char* typed;
+        bool stays;
+        int hosts;
+    };
+    const Row rows_[] = {
+        {false, Answer::Cancel, "new.example", true, 1},  {true, Answer::No, "new.example", false, 1},
+        {false, Answer::Yes, "old.example", true, 1},    {true, Answer::Yes, "new.example", false, 2},
+    };
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(std::string(r.closeBox ? "close box, " : "Exit, ") + std::string(ui::answerName(r.answer)) +
+                     " " + r.typed);
+        if (w.isHidden())
+            open();
+        if (w.txtHost->isHidden())
+            w.cmdNewHost->click();
+        w.txtHost->setText(r.typed);
+        prompter.clear();
+        prompter.answerMessage(r.answer);
+        if (std::string(r.typed) == "old.example")
+            prompter.answerMessage(Answer::OK);  // the save's own refusal
+        if (r.closeBox)
+            w.close();
+        else
+            w.CmdExit->click();
+        ASSERT_GE(prompter.messages().size(), 1u) << prompter.transcript();
+        const ui::MessageRequest asked = prompter.messages()[0];
+        EXPECT_EQ(asked.text, "Save Changes");
+        EXPECT_EQ(asked.title, "Create new ftp host");
+        EXPECT_EQ(asked.buttons, ui::Buttons::YesNoCancel);
+        EXPECT_EQ(asked.defaultButton, 3);
+        EXPECT_EQ(w.isHidden(), !r.stays);
+        EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), r.hosts);
+        if (r.answer == Answer::Cancel) {
+            EXPECT_FALSE(w.txtHost->isHidden());
+            EXPECT_EQ(w.txtHost->text(), r.typed);
+        }
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+    EXPECT_EQ(rows("SELECT * FROM tblFTPHosts WHERE FTPHost = 'new.example'"), 1);
+}
+
 // "Save Password" is ticked exactly when the password box shows a saved
 // password: at every opening and whenever a host's logon is shown.
 TEST_F(UploadWindow, SavePasswordFollowsTheSavedPassword)
