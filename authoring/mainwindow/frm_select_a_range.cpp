@@ -939,7 +939,8 @@ bool Frm_Select_a_Range::PendingEditsAnswered()
                  reportError(e);
              }
              return nameLevel() < 0 && !directoryStep();
-         }},
+         },
+         {}},
         {"Category Edit", directoryStep,
          [this, directoryStep] {
              try {
@@ -951,27 +952,32 @@ bool Frm_Select_a_Range::PendingEditsAnswered()
                  reportError(e);
              }
              return !directoryStep();
-         }},
+         },
+         {}},
         {"Default price setup", [this] { return ownEnabled(*Defaults->cmdRangePriceCancel); },
          [this] {
              Defaults->cmdUpdateRangePrice_Click();
              return !ownEnabled(*Defaults->cmdRangePriceCancel);
-         }},
+         },
+         {}},
         {"Default Size Setup", [this] { return ownEnabled(*Defaults->cmdCancelRangeSize); },
          [this] {
              Defaults->cmdUpdateRangeSize_Click();
              return !ownEnabled(*Defaults->cmdCancelRangeSize);
-         }},
+         },
+         {}},
         {"Contact Edit", [this] { return ContactsEdit && ownEnabled(*Contacts->cmdUpdateContact); },
          [this] {
              Contacts->cmdUpdateContact_Click();
              return !ContactsEdit;
-         }},
+         },
+         {}},
         {"Download Edit", [this] { return ownEnabled(*cmdUpdateDownloadDescription); },
          [this] {
              cmdUpdateDownloadDescription_Click();
              return !ownEnabled(*cmdUpdateDownloadDescription);
-         }},
+         },
+         {}},
         {"Directory Edit", [this] { return !cmdDirNameUpdate->isHidden(); },
          [this] {
              try {
@@ -980,7 +986,8 @@ bool Frm_Select_a_Range::PendingEditsAnswered()
                  reportError(e);
              }
              return cmdDirNameUpdate->isHidden();
-         }},
+         },
+         {}},
     });
 }
 
