@@ -351,13 +351,12 @@ bool frmMemoAddEditSelect::SaveMemo()
         if (ui::msgBox(core::clashQuestion(what, changed.clashes(), words),
                        ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
             shownNote_.overwrite(changed.clashes());
-            cmdSaveMemo_Click();
-            return;
+            return SaveMemo();
         }
         // The note as stored now; the author's values to paste.
         QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes(), words)));
         cmdCancelEdit_Click();
-        return;
+        return false;
     }
     rs.close();
     if (CurrMemoID == ItemMemoID)

@@ -35,13 +35,28 @@ constexpr sdb::SearchFile CheckedTables[] = {sdb::TablesFile,       sdb::WordToT
                                              sdb::ProductXAreaFile, sdb::StyleInTableFile, sdb::PriceFile,
                                              sdb::SizeFile,         sdb::DateFile};
 
+// The price, size and date tables are written only when they hold a
+// record: the build removes one it would leave empty, so one that is
+// empty is damaged, and one that is not there holds nothing.
+bool writtenOnlyWithRecords(const sdb::SearchFile& table)
+{
+    return table.name == sdb::PriceFile.name || table.name == sdb::SizeFile.name || table.name == sdb::DateFile.name;
+}
+
+// The word-pair files are left unwritten where there are no pairs (a
+// catalogue without area or style words, a master merged only from such
+// ones); the two of areas and nouns are written together.
+bool pairFile(const sdb::SearchFile& table)
+{
+    return table.name == sdb::AreaXProductFile.name || table.name == sdb::ProductXAreaFile.name ||
+           table.name == sdb::StyleInTableFile.name;
+}
+
 // Whether the build writes the table in every database (an empty one
-// too), so that a database without it is damaged. The price, size and
-// date tables are written only when they hold a record: the build removes
-// one it would leave empty, so one that is empty is damaged instead.
+// too), so that a database without it is damaged.
 bool alwaysWritten(const sdb::SearchFile& table)
 {
-    return table.name != sdb::PriceFile.name && table.name != sdb::SizeFile.name && table.name != sdb::DateFile.name;
+    return !writtenOnlyWithRecords(table) && !pairFile(table);
 }
 
 }  // namespace
@@ -494,14 +509,21 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, in
             return path + ": " + MissingFile;
         if (file.size % file.table->recordSize != 0)
             return path + ": " + bytesOfRecords(file.size, file.table->recordSize);
-        if (file.size == 0 && !alwaysWritten(*file.table))
+        if (file.size == 0 && writtenOnlyWithRecords(*file.table))
             return path + ": the file is empty";
     }
-    // The two word-pair files hold the same pairs in two orders.
+    // The two word-pair files hold the same pairs in two orders: both are
+    // there or neither.
     const auto sized = [&](const sdb::SearchFile& table) {
         return std::find_if(sizes.begin(), sizes.end(),
                             [&](const TableOnDisk& t) { return t.table->name == table.name && !t.missing; });
     };
+    if (const auto a = sized(sdb::AreaXProductFile), b = sized(sdb::ProductXAreaFile);
+        (a == sizes.end()) != (b == sizes.end())) {
+        const sdb::SearchFile& lost = a == sizes.end() ? sdb::AreaXProductFile : sdb::ProductXAreaFile;
+        if (!sdb::findFile(db.directory(), lost.name))
+            return db.localPath(lost.name) + ": " + MissingFile;
+    }
     if (const auto a = sized(sdb::AreaXProductFile), b = sized(sdb::ProductXAreaFile);
         a != sizes.end() && b != sizes.end() && a->size != b->size) {
         const TableOnDisk& shorter = a->size < b->size ? *a : *b;

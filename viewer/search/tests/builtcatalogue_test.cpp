@@ -15,6 +15,7 @@
 #include "seekmill/seekmillbuild.h"
 #include "seekmill/tests/catalogue.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "shared/searchdb/files.h"
 #include "viewer/search/evaluation.h"
 
 namespace orv::viewer::search {
@@ -25,6 +26,7 @@ using seekmill::wordtype::Appearance;
 using seekmill::wordtype::Area;
 using seekmill::wordtype::Product;
 using seekmill::wordtype::Style;
+namespace sdb = orv::searchdb;
 
 std::string describe(const SearchOutcome& o)
 {
@@ -192,6 +194,64 @@ TEST_F(BuiltCatalogue, RefiningNeverOffersTheWordJustSearched)
             EXPECT_EQ(std::count(offered.begin(), offered.end(), "hall"), 1) << describe(o);
         }
     }
+}
+
+// What the build writes for the smallest catalogues opens with no fault:
+// the one item of a first catalogue, an item without a price, size or
+// date (no price, size or date table at all), and keywords no item uses.
+void expectOpensSound(const fs::path& root)
+{
+    std::string fault;
+    const auto sdb = OpenSearchDatabase(root.string() + "/", &fault);
+    EXPECT_TRUE(sdb) << fault;
+    EXPECT_EQ(fault, "");
+}
+
+TEST_F(BuiltCatalogue, SmallestCataloguesOpenWithNoFault_OneItemWithAPrice)
+{
+    word(1, "lamp", Product, 201);
+    word(2, "lamps", Product, 201);
+    word(3, "reading", Style, 202);
+    word(4, "brass", Appearance, 203);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    const std::int32_t p = item(c);
+    for (std::int32_t w : {1, 3, 4})
+        link("tblKeywordDescribes", p, w);
+    addRow("tblPoductPrice", {{"ProductID", p}, {"UnitsID", 1}, {"Price", 19.99f}});
+    build();
+    expectOpensSound(temp.path());
+    merge();
+    expectOpensSound(masterRoot);
+}
+
+TEST_F(BuiltCatalogue, SmallestCataloguesOpenWithNoFault_AnItemWithoutPriceSizeOrDate)
+{
+    word(1, "chair", Product, 201);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    item(c);
+    build();
+    for (const sdb::SearchFile& f : {sdb::PriceFile, sdb::SizeFile, sdb::DateFile})
+        EXPECT_FALSE(exists(f.name)) << f.name;
+    expectOpensSound(temp.path());
+    merge();
+    expectOpensSound(masterRoot);
+}
+
+TEST_F(BuiltCatalogue, SmallestCataloguesOpenWithNoFault_KeywordsNoItemUses)
+{
+    word(1, "table", Product, 201);
+    word(2, "oak", Style, 202);
+    word(3, "sofa", Product, 250);
+    word(4, "velvet", Appearance, 260);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    link("tblKeywordDescribes", item(c, 80, 40, 75), 2);
+    build();
+    expectOpensSound(temp.path());
+    merge();
+    expectOpensSound(masterRoot);
 }
 
 }  // namespace
