@@ -1201,8 +1201,9 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
         if (!file)
             return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : MissingFile;
         constexpr std::size_t Size = sdb::SearchTableRecord::Size;
-        if (file->size() == 0)
-            return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : "the file is empty";
+        // An empty table is one the build writes for a noun whose items
+        // carry no other word; one emptied loses the words listed for it
+        // (below).
         if (file->size() % Size != 0)
             return bytesOfRecords(file->size(), Size);
         const std::string_view image = file->whole();
@@ -1265,13 +1266,19 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
                        " belongs to no item of the table (the file is damaged)";
             componentWords.insert(head);
         }
-        if (const auto missing = std::size_t(std::count(met.begin(), met.end(), false)); missing > 0)
+        if (const auto missing = std::size_t(std::count(met.begin(), met.end(), false)); missing > 0 && count == 0)
+            return "the file is empty";
+        else if (missing > 0)
             return std::to_string(missing) + " of the " + std::to_string(listed.size()) +
                    " words listed for it are not in it (the file is cut short)";
         // The build writes the cross-reference files of a table whose items
         // carry area or style words (a chain for each word, a pair of
         // chains for each item): where it wrote some, one of them lost is
-        // named. (Shortcut: a copy that lost all four reads as a table
+        // named. Items with area words give the chains of areas and those
+        // of styles by areas; items with style words the chains of styles
+        // and those of areas by styles; a table without style words has
+        // neither of the latter, one without area words neither of the
+        // former. (Shortcut: a copy that lost all four reads as a table
         // without chains.)
         if (!listed.empty() && soleTable) {
             constexpr sdb::CrossReference Kinds[] = {sdb::CrossReference::AndArea, sdb::CrossReference::AndStyle,
@@ -1280,9 +1287,9 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
             bool anyThere = false;
             for (const sdb::CrossReference kind : Kinds) {
                 const std::string name = sdb::crossReferenceFileName(kind, table.fileName);
-                const bool needed = kind == sdb::CrossReference::AndArea    ? listedAreas > 0
-                                    : kind == sdb::CrossReference::AndStyle ? listedStyles > 0
-                                                                             : true;
+                const bool needed =
+                    kind == sdb::CrossReference::AndArea || kind == sdb::CrossReference::StyleArea ? listedAreas > 0
+                                                                                                   : listedStyles > 0;
                 if (db.holds(name))
                     anyThere = true;
                 else if (needed && !lost)
