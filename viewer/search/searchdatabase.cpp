@@ -1266,19 +1266,20 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
                        " belongs to no item of the table (the file is damaged)";
             componentWords.insert(head);
         }
-        if (const auto missing = std::size_t(std::count(met.begin(), met.end(), false)); missing > 0 && count == 0)
-            return "the file is empty";
-        else if (missing > 0)
-            return std::to_string(missing) + " of the " + std::to_string(listed.size()) +
-                   " words listed for it are not in it (the file is cut short)";
+        if (const auto missing = std::size_t(std::count(met.begin(), met.end(), false)); missing > 0)
+            return count == 0 ? std::string("the file is empty")
+                              : std::to_string(missing) + " of the " + std::to_string(listed.size()) +
+                                    " words listed for it are not in it (the file is cut short)";
         // The build writes the cross-reference files of a table whose items
         // carry area or style words (a chain for each word, a pair of
         // chains for each item): where it wrote some, one of them lost is
-        // named. Items with area words give the chains of areas and those
-        // of styles by areas; items with style words the chains of styles
-        // and those of areas by styles; a table without style words has
-        // neither of the latter, one without area words neither of the
-        // former. (Shortcut: a copy that lost all four reads as a table
+        // named. Area words give the chains of areas and the areas that go
+        // with each set of styles (the style-area file); style words the
+        // chains of styles and the styles that go with each set of areas
+        // (the area-style file). A table of area words only has neither
+        // the chains of styles nor the area-style file; one of style words
+        // only neither the chains of areas nor the style-area file.
+        // (Shortcut: a copy that lost all four reads as a table
         // without chains.)
         if (!listed.empty() && soleTable) {
             constexpr sdb::CrossReference Kinds[] = {sdb::CrossReference::AndArea, sdb::CrossReference::AndStyle,
