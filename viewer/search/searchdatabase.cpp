@@ -35,13 +35,28 @@ constexpr sdb::SearchFile CheckedTables[] = {sdb::TablesFile,       sdb::WordToT
                                              sdb::ProductXAreaFile, sdb::StyleInTableFile, sdb::PriceFile,
                                              sdb::SizeFile,         sdb::DateFile};
 
+// The price, size and date tables are written only when they hold a
+// record: the build removes one it would leave empty, so one that is
+// empty is damaged, and one that is not there holds nothing.
+bool writtenOnlyWithRecords(const sdb::SearchFile& table)
+{
+    return table.name == sdb::PriceFile.name || table.name == sdb::SizeFile.name || table.name == sdb::DateFile.name;
+}
+
+// The word-pair files are left unwritten where there are no pairs (a
+// catalogue without area or style words, a master merged only from such
+// ones); the two of areas and nouns are written together.
+bool pairFile(const sdb::SearchFile& table)
+{
+    return table.name == sdb::AreaXProductFile.name || table.name == sdb::ProductXAreaFile.name ||
+           table.name == sdb::StyleInTableFile.name;
+}
+
 // Whether the build writes the table in every database (an empty one
-// too), so that a database without it is damaged. The price, size and
-// date tables are written only when they hold a record: the build removes
-// one it would leave empty, so one that is empty is damaged instead.
+// too), so that a database without it is damaged.
 bool alwaysWritten(const sdb::SearchFile& table)
 {
-    return table.name != sdb::PriceFile.name && table.name != sdb::SizeFile.name && table.name != sdb::DateFile.name;
+    return !writtenOnlyWithRecords(table) && !pairFile(table);
 }
 
 }  // namespace
@@ -494,14 +509,21 @@ std::string keywordFault(const SearchDatabase& db, const TableFile& keywords, in
             return path + ": " + MissingFile;
         if (file.size % file.table->recordSize != 0)
             return path + ": " + bytesOfRecords(file.size, file.table->recordSize);
-        if (file.size == 0 && !alwaysWritten(*file.table))
+        if (file.size == 0 && writtenOnlyWithRecords(*file.table))
             return path + ": the file is empty";
     }
-    // The two word-pair files hold the same pairs in two orders.
+    // The two word-pair files hold the same pairs in two orders: both are
+    // there or neither.
     const auto sized = [&](const sdb::SearchFile& table) {
         return std::find_if(sizes.begin(), sizes.end(),
                             [&](const TableOnDisk& t) { return t.table->name == table.name && !t.missing; });
     };
+    if (const auto a = sized(sdb::AreaXProductFile), b = sized(sdb::ProductXAreaFile);
+        (a == sizes.end()) != (b == sizes.end())) {
+        const sdb::SearchFile& lost = a == sizes.end() ? sdb::AreaXProductFile : sdb::ProductXAreaFile;
+        if (!sdb::findFile(db.directory(), lost.name))
+            return db.localPath(lost.name) + ": " + MissingFile;
+    }
     if (const auto a = sized(sdb::AreaXProductFile), b = sized(sdb::ProductXAreaFile);
         a != sizes.end() && b != sizes.end() && a->size != b->size) {
         const TableOnDisk& shorter = a->size < b->size ? *a : *b;
@@ -1179,8 +1201,9 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
         if (!file)
             return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : MissingFile;
         constexpr std::size_t Size = sdb::SearchTableRecord::Size;
-        if (file->size() == 0)
-            return (table.tableFlag & sdb::SearchTableEntry::FlagToDelete) != 0 ? std::string() : "the file is empty";
+        // An empty table is one the build writes for a noun whose items
+        // carry no other word; one emptied loses the words listed for it
+        // (below).
         if (file->size() % Size != 0)
             return bytesOfRecords(file->size(), Size);
         const std::string_view image = file->whole();
@@ -1244,12 +1267,19 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
             componentWords.insert(head);
         }
         if (const auto missing = std::size_t(std::count(met.begin(), met.end(), false)); missing > 0)
-            return std::to_string(missing) + " of the " + std::to_string(listed.size()) +
-                   " words listed for it are not in it (the file is cut short)";
+            return count == 0 ? std::string("the file is empty")
+                              : std::to_string(missing) + " of the " + std::to_string(listed.size()) +
+                                    " words listed for it are not in it (the file is cut short)";
         // The build writes the cross-reference files of a table whose items
         // carry area or style words (a chain for each word, a pair of
         // chains for each item): where it wrote some, one of them lost is
-        // named. (Shortcut: a copy that lost all four reads as a table
+        // named. Area words give the chains of areas and the areas that go
+        // with each set of styles (the style-area file); style words the
+        // chains of styles and the styles that go with each set of areas
+        // (the area-style file). A table of area words only has neither
+        // the chains of styles nor the area-style file; one of style words
+        // only neither the chains of areas nor the style-area file.
+        // (Shortcut: a copy that lost all four reads as a table
         // without chains.)
         if (!listed.empty() && soleTable) {
             constexpr sdb::CrossReference Kinds[] = {sdb::CrossReference::AndArea, sdb::CrossReference::AndStyle,
@@ -1258,9 +1288,9 @@ std::string SearchTableFault(const SearchDatabase& db, const SearchTableNode& ta
             bool anyThere = false;
             for (const sdb::CrossReference kind : Kinds) {
                 const std::string name = sdb::crossReferenceFileName(kind, table.fileName);
-                const bool needed = kind == sdb::CrossReference::AndArea    ? listedAreas > 0
-                                    : kind == sdb::CrossReference::AndStyle ? listedStyles > 0
-                                                                             : true;
+                const bool needed =
+                    kind == sdb::CrossReference::AndArea || kind == sdb::CrossReference::StyleArea ? listedAreas > 0
+                                                                                                   : listedStyles > 0;
                 if (db.holds(name))
                     anyThere = true;
                 else if (needed && !lost)

@@ -621,7 +621,9 @@ TEST_F(RealDisplay, AFirstCatalogueFromStartToViewer)
             const viewer::OutcomeDisplay shown = viewer::DescribeOutcome(o.Code, o.Detail, o.Count);
             EXPECT_EQ(offered, a.offered) << "code " << o.Code;
             EXPECT_EQ(std::int32_t(o.Items.size()), a.items) << "code " << o.Code;
-            EXPECT_EQ(shown.label, a.items ? "" : "Select a word to refine the search");
+            // The search pane counts the items found.
+            EXPECT_EQ(shown.label,
+                      a.items ? std::to_string(a.items) + " item found" : "Select a word to refine the search");
         }
     }
 

@@ -15,6 +15,7 @@
 #include "seekmill/seekmillbuild.h"
 #include "seekmill/tests/catalogue.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
+#include "shared/searchdb/files.h"
 #include "viewer/search/evaluation.h"
 
 namespace orv::viewer::search {
@@ -25,6 +26,7 @@ using seekmill::wordtype::Appearance;
 using seekmill::wordtype::Area;
 using seekmill::wordtype::Product;
 using seekmill::wordtype::Style;
+namespace sdb = orv::searchdb;
 
 std::string describe(const SearchOutcome& o)
 {
@@ -192,6 +194,82 @@ TEST_F(BuiltCatalogue, RefiningNeverOffersTheWordJustSearched)
             EXPECT_EQ(std::count(offered.begin(), offered.end(), "hall"), 1) << describe(o);
         }
     }
+}
+
+// What the build writes for the smallest catalogues opens with no fault
+// and answers with no file named damaged: the one item of a first
+// catalogue (area words only: no style chains), an item without a price,
+// size or date (no price, size, date or word-pair file at all), and
+// keywords no item uses (style words only: no area chains).
+// With `answered`, each query also finds items.
+void expectSound(const fs::path& root, const std::vector<std::string>& queries, bool answered = false)
+{
+    std::string fault;
+    const auto sdb = OpenSearchDatabase(root.string() + "/", &fault);
+    ASSERT_TRUE(sdb) << fault;
+    EXPECT_EQ(fault, "");
+    for (const std::string& q : queries) {
+        SCOPED_TRACE(q);
+        SearchOutcome o;
+        RunKeywordSearch(*sdb, q, o);
+        EXPECT_NE(o.Code, -18) << o.Damage;
+        if (answered)
+            EXPECT_GT(o.Count, 0) << describe(o);
+    }
+}
+
+TEST_F(BuiltCatalogue, SmallestCataloguesAreSound_OneItemWithAPrice)
+{
+    word(1, "lamp", Product, 201);
+    word(2, "lamps", Product, 201);
+    word(3, "reading", Area, 202);
+    word(4, "brass", Area, 203);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    const std::int32_t p = item(c);
+    for (std::int32_t w : {1, 3, 4})
+        link("tblKeywordDescribes", p, w);
+    addRow("tblPoductPrice", {{"ProductID", p}, {"UnitsID", 1}, {"Price", 19.99f}});
+    build();
+    const std::vector<std::string> queries = {"lamp",          "lamps",       "every lamp", "all every lamp",
+                                              "reading lamp",  "brass lamp",  "refinelist reading lamp",
+                                              "all lamp price < 20"};
+    expectSound(temp.path(), queries, true);
+    merge();
+    expectSound(masterRoot, queries, true);
+}
+
+TEST_F(BuiltCatalogue, SmallestCataloguesAreSound_AnItemWithoutPriceSizeOrDate)
+{
+    word(1, "chair", Product, 201);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    item(c);
+    build();
+    for (const sdb::SearchFile& f : {sdb::PriceFile, sdb::SizeFile, sdb::DateFile, sdb::AreaXProductFile,
+                                     sdb::ProductXAreaFile, sdb::StyleInTableFile})
+        EXPECT_FALSE(exists(f.name)) << f.name;
+    const std::vector<std::string> queries = {"chair", "all chair", "all every chair"};
+    expectSound(temp.path(), queries);
+    merge();
+    expectSound(masterRoot, queries);
+}
+
+TEST_F(BuiltCatalogue, SmallestCataloguesAreSound_KeywordsNoItemUses)
+{
+    word(1, "table", Product, 201);
+    word(2, "oak", Style, 202);
+    word(3, "sofa", Product, 250);
+    word(4, "velvet", Appearance, 260);
+    word(5, "lounge", Area, 270);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    link("tblKeywordDescribes", item(c, 80, 40, 75), 2);
+    build();
+    const std::vector<std::string> queries = {"table", "all every table", "oak table", "all table width > 50"};
+    expectSound(temp.path(), queries);
+    merge();
+    expectSound(masterRoot, queries);
 }
 
 }  // namespace

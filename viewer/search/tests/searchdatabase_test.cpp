@@ -103,15 +103,29 @@ TEST(SearchDatabase, MissingFilesAndDamagedKeywordFile)
     LookupWord(*db, node);
     EXPECT_EQ(node.WordNum, -1);
 
-    // Every build writes the word-number index and the word tables: a
-    // folder without one is damaged, and the file is named.
+    // Every build writes the word-number index and the word tables, and
+    // the two files of areas and nouns together: a folder without one is
+    // damaged, and the file is named.
     for (const char* name : {"tblWordNumIndex.tbl", "tbltables.tbl", "tblwordtotable.tbl", "tblproductxarea.tbl",
-                             "tblareaxproduct.tbl", "tblstyleintable.tbl", "tblkeyword.tbl", "tblCharSortTable.tbl"}) {
+                             "tblareaxproduct.tbl", "tblkeyword.tbl", "tblCharSortTable.tbl"}) {
         SCOPED_TRACE(name);
         withTables().write(root.dir());
         std::filesystem::remove(root.dir() / name);
         EXPECT_FALSE(OpenSearchDatabase(root.root(), &fault));
         EXPECT_EQ(fault, (root.dir() / name).string() + ": the file is missing");
+    }
+    // The word-pair files are not written where there are no pairs (a
+    // catalogue without area or style words): a folder without them is
+    // sound.
+    for (const std::vector<const char*>& names :
+         {std::vector<const char*>{"tblstyleintable.tbl"},
+          std::vector<const char*>{"tblproductxarea.tbl", "tblareaxproduct.tbl"}}) {
+        SCOPED_TRACE(names.front());
+        withTables().write(root.dir());
+        for (const char* name : names)
+            std::filesystem::remove(root.dir() / name);
+        EXPECT_TRUE(OpenSearchDatabase(root.root(), &fault));
+        EXPECT_EQ(fault, "");
     }
 }
 
