@@ -37,16 +37,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "authoring/app/installation.h"
-#include "authoring/app/makerprogram.h"
-#include "authoring/app/tests/nowaitclock.h"
-#include "authoring/categories/rangeadd.h"
+#include "authoring/app/tests/otherauthor.h"
 #include "authoring/core/appstate.h"
-#include "authoring/core/databaselocation.h"
 #include "authoring/core/forms.h"
-#include "authoring/core/frmsetupcataloguedata.h"
 #include "authoring/core/listfill.h"
-#include "authoring/core/startup.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/mainwindow/backcolour.h"
@@ -55,15 +49,10 @@
 #include "authoring/mainwindow/tabs.h"
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/publishing/keywordsearchbuild.h"
-#include "platform/dao/writelock.h"
-#include "platform/paths/paths.h"
-#include "platform/settings/settings.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
 #include "platform/testsupport/rows.h"
 #include "platform/testsupport/sqlitetool.h"
-#include "platform/testsupport/tempdir.h"
-#include "platform/testsupport/testenv.h"
 #include "platform/ui/qt_prompter.h"
 #include "platform/ui/scripted_prompter.h"
 
@@ -72,128 +61,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace otherauthor;
 
-constexpr const char* CategoryName = "Lamps";
-constexpr const char* ItemName = "desk lamp";
-
-// What the two authors tell each other through the pipes.
-enum Signal : int {
-    Ready = 1,       // A: its windows show what it is to delete
-    DeleteNow = 1,   // B: delete it
-    Deleted = 2,     // A: the delete is committed
-    Failed = -1,     // A: it could not do its part (its own output says why)
-    End = 0,         // B: end
+// B's command and A's answer beside Ready, Failed and End.
+enum DeleteSignal : int {
+    DeleteNow = 1,  // B: delete it
+    Deleted = 2,    // A: the delete is committed
 };
 
-// The environment values that tell A what to delete and where the
-// catalogue is.
-constexpr const char* DeletesVariable = "ORV_OTHER_AUTHOR_DELETES";       // "item" or "category"
-constexpr const char* DriveVariable = "ORV_OTHER_AUTHOR_DRIVE";           // the letter
-constexpr const char* DriveRootVariable = "ORV_OTHER_AUTHOR_DRIVE_ROOT";  // its native folder
-constexpr const char* CatalogueVariable = "ORV_OTHER_AUTHOR_CATALOGUE";   // Windows form
-constexpr const char* OtherSettingsVariable = "ORV_OTHER_AUTHOR_NOT_SETTINGS";  // B's settings file
+// The environment value that tells A what to delete.
+constexpr const char* DeletesVariable = "ORV_OTHER_AUTHOR_DELETES";  // "item" or "category"
 
-int count(const std::string& select, const std::vector<dao::Value>& params = {})
-{
-    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
-    int n = 0;
-    for (; !rs.eof(); rs.moveNext())
-        ++n;
-    return n;
-}
-std::string field(const std::string& select, const std::vector<dao::Value>& params, const std::string& name)
-{
-    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
-    return rs.eof() ? "<none>" : rs.field(name).toText();
-}
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
-
-// One author's ovmaker in this process: its windows built as its main()
-// builds them, its ordinary start on the catalogue its settings name, and
-// the steps an author takes in them. Every box is the fixture's scripted
-// prompter's; whether a write transaction was open as each came up is kept.
-class Author : public ::testing::Test {
+// An author's fixture whose windows include the keyword window.
+template <class Fixture>
+class WithKeywordWindow : public Fixture {
 protected:
-    void SetUp() override
-    {
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
-        previousClock = core::setStartUpClock(&clock);
-        core::resetAppState();
-        InstallMakerWindows(ORV_VIEWER_PROGRAM, ORV_HELP_PAGES);
-        prompter.onCall([this](const ui::ScriptedPrompter::Call&) { writing.push_back(dao::writeTransactionOpen()); });
-    }
     void TearDown() override
     {
         core::UnloadForm<keywords::Frm_Keywords_Assign>();
-        core::UnloadForm<items::frmProductAddEdit>();
-        core::UnloadMainWindow();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        UninstallMakerWindows();
-        core::resetAppState();
-        core::setStartUpClock(previousClock);
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
+        Fixture::TearDown();
     }
-
-    // The ordinary start; a first start's catalogue settings are answered
-    // with a currency symbol and the tick.
-    void start()
-    {
-        QTimer author;
-        QObject::connect(&author, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<core::FrmSetUpCatalogueData*>(QApplication::activeModalWidget())) {
-                dialog->txtCurrencySymbol->setText(QStringLiteral("$"));
-                dialog->cmdExit->click();
-            }
-        });
-        author.start(0);
-        core::Main(core::StartMode::Ordinary);
-        author.stop();
-        settle();
-    }
-    mainwindow::Frm_Select_a_Range& mainWindow()
-    {
-        return *dynamic_cast<mainwindow::Frm_Select_a_Range*>(core::LoadedMainWindow());
-    }
-    // The category picked in the top level's box, as the author picks it.
-    void pickCategory(const char* name)
-    {
-        auto& box = *mainWindow().cmbRange[0];
-        const int i = box.findText(QString::fromUtf8(name));
-        ASSERT_GE(i, 0) << name << " is not listed";
-        if (box.currentIndex() == i)
-            emit box.clicked(i);
-        else
-            box.setCurrentIndex(i);
-        settle();
-    }
-    // The main window's Items button: the item editor on the category.
-    items::frmProductAddEdit& openItems()
-    {
-        mainWindow().cmdNewAddEditGo->click();
-        settle();
-        return core::Form<items::frmProductAddEdit>();
-    }
-    // The item listed as `name` picked in the editor's list.
-    static void showItem(items::frmProductAddEdit& editor, const char* name)
-    {
-        const auto found = editor.lstProductID->findItems(QString::fromUtf8(name), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name;
-        editor.lstProductID->setCurrentItem(found[0]);
-        settle();
-    }
-
-    testing::NoWaitClock clock;
-    core::StartUpClock* previousClock = nullptr;
-    ui::ScriptedPrompter prompter;
-    ui::ScopedPrompter scoped{prompter};
-    std::vector<bool> writing;
 };
 
 // ---------------------------------------------------------------- author A
@@ -201,7 +88,7 @@ protected:
 // Author A, run by OtherAuthorDeletes as a program of its own (skipped
 // otherwise): opens what it is to delete, says Ready, deletes when told,
 // and says Deleted once its own connection no longer finds the row.
-class OtherAuthor : public Author {};
+class OtherAuthor : public WithKeywordWindow<Author> {};
 
 TEST_F(OtherAuthor, DISABLED_DeletesThroughItsWindows)
 {
@@ -209,26 +96,9 @@ TEST_F(OtherAuthor, DISABLED_DeletesThroughItsWindows)
     if (!test.present())
         GTEST_SKIP() << "author A of OtherAuthorDeletes";
     const std::string deletes = std::getenv(DeletesVariable);
-    bool done = false;
-    // Whatever stops this side early, B hears of it.
-    struct Tell {
-        orv::testing::Parent& test;
-        bool& done;
-        ~Tell()
-        {
-            if (!done)
-                test.report(Failed);
-        }
-    } tell{test, done};
+    FailedUnlessDone tell(test);
 
-    // Its own settings name the catalogue B has open, through the same
-    // drive letter.
-    ASSERT_NE(orv::testing::testSettingsFile(), std::getenv(OtherSettingsVariable));
-    paths::setDriveRoot(std::getenv(DriveVariable)[0], std::getenv(DriveRootVariable));
-    core::writeDatabaseLocation(core::splitDatabasePath(std::getenv(CatalogueVariable)));
-    start();
-    ASSERT_EQ(core::appState().CurrentCatalogue.CatDbFullPath, std::getenv(CatalogueVariable));
-    pickCategory(CategoryName);
+    startOnTheFirstAuthorsCatalogue();
     ASSERT_FALSE(HasFailure());
     const std::int32_t category = mainWindow().cmbRange[0]->currentData().toInt();
     items::frmProductAddEdit* editor = nullptr;
@@ -260,74 +130,27 @@ TEST_F(OtherAuthor, DISABLED_DeletesThroughItsWindows)
     EXPECT_EQ(writing, std::vector<bool>{false});
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     ASSERT_FALSE(HasFailure());
-    done = true;
+    tell.done = true;
     test.report(Deleted);
     EXPECT_EQ(test.receiveWithin(5min), End);
 }
 
 // ---------------------------------------------------------------- author B
 
-class OtherAuthorDeletes : public Author {
+class OtherAuthorDeletes : public WithKeywordWindow<FirstAuthor> {
 protected:
-    void SetUp() override
-    {
-        Author::SetUp();
-        data = temp.path() / "orvanta";
-        ASSERT_EQ(PrepareInstallation(data.string(), {ORV_VIEWER_PROGRAM, ORV_HELP_PAGES}), PrepareResult::Prepared);
-        start();
-        // The category, added as the Categories tab adds one, and listed.
-        ASSERT_TRUE(categories::CreateCategory(core::catDb(), "00", 0,
-                                               paths::join(core::catalogueDirectory(), "lamps"), "", CategoryName)
-                        .created);
-        mainWindow().ResetTopRangeCombo();
-        pickCategory(CategoryName);
-    }
-
     // Author A on the same catalogue, started; it has said Ready once this
     // returns.
     std::unique_ptr<orv::testing::Child> otherAuthor(const char* deletes)
     {
-        const std::string catalogue = core::appState().CurrentCatalogue.CatDbFullPath;
-        const char letter = paths::driveLetter(catalogue);
-        auto a = std::make_unique<orv::testing::Child>(orv::testing::ChildProgram{
-            {orv::testing::thisProgram(), "--gtest_filter=OtherAuthor.DISABLED_DeletesThroughItsWindows",
-             "--gtest_also_run_disabled_tests", "--gtest_brief=1"},
-            {{DeletesVariable, deletes},
-             {DriveVariable, std::string(1, letter)},
-             {DriveRootVariable, *paths::driveRoot(letter)},
-             {CatalogueVariable, catalogue},
-             {OtherSettingsVariable, orv::testing::testSettingsFile()}}});
-        // Generous: A's start on a busy machine.
-        EXPECT_EQ(a->receiveWithin(5min), Ready) << "author A did not start";
-        return a;
+        return FirstAuthor::otherAuthor("OtherAuthor.DISABLED_DeletesThroughItsWindows", {{DeletesVariable, deletes}});
     }
     static void deleteNow(orv::testing::Child& a)
     {
         a.send(DeleteNow);
         ASSERT_EQ(a.receiveWithin(5min), Deleted) << "author A did not delete";
     }
-    static void end(orv::testing::Child& a)
-    {
-        a.send(End);
-        EXPECT_TRUE(a.finish()) << "author A failed";
-    }
 
-    // A new item typed into the editor and stored with Update.
-    void newItem(items::frmProductAddEdit& w, const char* name, const char* price)
-    {
-        w.chkNew->setChecked(true);
-        w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, 1));
-        w.txtProductID->setText(QString::fromUtf8(name));
-        w.txtShort->setText(QStringLiteral("brass desk lamp"));
-        w.txtPrice->setText(QString::fromUtf8(price));
-        w.Lst_Units->setCurrentIndex(w.Lst_Units->findText(QStringLiteral("each")));
-        w.cmdUpdate->click();
-        settle();
-        EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
-        EXPECT_EQ(count("SELECT * FROM tblProduct WHERE PartNo = ?", {dao::Value(name)}), 1);
-        prompter.clear();
-        writing.clear();
-    }
     std::string productNumber()
     {
         return field("SELECT StrVal FROM tblParams WHERE Parameter = ?", {dao::Value("ProductNumber")}, "StrVal");
@@ -353,9 +176,6 @@ protected:
         });
         ui::msgBox(box);
     }
-
-    orv::testing::TempDir temp;
-    fs::path data;
 };
 
 // B ticks Edit on the lamp and types a price; A deletes the lamp in its item

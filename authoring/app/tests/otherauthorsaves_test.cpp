@@ -12,9 +12,9 @@
 // leaves B's item list; every box of B comes up with no write transaction
 // open.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,77 +30,35 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
-#include "authoring/app/installation.h"
-#include "authoring/app/makerprogram.h"
-#include "authoring/app/tests/nowaitclock.h"
-#include "authoring/categories/rangeadd.h"
-#include "authoring/core/appstate.h"
-#include "authoring/core/databaselocation.h"
-#include "authoring/core/forms.h"
-#include "authoring/core/frmsetupcataloguedata.h"
+#include "authoring/app/tests/otherauthor.h"
 #include "authoring/core/listfill.h"
-#include "authoring/core/startup.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/levelbox.h"
-#include "platform/dao/writelock.h"
-#include "platform/paths/paths.h"
-#include "platform/settings/settings.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
-#include "platform/testsupport/tempdir.h"
-#include "platform/testsupport/testenv.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace orv::app {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using namespace otherauthor;
 
-constexpr const char* CategoryName = "Lamps";
-constexpr const char* ItemName = "desk lamp";
 constexpr const char* OtherItemName = "floor lamp";
 
-// What the two authors tell each other through the pipes.
-enum Signal : int {
-    Ready = 1,   // A: its windows show what it is to change
-    Go = 1,      // B: make the next change
-    Saved = 2,   // A: the change is committed
-    Failed = -1, // A: it could not do its part (its own output says why)
-    End = 0,     // B: end
+// B's command and A's answer beside Ready, Failed and End.
+enum SaveSignal : int {
+    Go = 1,     // B: make the next change
+    Saved = 2,  // A: the change is committed
 };
 
-// The environment values that tell A what to change and where the
-// catalogue is.
-constexpr const char* DoesVariable = "ORV_OTHER_AUTHOR_DOES";        // see OtherAuthor
-constexpr const char* ValuesVariable = "ORV_OTHER_AUTHOR_VALUES";    // one per Go, comma-separated
-constexpr const char* DriveVariable = "ORV_OTHER_AUTHOR_DRIVE";
-constexpr const char* DriveRootVariable = "ORV_OTHER_AUTHOR_DRIVE_ROOT";
-constexpr const char* CatalogueVariable = "ORV_OTHER_AUTHOR_CATALOGUE";
-constexpr const char* OtherSettingsVariable = "ORV_OTHER_AUTHOR_NOT_SETTINGS";
+// The environment values that tell A what to change.
+constexpr const char* DoesVariable = "ORV_OTHER_AUTHOR_DOES";      // see OtherAuthor
+constexpr const char* ValuesVariable = "ORV_OTHER_AUTHOR_VALUES";  // one per Go, comma-separated
 
-std::string field(const std::string& select, const std::vector<dao::Value>& params, const std::string& name)
-{
-    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
-    return rs.eof() ? "<none>" : rs.isNull(name) ? "<null>" : rs.field(name).toText();
-}
-int count(const std::string& select, const std::vector<dao::Value>& params = {})
-{
-    dao::Recordset rs = core::catDb().openRecordset(select, params, dao::RecordsetType::Snapshot);
-    int n = 0;
-    for (; !rs.eof(); rs.moveNext())
-        ++n;
-    return n;
-}
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 std::vector<std::string> split(const std::string& values)
 {
     std::vector<std::string> out;
@@ -110,113 +68,33 @@ std::vector<std::string> split(const std::string& values)
     return out;
 }
 
-// One author's ovmaker in this process: its windows built as its main()
-// builds them, its ordinary start on the catalogue its settings name, and
-// the steps an author takes in them. Every box is the fixture's scripted
-// prompter's; whether a write transaction was open as each came up is kept.
-class Author : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
-        previousClock = core::setStartUpClock(&clock);
-        core::resetAppState();
-        InstallMakerWindows(ORV_VIEWER_PROGRAM, ORV_HELP_PAGES);
-        prompter.onCall([this](const ui::ScriptedPrompter::Call&) { writing.push_back(dao::writeTransactionOpen()); });
+mainwindow::DefaultsPanel& defaults() { return *mainWindow().Defaults; }
+// Edit ticked with the mouse, as the author ticks it.
+void tickEdit(items::frmProductAddEdit& editor)
+{
+    ASSERT_TRUE(editor.chkEdit->isEnabled());
+    editor.chkEdit->click();
+    settle();
+}
+// The category's own price typed on the Categories tab and stored.
+void typeDefaultPrice(const char* price)
+{
+    mainwindow::DefaultsPanel& panel = defaults();
+    panel.txtPrice->setText(QString::fromUtf8(price));
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    if (w.Lst_Units->selectedItems().isEmpty()) {
+        const auto each = w.Lst_Units->findItems(QStringLiteral("each"), Qt::MatchExactly);
+        ASSERT_EQ(each.size(), 1);
+        w.Lst_Units->setCurrentItem(each[0]);
     }
-    void TearDown() override
-    {
-        core::UnloadForm<items::frmProductAddEdit>();
-        core::UnloadMainWindow();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            w->hide();
-        UninstallMakerWindows();
-        core::resetAppState();
-        core::setStartUpClock(previousClock);
-        settings::removeKey(settings::DataEntryKey);
-        settings::removeKey(paths::DrivesKey);
-    }
-
-    // The ordinary start; a first start's catalogue settings are answered
-    // with a currency symbol and the tick.
-    void start()
-    {
-        QTimer author;
-        QObject::connect(&author, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<core::FrmSetUpCatalogueData*>(QApplication::activeModalWidget())) {
-                dialog->txtCurrencySymbol->setText(QStringLiteral("$"));
-                dialog->cmdExit->click();
-            }
-        });
-        author.start(0);
-        core::Main(core::StartMode::Ordinary);
-        author.stop();
-        settle();
-    }
-    mainwindow::Frm_Select_a_Range& mainWindow()
-    {
-        return *dynamic_cast<mainwindow::Frm_Select_a_Range*>(core::LoadedMainWindow());
-    }
-    mainwindow::DefaultsPanel& defaults() { return *mainWindow().Defaults; }
-    void pickCategory(const char* name)
-    {
-        auto& box = *mainWindow().cmbRange[0];
-        const int i = box.findText(QString::fromUtf8(name));
-        ASSERT_GE(i, 0) << name << " is not listed";
-        if (box.currentIndex() == i)
-            emit box.clicked(i);
-        else
-            box.setCurrentIndex(i);
-        settle();
-    }
-    items::frmProductAddEdit& openItems()
-    {
-        mainWindow().cmdNewAddEditGo->click();
-        settle();
-        return core::Form<items::frmProductAddEdit>();
-    }
-    // The entry listed as `name` clicked in the editor's list.
-    static void showItem(items::frmProductAddEdit& editor, const char* name)
-    {
-        const auto found = editor.lstProductID->findItems(QString::fromUtf8(name), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name;
-        editor.lstProductID->setCurrentItem(found[0]);
-        settle();
-    }
-    // Edit ticked with the mouse, as the author ticks it.
-    static void tickEdit(items::frmProductAddEdit& editor)
-    {
-        ASSERT_TRUE(editor.chkEdit->isEnabled());
-        editor.chkEdit->click();
-        settle();
-    }
-    // The category's own price typed on the Categories tab and stored.
-    void typeDefaultPrice(const char* price)
-    {
-        mainwindow::DefaultsPanel& panel = defaults();
-        panel.txtPrice->setText(QString::fromUtf8(price));
-        mainwindow::Frm_Select_a_Range& w = mainWindow();
-        if (w.Lst_Units->selectedItems().isEmpty()) {
-            const auto each = w.Lst_Units->findItems(QStringLiteral("each"), Qt::MatchExactly);
-            ASSERT_EQ(each.size(), 1);
-            w.Lst_Units->setCurrentItem(each[0]);
-        }
-    }
-    void typeDefaultSize(const char* x, const char* y, const char* z)
-    {
-        mainwindow::Frm_Select_a_Range& w = mainWindow();
-        w.txtX->setText(QString::fromUtf8(x));
-        w.txtY->setText(QString::fromUtf8(y));
-        w.txtZ->setText(QString::fromUtf8(z));
-    }
-
-    testing::NoWaitClock clock;
-    core::StartUpClock* previousClock = nullptr;
-    ui::ScriptedPrompter prompter;
-    ui::ScopedPrompter scoped{prompter};
-    std::vector<bool> writing;
-};
+}
+void typeDefaultSize(const char* x, const char* y, const char* z)
+{
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    w.txtX->setText(QString::fromUtf8(x));
+    w.txtY->setText(QString::fromUtf8(y));
+    w.txtZ->setText(QString::fromUtf8(z));
+}
 
 // ---------------------------------------------------------------- author A
 
@@ -238,23 +116,9 @@ TEST_F(OtherAuthor, DISABLED_SavesThroughItsWindows)
         GTEST_SKIP() << "author A of OtherAuthorSaves";
     const std::string does = std::getenv(DoesVariable);
     const std::vector<std::string> values = split(std::getenv(ValuesVariable));
-    bool done = false;
-    struct Tell {
-        orv::testing::Parent& test;
-        bool& done;
-        ~Tell()
-        {
-            if (!done)
-                test.report(Failed);
-        }
-    } tell{test, done};
+    FailedUnlessDone tell(test);
 
-    ASSERT_NE(orv::testing::testSettingsFile(), std::getenv(OtherSettingsVariable));
-    paths::setDriveRoot(std::getenv(DriveVariable)[0], std::getenv(DriveRootVariable));
-    core::writeDatabaseLocation(core::splitDatabasePath(std::getenv(CatalogueVariable)));
-    start();
-    ASSERT_EQ(core::appState().CurrentCatalogue.CatDbFullPath, std::getenv(CatalogueVariable));
-    pickCategory(CategoryName);
+    startOnTheFirstAuthorsCatalogue();
     ASSERT_FALSE(HasFailure());
     const bool item = does.starts_with("item-");
     items::frmProductAddEdit* editor = item ? &openItems() : nullptr;
@@ -295,25 +159,19 @@ TEST_F(OtherAuthor, DISABLED_SavesThroughItsWindows)
         ASSERT_FALSE(HasFailure());
         test.report(Saved);
     }
-    done = true;
+    tell.done = true;
     EXPECT_EQ(test.receiveWithin(5min), End);
 }
 
 // ---------------------------------------------------------------- author B
 
-class OtherAuthorSaves : public Author {
+class OtherAuthorSaves : public FirstAuthor {
 protected:
     void SetUp() override
     {
-        Author::SetUp();
-        data = temp.path() / "orvanta";
-        ASSERT_EQ(PrepareInstallation(data.string(), {ORV_VIEWER_PROGRAM, ORV_HELP_PAGES}), PrepareResult::Prepared);
-        start();
-        ASSERT_TRUE(categories::CreateCategory(core::catDb(), "00", 0,
-                                               paths::join(core::catalogueDirectory(), "lamps"), "", CategoryName)
-                        .created);
-        mainWindow().ResetTopRangeCombo();
-        pickCategory(CategoryName);
+        FirstAuthor::SetUp();
+        if (HasFatalFailure())
+            return;
         category = mainWindow().cmbRange[0]->currentData().toInt();
     }
 
@@ -321,47 +179,15 @@ protected:
     // returns.
     std::unique_ptr<orv::testing::Child> otherAuthor(const char* does, const char* values = "")
     {
-        const std::string catalogue = core::appState().CurrentCatalogue.CatDbFullPath;
-        const char letter = paths::driveLetter(catalogue);
-        auto a = std::make_unique<orv::testing::Child>(orv::testing::ChildProgram{
-            {orv::testing::thisProgram(), "--gtest_filter=OtherAuthor.DISABLED_SavesThroughItsWindows",
-             "--gtest_also_run_disabled_tests", "--gtest_brief=1"},
-            {{DoesVariable, does},
-             {ValuesVariable, values},
-             {DriveVariable, std::string(1, letter)},
-             {DriveRootVariable, *paths::driveRoot(letter)},
-             {CatalogueVariable, catalogue},
-             {OtherSettingsVariable, orv::testing::testSettingsFile()}}});
-        EXPECT_EQ(a->receiveWithin(5min), Ready) << "author A did not start";
-        return a;
+        return FirstAuthor::otherAuthor("OtherAuthor.DISABLED_SavesThroughItsWindows",
+                                        {{DoesVariable, does}, {ValuesVariable, values}});
     }
     static void saveNow(orv::testing::Child& a)
     {
         a.send(Go);
         ASSERT_EQ(a.receiveWithin(5min), Saved) << "author A did not save";
     }
-    static void end(orv::testing::Child& a)
-    {
-        a.send(End);
-        EXPECT_TRUE(a.finish()) << "author A failed";
-    }
 
-    // A new item typed into the editor and stored with Update.
-    void newItem(items::frmProductAddEdit& w, const char* name, const char* price)
-    {
-        w.chkNew->setChecked(true);
-        w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, 1));
-        w.txtProductID->setText(QString::fromUtf8(name));
-        w.txtShort->setText(QStringLiteral("brass desk lamp"));
-        w.txtPrice->setText(QString::fromUtf8(price));
-        w.Lst_Units->setCurrentIndex(w.Lst_Units->findText(QStringLiteral("each")));
-        w.cmdUpdate->click();
-        settle();
-        EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
-        ASSERT_EQ(count("SELECT * FROM tblProduct WHERE PartNo = ?", {dao::Value(name)}), 1);
-        prompter.clear();
-        writing.clear();
-    }
     std::string price(std::int32_t item)
     {
         return field("SELECT Price FROM tblPoductPrice WHERE ProductID = ?", {dao::Value(item)}, "Price");
@@ -381,8 +207,6 @@ protected:
     }
     static std::string clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
 
-    orv::testing::TempDir temp;
-    fs::path data;
     std::int32_t category = 0;
 };
 
