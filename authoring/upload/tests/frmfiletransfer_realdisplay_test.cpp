@@ -45,10 +45,24 @@ struct SeenBox {
     bool fits = false;  // wholly on the 1366x768 screen
 };
 
+// True when `w` is the program's active window and has the X input focus
+// (what the window manager's keys act on, and where real keys go).
+bool hasTheFocus(QWidget& w)
+{
+    if (!w.isActiveWindow())
+        return false;
+    const orv::testing::ToolResult focus = orv::testing::runXTool("xdotool", {"getwindowfocus"});
+    return focus.ok && std::strtoull(focus.output.c_str(), nullptr, 10) == w.winId();
+}
+
 // Watches for the program's next message box (the real one, QtPrompter),
 // takes a picture of the screen with it (`shotName`), and presses its
 // `button` ("btnOK", "btnNo" ...) with the mouse. `seen` is filled once
-// the box was there.
+// the box was there. The click waits until the window manager has placed the
+// box and given it the focus: a box just shown may still move, and a click
+// at where it was shown goes to the window behind it, which the box blocks.
+// A box without `button` fails the test and is closed, so that nothing
+// waits for an answer that cannot come.
 // The watch belongs to `owner`, and gives up after a minute.
 void answerNextBox(QObject& owner, std::shared_ptr<SeenBox> seen, const std::string& button,
                    const std::string& shotName)
@@ -62,27 +76,22 @@ void answerNextBox(QObject& owner, std::shared_ptr<SeenBox> seen, const std::str
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || box->objectName() != "msgBox")
             return;
+        auto* b = box->findChild<QPushButton*>(QString::fromStdString(button));
+        if (b && !hasTheFocus(*box))
+            return;
         poll->stop();
         poll->deleteLater();
         seen->text = box->text().toStdString();
         seen->fits = QApplication::primaryScreen()->geometry().contains(box->frameGeometry());
         shot(shotName);
-        if (auto* b = box->findChild<QPushButton*>(QString::fromStdString(button)))
+        if (b) {
             click(*b);
-        else
+        } else {
             ADD_FAILURE() << "no " << button << " on the box " << seen->text;
+            box->reject();
+        }
     });
     poll->start(50);
-}
-
-// True when `w` is the program's active window and has the X input focus
-// (what the window manager's keys act on, and where real keys go).
-bool hasTheFocus(QWidget& w)
-{
-    if (!w.isActiveWindow())
-        return false;
-    const orv::testing::ToolResult focus = orv::testing::runXTool("xdotool", {"getwindowfocus"});
-    return focus.ok && std::strtoull(focus.output.c_str(), nullptr, 10) == w.winId();
 }
 
 class UploadAtADisplay : public UploadWindow {
