@@ -45,6 +45,24 @@ struct SeenBox {
     bool fits = false;  // wholly on the 1366x768 screen
 };
 
+// Called from a test's step watch on each tick: once the copy has ended
+// while the steps still wait (`waiting`), the test is failed, every box that
+// comes is closed, and `off` is set, so that the test ends at once instead
+// of waiting for answers nobody gives.
+void failIfTheCopyRanOut(QObject& owner, frmFileTransfer& w, bool waiting, bool& off)
+{
+    if (off || !waiting || !w.lblFileCopy->text().startsWith("Copy "))
+        return;
+    off = true;
+    ADD_FAILURE() << "the copy ended before its steps were taken: " << w.lblFileCopy->text().toStdString();
+    auto* close = new QTimer(&owner);
+    QObject::connect(close, &QTimer::timeout, close, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    close->start(50);
+}
+
 // True when `w` is the program's active window and has the X input focus
 // (what the window manager's keys act on, and where real keys go).
 bool hasTheFocus(QWidget& w)
@@ -317,8 +335,12 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     Step step = Step::Held;
     std::string captionDuringFile, placeDuringFile;
     auto closeBox = std::make_shared<SeenBox>();
+    bool offPath = false;
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, &w, [&] {
+        failIfTheCopyRanOut(*watches, w, step != Step::Released, offPath);
+        if (offPath)
+            return;
         switch (step) {
         case Step::Held:
             if (server.uploadHeld() && w.lblFileCopy->text().startsWith("Copying Manual.zip"))
@@ -379,8 +401,9 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     answerNextBox(*watches, question, "btnYes", "upload-copy-question");
     click(*w.cmdCopyAll);
     ASSERT_TRUE(waitFor([&] { return !question->text.empty(); }));
-    ASSERT_TRUE(waitFor([&] { return !w.lblFileCopy->text().startsWith("Copying") && on(w.cmdCopyAll); }))
+    ASSERT_TRUE(waitFor([&] { return offPath || (!w.lblFileCopy->text().startsWith("Copying") && on(w.cmdCopyAll)); }))
         << said << server.log();
+    ASSERT_FALSE(offPath) << said << server.log();
 
     EXPECT_EQ(step, Step::Released) << said;
     EXPECT_TRUE(question->text.starts_with("Copy Catalogue to ")) << question->text;
@@ -424,8 +447,12 @@ TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
     enum class Step { Held, Close, Answered, Released };
     Step step = Step::Held;
     auto asked = std::make_shared<SeenBox>(), said = std::make_shared<SeenBox>();
+    bool offPath = false;
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, &w, [&] {
+        failIfTheCopyRanOut(*watches, w, step != Step::Released, offPath);
+        if (offPath)
+            return;
         switch (step) {
         case Step::Held:
             if (server.uploadHeld() && w.lblFileCopy->text().startsWith("Copying Manual.zip"))
@@ -457,7 +484,8 @@ TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
     auto question = std::make_shared<SeenBox>();
     answerNextBox(*watches, question, "btnYes", "upload-copy-question");
     click(*w.cmdCopyAll);
-    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); })) << w.lblFileCopy->text().toStdString() << server.log();
+    ASSERT_TRUE(waitFor([&] { return offPath || !w.isVisible(); })) << w.lblFileCopy->text().toStdString() << server.log();
+    ASSERT_FALSE(offPath) << server.log();
 
     EXPECT_EQ(step, Step::Released);
     EXPECT_TRUE(asked->text.starts_with("A copy to the server is running (file 3 of 8).")) << asked->text;
