@@ -137,6 +137,10 @@ TEST_F(OtherAuthor, DISABLED_DeletesThroughItsWindows)
 
 // ---------------------------------------------------------------- author B
 
+// The files of a folder, or of a whole tree, by name with their bytes.
+std::map<std::string, std::string> folderFiles(const fs::path& folder);
+std::map<std::string, std::string> treeFiles(const fs::path& folder);
+
 class OtherAuthorDeletes : public WithKeywordWindow<FirstAuthor> {
 protected:
     // Author A on the same catalogue, started; it has said Ready once this
@@ -149,6 +153,77 @@ protected:
     {
         a.send(DeleteNow);
         ASSERT_EQ(a.receiveWithin(5min), Deleted) << "author A did not delete";
+    }
+
+    // Both builds of one item with its words, run once before another
+    // program leaves an orphan beside it: what they wrote, to compare with.
+    struct Built {
+        std::map<std::string, std::string> published, searches;
+    };
+    // The search-index builder control of this build registered (as the run
+    // command's preparation registers it), an item stored with its words,
+    // and both builds run.
+    void buildBothOnce(Built& built)
+    {
+        QLibrary seekmill(QString::fromUtf8(ORV_SEEKMILL_LIBRARY));
+        const auto registration = reinterpret_cast<std::uint32_t (*)()>(seekmill.resolve("DllRegisterServer"));
+        ASSERT_NE(registration, nullptr) << seekmill.errorString().toStdString();
+        ASSERT_EQ(registration(), 0u);
+        items::frmProductAddEdit& editor = openItems();
+        newItem(editor, ItemName, "9.50");
+        const std::int32_t lamp = editor.CurrProdID;
+        const std::int32_t category = mainWindow().cmbRange[0]->currentData().toInt();
+        dao::Database& db = core::catDb();
+        orv::testing::addRow(db, "tblKeyword",
+                             {{"WordID", 9001}, {"KeyWord", "lamp"}, {"Flags", 2}, {"WordNum", 9001}});
+        orv::testing::addRow(db, "tblKeyword",
+                             {{"WordID", 9002}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 9002}});
+        orv::testing::addRow(db, "tblKeywordRange", {{"EntityID", category}, {"WordID", 9001}});
+        orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", lamp}, {"WordID", 9002}});
+        editor.CmdExit->click();
+        settle();
+
+        mainwindow::Frm_Select_a_Range& w = mainWindow();
+        w.TabStrip2->setCurrentIndex(mainwindow::PublishTab - 1);
+        settle();
+        ASSERT_EQ(w.TabStrip2->selectedTab(), mainwindow::PublishTab);
+        w.cmdIbuild->click();
+        ASSERT_EQ(w.Text1->text().toStdString(), "Finished Building Internet Database") << prompter.transcript();
+        w.cmdBuild->click();
+        ASSERT_EQ(w.Text1->text().toStdString(), "Build Keyword searches complete") << prompter.transcript();
+        const fs::path catalogue = data / "Catalogues";
+        built.published = treeFiles(catalogue / "Searches");
+        built.searches = folderFiles(catalogue / "FlatFileDb");
+        ASSERT_FALSE(built.published.empty());
+        ASSERT_FALSE(built.searches.empty());
+    }
+    // Each build stops with `expected`, whole in the red status line's tip,
+    // and leaves what it built as it was.
+    void expectBothBuildsStopWith(const std::string& expected, const Built& built, const char* shotName)
+    {
+        mainwindow::Frm_Select_a_Range& w = mainWindow();
+        const fs::path catalogue = data / "Catalogues";
+        struct Row {
+            const char* what;
+            QPushButton* button;
+        };
+        for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild}, Row{"Build Keyword Tables", w.cmdBuild}}) {
+            SCOPED_TRACE(r.what);
+            r.button->click();
+            settle();
+            EXPECT_EQ(w.Text1->text().toStdString(), expected);
+            EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
+            EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
+            EXPECT_EQ(treeFiles(catalogue / "Searches"), built.published);
+            EXPECT_EQ(folderFiles(catalogue / "FlatFileDb"), built.searches);
+            EXPECT_TRUE(r.button->isEnabled());
+            EXPECT_TRUE(core::catDb().isOpen());
+            orv::testing::expectReadable(w, r.what);
+        }
+        if (const char* shots = std::getenv("ORV_SHOTS"))
+            w.grab().save(QString::fromUtf8(shots) + "/" + QString::fromUtf8(shotName) + ".png");
+        EXPECT_EQ(writing, std::vector<bool>{});
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     }
 
     std::string productNumber()
@@ -471,37 +546,9 @@ std::map<std::string, std::string> treeFiles(const fs::path& folder)
 // the red status line's tip; what each built before stays as it was.
 TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameIt)
 {
-    // The search-index builder control of this build, registered as the
-    // run command's preparation registers it.
-    QLibrary seekmill(QString::fromUtf8(ORV_SEEKMILL_LIBRARY));
-    const auto registration = reinterpret_cast<std::uint32_t (*)()>(seekmill.resolve("DllRegisterServer"));
-    ASSERT_NE(registration, nullptr) << seekmill.errorString().toStdString();
-    ASSERT_EQ(registration(), 0u);
-    items::frmProductAddEdit& editor = openItems();
-    newItem(editor, ItemName, "9.50");
-    const std::int32_t lamp = editor.CurrProdID;
-    const std::int32_t category = mainWindow().cmbRange[0]->currentData().toInt();
-    dao::Database& db = core::catDb();
-    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9001}, {"KeyWord", "lamp"}, {"Flags", 2}, {"WordNum", 9001}});
-    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9002}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 9002}});
-    orv::testing::addRow(db, "tblKeywordRange", {{"EntityID", category}, {"WordID", 9001}});
-    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", lamp}, {"WordID", 9002}});
-    editor.CmdExit->click();
-    settle();
-
-    mainwindow::Frm_Select_a_Range& w = mainWindow();
-    w.TabStrip2->setCurrentIndex(mainwindow::PublishTab - 1);
-    settle();
-    ASSERT_EQ(w.TabStrip2->selectedTab(), mainwindow::PublishTab);
-    w.cmdIbuild->click();
-    ASSERT_EQ(w.Text1->text().toStdString(), "Finished Building Internet Database") << prompter.transcript();
-    w.cmdBuild->click();
-    ASSERT_EQ(w.Text1->text().toStdString(), "Build Keyword searches complete") << prompter.transcript();
+    Built built;
+    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
     const fs::path catalogue = data / "Catalogues";
-    const auto published = treeFiles(catalogue / "Searches");
-    const auto searches = folderFiles(catalogue / "FlatFileDb");
-    ASSERT_FALSE(published.empty());
-    ASSERT_FALSE(searches.empty());
 
     ASSERT_TRUE(orv::testing::sqliteTool(catalogue / "manufact.mdb",
                                          "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
@@ -511,27 +558,7 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameIt)
     const std::string ghost = field("SELECT ProductID FROM tblProduct WHERE PartNo = 'ghost lamp'", {}, "ProductID");
     const std::string expected = "Failed to Find Category Record: item \"ghost lamp\" (ProductID " + ghost +
                                  ") is in category 4711, which is not in tblSubRange";
-    struct Row {
-        const char* what;
-        QPushButton* button;
-    };
-    for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild}, Row{"Build Keyword Tables", w.cmdBuild}}) {
-        SCOPED_TRACE(r.what);
-        r.button->click();
-        settle();
-        EXPECT_EQ(w.Text1->text().toStdString(), expected);
-        EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
-        EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
-        EXPECT_EQ(treeFiles(catalogue / "Searches"), published);
-        EXPECT_EQ(folderFiles(catalogue / "FlatFileDb"), searches);
-        EXPECT_TRUE(r.button->isEnabled());
-        EXPECT_TRUE(core::catDb().isOpen());
-        orv::testing::expectReadable(w, r.what);
-    }
-    if (const char* shots = std::getenv("ORV_SHOTS"))
-        w.grab().save(QString::fromUtf8(shots) + "/builds-orphan-item.png");
-    EXPECT_EQ(writing, std::vector<bool>{});
-    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    expectBothBuildsStopWith(expected, built, "builds-orphan-item");
 }
 
 // While ovmaker has the catalogue open, another program (the sqlite3 tool)
@@ -541,35 +568,9 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameIt)
 // built before stays as it was.
 TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameIt)
 {
-    QLibrary seekmill(QString::fromUtf8(ORV_SEEKMILL_LIBRARY));
-    const auto registration = reinterpret_cast<std::uint32_t (*)()>(seekmill.resolve("DllRegisterServer"));
-    ASSERT_NE(registration, nullptr) << seekmill.errorString().toStdString();
-    ASSERT_EQ(registration(), 0u);
-    items::frmProductAddEdit& editor = openItems();
-    newItem(editor, ItemName, "9.50");
-    const std::int32_t lamp = editor.CurrProdID;
-    const std::int32_t category = mainWindow().cmbRange[0]->currentData().toInt();
-    dao::Database& db = core::catDb();
-    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9001}, {"KeyWord", "lamp"}, {"Flags", 2}, {"WordNum", 9001}});
-    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9002}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 9002}});
-    orv::testing::addRow(db, "tblKeywordRange", {{"EntityID", category}, {"WordID", 9001}});
-    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", lamp}, {"WordID", 9002}});
-    editor.CmdExit->click();
-    settle();
-
-    mainwindow::Frm_Select_a_Range& w = mainWindow();
-    w.TabStrip2->setCurrentIndex(mainwindow::PublishTab - 1);
-    settle();
-    ASSERT_EQ(w.TabStrip2->selectedTab(), mainwindow::PublishTab);
-    w.cmdIbuild->click();
-    ASSERT_EQ(w.Text1->text().toStdString(), "Finished Building Internet Database") << prompter.transcript();
-    w.cmdBuild->click();
-    ASSERT_EQ(w.Text1->text().toStdString(), "Build Keyword searches complete") << prompter.transcript();
+    Built built;
+    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
     const fs::path catalogue = data / "Catalogues";
-    const auto published = treeFiles(catalogue / "Searches");
-    const auto searches = folderFiles(catalogue / "FlatFileDb");
-    ASSERT_FALSE(published.empty());
-    ASSERT_FALSE(searches.empty());
 
     ASSERT_TRUE(orv::testing::sqliteTool(
         catalogue / "manufact.mdb",
@@ -580,27 +581,7 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameI
     const std::string shed = field("SELECT RangeID FROM tblSubRange WHERE Description = 'Shed'", {}, "RangeID");
     const std::string expected = "Failed to Find Category Record: category \"Shed\" (RangeID " + shed +
                                  ") is under parent category 4711, which is not in tblSubRange";
-    struct Row {
-        const char* what;
-        QPushButton* button;
-    };
-    for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild}, Row{"Build Keyword Tables", w.cmdBuild}}) {
-        SCOPED_TRACE(r.what);
-        r.button->click();
-        settle();
-        EXPECT_EQ(w.Text1->text().toStdString(), expected);
-        EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
-        EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
-        EXPECT_EQ(treeFiles(catalogue / "Searches"), published);
-        EXPECT_EQ(folderFiles(catalogue / "FlatFileDb"), searches);
-        EXPECT_TRUE(r.button->isEnabled());
-        EXPECT_TRUE(core::catDb().isOpen());
-        orv::testing::expectReadable(w, r.what);
-    }
-    if (const char* shots = std::getenv("ORV_SHOTS"))
-        w.grab().save(QString::fromUtf8(shots) + "/builds-orphan-category.png");
-    EXPECT_EQ(writing, std::vector<bool>{});
-    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    expectBothBuildsStopWith(expected, built, "builds-orphan-category");
 }
 
 }  // namespace
