@@ -697,9 +697,14 @@ bool FileGuard::contentDiffers(const std::vector<std::uint32_t>* only) const
     return false;
 }
 
+bool FileGuard::headerDiffers() const
+{
+    return markValid_ && (!header_ || header_[18] == 2 || std::memcmp(header_, mark_, sizeof mark_) != 0);
+}
+
 FileGuard::Proof FileGuard::look(bool stamp)
 {
-    if (markValid_ && (!header_ || header_[18] == 2 || std::memcmp(header_, mark_, sizeof mark_) != 0))
+    if (headerDiffers())
         return Proof::Header;
     if (!stamp || !stampValid_)
         return Proof::None;
@@ -935,8 +940,16 @@ FileGuard::Act FileGuard::ownWriteEnded(const void* buf, std::int64_t offset, st
     }
     // Another program's write waiting for the file while this one was made
     // lands between the look before it and the write (the kernel hands the
-    // file from one writer to the other), so only this look sees it.
-    const bool alone = !bytes || (now.size == std::max(stamp_.size, offset + amount) && now.blocks >= stamp_.blocks);
+    // file from one writer to the other), so only this look sees it: writes
+    // past the end in the size; a cut in the size too, but where this write
+    // was of the file's last page, which puts the size back. Then the pages
+    // before it are holes, or what a copy has written since: their bytes
+    // tell. Fewer blocks only ask for that look, as the file system lowers
+    // them of its own too (space it had set aside, settled as it writes the
+    // file back to the disk).
+    bool alone = !bytes || now.size == std::max(stamp_.size, offset + amount);
+    if (alone && bytes && now.blocks < stamp_.blocks)
+        alone = !headerDiffers() && !contentDiffers();
     stamp_ = now;
     if (alone || state_ == State::WriteOverwritten)
         return state_ == State::WriteOverwritten ? Act::Withhold : Act::Write;

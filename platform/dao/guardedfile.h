@@ -268,8 +268,9 @@ public:
     // After this process's write of `amount` bytes of `buf` at `offset`
     // (`buf` null: a cut to `offset`): Write when it alone changed the
     // file; otherwise another program's write landed while it was made
-    // (its cut shows in the blocks, its writes past the end in the size),
-    // and what the call answers.
+    // (its writes past the end, or its cut, show in the size; a cut before
+    // a write of the last page in the bytes of the pages known, looked at
+    // when the blocks fell), and what the call answers.
     Act ownWriteEnded(const void* buf, std::int64_t offset, std::int64_t amount);
     // A read from the file done (`ok`: all `amount` bytes read).
     void pageRead(const void* buf, std::int64_t offset, std::int64_t amount, bool ok);
@@ -305,6 +306,8 @@ private:
     void enter(State next);
     // headerLook() where the header is not the one known, or a proof stands.
     bool headerMoved();
+    // The header now is not the one known (or cannot be trusted).
+    bool headerDiffers() const;
     // Notes the header and stamp the file holds now as known.
     void note();
     bool stampNow(Stamp& out) const;

@@ -143,8 +143,9 @@ TEST_F(Foreign, ACopyWithTheCommitsOwnHeaderDuringTheCommitNeverBlendsIntoIt)
             committing = true;
             answer = errorOf([&] { db.commitTrans(); });
             copier.join();
-            if (answer != 0)
+            if (answer != 0) {
                 EXPECT_EQ(errorOf([&] { db.rollback(); }), 0);
+            }
         }
         ASSERT_TRUE(copied);
         EXPECT_TRUE(answer == 0 || answer == errc::ObjectClosed) << answer;

@@ -83,7 +83,8 @@ public:
     GuardedPages& operator=(const GuardedPages&) = delete;
 
     // A file's bytes: the header with change counter `counter`, then the
-    // pages, page p filled with `fill` + p.
+    // pages, page p filled with `fill` + p, but page 1, which is zeros (as
+    // a free page of a database often is).
     static std::string contents(unsigned counter, char fill, int pages = Pages)
     {
         std::string b(static_cast<std::size_t>(pages) * Page, '\0');
@@ -93,7 +94,7 @@ public:
         b[19] = 1;
         b[27] = static_cast<char>(counter);
         b[31] = static_cast<char>(pages);
-        for (int p = 1; p < pages; ++p)
+        for (int p = 2; p < pages; ++p)
             std::memset(b.data() + p * Page, fill + p, Page);
         return b;
     }
@@ -111,8 +112,10 @@ public:
     }
     // This process writes page p (the first page with its counter stepped),
     // as the guarded file does: the guard's look first, the write when it
-    // answers so, then its look after.
-    Act ownWrite(int p, char fill = 'w')
+    // answers so, then its look after; `landsFirst`, another program's
+    // move that waited for the file meanwhile, lands between the look and
+    // the write.
+    Act ownWrite(int p, char fill = 'w', const std::function<void()>& landsFirst = {})
     {
         std::string page(Page, fill);
         if (p == 0) {
@@ -122,6 +125,8 @@ public:
         if (guard.watchingWrites())
             if (const Act a = guard.beforeWrite(); a != Act::Write)
                 return a;
+        if (landsFirst)
+            landsFirst();
         const off_t at = static_cast<off_t>(p) * Page;
         EXPECT_EQ(::pwrite(fd_, page.data(), Page, at), static_cast<ssize_t>(Page));
         bytes_.replace(static_cast<std::size_t>(at), Page, page);
@@ -186,6 +191,25 @@ bool asAnotherProgram(GuardedPages& f, const std::function<bool(int)>& write, in
     return ok;
 }
 
+long blocksOf(const GuardedPages& f)
+{
+    struct stat st {};
+    return ::fstat(f.descriptor(), &st) == 0 ? static_cast<long>(st.st_blocks) : -1;
+}
+
+// Gives the space of page 1 (zeros) back to the file system, as a tool that
+// makes files sparse does: no byte changes, the blocks fall. False when
+// they did not.
+bool punchZeroPage(GuardedPages& f)
+{
+    ::fdatasync(f.descriptor());  // the page's space taken, not only set aside
+    const long before = blocksOf(f);
+    return asAnotherProgram(f, [](int fd) {
+               return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, Page, Page) == 0;
+           }) &&
+           blocksOf(f) < before;
+}
+
 const std::vector<Other>& others()
 {
     static const std::vector<Other> v = {
@@ -204,6 +228,8 @@ const std::vector<Other>& others()
                  return GuardedPages::writeAll(fd, f.bytes().substr(6 * Page, Page), 6 * Page);
              });
          }},
+        {"the zero page made a hole (fallocate --dig-holes)", false, false, true, false,
+         [](GuardedPages& f) { return punchZeroPage(f); }},
         {"page 6 written with other bytes", true, false, true, false,
          [](GuardedPages& f) {
              return asAnotherProgram(f, [](int fd) { return GuardedPages::writeAll(fd, std::string(Page, 'X'), 6 * Page); });
@@ -431,6 +457,51 @@ TEST(GuardTable, OnlyAChangeOfTheFilesBytesIsAForeignWrite)
     }
     std::printf("[ sequences] %d: %zu events a guard answers, after each of %zu moves of another program\n", count,
                 sequences().size(), others().size());
+}
+
+// Another program's move that lands while this process writes the file's
+// last page (between the look before the write and the write): the look
+// after the write settles it. The file system lowers the blocks of its own
+// (space it set aside, settled as it writes the file back to the disk, on a
+// busy machine during any write), so fewer blocks with the bytes as known
+// are no write; a cut before the write, which the write of the last page
+// brings back to its size, leaves the pages before it holes.
+TEST(GuardTable, AnOwnWriteIsRefusedOnlyWhereTheBytesAroundItChanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void(GuardedPages&)> landsFirst;
+        bool blocksFall;
+        Act writing, committing;
+    };
+    const Case cases[] = {
+        {"nothing", [](GuardedPages&) {}, false, Act::Write, Act::Write},
+        {"chmod g+w", [](GuardedPages& f) { ::chmod(f.path().c_str(), 0664); }, false, Act::Write, Act::Write},
+        {"the zero page made a hole", [](GuardedPages& f) { EXPECT_TRUE(punchZeroPage(f)); }, true, Act::Write,
+         Act::Write},
+        {"cut to nothing", [](GuardedPages& f) { EXPECT_EQ(::truncate(f.path().c_str(), 0), 0); }, true,
+         Act::Withhold, Act::Fail},
+    };
+    for (const Case& c : cases) {
+        for (const bool commit : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (commit ? ", while it commits" : ", in the transaction"));
+            GuardedPages f;
+            begunWithWrites(f);
+            if (commit)
+                f.guard.commitBegins();
+            f.clockPast();
+            ::fdatasync(f.descriptor());
+            const long before = blocksOf(f);
+            const Act got = f.ownWrite(Pages - 1, 'w', [&] { c.landsFirst(f); });
+            EXPECT_EQ(blocksOf(f) < before, c.blocksFall);
+            EXPECT_STREQ(actName(got), actName(commit ? c.committing : c.writing));
+            // Nothing proved: the commit stands.
+            if (got == Act::Write) {
+                EXPECT_FALSE(f.guard.fullLook());
+            }
+            rolledBack(f);
+        }
+    }
 }
 
 // A move the guard does not list for its state is a fault of its caller:
