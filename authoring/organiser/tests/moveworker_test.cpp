@@ -227,8 +227,11 @@ TEST_F(Moves, AnItemMoveIntoACategoryDeletedMeanwhileIsRefusedAndPutBack)
         // Until the move has looked and begun its renames (a minute at most).
         for (int turn = 0; turn < 60000 && !paths::exists(arrived); ++turn)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Seen before the commit: once it is in, the move may put the file
+        // back before this process looks again.
+        const bool seen = paths::exists(arrived);
         deleting.commit();
-        c.report(paths::exists(arrived) ? 2 : 3);
+        c.report(seen ? 2 : 3);
     });
     ASSERT_EQ(other.receive(), 1);
     WorkerState s = state(chairs.id);
