@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -194,7 +195,13 @@ Answer QtPrompter::message(const MessageRequest& request)
     {
         QFont bold = box.font();
         bold.setBold(true);
-        const int wanted = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 140;
+        // The title bar shows the program's name after the title, as Qt
+        // adds it on this platform.
+        QString shown = box.windowTitle();
+        const QString program = QGuiApplication::applicationDisplayName();
+        if (!program.isEmpty() && !shown.endsWith(program))
+            shown += (shown.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
+        const int wanted = QFontMetrics(bold).horizontalAdvance(shown) + 140;
         const QScreen* screen = box.screen();
         const int cap = screen ? screen->availableGeometry().width() / 2 : 640;
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -75,7 +76,9 @@ Answer showAndClick(QtPrompter& qt, const MessageRequest& request, const QString
         QFont bold = box->font();
         bold.setBold(true);
         seen.width = box->width();
-        seen.titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        // As the title bar shows it: the program's name after the title.
+        seen.titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle() + QStringLiteral(" \u2014 ") +
+                                                               QGuiApplication::applicationDisplayName());
         box->findChild<QPushButton*>(click)->click();
     });
     return qt.message(request);
@@ -131,14 +134,18 @@ TEST(QtPrompter, BoxWithoutTitleShowsTheProgramTitle)
     EXPECT_EQ(seen.title, "Orvanta Maker");
 }
 
-// A short text under a long title: the title bar shows the whole title (the
-// box is wider than it), so the question is not cut to "COPY TO WE...".
+// A short text under a long title: the title bar shows the whole title and
+// the program's name after it (the box is wider than both), so the question
+// is not cut to "COPY TO WE...".
 TEST(QtPrompter, ABoxIsAsWideAsItsTitle)
 {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
     QtPrompter qt;
     SeenBox seen;
     showAndClick(qt, MessageRequest::fromStyle("Copy Catalogue to /", mb::YesNo, "COPY TO WEBSITE AND CGI SERVER"),
                  "btnNo", seen);
+    QGuiApplication::setApplicationDisplayName(program);
     EXPECT_GT(seen.titleWidth, 0);
     EXPECT_GE(seen.width, seen.titleWidth + 100);
 }
