@@ -31,11 +31,15 @@ void CViewerApp::RunSearch(const std::string& query)
 
     const search::SearchDatabase* db = searchDatabase_.open(root_);
     if (!db) {
-        // A damaged file is named: no search could be trusted on it.
-        if (!searchDatabase_.fault().empty())
-            ReportDamagedFile(searchDatabase_.fault());
-        else
+        // A damaged file is named: no search could be trusted on it. The
+        // pane shows the failure, as a search that meets a damaged table
+        // does, never the answer of an earlier search.
+        search::SearchOutcome failed;
+        failed.Code = -18;
+        failed.Damage = searchDatabase_.fault();
+        if (failed.Damage.empty())
             ViewerMessage(LoadViewerString(sid::FailedToOpenSearch));
+        ShowSearchOutcome(failed);
         return;
     }
     search::SearchOutcome outcome;

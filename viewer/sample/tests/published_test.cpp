@@ -423,7 +423,7 @@ TEST_F(PublishedSample, EveryFileASearchReadsIsNamedWhenDamaged)
                                               "all lamp lounge"};
     struct Seen {
         std::vector<std::string> boxes;
-        std::string count, label;
+        std::string count, label, help;
         int tiles = 0;
         std::map<viewer::WordListId, std::vector<std::string>> words;
     };
@@ -437,8 +437,8 @@ TEST_F(PublishedSample, EveryFileASearchReadsIsNamedWhenDamaged)
             viewer.app->RunSearch(q);
             const std::vector<std::string> all = viewer.prompter.messageTexts();
             seen.push_back({std::vector<std::string>(all.begin() + std::ptrdiff_t(before), all.end()),
-                            viewer.panes.countText, viewer.panes.searchLabel, viewer.panes.occupiedTiles(),
-                            viewer.panes.wordLists});
+                            viewer.panes.countText, viewer.panes.searchLabel, viewer.panes.searchHelp,
+                            viewer.panes.occupiedTiles(), viewer.panes.wordLists});
         }
         return seen;
     };
@@ -518,8 +518,9 @@ TEST_F(PublishedSample, EveryFileASearchReadsIsNamedWhenDamaged)
                 EXPECT_EQ(s.count, " ") << "no count";
                 EXPECT_EQ(s.tiles, 0);
                 EXPECT_TRUE(s.words.empty()) << "no word lists";
-                EXPECT_NE(s.label, "Unknown Words");
-                EXPECT_NE(s.label, "No items matching the search found");
+                // The pane tells of the failure, never of an earlier answer.
+                EXPECT_EQ(s.label, "Error in search expression");
+                EXPECT_EQ(s.help, "Problem With Search Database, search failed");
             }
             if (!unmet.contains({f.name, d})) {
                 EXPECT_GT(naming, 0) << "no query named the file";
@@ -527,6 +528,45 @@ TEST_F(PublishedSample, EveryFileASearchReadsIsNamedWhenDamaged)
             std::ofstream(file, std::ios::binary | std::ios::trunc) << published;
         }
     }
+}
+
+// A file damaged while the viewer is open (a copy over it cut short), after
+// a search that answered: the next search names the file, and the pane
+// keeps nothing of the earlier answer; the file put back, it answers again.
+TEST_F(PublishedSample, AFileDamagedAfterASearchLeavesNothingOfItsAnswer)
+{
+    ViewerOnCopy viewer(folder->path());
+    viewer.start();
+    viewer.app->ReturnToSearchResults();
+    const std::string query = "all every lamp";
+    viewer.app->RunSearch(query);
+    const std::string count = viewer.panes.countText, label = viewer.panes.searchLabel;
+    ASSERT_EQ(label, count + " items found");
+    const int tiles = viewer.panes.occupiedTiles();
+    ASSERT_GT(tiles, 0);
+
+    const std::filesystem::path file = viewer.copy.path() / "FlatFileDb/tblProductPrice.tbl";
+    std::string published;
+    {
+        std::ifstream in(file, std::ios::binary);
+        published.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    damage(file, Damage::CutToHalf, 20);
+    viewer.app->RunSearch(query);
+    const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+    ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+    EXPECT_EQ(boxes[0].rfind("Damaged catalogue file\r\n" + file.string() + ": ", 0), 0u) << boxes[0];
+    EXPECT_EQ(viewer.panes.countText, " ");
+    EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
+    EXPECT_EQ(viewer.panes.searchLabel, "Error in search expression");
+    EXPECT_EQ(viewer.panes.searchHelp, "Problem With Search Database, search failed");
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << published;
+    viewer.app->RunSearch(query);
+    EXPECT_EQ(viewer.prompter.messageTexts().size(), 1u) << viewer.prompter.transcript();
+    EXPECT_EQ(viewer.panes.countText, count);
+    EXPECT_EQ(viewer.panes.searchLabel, label);
+    EXPECT_EQ(viewer.panes.occupiedTiles(), tiles);
 }
 
 // The engine on a damaged search table gives no items and says why: the
