@@ -95,8 +95,6 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
 {
     const OutcomeDisplay shown = DescribeOutcome(outcome.Code, outcome.Detail, outcome.Count);
     int mode = shown.resultMode;
-    if (!outcome.Damage.empty())
-        ReportDamagedFile(outcome.Damage);
 
     if (outcome.Code == 4 && outcome.Count > 0) {
         panes().setCountText(std::to_string(outcome.Count));
@@ -146,6 +144,9 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
             panes().showWordList(WordListId::Area);
         panes().showSearchResult(shown.label, mode, shown.fillWordLists);
     }
+    // The damaged file named once the pane shows the failure behind the box.
+    if (!outcome.Damage.empty())
+        ReportDamagedFile(outcome.Damage);
 }
 
 void CViewerApp::EnterCategoryMode()
