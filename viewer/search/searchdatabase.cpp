@@ -884,20 +884,35 @@ void LookupWordNumber(const SearchDatabase& db, WordNode& node)
     }
 }
 
+namespace {
+// The fault of a table of records in their order, found once and kept in
+// `known`: nothing when the table is missing (named where it is needed) or
+// sound, else its local path and what `check` (or the read of the whole
+// image) found wrong with it.
+template <class Check>
+const std::string& keptFault(const SearchDatabase& db, std::optional<std::string>& known, std::string_view name,
+                             Check check)
+{
+    if (known)
+        return *known;
+    std::string fault;
+    if (const TableFile* file = db.openTable(name)) {
+        const std::string_view image = file->whole();
+        fault = image.size() != file->size() ? std::string("the file cannot be read") : check(image);
+    }
+    if (!fault.empty())
+        fault = db.localPath(name) + ": " + fault;
+    known = std::move(fault);
+    return *known;
+}
+}  // namespace
+
 const std::string& PairFileFault(const SearchDatabase& db, const sdb::SearchFile& table)
 {
     std::optional<std::string>& known = db.pairFaults_[table.name == sdb::AreaXProductFile.name   ? 0
                                                        : table.name == sdb::ProductXAreaFile.name ? 1
                                                                                                   : 2];
-    if (known)
-        return *known;
-    const auto check = [&]() -> std::string {
-        const TableFile* file = db.openTable(table.name);
-        if (!file)
-            return {};
-        const std::string_view image = file->whole();
-        if (image.size() != file->size())
-            return "the file cannot be read";
+    return keptFault(db, known, table.name, [&](std::string_view image) -> std::string {
         // "tblproductxarea.tbl" is sorted by its second word first.
         const bool secondFirst = table.order == sdb::FileOrder::SecondThenFirst;
         const auto& m = db.byteOrder();
@@ -912,12 +927,7 @@ const std::string& PairFileFault(const SearchDatabase& db, const sdb::SearchFile
                 return "record " + std::to_string(i + 1) + " of " + std::to_string(count) +
                        " is out of the pairs' order (the file is damaged)";
         return {};
-    };
-    std::string fault = check();
-    if (!fault.empty())
-        fault = db.localPath(table.name) + ": " + fault;
-    known = std::move(fault);
-    return *known;
+    });
 }
 
 namespace {
@@ -1316,15 +1326,7 @@ const std::string& ItemTableFault(const SearchDatabase& db, const sdb::SearchFil
     std::optional<std::string>& known = db.itemFaults_[table.name == sdb::PriceFile.name  ? 0
                                                        : table.name == sdb::SizeFile.name ? 1
                                                                                           : 2];
-    if (known)
-        return *known;
-    const auto check = [&]() -> std::string {
-        const TableFile* file = db.openTable(table.name);
-        if (!file)
-            return {};
-        const std::string_view image = file->whole();
-        if (image.size() != file->size())
-            return "the file cannot be read";
+    return keptFault(db, known, table.name, [&](std::string_view image) -> std::string {
         const auto& m = db.byteOrder();
         const std::size_t count = image.size() / table.recordSize;
         Key3 previous{0, 0, 0};
@@ -1337,12 +1339,7 @@ const std::string& ItemTableFault(const SearchDatabase& db, const sdb::SearchFil
             previous = key;
         }
         return {};
-    };
-    std::string fault = check();
-    if (!fault.empty())
-        fault = db.localPath(table.name) + ": " + fault;
-    known = std::move(fault);
-    return *known;
+    });
 }
 
 int ListTableItems(const SearchDatabase& db, std::string_view tableFileName, SearchOutcome& outcome)
