@@ -50,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include "authoring/app/sample/samplecatalogue.h"
+#include "authoring/upload/benchmarks/freeports.h"
 #include "authoring/upload/tests/samplerepublish.h"
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
@@ -84,35 +85,7 @@ double processorSeconds()
            double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-std::size_t connectionsInTimeWait()
-{
-    std::size_t n = 0;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            if (fields >> slot >> local >> remote >> state && state == "06")
-                ++n;
-        }
-    }
-    return n;
-}
-
-// Waits (untimed, ten minutes at most) until `needed` more connections fit
-// within 9,000; the count waiting at the start.
-std::size_t waitForFreePorts(std::size_t needed)
-{
-    const std::size_t most = 9000 - needed;
-    std::size_t waiting = connectionsInTimeWait();
-    for (int waited = 0; waited < 600 && waiting > most; ++waited) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        waiting = connectionsInTimeWait();
-    }
-    return waiting;
-}
+using orv::upload::bench::waitForFreePorts;
 
 // The upload window's part with "Check Files On Site" as set.
 struct Host : upload::republish::QuietHost {

@@ -177,6 +177,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "authoring/upload/benchmarks/freeports.h"
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
 #include "platform/ftp/tests/ftpserver.h"
@@ -460,48 +461,7 @@ void curlRun(const fs::path& root, const std::string& base, const std::vector<st
     }
 }
 
-// Every file is a data connection of its own, and a closed connection keeps
-// its port for a minute (TIME_WAIT): thousands of files a second soon use up
-// the machine's ephemeral ports, and a side would then wait for ports, or
-// fail, because of the sides before it; long before that, each new
-// listening socket costs a search through the ports (see the top of this
-// file). Each side starts once the waiting connections and the side's own
-// (Side::connections) come to no more than PortBudget (untimed), well
-// inside the half of the usual range (32768-60999) that listening sockets
-// are given ports from; other programs' connections count too.
-constexpr std::size_t PortBudget = 9000;
-
-std::size_t connectionsInTimeWait()
-{
-    std::size_t n = 0;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line);  // the heading
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            if (fields >> slot >> local >> remote >> state && state == "06")
-                ++n;
-        }
-    }
-    return n;
-}
-
-// Waits until `needed` more connections fit in PortBudget, or ten minutes;
-// the connections waiting when the side starts.
-std::size_t waitForFreePorts(std::size_t needed)
-{
-    const std::size_t most = needed < PortBudget ? PortBudget - needed : 0;
-    std::size_t waiting = connectionsInTimeWait();
-    for (int waited = 0; waited < 600 && waiting > most; ++waited) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        waiting = connectionsInTimeWait();
-    }
-    if (waiting > most)
-        std::fprintf(stderr, "starting with %zu connections waiting (more than %zu)\n", waiting, most);
-    return waiting;
-}
+using orv::upload::bench::waitForFreePorts;
 
 // One side of a repetition: its run, timed, and what is read just before
 // and after it, untimed.
