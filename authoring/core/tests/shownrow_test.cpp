@@ -118,6 +118,19 @@ protected:
         }
         return {};
     }
+    // The fields clashing at the author's Update of the boxes `boxes` with
+    // the values of `typed` put in them.
+    std::vector<std::string> clashingAt(const ShownRow& row, Fields boxes, const Fields& typed)
+    {
+        for (const auto& [name, value] : typed)
+            for (auto& f : boxes)
+                if (f.first == name)
+                    f.second = value;
+        std::vector<std::string> clashing;
+        for (const Clash& c : update(row, boxes))
+            clashing.push_back(c.field);
+        return clashing;
+    }
 
     testing::TempDir dir;
     std::string file;
@@ -168,15 +181,7 @@ TEST_F(ShownRowWrite, AFieldBothChangedIsAClashAndNothingIsStored)
         ShownRow row;
         row.take(shownFields);
         theirs(r.theirs);
-        Fields mine = shownFields;
-        for (const auto& [name, value] : r.mine)
-            for (auto& f : mine)
-                if (f.first == name)
-                    f.second = value;
-        std::vector<std::string> clashing;
-        for (const Clash& c : update(row, mine))
-            clashing.push_back(c.field);
-        EXPECT_EQ(clashing, r.clashing);
+        EXPECT_EQ(clashingAt(row, shownFields, r.mine), r.clashing);
         EXPECT_EQ((std::vector<std::string>{stored("Caption"), stored("Note"), stored("Width"), stored("Price")}),
                   r.after);
     }
@@ -209,15 +214,7 @@ TEST_F(ShownRowWrite, TheValuesReadWithTheSnapshotAreWhatTheStoredRowIsComparedW
         ShownRow row;
         row.take(boxes, read);
         theirs(r.theirs);
-        Fields mine = boxes;
-        for (const auto& [name, value] : r.mine)
-            for (auto& f : mine)
-                if (f.first == name)
-                    f.second = value;
-        std::vector<std::string> clashing;
-        for (const Clash& c : update(row, mine))
-            clashing.push_back(c.field);
-        EXPECT_EQ(clashing, r.clashing);
+        EXPECT_EQ(clashingAt(row, boxes, r.mine), r.clashing);
         EXPECT_EQ(stored("Width"), r.width);
         EXPECT_EQ(stored("Note"), r.note);
     }
