@@ -1248,8 +1248,9 @@ TEST_F(UploadWindow, EditingAHostStoresItOnItsRow)
         if (c.told)
             prompter.answerMessage(Answer::OK);
         w.cmdUpdateHost->click();
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(prompter.lastMessage().text, c.told);
+        }
         EXPECT_EQ(field("SELECT * FROM tblFTPHosts WHERE HostID = 1", {}, "FTPHost"), c.stored);
         EXPECT_EQ(rows("SELECT * FROM tblFTPHosts"), 2);
         EXPECT_EQ(w.HtpSiteID, 1);

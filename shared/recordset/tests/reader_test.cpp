@@ -130,8 +130,9 @@ TEST(ListPageReader, Faults)
         EXPECT_EQ(page.fault, r.fault);
         EXPECT_EQ(page.records.size(), r.records);
         EXPECT_EQ(page.lastRecordCut, r.lastCut);
-        if (r.fault == PageFault::BadBytes)
+        if (r.fault == PageFault::BadBytes) {
             EXPECT_EQ(page.badRecord, 1u);
+        }
     }
 }
 

@@ -213,8 +213,9 @@ void expectSound(const fs::path& root, const std::vector<std::string>& queries, 
         SearchOutcome o;
         RunKeywordSearch(*sdb, q, o);
         EXPECT_NE(o.Code, -18) << o.Damage;
-        if (answered)
+        if (answered) {
             EXPECT_GT(o.Count, 0) << describe(o);
+        }
     }
 }
 
