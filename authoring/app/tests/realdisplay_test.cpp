@@ -99,6 +99,54 @@ constexpr int IdleStretchMs = 3000;
 // The active window as Qt knows it, once the window manager has made it so.
 bool activeIs(const QWidget& w) { return w.isVisible() && QApplication::activeWindow() == &w; }
 
+// Whether the X server's input focus is on the top-level window `w`.
+bool xFocusIs(const QWidget& w)
+{
+    const orv::testing::ToolResult focus = runXTool("xdotool", {"getwindowfocus"});
+    try {
+        return focus.ok && std::stoull(focus.output) == static_cast<unsigned long long>(w.winId());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Counts the mouse button releases the program has taken in.
+class Releases final : public QObject {
+public:
+    Releases() { qApp->installEventFilter(this); }
+    ~Releases() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            ++count;
+        return false;
+    }
+};
+
+// Clicks `at` of `w` until `done` holds, as the author clicks again where a
+// click did nothing: once the program has taken in a click's release
+// without `done` holding, the click was not taken (on a busy machine a
+// drop-down list takes no release in the double-click time after the press
+// that opened it, and a window the window manager gave no focus at the
+// first click gets it at the next). Five clicks at the most.
+bool clickUntil(QWidget& w, QPoint at, const std::function<bool()>& done)
+{
+    Releases releases;
+    for (int clicks = 0; clicks < 5; ++clicks) {
+        const int before = releases.count;
+        click(w, at);
+        if (!waitFor([&] { return releases.count > before; }))
+            return done();
+        QApplication::processEvents();
+        if (done())
+            return true;
+    }
+    return done();
+}
+
 std::string shownWindows()
 {
     std::string out;
@@ -242,9 +290,9 @@ protected:
         const QModelIndex index = view.model()->index(row, box.modelColumn(), view.rootIndex());
         view.scrollTo(index);
         QApplication::processEvents();
-        click(*view.viewport(), view.visualRect(index).center());
-        ASSERT_TRUE(waitFor([&] { return !box.view()->isVisible() && box.currentText() == text; }))
-            << box.currentText().toStdString();
+        ASSERT_TRUE(clickUntil(*view.viewport(), view.visualRect(index).center(), [&] { return !view.isVisible(); }))
+            << "the list stays open";
+        ASSERT_TRUE(waitFor([&] { return box.currentText() == text; })) << box.currentText().toStdString();
     }
 
     // The viewer run as its program runs it, on the catalogue in `folder`:
@@ -323,12 +371,22 @@ void RealDisplay::searchInViewer(const fs::path& folder, const std::string& quer
         // The first click after the window appears is taken.
         click(*modes.m_searchChoice);
         EXPECT_TRUE(waitFor([&] { return search.queryBox()->isVisible(); })) << "the first click was lost";
-        click(*search.queryBox());
-        const bool focused = waitFor([&] { return search.queryBox()->hasFocus(); });
+        // Keys go where the X server's focus is, and there to the window's
+        // focus widget: the query box, in the viewer's window. (Qt's own
+        // record of the active window may still name the main window, which
+        // the viewer's modal window blocks, when the window manager handed
+        // the focus on while the splash came and went; keys reach the
+        // viewer all the same.)
+        const bool focused = clickUntil(*search.queryBox(), {-1, -1}, [&] {
+            return xFocusIs(window) && window.focusWidget() == search.queryBox();
+        });
         shot("20b-viewer-query");
         EXPECT_TRUE(focused) << "active " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none")
                              << ", focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
-                             << ", popup " << (QApplication::activePopupWidget() ? "open" : "none");
+                             << ", popup " << (QApplication::activePopupWidget() ? "open" : "none")
+                             << ", the X focus on "
+                             << runXTool("xdotool", {"getwindowfocus", "getwindowname"}).output << ", focus in the viewer "
+                             << (window.focusWidget() ? window.focusWidget()->objectName().toStdString() : "none");
         type(query);
         click(*search.searchButton());
         EXPECT_TRUE(waitFor([&] { return grid.tile(0)->caption().toStdString() == caption; }))
