@@ -277,6 +277,13 @@ const char* nameOf(Damage d)
     return "";
 }
 
+// The whole content of a file.
+std::string bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // `recordSize` 0: a list page (its records are its lines after the count).
 // `head`: the bytes before the first record (a marker).
 void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize, std::size_t head = 0)
@@ -285,11 +292,7 @@ void damage(const std::filesystem::path& file, Damage d, std::size_t recordSize,
         ASSERT_TRUE(std::filesystem::remove(file)) << file;
         return;
     }
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string bytes = bytesOf(file);
     std::mt19937 random(4711);
     const auto noise = [&](std::size_t from, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
@@ -486,11 +489,7 @@ TEST_F(PublishedSample, EveryFileASearchReadsIsNamedWhenDamaged)
     for (const File& f : files) {
         const std::filesystem::path file = viewer.copy.path() / "FlatFileDb" / f.name;
         ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
-        std::string published;
-        {
-            std::ifstream in(file, std::ios::binary);
-            published.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        const std::string published = bytesOf(file);
         for (const Damage d : {Damage::CutToHalf, Damage::CutAtARecord, Damage::Emptied, Damage::RandomBytes,
                                Damage::Removed}) {
             SCOPED_TRACE(std::string(f.name) + ", " + nameOf(d));
@@ -546,11 +545,7 @@ TEST_F(PublishedSample, AFileDamagedAfterASearchLeavesNothingOfItsAnswer)
     ASSERT_GT(tiles, 0);
 
     const std::filesystem::path file = viewer.copy.path() / "FlatFileDb/tblProductPrice.tbl";
-    std::string published;
-    {
-        std::ifstream in(file, std::ios::binary);
-        published.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string published = bytesOf(file);
     damage(file, Damage::CutToHalf, 20);
     viewer.app->RunSearch(query);
     const std::vector<std::string> boxes = viewer.prompter.messageTexts();
@@ -633,11 +628,7 @@ TEST_F(PublishedSample, DamagedListPageIsNamedAndShowsOnlyWholeItems)
         ViewerOnCopy viewer(folder->path());
         const std::filesystem::path file = viewer.copy.path() / "Searches/Products/P1.htm";
         ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
-        std::string bytes;
-        if (r.damage == Damage::CutToHalf) {
-            std::ifstream in(file, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        const std::string bytes = r.damage == Damage::CutToHalf ? bytesOf(file) : std::string();
         damage(file, r.damage, 0);
         viewer.start();
         viewer.app->OnSelectLevel(0, 0);
@@ -696,11 +687,7 @@ TEST_F(PublishedSample, DamagedCategoryPageIsToldAtEachVisit)
 {
     ViewerOnCopy viewer(folder->path());
     const std::filesystem::path file = viewer.copy.path() / "Searches/Ranges/R1.htm";
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string bytes = bytesOf(file);
     const std::size_t first = bytes.find('\n', bytes.find('\n', bytes.find("COUNT")) + 1) + 1;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, first);
     viewer.start();
