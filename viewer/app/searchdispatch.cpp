@@ -37,9 +37,9 @@ void CViewerApp::RunSearch(const std::string& query)
         search::SearchOutcome failed;
         failed.Code = -18;
         failed.Damage = searchDatabase_.fault();
+        ShowSearchOutcome(failed);
         if (failed.Damage.empty())
             ViewerMessage(LoadViewerString(sid::FailedToOpenSearch));
-        ShowSearchOutcome(failed);
         return;
     }
     search::SearchOutcome outcome;
