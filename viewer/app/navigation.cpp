@@ -566,7 +566,9 @@ void CViewerApp::ShowItemPage(int start)
     // Tile t shows position start + t while the list lasts.
     const auto fill = [&](int count, const auto& itemAt) {
         for (; shown < TilesPerPage && start + shown < count; ++shown) {
-            if (CItemRecord* item = itemAt(start + shown))
+            CItemRecord* item = itemAt(start + shown);
+            nav_.tileItems[static_cast<std::size_t>(shown)] = item;
+            if (item)
                 ShowTile(*item, shown);
             else
                 ShowTileMessage(shown, lost);
@@ -630,13 +632,11 @@ void CViewerApp::ShowTileMessage(int tile, const std::array<std::string, 3>& wor
 
 void CViewerApp::ClearTiles(int from)
 {
-    panes().highlightTile(-1);
-    nav_.selectedTile = -1;
     // The item may belong to hits about to be replaced; its summary goes
     // with it.
-    nav_.selectedItem = nullptr;
     clearSelectedItem();
     for (int t = std::max(from, 0); t < TilesPerPage; ++t) {
+        nav_.tileItems[static_cast<std::size_t>(t)] = nullptr;
         panes().setTileCaption(t, "");
         panes().clearPicture(tileTarget(t));
     }
@@ -649,36 +649,32 @@ void CViewerApp::ClearTiles(int from)
 
 bool CViewerApp::IsTileOccupied(int tile) const
 {
-    if (tile < 0 || !nav_.windowPainted)
-        return false;
-    const int position = nav_.shownPageStart + tile;
-    switch (nav_.listSource) {
-    case ListSource::CategoryItems:
-        return nav_.currentCategory && position < nav_.currentCategory->itemCount;
-    case ListSource::ViewAll:
-        return position < nav_.viewAllTotal;
-    case ListSource::SearchHits:
-        return position < nav_.searchHitCount;
-    }
-    return false;
+    // A lost item's tile holds no item to select: its damage was told as
+    // the page was shown.
+    return tile >= 0 && tile < TilesPerPage && nav_.windowPainted &&
+           nav_.tileItems[static_cast<std::size_t>(tile)] != nullptr;
 }
 
 void CViewerApp::SelectTile(int tile)
 {
-    panes().hideSoundAndDocumentLists();
-    if (IsTileOccupied(tile)) {
-        panes().highlightTile(tile);
-        ShowItemSummary(tile);
-        nav_.selectedTile = tile;
+    if (!IsTileOccupied(tile)) {
+        clearSelectedItem();
         return;
     }
-    panes().highlightTile(-1);
-    nav_.selectedTile = -1;
-    clearSelectedItem();
+    // The download or sound list open was another's.
+    panes().hideSoundAndDocumentLists();
+    panes().highlightTile(tile);
+    ShowItemSummary(tile);
+    if (nav_.selectedItem)
+        nav_.selectedTile = tile;
 }
 
 void CViewerApp::clearSelectedItem()
 {
+    panes().highlightTile(-1);
+    nav_.selectedTile = -1;
+    nav_.selectedItem = nullptr;
+    panes().hideSoundAndDocumentLists();
     panes().enableButton(Button::OpenItem, false);
     // Goto Range too: it acts on the selected item, and there is none.
     for (Button b : {Button::ItemDocuments, Button::ItemSounds, Button::ItemDownloads, Button::ExtraLarge,
@@ -703,14 +699,16 @@ void CViewerApp::ShowItemSummary(int tile)
     case ListSource::SearchHits:
         // Resolving the hit makes its catalogue the current one.
         item = searchResults_.GetItem(position);
-        panes().enableButton(Button::GotoRange, true);
         break;
     }
-    nav_.selectedItem = item;
     if (!item) {
+        clearSelectedItem();
         warn("Product Sel No Product Record");
         return;
     }
+    nav_.selectedItem = item;
+    if (nav_.listSource == ListSource::SearchHits)
+        panes().enableButton(Button::GotoRange, true);
     const std::string root = GetCatalogueRoot();
     if (item->documentCount < 0 || item->soundCount < 0)
         LoadItemDocuments(root, *item);

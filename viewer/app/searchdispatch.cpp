@@ -20,14 +20,8 @@ namespace sdb = orv::searchdb;
 void CViewerApp::RunSearch(const std::string& query)
 {
     WaitCursor wait(panes());
-    closeItemPage();
-    ClearTiles(0);
+    ClearSearchResults();
     panes().setCountText(" ");
-    nav_.searchPageStart = -1;
-    nav_.searchHitCount = 0;
-    // The hits are what the tiles page through from here on.
-    nav_.listSource = ListSource::SearchHits;
-    nav_.catalogueSearched = currentCatalogue_;
 
     const search::SearchDatabase* db = searchDatabase_.open(root_);
     if (!db) {
@@ -46,6 +40,18 @@ void CViewerApp::RunSearch(const std::string& query)
     search::RunKeywordSearch(*db, text::toCp1252(query), outcome);
     CheckFoundItems(outcome);
     ShowSearchOutcome(outcome);
+}
+
+void CViewerApp::ClearSearchResults()
+{
+    closeItemPage();
+    ClearTiles(0);
+    nav_.searchPageStart = -1;
+    nav_.searchHitCount = 0;
+    searchResults_.Clear();
+    // The hits are what the tiles page through from here on.
+    nav_.listSource = ListSource::SearchHits;
+    nav_.catalogueSearched = currentCatalogue_;
 }
 
 void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)

@@ -74,6 +74,9 @@ struct NavigationState {
     CCatalogue* catalogueSearched = nullptr;
     int selectedTile = -1;
     CItemRecord* selectedItem = nullptr;
+    // What each tile of the page shows: none for an empty tile and for a
+    // lost item's.
+    std::array<const CItemRecord*, TilesPerPage> tileItems{};
     bool itemPageOpen = false;
     bool memoShown = false;
     int leftMode = 1;             // 1 categories, 2 search, 3 contacts
@@ -174,6 +177,7 @@ public:
     void ShowSampleTile(CItemRecord& item, int tile);
     void ShowTileMessage(int tile, const std::array<std::string, 3>& words);
     void ClearTiles(int from);
+    // The tile shows an item (an empty tile or a lost item's is none).
     bool IsTileOccupied(int tile) const;
     void SelectTile(int tile);
     void ShowItemSummary(int tile);
@@ -232,6 +236,9 @@ public:
     // ---- Search ---------------------------------------------------------------
     // `query` as the search pane hands it (searchtext.h).
     void RunSearch(const std::string& query);
+    // The hits of the last search go, with their tiles, count and selected
+    // item: before each search, and for a search of an empty box.
+    void ClearSearchResults();
     // The rest of a search once the database is closed again: the outcome
     // into the search pane, the hits into the search results and the tiles.
     void ShowSearchOutcome(search::SearchOutcome& outcome);
@@ -283,9 +290,11 @@ private:
     ViewerPanes& panes() const;
     CCategory* chosenCategory(int level) const;
     void closeItemPage();
-    // No item selected: the open-item and item buttons disabled, the item
-    // summary (Goto Range strip and description) empty, so nothing of an
-    // item that left the tiles stays in view.
+    // No item selected: no tile highlighted, the open-item and item buttons
+    // disabled, the item summary (Goto Range strip and description) empty
+    // and the download or sound list hidden, so nothing of an item that
+    // left the tiles stays in view. The one place every way to no selection
+    // goes through.
     void clearSelectedItem();
     void showPictureOrWords(PictureTarget target, const std::string& path, int fitMode);
     // root + folder + "\" + name, with the name kept inside the folder;

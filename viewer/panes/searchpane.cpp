@@ -108,6 +108,8 @@ void CSearchPane::OnSearch()
 {
     const std::string box = query_->toPlainText().toStdString();
     if (HoldsNoWord(box)) {
+        // No answer: nothing of an earlier search stays in the grid.
+        app_.ClearSearchResults();
         ShowSearchResult(QString::fromLatin1(EmptySearchLabel), NoWordsMode, false);
         ShowSearchHelp(QString::fromLatin1(EmptySearchHelp).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         return;

@@ -1,5 +1,6 @@
 // The viewer's main window on the sample catalogue, as tools/view.sh shows
-// it: the opening screen, and a new user's first search.
+// it: the opening screen, a new user's first search, damaged files, and
+// what each pane shows step by step.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -21,6 +23,7 @@
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/qt_prompter.h"
 #include "viewer/app/searchtext.h"
+#include "viewer/panes/listpanes.h"
 #include "viewer/panes/sheetprinter.h"
 #include "viewer/panes/tests/viewerwindow.h"
 
@@ -63,11 +66,98 @@ protected:
         });
     }
 
+    // The first sub-category's item page (P1.htm) cut inside a record: it
+    // keeps 9 of its 20 items.
+    std::filesystem::path cutFirstItemPage() const
+    {
+        const std::filesystem::path page = cat.dir.path() / "Searches/Products/P1.htm";
+        std::string bytes;
+        {
+            std::ifstream in(page, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::ofstream(page, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2 + 7);
+        return page;
+    }
+
     CSearchPane& search() const { return *window->leftPane()->m_search; }
     void run(const QString& query) const
     {
         search().queryBox()->setPlainText(query);
         search().searchButton()->click();
+    }
+
+    // One step of a customer's and what the panes show after it. The part
+    // number, price and download list, where shown, are always the
+    // selected item's (checked at each step).
+    static constexpr int SomeHits = -1;  // tiles: as many as the count, up to a page
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool selected;            // an item selected: its part number, Large image live
+        bool downloads;           // the download list in view
+        bool fileButtons;         // its view and save buttons live
+        bool itemPage;            // the right slot shows the item's page, not the grid
+        int tiles;                // tiles that show an item
+        std::vector<std::string> boxes;  // the start of each box the step brings
+    };
+    void play(const std::vector<Step>& steps)
+    {
+        CGotoRangePane& strip = *viewMode().m_gotoRange;
+        CDocumentListPane& list = *viewMode().m_documentList;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            const std::size_t before = prompter.messages().size();
+            step.act();
+            QApplication::processEvents();
+            const std::vector<std::string> texts = prompter.messageTexts();
+            ASSERT_EQ(texts.size() - before, step.boxes.size()) << prompter.transcript();
+            for (std::size_t k = 0; k < step.boxes.size(); ++k)
+                EXPECT_TRUE(texts[before + k].starts_with(step.boxes[k])) << texts[before + k];
+
+            const CItemRecord* item = app->Navigation().selectedItem;
+            EXPECT_EQ(item != nullptr, step.selected);
+            EXPECT_EQ(strip.m_partNoText->text().toStdString(), item ? item->PartNo : std::string());
+            EXPECT_EQ(strip.m_priceText->text().isEmpty(), !item || !item->hasPrice);
+            EXPECT_EQ(viewMode().m_openItemButton->isEnabled(), step.selected);
+            EXPECT_EQ(strip.m_gotoButton->isEnabled(),
+                      step.selected && app->Navigation().listSource == ListSource::SearchHits);
+            EXPECT_EQ(list.isVisibleTo(window.get()), step.downloads);
+            if (step.downloads && item) {
+                EXPECT_EQ(list.m_fileList->count(), static_cast<int>(item->downloadNames.size()));
+            }
+            EXPECT_EQ(list.m_openButton->isEnabled() && list.isVisibleTo(window.get()), step.fileButtons);
+            EXPECT_EQ(list.m_saveButton->isEnabled() && list.isVisibleTo(window.get()), step.fileButtons);
+            EXPECT_EQ(!grid().isVisibleTo(window.get()), step.itemPage);
+            const int count = grid().countText()->text().trimmed().toInt();
+            if (step.tiles == SomeHits) {
+                EXPECT_GT(count, 0);
+                EXPECT_EQ(occupiedTiles(), std::min(count, 16));
+            } else {
+                EXPECT_EQ(occupiedTiles(), step.tiles);
+            }
+            if (step.tiles == 0) {
+                EXPECT_EQ(grid().countText()->text().trimmed(), QString()) << "no count without items";
+            }
+            expectReadable(*window, step.what);
+        }
+    }
+    // The user double-clicks item tile `n` (pressing it first).
+    void doubleClickTile(int n) const
+    {
+        clickTile(n);
+        const QPointF at(40, 40);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, grid().tile(n)->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid().tile(n), &twice);
+    }
+    // Names the screenshot of a step.
+    std::function<void()> then(std::function<void()> act, const char* name)
+    {
+        return [this, act = std::move(act), name] {
+            act();
+            shot(name);
+        };
     }
 };
 
@@ -150,13 +240,7 @@ TEST_F(SampleWindow, DamagedFilesAreToldInReadableBoxes)
 {
     // The first sub-category's item page cut inside a record, the lamps'
     // search table emptied.
-    const std::filesystem::path page = cat.dir.path() / "Searches/Products/P1.htm";
-    std::string bytes;
-    {
-        std::ifstream in(page, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::ofstream(page, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2 + 7);
+    const std::filesystem::path page = cutFirstItemPage();
     std::ofstream(cat.dir.path() / "FlatFileDb/tblsearchlamp.tbl", std::ios::binary | std::ios::trunc);
 
     ui::QtPrompter qt;
@@ -255,6 +339,103 @@ TEST_F(SampleWindow, TheCountIsInThePaneAndDamagedPriceAndCategoryTablesAreTold)
     EXPECT_EQ(grid().countText()->text().trimmed(), QString());
     EXPECT_EQ(occupiedTiles(), 0) << "no tile of a lost item";
     expectReadable(*window, "after an emptied category table");
+}
+
+// What each pane shows belongs to what is shown: the selected item's part
+// number, price and download list go with it, whether it leaves by a new
+// search, an empty box or the Categories choice, and an answer without
+// items leaves no tile of an earlier one.
+TEST_F(SampleWindow, PanesShowOnlyTheSelectedItemAndTheLastAnswer)
+{
+    open();
+    CDocumentListPane& list = *viewMode().m_documentList;
+    const auto returnToSelection = [this] {
+        window->rightPane()->m_largeItem->findChild<QPushButton*>(QStringLiteral("id1031"))->click();
+    };
+    const Step steps[] = {
+        {"a shelf with a download, its list open, a file in it selected", then([&] {
+             choose(0, 0);
+             choose(1, 0);
+             clickTile(0);
+             ASSERT_TRUE(viewMode().m_gotoRange->m_downloadsButton->isEnabled()) << "the first shelf has a download";
+             viewMode().m_gotoRange->m_downloadsButton->click();
+             list.m_fileList->setCurrentRow(0);
+         }, "panes-shelf-download"),
+         true, true, true, false, 16, {}},
+        {"Large image", [&] { viewMode().m_openItemButton->click(); }, true, true, true, true, 16, {}},
+        {"Return to selection", then(returnToSelection, "panes-returned"), true, true, true, false, 16, {}},
+        {"Search, before any search", then([&] { viewMode().m_searchChoice->click(); }, "panes-search-chosen"),
+         false, false, false, false, 0, {}},
+        {"all every lamp", [&] { run(QStringLiteral("all every lamp")); }, false, false, false, false, SomeHits, {}},
+        {"a lamp selected", [&] { clickTile(1); }, true, false, false, false, SomeHits, {}},
+        {"a search answered by refine words", then([&] { run(QStringLiteral("lamp")); }, "panes-refine-words"),
+         false, false, false, false, 0, {}},
+        {"all every lamp again, a lamp selected", [&] {
+             run(QStringLiteral("all every lamp"));
+             clickTile(1);
+         }, true, false, false, false, SomeHits, {}},
+        {"Search on an empty box", then([&] { run(QString()); }, "panes-empty-box"), false, false, false, false, 0,
+         {}},
+        {"Categories, then Search again", [&] {
+             viewMode().m_categoriesChoice->click();
+             viewMode().m_searchChoice->click();
+         }, false, false, false, false, 0, {}},
+    };
+    play({std::begin(steps), std::end(steps)});
+    EXPECT_EQ(search().resultLabel()->text(), QString::fromLatin1(EmptySearchLabel));
+    EXPECT_TRUE(search().helpBox()->isVisibleTo(&search()));
+}
+
+// A page cut short shows the items it kept and lost items' tiles, its damage
+// told as the page is shown; a click on a lost item's tile or on an empty
+// one selects nothing, says nothing, and neither opens nor offers the item
+// selected before.
+TEST_F(SampleWindow, ACellWithoutAnItemSelectsNothing)
+{
+    const std::filesystem::path page = cutFirstItemPage();
+    const std::string damaged = "Damaged catalogue file\r\n" + page.string() + ": ";
+    open();
+    int lost = -1;
+    const auto rightClick = [this](int n) {
+        grid().tile(n)->OnRightButtonUp({10, 10});
+        EXPECT_FALSE(grid().tile(n)->menu()->isVisible()) << "no Print or Email for tile " << n;
+        grid().tile(n)->menu()->hide();
+    };
+    const Step steps[] = {
+        {"the lanterns found, two of them lost with the page", then([&] {
+             viewMode().m_searchChoice->click();
+             run(QStringLiteral("all every lantern"));
+             for (int n = 0; n < 16 && lost < 0; ++n)
+                 if (grid().tile(n)->caption().isEmpty())
+                     lost = n;
+         }, "panes-lost-lanterns"),
+         false, false, false, false, 2, {damaged, "Product Not Found", "Product Not Found", "Product Not Found"}},
+        {"a lantern selected", [&] { clickTile(0); }, true, false, false, false, 2, {}},
+        {"a lost lantern's tile clicked", then([&] {
+             ASSERT_GE(lost, 0) << "a lost lantern among the first";
+             clickTile(lost);
+         }, "panes-lost-clicked"),
+         false, false, false, false, 2, {}},
+        {"a lost lantern's tile double-clicked, right-clicked", [&] {
+             clickTile(0);
+             doubleClickTile(lost);
+             rightClick(lost);
+         }, false, false, false, false, 2, {}},
+        {"an empty cell double-clicked after a lantern", [&] {
+             clickTile(1);
+             doubleClickTile(9);
+             rightClick(9);
+         }, false, false, false, false, 2, {}},
+        {"the page's category: its kept items", [&] {
+             viewMode().m_categoriesChoice->click();
+             choose(0, 0);
+             choose(1, 0);
+             clickTile(0);
+         }, true, false, false, false, 9, {damaged}},
+        {"an empty cell of the category clicked", then([&] { doubleClickTile(12); }, "panes-empty-cell"), false, false,
+         false, false, 9, {}},
+    };
+    play({std::begin(steps), std::end(steps)});
 }
 
 }  // namespace
