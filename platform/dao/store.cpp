@@ -589,11 +589,12 @@ std::string Store::otherNamesJournal(std::uint64_t links, struct stat& js)
     if (jfd < 0)
         return {};  // played back, or removed
     const bool holds = ::fstat(jfd, &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0;
-    const JournalOwner owner = holds ? journalOwner(jfd, guard_) : JournalOwner::NoRecord;
+    JournalVerdict verdict;
+    const bool ours = holds && verdict.judge(jfd, guard_) == JournalVerdict::State::ThisFile;
     ::close(jfd);
     // A journal of this file whose writer is gone (a live writer holds the
     // writer byte on the file, whatever name it opened it by).
-    if (owner != JournalOwner::ThisFile || lock_.otherWriterHolds())
+    if (!ours || lock_.otherWriterHolds())
         return {};
     return journal;
 }
@@ -619,12 +620,11 @@ bool Store::playJournalByName(const std::string& name, const std::string& journa
     }
     sqlite3_close_v2(other);
     struct stat after {};
-    bool moved = false;
-    const std::string aside = g.takeJournalSetAside(moved);
+    FileGuard::JournalAside aside = g.takeJournalSetAside();
     played = played && (::lstat(journal.c_str(), &after) != 0 || after.st_size == 0 ||
-                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !aside.empty());
-    if (!aside.empty())
-        guard_.journalSetAside(aside, moved);
+                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !aside.path.empty());
+    if (!aside.path.empty())
+        guard_.journalSetAside(std::move(aside));
     return played;
 }
 
@@ -1212,16 +1212,23 @@ void Store::heldReadsEnded()
 
 void Store::reportJournalSetAside()
 {
-    bool moved = false;
-    const std::string journal = guard_.takeJournalSetAside(moved);
-    if (journal.empty())
+    const FileGuard::JournalAside aside = guard_.takeJournalSetAside();
+    if (aside.path.empty())
         return;
+    // What the journal's record holds, and nothing more: no move nor copy
+    // of the file is seen from here.
+    const std::string found =
+        aside.foreignWriteMarked
+            ? "a journal whose transaction met another program's write into the file. The journal was not played "
+              "into this file, which stays as it is (it may keep changes of that transaction)"
+            : "a journal of another file: the file's first page is neither the one that transaction began on nor "
+              "the one it wrote. The journal was not played into this file, which stays as it is";
     throw Error(errc::CannotOpenFile,
                 "The database engine cannot open the file '" + shown(displayName_) +
-                    "' as it was: a program that ended in the middle of a transaction left a journal for another "
-                    "file of this name (the one there before another program moved or copied this one over it). "
-                    "The journal was not played into this file, which stays as the other program made it; it " +
-                    (moved ? "was set aside as '" + journal + "'" : "stays as '" + journal + "' (it could not be moved)") +
+                    "' as it was: a program that ended in the middle of a transaction left beside it " + found +
+                    "; it " +
+                    (aside.moved ? "was set aside as '" + aside.path + "'"
+                                 : "stays as '" + aside.path + "' (it could not be moved)") +
                     ". Open the database again.");
 }
 
