@@ -728,6 +728,7 @@ void FileGuard::proved(Proof p)
     assert(p != Proof::None);
     provedIn_ = state_;
     proof_ = p;
+    lastProof_ = p;
     switch (state_) {
     case State::Reading: enter(State::ReadOverwritten); break;
     case State::Writing:
@@ -762,6 +763,7 @@ void FileGuard::cacheDropped()
 
 void FileGuard::readsHeld()
 {
+    lastProof_ = Proof::None;
     enter(State::Reading);
     note();
 }
@@ -780,6 +782,8 @@ FileGuard::Begin FileGuard::transactionBegins()
 {
     assert((state_ == State::Idle || state_ == State::Reading) &&
            "guardedfile.h: a transaction begins outside a transaction");
+    // A proof met by the held reads (below) is this begin's.
+    lastProof_ = Proof::None;
     if (state_ == State::Reading) {
         // The held reads kept SQLite from looking at the file.
         if (const Proof p = look(true); p != Proof::None) {

@@ -295,6 +295,11 @@ public:
     // The journal set aside since the last call (an empty path: none).
     JournalAside takeJournalSetAside() { return std::exchange(setAside_, JournalAside{}); }
 
+    // What proved the last foreign write since a hold or a transaction
+    // began (None: nothing did), kept after the state it led to has ended,
+    // for the words of the refusal.
+    Proof lastProof() const { return lastProof_; }
+
     // The look, as the table test drives it: what proves a foreign write
     // now (the stamp looked at with `stamp`); takes a moved stamp whose
     // bytes did not change as known.
@@ -331,6 +336,7 @@ private:
     unsigned char began_[100] = {};
     bool beganValid_ = false;
     Proof proof_ = Proof::None;
+    Proof lastProof_ = Proof::None;
     State provedIn_ = State::Idle;  // where the proof was met
     int withheldPlayback_ = 0;      // writes of the rollback's playback withheld after a proof met in it
     // The pages the transaction wrote (Writing, Committing), and whether its
