@@ -746,6 +746,7 @@ TEST_F(SpilledRewrite, ADeadWritersJournalIsJudgedByWhatTheFileHolds)
             EXPECT_EQ(storedThere("SELECT count(*) FROM tblBig;"), "6000\n");
             EXPECT_EQ(storedThere("PRAGMA integrity_check;"), "ok\n");
         } else {
+            std::printf("[ says     ] %s: %d %s\n", r.what, first, refusal.c_str());
             EXPECT_EQ(first, errc::CannotOpenFile) << refusal;
             EXPECT_NE(refusal.find(r.says), std::string::npos) << refusal;
             EXPECT_NE(refusal.find("set aside as '" + journal + "-of-another-file-1'"), std::string::npos)
