@@ -479,6 +479,45 @@ protected:
     }
     // Rows that keep the rewrite's text, as the sqlite3 tool reads the file.
     std::string rewritten() const { return stored(file(), "SELECT count(*) FROM tblBig WHERE instr(Body, 'r') > 0;"); }
+    // A writer of the layer in a process of its own (`c`'s): rewrites to
+    // row 5,000 and reports 1; told to go on, rewrites the rest and reports
+    // 2; killed there. `first` is read before the transaction.
+    void rewriteUntilKilled(Child& c, const char* first = nullptr) const
+    {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        if (first)
+            (void)db.openRecordset(first).eof();
+        db.beginTrans();
+        Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
+        rewrite(rs, ChangeAfter);
+        c.report(1);
+        c.receive();
+        rewrite(rs, Rows);
+        c.report(2);
+        c.receive();  // never answered: killed here
+    }
+    // The keyword table's root page (from 0), with a copy of it in
+    // `page` in which "w17" is "x17", for dd to write in place.
+    std::size_t keywordPageWithWordChanged(const fs::path& page) const
+    {
+        const int root =
+            std::atoi(stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';").c_str());
+        EXPECT_GT(root, 1);
+        const auto at = static_cast<std::size_t>(std::max(root - 1, 0));
+        std::string bytes = bytesOf(file()).substr(at * 4096, 4096);
+        const auto word = bytes.find("w17");
+        EXPECT_NE(word, std::string::npos);
+        if (word != std::string::npos)
+            bytes[word] = 'x';
+        std::ofstream(page, std::ios::binary) << bytes;
+        return at;
+    }
+    // Another program's write of `page` at page `at` of the file, in place.
+    bool writeInPlace(const fs::path& page, std::size_t at) const
+    {
+        return runProgram({"dd", "if=" + page.string(), "of=" + file().string(), "bs=4096", "count=1",
+                           "seek=" + std::to_string(at), "conv=notrunc"});
+    }
 };
 
 TEST_F(SpilledRewrite, ARollbackAcrossAMetadataChangeIsPlayedIntoTheFile)
@@ -516,24 +555,14 @@ TEST_F(SpilledRewrite, ARollbackThatCannotBePlayedSaysSo)
         createTables(db, {"tblKeyword"});
         addKeywords(db, 40);
     }
-    const std::string root = stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';");
-    ASSERT_GT(std::atoi(root.c_str()), 1) << root;
     const fs::path page = dir.path() / "page.bin";
-    {
-        // The keyword table's page with one word changed.
-        std::string bytes = bytesOf(file()).substr(static_cast<std::size_t>(std::atoi(root.c_str()) - 1) * 4096, 4096);
-        const auto at = bytes.find("w17");
-        ASSERT_NE(at, std::string::npos);
-        bytes[at] = 'x';
-        std::ofstream(page, std::ios::binary) << bytes;
-    }
+    const std::size_t root = keywordPageWithWordChanged(page);
     Database db = openDb();
     ASSERT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 17").field("KeyWord").toText(), "w17");
     db.beginTrans();
     Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
     rewrite(rs, ChangeAfter);
-    ASSERT_TRUE(runProgram({"dd", "if=" + page.string(), "of=" + file().string(), "bs=4096", "count=1",
-                            "seek=" + std::to_string(std::atoi(root.c_str()) - 1), "conv=notrunc"}));
+    ASSERT_TRUE(writeInPlace(page, root));
     const int rest = errorOf([&] { rewrite(rs, Rows); });
     EXPECT_TRUE(rest == 0 || rest == errc::ObjectClosed) << rest;
     rs.close();
@@ -558,17 +587,7 @@ TEST_F(SpilledRewrite, ADeadWritersJournalOfThisFileIsPlayedWhateverItsMetadataD
     const fs::path journal = dir.path() / "cat.mdb-journal";
     for (const char* program : {"chmod", "touch"}) {
         SCOPED_TRACE(program);
-        Child writer([&](Child& c) {
-            Database db = Database::open(path(), false, false, defaultConnect());
-            db.beginTrans();
-            Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
-            rewrite(rs, ChangeAfter);
-            c.report(1);
-            c.receive();
-            rewrite(rs, Rows);
-            c.report(2);
-            c.receive();  // never answered: killed here
-        });
+        Child writer([&](Child& c) { rewriteUntilKilled(c); });
         ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
         ASSERT_GT(pagesApart(bytesOf(file()), before), 100u) << "the transaction was not spilled into the file";
         ASSERT_TRUE(std::string(program) == "chmod" ? runProgram({"chmod", "g+w", file().string()})
@@ -619,17 +638,8 @@ TEST_F(SpilledRewrite, ADeadWritersJournalIsJudgedByWhatTheFileHolds)
                    incoming = dir.path() / "incoming.mdb";
     fs::copy_file(file(), pristine);
     fs::copy_file(file("other"), otherKept);
-    const std::string root = stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';");
-    ASSERT_GT(std::atoi(root.c_str()), 1) << root;
     const fs::path wordPage = dir.path() / "page.bin";
-    {
-        // The keyword table's page with one word changed, for dd.
-        std::string bytes = bytesOf(file()).substr(static_cast<std::size_t>(std::atoi(root.c_str()) - 1) * 4096, 4096);
-        const auto at = bytes.find("w17");
-        ASSERT_NE(at, std::string::npos);
-        bytes[at] = 'x';
-        std::ofstream(wordPage, std::ios::binary) << bytes;
-    }
+    const std::size_t root = keywordPageWithWordChanged(wordPage);
     orv::testing::TempDir memory(orv::testing::memoryFolder());
     const fs::path copied = dir.path() / "copied";
     const std::string cat = file().string(), journal = cat + "-journal";
@@ -675,10 +685,7 @@ TEST_F(SpilledRewrite, ADeadWritersJournalIsJudgedByWhatTheFileHolds)
          },
          Verdict::SetAside, "left beside it a journal of another file: the file's first page is neither"},
         {"a page written in place during the transaction (dd conv=notrunc)", true,
-         [&] {
-             EXPECT_TRUE(runProgram({"dd", "if=" + wordPage.string(), "of=" + cat, "bs=4096", "count=1",
-                                     "seek=" + std::to_string(std::atoi(root.c_str()) - 1), "conv=notrunc"}));
-         },
+         [&] { EXPECT_TRUE(writeInPlace(wordPage, root)); },
          [&] { return file(); }, Verdict::SetAside,
          "left beside it a journal whose transaction met another program's write into the file"},
     };
@@ -687,20 +694,9 @@ TEST_F(SpilledRewrite, ADeadWritersJournalIsJudgedByWhatTheFileHolds)
         fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
         fs::copy_file(otherKept, incoming, fs::copy_options::overwrite_existing);
         if (r.layer) {
-            Child writer([&](Child& c) {
-                Database db = Database::open(path(), false, false, defaultConnect());
-                // A page of another table this process knows, for dd's row.
-                (void)db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 17").eof();
-                db.beginTrans();
-                Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
-                rewrite(rs, ChangeAfter);
-                c.report(1);
-                c.receive();
-                // Its spills now meet the other program's write.
-                rewrite(rs, Rows);
-                c.report(2);
-                c.receive();  // never answered: killed here
-            });
+            // A page of another table the writer knows, for dd's row; its
+            // spills after row 5,000 meet dd's write.
+            Child writer([&](Child& c) { rewriteUntilKilled(c, "SELECT * FROM tblKeyword WHERE WordID = 17"); });
             ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
             if (r.during) {
                 r.during();
