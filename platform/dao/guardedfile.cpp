@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -28,8 +29,7 @@ struct GuardedFile {
     bool recorded;           // Journal: its first header carries this transaction's record
     bool flagged;            // Journal: the record says a foreign write was seen
     bool namedOnFile;        // Journal: its path is kept on the file (hard links)
-    bool looked;             // Journal: its record was compared with the file
-    bool aside;              // Journal: moved aside, never read nor written again
+    JournalVerdict verdict;  // Journal: whose it is (set aside: never read nor written again)
 };
 
 // The journal's record (guardedfile.h), in the bytes of SQLite's first
@@ -104,7 +104,7 @@ FileGuard* watching(GuardedFile* g)
 void flagJournal(GuardedFile* main)
 {
     GuardedFile* j = main->journal;
-    if (!j || !j->recorded || j->flagged || j->aside)
+    if (!j || !j->recorded || j->flagged || j->verdict.setAside())
         return;
     const std::uint32_t flags = ForeignSeen;
     j->flagged = realOf(j).xWrite(j->real, &flags, sizeof flags, FlagsAt) == SQLITE_OK;
@@ -169,7 +169,7 @@ int xClose(sqlite3_file* f)
 // A write into a journal: its first header gets the transaction's record.
 int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offset)
 {
-    if (j->aside)
+    if (j->verdict.setAside())
         return SQLITE_OK;
     FileGuard* guard = nullptr;
     if (offset == 0 && amount >= static_cast<int>(RecordAt + sizeof(Record))) {
@@ -207,41 +207,43 @@ int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offs
 
 // The journal `j` found beside its guarded file, at SQLite's first read of
 // it (a look for a hot journal reads its first byte; a playback, which opens
-// it again, its end first): moved aside when its record names another file
-// (store.h, invariant 10). SQLite plays only a hot journal, and only under
-// its exclusive lock, so the record this first read finds is the one played.
+// it again, its end first): its verdict taken, and moved aside when it is
+// another file's (store.h, invariant 10). SQLite plays only a hot journal,
+// and only under its exclusive lock, so the record this first read finds is
+// the one played.
 void lookAtJournal(GuardedFile* j)
 {
-    j->looked = true;
     FileGuard* guard = nullptr;
     {
         std::lock_guard<std::mutex> lock(linking);
         guard = j->main ? j->main->guard : nullptr;
     }
     // This process's own transaction (its rollback reads it): SQLite knows.
-    if (!guard || guard->watchingWrites() || !j->name)
+    if (!guard || guard->watchingWrites() || !j->name) {
+        j->verdict.own();
         return;
+    }
     unsigned char head[JournalHeadBytes] = {};
     const int rc = realOf(j).xRead(j->real, head, sizeof head, 0);
-    const JournalOwner owner = journalOwner(head, rc == SQLITE_OK ? sizeof head : 0, *guard);
-    if (owner != JournalOwner::AnotherFile)
+    if (j->verdict.judge(head, rc == SQLITE_OK ? sizeof head : 0, *guard) != JournalVerdict::State::AnotherFile)
         return;
     const std::string moved = setJournalAside(j->name);
-    guard->journalSetAside(moved.empty() ? std::string(j->name) : moved, !moved.empty());
-    j->aside = true;
+    guard->journalSetAside({moved.empty() ? std::string(j->name) : moved, !moved.empty(),
+                            j->verdict.foreignWriteMarked()});
+    j->verdict.setAsideDone();
 }
 
 int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
 {
     GuardedFile* g = of(f);
     if (g->kind == GuardedFile::Journal) {
-        int rc = g->aside ? SQLITE_OK : realOf(g).xRead(g->real, buf, amount, offset);
+        int rc = g->verdict.setAside() ? SQLITE_OK : realOf(g).xRead(g->real, buf, amount, offset);
         // A journal that holds something, at SQLite's first read of it.
-        if (!g->aside && !g->looked && rc == SQLITE_OK)
+        if (g->verdict.unread() && rc == SQLITE_OK)
             lookAtJournal(g);
-        assert((g->aside || g->looked || rc != SQLITE_OK) &&
-               "store.h (10): nothing of a journal is read before its record is compared with the file");
-        if (g->aside) {
+        assert((!g->verdict.unread() || rc != SQLITE_OK) &&
+               "store.h (10): nothing of a journal is read before its verdict is taken");
+        if (g->verdict.setAside()) {
             // Read as an empty journal: SQLite finds nothing to play.
             std::memset(buf, 0, static_cast<std::size_t>(amount));
             rc = SQLITE_IOERR_SHORT_READ;
@@ -272,7 +274,7 @@ int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
         assert(journalNamedOnFile(g, *watch) &&
                "store.h (11): a file of more than one name has its journal's path before a write into it");
         // The record has the header this write leaves before the file has it.
-        if (offset == 0 && amount >= 100 && g->journal && g->journal->recorded && !g->journal->aside)
+        if (offset == 0 && amount >= 100 && g->journal && g->journal->recorded && !g->journal->verdict.setAside())
             realOf(g->journal).xWrite(g->journal->real, buf, 100, LastAt);
     }
     rc = realOf(g).xWrite(g->real, buf, amount, offset);
@@ -288,7 +290,7 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
 {
     GuardedFile* g = of(f);
     if (g->kind == GuardedFile::Journal) {
-        if (g->aside)
+        if (g->verdict.setAside())
             return SQLITE_OK;
         // The journal cut to nothing ends a transaction: the commit point,
         // or the end of a rollback. It is cut in any case (a journal left
@@ -321,7 +323,7 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
 int xSync(sqlite3_file* f, int flags)
 {
     GuardedFile* g = of(f);
-    if (g->aside)
+    if (g->verdict.setAside())
         return SQLITE_OK;
     int rc = SQLITE_OK;
     if (FileGuard* watch = watching(g); watch && refused(g, watch->beforeSync(), SQLITE_IOERR_FSYNC, rc))
@@ -431,7 +433,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     g->guard = nullptr;
     g->journal = nullptr;
     g->main = nullptr;
-    g->recorded = g->flagged = g->namedOnFile = g->looked = g->aside = false;
+    g->recorded = g->flagged = g->namedOnFile = false;
+    new (&g->verdict) JournalVerdict();
     const int rc = realVfs->xOpen(realVfs, name, g->real, flags, outFlags);
     // A file the default VFS gave methods to is closed through them, even
     // when its open failed.
@@ -725,6 +728,7 @@ void FileGuard::proved(Proof p)
     assert(p != Proof::None);
     provedIn_ = state_;
     proof_ = p;
+    lastProof_ = p;
     switch (state_) {
     case State::Reading: enter(State::ReadOverwritten); break;
     case State::Writing:
@@ -759,6 +763,7 @@ void FileGuard::cacheDropped()
 
 void FileGuard::readsHeld()
 {
+    lastProof_ = Proof::None;
     enter(State::Reading);
     note();
 }
@@ -777,6 +782,8 @@ FileGuard::Begin FileGuard::transactionBegins()
 {
     assert((state_ == State::Idle || state_ == State::Reading) &&
            "guardedfile.h: a transaction begins outside a transaction");
+    // A proof met by the held reads (below) is this begin's.
+    lastProof_ = Proof::None;
     if (state_ == State::Reading) {
         // The held reads kept SQLite from looking at the file.
         if (const Proof p = look(true); p != Proof::None) {
@@ -993,38 +1000,88 @@ bool FileGuard::commitPoint()
     return false;
 }
 
-JournalOwner journalOwner(int journalFd, const FileGuard& guard)
+namespace {
+
+using VerdictState = JournalVerdict::State;
+
+[[maybe_unused]] bool allowed(VerdictState from, VerdictState to)
+{
+    switch (to) {
+    case VerdictState::Unread: return false;
+    case VerdictState::Own:
+    case VerdictState::NoRecord:
+    case VerdictState::ThisFile:
+    case VerdictState::AnotherFile: return from == VerdictState::Unread;
+    case VerdictState::SetAside: return from == VerdictState::AnotherFile;
+    }
+    return false;
+}
+
+bool readAll(int fd, unsigned char* into, std::size_t n, std::size_t& got)
+{
+    got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, into + got, n - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got == n;
+}
+
+}  // namespace
+
+void JournalVerdict::enter(State next)
+{
+    assert(allowed(state_, next) && "guardedfile.h: a journal's verdict moves only as listed");
+    state_ = next;
+}
+
+JournalVerdict::State JournalVerdict::judge(int journalFd, const FileGuard& guard)
 {
     unsigned char head[JournalHeadBytes] = {};
     std::size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n = ::pread(journalFd, head + got, sizeof head - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return journalOwner(head, got, guard);
+    readAll(journalFd, head, sizeof head, got);
+    return judge(head, got, guard);
 }
 
-JournalOwner journalOwner(const unsigned char* head, std::size_t got, const FileGuard& guard)
+JournalVerdict::State JournalVerdict::judge(const unsigned char* head, std::size_t got, const FileGuard& guard)
 {
+    assert(state_ == State::Unread && "guardedfile.h: a journal's verdict is taken once");
     Record r{};
     std::memcpy(&r, head + RecordAt, sizeof r);
     if (got < JournalHeadBytes || std::memcmp(head, JournalMagic, sizeof JournalMagic) != 0 ||
-        std::memcmp(r.magic, RecordMagic, sizeof r.magic) != 0)
-        return JournalOwner::NoRecord;
-    if (r.dev != guard.dev() || r.ino != guard.ino() || (r.flags & ForeignSeen))
-        return JournalOwner::AnotherFile;
-    // In the same boot the file holds what the writer's last write left (the
-    // page cache keeps every write, synced or not): the header it began on,
-    // or the one its last write of the first page left.
+        std::memcmp(r.magic, RecordMagic, sizeof r.magic) != 0) {
+        enter(State::NoRecord);
+        return state_;
+    }
+    if (r.flags & ForeignSeen) {
+        foreignWriteMarked_ = true;
+        enter(State::AnotherFile);
+        return state_;
+    }
+    // The file's header as it stands: the mapped page, or read from the
+    // file where the mapping cannot be trusted. The page cache keeps every
+    // write, synced or not, so in the boot the record was made in the file
+    // holds what the writer's last write left: the header it began on, or
+    // the one its last write of the first page left; so does every copy of
+    // it made since, wherever it lies.
     unsigned char now[100];
-    if (std::memcmp(r.boot, bootId(), sizeof r.boot) == 0 && guard.headerNow(now) &&
-        std::memcmp(now, r.began, sizeof now) != 0 && std::memcmp(now, r.last, sizeof now) != 0)
-        return JournalOwner::AnotherFile;
-    return JournalOwner::ThisFile;
+    std::size_t read = 0;
+    const bool known = guard.headerNow(now) ||
+                       (guard.descriptor() >= 0 && readAll(guard.descriptor(), now, sizeof now, read) && now[18] != 2);
+    if (known && (std::memcmp(now, r.began, sizeof now) == 0 || std::memcmp(now, r.last, sizeof now) == 0)) {
+        enter(State::ThisFile);
+        return state_;
+    }
+    // Neither: after a reboot the writes the file lost may be the header's,
+    // and then only its device and inode tell.
+    const bool sameFile = r.dev == guard.dev() && r.ino == guard.ino();
+    const bool sameBoot = std::memcmp(r.boot, bootId(), sizeof r.boot) == 0;
+    enter(sameFile && (!sameBoot || !known) ? State::ThisFile : State::AnotherFile);
+    return state_;
 }
 
 std::string setJournalAside(const std::string& journalPath)

@@ -57,15 +57,16 @@
 // last write of the first page left it (written into the record before that
 // page reaches the file), and whether a foreign write was seen. Before
 // SQLite reads a journal it found beside a guarded file (its look for a hot
-// journal, its playback), the record is compared with the file: a journal
-// whose record names another file (another device or inode, or, in the same
-// boot, a header that is neither of the two recorded; or a foreign write
-// seen) is moved aside under a name of its own (JournalSetAside, the
-// database name and "-journal-of-another-file-N") and SQLite finds no
-// journal: it is never played. A foreign write is marked only when proved
-// (a change of the file's metadata is none), so a dead writer's journal of
-// this file is played whatever its metadata did. A journal without a record
-// (another program's) is left to SQLite. Where the file has more than one name (hard
+// journal, its playback), the verdict on it is taken from what the file
+// holds (JournalVerdict): a journal whose record holds the file's header
+// (either of the two) is this file's and is played, wherever the file now
+// lives (a copy of the folder, another disk); one whose record holds
+// another header, or says a foreign write was seen, is moved aside under a
+// name of its own (the database name and "-journal-of-another-file-N") and
+// SQLite finds no journal: it is never played. A foreign write is marked
+// only when proved (a change of the file's metadata is none), so a dead
+// writer's journal of this file is played whatever its metadata did. A
+// journal without a record (another program's) is left to SQLite. Where the file has more than one name (hard
 // links), the journal's path is also kept on the file itself (an extended
 // attribute, JournalAttribute) before its transaction's first write into
 // the file, for an opener by another name to find it (store.h, (11)).
@@ -283,17 +284,21 @@ public:
     bool commitPoint();
 
     // ---- a journal of another file found since the store last asked
-    void journalSetAside(const std::string& path, bool moved)
-    {
-        setAside_ = path;
-        setAsideMoved_ = moved;
-    }
-    // The journal's path ("" when none), and whether it was moved aside.
-    std::string takeJournalSetAside(bool& moved)
-    {
-        moved = setAsideMoved_;
-        return std::exchange(setAside_, std::string());
-    }
+    // Its path (the one it was set aside as, or its own when it could not
+    // be moved), and what was found in it.
+    struct JournalAside {
+        std::string path;
+        bool moved = false;
+        bool foreignWriteMarked = false;  // else: its record holds another header
+    };
+    void journalSetAside(JournalAside aside) { setAside_ = std::move(aside); }
+    // The journal set aside since the last call (an empty path: none).
+    JournalAside takeJournalSetAside() { return std::exchange(setAside_, JournalAside{}); }
+
+    // What proved the last foreign write since a hold or a transaction
+    // began (None: nothing did), kept after the state it led to has ended,
+    // for the words of the refusal.
+    Proof lastProof() const { return lastProof_; }
 
     // The look, as the table test drives it: what proves a foreign write
     // now (the stamp looked at with `stamp`); takes a moved stamp whose
@@ -331,6 +336,7 @@ private:
     unsigned char began_[100] = {};
     bool beganValid_ = false;
     Proof proof_ = Proof::None;
+    Proof lastProof_ = Proof::None;
     State provedIn_ = State::Idle;  // where the proof was met
     int withheldPlayback_ = 0;      // writes of the rollback's playback withheld after a proof met in it
     // The pages the transaction wrote (Writing, Committing), and whether its
@@ -348,19 +354,83 @@ private:
     std::int64_t pageSize_ = 0;
     unsigned char versions_[16] = {};
     bool versionsValid_ = false;
-    std::string setAside_;
-    bool setAsideMoved_ = false;
+    JournalAside setAside_;
 };
 
-// Whose a journal is, by its record.
-enum class JournalOwner { NoRecord, ThisFile, AnotherFile };
 // The bytes at a journal's start that hold SQLite's header and the record.
 inline constexpr std::size_t JournalHeadBytes = 512;
-// Compares the record at the start of a journal (`got` bytes of it read into
-// `head`, or from the journal open at `journalFd`) with the file `guard`
-// watches (its device, inode and header now).
-JournalOwner journalOwner(const unsigned char* head, std::size_t got, const FileGuard& guard);
-JournalOwner journalOwner(int journalFd, const FileGuard& guard);
+
+// The verdict on one journal found beside a guarded file (store.h,
+// invariant 10): whose it is, taken from what the file holds (its header)
+// against the journal's record, never from where the file lives: a copy
+// of the folder after a crash, a restore, a removable disk whose device
+// number changes between plug-ins all give the file another device or
+// inode, and the journal is the file's all the same. The guarded file keeps
+// one for each journal it opens and reports to it; nothing else moves it.
+//
+// The states:
+//   Unread       opened; nothing of it has reached SQLite yet.
+//   Own          this process's own (its transaction's journal, which its
+//                rollback reads; or a connection the store let go): SQLite's.
+//   NoRecord     no record (the sqlite3 tool's, another build's, a journal
+//                too short to hold one): SQLite's to play.
+//   ThisFile     this file's: SQLite plays it.
+//   AnotherFile  not this file's: never played, to be set aside.
+//   SetAside     moved aside (or, where it could not be moved, left): read
+//                as an empty journal, never written again.
+// Allowed moves (enter() asserts each), and what each needs as evidence:
+//   Unread -> Own          the file's guard watches this process's writes
+//                          (a transaction of it is open), or there is none.
+//   Unread -> NoRecord     SQLite's mark or the record's missing from the
+//                          journal's first JournalHeadBytes.
+//   Unread -> ThisFile     a record that marks no foreign write, and the
+//                          file's header now one of the two it holds (the
+//                          one the transaction began on, the one its last
+//                          write of the first page left), on any device and
+//                          inode; or, the header neither (or unreadable),
+//                          the device and inode recorded, in another boot
+//                          of the machine (writes not synced may be lost).
+//   Unread -> AnotherFile  a record that marks a foreign write (proved
+//                          while the transaction was open); or the file's
+//                          header neither of the two, in the boot the
+//                          record was made in, or on another device or
+//                          inode.
+//   AnotherFile -> SetAside  the journal moved aside (or found immovable).
+// A file of another program whose header is one of the two recorded is
+// taken for this one: a copy of this file made before or during the
+// transaction, into which the playback writes what the file held as the
+// transaction began; or a catalogue of the same base whose last commit left
+// the very same header (change counter, size, schema and free-list counts),
+// which the playback would damage. Nothing the file holds tells that one
+// apart.
+class JournalVerdict {
+public:
+    enum class State { Unread, Own, NoRecord, ThisFile, AnotherFile, SetAside };
+
+    State state() const { return state_; }
+    bool unread() const { return state_ == State::Unread; }
+    bool setAside() const { return state_ == State::SetAside; }
+    // The verdict was that its record marks a foreign write (else: another
+    // header), for the words of the refusal.
+    bool foreignWriteMarked() const { return foreignWriteMarked_; }
+
+    // Unread -> Own.
+    void own() { enter(State::Own); }
+    // Unread -> NoRecord, ThisFile or AnotherFile: the first `got` bytes of
+    // the journal in `head` (or read from the journal open at `journalFd`)
+    // against the file `guard` watches (its header now, read from the file
+    // where its mapping cannot be trusted, its device and inode).
+    State judge(const unsigned char* head, std::size_t got, const FileGuard& guard);
+    State judge(int journalFd, const FileGuard& guard);
+    // AnotherFile -> SetAside.
+    void setAsideDone() { enter(State::SetAside); }
+
+private:
+    void enter(State next);
+
+    State state_ = State::Unread;
+    bool foreignWriteMarked_ = false;
+};
 // Moves the journal at `journalPath` aside under a name of its own (not
 // replacing any file); the new path, or "" when it could not be moved.
 std::string setJournalAside(const std::string& journalPath);

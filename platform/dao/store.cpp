@@ -248,6 +248,16 @@ namespace {
                 "Unrecognized database format '" + displayName + "': the file is not a database of this system.");
 }
 
+// A file of this system (its header says so) that SQLite finds pages of it
+// cannot read (a page written over by another program, a disk's fault):
+// 3343, as callers branch on it, in words that say the file is damaged.
+[[noreturn]] void damaged(const std::string& displayName)
+{
+    throw Error(errc::NotADatabase, "The database file '" + paths::shownPath(displayName) +
+                                        "' is damaged: part of it is not as the database engine wrote it. Restore "
+                                        "it from a backup copy.");
+}
+
 // The cause of a failed open or lock of a file, as the user can act on it.
 std::string causeOf(int err)
 {
@@ -345,7 +355,7 @@ const unsigned char* checkOurs(const std::string& nativePath, const std::string&
 [[noreturn]] void inUseExclusively(const std::string& displayName, const LockFile& lock)
 {
     const std::string holders = openLockHolders(lock.databaseDescriptor());
-    throw Error(errc::InUseExclusively, "Could not use '" + displayName + "'; file already in use" +
+    throw Error(errc::InUseExclusively, "Could not use '" + shown(displayName) + "'; file already in use" +
                                             (holders.empty() ? "." : " by " + holders + "."));
 }
 
@@ -589,11 +599,12 @@ std::string Store::otherNamesJournal(std::uint64_t links, struct stat& js)
     if (jfd < 0)
         return {};  // played back, or removed
     const bool holds = ::fstat(jfd, &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0;
-    const JournalOwner owner = holds ? journalOwner(jfd, guard_) : JournalOwner::NoRecord;
+    JournalVerdict verdict;
+    const bool ours = holds && verdict.judge(jfd, guard_) == JournalVerdict::State::ThisFile;
     ::close(jfd);
     // A journal of this file whose writer is gone (a live writer holds the
     // writer byte on the file, whatever name it opened it by).
-    if (owner != JournalOwner::ThisFile || lock_.otherWriterHolds())
+    if (!ours || lock_.otherWriterHolds())
         return {};
     return journal;
 }
@@ -619,12 +630,11 @@ bool Store::playJournalByName(const std::string& name, const std::string& journa
     }
     sqlite3_close_v2(other);
     struct stat after {};
-    bool moved = false;
-    const std::string aside = g.takeJournalSetAside(moved);
+    FileGuard::JournalAside aside = g.takeJournalSetAside();
     played = played && (::lstat(journal.c_str(), &after) != 0 || after.st_size == 0 ||
-                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !aside.empty());
-    if (!aside.empty())
-        guard_.journalSetAside(aside, moved);
+                        !(after.st_dev == js.st_dev && after.st_ino == js.st_ino) || !aside.path.empty());
+    if (!aside.path.empty())
+        guard_.journalSetAside(std::move(aside));
     return played;
 }
 
@@ -678,7 +688,9 @@ void Store::checkOursThroughSqlite()
     }
     sqlite3_finalize(q);
     const int primary = rc & 0xff;
-    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (rc == SQLITE_OK && app != ApplicationId))
+    if (primary == SQLITE_CORRUPT)
+        damaged(displayName_);
+    if (primary == SQLITE_NOTADB || (rc == SQLITE_OK && app != ApplicationId))
         notOurs(displayName_);
     if (rc != SQLITE_OK)
         raise(rc, {});
@@ -947,7 +959,7 @@ void Store::raise(int rc, std::string_view context)
         throw Error(errc::ReadOnly, "Cannot update. Database or object is read-only.");
     case SQLITE_FULL: throw Error(errc::DiskFull, "Not enough space on disk.");
     case SQLITE_IOERR: throw Error(errc::DiskIo, "Disk or network error.");
-    case SQLITE_CORRUPT:
+    case SQLITE_CORRUPT: damaged(displayName_);
     case SQLITE_NOTADB: throw Error(errc::NotADatabase, "Unrecognized database format '" + displayName_ + "'.");
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
@@ -1158,9 +1170,19 @@ void Store::replacedError()
 
 void Store::overwrittenError(std::string_view what)
 {
+    // What proved it, and nothing more (a copy over the file and a page
+    // written in place look alike from here).
+    std::string found;
+    switch (guard_.lastProof()) {
+    case FileGuard::Proof::None: break;
+    case FileGuard::Proof::Header: found = " (its first page changed)"; break;
+    case FileGuard::Proof::Size: found = " (its size changed: it was cut, or written past its end)"; break;
+    case FileGuard::Proof::Content: found = " (a page of it that this program had read or written changed)"; break;
+    case FileGuard::Proof::CutDuringOwnWrite: found = " (it was cut while this program wrote into it)"; break;
+    }
     throw Error(errc::ObjectClosed, "Object invalid or no longer set. The database file '" + shown(nameNow()) +
-                                        "' was overwritten by another program (a copy made over it) while it was "
-                                        "open. " + std::string(what));
+                                        "' was overwritten by another program while it was open" + found + ". " +
+                                        std::string(what));
 }
 
 void Store::lookForOverwrite()
@@ -1212,16 +1234,23 @@ void Store::heldReadsEnded()
 
 void Store::reportJournalSetAside()
 {
-    bool moved = false;
-    const std::string journal = guard_.takeJournalSetAside(moved);
-    if (journal.empty())
+    const FileGuard::JournalAside aside = guard_.takeJournalSetAside();
+    if (aside.path.empty())
         return;
+    // What the journal's record holds, and nothing more: no move nor copy
+    // of the file is seen from here.
+    const std::string found =
+        aside.foreignWriteMarked
+            ? "a journal whose transaction met another program's write into the file. The journal was not played "
+              "into this file, which stays as it is (it may keep changes of that transaction)"
+            : "a journal of another file: the file's first page is neither the one that transaction began on nor "
+              "the one it wrote. The journal was not played into this file, which stays as it is";
     throw Error(errc::CannotOpenFile,
                 "The database engine cannot open the file '" + shown(displayName_) +
-                    "' as it was: a program that ended in the middle of a transaction left a journal for another "
-                    "file of this name (the one there before another program moved or copied this one over it). "
-                    "The journal was not played into this file, which stays as the other program made it; it " +
-                    (moved ? "was set aside as '" + journal + "'" : "stays as '" + journal + "' (it could not be moved)") +
+                    "' as it was: a program that ended in the middle of a transaction left beside it " + found +
+                    "; it " +
+                    (aside.moved ? "was set aside as '" + aside.path + "'"
+                                 : "stays as '" + aside.path + "' (it could not be moved)") +
                     ". Open the database again.");
 }
 
@@ -1597,7 +1626,10 @@ void Store::waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex
         if (outsideWait && outsideWait->givesWay)
             throw OutsideHolderMet{};
         if (deadline ? pastOutsideDeadline() : writersStood(seen))
-            throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
+            throw Error(errc::CouldNotUpdateLocked,
+                        "Could not read or update '" + shown(nameNow()) +
+                            "': the call waited for a transaction of this program, begun on another of its threads, "
+                            "which has not ended. Try again when it has ended.");
         transactionEnded_.wait_for(lock, std::chrono::milliseconds(LockFile::TickMs));
     }
 }

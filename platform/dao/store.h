@@ -184,24 +184,29 @@
 //      Does not hold for: a child made by a bare clone system call (no
 //      atfork handler runs), which counts as its parent.
 // (10) A dead writer's journal is never played into another file, and one
-//      of this file is played whatever the file's metadata did.
+//      of this file is played whatever the file's metadata did and wherever
+//      the file now lives (the folder copied after the crash, a restore,
+//      another disk).
 //      Kept by: the guarded file (guardedfile.cpp: journalWrite records in
 //      SQLite's first header the file journaled (device, inode), the boot,
 //      the header the transaction began on and the one its last write of
 //      the first page left, and whether a foreign write was proved;
-//      lookAtJournal compares the record with the file at SQLite's first
-//      read of a journal found beside it; setJournalAside moves another
-//      file's journal aside as "<journal>-of-another-file-N"; flagJournal
-//      marks a proved foreign write) and reportJournalSetAside() (the open
-//      that found it is refused once with 3051 naming it; the next open
-//      answers from the file as the other program made it).
+//      lookAtJournal takes the journal's verdict (JournalVerdict,
+//      guardedfile.h: from the file's header against the two recorded) at
+//      SQLite's first read of a journal found beside it; setJournalAside
+//      moves another file's journal aside as "<journal>-of-another-file-N";
+//      flagJournal marks a proved foreign write) and reportJournalSetAside()
+//      (the open that found it is refused once with 3051 naming it and what
+//      its record holds; the next open answers from the file as it is).
 //      Checked by: the guarded file's xRead (nothing of a journal reaches
-//      SQLite before its record was compared with the file).
-//      Does not hold for: a copy over the file of a writer that then died,
-//      whose header is one of the two recorded, made while the writer wrote
-//      nothing more; after a reboot only the file's identity is compared;
-//      a journal without a record (the sqlite3 tool's, another build's) is
-//      SQLite's to play.
+//      SQLite before its verdict is taken), JournalVerdict's moves.
+//      Does not hold for: another program's file whose header is one of the
+//      two recorded (a catalogue of the same base whose last commit left the
+//      same header; a copy of this file made before or during the
+//      transaction is played back to what the file held as it began, which
+//      is right); after a reboot a file whose header is neither is judged
+//      by its device and inode; a journal without a record (the sqlite3
+//      tool's, another build's) is SQLite's to play.
 // (11) A dead writer's transaction is rolled back whatever name the file is
 //      opened by.
 //      Kept by: the guarded file (nameJournalOnFile: a writer of a file of

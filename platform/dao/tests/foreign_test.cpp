@@ -23,6 +23,7 @@
 #include "platform/dao/tests/fixture.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/program.h"
+#include "platform/testsupport/tempdir.h"
 
 namespace orv::dao::testing {
 namespace {
@@ -478,6 +479,45 @@ protected:
     }
     // Rows that keep the rewrite's text, as the sqlite3 tool reads the file.
     std::string rewritten() const { return stored(file(), "SELECT count(*) FROM tblBig WHERE instr(Body, 'r') > 0;"); }
+    // A writer of the layer in a process of its own (`c`'s): rewrites to
+    // row 5,000 and reports 1; told to go on, rewrites the rest and reports
+    // 2; killed there. `first` is read before the transaction.
+    void rewriteUntilKilled(Child& c, const char* first = nullptr) const
+    {
+        Database db = Database::open(path(), false, false, defaultConnect());
+        if (first)
+            (void)db.openRecordset(first).eof();
+        db.beginTrans();
+        Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
+        rewrite(rs, ChangeAfter);
+        c.report(1);
+        c.receive();
+        rewrite(rs, Rows);
+        c.report(2);
+        c.receive();  // never answered: killed here
+    }
+    // The keyword table's root page (from 0), with a copy of it in
+    // `page` in which "w17" is "x17", for dd to write in place.
+    std::size_t keywordPageWithWordChanged(const fs::path& page) const
+    {
+        const int root =
+            std::atoi(stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';").c_str());
+        EXPECT_GT(root, 1);
+        const auto at = static_cast<std::size_t>(std::max(root - 1, 0));
+        std::string bytes = bytesOf(file()).substr(at * 4096, 4096);
+        const auto word = bytes.find("w17");
+        EXPECT_NE(word, std::string::npos);
+        if (word != std::string::npos)
+            bytes[word] = 'x';
+        std::ofstream(page, std::ios::binary) << bytes;
+        return at;
+    }
+    // Another program's write of `page` at page `at` of the file, in place.
+    bool writeInPlace(const fs::path& page, std::size_t at) const
+    {
+        return runProgram({"dd", "if=" + page.string(), "of=" + file().string(), "bs=4096", "count=1",
+                           "seek=" + std::to_string(at), "conv=notrunc"});
+    }
 };
 
 TEST_F(SpilledRewrite, ARollbackAcrossAMetadataChangeIsPlayedIntoTheFile)
@@ -515,24 +555,14 @@ TEST_F(SpilledRewrite, ARollbackThatCannotBePlayedSaysSo)
         createTables(db, {"tblKeyword"});
         addKeywords(db, 40);
     }
-    const std::string root = stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';");
-    ASSERT_GT(std::atoi(root.c_str()), 1) << root;
     const fs::path page = dir.path() / "page.bin";
-    {
-        // The keyword table's page with one word changed.
-        std::string bytes = bytesOf(file()).substr(static_cast<std::size_t>(std::atoi(root.c_str()) - 1) * 4096, 4096);
-        const auto at = bytes.find("w17");
-        ASSERT_NE(at, std::string::npos);
-        bytes[at] = 'x';
-        std::ofstream(page, std::ios::binary) << bytes;
-    }
+    const std::size_t root = keywordPageWithWordChanged(page);
     Database db = openDb();
     ASSERT_EQ(db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 17").field("KeyWord").toText(), "w17");
     db.beginTrans();
     Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
     rewrite(rs, ChangeAfter);
-    ASSERT_TRUE(runProgram({"dd", "if=" + page.string(), "of=" + file().string(), "bs=4096", "count=1",
-                            "seek=" + std::to_string(std::atoi(root.c_str()) - 1), "conv=notrunc"}));
+    ASSERT_TRUE(writeInPlace(page, root));
     const int rest = errorOf([&] { rewrite(rs, Rows); });
     EXPECT_TRUE(rest == 0 || rest == errc::ObjectClosed) << rest;
     rs.close();
@@ -557,17 +587,7 @@ TEST_F(SpilledRewrite, ADeadWritersJournalOfThisFileIsPlayedWhateverItsMetadataD
     const fs::path journal = dir.path() / "cat.mdb-journal";
     for (const char* program : {"chmod", "touch"}) {
         SCOPED_TRACE(program);
-        Child writer([&](Child& c) {
-            Database db = Database::open(path(), false, false, defaultConnect());
-            db.beginTrans();
-            Recordset rs = db.openRecordset("SELECT * FROM tblBig ORDER BY ID");
-            rewrite(rs, ChangeAfter);
-            c.report(1);
-            c.receive();
-            rewrite(rs, Rows);
-            c.report(2);
-            c.receive();  // never answered: killed here
-        });
+        Child writer([&](Child& c) { rewriteUntilKilled(c); });
         ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
         ASSERT_GT(pagesApart(bytesOf(file()), before), 100u) << "the transaction was not spilled into the file";
         ASSERT_TRUE(std::string(program) == "chmod" ? runProgram({"chmod", "g+w", file().string()})
@@ -589,6 +609,160 @@ TEST_F(SpilledRewrite, ADeadWritersJournalOfThisFileIsPlayedWhateverItsMetadataD
         for (const auto& entry : fs::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find("-of-another-file-"), std::string::npos)
                 << entry.path() << " set aside";
+    }
+}
+
+// The verdict on a dead writer's journal, through the guarded file on the
+// real file: a writer rewrites every row in one transaction (its pages
+// spilled into the file) and is killed (SIGKILL) after row 5,000; other
+// programs then do what each row says with the file and its journal, and
+// the file where it now is is opened through the layer. A journal whose
+// record holds the file's header is the file's, wherever it now lies (a
+// copy of both files, on this file system or in memory, a removable disk
+// of another device number alike), and is played: none of the killed
+// transaction's rows stay. One whose record holds another header, or marks
+// a foreign write proved during the transaction, is set aside and named
+// (3051, saying what was found), and the file is left as it is. A journal
+// without a record (python3's sqlite3 killed as it wrote) is SQLite's.
+TEST_F(SpilledRewrite, ADeadWritersJournalIsJudgedByWhatTheFileHolds)
+{
+    {
+        Database db = openDb();
+        createTables(db, {"tblKeyword"});
+        addKeywords(db, 40);
+        Database other = createDb("other");
+        createTables(other, {"tblKeyword"});
+        addKeywords(other, 40);
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb", otherKept = dir.path() / "otherkept.mdb",
+                   incoming = dir.path() / "incoming.mdb";
+    fs::copy_file(file(), pristine);
+    fs::copy_file(file("other"), otherKept);
+    const fs::path wordPage = dir.path() / "page.bin";
+    const std::size_t root = keywordPageWithWordChanged(wordPage);
+    orv::testing::TempDir memory(orv::testing::memoryFolder());
+    const fs::path copied = dir.path() / "copied";
+    const std::string cat = file().string(), journal = cat + "-journal";
+    const auto copyBoth = [&](const std::vector<std::string>& cp, const fs::path& to) {
+        fs::create_directories(to);
+        std::vector<std::string> argv = cp;
+        argv.insert(argv.end(), {cat, journal, to.string()});
+        EXPECT_TRUE(runProgram(argv));
+        return to / "cat.mdb";
+    };
+    enum class Verdict { Played, SetAside };
+    struct Row {
+        const char* what;
+        // The writer: a process of the layer (false: python3's sqlite3).
+        bool layer;
+        // Another program's move while the writer's transaction is open.
+        std::function<void()> during;
+        // What other programs do once it is killed; the file to open.
+        std::function<fs::path()> after;
+        Verdict want;
+        const char* says;  // in the refusal, when set aside
+    };
+    const Row rows[] = {
+        {"opened in place", true, {}, [&] { return file(); }, Verdict::Played, ""},
+        {"both copied with cp -a to another folder of this file system", true, {},
+         [&] { return copyBoth({"cp", "-a"}, copied / "a"); }, Verdict::Played, ""},
+        {"both copied with cp -a to tmpfs (/dev/shm)", true, {},
+         [&] { return copyBoth({"cp", "-a"}, memory.path() / "a"); }, Verdict::Played, ""},
+        {"both copied with cp (new inodes, times and modes)", true, {},
+         [&] { return copyBoth({"cp"}, copied / "plain"); }, Verdict::Played, ""},
+        {"a journal without a record (python3's sqlite3 killed)", false, {}, [&] { return file(); },
+         Verdict::Played, ""},
+        {"another catalogue moved over the name (mv)", true, {},
+         [&] {
+             EXPECT_TRUE(runProgram({"mv", incoming.string(), cat}));
+             return file();
+         },
+         Verdict::SetAside, "left beside it a journal of another file: the file's first page is neither"},
+        {"another catalogue copied over the file (cp)", true, {},
+         [&] {
+             EXPECT_TRUE(runProgram({"cp", incoming.string(), cat}));
+             return file();
+         },
+         Verdict::SetAside, "left beside it a journal of another file: the file's first page is neither"},
+        {"a page written in place during the transaction (dd conv=notrunc)", true,
+         [&] { EXPECT_TRUE(writeInPlace(wordPage, root)); },
+         [&] { return file(); }, Verdict::SetAside,
+         "left beside it a journal whose transaction met another program's write into the file"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        fs::copy_file(otherKept, incoming, fs::copy_options::overwrite_existing);
+        if (r.layer) {
+            // A page of another table the writer knows, for dd's row; its
+            // spills after row 5,000 meet dd's write.
+            Child writer([&](Child& c) { rewriteUntilKilled(c, "SELECT * FROM tblKeyword WHERE WordID = 17"); });
+            ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
+            if (r.during) {
+                r.during();
+                writer.send(1);
+                ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 2);
+            }
+            writer.kill();
+        } else {
+            // Killed by itself once the statement has spilled its pages.
+            ASSERT_FALSE(runProgram(
+                {"/usr/bin/python3", "-c",
+                 "import os, signal, sqlite3, sys\n"
+                 "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                 "c.execute('BEGIN')\n"
+                 "c.execute(\"UPDATE tblBig SET Body = replace(Body, 'b', 'r') WHERE ID <= 5000\")\n"
+                 "os.kill(os.getpid(), signal.SIGKILL)\n",
+                 cat}));
+        }
+        ASSERT_GT(fs::file_size(journal), 1'000'000u) << "nothing journaled";
+        ASSERT_GT(pagesApart(bytesOf(file()), bytesOf(pristine)), 100u) << "the transaction was not spilled";
+        const fs::path opened = r.after();
+        const std::string openPath = orv::testing::windowsForm(opened.parent_path()) + "\\cat";
+        const auto storedThere = [&](const std::string& sql) { return stored(opened, sql); };
+        const std::string before = bytesOf(opened);
+        std::string refusal;
+        int first = 0;
+        try {
+            Database db = Database::open(openPath, false, false, defaultConnect());
+            (void)db.openRecordset("SELECT * FROM tblBig WHERE ID = 1").eof();
+        } catch (const Error& e) {
+            first = e.number();
+            refusal = e.description();
+        }
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(opened.parent_path()))
+            if (entry.path().filename().string().find("-of-another-file-") != std::string::npos)
+                aside.push_back(entry.path());
+        if (r.want == Verdict::Played) {
+            EXPECT_EQ(first, 0) << refusal;
+            EXPECT_TRUE(aside.empty()) << aside.front();
+            EXPECT_EQ(storedThere("SELECT count(*) FROM tblBig WHERE instr(Body, 'r') > 0;"), "0\n")
+                << "rows keep the killed transaction's value";
+            EXPECT_EQ(storedThere("SELECT count(*) FROM tblBig;"), "6000\n");
+            EXPECT_EQ(storedThere("PRAGMA integrity_check;"), "ok\n");
+        } else {
+            std::printf("[ says     ] %s: %d %s\n", r.what, first, refusal.c_str());
+            EXPECT_EQ(first, errc::CannotOpenFile) << refusal;
+            EXPECT_NE(refusal.find(r.says), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("set aside as '" + journal + "-of-another-file-1'"), std::string::npos)
+                << refusal;
+            EXPECT_EQ(refusal.find("moved"), std::string::npos) << "a move that nothing saw: " << refusal;
+            EXPECT_EQ(aside.size(), 1u);
+            EXPECT_EQ(bytesOf(opened), before) << "the journal was played into the file";
+            EXPECT_EQ(errorOf([&] {
+                          Database db = Database::open(openPath, false, false, defaultConnect());
+                          (void)db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 40").eof();
+                      }),
+                      0);
+            EXPECT_EQ(bytesOf(opened), before);
+        }
+        for (const fs::path& p : aside)
+            fs::remove(p);
+        std::error_code ec;
+        fs::remove_all(copied, ec);
+        fs::remove_all(memory.path() / "a", ec);
+        fs::remove(journal, ec);
     }
 }
 

@@ -557,6 +557,20 @@ TEST(GuardTable, AMoveOutOfOrderFailsItsAssert)
              f.guard.cacheDropped();
          }},
         {"a statement's look with nothing held", [](GuardedPages& f) { (void)f.guard.fullLook(); }},
+        {"a journal's verdict taken twice",
+         [](GuardedPages& f) {
+             const unsigned char head[JournalHeadBytes] = {};
+             JournalVerdict v;
+             (void)v.judge(head, sizeof head, f.guard);
+             (void)v.judge(head, sizeof head, f.guard);
+         }},
+        {"a journal without a record set aside",
+         [](GuardedPages& f) {
+             const unsigned char head[JournalHeadBytes] = {};
+             JournalVerdict v;
+             (void)v.judge(head, sizeof head, f.guard);
+             v.setAsideDone();
+         }},
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(m.what);

@@ -7,12 +7,18 @@
 // process.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -419,6 +425,130 @@ TEST_F(Opens, AnOpenThatCannotBeMadeNamesWhatItLacks)
         EXPECT_EQ(*number, k.number);
         EXPECT_EQ(child.receive(), 1) << "the description does not name the cause";
         EXPECT_FALSE(fs::exists(dir.path() / "cat.mdb-lock"));
+    }
+}
+
+// ---------------------------------------------------------------- what a refusal says
+
+// Each refusal says what happened, and nothing that did not: another
+// process's exclusive open names the file as this machine knows it; a call
+// that waited behind another thread's transaction says so; a page of a
+// table that another program filled with random bytes (dd, the file
+// closed) is a damaged file, not another format; a page written in place
+// under a write transaction (dd conv=notrunc) is no copy made over the
+// file. The numbers stay the ones callers branch on.
+TEST_F(Opens, EachRefusalSaysWhatHappened)
+{
+    const std::string root = stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';");
+    ASSERT_GT(std::atoi(root.c_str()), 1) << root;
+    const auto rootPage = static_cast<std::size_t>(std::atoi(root.c_str()) - 1);
+    const std::string pristine = [&] {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    // Puts `page` at the keyword table's page with dd, in place.
+    const auto ddKeywordPage = [&](const std::string& page) {
+        const fs::path bin = dir.path() / "page.bin";
+        std::ofstream(bin, std::ios::binary) << page;
+        return runProgram({"dd", "if=" + bin.string(), "of=" + file().string(), "bs=4096", "count=1",
+                           "seek=" + std::to_string(rootPage), "conv=notrunc"});
+    };
+    const auto errorFrom = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            return e;
+        }
+        return Error(0, "(nothing raised)");
+    };
+    struct Case {
+        const char* what;
+        std::function<Error()> run;
+        int number;
+        std::string says;
+        std::vector<std::string> never;
+    };
+    const Case cases[] = {
+        {"another process has it open exclusively",
+         [&] {
+             Child holder([&](Child& c) {
+                 Database other = Database::open(path(), true, false, defaultConnect());
+                 c.report(1);
+                 c.receive();
+             });
+             EXPECT_EQ(holder.receiveWithin(std::chrono::seconds(60)), 1);
+             const Error e = errorFrom([&] { openDb(); });
+             holder.send(0);
+             EXPECT_TRUE(holder.finish());
+             return e;
+         },
+         errc::InUseExclusively, "Could not use '" + file().string() + "'; file already in use by ", {"Z:\\"}},
+        {"another thread's read behind a transaction of this program",
+         [&] {
+             Database db = openDb();
+             std::atomic<int> step{0};
+             std::thread owner([&] {
+                 db.beginTrans();
+                 add(db, 10);
+                 step = 1;
+                 step.notify_all();
+                 step.wait(1);
+                 db.rollback();
+             });
+             step.wait(0);
+             const Error e = errorFrom([&] { (void)firstNum(db); });
+             step = 2;
+             step.notify_all();
+             owner.join();
+             return e;
+         },
+         errc::CouldNotUpdateLocked, "waited for a transaction of this program, begun on another of its threads",
+         {"Could not update; currently locked."}},
+        {"a page of random bytes inside a table (dd, the file closed)",
+         [&] {
+             std::mt19937 random(102);
+             std::string page(4096, '\0');
+             for (char& c : page)
+                 c = static_cast<char>(random());
+             EXPECT_TRUE(ddKeywordPage(page));
+             const Error e = errorFrom([&] {
+                 Database db = openDb();
+                 Recordset rs = db.openRecordset("SELECT * FROM tblKeyword ORDER BY WordID");
+                 for (; !rs.eof(); rs.moveNext())
+                     (void)rs.field("KeyWord").toText();
+             });
+             std::ofstream(file(), std::ios::binary | std::ios::trunc) << pristine;
+             return e;
+         },
+         errc::NotADatabase, "The database file '" + file().string() + "' is damaged", {"Unrecognized"}},
+        {"a page written in place under a write transaction (dd conv=notrunc)",
+         [&] {
+             Database db = openDb();
+             EXPECT_EQ(firstNum(db), 10);
+             db.beginTrans();
+             add(db, 11);
+             std::string page = pristine.substr(rootPage * 4096, 4096);
+             const auto at = page.find("w2");
+             EXPECT_NE(at, std::string::npos);
+             page[at] = 'x';
+             EXPECT_TRUE(ddKeywordPage(page));
+             const Error e = errorFrom([&] { db.commitTrans(); });
+             (void)errorFrom([&] { db.rollback(); });
+             db.close();
+             std::ofstream(file(), std::ios::binary | std::ios::trunc) << pristine;
+             return e;
+         },
+         errc::ObjectClosed, "' was overwritten by another program while it was open (a page of it that this program "
+         "had read or written changed)", {"copy"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Error e = k.run();
+        std::printf("[ says     ] %s: %s\n", k.what, e.what());
+        EXPECT_EQ(e.number(), k.number) << e.description();
+        EXPECT_NE(e.description().find(k.says), std::string::npos) << e.description();
+        for (const std::string& w : k.never)
+            EXPECT_EQ(e.description().find(w), std::string::npos) << e.description();
     }
 }
 
