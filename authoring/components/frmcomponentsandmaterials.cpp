@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -41,6 +40,7 @@
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/checksave.h"
+#include "authoring/core/checksaveclash.h"
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -2772,7 +2772,7 @@ bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
     bool stored = false;
     const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
     std::int32_t id = -1;
-    try {
+    const auto save = [&] {
         if (MatSaveFl) {
             const std::size_t cut = FullMatName.rfind('\\');
             const std::string dir = cut == std::string::npos ? std::string() : FullMatName.substr(0, cut + 1);
@@ -2804,7 +2804,7 @@ bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         }
         id = SaveMaterialRows(db, rows, ShownMaterialRows{shownMaterial_, shownMaterialPart_, shownColour_});
         if (id == -1)
-            return false;
+            return;
         lblLibraryName->setText(qs(rows.LibraryName));
         const std::string& library = rows.LibraryName;
         // What is stored now is what the panel shows: the next Update
@@ -2823,22 +2823,21 @@ bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         SetMaterialViewState();
         attachments::RemoveTempSmallDir(maps);
         stored = true;
-    } catch (const core::ChangedByOther& changed) {
-        // Nothing was written and the save's transaction has ended: asked
-        // now. Yes stores the author's values over the stored ones; No
-        // leaves the stored row for the caller to show, the author's values
-        // on the clipboard.
-        const std::string what = "the material \"" + libraryName() + "\"";
-        if (ui::msgBox(core::clashQuestion(what, changed.clashes()),
-                       ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
-            for (core::ShownRow* row : {&shownMaterial_, &shownMaterialPart_, &shownColour_})
-                if (row == changed.row())
-                    row->overwrite(changed.clashes());
-            return SaveMaterial(db);
-        }
-        QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes())));
-        SetMaterialViewState();
-        return false;
+    };
+    try {
+        // After No: the material as stored, the author's values on the
+        // clipboard.
+        if (!core::SaveAskingOverOther(
+                save,
+                [&] {
+                    SetMaterialViewState();
+                    ShowMaterial(db);
+                },
+                [this] { return "the material \"" + libraryName() + "\""; },
+                {&shownMaterial_, &shownMaterialPart_, &shownColour_}))
+            return false;
+        if (id == -1)
+            return false;
     } catch (const std::exception& e) {
         ui::msgBox(infoOf(e).numberFirst());
         // Nothing of the material stored: the edit stays open with what was

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -508,6 +510,55 @@ TEST_F(ComponentsWindow, UpdateKeepsWhatTheSqliteToolChanged)
     EXPECT_EQ(field("SELECT * FROM tblColour WHERE MaterialID = 40", {}, "Red"), "190");
     EXPECT_EQ(field("SELECT * FROM tblColour WHERE MaterialID = 40", {}, "Green"), "12");
     EXPECT_EQ(field("SELECT * FROM tblColour WHERE MaterialID = 40", {}, "Blue"), "5");
+    expectAllScripted();
+}
+
+// The sqlite3 tool and the author change the same field of a shown
+// material: the Update asks; No stores nothing, shows the material as
+// stored and puts the author's value on the clipboard; Yes, after the
+// author types it again, stores it over the tool's.
+TEST_F(ComponentsWindow, AFieldTheSqliteToolChangedTooIsAskedAbout)
+{
+    material(40, "00_0001", "Red paint");
+    addRow("tblColour", {{"MaterialID", 40}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 5}});
+    open();
+    selectMaterial(0);
+    const auto toolSets = [](const char* description) {
+        return orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                        std::string("UPDATE tblMaterial SET ShortDescription = '") + description +
+                                            "' WHERE MaterialID = 40;",
+                                        ORVTEXT_EXTENSION);
+    };
+    const auto stored = [&] { return field("SELECT * FROM tblMaterial WHERE MaterialID = 40", {}, "ShortDescription"); };
+    press("cmdEdit");
+    box("txt_Short_Desc")->setText("Signal red");
+    ASSERT_TRUE(toolSets("Traffic red"));
+
+    QGuiApplication::clipboard()->clear();
+    prompter.answerMessage(Answer::No);
+    press("Cmd_Update_Material");
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "This record has been changed by another user since you started editing it: the material "
+              "\"00_0001\".\r\n\r\nShortDescription: stored now Traffic red, yours Signal red\r\n\r\n"
+              "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to paste.");
+    EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    EXPECT_EQ(stored(), "Traffic red");
+    EXPECT_EQ(box("txt_Short_Desc")->text(), "Traffic red");
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ShortDescription: Signal red");
+
+    press("cmdEdit");
+    box("txt_Short_Desc")->setText("Signal red");
+    ASSERT_TRUE(toolSets("Flame red"));
+    prompter.answerMessage(Answer::Yes);
+    press("Cmd_Update_Material");
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_NE(prompter.lastMessage().text.find("stored now Flame red, yours Signal red"), std::string::npos);
+    EXPECT_EQ(stored(), "Signal red");
+    EXPECT_EQ(box("txt_Short_Desc")->text(), "Signal red");
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
     expectAllScripted();
 }
 
