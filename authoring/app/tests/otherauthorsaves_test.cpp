@@ -105,6 +105,8 @@ void typeDefaultSize(const char* x, const char* y, const char* z)
 //   "item-delete"   the floor lamp deleted in the item editor (no value)
 //   "category-price" the category's own price typed on the Categories tab, Update
 //   "category-height" the height of the category's own size typed, Update
+//   "category-rename" the category renamed in the top level's box (the box
+//                   listed afresh first), Update
 // It says Saved once the change is committed, and Failed (its own output
 // says why) whenever a box of its own came up.
 class OtherAuthor : public Author {};
@@ -142,6 +144,16 @@ TEST_F(OtherAuthor, DISABLED_SavesThroughItsWindows)
             tickEdit(*editor);
             (does == "item-price" ? editor->txtPrice : editor->txtShort)->setText(value);
             editor->cmdUpdate->click();
+            settle();
+        } else if (does == "category-rename") {
+            mainwindow::Frm_Select_a_Range& w = mainWindow();
+            w.ResetTopRangeCombo();
+            w.cmbRange[0]->setCurrentIndex(0);
+            settle();
+            w.SelLevel = 0;
+            w.cmdEditRangeName->click();
+            w.txtNewName[0]->setText(value);
+            w.cmdRangeCreate[0]->click();
             settle();
         } else {
             pickCategory(CategoryName);
@@ -412,6 +424,65 @@ TEST_F(OtherAuthorSaves, TheSameDefaultPriceOfACategoryChangedByBothIsAskedAbout
         << prompter.lastMessage().text;
     EXPECT_EQ(defaultPrice(), "12.5");
     EXPECT_EQ(defaults().txtPrice->text(), "12.50");
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// Both authors rename the category in the top level's box: B's Update asks
+// as an item's field does; No keeps A's name, selects the category under it
+// and puts B's on the clipboard; Yes, after A has renamed it once more,
+// stores B's over A's.
+TEST_F(OtherAuthorSaves, ACategoryRenamedByBothIsAskedAbout)
+{
+    const auto a = otherAuthor("category-rename", "Lights,Lanterns");
+    ASSERT_FALSE(HasFailure());
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    const auto name = [&] {
+        return field("SELECT Description FROM tblSubRange WHERE RangeID = ?", {dao::Value(category)}, "Description");
+    };
+    // B's box shows "Lamps" when B opens the rename; A renames it meanwhile.
+    QGuiApplication::clipboard()->clear();
+    w.SelLevel = 0;
+    w.cmdEditRangeName->click();
+    ASSERT_EQ(w.txtNewName[0]->text(), CategoryName);
+    saveNow(*a);
+    ASSERT_EQ(name(), "Lights");
+    w.txtNewName[0]->setText(QStringLiteral("Lamps and shades"));
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdRangeCreate[0]->click();
+    settle();
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    const ui::MessageRequest asked = prompter.lastMessage();
+    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the category "
+                          "\"Lamps\".\r\n\r\nName: stored now Lights, yours Lamps and shades\r\n\r\n"
+                          "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to "
+                          "paste.");
+    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 2);
+    EXPECT_EQ(name(), "Lights");
+    EXPECT_EQ(w.cmbRange[0]->currentText(), "Lights");
+    EXPECT_EQ(w.cmbRange[0]->currentData().toInt(), category);
+    EXPECT_TRUE(w.txtNewName[0]->isHidden());
+    EXPECT_EQ(clipboard(), "Name: Lamps and shades");
+    orv::testing::expectReadable(w, "category shown under its stored name after the question");
+
+    // Opened again on "Lights"; A renames it once more before B's Update.
+    w.SelLevel = 0;
+    w.cmdEditRangeName->click();
+    ASSERT_EQ(w.txtNewName[0]->text(), "Lights");
+    w.txtNewName[0]->setText(QStringLiteral("Lamps and shades"));
+    saveNow(*a);
+    ASSERT_EQ(name(), "Lanterns");
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdRangeCreate[0]->click();
+    settle();
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_NE(prompter.lastMessage().text.find("Name: stored now Lanterns, yours Lamps and shades"),
+              std::string::npos)
+        << prompter.lastMessage().text;
+    EXPECT_EQ(name(), "Lamps and shades");
+    EXPECT_EQ(w.cmbRange[0]->currentText(), "Lamps and shades");
     EXPECT_EQ(writing, (std::vector<bool>{false, false}));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     end(*a);
