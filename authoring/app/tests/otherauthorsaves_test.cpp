@@ -218,6 +218,19 @@ protected:
         return field("SELECT * FROM tblRangeSize WHERE RangeID = ?", {dao::Value(category)}, name);
     }
     static std::string clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
+    // The one question B was asked: `what`'s field changed by both, as
+    // `line` names it and its two values.
+    void expectAskedAbout(const std::string& what, const std::string& line)
+    {
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        const ui::MessageRequest asked = prompter.lastMessage();
+        EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: " + what +
+                                  ".\r\n\r\n" + line +
+                                  "\r\n\r\nStore yours over it?\r\nNo shows the stored values and puts yours on "
+                                  "the clipboard, to paste.");
+        EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(asked.defaultButton, 2);
+    }
 
     std::int32_t category = 0;
 };
@@ -245,13 +258,7 @@ TEST_F(OtherAuthorSaves, TheSamePriceChangedByBothIsAskedAboutBeforeItIsStoredOv
     prompter.answerMessage(ui::Answer::No);
     w.cmdUpdate->click();
     settle();
-    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
-    const ui::MessageRequest asked = prompter.lastMessage();
-    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the item "
-                          "\"desk lamp\".\r\n\r\nPrice: stored now 11, yours 12.50\r\n\r\nStore yours over it?\r\n"
-                          "No shows the stored values and puts yours on the clipboard, to paste.");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(asked.defaultButton, 2);
+    ASSERT_NO_FATAL_FAILURE(expectAskedAbout("the item \"desk lamp\"", "Price: stored now 11, yours 12.50"));
     // Nothing of the Update is stored; the editor shows the row as stored.
     EXPECT_EQ(price(lamp), "11");
     EXPECT_EQ(caption(lamp), "brass desk lamp");
@@ -399,14 +406,8 @@ TEST_F(OtherAuthorSaves, TheSameDefaultPriceOfACategoryChangedByBothIsAskedAbout
     prompter.answerMessage(ui::Answer::No);
     defaults().cmdUpdateRangePrice->click();
     settle();
-    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
-    const ui::MessageRequest asked = prompter.lastMessage();
-    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the default "
-                          "price of the category \"Lamps\".\r\n\r\nPrice: stored now 11, yours 12.50\r\n\r\n"
-                          "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to "
-                          "paste.");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(asked.defaultButton, 2);
+    ASSERT_NO_FATAL_FAILURE(
+        expectAskedAbout("the default price of the category \"Lamps\"", "Price: stored now 11, yours 12.50"));
     EXPECT_EQ(defaultPrice(), "11");
     EXPECT_EQ(defaults().txtPrice->text(), "11");
     EXPECT_FALSE(defaults().cmdUpdateRangePrice->isEnabled());
@@ -452,14 +453,8 @@ TEST_F(OtherAuthorSaves, ACategoryRenamedByBothIsAskedAbout)
     prompter.answerMessage(ui::Answer::No);
     w.cmdRangeCreate[0]->click();
     settle();
-    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
-    const ui::MessageRequest asked = prompter.lastMessage();
-    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the category "
-                          "\"Lamps\".\r\n\r\nName: stored now Lights, yours Lamps and shades\r\n\r\n"
-                          "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to "
-                          "paste.");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(asked.defaultButton, 2);
+    ASSERT_NO_FATAL_FAILURE(
+        expectAskedAbout("the category \"Lamps\"", "Name: stored now Lights, yours Lamps and shades"));
     EXPECT_EQ(name(), "Lights");
     EXPECT_EQ(w.cmbRange[0]->currentText(), "Lights");
     EXPECT_EQ(w.cmbRange[0]->currentData().toInt(), category);
