@@ -32,6 +32,7 @@
 #include <QPushButton>
 
 #include "authoring/app/tests/otherauthor.h"
+#include "authoring/core/appstate.h"
 #include "authoring/core/listfill.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/defaultspanel.h"
@@ -39,6 +40,7 @@
 #include "authoring/mainwindow/levelbox.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/rows.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace orv::app {
@@ -346,20 +348,38 @@ TEST_F(OtherAuthorSaves, EditShowsTheItemAsStoredNow)
     end(*a);
 }
 
-// B shows the desk lamp; A deletes the floor lamp; B clicks the floor
-// lamp's line: "Lost Entry Record", and the line leaves the list; the
-// highlight is back on the desk lamp, whose fields the editor shows, and a
-// second look finds no line of the floor lamp to click.
+// B shows the desk lamp, its keywords and its note; A deletes the floor
+// lamp; B clicks the floor lamp's line: "Lost Entry Record", and the line
+// leaves the list. The editor then shows no item (no line current, no
+// fields, no keywords, no notes colour) and a second look finds no line of
+// the floor lamp to click; the next click, on the desk lamp's line, shows
+// the desk lamp again, with nothing asked.
 TEST_F(OtherAuthorSaves, TheLineOfAnItemTheOtherDeletedLeavesTheListAtItsClick)
 {
     items::frmProductAddEdit& w = openItems();
     newItem(w, ItemName, "9.50");
     const std::int32_t desk = w.CurrProdID;
     newItem(w, OtherItemName, "20.00");
+    dao::Database& db = core::catDb();
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9001}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 9001}});
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9002}, {"KeyWord", "desk"}, {"Flags", 2}, {"WordNum", 9002}});
+    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", desk}, {"WordID", 9001}});
+    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", desk}, {"WordID", 9002}});
+    orv::testing::addRow(db, "tblXmemo", {{"ProductID", desk}, {"MemoId", 1}});
+    const QColor noNote = w.grpSizeInfo->palette().color(QPalette::Window);
+    const auto keywordsShown = [&] {
+        std::vector<std::string> words;
+        for (const QListWidget* list : {w.lstAreaWords, w.lstTypeWords, w.lstStyleWords, w.lstApperanceWords})
+            for (int i = 0; i < list->count(); ++i)
+                words.push_back(list->item(i)->text().toStdString());
+        return words;
+    };
     const auto a = otherAuthor("item-delete");
     ASSERT_FALSE(HasFailure());
     showItem(w, ItemName);
     ASSERT_EQ(w.lstProductID->count(), 2);
+    ASSERT_EQ(keywordsShown(), (std::vector<std::string>{"hall", "desk"}));
+    ASSERT_NE(w.grpNotes->palette().color(QPalette::Window), noNote);
     saveNow(*a);
     ASSERT_EQ(count("SELECT * FROM tblProduct"), 1);
 
@@ -368,11 +388,26 @@ TEST_F(OtherAuthorSaves, TheLineOfAnItemTheOtherDeletedLeavesTheListAtItsClick)
     EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Lost Entry Record"}) << prompter.transcript();
     EXPECT_TRUE(w.lstProductID->findItems(QString::fromUtf8(OtherItemName), Qt::MatchExactly).isEmpty());
     ASSERT_EQ(w.lstProductID->count(), 1);
-    ASSERT_GE(w.lstProductID->currentRow(), 0);
-    EXPECT_EQ(core::itemData(*w.lstProductID, w.lstProductID->currentRow()), desk);
+    EXPECT_EQ(w.lstProductID->currentRow(), -1);
+    EXPECT_TRUE(w.lstProductID->selectedItems().isEmpty());
+    EXPECT_EQ(w.CurrProdID, -1);
+    EXPECT_EQ(w.txtProductID->text(), "");
+    EXPECT_EQ(w.txtPrice->text(), "");
+    EXPECT_EQ(keywordsShown(), std::vector<std::string>{});
+    EXPECT_EQ(w.grpNotes->palette().color(QPalette::Window), noNote);
+    EXPECT_FALSE(w.chkEdit->isEnabled());
+    EXPECT_FALSE(w.cmdAddSpec->isEnabled()) << "a document of no item";
+    EXPECT_FALSE(w.ProductChanged);
+    orv::testing::expectReadable(w, "after a lost entry");
+
+    // The next click shows the desk lamp; nothing is asked.
+    showItem(w, ItemName);
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
     EXPECT_EQ(w.CurrProdID, desk);
     EXPECT_EQ(w.txtProductID->text(), ItemName);
-    orv::testing::expectReadable(w, "after a lost entry");
+    EXPECT_EQ(w.txtPrice->text(), "9.50");
+    EXPECT_EQ(keywordsShown(), (std::vector<std::string>{"hall", "desk"}));
+    EXPECT_NE(w.grpNotes->palette().color(QPalette::Window), noNote);
 
     // The desk lamp's Update writes the desk lamp, nothing else.
     tickEdit(w);

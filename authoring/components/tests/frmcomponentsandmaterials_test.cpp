@@ -529,7 +529,9 @@ TEST_F(ComponentsWindow, AFieldTheSqliteToolChangedTooIsAskedAbout)
                                             "' WHERE MaterialID = 40;",
                                         ORVTEXT_EXTENSION);
     };
-    const auto stored = [&] { return field("SELECT * FROM tblMaterial WHERE MaterialID = 40", {}, "ShortDescription"); };
+    const auto stored = [&] {
+        return field("SELECT * FROM tblMaterial WHERE MaterialID = 40", {}, "ShortDescription");
+    };
     press("cmdEdit");
     box("txt_Short_Desc")->setText("Signal red");
     ASSERT_TRUE(toolSets("Traffic red"));
