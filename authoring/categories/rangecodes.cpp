@@ -218,16 +218,22 @@ std::int32_t CreateRangeLocation(dao::Database& db, std::string_view localPath, 
     return locationId;
 }
 
-void UpdateRangeDescription(dao::Database& db, std::int32_t rangeId, std::string_view description)
+core::ShownRow::Fields RangeNameFields(std::string_view name)
+{
+    return {{"Description", dao::Value(name)}};
+}
+
+void UpdateRangeDescription(dao::Database& db, std::int32_t rangeId, std::string_view description,
+                            const core::ShownRow& shown)
 {
     auto rs = db.openRecordset(kRangeById, {dao::Value(rangeId)});
     if (rs.eof()) {
+        rs.close();
         ui::msgBox("Couldn't find range " + std::to_string(rangeId));
         return;
     }
     rs.edit();
-    rs.setField("Description", description);
-    rs.update();
+    shown.store(rs, RangeNameFields(description));
 }
 
 void DeleteRangeCodeParam(dao::Database& db, std::string_view code)

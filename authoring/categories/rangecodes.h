@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "authoring/base/shownrow.h"
 #include "platform/dao/database.h"
 
 namespace orv::categories {
@@ -87,9 +88,16 @@ bool MakeRangeDirectories(std::string_view localPath);
 // not a plain name ("..").
 void CheckRangeDirectoryNames(std::string_view localPath);
 
-// Renames a category row; a missing row is reported ("Couldn't find range "
-// + id). Database errors are thrown.
-void UpdateRangeDescription(dao::Database& db, std::int32_t rangeId, std::string_view description);
+// A category's name as a rename writes it back (core::ShownRow): the window
+// takes it as shown when the rename opens, and stores the typed name so.
+core::ShownRow::Fields RangeNameFields(std::string_view name);
+// Renames a category row through `shown` (RangeNameFields of the name the
+// window showed): a name that another author or program changed too since
+// stores nothing and throws core::ChangedByOther, for the window to ask; a
+// name left as shown writes nothing. A missing row is reported ("Couldn't
+// find range " + id). Database errors are thrown.
+void UpdateRangeDescription(dao::Database& db, std::int32_t rangeId, std::string_view description,
+                            const core::ShownRow& shown);
 
 // Deletes the counter row "R" + code (the first one, when there is one).
 void DeleteRangeCodeParam(dao::Database& db, std::string_view code);

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -41,6 +40,7 @@
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/checksave.h"
+#include "authoring/core/checksaveclash.h"
 #include "authoring/core/storedpaths.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
@@ -1347,18 +1347,18 @@ void frmComponentsAndMaterials::chkShowMatImageProblems()
 void frmComponentsAndMaterials::cmdexit_Click()
 {
     // A new component is stored as its first Add button ("This Category
-    // (Range) Group") stores it; a stored material is shown as stored.
+    // (Range) Group") stores it, and the window is left (its keyword can be
+    // added later with the component keyword button); a stored material is
+    // shown as stored.
     const bool left = core::CheckSaveAll({
         {"Component Edit", [this] { return enabledFlag(cmd_Add_Component_To_Range); },
-         [this] { return AddComponentToRange(); }, [this] { CancelComponentEdit(); }},
+         [this] { return AddComponentToRange(AfterAdd::Leave); }, [this] { CancelComponentEdit(); }},
         {"Component Edit", [this] { return Being_Edited != -1 && enabledFlag(cmdCompNameUpdate); },
          [this] { return UpdateComponentName(); }, [this] { CancelComponentEdit(); }},
         {"Material Edit", [this] { return enabledFlag(Cmd_Update_Material); }, [this] { return UpdateMaterial(); },
          [this] { SetMaterialViewState(); }},
     });
-    // A new component goes on to its identifying keyword, as after Add: the
-    // keyword window came up in this one's place and returns to it.
-    if (!left || isHidden())
+    if (!left)
         return;
     entry = 0;
     hide();
@@ -1477,14 +1477,17 @@ void frmComponentsAndMaterials::ShowComponentKeywords()
     keywords::FillEntityKeywordList(e, *lstCmpntStyleKwds, 8, keywords::KeywordLink::tblComponentKeywords, c);
 }
 
-bool frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
+bool frmComponentsAndMaterials::SaveComponentName(dao::Database& db, AfterAdd after)
 {
     bool stored = false;
     if (txt_Add_a_New_Component->text().isEmpty()) {
         ui::msgBox("Enter Name for The Component");
+    } else if (!ApplyComponentNameRule()) {
+        // Refused and told: the name stays typed, for the author to shorten.
+        return false;
     } else if (Being_Edited == -1) {
         bool ownerGone = false;
-        stored = CreateComponent(db, categories::CurrentRange().TopRangeID, &ownerGone);
+        stored = CreateComponent(db, categories::CurrentRange().TopRangeID, &ownerGone, after);
         // Refused: the name stays typed, for the author to copy.
         if (ownerGone)
             return false;
@@ -1497,7 +1500,8 @@ bool frmComponentsAndMaterials::SaveComponentName(dao::Database& db)
     return stored;
 }
 
-bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner, bool* ownerGone)
+bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t owner, bool* ownerGone,
+                                                AfterAdd after)
 {
     if (Being_Edited != -1 || txt_Add_a_New_Component->text().isEmpty())
         return false;
@@ -1524,6 +1528,12 @@ bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
         return false;
     default:
         break;
+    }
+    if (after == AfterAdd::Leave) {
+        // Listed and selected, the edit ended, as the window is left.
+        FillComponentLists(db);
+        CancelComponentEdit();
+        return true;
     }
     entry = 3;
     hide();
@@ -1656,6 +1666,11 @@ void frmComponentsAndMaterials::UnlockMaterialLists()
 
 bool frmComponentsAndMaterials::txt_Add_a_New_Component_LostFocus()
 {
+    return ApplyComponentNameRule();
+}
+
+bool frmComponentsAndMaterials::ApplyComponentNameRule()
+{
     if (!core::CheckTextLength(*txt_Add_a_New_Component, 50))
         return false;
     txt_Add_a_New_Component->setText(txt_Add_a_New_Component->text().replace(' ', '_'));
@@ -1668,6 +1683,8 @@ void frmComponentsAndMaterials::cmd_Add_Component_To_Manufacturer_Click()
         ui::msgBox("Enter Name for the Component");
         return;
     }
+    if (!ApplyComponentNameRule())
+        return;
     try {
         CreateComponent(core::catDb(), 0);
     } catch (const std::exception& e) {
@@ -1680,10 +1697,10 @@ void frmComponentsAndMaterials::cmd_Add_Component_To_Range_Click()
     AddComponentToRange();
 }
 
-bool frmComponentsAndMaterials::AddComponentToRange()
+bool frmComponentsAndMaterials::AddComponentToRange(AfterAdd after)
 {
     try {
-        return SaveComponentName(core::catDb());
+        return SaveComponentName(core::catDb(), after);
     } catch (const std::exception& e) {
         core::reportError(e);
         return false;
@@ -2772,7 +2789,7 @@ bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
     bool stored = false;
     const std::string maps = core::appState().CurrentCatalogue.CatMapsPath;
     std::int32_t id = -1;
-    try {
+    const auto save = [&] {
         if (MatSaveFl) {
             const std::size_t cut = FullMatName.rfind('\\');
             const std::string dir = cut == std::string::npos ? std::string() : FullMatName.substr(0, cut + 1);
@@ -2804,7 +2821,7 @@ bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         }
         id = SaveMaterialRows(db, rows, ShownMaterialRows{shownMaterial_, shownMaterialPart_, shownColour_});
         if (id == -1)
-            return false;
+            return;
         lblLibraryName->setText(qs(rows.LibraryName));
         const std::string& library = rows.LibraryName;
         // What is stored now is what the panel shows: the next Update
@@ -2823,22 +2840,21 @@ bool frmComponentsAndMaterials::SaveMaterial(dao::Database& db)
         SetMaterialViewState();
         attachments::RemoveTempSmallDir(maps);
         stored = true;
-    } catch (const core::ChangedByOther& changed) {
-        // Nothing was written and the save's transaction has ended: asked
-        // now. Yes stores the author's values over the stored ones; No
-        // leaves the stored row for the caller to show, the author's values
-        // on the clipboard.
-        const std::string what = "the material \"" + libraryName() + "\"";
-        if (ui::msgBox(core::clashQuestion(what, changed.clashes()),
-                       ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
-            for (core::ShownRow* row : {&shownMaterial_, &shownMaterialPart_, &shownColour_})
-                if (row == changed.row())
-                    row->overwrite(changed.clashes());
-            return SaveMaterial(db);
-        }
-        QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes())));
-        SetMaterialViewState();
-        return false;
+    };
+    try {
+        // After No: the material as stored, the author's values on the
+        // clipboard.
+        if (!core::SaveAskingOverOther(
+                save,
+                [&] {
+                    SetMaterialViewState();
+                    ShowMaterial(db);
+                },
+                [this] { return "the material \"" + libraryName() + "\""; },
+                {&shownMaterial_, &shownMaterialPart_, &shownColour_}))
+            return false;
+        if (id == -1)
+            return false;
     } catch (const std::exception& e) {
         ui::msgBox(infoOf(e).numberFirst());
         // Nothing of the material stored: the edit stays open with what was

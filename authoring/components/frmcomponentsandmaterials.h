@@ -158,13 +158,23 @@ public:
     // Component names.
     void FillComponentLists(dao::Database& db);
     void ShowComponentKeywords();
+    // What follows a component's add: its identifying keyword (the keyword
+    // window in this one's place, back to it after), or nothing, the window
+    // being left (its Back or close box answered Yes).
+    enum class AfterAdd { KeywordStep, Leave };
     // True when the component was stored (added or renamed); false when
-    // it was not, told (an owner category another author deleted included:
-    // the name stays typed).
-    bool SaveComponentName(dao::Database& db);
+    // it was not, told (an owner category another author deleted and a name
+    // the name rule refuses included: the name stays typed).
+    bool SaveComponentName(dao::Database& db, AfterAdd after = AfterAdd::KeywordStep);
     // `ownerGone`, where given, is set when the owner category was refused
     // as deleted by another author.
-    bool CreateComponent(dao::Database& db, std::int32_t owner, bool* ownerGone = nullptr);
+    bool CreateComponent(dao::Database& db, std::int32_t owner, bool* ownerGone = nullptr,
+                         AfterAdd after = AfterAdd::KeywordStep);
+    // The name rule of the name box, which every store of a typed name and
+    // the box's leaving apply: the name cleaned (CleanText), at most 50
+    // characters (else told, and the box keeps the focus: false), every blank
+    // "_" ("Base plate" is stored "Base_plate").
+    bool ApplyComponentNameRule();
     bool RenameComponent(dao::Database& db, std::int32_t owner);
     void DeleteComponent(dao::Database& db);
     void BeginAddComponent();
@@ -213,7 +223,7 @@ public:
     void cmdCompNameUpdate_Click();
     // The Update paths of the three edits, which Back asks about: true once
     // stored, false after a refusal or failure (its box shown).
-    bool AddComponentToRange();
+    bool AddComponentToRange(AfterAdd after = AfterAdd::KeywordStep);
     bool UpdateComponentName();
     bool UpdateMaterial();
     void cmdDeleteMaterial_Click();

@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +15,7 @@
 
 #include "authoring/core/appstate.h"
 #include "authoring/core/checksave.h"
+#include "authoring/core/checksaveclash.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/helpviewer.h"
@@ -332,33 +331,25 @@ bool frmMemoAddEditSelect::SaveMemo()
     dao::Database& db = catDb();
     if (CurrMemoID == -1)
         CurrMemoID = schema::Params(db).take(schema::params::MemoNumber);
-    auto rs = db.openRecordset("SELECT * FROM tblMemo WHERE MemoID = ?", {dao::Value(CurrMemoID)});
-    if (rs.eof()) {
-        rs.addNew();
-        rs.setField("MemoID", CurrMemoID);
-    } else {
-        rs.edit();
-    }
-    try {
-        shownNote_.store(rs, typedNote());
-    } catch (const core::ChangedByOther& changed) {
-        // Nothing was written; no write is open once the recordset is let go.
-        rs.close();
-        const std::string what = "the note \"" + txtTitle->text().toStdString() + "\"";
-        const core::ClashWords words{[](std::string_view field) {
-            return std::string(field == "MemoTitle" ? "Title" : field == "MemoText" ? "Note" : field);
-        }, {}};
-        if (ui::msgBox(core::clashQuestion(what, changed.clashes(), words),
-                       ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
-            shownNote_.overwrite(changed.clashes());
-            return SaveMemo();
-        }
-        // The note as stored now; the author's values to paste.
-        QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes(), words)));
-        cmdCancelEdit_Click();
+    const core::ClashWords words{[](std::string_view field) {
+        return std::string(field == "MemoTitle" ? "Title" : field == "MemoText" ? "Note" : field);
+    }, {}};
+    // A clash leaves no write open: the recordset is let go with the save.
+    // After No, the note as stored now; the author's values to paste.
+    if (!core::SaveAskingOverOther(
+            [&] {
+                auto rs = db.openRecordset("SELECT * FROM tblMemo WHERE MemoID = ?", {dao::Value(CurrMemoID)});
+                if (rs.eof()) {
+                    rs.addNew();
+                    rs.setField("MemoID", CurrMemoID);
+                } else {
+                    rs.edit();
+                }
+                shownNote_.store(rs, typedNote());
+            },
+            [this] { cmdCancelEdit_Click(); },
+            [this] { return "the note \"" + txtTitle->text().toStdString() + "\""; }, {&shownNote_}, words))
         return false;
-    }
-    rs.close();
     if (CurrMemoID == ItemMemoID)
         lblProdMemo->setText(txtTitle->text());
     FillMemoList(db);

@@ -697,10 +697,15 @@ private:
     bool showStoredForEdit(dao::Database& db);
     // Set while a save ticks Edit on the item it has just stored and shown.
     bool EditAfterSave = false;
-    // A list entry whose row is gone ("Lost Entry Record") leaves the list;
-    // the highlight goes back to the item the fields show, or to none when
-    // that was the entry.
-    void dropLostEntry(int row, std::int32_t ProductID);
+    // A list entry whose row is gone ("Lost Entry Record") leaves the list,
+    // and the editor shows no item (showNoItem): an edit of the item shown
+    // before was answered before the look, and the next click on a line
+    // shows its item.
+    void dropLostEntry(int row);
+    // No line current and nothing of an item shown: no fields, keywords,
+    // components, documents, dates or notes colour; Edit, the keyword and
+    // notes buttons off, no edit pending. No Update can write under an item.
+    void showNoItem();
     // Set while an item deleted by another program is stored again as new:
     // it keeps its file name, and the counter is not stepped.
     bool StoringAgain = false;

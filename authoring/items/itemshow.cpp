@@ -2,6 +2,7 @@
 // an edit and the delete button.
 
 #include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -150,7 +151,7 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
     if (product.eof()) {
         product.close();
         ui::msgBox("Lost Entry Record");
-        dropLostEntry(lstProductID->currentRow(), selected);
+        dropLostEntry(lstProductID->currentRow());
         return;
     }
     const auto text = [&](const char* name) {
@@ -579,28 +580,47 @@ bool frmProductAddEdit::showStoredForEdit(dao::Database& db)
     return still;
 }
 
-void frmProductAddEdit::dropLostEntry(int row, std::int32_t ProductID)
+void frmProductAddEdit::dropLostEntry(int row)
 {
     if (row < 0 || row >= lstProductID->count())
         return;
     SelSkip = true;
     delete lstProductID->takeItem(row);
-    if (ProductID == CurrProdID || CurrProdIndex < 0) {
-        // The fields showed the item that is gone (or none): nothing is
-        // shown, and no Update can write them under another item.
-        CurrProdID = -1;
-        CurrProdIndex = -1;
-        ClearItemFields();
-        lblDbName->clear();
-        lstProductID->setCurrentRow(-1);
-        lstProductID->clearSelection();
-        chkEdit->setEnabled(false);
-    } else {
-        if (CurrProdIndex > row)
-            --CurrProdIndex;
-        lstProductID->setCurrentRow(CurrProdIndex);
-    }
+    showNoItem();
     SelSkip = false;
+}
+
+void frmProductAddEdit::showNoItem()
+{
+    const bool skipping = std::exchange(SelSkip, true);
+    lstProductID->setCurrentRow(-1);
+    lstProductID->clearSelection();
+    SelSkip = skipping;
+    CurrProdID = -1;
+    CurrProdIndex = -1;
+    ClearItemFields();
+    lblDbName->clear();
+    for (QListWidget* list :
+         {lstAreaWords, lstTypeWords, lstStyleWords, lstApperanceWords, lstComponents, lstCompStyle})
+        list->clear();
+    cmbDocuments->clear();
+    cmbDownLoadList->clear();
+    txtDownLoadDescription->clear();
+    lblDate->clear();
+    txtCopyRight->clear();
+    setPanelColour(*grpNotes, grpSizeInfo->palette().color(QPalette::Window));
+    core::ItemState& current = core::appState().CurrentItem;
+    current.ItemProductID = 0;
+    current.ItemDbName.clear();
+    current.ItemCode.clear();
+    current.ItemShortDesc.clear();
+    current.ItemLongDesc.clear();
+    LockItemEditor();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdEditKwd, cmdNotes, cmdBrowseLarge, cmdBrowseSmall, cmdAddSpec,
+                                                      cmdAddDownload, chkEdit})
+        w->setEnabled(false);
+    // Emptying the boxes raised their change handlers: nothing is pending.
+    ProductChanged = ProductIdChanged = false;
 }
 
 void frmProductAddEdit::StartNewItem(dao::Database& db)

@@ -18,6 +18,7 @@
 #include "authoring/categories/rangecodes.h"
 #include "authoring/categories/rangedirectory.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksaveclash.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/storedpaths.h"
@@ -160,6 +161,30 @@ void refuseUnderGoneParent(const core::OwnerGone& gone)
     ui::msgBox(gone.refusal("category", "window"));
 }
 
+// Renames the category `rangeId` (listed at `level`) to the name in `box`.
+// A name another author or program changed too since the rename opened is
+// asked about once no write is open: Yes stores the typed name over it; No
+// keeps the stored name, puts the typed one on the clipboard and leaves the
+// stored name in `box`, for the step's end to select the category by.
+void renameCategory(dao::Database& db, Frm_Select_a_Range& w, int level, std::int32_t rangeId, QLineEdit& box)
+{
+    const std::string typed = text(box);
+    const std::string shown = w.cmbRange[level]->currentText().toStdString();
+    const core::ClashWords words{[](std::string_view field) {
+                                     return std::string(field == "Description" ? "Name" : field);
+                                 },
+                                 {}};
+    core::SaveAskingOverOther([&] { categories::UpdateRangeDescription(db, rangeId, typed, w.ShownRangeName); },
+                              [&] {
+                                  auto row = db.openRecordset("SELECT Description FROM tblSubRange WHERE RangeID = ?",
+                                                              {dao::Value(rangeId)}, dao::RecordsetType::Snapshot);
+                                  if (!row.eof() && !row.isNull("Description"))
+                                      box.setText(qs(row.field("Description").toText()));
+                              },
+                              [&] { return "the category \"" + shown + "\""; }, {&w.ShownRangeName}, words);
+    w.ShownRangeName.forget();
+}
+
 // Calls `check` once the current event is over, unless the box has the focus
 // again by then (a check of its own has put it back) or is no longer shown.
 void checkAfterFocusLeft(QLineEdit& box, QWidget& window, std::function<void()> check)
@@ -278,6 +303,7 @@ void BeginRenameRange(Frm_Select_a_Range& w)
     DisableMainButtons(w);
     w.NewRange = false;
     const std::string name = w.cmbRange[level]->currentText().toStdString();
+    w.ShownRangeName.take(categories::RangeNameFields(name));
     if (level == 0) {
         w.cmbRange[0]->hide();
         w.CmdAddRange[0]->hide();
@@ -346,14 +372,14 @@ void ApplyRangeName(dao::Database& db, int Level, Frm_Select_a_Range& w)
     }
 
     w.OnselSkip = true;
-    categories::UpdateRangeDescription(db, own, name);
+    renameCategory(db, w, 0, own, box);
     w.ResetTopRangeCombo();
     hideNameBox(w, 0);
     w.cmbRange[0]->show();
     w.CmdAddRange[0]->show();
     w.CmdAddRange[1]->show();
     w.cmbRange[1]->show();
-    selectByName(w, 0, name);
+    selectByName(w, 0, text(box));
     w.OnselSkip = false;
     EnableMainButtons(w);
     w.OnSelect(0);
@@ -382,7 +408,7 @@ void ApplySubRangeName(dao::Database& db, int Level, Frm_Select_a_Range& w)
 
     if (!w.NewRange) {
         w.OnselSkip = true;
-        categories::UpdateRangeDescription(db, own, name);
+        renameCategory(db, w, n, own, box);
         EndAddSubRange(db, Level, w);
         w.OnselSkip = false;
         w.OnSelect(n);

@@ -1,12 +1,10 @@
 #include "authoring/mainwindow/contactspanel.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +13,7 @@
 
 #include "authoring/base/ownergone.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksaveclash.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/core/storedpaths.h"
@@ -726,28 +725,17 @@ void ContactsPanel::SaveContact(dao::Database& db)
                 const std::int32_t id = w_.EditCompany ? selectedId(*cmbSupplierNames) : selectedId(*cmbContacts);
                 core::ShownRow& shown = w_.EditCompany ? shownCompany_ : shownPerson_;
                 bool updated = false;
-                for (bool again = true; again;) {
-                    again = false;
-                    try {
-                        updated = id != 0 && categories::UpdateContact(db, id, change, shown);
-                    } catch (const core::ChangedByOther& changed) {
-                        // Nothing was written and no write is open: asked now.
-                        const QComboBox& listed = w_.EditCompany ? *cmbSupplierNames : *cmbContacts;
-                        const std::string what = "the contact \"" + listed.currentText().toStdString() + "\"";
-                        if (ui::msgBox(core::clashQuestion(what, changed.clashes()),
-                                       ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) ==
-                            ui::Answer::Yes) {
-                            shown.overwrite(changed.clashes());
-                            again = true;
-                            continue;
-                        }
-                        // The contact as stored now; the author's values to paste.
-                        QGuiApplication::clipboard()->setText(
-                            QString::fromStdString(core::clashCopy(changed.clashes())));
-                        cmdCancelContact_Click();
-                        return;
-                    }
-                }
+                // After No: the contact as stored now, the author's values to
+                // paste.
+                if (!core::SaveAskingOverOther(
+                        [&] { updated = id != 0 && categories::UpdateContact(db, id, change, shown); },
+                        [this] { cmdCancelContact_Click(); },
+                        [this] {
+                            const QComboBox& listed = w_.EditCompany ? *cmbSupplierNames : *cmbContacts;
+                            return "the contact \"" + listed.currentText().toStdString() + "\"";
+                        },
+                        {&shown}))
+                    return;
                 if (!updated) {
                     ui::msgBox("Lost Record");
                     return;

@@ -1,8 +1,6 @@
 #include "authoring/mainwindow/defaultspanel.h"
 
-#include <QClipboard>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +15,7 @@
 #include "authoring/categories/inherited.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
+#include "authoring/core/checksaveclash.h"
 #include "authoring/core/controlhelpers.h"
 #include "authoring/core/daterange.h"
 #include "authoring/core/errorinfo.h"
@@ -365,56 +364,50 @@ std::optional<std::int32_t> DefaultsPanel::selectedUnit() const
     return item->data(Qt::UserRole).toInt();
 }
 
-bool DefaultsPanel::storeOver(const core::ChangedByOther& changed, core::ShownRow& shown, std::string_view what)
+core::ClashWords DefaultsPanel::clashWords() const
 {
-    const core::ClashWords words{
-        [](std::string_view field) {
-            static const std::pair<const char*, const char*> labels[] = {
-                {"Price", "Price"}, {"UnitsID", "Units"}, {"X", "Width"}, {"Y", "Height"}, {"Z", "Depth"}};
-            for (const auto& [name, label] : labels)
-                if (field == name)
-                    return std::string(label);
-            return std::string(field);
-        },
-        [units = w_.Lst_Units](std::string_view field, const dao::Value& value) {
-            if (value.isNull())
-                return std::string("(none)");
-            if (field == "UnitsID")
-                for (int i = 0; i < units->count(); ++i)
-                    if (units->item(i)->data(Qt::UserRole).toInt() == value.toInt())
-                        return units->item(i)->text().toStdString();
-            return core::AddThousandCommas(value.toText());
-        }};
-    const std::string category = "\"" + categories::CurrentRange().CurrentRangeName + "\"";
-    if (ui::msgBox(core::clashQuestion(std::string(what) + category, changed.clashes(), words),
-                   ui::mb::YesNo | ui::mb::Exclamation | ui::mb::DefaultButton2) == ui::Answer::Yes) {
-        shown.overwrite(changed.clashes());
-        return true;
-    }
-    QGuiApplication::clipboard()->setText(QString::fromStdString(core::clashCopy(changed.clashes(), words)));
-    return false;
+    return {[](std::string_view field) {
+                static const std::pair<const char*, const char*> labels[] = {
+                    {"Price", "Price"}, {"UnitsID", "Units"}, {"X", "Width"}, {"Y", "Height"}, {"Z", "Depth"}};
+                for (const auto& [name, label] : labels)
+                    if (field == name)
+                        return std::string(label);
+                return std::string(field);
+            },
+            [units = w_.Lst_Units](std::string_view field, const dao::Value& value) {
+                if (value.isNull())
+                    return std::string("(none)");
+                if (field == "UnitsID")
+                    for (int i = 0; i < units->count(); ++i)
+                        if (units->item(i)->data(Qt::UserRole).toInt() == value.toInt())
+                            return units->item(i)->text().toStdString();
+                return core::AddThousandCommas(value.toText());
+            }};
+}
+
+std::string DefaultsPanel::categoryRowNamed(std::string_view what) const
+{
+    return std::string(what) + "\"" + categories::CurrentRange().CurrentRangeName + "\"";
 }
 
 void DefaultsPanel::cmdUpdateRangePrice_Click()
 {
     std::optional<std::string> saved;
-    for (bool again = true; again;) {
-        again = false;
-        try {
-            saved = categories::SaveRangePrice(catDb(), currentRangeId(), txtPrice->text().toStdString(),
-                                               selectedUnit(), shownPrice_);
-            // The stored row, with what another program changed meanwhile.
-            if (saved)
-                ShowRangePrice(catDb());
-        } catch (const core::ChangedByOther& changed) {
-            // Nothing was written and no write is open: asked now.
-            again = storeOver(changed, shownPrice_, "the default price of the category ");
-            if (!again)
-                ShowRangePrice(catDb());
-        } catch (const std::exception& e) {
-            // Nothing was written; the typed text stays for the author to mend.
-            reportError(e);
-        }
+    try {
+        // The stored row after the save, with what another program changed
+        // meanwhile; after No, the row as stored.
+        core::SaveAskingOverOther(
+            [&] {
+                saved = categories::SaveRangePrice(catDb(), currentRangeId(), txtPrice->text().toStdString(),
+                                                   selectedUnit(), shownPrice_);
+                if (saved)
+                    ShowRangePrice(catDb());
+            },
+            [this] { ShowRangePrice(catDb()); },
+            [this] { return categoryRowNamed("the default price of the category "); }, {&shownPrice_}, clashWords());
+    } catch (const std::exception& e) {
+        // Nothing was written; the typed text stays for the author to mend.
+        reportError(e);
     }
     if (saved) {
         cmdRangePriceCancel->setEnabled(false);
@@ -452,22 +445,19 @@ void DefaultsPanel::cmdDelPrice_Click()
 void DefaultsPanel::cmdUpdateRangeSize_Click()
 {
     std::optional<std::array<std::string, 3>> saved;
-    for (bool again = true; again;) {
-        again = false;
-        try {
-            saved = categories::SaveRangeSize(catDb(), currentRangeId(), w_.txtX->text().toStdString(),
-                                              w_.txtY->text().toStdString(), w_.txtZ->text().toStdString(),
-                                              shownSize_);
-            // The stored row, with what another program changed meanwhile.
-            if (saved)
-                ShowRangeSize(catDb());
-        } catch (const core::ChangedByOther& changed) {
-            again = storeOver(changed, shownSize_, "the default size of the category ");
-            if (!again)
-                ShowRangeSize(catDb());
-        } catch (const std::exception& e) {
-            reportError(e);
-        }
+    try {
+        core::SaveAskingOverOther(
+            [&] {
+                saved = categories::SaveRangeSize(catDb(), currentRangeId(), w_.txtX->text().toStdString(),
+                                                  w_.txtY->text().toStdString(), w_.txtZ->text().toStdString(),
+                                                  shownSize_);
+                if (saved)
+                    ShowRangeSize(catDb());
+            },
+            [this] { ShowRangeSize(catDb()); },
+            [this] { return categoryRowNamed("the default size of the category "); }, {&shownSize_}, clashWords());
+    } catch (const std::exception& e) {
+        reportError(e);
     }
     if (saved) {
         cmdCancelRangeSize->setEnabled(false);

@@ -82,11 +82,11 @@ private:
     // What the panel showed of the category's own price and size rows: an
     // Update writes only the values the author changed (core::ShownRow).
     core::ShownRow shownPrice_, shownSize_;
-    // An Update that met values another program changed too since they were
-    // shown (no write open): true when the author chose to store theirs over
-    // them (`shown` then takes the stored values as shown); false when the
-    // stored values are to be shown, the author's put on the clipboard.
-    bool storeOver(const core::ChangedByOther& changed, core::ShownRow& shown, std::string_view what);
+    // The words of the question an Update asks when it met values another
+    // program changed too since they were shown (core::SaveAskingOverOther):
+    // the fields' labels and values, and the row named after `what`.
+    core::ClashWords clashWords() const;
+    std::string categoryRowNamed(std::string_view what) const;
     void buildControls();
     // Removes the inherited marks from the three size boxes.
     void ClearInheritedSizeMarks();

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "authoring/base/shownrow.h"
 #include "authoring/categories/levels.h"
 #include "authoring/core/forms.h"
 #include "authoring/mainwindow/checkwalk.h"
@@ -104,6 +105,10 @@ public:
     bool NewPerson = false;
     bool EditCompany = false;
     bool NewRange = false;
+    // The name of the category being renamed as its level box showed it
+    // when the rename opened: the rename stores over another author's
+    // rename only when asked (core::ShownRow).
+    core::ShownRow ShownRangeName;
     std::int16_t RangeIndex = 0;
     bool CancelChecks = false;
     bool ShowingKwdProblem = false;

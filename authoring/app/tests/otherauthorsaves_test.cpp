@@ -32,6 +32,7 @@
 #include <QPushButton>
 
 #include "authoring/app/tests/otherauthor.h"
+#include "authoring/core/appstate.h"
 #include "authoring/core/listfill.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/mainwindow/defaultspanel.h"
@@ -39,6 +40,7 @@
 #include "authoring/mainwindow/levelbox.h"
 #include "platform/testsupport/childprocess.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/rows.h"
 #include "platform/ui/scripted_prompter.h"
 
 namespace orv::app {
@@ -105,6 +107,8 @@ void typeDefaultSize(const char* x, const char* y, const char* z)
 //   "item-delete"   the floor lamp deleted in the item editor (no value)
 //   "category-price" the category's own price typed on the Categories tab, Update
 //   "category-height" the height of the category's own size typed, Update
+//   "category-rename" the category renamed in the top level's box (the box
+//                   listed afresh first), Update
 // It says Saved once the change is committed, and Failed (its own output
 // says why) whenever a box of its own came up.
 class OtherAuthor : public Author {};
@@ -142,6 +146,16 @@ TEST_F(OtherAuthor, DISABLED_SavesThroughItsWindows)
             tickEdit(*editor);
             (does == "item-price" ? editor->txtPrice : editor->txtShort)->setText(value);
             editor->cmdUpdate->click();
+            settle();
+        } else if (does == "category-rename") {
+            mainwindow::Frm_Select_a_Range& w = mainWindow();
+            w.ResetTopRangeCombo();
+            w.cmbRange[0]->setCurrentIndex(0);
+            settle();
+            w.SelLevel = 0;
+            w.cmdEditRangeName->click();
+            w.txtNewName[0]->setText(value);
+            w.cmdRangeCreate[0]->click();
             settle();
         } else {
             pickCategory(CategoryName);
@@ -206,6 +220,19 @@ protected:
         return field("SELECT * FROM tblRangeSize WHERE RangeID = ?", {dao::Value(category)}, name);
     }
     static std::string clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
+    // The one question B was asked: `what`'s field changed by both, as
+    // `line` names it and its two values.
+    void expectAskedAbout(const std::string& what, const std::string& line)
+    {
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        const ui::MessageRequest asked = prompter.lastMessage();
+        EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: " + what +
+                                  ".\r\n\r\n" + line +
+                                  "\r\n\r\nStore yours over it?\r\nNo shows the stored values and puts yours on "
+                                  "the clipboard, to paste.");
+        EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(asked.defaultButton, 2);
+    }
 
     std::int32_t category = 0;
 };
@@ -233,13 +260,7 @@ TEST_F(OtherAuthorSaves, TheSamePriceChangedByBothIsAskedAboutBeforeItIsStoredOv
     prompter.answerMessage(ui::Answer::No);
     w.cmdUpdate->click();
     settle();
-    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
-    const ui::MessageRequest asked = prompter.lastMessage();
-    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the item "
-                          "\"desk lamp\".\r\n\r\nPrice: stored now 11, yours 12.50\r\n\r\nStore yours over it?\r\n"
-                          "No shows the stored values and puts yours on the clipboard, to paste.");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(asked.defaultButton, 2);
+    ASSERT_NO_FATAL_FAILURE(expectAskedAbout("the item \"desk lamp\"", "Price: stored now 11, yours 12.50"));
     // Nothing of the Update is stored; the editor shows the row as stored.
     EXPECT_EQ(price(lamp), "11");
     EXPECT_EQ(caption(lamp), "brass desk lamp");
@@ -327,20 +348,38 @@ TEST_F(OtherAuthorSaves, EditShowsTheItemAsStoredNow)
     end(*a);
 }
 
-// B shows the desk lamp; A deletes the floor lamp; B clicks the floor
-// lamp's line: "Lost Entry Record", and the line leaves the list; the
-// highlight is back on the desk lamp, whose fields the editor shows, and a
-// second look finds no line of the floor lamp to click.
+// B shows the desk lamp, its keywords and its note; A deletes the floor
+// lamp; B clicks the floor lamp's line: "Lost Entry Record", and the line
+// leaves the list. The editor then shows no item (no line current, no
+// fields, no keywords, no notes colour) and a second look finds no line of
+// the floor lamp to click; the next click, on the desk lamp's line, shows
+// the desk lamp again, with nothing asked.
 TEST_F(OtherAuthorSaves, TheLineOfAnItemTheOtherDeletedLeavesTheListAtItsClick)
 {
     items::frmProductAddEdit& w = openItems();
     newItem(w, ItemName, "9.50");
     const std::int32_t desk = w.CurrProdID;
     newItem(w, OtherItemName, "20.00");
+    dao::Database& db = core::catDb();
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9001}, {"KeyWord", "hall"}, {"Flags", 1}, {"WordNum", 9001}});
+    orv::testing::addRow(db, "tblKeyword", {{"WordID", 9002}, {"KeyWord", "desk"}, {"Flags", 2}, {"WordNum", 9002}});
+    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", desk}, {"WordID", 9001}});
+    orv::testing::addRow(db, "tblKeywordDescribes", {{"EntityID", desk}, {"WordID", 9002}});
+    orv::testing::addRow(db, "tblXmemo", {{"ProductID", desk}, {"MemoId", 1}});
+    const QColor noNote = w.grpSizeInfo->palette().color(QPalette::Window);
+    const auto keywordsShown = [&] {
+        std::vector<std::string> words;
+        for (const QListWidget* list : {w.lstAreaWords, w.lstTypeWords, w.lstStyleWords, w.lstApperanceWords})
+            for (int i = 0; i < list->count(); ++i)
+                words.push_back(list->item(i)->text().toStdString());
+        return words;
+    };
     const auto a = otherAuthor("item-delete");
     ASSERT_FALSE(HasFailure());
     showItem(w, ItemName);
     ASSERT_EQ(w.lstProductID->count(), 2);
+    ASSERT_EQ(keywordsShown(), (std::vector<std::string>{"hall", "desk"}));
+    ASSERT_NE(w.grpNotes->palette().color(QPalette::Window), noNote);
     saveNow(*a);
     ASSERT_EQ(count("SELECT * FROM tblProduct"), 1);
 
@@ -349,11 +388,26 @@ TEST_F(OtherAuthorSaves, TheLineOfAnItemTheOtherDeletedLeavesTheListAtItsClick)
     EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Lost Entry Record"}) << prompter.transcript();
     EXPECT_TRUE(w.lstProductID->findItems(QString::fromUtf8(OtherItemName), Qt::MatchExactly).isEmpty());
     ASSERT_EQ(w.lstProductID->count(), 1);
-    ASSERT_GE(w.lstProductID->currentRow(), 0);
-    EXPECT_EQ(core::itemData(*w.lstProductID, w.lstProductID->currentRow()), desk);
+    EXPECT_EQ(w.lstProductID->currentRow(), -1);
+    EXPECT_TRUE(w.lstProductID->selectedItems().isEmpty());
+    EXPECT_EQ(w.CurrProdID, -1);
+    EXPECT_EQ(w.txtProductID->text(), "");
+    EXPECT_EQ(w.txtPrice->text(), "");
+    EXPECT_EQ(keywordsShown(), std::vector<std::string>{});
+    EXPECT_EQ(w.grpNotes->palette().color(QPalette::Window), noNote);
+    EXPECT_FALSE(w.chkEdit->isEnabled());
+    EXPECT_FALSE(w.cmdAddSpec->isEnabled()) << "a document of no item";
+    EXPECT_FALSE(w.ProductChanged);
+    orv::testing::expectReadable(w, "after a lost entry");
+
+    // The next click shows the desk lamp; nothing is asked.
+    showItem(w, ItemName);
+    EXPECT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
     EXPECT_EQ(w.CurrProdID, desk);
     EXPECT_EQ(w.txtProductID->text(), ItemName);
-    orv::testing::expectReadable(w, "after a lost entry");
+    EXPECT_EQ(w.txtPrice->text(), "9.50");
+    EXPECT_EQ(keywordsShown(), (std::vector<std::string>{"hall", "desk"}));
+    EXPECT_NE(w.grpNotes->palette().color(QPalette::Window), noNote);
 
     // The desk lamp's Update writes the desk lamp, nothing else.
     tickEdit(w);
@@ -387,14 +441,8 @@ TEST_F(OtherAuthorSaves, TheSameDefaultPriceOfACategoryChangedByBothIsAskedAbout
     prompter.answerMessage(ui::Answer::No);
     defaults().cmdUpdateRangePrice->click();
     settle();
-    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
-    const ui::MessageRequest asked = prompter.lastMessage();
-    EXPECT_EQ(asked.text, "This record has been changed by another user since you started editing it: the default "
-                          "price of the category \"Lamps\".\r\n\r\nPrice: stored now 11, yours 12.50\r\n\r\n"
-                          "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to "
-                          "paste.");
-    EXPECT_EQ(asked.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(asked.defaultButton, 2);
+    ASSERT_NO_FATAL_FAILURE(
+        expectAskedAbout("the default price of the category \"Lamps\"", "Price: stored now 11, yours 12.50"));
     EXPECT_EQ(defaultPrice(), "11");
     EXPECT_EQ(defaults().txtPrice->text(), "11");
     EXPECT_FALSE(defaults().cmdUpdateRangePrice->isEnabled());
@@ -412,6 +460,59 @@ TEST_F(OtherAuthorSaves, TheSameDefaultPriceOfACategoryChangedByBothIsAskedAbout
         << prompter.lastMessage().text;
     EXPECT_EQ(defaultPrice(), "12.5");
     EXPECT_EQ(defaults().txtPrice->text(), "12.50");
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// Both authors rename the category in the top level's box: B's Update asks
+// as an item's field does; No keeps A's name, selects the category under it
+// and puts B's on the clipboard; Yes, after A has renamed it once more,
+// stores B's over A's.
+TEST_F(OtherAuthorSaves, ACategoryRenamedByBothIsAskedAbout)
+{
+    const auto a = otherAuthor("category-rename", "Lights,Lanterns");
+    ASSERT_FALSE(HasFailure());
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    const auto name = [&] {
+        return field("SELECT Description FROM tblSubRange WHERE RangeID = ?", {dao::Value(category)}, "Description");
+    };
+    // B's box shows "Lamps" when B opens the rename; A renames it meanwhile.
+    QGuiApplication::clipboard()->clear();
+    w.SelLevel = 0;
+    w.cmdEditRangeName->click();
+    ASSERT_EQ(w.txtNewName[0]->text(), CategoryName);
+    saveNow(*a);
+    ASSERT_EQ(name(), "Lights");
+    w.txtNewName[0]->setText(QStringLiteral("Lamps and shades"));
+    prompter.answerMessage(ui::Answer::No);
+    w.cmdRangeCreate[0]->click();
+    settle();
+    ASSERT_NO_FATAL_FAILURE(
+        expectAskedAbout("the category \"Lamps\"", "Name: stored now Lights, yours Lamps and shades"));
+    EXPECT_EQ(name(), "Lights");
+    EXPECT_EQ(w.cmbRange[0]->currentText(), "Lights");
+    EXPECT_EQ(w.cmbRange[0]->currentData().toInt(), category);
+    EXPECT_TRUE(w.txtNewName[0]->isHidden());
+    EXPECT_EQ(clipboard(), "Name: Lamps and shades");
+    orv::testing::expectReadable(w, "category shown under its stored name after the question");
+
+    // Opened again on "Lights"; A renames it once more before B's Update.
+    w.SelLevel = 0;
+    w.cmdEditRangeName->click();
+    ASSERT_EQ(w.txtNewName[0]->text(), "Lights");
+    w.txtNewName[0]->setText(QStringLiteral("Lamps and shades"));
+    saveNow(*a);
+    ASSERT_EQ(name(), "Lanterns");
+    prompter.answerMessage(ui::Answer::Yes);
+    w.cmdRangeCreate[0]->click();
+    settle();
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_NE(prompter.lastMessage().text.find("Name: stored now Lanterns, yours Lamps and shades"),
+              std::string::npos)
+        << prompter.lastMessage().text;
+    EXPECT_EQ(name(), "Lamps and shades");
+    EXPECT_EQ(w.cmbRange[0]->currentText(), "Lamps and shades");
     EXPECT_EQ(writing, (std::vector<bool>{false, false}));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     end(*a);

@@ -196,9 +196,9 @@ TEST_F(RangeCodes, DirectoryFailureIsReportedWithTheRowsId)
 TEST_F(RangeCodes, RenameAndCounterRemoval)
 {
     const Added a = add("Old");
-    UpdateRangeDescription(db, a.id, "New");
+    UpdateRangeDescription(db, a.id, "New", core::ShownRow{});
     EXPECT_EQ(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {a.id}, "Description"), "New");
-    UpdateRangeDescription(db, 4711, "Ghost");
+    UpdateRangeDescription(db, 4711, "Ghost", core::ShownRow{});
     EXPECT_EQ(prompter.lastMessage().text, "Couldn't find range 4711");
 
     DeleteRangeCodeParam(db, a.code);

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "authoring/components/tests/componentswindow.h"
+#include "authoring/core/activation.h"
 #include "platform/testsupport/eventwait.h"
 #include "platform/testsupport/realboxes.h"
 #include "platform/testsupport/realinput.h"
@@ -176,9 +177,9 @@ TEST_F(ComponentsAtADisplay, SecondOpeningWorksAsTheFirst)
 // A new component's name typed on the keyboard and not added, and the
 // window manager's close button clicked with the mouse: the real box asks
 // "Save Changes". Yes adds the component (to this category, as the first Add
-// button does) and the window goes on to its keyword step; No drops the
-// name and the window goes back to its caller; Cancel keeps the window with
-// the name typed.
+// button does, under its name rule: "Lid 1" is stored "Lid_1") and the
+// window closes, back to its caller; No drops the name and the window goes
+// back to its caller; Cancel keeps the window with the name typed.
 TEST_F(ComponentsAtADisplay, ANewComponentTypedIsAskedAboutAtTheCloseButton)
 {
     struct Row {
@@ -198,15 +199,17 @@ TEST_F(ComponentsAtADisplay, ANewComponentTypedIsAskedAboutAtTheCloseButton)
     int n = 0;
     for (const Row& r : rows_) {
         SCOPED_TRACE(r.button);
-        const std::string name = "Lid" + std::to_string(++n);
-        // Back from the keyword step, as its Back leads: to this window.
-        if (auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>(); step && step->isVisible())
-            step->close();
+        const std::string name = "Lid " + std::to_string(++n);
+        const std::string storedName = "Lid_" + std::to_string(n);
         caller.hide();
-        if (w->isHidden())
-            w->Show();
+        // The rows before closed the window (Cancel, which keeps it, is last).
+        ASSERT_TRUE(w->isHidden());
+        auto* activation = w->findChild<core::ActivationTracker*>();
+        ASSERT_NE(activation, nullptr);
+        const int activations = activation->runs();
+        w->Show();
         // Active, and its activation's set-up done.
-        ASSERT_TRUE(waitFor([&] { return w->isActiveWindow() && w->entry == 0; }));
+        ASSERT_TRUE(waitFor([&] { return w->isActiveWindow() && activation->runs() > activations; }));
         QApplication::processEvents();
         click(*c<QWidget>("cmdAddComponent"));
         QLineEdit& typed = *box("txt_Add_a_New_Component");
@@ -232,24 +235,21 @@ TEST_F(ComponentsAtADisplay, ANewComponentTypedIsAskedAboutAtTheCloseButton)
             EXPECT_TRUE(enabled("cmd_Add_Component_To_Range"));
             expectLaidOut(*w, "a new component's name typed");
             shot("components-close-button-cancel-stays");
-        } else if (r.stored) {
-            // The keyword step, as after Add.
-            ASSERT_TRUE(waitFor([] {
-                auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>();
-                return step && step->isVisible();
-            }));
-            EXPECT_TRUE(w->isHidden());
-            EXPECT_FALSE(caller.isVisible());
-            shot("components-close-button-yes-keyword-step");
         } else {
+            // Closed: the caller is back, and no keyword step came up.
             ASSERT_TRUE(waitFor([&] { return w->isHidden() && caller.isVisible(); }));
+            auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>();
+            EXPECT_FALSE(step != nullptr && step->isVisible());
+            if (r.stored) {
+                ASSERT_TRUE(waitFor([&] { return caller.isActiveWindow(); }));
+                shot("components-close-button-yes-closed");
+            }
         }
         EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE RangeID = ? AND Description = ?",
-                       {dao::Value(top), dao::Value(name)}),
+                       {dao::Value(top), dao::Value(storedName)}),
                   r.stored ? 1 : 0);
+        EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE Description = ?", {dao::Value(name)}), 0);
     }
-    if (auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>())
-        step->hide();
     w->hide();
 }
 

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,6 +118,20 @@ TEST_F(ComponentsWindow, AddingNamesThatClashOrDoNotFit)
     EXPECT_TRUE(box("txt_Add_a_New_Component")->isHidden());
     EXPECT_EQ(w->Being_Edited, -1);
     EXPECT_FALSE(w->isHidden());
+
+    // The Add applies the name rule itself, with or without the box's
+    // leaving: a name over 50 characters is told and stays typed, nothing
+    // stored.
+    prompter.clear();
+    press("cmdAddComponent");
+    const QString tooLong(51, QLatin1Char('x'));
+    box("txt_Add_a_New_Component")->setText(tooLong);
+    prompter.answerMessage(Answer::OK);
+    press("cmd_Add_Component_To_Range");
+    EXPECT_EQ(prompter.messageTexts(), Texts{"Entry Too Long at 51 ; Max Length = 50 chars"});
+    EXPECT_EQ(box("txt_Add_a_New_Component")->text(), tooLong);
+    EXPECT_EQ(rows("SELECT * FROM tblComponentRange"), 1);
+    press("cmdCompNameCancel");
 
     // A category that is full.
     {
@@ -511,6 +527,57 @@ TEST_F(ComponentsWindow, UpdateKeepsWhatTheSqliteToolChanged)
     expectAllScripted();
 }
 
+// The sqlite3 tool and the author change the same field of a shown
+// material: the Update asks; No stores nothing, shows the material as
+// stored and puts the author's value on the clipboard; Yes, after the
+// author types it again, stores it over the tool's.
+TEST_F(ComponentsWindow, AFieldTheSqliteToolChangedTooIsAskedAbout)
+{
+    material(40, "00_0001", "Red paint");
+    addRow("tblColour", {{"MaterialID", 40}, {"AmbDifSpec", 1}, {"Red", 200}, {"Green", 10}, {"Blue", 5}});
+    open();
+    selectMaterial(0);
+    const auto toolSets = [](const char* description) {
+        return orv::testing::sqliteTool(paths::toNative("C:\\Cat\\cat.mdb"),
+                                        std::string("UPDATE tblMaterial SET ShortDescription = '") + description +
+                                            "' WHERE MaterialID = 40;",
+                                        ORVTEXT_EXTENSION);
+    };
+    const auto stored = [&] {
+        return field("SELECT * FROM tblMaterial WHERE MaterialID = 40", {}, "ShortDescription");
+    };
+    press("cmdEdit");
+    box("txt_Short_Desc")->setText("Signal red");
+    ASSERT_TRUE(toolSets("Traffic red"));
+
+    QGuiApplication::clipboard()->clear();
+    prompter.answerMessage(Answer::No);
+    press("Cmd_Update_Material");
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text,
+              "This record has been changed by another user since you started editing it: the material "
+              "\"00_0001\".\r\n\r\nShortDescription: stored now Traffic red, yours Signal red\r\n\r\n"
+              "Store yours over it?\r\nNo shows the stored values and puts yours on the clipboard, to paste.");
+    EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+    EXPECT_EQ(stored(), "Traffic red");
+    EXPECT_EQ(box("txt_Short_Desc")->text(), "Traffic red");
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ShortDescription: Signal red");
+
+    press("cmdEdit");
+    box("txt_Short_Desc")->setText("Signal red");
+    ASSERT_TRUE(toolSets("Flame red"));
+    prompter.answerMessage(Answer::Yes);
+    press("Cmd_Update_Material");
+    ASSERT_EQ(prompter.messages().size(), 2u) << prompter.transcript();
+    EXPECT_NE(prompter.lastMessage().text.find("stored now Flame red, yours Signal red"), std::string::npos);
+    EXPECT_EQ(stored(), "Signal red");
+    EXPECT_EQ(box("txt_Short_Desc")->text(), "Signal red");
+    EXPECT_FALSE(enabled("Cmd_Update_Material"));
+    expectAllScripted();
+}
+
 TEST_F(ComponentsWindow, SaveChecksStopAtTheFirst)
 {
     open();
@@ -642,8 +709,9 @@ TEST_F(ComponentsWindow, BackCloseAndEscapeAskFirst)
 // A component typed and not added, or a rename not updated, is asked about
 // at Back and at the close box ("Save Changes", as the item editor asks):
 // Yes adds it as the first Add button ("This Category (Range) Group") does,
-// and the window goes on to its keyword step as after Add; No drops it and
-// the window goes back to its caller; Cancel keeps the window as it was.
+// under the name rule of Add (blanks made "_"), and the window goes back to
+// its caller with no keyword step; No drops it and the window goes back to
+// its caller; Cancel keeps the window as it was.
 TEST_F(ComponentsWindow, ANameNotStoredIsAskedAboutAtBackAndTheCloseBox)
 {
     enum class Way { Back, CloseBox };
@@ -658,7 +726,8 @@ TEST_F(ComponentsWindow, ANameNotStoredIsAskedAboutAtBackAndTheCloseBox)
     for (const Row& r : rows_) {
         SCOPED_TRACE(std::string(r.way == Way::Back ? "Back" : "close box") + ", " +
                      std::string(ui::answerName(r.answer)));
-        const std::string name = "Lid" + std::to_string(++n);
+        const std::string name = "Lid " + std::to_string(++n);
+        const std::string storedName = "Lid_" + std::to_string(n);
         core::UnloadForm<keywords::Frm_Keywords_Assign>();
         open();
         caller.hide();
@@ -679,12 +748,13 @@ TEST_F(ComponentsWindow, ANameNotStoredIsAskedAboutAtBackAndTheCloseBox)
         EXPECT_EQ(asked.defaultButton, 3);
         const bool stored = r.answer == Answer::Yes;
         EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE RangeID = ? AND Description = ?",
-                       {dao::Value(top), dao::Value(name)}),
+                       {dao::Value(top), dao::Value(storedName)}),
                   stored ? 1 : 0);
+        EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE Description = ?", {dao::Value(name)}), 0);
         auto* keywordStep = core::LoadedForm<keywords::Frm_Keywords_Assign>();
-        EXPECT_EQ(keywordStep != nullptr && keywordStep->isVisible(), stored);
+        EXPECT_FALSE(keywordStep != nullptr && keywordStep->isVisible());
         EXPECT_EQ(w->isHidden(), r.answer != Answer::Cancel);
-        EXPECT_EQ(caller.isVisible(), r.answer == Answer::No);
+        EXPECT_EQ(caller.isVisible(), r.answer != Answer::Cancel);
         if (r.answer == Answer::Cancel) {
             EXPECT_EQ(box("txt_Add_a_New_Component")->text().toStdString(), name);
             EXPECT_TRUE(enabled("cmd_Add_Component_To_Range"));
@@ -693,7 +763,8 @@ TEST_F(ComponentsWindow, ANameNotStoredIsAskedAboutAtBackAndTheCloseBox)
         expectAllScripted();
     }
 
-    // A rename: Yes renames, No leaves the name as stored.
+    // A rename: Yes renames (under the same rule), No leaves the name as
+    // stored.
     component(top, 90, "Door");
     for (Answer answer : {Answer::No, Answer::Yes}) {
         SCOPED_TRACE(std::string("rename, ") + std::string(ui::answerName(answer)));
@@ -708,7 +779,7 @@ TEST_F(ComponentsWindow, ANameNotStoredIsAskedAboutAtBackAndTheCloseBox)
         press("cmdexit");
         EXPECT_EQ(prompter.messageTexts(), Texts{"Save Changes"});
         EXPECT_EQ(field("SELECT * FROM tblComponentRange WHERE ComponentID = 90", {}, "Description"),
-                  answer == Answer::Yes ? "Front door" : "Door");
+                  answer == Answer::Yes ? "Front_door" : "Door");
         EXPECT_TRUE(w->isHidden());
         expectAllScripted();
     }

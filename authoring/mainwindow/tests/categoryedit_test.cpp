@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -14,6 +16,7 @@
 #include "authoring/mainwindow/tabstrip.h"
 #include "authoring/mainwindow/tests/windowfixture.h"
 #include "platform/paths/paths.h"
+#include "platform/testsupport/sqlitetool.h"
 
 namespace orv::mainwindow::testing {
 namespace {
@@ -204,6 +207,87 @@ TEST_F(CategoryEditTest, NamesAreCheckedAgainstTheirSiblings)
     EXPECT_EQ(categories::CurrentRange().CurrentRangeID, kitchen.id);
     EXPECT_EQ(locations(), 3);
     EXPECT_FALSE(w.KeyPreview);
+}
+
+// The sqlite3 tool renames the category the author is renaming, at the top
+// level and below it: the Update asks, as an item's field is asked about.
+// No keeps the tool's name, selects the category under it and puts the
+// author's on the clipboard; Yes stores the author's over it. A rename of
+// another category by the tool asks nothing.
+TEST_F(CategoryEditTest, ACategoryRenamedByTheToolToo)
+{
+    const Added kitchens = add("Kitchens");
+    const Added sinks = add("Sinks", &kitchens);
+    const Added taps = add("Taps", &kitchens);
+    Frm_Select_a_Range& w = shown();
+    const auto toolRenames = [&](std::int32_t id, const std::string& name) {
+        return orv::testing::sqliteTool(paths::toNative(DatabasePath),
+                                        "UPDATE tblSubRange SET Description = '" + name +
+                                            "' WHERE RangeID = " + std::to_string(id) + ";",
+                                        ORVTEXT_EXTENSION);
+    };
+    const auto name = [&](std::int32_t id) {
+        return field("SELECT * FROM tblSubRange WHERE RangeID = ?", {id}, "Description");
+    };
+    struct Case {
+        int level;
+        const Added* category;
+        const char* was;
+        const char* tool;
+        const char* typed;
+        ui::Answer answer;
+        const char* stored;
+    } cases[] = {
+        {0, &kitchens, "Kitchens", "Kitchen units", "Kitchen rooms", ui::Answer::No, "Kitchen units"},
+        {0, &kitchens, "Kitchen units", "Kitchen ranges", "Kitchen rooms", ui::Answer::Yes, "Kitchen rooms"},
+        {1, &sinks, "Sinks", "Basins", "Sink units", ui::Answer::No, "Basins"},
+        {1, &sinks, "Basins", "Wash basins", "Sink units", ui::Answer::Yes, "Sink units"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.was) + " " + std::string(ui::answerName(c.answer)));
+        if (c.level == 1)
+            pick(0, "Kitchen rooms");
+        pick(c.level, c.was);
+        w.SelLevel = static_cast<std::int16_t>(c.level);
+        w.cmdEditRangeName->click();
+        ASSERT_EQ(w.txtNewName[c.level]->text().toStdString(), c.was);
+        ASSERT_TRUE(toolRenames(c.category->id, c.tool));
+        QGuiApplication::clipboard()->clear();
+        prompter.clear();
+        prompter.answerMessage(c.answer);
+        applyName(c.level, c.typed);
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        EXPECT_EQ(prompter.lastMessage().text,
+                  "This record has been changed by another user since you started editing it: the category \"" +
+                      std::string(c.was) + "\".\r\n\r\nName: stored now " + c.tool + ", yours " + c.typed +
+                      "\r\n\r\nStore yours over it?\r\nNo shows the stored values and puts yours on the "
+                      "clipboard, to paste.");
+        EXPECT_EQ(prompter.lastMessage().buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(prompter.lastMessage().defaultButton, 2);
+        EXPECT_EQ(name(c.category->id), c.stored);
+        // The step is over and the category is selected under its stored name.
+        EXPECT_TRUE(w.txtNewName[c.level]->isHidden());
+        EXPECT_FALSE(w.KeyPreview);
+        EXPECT_TRUE(w.cmdExit->isEnabled());
+        EXPECT_EQ(w.cmbRange[c.level]->currentText().toStdString(), c.stored);
+        EXPECT_EQ(categories::CurrentRange().CurrentRangeID, c.category->id);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  c.answer == ui::Answer::No ? std::string("Name: ") + c.typed : std::string());
+        EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    }
+
+    // The tool renames Taps while the author renames Sinks: nothing asked.
+    pick(0, "Kitchen rooms");
+    pick(1, "Sink units");
+    w.SelLevel = 1;
+    w.cmdEditRangeName->click();
+    ASSERT_TRUE(toolRenames(taps.id, "Mixer taps"));
+    prompter.clear();
+    applyName(1, "Sinks");
+    EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
+    EXPECT_EQ(name(sinks.id), "Sinks");
+    EXPECT_EQ(name(taps.id), "Mixer taps");
+    EXPECT_EQ(texts(1), (Names{"Mixer taps", "Sinks"}));
 }
 
 TEST_F(CategoryEditTest, DirectoryNamesAreSingleValidNamesNotInUse)
