@@ -20,6 +20,7 @@
 #include "platform/dao/recordset.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
+#include "viewer/app/searchtext.h"
 #include "viewer/search/evaluation.h"
 
 namespace sample = orv::app::sample;
@@ -233,6 +234,31 @@ TEST_F(SampleComparisons, SizesAtJustBelowAndJustAboveTheFigure)
             EXPECT_EQ(answer("all every " + noun + " > " + std::to_string(v) + " " + adjectives[d]),
                       truth(noun, [&](const Item& item) { return item.size[d] > v; }));
         }
+}
+
+// The examples the search pane gives after an empty search, each searched
+// as the Search button searches it: each lists items.
+TEST_F(SampleComparisons, TheEmptySearchsExamplesListItems)
+{
+    ASSERT_TRUE(searchDb);
+    const std::string help = orv::viewer::EmptySearchHelp;
+    std::vector<std::string> examples;
+    for (std::size_t at = help.find("\r\n"); at != std::string::npos;) {
+        const std::size_t next = help.find("\r\n", at + 2);
+        examples.push_back(help.substr(at + 2, next == std::string::npos ? next : next - at - 2));
+        at = next;
+    }
+    ASSERT_EQ(examples.size(), 3u) << help;
+    for (const std::string& example : examples) {
+        SCOPED_TRACE(example);
+        const auto request = orv::viewer::SearchFromBox(example);
+        ASSERT_TRUE(request);
+        search::SearchOutcome o;
+        search::RunKeywordSearch(*searchDb, request->query, o);
+        EXPECT_EQ(o.Code, 4);
+        EXPECT_GT(o.Count, 0);
+        EXPECT_FALSE(o.Items.empty());
+    }
 }
 
 }  // namespace
