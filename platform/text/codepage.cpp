@@ -121,6 +121,23 @@ std::string toCp1252(std::string_view utf8)
     return out;
 }
 
+std::string wellFormedUtf8(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[pos]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            ++pos;
+            continue;
+        }
+        appendUtf8(out, nextCodePoint(utf8, pos));
+    }
+    return out;
+}
+
 std::string fromCp1252(std::string_view bytes)
 {
     std::string out;
