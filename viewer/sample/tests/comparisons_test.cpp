@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -20,6 +24,8 @@
 #include "platform/dao/recordset.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/tempdir.h"
+#include "platform/text/codepage.h"
+#include "viewer/model/catalogue.h"
 #include "viewer/app/searchtext.h"
 #include "viewer/search/evaluation.h"
 
@@ -259,6 +265,41 @@ TEST_F(SampleComparisons, TheEmptySearchsExamplesListItems)
         EXPECT_GT(o.Count, 0);
         EXPECT_FALSE(o.Items.empty());
     }
+}
+
+// Every page of the published sample, the list pages the publish writes and
+// the pages beside them alike, is UTF-8 and says so in its head; the top
+// category page holds the currency symbol as UTF-8 and the viewer reads it.
+TEST_F(SampleComparisons, EveryPublishedPageIsUtf8AndDeclaresIt)
+{
+    int pages = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder->path())) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!entry.is_regular_file() || !name.ends_with(".htm"))
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ++pages;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string head = bytes.substr(0, bytes.find("</HEAD>") == std::string::npos ? bytes.find("</head>")
+                                                                                      : bytes.find("</HEAD>"));
+        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_TRUE(head.find("charset=utf-8") != std::string::npos ||
+                    head.find("charset=\"utf-8\"") != std::string::npos)
+            << head;
+        std::size_t pos = 0;
+        while (pos < bytes.size())
+            ASSERT_NE(orv::text::nextCodePoint(bytes, pos), U'\uFFFD') << "at byte " << pos;
+    }
+    EXPECT_GT(pages, 20);
+    std::ifstream in(folder->path() / "Searches/Ranges/TopRanges.htm", std::ios::binary);
+    const std::string top((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(top.find(",\xC2\xA3\r\n"), std::string::npos) << "the currency symbol";
+    orv::viewer::CCatalogue catalogue;
+    catalogue.root = folder->path().string() + "/";
+    ASSERT_TRUE(orv::viewer::LoadCategoryList(catalogue, nullptr).ok);
+    EXPECT_EQ(catalogue.currencySymbol, "\xC2\xA3");
 }
 
 }  // namespace
