@@ -39,7 +39,7 @@ constexpr PageLine Page[] = {
     {0, R"(<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN">)"},
     {0, "<html>"},
     {0, "<head>"},
-    {0, ""},
+    {0, R"(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)"},
     {0, R"(<script type="text/javascript" language="JavaScript">)"},
     {0, "function Start()"},
     {2, "{"},
@@ -264,7 +264,7 @@ bool WriteCatalogueWebPage(const WebPage& page, std::string_view fileName, std::
         }
     }
 
-    paths::writeFileAtomically(target, text::encodeTextFile(webPageLines(page)));
+    paths::writeFileAtomically(target, text::encodeUtf8TextFile(webPageLines(page)));
     if (!earlier.empty() && paths::isFile(earlier))
         paths::deleteFile(earlier);
     return true;

@@ -24,7 +24,8 @@ namespace orv::publishing {
 //  (3) Every text the author typed reaches the page with "&", "<", ">" and
 //      '"' as character references; a browser hands the applet the text as
 //      typed, and no value can end its attribute or add markup.
-//  (4) The page is Windows-1252 text with CR LF line ends.
+//  (4) The page is UTF-8 text with CR LF line ends, declared in its head
+//      (a malformed sequence of a text is written as U+FFFD).
 
 // The parameter set of a page: 1 the web page, 2 the CD page.
 inline constexpr std::int16_t WebSet = 1;

@@ -104,7 +104,12 @@ void appendUtf8(std::string& out, char32_t cp)
     }
 }
 
-std::string toCp1252(std::string_view utf8)
+namespace {
+
+// The text with each character other than ASCII (a malformed sequence as
+// U+FFFD) written by `put`; ASCII bytes are copied as they are.
+template <class Put>
+std::string recodeUtf8(std::string_view utf8, Put put)
 {
     std::string out;
     out.reserve(utf8.size());
@@ -116,9 +121,21 @@ std::string toCp1252(std::string_view utf8)
             ++pos;
             continue;
         }
-        out.push_back(static_cast<char>(unicodeToCp1252(nextCodePoint(utf8, pos))));
+        put(out, nextCodePoint(utf8, pos));
     }
     return out;
+}
+
+}  // namespace
+
+std::string toCp1252(std::string_view utf8)
+{
+    return recodeUtf8(utf8, [](std::string& out, char32_t cp) { out.push_back(static_cast<char>(unicodeToCp1252(cp))); });
+}
+
+std::string wellFormedUtf8(std::string_view utf8)
+{
+    return recodeUtf8(utf8, [](std::string& out, char32_t cp) { appendUtf8(out, cp); });
 }
 
 std::string fromCp1252(std::string_view bytes)

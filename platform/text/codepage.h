@@ -12,6 +12,10 @@ namespace orv::text {
 // UTF-8 sequence) becomes '?'.
 std::string toCp1252(std::string_view utf8);
 
+// UTF-8 as it is, a malformed sequence replaced by U+FFFD: text that is
+// written as UTF-8 for other programs is always well formed.
+std::string wellFormedUtf8(std::string_view utf8);
+
 // Windows-1252 to UTF-8. The five unassigned bytes (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D) map to the C1 control of the same value, so every byte round-trips.
 std::string fromCp1252(std::string_view bytes);

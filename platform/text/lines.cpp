@@ -44,6 +44,11 @@ std::string encodeTextFile(const std::vector<std::string>& utf8Lines)
     return toCp1252(joinCrLf(utf8Lines));
 }
 
+std::string encodeUtf8TextFile(const std::vector<std::string>& utf8Lines)
+{
+    return wellFormedUtf8(joinCrLf(utf8Lines));
+}
+
 std::vector<std::string> decodeTextFile(std::string_view bytes)
 {
     return splitLines(fromCp1252(bytes));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/text/codepage.h"
+
 namespace orv::recordset {
 
 namespace {
@@ -119,21 +121,63 @@ bool SkipToBody(LineReader& lines)
     return false;
 }
 
-bool ReadTitleAndSkipToBody(LineReader& lines, std::string& title)
+namespace {
+
+// The head's lines up to "<BODY>": the title line whole, and whether a line
+// declares UTF-8 (a META line whose charset is UTF-8, letter case ignored).
+bool readHead(LineReader& lines, std::string& title, bool& utf8)
 {
     title.clear();
+    utf8 = false;
     while (const auto line = lines.next()) {
         if (equalsTag(*line, "<BODY>"))
             return true;
+        if (line->size() > 5 && equalsTag(line->substr(0, 5), "<META")) {
+            std::string upper(*line);
+            std::transform(upper.begin(), upper.end(), upper.begin(), upperAscii);
+            if (const std::size_t at = upper.find("CHARSET="); at != std::string::npos) {
+                std::string_view set = std::string_view(upper).substr(at + 8);
+                if (!set.empty() && (set.front() == '"' || set.front() == '\''))
+                    set.remove_prefix(1);
+                utf8 = set.starts_with("UTF-8");
+            }
+            continue;
+        }
         if (!equalsTag(*line, "<TITLE>"))
             continue;
         const auto next = lines.peek();
         if (next && !next->empty() && next->front() != ' ' && next->front() != '<' && !isControl(next->front())) {
-            title = std::string(next->substr(0, MaxTitleLength));
+            title = std::string(*next);
             lines.next();
         }
     }
     return false;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string_view firstCharacters(std::string_view utf8, std::size_t n)
+{
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < n && pos < utf8.size(); ++i)
+        text::nextCodePoint(utf8, pos);
+    return utf8.substr(0, pos);
+}
+
+}  // namespace
+
+bool ReadTitleAndSkipToBody(LineReader& lines, std::string& title, bool* utf8)
+{
+    bool declared = false;
+    const bool body = readHead(lines, title, declared);
+    title = std::string(declared ? firstCharacters(title, MaxTitleLength) : std::string_view(title).substr(0, MaxTitleLength));
+    if (utf8)
+        *utf8 = declared;
+    return body;
+}
+
+std::string PageTextToCp1252(std::string_view text, bool utf8)
+{
+    return utf8 ? text::toCp1252(text) : std::string(text);
 }
 
 std::int32_t ReadCount(LineReader& lines)
@@ -205,7 +249,8 @@ ListPage ReadListPage(std::string_view bytes)
 {
     ListPage page;
     LineReader lines(bytes);
-    page.hasBody = ReadTitleAndSkipToBody(lines, page.title);
+    page.hasBody = ReadTitleAndSkipToBody(lines, page.title, &page.utf8);
+    page.title = PageTextToCp1252(page.title, page.utf8);
     if (!page.hasBody) {
         page.fault = bytes.empty() ? PageFault::Empty : PageFault::NoBody;
         return page;
@@ -245,6 +290,9 @@ ListPage ReadListPage(std::string_view bytes)
                 page.badRecord = i;
                 break;
             }
+    if (page.utf8)
+        for (std::string& record : page.records)
+            record = PageTextToCp1252(record, true);
     return page;
 }
 

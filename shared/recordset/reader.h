@@ -8,7 +8,11 @@
 // decides what to say.
 //
 // Lines end in CR LF, LF or CR and are read whole, whatever their length.
-// Texts stay Windows-1252 bytes; callers convert them for display
+// Texts reach callers as Windows-1252 bytes, whatever the page's own
+// character set: ReadListPage turns those of a page that declares UTF-8
+// (recordset.h) into Windows-1252 (a character outside the code page
+// becomes '?'), and a page without the declaration is Windows-1252 already
+// (published before pages were UTF-8). Callers convert them for display
 // (text::fromCp1252).
 //
 //   const ListPage page = ReadListPage(bytes);
@@ -52,8 +56,12 @@ private:
 bool SkipToBody(LineReader& lines);
 // As SkipToBody; the line after a "<TITLE>" line becomes the title when its
 // first character is neither a blank, a control character nor "<" (cut to
-// MaxTitleLength characters); otherwise the title stays empty.
-bool ReadTitleAndSkipToBody(LineReader& lines, std::string& title);
+// MaxTitleLength characters); otherwise the title stays empty. The title is
+// in the page's own character set; `utf8`, when given, tells whether a line
+// of the head declares UTF-8.
+bool ReadTitleAndSkipToBody(LineReader& lines, std::string& title, bool* utf8 = nullptr);
+// The record or title of a page in its own character set, as Windows-1252.
+std::string PageTextToCp1252(std::string_view text, bool utf8);
 // Takes one line and returns the decimal number after its first "=" (leading
 // blanks skipped, an optional sign, reading up to the first non-digit); 0
 // when the line has no "=", the bytes have ended, or the number does not fit
@@ -114,6 +122,7 @@ enum class PageFault {
 // without "<BODY>" or with a count of 0 or less has no records.
 struct ListPage {
     bool hasBody = false;
+    bool utf8 = false;  // the page declares UTF-8; title and records converted
     std::string title;
     std::int32_t count = 0;            // as the page states it
     std::vector<std::string> records;  // the record lines actually read

@@ -1,6 +1,7 @@
 #include "shared/recordset/recordset.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/text/codepage.h"
 
@@ -24,10 +25,12 @@ std::string oneLine(std::string_view text)
     return out;
 }
 
-void writeHeader(PageWriter& out, std::int64_t count, std::string_view title)
+void writeHeader(PageWriter& out, std::int64_t count, std::string_view title, bool declared)
 {
     out.line("<HTML>");
     out.line("<HEAD>");
+    if (declared)
+        out.line(Utf8Declaration);
     if (!title.empty()) {
         out.line("<TITLE>");
         out.line(oneLine(title));
@@ -72,18 +75,20 @@ std::string webPath(std::string_view path)
 
 void PageWriter::line(std::string_view utf8)
 {
-    bytes_ += text::toCp1252(utf8);
+    bytes_ += utf8_ ? text::wellFormedUtf8(utf8) : text::toCp1252(utf8);
     bytes_ += "\r\n";
 }
 
 void WriteRecordsetHeader(PageWriter& out, std::int16_t count, std::string_view title)
 {
-    writeHeader(out, count, title);
+    assert(out.size() == 0);
+    out.writeUtf8();
+    writeHeader(out, count, title, true);
 }
 
 void WriteRecordsetHeaderLong(PageWriter& out, std::int32_t count, std::string_view title)
 {
-    writeHeader(out, count, title);
+    writeHeader(out, count, title, false);
 }
 
 void WriteRecordsetEnd(PageWriter& out)

@@ -5,10 +5,11 @@
 // format lives here once; authoring/publishing writes it, the viewer reads it
 // through reader.h.
 //
-// A list page is a sequence of lines, each ended by CR LF, in Windows-1252:
+// A list page is a sequence of lines, each ended by CR LF, in UTF-8:
 //
 //     <HTML>
 //     <HEAD>
+//     <META http-equiv="Content-Type" content="text/html; charset=utf-8">
 //     <TITLE>        (these three lines only when the title is not empty)
 //     title text
 //     </TITLE>
@@ -18,8 +19,12 @@
 //     n records, one per line
 //     </BODY>
 //
-// Nothing follows "</BODY>". A record is fields joined by single commas. The
-// field forms:
+// Nothing follows "</BODY>". Pages published before the META line (the
+// Utf8Declaration) are Windows-1252, and a reader takes a page without it
+// so. tblRangeLinkById.tbl has the same lines without the META line and is
+// Windows-1252, as the memo files are.
+//
+// A record is fields joined by single commas. The field forms:
 //   quoted text   "text"   names, descriptions, contact lines
 //   bare number   12       ids; an empty database value gives an empty field
 //   bare word     oak      kind letters, file references, paths, colours
@@ -34,8 +39,10 @@
 //  (3) COUNT is a 16-bit value, at most MaxRecordCount, because the readers
 //      of these pages rely on it; only tblRangeLinkById.tbl carries a 32-bit
 //      count.
-//  (4) Each character is one byte; a character outside the code page is
-//      written as '?'. Positions inside files (memo files) count bytes.
+//  (4) A page's text is valid UTF-8 (a malformed sequence of a text is
+//      written as U+FFFD). In the Windows-1252 files each character is one
+//      byte, a character outside the code page written as '?'; positions
+//      inside files (memo files) count bytes.
 
 #include <cstdint>
 #include <string>
@@ -60,23 +67,34 @@ std::string webPath(std::string_view path);
 
 // ---- Writing ----------------------------------------------------------------
 
+// The line of a page's head that declares its character set.
+inline constexpr std::string_view Utf8Declaration =
+    R"(<META http-equiv="Content-Type" content="text/html; charset=utf-8">)";
+
 // The bytes of a page or memo file as they are written: each line is taken as
-// UTF-8, encoded to Windows-1252 and ended by CR LF.
+// UTF-8, encoded (Windows-1252 until WriteRecordsetHeader makes the file a
+// page, UTF-8 from there) and ended by CR LF.
 class PageWriter {
 public:
     void line(std::string_view utf8);
+    // From here on lines are written as UTF-8.
+    void writeUtf8() { utf8_ = true; }
     // The bytes written so far.
     const std::string& bytes() const { return bytes_; }
     std::size_t size() const { return bytes_.size(); }
 
 private:
     std::string bytes_;
+    bool utf8_ = false;
 };
 
-// The header lines up to and including the count line. An empty title gives
-// no title lines; a title's CR and LF become blanks so that it stays one line.
+// The header lines of a page up to and including the count line, the
+// Utf8Declaration among them; the page is UTF-8 (called first, on an empty
+// writer). An empty title gives no title lines; a title's CR and LF become
+// blanks so that it stays one line.
 void WriteRecordsetHeader(PageWriter& out, std::int16_t count, std::string_view title);
-// The same with a 32-bit count (tblRangeLinkById.tbl only).
+// The same with a 32-bit count, without the declaration and in
+// Windows-1252 (tblRangeLinkById.tbl only).
 void WriteRecordsetHeaderLong(PageWriter& out, std::int32_t count, std::string_view title);
 // The closing line.
 void WriteRecordsetEnd(PageWriter& out);

@@ -30,11 +30,12 @@ std::string CleanQueryText(std::string_view text);
 std::string DropDigitCommas(std::string_view text);
 
 // What the pane says when Search (or Enter) finds no word in the box: what
-// to type there.
+// to type there. Each example after the first line is a search that lists
+// items (not words to refine by) in the sample catalogue.
 inline constexpr char EmptySearchLabel[] = "Type what you are looking for";
 inline constexpr char EmptySearchHelp[] =
     "Type words for the items you want in the box above, then press Enter or Search. For example:\r\n"
-    "lamp\r\nall every lamp\r\ntable price < 200";
+    "all every lamp\r\nall every chair price < 500\r\nall every table width > 100";
 // Whether the box holds nothing but blanks and line breaks.
 bool HoldsNoWord(std::string_view box);
 

@@ -15,7 +15,8 @@
 //  (3) An item points to its category without owning it.
 //  (4) Lazily read lists carry a "not read" marker until read: -1, except the
 //      download counts, which are 1 until read (0 when there is no page).
-//  (5) Texts are kept as UTF-8, converted from the pages' Windows-1252;
+//  (5) Texts are kept as UTF-8, converted from the Windows-1252 that the
+//      page reader hands over (a UTF-8 page's texts included, reader.h);
 //      memo positions count bytes of the memo file.
 
 #include <cstdint>

@@ -243,23 +243,25 @@ CItemRecord* CSearchResults::GetItem(int index)
         if (!whole)
             for (const std::string& record : checked.records)
                 sound.insert(productIdOf(record));
-        LineIndex offsets;
+        LineIndex pageIndex{.utf8 = checked.utf8};
         rs::LineReader lines(bytes);
         while (const auto line = lines.next())
             if (const std::int32_t id = productIdOf(*line); whole || sound.contains(id))
-                offsets.emplace(id, static_cast<std::size_t>(line->data() - bytes.data()));
-        indexed = lineIndex_.emplace(*page, std::move(offsets)).first;
+                pageIndex.offsets.emplace(id, static_cast<std::size_t>(line->data() - bytes.data()));
+        indexed = lineIndex_.emplace(*page, std::move(pageIndex)).first;
         in.clear();
     }
-    const auto where = indexed->second.find(hit.ProductID);
+    const LineIndex& pageLines = indexed->second;
+    const auto where = pageLines.offsets.find(hit.ProductID);
     std::string line;
-    if (where != indexed->second.end()) {
+    if (where != pageLines.offsets.end()) {
         in.seekg(static_cast<std::streamoff>(where->second));
         std::getline(in, line);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        line = rs::PageTextToCp1252(line, pageLines.utf8);
     }
-    if (where == indexed->second.end() || productIdOf(line) != hit.ProductID) {
+    if (where == pageLines.offsets.end() || productIdOf(line) != hit.ProductID) {
         say(ProductNotFound);
         return nullptr;
     }

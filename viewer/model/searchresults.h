@@ -95,8 +95,13 @@ private:
         std::int32_t CatalogueId;
         std::unique_ptr<CCategory> node;
     };
-    // ProductID -> offset of its first line, per native item page path.
-    using LineIndex = std::map<std::int32_t, std::size_t>;
+    // ProductID -> offset of its first line, per native item page path; and
+    // whether the page is UTF-8 (its lines are turned into Windows-1252 as
+    // ReadListPage turns them).
+    struct LineIndex {
+        std::map<std::int32_t, std::size_t> offsets;
+        bool utf8 = false;
+    };
 
     Catalogues catalogues_;
     std::vector<std::unique_ptr<CSearchHit>> hits_;

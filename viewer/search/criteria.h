@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "viewer/search/searchdatabase.h"
+#include "viewer/search/tokens.h"
 
 namespace orv::viewer::search {
 
@@ -26,13 +27,70 @@ struct Constraint {
     bool matched = false;
 };
 
+// The values one price or size criterion lets through: the comparisons of
+// its phrase taken together, each narrowing the bounds. "<" and ">" leave
+// the figure itself out (a customer reads "price < 200" as cheaper than
+// 200); "<=", ">=", "=", "between" and "to" take it in. Two comparisons of
+// one measure both hold ("width > 120 width < 160": wider than 120 and
+// narrower than 160).
+template <class T>
+struct MeasureBounds {
+    bool given = false;  // the query has a phrase for this measure
+    bool hasLow = false, hasHigh = false;
+    bool lowStrict = false, highStrict = false;
+    T low{}, high{};
+
+    // Narrows by one comparison (words::Equal to words::LessEqual).
+    void compare(std::int32_t op, T value)
+    {
+        given = true;
+        if (op == words::Equal || op == words::Greater || op == words::GreaterEqual)
+            raiseLow(value, op == words::Greater);
+        if (op == words::Equal || op == words::Less || op == words::LessEqual)
+            lowerHigh(value, op == words::Less);
+    }
+    // Narrows to a range, both ends taken in (in either order).
+    void between(T a, T b)
+    {
+        given = true;
+        raiseLow(a < b ? a : b, false);
+        lowerHigh(a < b ? b : a, false);
+    }
+    bool holds(T v) const
+    {
+        if (hasLow && (lowStrict ? !(v > low) : !(v >= low)))
+            return false;
+        if (hasHigh && (highStrict ? !(v < high) : !(v <= high)))
+            return false;
+        return true;
+    }
+
+private:
+    void raiseLow(T v, bool strict)
+    {
+        if (!hasLow || v > low || (v == low && strict)) {
+            low = v;
+            lowStrict = strict;
+        }
+        hasLow = true;
+    }
+    void lowerHigh(T v, bool strict)
+    {
+        if (!hasHigh || v < high || (v == high && strict)) {
+            high = v;
+            highStrict = strict;
+        }
+        hasHigh = true;
+    }
+};
+
+// A price is a single-precision value, as the price file holds it: the
+// typed figure is read into a float the same way, so £245.99 and "245.99"
+// are one value. Sizes are whole numbers.
 struct PriceSizeCriteria {
-    std::int32_t priceOp = 0;  // 0 none, 10, 11, 13 or 24
-    float priceLow = 0;
-    float priceHigh = 0;
-    std::int32_t widthOp = 0, widthLow = 0, widthHigh = 0;
-    std::int32_t depthOp = 0, depthLow = 0, depthHigh = 0;
-    std::int32_t heightOp = 0, heightLow = 0, heightHigh = 0;
+    MeasureBounds<float> price;
+    MeasureBounds<std::int32_t> width, depth, height;
+    bool anySize() const { return width.given || depth.given || height.given; }
 };
 
 struct SearchCriteria {

@@ -107,9 +107,9 @@ int FilterTableItems(const SearchDatabase& db, const TableList& tables, SearchCr
                 }
         return code;
     };
-    if (criteria.hasPriceSize && ps.priceOp != 0 && !price.emplace(db, sdb::PriceFile.name, lookups).isOpen())
+    if (criteria.hasPriceSize && ps.price.given && !price.emplace(db, sdb::PriceFile.name, lookups).isOpen())
         return noTable(true, -15);
-    if (criteria.hasPriceSize && (ps.widthOp || ps.depthOp || ps.heightOp) &&
+    if (criteria.hasPriceSize && ps.anySize() &&
         !size.emplace(db, sdb::SizeFile.name, lookups).isOpen())
         return -16;
     if (criteria.hasDate && !date.emplace(db, sdb::DateFile.name, lookups).isOpen())

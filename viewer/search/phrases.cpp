@@ -334,6 +334,8 @@ int CheckNumericPhrases(WordList& l)
 
 void PairDimensionComparisons(WordList& l)
 {
+    // X OP1 N1 X OP2 N2 becomes X OP1 N1 OP2 N2: one phrase whose two
+    // comparisons both hold.
     for (auto it = l.begin(); it != l.end(); ++it) {
         if (!(isMeasureWord(*it) && it->WordNum <= 29))
             continue;
@@ -341,21 +343,19 @@ void PairDimensionComparisons(WordList& l)
         if (n2 == l.end() || !isOp(*op1) || !isNum(*n1) || !isMeasureWord(*x2) || x2->WordNum != it->WordNum ||
             !isOp(*op2) || !isNum(*n2) || op1->WordNum < 11 || op2->WordNum < 11)
             continue;
-        op1->WordNum = words::Between;
-        op1->Text = "between";
         l.erase(x2);
-        l.erase(op2);
     }
 }
 
 int RewritePriceBelow(WordList& l)
 {
+    // P < N and P <= N: P >= 0 < N, so that a price below a value is never
+    // a negative one.
     for (auto it = l.begin(); it != l.end(); ++it) {
         auto op = std::next(it);
         if (isP(*it) && op != l.end() && isOp(*op) && (op->WordNum == words::Less || op->WordNum == words::LessEqual)) {
-            op->WordNum = words::Between;
-            op->Text = "Between";
-            l.insert(std::next(op), token("0", flags::Number, 0, 1));
+            l.insert(op, token(">=", flags::Measure, words::GreaterEqual, 1));
+            l.insert(op, token("0", flags::Number, 0, 1));
         }
     }
     return 0;
@@ -579,30 +579,46 @@ int BuildNumericCriteria(WordList& l, TokenIt& it, SearchCriteria& c)
     bool anyDate = false;
     for (; it != l.end() && numeric(*it); ++it) {
         if (isMeasureClass(*it) && it->WordNum >= words::Width && it->WordNum <= words::Price) {
-            auto op = std::next(it);
-            auto v1 = op == l.end() ? op : std::next(op);
-            if (v1 == l.end() || (!isOp(*op) && !isBT(*op)))
-                return 7;
-            auto v2 = isBT(*op) ? std::next(v1) : v1;
-            if (v2 == l.end())
-                return 7;
+            // The measure word, then its comparisons: OP N or BT N N, one
+            // or (paired, see PairDimensionComparisons) more.
             PriceSizeCriteria& p = c.priceSize;
+            const bool isPrice = it->WordNum == words::Price;
+            MeasureBounds<std::int32_t>* size = it->WordNum == words::Width   ? &p.width
+                                                : it->WordNum == words::Depth ? &p.depth
+                                                                              : &p.height;
+            // A later phrase of the same measure takes the place of an
+            // earlier one.
+            if (isPrice)
+                p.price = {};
+            else
+                *size = {};
+            auto op = std::next(it);
+            if (op == l.end() || (!isOp(*op) && !isBT(*op)))
+                return 7;
             c.hasPriceSize = true;
-            if (it->WordNum == words::Price) {
-                float a = std::strtof(v1->Text.c_str(), nullptr), b = std::strtof(v2->Text.c_str(), nullptr);
-                p.priceOp = op->WordNum;
-                p.priceLow = std::min(a, b);
-                p.priceHigh = std::max(a, b);
-            } else {
-                std::int32_t a = std::atoi(v1->Text.c_str()), b = std::atoi(v2->Text.c_str());
-                std::int32_t* f = it->WordNum == words::Width ? &p.widthOp
-                                  : it->WordNum == words::Depth ? &p.depthOp
-                                                                : &p.heightOp;
-                f[0] = op->WordNum;
-                f[1] = std::min(a, b);
-                f[2] = std::max(a, b);
+            while (op != l.end() && (isOp(*op) || isBT(*op))) {
+                auto v1 = std::next(op);
+                if (v1 == l.end())
+                    return 7;
+                auto v2 = isBT(*op) ? std::next(v1) : v1;
+                if (v2 == l.end())
+                    return 7;
+                if (isPrice) {
+                    const float a = std::strtof(v1->Text.c_str(), nullptr), b = std::strtof(v2->Text.c_str(), nullptr);
+                    if (isBT(*op))
+                        p.price.between(a, b);
+                    else
+                        p.price.compare(op->WordNum, a);
+                } else {
+                    const std::int32_t a = std::atoi(v1->Text.c_str()), b = std::atoi(v2->Text.c_str());
+                    if (isBT(*op))
+                        size->between(a, b);
+                    else
+                        size->compare(op->WordNum, a);
+                }
+                it = v2;
+                op = std::next(v2);
             }
-            it = v2;
             continue;
         }
         if (isBT(*it))
@@ -630,31 +646,13 @@ int BuildNumericCriteria(WordList& l, TokenIt& it, SearchCriteria& c)
 
 int MatchPrice(const PriceSizeCriteria& c, float price)
 {
-    switch (c.priceOp) {
-    case words::Equal: return price == c.priceLow;
-    case words::Greater:
-    case words::GreaterEqual: return price >= c.priceLow;
-    case words::Between: return c.priceLow <= price && price <= c.priceHigh;
-    default: return 0;
-    }
+    return c.price.given && c.price.holds(price);
 }
 
 int MatchSize(const PriceSizeCriteria& c, std::int32_t first, std::int32_t second, std::int32_t third)
 {
-    auto met = [](std::int32_t op, std::int32_t lo, std::int32_t hi, std::int32_t v) {
-        switch (op) {
-        case 0: return true;
-        case words::Equal: return v == lo;
-        case words::Greater:
-        case words::GreaterEqual: return v >= lo;
-        case words::Less:
-        case words::LessEqual: return v <= lo;
-        case words::Between: return lo <= v && v <= hi;
-        default: return false;
-        }
-    };
-    return int(met(c.widthOp, c.widthLow, c.widthHigh, first)) + int(met(c.depthOp, c.depthLow, c.depthHigh, second)) +
-           int(met(c.heightOp, c.heightLow, c.heightHigh, third));
+    auto met = [](const MeasureBounds<std::int32_t>& m, std::int32_t v) { return !m.given || m.holds(v); };
+    return int(met(c.width, first)) + int(met(c.depth, second)) + int(met(c.height, third));
 }
 
 int RangeWithin(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)

@@ -145,7 +145,7 @@ std::string drawSplash()
 
 std::string creditsPage()
 {
-    return "<HTML>\r\n<HEAD><TITLE>Credits</TITLE></HEAD>\r\n"
+    return "<HTML>\r\n<HEAD><META charset=\"utf-8\"><TITLE>Credits</TITLE></HEAD>\r\n"
            "<BODY>\r\n<H1>Orvanta Sample Catalogue</H1>\r\n"
            "<P>Made by Orvanta Sample Works, 1 Mill Lane, Brackley.</P>\r\n"
            "<P>Pictures, film and pages: the sample generator.</P>\r\n"

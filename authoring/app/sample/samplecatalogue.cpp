@@ -405,7 +405,7 @@ private:
     {
         const std::string name = "guide" + std::to_string(++documents_) + ".htm";
         writeSampleFile(documentsFolder() / name,
-                   "<HTML><HEAD><TITLE>" + title + "</TITLE></HEAD><BODY><H1>" + title +
+                   "<HTML><HEAD><META charset=\"utf-8\"><TITLE>" + title + "</TITLE></HEAD><BODY><H1>" + title +
                        "</H1><P>Care and assembly notes.</P></BODY></HTML>\r\n");
         attachFile(level, name, true);
         return name;

@@ -110,7 +110,8 @@ TEST_F(AttachmentLists, DocumentWithoutNameFails)
     expectFailed();
     // The page stays as far as it was written: header and the first record.
     const std::string written = bytes("Searches\\Rangedocs\\D1.htm");
-    EXPECT_EQ(written, "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 2\r\nfirst.doc\r\n");
+    EXPECT_EQ(written, "<HTML>\r\n<HEAD>\r\n" + std::string(recordset::Utf8Declaration) +
+                           "\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 2\r\nfirst.doc\r\n");
 }
 
 }  // namespace

@@ -64,17 +64,19 @@ TEST_F(Contacts, EmptyAddressBook)
 {
     schema::Params(db).setText("CatalogueTitle", "My Catalogue");
     build();
-    EXPECT_EQ(bytes("Contacts.htm"),
-              "<HTML>\r\n<HEAD>\r\n<TITLE>\r\nMy Catalogue\r\n</TITLE>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 0\r\n</BODY>\r\n");
+    EXPECT_EQ(bytes("Contacts.htm"), "<HTML>\r\n<HEAD>\r\n" + std::string(recordset::Utf8Declaration) +
+                                         "\r\n<TITLE>\r\nMy Catalogue\r\n</TITLE>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 0\r\n</BODY>\r\n");
 }
 
 TEST_F(Contacts, MissingOrNullTitleGivesNoTitleLines)
 {
+    const std::string empty =
+        "<HTML>\r\n<HEAD>\r\n" + std::string(recordset::Utf8Declaration) + "\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 0\r\n</BODY>\r\n";
     build();
-    EXPECT_EQ(bytes("Contacts.htm"), "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 0\r\n</BODY>\r\n");
+    EXPECT_EQ(bytes("Contacts.htm"), empty);
     addRow("tblParams", {{"Parameter", "CatalogueTitle"}, {"StrVal", dao::Value()}});
     build();
-    EXPECT_EQ(bytes("Contacts.htm"), "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 0\r\n</BODY>\r\n");
+    EXPECT_EQ(bytes("Contacts.htm"), empty);
     EXPECT_EQ(contactsStatus.text, "Finished Building Contacts");
 }
 

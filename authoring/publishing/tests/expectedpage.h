@@ -14,7 +14,7 @@ inline constexpr const char* FullPage =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n"
     "<html>\r\n"
     "<head>\r\n"
-    "\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
     "<script type=\"text/javascript\" language=\"JavaScript\">\r\n"
     "function Start()\r\n"
     "  {\r\n"

@@ -1,5 +1,7 @@
 // Every page the writers make reads back through the viewer's reader to the
-// values stored, letters outside ASCII included, each one byte on disk.
+// values stored, letters outside ASCII included: UTF-8 on disk in the pages
+// (declared in their heads), one byte each in the link table and the memo
+// files.
 
 #include <gtest/gtest.h>
 
@@ -67,9 +69,17 @@ TEST_F(RoundTrip, PagesReadBackToTheStoredValues)
         SCOPED_TRACE(r.what);
         EXPECT_EQ(records(r.file), r.want);
         const std::string raw = bytes(r.file);
-        EXPECT_EQ(raw.find("\xC3"), std::string::npos) << "UTF-8 bytes on disk";
+        const bool page = r.file.ends_with(".htm");
+        EXPECT_EQ(recordset::ReadListPage(raw).utf8, page);
+        EXPECT_EQ(raw.find(recordset::Utf8Declaration) != std::string::npos, page);
+        if (page) {
+            // Valid UTF-8 throughout.
+            std::size_t pos = 0;
+            while (pos < raw.size())
+                ASSERT_NE(text::nextCodePoint(raw, pos), U'\uFFFD') << "at byte " << pos;
+        }
     }
-    EXPECT_NE(bytes("Searches\\MatLists\\M1.htm").find("\"Ch\xEAne \xA3" "5\""), std::string::npos);
+    EXPECT_NE(bytes("Searches\\MatLists\\M1.htm").find("\"Ch\xC3\xAAne \xC2\xA3" "5\""), std::string::npos);
     EXPECT_EQ(text::fromCp1252(recordset::ReadListPage(bytes("Contacts.htm")).title), "Catalogue £ Été");
 
     const MemoEntry* memo = builder.findMemo(lamp);

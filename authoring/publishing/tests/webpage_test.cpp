@@ -128,7 +128,7 @@ TEST_F(WebPageTest, FirstSaveCreatesTheTableAndEachSetKeepsItsRow)
     EXPECT_EQ(LoadHtmlParams(db, CdSet)->PageTitle, "L2");
 }
 
-TEST_F(WebPageTest, CdPageLandsInTheReleaseFolderInWindows1252)
+TEST_F(WebPageTest, CdPageLandsInTheReleaseFolderInUtf8)
 {
     WebPage page = lamps();
     ASSERT_TRUE(WriteCatalogueWebPage(page, "catalogue.htm", "", ask));
@@ -140,7 +140,7 @@ TEST_F(WebPageTest, CdPageLandsInTheReleaseFolderInWindows1252)
     page.forWeb = true;
     ASSERT_TRUE(WriteCatalogueWebPage(page, "all.htm", "", ask));
     const std::string bytes = paths::readFile("C:\\Master\\_Release_\\Web\\all.htm");
-    EXPECT_NE(bytes.find("<title>L\xE4mps \x80</title>\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("<title>L\xC3\xA4mps \xE2\x82\xAC</title>\r\n"), std::string::npos);
 }
 
 TEST_F(WebPageTest, EarlierPageOfAnotherNameIsReplacedOnlyWhenTheAuthorAgrees)

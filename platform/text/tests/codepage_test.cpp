@@ -35,4 +35,12 @@ TEST(Codepage, RejectsOverlongForms)
 {
     // "/" written as an overlong two-byte sequence must not decode to '/'.
     EXPECT_EQ(toCp1252("\xC0\xAF"), "??");
+    EXPECT_EQ(wellFormedUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Codepage, WellFormedUtf8KeepsEveryCharacter)
+{
+    EXPECT_EQ(wellFormedUtf8("caf\xC3\xA9 \xE2\x98\x83 \xF0\x9F\x92\xA1"), "caf\xC3\xA9 \xE2\x98\x83 \xF0\x9F\x92\xA1");
+    EXPECT_EQ(wellFormedUtf8("a\xC3"), "a\xEF\xBF\xBD") << "cut inside a character";
+    EXPECT_EQ(wellFormedUtf8("\xA3" "5"), "\xEF\xBF\xBD" "5") << "a Windows-1252 byte";
 }

@@ -95,6 +95,45 @@ TEST(ListPageReader, Titles)
     EXPECT_EQ(bodyAfterTag.records, std::vector<std::string>{"x"});
 }
 
+// A page that declares UTF-8 (a META line of its head, in any letter case)
+// reaches callers in Windows-1252, as a page published before the
+// declaration does, whose bytes are taken as they are.
+TEST(ListPageReader, DeclaredUtf8PagesReadAsWindows1252)
+{
+    struct Row {
+        const char* what;
+        std::string head;
+        bool utf8;
+        std::string title;
+        std::vector<std::string> records;
+    };
+    const std::string records = "COUNT = 2\r\n\"Caf\xC3\xA9\",\xC2\xA3\r\n\"\xE2\x98\x83\"\r\n</BODY>\r\n";
+    const std::string title = "<TITLE>\r\n\xC2\xA3 " + std::string(120, 't') + "\r\n</TITLE>\r\n";
+    const Row rows[] = {
+        {"as written", "<HTML>\r\n<HEAD>\r\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n" + title,
+         true, "\xA3 " + std::string(96, 't'), {"\"Caf\xE9\",\xA3", "\"?\""}},
+        {"short form, upper case", "<html>\n<head>\n<meta charset=\"UTF-8\">\n" + title, true,
+         "\xA3 " + std::string(96, 't'), {"\"Caf\xE9\",\xA3", "\"?\""}},
+        {"another character set is no UTF-8", "<HTML>\r\n<HEAD>\r\n<META charset=\"windows-1252\">\r\n" + title,
+         false, "\xC2\xA3 " + std::string(95, 't'), {"\"Caf\xC3\xA9\",\xC2\xA3", "\"\xE2\x98\x83\""}},
+        {"published before the declaration", "<HTML>\r\n<HEAD>\r\n" + title, false,
+         "\xC2\xA3 " + std::string(95, 't'), {"\"Caf\xC3\xA9\",\xC2\xA3", "\"\xE2\x98\x83\""}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const ListPage page = ReadListPage(r.head + "</HEAD>\r\n<BODY>\r\n" + records);
+        EXPECT_EQ(page.fault, PageFault::None);
+        EXPECT_EQ(page.utf8, r.utf8);
+        EXPECT_EQ(page.title, r.title);
+        EXPECT_EQ(page.records, r.records);
+    }
+    // Cut inside a character of its last record: the record is known as cut.
+    const ListPage cut = ReadListPage("<HEAD>\r\n<META charset=utf-8>\r\n<BODY>\r\nCOUNT = 2\r\na,1\r\n\"caf\xC3");
+    EXPECT_EQ(cut.fault, PageFault::CutShort);
+    EXPECT_TRUE(cut.lastRecordCut);
+    EXPECT_EQ(cut.records, (std::vector<std::string>{"a,1", "\"caf?"}));
+}
+
 // What the structure of a page says about it: a whole page has its
 // "</BODY>" after at most COUNT records and no control character in them.
 TEST(ListPageReader, Faults)

@@ -7,20 +7,21 @@
 namespace orv::recordset {
 namespace {
 
-TEST(RecordsetHeader, EmptyPageIsExactlySixLines)
+TEST(RecordsetHeader, EmptyPageIsExactlySevenLines)
 {
     PageWriter page;
     WriteRecordsetHeader(page, 0, "");
     WriteRecordsetEnd(page);
-    EXPECT_EQ(page.bytes(), "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 0\r\n</BODY>\r\n");
+    EXPECT_EQ(page.bytes(), "<HTML>\r\n<HEAD>\r\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+                            "\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 0\r\n</BODY>\r\n");
 }
 
-TEST(RecordsetHeader, TitleLinesFollowHead)
+TEST(RecordsetHeader, TitleLinesFollowTheDeclaration)
 {
     PageWriter page;
     WriteRecordsetHeader(page, 2, "My Catalogue");
-    EXPECT_EQ(page.bytes(),
-              "<HTML>\r\n<HEAD>\r\n<TITLE>\r\nMy Catalogue\r\n</TITLE>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 2\r\n");
+    EXPECT_EQ(page.bytes(), "<HTML>\r\n<HEAD>\r\n" + std::string(Utf8Declaration) +
+                                "\r\n<TITLE>\r\nMy Catalogue\r\n</TITLE>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 2\r\n");
 }
 
 TEST(RecordsetHeader, TitleWithLineBreakStaysOneLine)
@@ -33,11 +34,12 @@ TEST(RecordsetHeader, TitleWithLineBreakStaysOneLine)
     EXPECT_TRUE(read.hasBody);
 }
 
-TEST(RecordsetHeader, LongCountIsWrittenWhole)
+TEST(RecordsetHeader, TheLinkTableIsWindows1252WithoutADeclaration)
 {
     PageWriter page;
     WriteRecordsetHeaderLong(page, 40000, "");
-    EXPECT_NE(page.bytes().find("COUNT = 40000\r\n"), std::string::npos);
+    page.line("caf\xC3\xA9");
+    EXPECT_EQ(page.bytes(), "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = 40000\r\ncaf\xE9\r\n");
 }
 
 TEST(RecordsetFields, Forms)
@@ -74,12 +76,32 @@ TEST(RecordsetFields, QuotedTextReadsBackAsOneField)
     EXPECT_EQ(fields[1], "7");
 }
 
-TEST(RecordsetWriter, LinesAreWindows1252)
+TEST(RecordsetWriter, MemoLinesAreWindows1252)
 {
     PageWriter page;
     page.line("\"\xC2\xA3" "5 caf\xC3\xA9\"");  // "£5 café"
     page.line("\xE2\x98\x83");                // a snowman: not in the code page
     EXPECT_EQ(page.bytes(), "\"\xA3" "5 caf\xE9\"\r\n?\r\n");
+}
+
+// A page's lines are UTF-8, every character kept and a malformed sequence
+// written as U+FFFD; read back, its texts are Windows-1252 as an older
+// page's are.
+TEST(RecordsetWriter, PageLinesAreUtf8AndReadBackAsAnOlderPagesAre)
+{
+    PageWriter page;
+    WriteRecordsetHeader(page, 3, "Caf\xC3\xA9 \xC2\xA3");
+    page.line("\"\xC2\xA3" "5 caf\xC3\xA9\",r1");
+    page.line("\"\xE2\x98\x83\"");
+    page.line("\"a\xC3\"");
+    WriteRecordsetEnd(page);
+    EXPECT_NE(page.bytes().find("\r\n\"\xC2\xA3" "5 caf\xC3\xA9\",r1\r\n\"\xE2\x98\x83\"\r\n\"a\xEF\xBF\xBD\"\r\n"),
+              std::string::npos);
+    const ListPage read = ReadListPage(page.bytes());
+    EXPECT_TRUE(read.utf8);
+    EXPECT_EQ(read.fault, PageFault::None);
+    EXPECT_EQ(read.title, "Caf\xE9 \xA3");
+    EXPECT_EQ(read.records, (std::vector<std::string>{"\"\xA3" "5 caf\xE9\",r1", "\"?\"", "\"a?\""}));
 }
 
 TEST(RecordsetTree, Names)

@@ -124,6 +124,30 @@ TEST_F(Model, CategoryPages)
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 
+// The top category page holds the catalogue's currency symbol: a page of
+// an older publish (Windows-1252, no declaration) reads as one of today's.
+TEST_F(Model, CategoryPagesOfAnOlderPublish)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older publish" : "today's publish");
+        std::vector<std::string> top = {categoryRecord("Caf\xC3\xA9 lamps", "", 10, "p1"),
+                                        categoryRecord("Shelves", "", 20, "p2")};
+        top[0] += ",\xC2\xA3";
+        if (older)
+            cat.olderPage("Searches/Ranges/TopRanges.htm", top);
+        else
+            cat.page("Searches/Ranges/TopRanges.htm", top);
+        catalogue.currencySymbol.clear();
+        CategoryListResult read = LoadCategoryList(catalogue, nullptr);
+        ASSERT_TRUE(read.ok);
+        ASSERT_EQ(read.list->GetSize(), 2);
+        EXPECT_EQ(catalogue.currencySymbol, "\xC2\xA3");
+        EXPECT_EQ(read.list->GetAt(0)->name, "Caf\xC3\xA9 lamps");
+        EXPECT_EQ(read.list->GetAt(1)->RangeID, 20);
+    }
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
 TEST_F(Model, CategoryPageFaults)
 {
     prompter.answerMessage(ui::Answer::OK);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/testsupport/tempdir.h"
+#include "platform/text/codepage.h"
 #include "shared/recordset/recordset.h"
 #include "viewer/imaging/tests/testjpeg.h"
 
@@ -82,7 +83,8 @@ public:
     // The root as the viewer keeps it: a native directory ending in '/'.
     std::string root() const { return dir.path().string() + "/"; }
 
-    // A list page (UTF-8 records, written as Windows-1252 with CR LF).
+    // A list page as a publish writes it (UTF-8 records; UTF-8, declared,
+    // with CR LF).
     void page(const std::string& relative, const std::vector<std::string>& records, const std::string& title = {}) const
     {
         namespace rs = orv::recordset;
@@ -92,6 +94,15 @@ public:
             out.line(r);
         rs::WriteRecordsetEnd(out);
         dir.write(relative, out.bytes());
+    }
+    // The same as a publish before pages were UTF-8 wrote it: Windows-1252,
+    // no declaration.
+    void olderPage(const std::string& relative, const std::vector<std::string>& records) const
+    {
+        std::string bytes = "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\nCOUNT = " + std::to_string(records.size()) + "\r\n";
+        for (const std::string& r : records)
+            bytes += orv::text::toCp1252(r) + "\r\n";
+        dir.write(relative, bytes + "</BODY>\r\n");
     }
     void items(const std::string& relative, const std::vector<ItemLine>& lines) const
     {

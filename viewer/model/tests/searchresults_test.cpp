@@ -108,6 +108,30 @@ TEST_F(Hits, ResolveThroughTheCategoryTables)
     EXPECT_EQ(messages(), Texts{});
 }
 
+// A hit's line read from its item page, of today's publish (UTF-8) or an
+// older one (Windows-1252): the same name and price.
+TEST_F(Hits, ItemLinesOfEitherCharacterSet)
+{
+    ItemLine a;
+    a.productId = 101;
+    a.shortDescription = "Caf\xC3\xA9 lamp \xE2\x82\xAC";
+    a.price = "\xC2\xA3" "12.99";
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older publish" : "today's publish");
+        if (older)
+            cat.olderPage("Searches/Products/P1.htm", {a.record()});
+        else
+            cat.items("Searches/Products/P1.htm", {a});
+        results.Clear();
+        hits({{0, 10, 101}});
+        CItemRecord* item = results.GetItem(0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->ShortDescription, "Caf\xC3\xA9 lamp \xE2\x82\xAC");
+        EXPECT_EQ(item->price, "\xC2\xA3" "12.99");
+    }
+    EXPECT_EQ(messages(), Texts{});
+}
+
 TEST_F(Hits, TablesInEitherByteOrder)
 {
     const sdb::ByteOrder other =

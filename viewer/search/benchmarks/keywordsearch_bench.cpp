@@ -259,7 +259,7 @@ struct Fixture {
             {"component", "all " + n + " with " + word(db, component.first) + " " + word(db, component.second),
              nt + " AND c" + std::to_string(component.first) + "x" + std::to_string(component.second), ""},
             {"price", "all " + n + " \xA3" "100 to \xA3" "300", nt, "price BETWEEN 100 AND 300"},
-            {"size", "all " + n + " width > 120 width < 160", nt, "width BETWEEN 120 AND 160"},
+            {"size", "all " + n + " width > 120 width < 160", nt, "width > 120 AND width < 160"},
             {"date", "all " + n + " 1800-1900", nt, years},
             {"refine", n, "", ""},
         };

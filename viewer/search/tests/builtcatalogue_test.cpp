@@ -273,5 +273,91 @@ TEST_F(BuiltCatalogue, SmallestCataloguesAreSound_KeywordsNoItemUses)
     expectSound(masterRoot, queries);
 }
 
+// Dates at the ends of a query's date or range, a year (or a day) before
+// and after: each answer is the clocks whose stored date lies inside, the
+// ends taken in. A comparison word before a date is refused as a numeric
+// phrase's error, never answered with items.
+TEST_F(BuiltCatalogue, DatesAtTheEndsOfARange)
+{
+    word(1, "clock", Product, 201);
+    word(2, "hall", Area, 202);
+    const std::int32_t c = category();
+    link("tblKeywordRange", c, 1);
+    // Each clock in the hall (an item with no word but its noun has no
+    // search record).
+    const auto dated = [&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        const std::int32_t p = item(c);
+        link("tblKeywordDescribes", p, 2);
+        addRow("tblProductDates", {{"ProductID", p}, {"S_Year", year}, {"S_Month", month}, {"S_Day", day},
+                                   {"E_Year", 0}, {"E_Month", 0}, {"E_Day", 0}, {"Resolution", 1}});
+    };
+    for (std::int32_t year = 1988; year <= 1997; ++year)
+        dated(year, 0, 0);
+    for (std::int32_t day : {6, 7, 8, 20, 21, 22})
+        dated(2000, 1, day);
+    struct Stored {
+        std::int32_t id, year, month, day;
+    };
+    std::vector<Stored> stored;
+    for (auto rs = db.openRecordset("SELECT ProductID, S_Year, S_Month, S_Day FROM tblProductDates",
+                                    dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext())
+        stored.push_back({rs.field("ProductID").toInt(), rs.field("S_Year").toInt(), rs.field("S_Month").toInt(),
+                          rs.field("S_Day").toInt()});
+    build();
+
+    const auto years = [&](std::int32_t from, std::int32_t to) {
+        std::vector<std::int32_t> ids;
+        for (const Stored& s : stored)
+            if (s.month == 0 && from <= s.year && s.year <= to)
+                ids.push_back(s.id);
+        return ids;
+    };
+    const auto januaryDays = [&](std::int32_t from, std::int32_t to) {
+        std::vector<std::int32_t> ids;
+        for (const Stored& s : stored)
+            if (s.year == 2000 && s.month == 1 && from <= s.day && s.day <= to)
+                ids.push_back(s.id);
+        return ids;
+    };
+    struct Row {
+        std::string query;
+        std::vector<std::int32_t> items;
+    };
+    const Row rows[] = {
+        {"all every clock 1990", years(1990, 1990)},
+        {"all every clock 1990 to 1995", years(1990, 1995)},
+        {"all every clock between 1990 and 1995", years(1990, 1995)},
+        {"all every clock 1990-1995", years(1990, 1995)},
+        {"all every clock 1990s", years(1990, 1999)},
+        {"all every clock 21 Jan 2000", januaryDays(21, 21)},
+        {"all every clock 7-21/1/2000", januaryDays(7, 21)},
+        {"all every clock 7 Jan 2000 to 21 Jan 2000", januaryDays(7, 21)},
+    };
+    std::string fault;
+    auto sdb = OpenSearchDatabase(temp.path().string() + "/", &fault);
+    ASSERT_TRUE(sdb) << fault;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.query);
+        SearchOutcome o;
+        RunKeywordSearch(*sdb, r.query, o);
+        EXPECT_EQ(o.Code, 4) << describe(o);
+        std::vector<std::int32_t> ids;
+        for (const ItemHit& h : o.Items)
+            ids.push_back(h.ProductID);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, r.items);
+    }
+    for (const char* query : {"all every clock > 1990", "all every clock < 1990", "all every clock >= 1990",
+                              "all every clock <= 21 Jan 2000"}) {
+        SCOPED_TRACE(query);
+        SearchOutcome o;
+        RunKeywordSearch(*sdb, query, o);
+        EXPECT_EQ(o.Code, -8) << describe(o);
+        EXPECT_EQ(o.Detail, 4);
+        EXPECT_TRUE(o.Items.empty());
+    }
+}
+
 }  // namespace
 }  // namespace orv::viewer::search

@@ -205,16 +205,25 @@ TEST_F(Search, PricesAndSizes)
     open();
     struct Row { const char* query; std::vector<std::int32_t> items; };
     const Row rows[] = {
-        {"all chair \xA3 > 25", {1001, 1003, 1004, 1005}},
-        {"all chair > \xA3" "25", {1001, 1003, 1004, 1005}},
-        {"all chair > 25 \xA3", {1001, 1003, 1004, 1005}},
-        {"all chair price < 200", {1001, 1002, 1003, 1004}},
+        // Chair 1 costs 25 and chair 3 200: "<" and ">" leave the figure
+        // out, "<=" and ">=" take it in.
+        {"all chair \xA3 > 25", {1003, 1004, 1005}},
+        {"all chair > \xA3" "25", {1003, 1004, 1005}},
+        {"all chair > 25 \xA3", {1003, 1004, 1005}},
+        {"all chair \xA3 >= 25", {1001, 1003, 1004, 1005}},
+        {"all chair price < 200", {1001, 1002, 1004}},
+        {"all chair price <= 200", {1001, 1002, 1003, 1004}},
         {"all chair \xA3" "50 to \xA3" "80", {1004}},
-        {"all chair width > 120 width < 160", {1001, 1002, 1003}},
+        {"all chair \xA3" "25 to \xA3" "200", {1001, 1003, 1004}},
+        // Chair 1 is 120 wide and chair 2 160.
+        {"all chair width > 120 width < 160", {1003}},
+        {"all chair width >= 120 width <= 160", {1001, 1002, 1003}},
+        {"all chair width < 160 width > 120", {1003}},
+        {"all chair width > 100 width > 140", {1002, 1005}},
         {"all chair 120 wide", {1001}},
         // A size comparison followed by a price phrase (this once never ended).
-        {"all chair width > 110 price < 200", {1001, 1002, 1003}},
-        {"all chair width < 150 \xA3 > 25", {1001, 1003, 1004}},
+        {"all chair width > 110 price < 200", {1001, 1002}},
+        {"all chair width < 150 \xA3 > 25", {1003, 1004}},
     };
     for (const Row& r : rows) {
         SearchOutcome o = run(r.query);
