@@ -44,6 +44,7 @@
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/mainwindow/tabs.h"
@@ -415,6 +416,68 @@ TEST_F(OtherAuthorDeletes, AKeywordOnAnItemTheOtherDeletedIsRefused)
 
     EXPECT_EQ(count("SELECT * FROM tblKeywordDescribes"), 0);
     EXPECT_EQ(assign.findChild<QListWidget*>("lstAssociatedKwd(0)")->count(), 0);
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// Typed at the end of a box as the author types, a key at a time.
+void typeInto(QLineEdit& box, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c) {
+        box.end(false);
+        box.insert(QString(QChar::fromLatin1(*c)));
+    }
+}
+
+// A deletes Lamps on its Categories tab while B's window still shows it; B,
+// on the "£ | Size | Date | ©" tab, enters a default price (unit "each", 45)
+// and a default size (10, 20, 30), each with Update. The catalogue's rule
+// refuses each inside its own write: the words the other windows use, after
+// the write, what was typed kept, nothing in tblRangePrice or tblRangeSize.
+TEST_F(OtherAuthorDeletes, ADefaultPriceAndSizeOfACategoryTheOtherDeletedAreRefused)
+{
+    const auto a = otherAuthor("category");
+    ASSERT_FALSE(HasFailure());
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    const std::int32_t category = w.cmbRange[0]->currentData().toInt();
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblSubRange"), 0);
+    ASSERT_EQ(w.cmbRange[0]->currentText(), "Lamps") << "B's window still shows it";
+    w.TabStrip1->selectTab(2);
+    settle();
+    mainwindow::DefaultsPanel& panel = *w.Defaults;
+    const auto each = w.Lst_Units->findItems(QStringLiteral("each"), Qt::MatchExactly);
+    ASSERT_EQ(each.size(), 1);
+
+    typeInto(*panel.txtPrice, "45");
+    w.Lst_Units->setCurrentItem(each[0]);
+    ASSERT_TRUE(panel.cmdUpdateRangePrice->isEnabled());
+    prompter.answerMessage(ui::Answer::OK);
+    panel.cmdUpdateRangePrice->click();
+    settle();
+    typeInto(*w.txtX, "10");
+    typeInto(*w.txtY, "20");
+    typeInto(*w.txtZ, "30");
+    ASSERT_TRUE(panel.cmdUpdateRangeSize->isEnabled());
+    prompter.answerMessage(ui::Answer::OK);
+    panel.cmdUpdateRangeSize->click();
+    settle();
+
+    const std::string gone = "The category \"Lamps\" has been deleted by another author or program; the ";
+    const std::string kept = " is not stored.\r\nWhat you typed stays in the window for you to copy.";
+    EXPECT_EQ(prompter.messageTexts(),
+              (std::vector<std::string>{gone + "default price" + kept, gone + "default size" + kept}))
+        << prompter.transcript();
+    shotOfLastBox("default-size-category-deleted-by-another-author");
+    for (const char* table : {"tblRangePrice", "tblRangeSize"})
+        EXPECT_EQ(count(std::string("SELECT * FROM ") + table + " WHERE RangeID = ?", {dao::Value(category)}), 0)
+            << table;
+    EXPECT_EQ(panel.txtPrice->text(), "45");
+    EXPECT_EQ(w.txtX->text(), "10");
+    EXPECT_EQ(w.txtY->text(), "20");
+    EXPECT_EQ(w.txtZ->text(), "30");
+    orv::testing::expectReadable(w, "default price and size refused");
     EXPECT_EQ(writing, (std::vector<bool>{false, false}));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     end(*a);
