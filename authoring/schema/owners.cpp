@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "authoring/base/ownergone.h"
 #include "platform/text/collate.h"
@@ -208,6 +210,102 @@ std::optional<OwnerRefusal> readOwnerRefusal(std::string_view text)
     if (std::from_chars(id.data(), id.data() + id.size(), r.id).ec != std::errc())
         return std::nullopt;
     return r;
+}
+
+std::vector<OrphanRow> FindOrphanRows(dao::Database& db)
+{
+    std::vector<OrphanRow> out;
+    std::map<Owner, std::set<std::int32_t>> owners;
+    const auto idsOf = [&](Owner owner) -> const std::set<std::int32_t>& {
+        auto it = owners.find(owner);
+        if (it != owners.end())
+            return it->second;
+        std::set<std::int32_t>& ids = owners[owner];
+        std::string select = "SELECT " + std::string(ownerKey(owner)) + " FROM " + std::string(ownerTable(owner));
+        if (owner == Owner::Company)
+            select += " WHERE CompanyID = 0";
+        for (dao::Recordset rs = db.openRecordset(select, dao::RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
+            if (!rs.isNull(ownerKey(owner)))
+                ids.insert(rs.field(ownerKey(owner)).toInt());
+        return ids;
+    };
+    for (const OwnerColumn& o : ownerColumns()) {
+        const std::optional<dao::TableDef> def = db.tableDef(tableName(o.table));
+        if (!def || !def->field(o.column) || !db.tableDef(ownerTable(o.owner)))
+            continue;
+        const std::set<std::int32_t>& ids = idsOf(o.owner);
+        std::string columns(o.column);
+        for (const auto& k : def->primaryKey)
+            if (!text::equalNoCase(k, o.column))
+                columns += ", " + k;
+        const bool named = o.table == Table::tblSubRange || o.table == Table::tblProduct;
+        const char* nameColumn = o.table == Table::tblSubRange ? "Description" : "PartNo";
+        if (named)
+            columns += std::string(", ") + nameColumn;
+        dao::Recordset rs = db.openRecordset("SELECT " + columns + " FROM " + def->name + " WHERE " +
+                                                 std::string(o.column) + " > 0",
+                                             dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::int32_t id = rs.field(o.column).toInt();
+            if (ids.count(id) != 0)
+                continue;
+            OrphanRow row{def->name, std::string(o.column), {}, {}, o.owner, id};
+            for (const auto& k : def->primaryKey) {
+                if (!row.key.empty())
+                    row.key += ", ";
+                row.key += k + " " + (rs.isNull(k) ? std::string("Null") : rs.field(k).toText());
+            }
+            if (named && !rs.isNull(nameColumn))
+                row.name = rs.field(nameColumn).toText();
+            out.push_back(std::move(row));
+        }
+    }
+    return out;
+}
+
+std::string OrphanText(const OrphanRow& row)
+{
+    std::string text = row.table;
+    if (!row.name.empty())
+        text += " \"" + row.name + "\"";
+    if (!row.key.empty())
+        text += " (" + row.key + ")";
+    return text + ": " + std::string(ownerWord(row.owner)) + " " + std::to_string(row.ownerId) + " is gone";
+}
+
+std::string OrphansSkippedWords(const std::vector<OrphanRow>& rows)
+{
+    if (rows.empty())
+        return {};
+    std::string text = "; " + std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") +
+                       " under a category, item or company that is gone skipped: ";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i == 0 ? "" : ", ") + OrphanText(rows[i]);
+    return text;
+}
+
+int RemoveOrphanRows(dao::Database& db)
+{
+    int removed = 0;
+    dao::Transaction write(db);
+    // A category removed leaves its items and sub-categories without an
+    // owner, an item removed its prices: looked for again until none is
+    // left (each pass removes at least one row, so the walk ends).
+    for (std::vector<OrphanRow> rows = FindOrphanRows(db); !rows.empty(); rows = FindOrphanRows(db)) {
+        const int before = removed;
+        for (const OrphanRow& row : rows) {
+            dao::Recordset rs = db.openRecordset("SELECT * FROM " + row.table + " WHERE " + row.column + " = ?",
+                                                 {dao::Value(row.ownerId)});
+            for (; !rs.eof(); rs.moveNext()) {
+                rs.deleteRecord();
+                ++removed;
+            }
+        }
+        if (removed == before)
+            break;  // an owner id that no whole number matches (a stored 7.5)
+    }
+    write.commit();
+    return removed;
 }
 
 void KeepOwnerRules()

@@ -66,6 +66,30 @@ struct OwnerRefusal {
 };
 std::optional<OwnerRefusal> readOwnerRefusal(std::string_view text);
 
+// A row whose declared owner is missing: left by another program or by a
+// build before the rule.
+struct OrphanRow {
+    std::string table;
+    std::string column;
+    std::string key;   // the row's key as "RangeID 7" or "ProductID 15, UnitsID 1"; empty without a key
+    std::string name;  // a category's Description or an item's PartNo; may be empty
+    Owner owner = Owner::Category;
+    std::int32_t ownerId = 0;
+};
+// Every row of `db` under a missing owner, by the declaration's order.
+std::vector<OrphanRow> FindOrphanRows(dao::Database& db);
+// "tblRangePrice (RangeID 7): category 7 is gone", "tblProduct "ghost lamp"
+// (ProductID 15): category 4711 is gone".
+std::string OrphanText(const OrphanRow& row);
+// What a build that skipped `rows` adds to its end words: nothing without
+// any, else "; 2 rows under a category, item or company that is gone
+// skipped: <each OrphanText>, ...".
+std::string OrphansSkippedWords(const std::vector<OrphanRow>& rows);
+// Deletes every row under a missing owner, and the rows that are left
+// under those (a category's items, an item's price), in one transaction;
+// the number deleted.
+int RemoveOrphanRows(dao::Database& db);
+
 // Makes the rule the database layer's for every connection this process
 // opens for writing (dao::setConnectionRules): a refused write throws
 // core::OwnerGone (the owner's kind and id, no name) inside its own write

@@ -198,25 +198,24 @@ protected:
         ASSERT_FALSE(built.published.empty());
         ASSERT_FALSE(built.searches.empty());
     }
-    // Each build stops with `expected`, whole in the red status line's tip,
-    // and leaves what it built as it was.
-    void expectBothBuildsStopWith(const std::string& expected, const Built& built, const char* shotName)
+    // Each build finishes beside the rows another program left under an
+    // owner that is gone: its end words followed by `skipped` (the rows
+    // named, how many), on no red; nothing asked.
+    void expectBothBuildsSkip(const std::string& skipped, const char* shotName)
     {
         mainwindow::Frm_Select_a_Range& w = mainWindow();
-        const fs::path catalogue = data / "Catalogues";
         struct Row {
             const char* what;
             QPushButton* button;
+            std::string_view end;
         };
-        for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild}, Row{"Build Keyword Tables", w.cmdBuild}}) {
+        for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild, "Finished Building Internet Database"},
+                             Row{"Build Keyword Tables", w.cmdBuild, publishing::BuildCompleteText}}) {
             SCOPED_TRACE(r.what);
             r.button->click();
             settle();
-            EXPECT_EQ(w.Text1->text().toStdString(), expected);
-            EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
-            EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
-            EXPECT_EQ(treeFiles(catalogue / "Searches"), built.published);
-            EXPECT_EQ(folderFiles(catalogue / "FlatFileDb"), built.searches);
+            EXPECT_EQ(w.Text1->text().toStdString(), std::string(r.end) + skipped) << prompter.transcript();
+            EXPECT_NE(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
             EXPECT_TRUE(r.button->isEnabled());
             EXPECT_TRUE(core::catDb().isOpen());
             orv::testing::expectReadable(w, r.what);
@@ -603,11 +602,11 @@ std::map<std::string, std::string> treeFiles(const fs::path& folder)
 }
 
 // While ovmaker has the catalogue open, another program (the sqlite3 tool)
-// leaves an item under a category id that no longer exists. "Build
-// Publishing Recordset" and "Build Keyword Tables" each stop with the
-// control's words followed by the item and the missing category, whole in
-// the red status line's tip; what each built before stays as it was.
-TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameIt)
+// leaves rows under a category that is gone: an item, a category under a
+// parent, a category's price and size. "Build Publishing Recordset" and
+// "Build Keyword Tables" each name them as skipped, with how many, and
+// finish.
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameAndSkipIt)
 {
     Built built;
     ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
@@ -619,17 +618,12 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameIt)
                                          ORVTEXT_EXTENSION))
         << "the sqlite3 tool";
     const std::string ghost = field("SELECT ProductID FROM tblProduct WHERE PartNo = 'ghost lamp'", {}, "ProductID");
-    const std::string expected = "Failed to Find Category Record: item \"ghost lamp\" (ProductID " + ghost +
-                                 ") is in category 4711, which is not in tblSubRange";
-    expectBothBuildsStopWith(expected, built, "builds-orphan-item");
+    expectBothBuildsSkip("; 1 row under a category, item or company that is gone skipped: tblProduct \"ghost lamp\" "
+                         "(ProductID " + ghost + "): category 4711 is gone",
+                         "builds-orphan-item");
 }
 
-// While ovmaker has the catalogue open, another program (the sqlite3 tool)
-// writes a category under a parent id that no longer exists (the walk down
-// from the top would never reach it, nor its items). "Build Publishing
-// Recordset" and "Build Keyword Tables" each stop and name it; what each
-// built before stays as it was.
-TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameIt)
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameAndSkipIt)
 {
     Built built;
     ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
@@ -642,9 +636,25 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameI
         ORVTEXT_EXTENSION))
         << "the sqlite3 tool";
     const std::string shed = field("SELECT RangeID FROM tblSubRange WHERE Description = 'Shed'", {}, "RangeID");
-    const std::string expected = "Failed to Find Category Record: category \"Shed\" (RangeID " + shed +
-                                 ") is under parent category 4711, which is not in tblSubRange";
-    expectBothBuildsStopWith(expected, built, "builds-orphan-category");
+    expectBothBuildsSkip("; 1 row under a category, item or company that is gone skipped: tblSubRange \"Shed\" "
+                         "(RangeID " + shed + "): category 4711 is gone",
+                         "builds-orphan-category");
+}
+
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanPriceAndSizeOfAnotherProgramNameAndSkipThem)
+{
+    Built built;
+    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
+    const fs::path catalogue = data / "Catalogues";
+
+    ASSERT_TRUE(orv::testing::sqliteTool(catalogue / "manufact.mdb",
+                                         "INSERT INTO tblRangePrice (RangeID, UnitsID, Price) VALUES (4711, 1, 45);"
+                                         "INSERT INTO tblRangeSize (RangeID, X, Y, Z) VALUES (4711, 10, 20, 30);",
+                                         ORVTEXT_EXTENSION))
+        << "the sqlite3 tool";
+    expectBothBuildsSkip("; 2 rows under a category, item or company that is gone skipped: tblRangePrice "
+                         "(RangeID 4711): category 4711 is gone, tblRangeSize (RangeID 4711): category 4711 is gone",
+                         "builds-orphan-price-size");
 }
 
 }  // namespace
