@@ -193,6 +193,52 @@ TEST_F(OwnerRule, TheFileHoldsNoRuleAndATableMadeAgainKeepsIt)
               "1\n");
 }
 
+// Rows another program (the sqlite3 tool) left under a gone owner, one for
+// every declared relation: each found once, named, and removed by the
+// repair with nothing else; a row under a live owner stays.
+TEST_F(OwnerRule, TheRepairFindsAndRemovesTheRowsEveryRelationLeftUnderAGoneOwner)
+{
+    std::string sql;
+    int n = 100;
+    for (const OwnerColumn& o : ownerColumns()) {
+        const auto def = db.tableDef(tableName(o.table));
+        ASSERT_TRUE(def);
+        std::string columns(o.column), values = std::to_string(GoneOwner);
+        for (const auto& k : def->primaryKey) {
+            if (k == o.column)
+                continue;
+            const dao::FieldDef* f = def->field(k);
+            columns += ", " + k;
+            const bool text = f->type == dao::ColumnType::Text || f->type == dao::ColumnType::Memo;
+            values += text ? ", 'k" + std::to_string(++n) + "'" : ", " + std::to_string(++n);
+        }
+        sql += "INSERT INTO " + def->name + " (" + columns + ") VALUES (" + values + ");";
+    }
+    insertRow("tblRangePrice", 1, "RangeID", liveCategory);
+    db.close();
+    ASSERT_TRUE(testing::sqliteTool(file, sql)) << sql;
+    db = dao::Database::open(dir.windowsPath() + "\\owners.mdb", false, false, dao::defaultConnect());
+
+    const std::vector<OrphanRow> found = FindOrphanRows(db);
+    ASSERT_EQ(found.size(), ownerColumns().size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const OwnerColumn& o = ownerColumns()[i];
+        SCOPED_TRACE(found[i].table + "." + found[i].column);
+        EXPECT_EQ(found[i].table, tableName(o.table));
+        EXPECT_EQ(found[i].column, o.column);
+        EXPECT_EQ(found[i].owner, o.owner);
+        EXPECT_EQ(found[i].ownerId, GoneOwner);
+        EXPECT_NE(OrphanText(found[i]).find(std::string(ownerWord(o.owner)) + " 999 is gone"), std::string::npos);
+    }
+    EXPECT_EQ(OrphanText(found[2]), "tblRangePrice (RangeID 999): category 999 is gone");
+
+    EXPECT_EQ(RemoveOrphanRows(db), static_cast<int>(ownerColumns().size()));
+    EXPECT_TRUE(FindOrphanRows(db).empty());
+    EXPECT_EQ(rows("tblRangePrice"), 1);
+    EXPECT_EQ(rows("tblSubRange"), 1);
+    EXPECT_EQ(rows("tblProduct"), 1);
+}
+
 // Every table of the schema with a column named as an owner column is (a
 // RangeID, ProductID, ParentID, EntityID or CompanyID) declares it, as an
 // owner or as none; a table added without its declaration is named.
