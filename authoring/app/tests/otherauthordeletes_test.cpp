@@ -198,6 +198,15 @@ protected:
         ASSERT_FALSE(built.published.empty());
         ASSERT_FALSE(built.searches.empty());
     }
+    // Both builds once, then `sql` run by another program (the sqlite3
+    // tool) on the open catalogue.
+    void buildThenWriteOutside(const char* sql)
+    {
+        Built built;
+        ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
+        ASSERT_TRUE(orv::testing::sqliteTool(data / "Catalogues" / "manufact.mdb", sql, ORVTEXT_EXTENSION))
+            << "the sqlite3 tool";
+    }
     // Each build finishes beside the rows another program left under an
     // owner that is gone: its end words followed by `skipped` (the rows
     // named, how many), on no red; nothing asked.
@@ -608,15 +617,9 @@ std::map<std::string, std::string> treeFiles(const fs::path& folder)
 // finish.
 TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameAndSkipIt)
 {
-    Built built;
-    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
-    const fs::path catalogue = data / "Catalogues";
-
-    ASSERT_TRUE(orv::testing::sqliteTool(catalogue / "manufact.mdb",
-                                         "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
-                                         "SELECT MAX(ProductID) + 1, 4711, 'ghost lamp', 'K9', MAX(Kind) FROM tblProduct",
-                                         ORVTEXT_EXTENSION))
-        << "the sqlite3 tool";
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside(
+        "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
+        "SELECT MAX(ProductID) + 1, 4711, 'ghost lamp', 'K9', MAX(Kind) FROM tblProduct"));
     const std::string ghost = field("SELECT ProductID FROM tblProduct WHERE PartNo = 'ghost lamp'", {}, "ProductID");
     expectBothBuildsSkip("; 1 row under a category, item or company that is gone skipped: tblProduct \"ghost lamp\" "
                          "(ProductID " + ghost + "): category 4711 is gone",
@@ -625,16 +628,9 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameAndSk
 
 TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameAndSkipIt)
 {
-    Built built;
-    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
-    const fs::path catalogue = data / "Catalogues";
-
-    ASSERT_TRUE(orv::testing::sqliteTool(
-        catalogue / "manufact.mdb",
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside(
         "INSERT INTO tblSubRange (RangeID, LocationID, ParentID, Structure, SaleKey, Description, SubRangeCount, "
-        "ProductCount) SELECT MAX(RangeID) + 1, MAX(LocationID), 4711, '0Z.01', 1, 'Shed', 0, 0 FROM tblSubRange",
-        ORVTEXT_EXTENSION))
-        << "the sqlite3 tool";
+        "ProductCount) SELECT MAX(RangeID) + 1, MAX(LocationID), 4711, '0Z.01', 1, 'Shed', 0, 0 FROM tblSubRange"));
     const std::string shed = field("SELECT RangeID FROM tblSubRange WHERE Description = 'Shed'", {}, "RangeID");
     expectBothBuildsSkip("; 1 row under a category, item or company that is gone skipped: tblSubRange \"Shed\" "
                          "(RangeID " + shed + "): category 4711 is gone",
@@ -643,15 +639,8 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameA
 
 TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanPriceAndSizeOfAnotherProgramNameAndSkipThem)
 {
-    Built built;
-    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
-    const fs::path catalogue = data / "Catalogues";
-
-    ASSERT_TRUE(orv::testing::sqliteTool(catalogue / "manufact.mdb",
-                                         "INSERT INTO tblRangePrice (RangeID, UnitsID, Price) VALUES (4711, 1, 45);"
-                                         "INSERT INTO tblRangeSize (RangeID, X, Y, Z) VALUES (4711, 10, 20, 30);",
-                                         ORVTEXT_EXTENSION))
-        << "the sqlite3 tool";
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside("INSERT INTO tblRangePrice (RangeID, UnitsID, Price) VALUES (4711, 1, 45);"
+                                                  "INSERT INTO tblRangeSize (RangeID, X, Y, Z) VALUES (4711, 10, 20, 30);"));
     expectBothBuildsSkip("; 2 rows under a category, item or company that is gone skipped: tblRangePrice "
                          "(RangeID 4711): category 4711 is gone, tblRangeSize (RangeID 4711): category 4711 is gone",
                          "builds-orphan-price-size");
