@@ -224,6 +224,8 @@ protected:
             r.button->click();
             settle();
             EXPECT_EQ(w.Text1->text().toStdString(), std::string(r.end) + skipped) << prompter.transcript();
+            EXPECT_EQ(w.Text1->toolTip().toStdString(), std::string(r.end) + skipped);
+            EXPECT_EQ(w.Text1->cursorPosition(), 0) << "its first words in view";
             EXPECT_NE(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
             EXPECT_TRUE(r.button->isEnabled());
             EXPECT_TRUE(core::catDb().isOpen());
