@@ -98,8 +98,10 @@ double timed(Save save)
 
 void rule(bool on)
 {
-    dao::setConnectionRules(on ? dao::ConnectionRules{.statements = schema::ownerRuleStatements}
-                               : dao::ConnectionRules{});
+    dao::ConnectionRules rules;
+    if (on)
+        rules.statements = schema::ownerRuleStatements;
+    dao::setConnectionRules(std::move(rules));
 }
 
 void SavesBesideTheOwnerRule(benchmark::State& state)
