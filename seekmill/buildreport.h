@@ -4,7 +4,9 @@
 // (progress text, second text, error text, progress count) and the totals
 // the stages report at their start. An error also sets the build's abort
 // flag, which the driver tests after every stage: the first error ends the
-// build.
+// build. A row left under a category that is gone (another program's write,
+// an earlier build's) ends nothing: the stage names it as skipped and goes
+// on, and the build counts it.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,14 @@ public:
         call(error, text);
     }
 
+    // Names a row the stage leaves out (on the second text line) and counts it.
+    void ReportSkipped(std::string_view text)
+    {
+        ++skipped_;
+        call(stringTwo, text);
+    }
+    int skipped() const { return skipped_; }
+
     bool aborted() const { return aborted_; }
     void clearAbort() { aborted_ = false; }
 
@@ -47,6 +57,7 @@ private:
     }
 
     bool aborted_ = false;
+    int skipped_ = 0;
 };
 
 }  // namespace orv::seekmill

@@ -54,15 +54,26 @@ bool loadCategoryRecords(dao::Database& db, BuildWork& work, BuildReport& report
     ranges.close();
 
     // A category under a parent that is gone (another program's delete or
-    // write) would leave its items out of every search unsaid: the build
-    // stops and names it, for the author to mend the row.
-    for (std::size_t i = 1; i < work.categories.size(); ++i) {
-        const CategoryRecord& category = work.categories[i];
-        if (category.ParentID == 0 || work.findCategory(category.ParentID) >= 0)
-            continue;
-        report.ReportError(OrphanCategoryText(db, category.RangeID, category.ParentID));
-        return false;
+    // write) is named and left out of the searches with everything below
+    // it; the build goes on with the others.
+    std::vector<bool> gone(work.categories.size(), false);
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 1; i < work.categories.size(); ++i) {
+            const CategoryRecord& category = work.categories[i];
+            if (gone[i] || category.ParentID == 0)
+                continue;
+            const std::ptrdiff_t parent = work.findCategory(category.ParentID);
+            if (parent >= 0 && !gone[static_cast<std::size_t>(parent)])
+                continue;
+            if (parent < 0)
+                report.ReportSkipped(OrphanCategoryText(db, category.RangeID, category.ParentID));
+            gone[i] = more = true;
+        }
     }
+    for (std::size_t i = work.categories.size(); i-- > 1;)
+        if (gone[i])
+            work.categories.erase(work.categories.begin() + static_cast<std::ptrdiff_t>(i));
 
     // Every category's keyword rows in one read, in the order the query of
     // one category gives them (its key: EntityID, then WordID), rather than
@@ -233,6 +244,8 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
     }
     // Read whole first: the walk reports its progress.
     const std::vector<ComponentRangeRow> all = readRest(rs);
+    rs.close();
+    std::vector<std::string> skipped;  // named after the walk
     std::optional<std::vector<ComponentKeywordsRow>> keywordRows;  // read at the first component
     const auto byComponent = [](const ComponentKeywordsRow& a, const ComponentKeywordsRow& b) {
         return a.EntityID != b.EntityID ? a.EntityID < b.EntityID : a.ComponentID < b.ComponentID;
@@ -240,9 +253,11 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
     MaterialRows material;
     std::size_t at = 0;
     for (const ComponentRangeRow& row : all) {
-        if (!advanceTo(work, at, row.RangeID, report)) {
-            report.ReportError("Failed Find Category for Category Components");
-            return false;
+        if (const std::size_t before = at; !advanceTo(work, at, row.RangeID, report)) {
+            at = before;
+            skipped.push_back("Skipped tblComponentRange (RangeID " + std::to_string(row.RangeID) +
+                              "): category " + std::to_string(row.RangeID) + " is not in the build");
+            continue;
         }
         CategoryRecord& category = work.categories[at];
         try {
@@ -280,6 +295,8 @@ bool loadComponents(dao::Database& db, BuildWork& work, BuildReport& report)
                                 category.components.back(), std::move(*materials), report))
             return false;
     }
+    for (const std::string& text : skipped)
+        report.ReportSkipped(text);
     return true;
 }
 
@@ -325,16 +342,24 @@ bool loadComponentDescriptions(dao::Database& db, BuildWork& work, BuildReport& 
     }
     // Read whole first: the walk reports its progress.
     const std::vector<RangeCompStyleRow> all = readRest(rs);
+    rs.close();
+    std::vector<std::string> skipped;  // named after the walk
     std::size_t at = 0;
     std::optional<DescriptionGroup> group;
+    std::int32_t skippedRange = 0;  // the category whose rows are left out
     for (const RangeCompStyleRow& row : all) {
         if (!group || group->RangeID != row.RangeID || group->ComponentID != row.ComponentID) {
             if (group && !storeGroup(work, *group, report, "Out of memory Category Component Desciprive words",
                                      "Out of memory Category Comp Descriptive words"))
                 return false;
-            if (!advanceTo(work, at, row.RangeID, report)) {
-                report.ReportError("Failed Find Category for Category Component Desc.");
-                return false;
+            if (const std::size_t before = at; !advanceTo(work, at, row.RangeID, report)) {
+                at = before;
+                group.reset();
+                if (skippedRange != row.RangeID)
+                    skipped.push_back("Skipped TblRangeCompStyle (RangeID " + std::to_string(row.RangeID) +
+                                      "): category " + std::to_string(row.RangeID) + " is not in the build");
+                skippedRange = row.RangeID;
+                continue;
             }
             group = DescriptionGroup{at, row.RangeID, row.ComponentID, {}};
         }
@@ -349,6 +374,8 @@ bool loadComponentDescriptions(dao::Database& db, BuildWork& work, BuildReport& 
         }
         group->words.push_back(work.keywords.wordNums[static_cast<std::size_t>(i)]);
     }
+    for (const std::string& text : skipped)
+        report.ReportSkipped(text);
     return !group || storeGroup(work, *group, report, "Out of memory Category Comp Desc. words",
                                 "Out of memory Category Comp. Desc. words");
 }
@@ -366,11 +393,11 @@ std::string OrphanCategoryText(dao::Database& db, std::int32_t RangeID, std::int
     } catch (const dao::Error&) {
         // The id alone names the category.
     }
-    std::string text = "Failed to Find Category Record: category ";
+    std::string text = "Skipped tblSubRange ";
     if (!name.empty())
         text += "\"" + name + "\" ";
-    return text + "(RangeID " + std::to_string(RangeID) + ") is under parent category " + std::to_string(ParentID) +
-           ", which is not in tblSubRange";
+    return text + "(RangeID " + std::to_string(RangeID) + "): its parent category " + std::to_string(ParentID) +
+           " is not in tblSubRange";
 }
 
 void setUpCategories(dao::Database& db, BuildWork& work, BuildReport& report)

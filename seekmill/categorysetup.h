@@ -27,10 +27,11 @@ inline constexpr std::size_t MaxMaterialWords = 1000;
 inline constexpr std::size_t MaxDescriptionWords = 25;
 
 // A category whose ParentID names no category (another program deleted the
-// parent, or wrote the row) stops the build with these words: "Failed to
-// Find Category Record: category "Shed" (RangeID 12) is under parent
-// category 7, which is not in tblSubRange" (without a name when its row has
-// none). The publishing build uses the same words.
+// parent, or wrote the row) is left out with everything below it and named
+// as skipped (BuildReport::ReportSkipped): "Skipped tblSubRange "Shed"
+// (RangeID 12): its parent category 7 is not in tblSubRange" (without a name
+// when its row has none). Rows of a category left out (its components and
+// their descriptive words) are skipped and named too.
 void setUpCategories(dao::Database& db, BuildWork& work, BuildReport& report);
 std::string OrphanCategoryText(dao::Database& db, std::int32_t RangeID, std::int32_t ParentID);
 

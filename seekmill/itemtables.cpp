@@ -391,7 +391,15 @@ private:
     // "Failed to Find Category Record", naming the item the walk was on and
     // the category id it could not find, so that the author can mend the
     // row (another program may have deleted the category under it).
-    [[noreturn]] void categoryMissing(std::int32_t missing);
+    [[noreturn]] void categoryMissing(std::int32_t missing) { fail(missingText(missing)); }
+    std::string missingText(std::int32_t missing);
+    // "Skipped tblProduct "ghost lamp" (ProductID 15): its category 7 is not
+    // in the build" (or "its category 7 is under category 4, which is not
+    // in the build").
+    std::string skippedText(std::int32_t productId, std::int32_t missing);
+    // The category of the chain from `rangeId` up to the top that is not
+    // among the build's records; 0 when the chain is whole.
+    std::int32_t missingInChain(std::int32_t rangeId) const;
     bool categoryIncluded(std::int32_t rangeId);
     void loadChain(std::int32_t rangeId);
     void loadItemWords(std::int32_t productId);
@@ -443,7 +451,40 @@ bool ItemPass::categoryIncluded(std::int32_t rangeId)
     return rows.isEOF();
 }
 
-void ItemPass::categoryMissing(std::int32_t missing)
+std::int32_t ItemPass::missingInChain(std::int32_t rangeId) const
+{
+    std::int32_t at = rangeId;
+    for (std::size_t steps = 0; steps < work_.categories.size(); ++steps) {
+        const std::ptrdiff_t i = work_.findCategory(at);
+        if (i < 0)
+            return at;
+        const CategoryRecord& category = work_.categories[static_cast<std::size_t>(i)];
+        if (category.ParentID == 0)
+            return 0;
+        at = category.ParentID;
+    }
+    return 0;
+}
+
+std::string ItemPass::skippedText(std::int32_t productId, std::int32_t missing)
+{
+    std::string text = "Skipped tblProduct ";
+    try {
+        dao::Recordset rs = db_.openRecordset("SELECT PartNo FROM tblProduct WHERE ProductID = ?",
+                                              {dao::Value(productId)}, dao::RecordsetType::Snapshot);
+        if (!rs.eof() && !rs.isNull("PartNo"))
+            text += "\"" + rs.field("PartNo").toText() + "\" ";
+    } catch (const dao::Error&) {
+        // The id alone names the item.
+    }
+    text += "(ProductID " + std::to_string(productId) + "): ";
+    if (missing == rangeId_)
+        return text + "its category " + std::to_string(missing) + " is not in the build";
+    return text + "its category " + std::to_string(rangeId_) + " is under category " + std::to_string(missing) +
+           ", which is not in the build";
+}
+
+std::string ItemPass::missingText(std::int32_t missing)
 {
     std::string text = "Failed to Find Category Record: item ";
     std::string partNo;
@@ -462,7 +503,7 @@ void ItemPass::categoryMissing(std::int32_t missing)
         text += ", which is not in tblSubRange";
     else
         text += ", whose parent category " + std::to_string(missing) + " is not in tblSubRange";
-    fail(text);
+    return text;
 }
 
 void ItemPass::loadChain(std::int32_t rangeId)
@@ -797,6 +838,7 @@ void ItemPass::run()
     std::int32_t count = 0;
     bool haveRange = false;
     bool included = false;
+    std::int32_t missing = 0;  // of the current category's chain
     constexpr std::size_t Ahead = 8;
     for (std::size_t k = 0; k < all.size(); ++k) {
         const ItemRecord& item = all[k];
@@ -815,9 +857,17 @@ void ItemPass::run()
             haveRange = true;
             rangeId_ = item.RangeID;
             productId_ = item.ProductID;
-            included = categoryIncluded(rangeId_);
+            // An item under a category that is gone, or left out (its
+            // parent is gone), is named and skipped; the build goes on.
+            missing = missingInChain(rangeId_);
+            included = missing == 0 && categoryIncluded(rangeId_);
             if (included)
                 loadChain(rangeId_);
+        }
+        if (missing != 0) {
+            productId_ = item.ProductID;
+            report_.ReportSkipped(skippedText(item.ProductID, missing));
+            continue;
         }
         if (!included)
             continue;

@@ -30,8 +30,8 @@ struct ProductIdOrder {
 // Reads one default table in RangeID order into the category records. False
 // after a reported failure.
 template <class Rs, class Store>
-bool loadDefaults(dao::Database& db, BuildWork& work, BuildReport& report, std::string_view query,
-                  std::string_view openText, bool& anyRows, Store store)
+bool loadDefaults(dao::Database& db, BuildWork& work, BuildReport& report, std::string_view table,
+                  std::string_view query, std::string_view openText, bool& anyRows, Store store)
 {
     Rs rows(db);
     try {
@@ -42,15 +42,22 @@ bool loadDefaults(dao::Database& db, BuildWork& work, BuildReport& report, std::
     }
     anyRows = !rows.isEOF();
     std::size_t at = 0;
+    // Named once the read is closed: a report lets other programs write.
+    std::vector<std::string> skipped;
     for (; !rows.isEOF(); rows.moveNext()) {
-        if (!work.advanceCategory(at, rows.RangeID, [](std::size_t) {})) {
-            rows.close();
-            // The same text for the size and date rows.
-            report.ReportError("Failed Find Category for Category Price");
-            return false;
+        if (const std::size_t before = at; !work.advanceCategory(at, rows.RangeID, [](std::size_t) {})) {
+            // A default of a category that is gone, or left out: named, and
+            // the build goes on.
+            at = before;
+            skipped.push_back("Skipped " + std::string(table) + " (RangeID " + std::to_string(rows.RangeID) +
+                              "): category " + std::to_string(rows.RangeID) + " is not in the build");
+            continue;
         }
         store(work.categories[at].defaults, rows);
     }
+    rows.close();
+    for (const std::string& text : skipped)
+        report.ReportSkipped(text);
     return true;
 }
 
@@ -181,13 +188,13 @@ const CategoryRecord* inheritedDefault(const BuildWork& work, std::int32_t range
 
 void loadCategoryDefaults(dao::Database& db, BuildWork& work, BuildReport& report)
 {
-    if (!loadDefaults<rsRangePrice>(db, work, report, query::RangePrice, "Failed to Open tblRangePrice",
+    if (!loadDefaults<rsRangePrice>(db, work, report, "tblRangePrice", query::RangePrice, "Failed to Open tblRangePrice",
                                     work.anyRangePrice, [](CategoryDefaults& d, const rsRangePrice& row) {
                                         d.UnitsID = row.UnitsID;
                                         d.Price = row.Price;
                                     }))
         return;
-    if (!loadDefaults<rsRangeSize>(db, work, report, query::RangeSize, "Failed to Open tblRangeSize",
+    if (!loadDefaults<rsRangeSize>(db, work, report, "tblRangeSize", query::RangeSize, "Failed to Open tblRangeSize",
                                    work.anyRangeSize, [](CategoryDefaults& d, const rsRangeSize& row) {
                                        d.sizeFlag = 1;
                                        d.X = wholeSize(row.X);
@@ -195,7 +202,7 @@ void loadCategoryDefaults(dao::Database& db, BuildWork& work, BuildReport& repor
                                        d.Z = wholeSize(row.Z);
                                    }))
         return;
-    loadDefaults<rsRangeDate>(db, work, report, query::RangeDates, "Failed to Open tblRangeDates",
+    loadDefaults<rsRangeDate>(db, work, report, "tblRangeDates", query::RangeDates, "Failed to Open tblRangeDates",
                               work.anyRangeDates,
                               [](CategoryDefaults& d, const rsRangeDate& row) { d.dates = row; });
 }

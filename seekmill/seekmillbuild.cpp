@@ -139,6 +139,9 @@ void runStages(dao::Database& db, BuildWork& work, ItemTables& lists, BuildRepor
     if (report.aborted())
         return;
     report.ReportStringOne("Finished Building Searches");
+    if (report.skipped() > 0)
+        report.ReportStringTwo(std::to_string(report.skipped()) +
+                               (report.skipped() == 1 ? " row" : " rows") + " under a category that is gone skipped");
 }
 
 }  // namespace

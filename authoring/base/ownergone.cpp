@@ -25,7 +25,8 @@ bool rowExists(dao::Database& db, const char* select, std::int32_t id)
 }  // namespace
 
 OwnerGone::OwnerGone(Kind kind, std::int32_t id, std::string name)
-    : std::runtime_error(describe(kind, id, name) + " has been deleted by another author or program"),
+    : dao::Error(dao::errc::ForeignKeyViolation,
+                 describe(kind, id, name) + " has been deleted by another author or program"),
       kind_(kind), id_(id), name_(std::move(name))
 {
 }

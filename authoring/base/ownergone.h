@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/dao/database.h"
+#include "platform/dao/error.h"
 
 namespace orv::core {
 
@@ -23,7 +24,11 @@ namespace orv::core {
 // write that depends on it (a write transaction begins with the file's
 // write lock taken), so no delete can fall between the look and the write.
 // The caller shows the box only after that transaction has ended.
-class OwnerGone : public std::runtime_error {
+// It is a database error of its own (3201, "a related record is
+// required"): a caller that handles only the layer's errors reports it as
+// one rather than letting it out of a window's handler; a caller with words
+// of its own for it lets it pass (catches it before dao::Error).
+class OwnerGone : public dao::Error {
 public:
     enum class Kind { Item, Category, Company };
     // `name` as the window showed it; may be empty.

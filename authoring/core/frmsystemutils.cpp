@@ -29,6 +29,7 @@
 #include "authoring/core/startup.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/core/windowkit.h"
+#include "authoring/schema/owners.h"
 #include "platform/dao/database.h"
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
@@ -156,6 +157,9 @@ FrmSystemUtils::FrmSystemUtils(QWidget* parent)
     cmdUpdateRegistry = pictureButton(this, "cmdUpdateRegistry", QStyle::SP_DialogApplyButton,
                                       QStringLiteral("update organisation and database location details"));
     cmdEmailSetUp = captionButton(this, "cmdEmailSetUp", QStringLiteral("Email Setup"));
+    cmdRemoveOrphanRows =
+        captionButton(this, "cmdRemoveOrphanRows", QStringLiteral("Remove Orphan Rows"),
+                      QStringLiteral("delete the rows left under a category, item or company that is gone"));
     auto* locationButtons = new QHBoxLayout;
     locationButtons->addWidget(cmdBrowseDatabase);
     locationButtons->addStretch(1);
@@ -228,6 +232,7 @@ FrmSystemUtils::FrmSystemUtils(QWidget* parent)
     column->addWidget(txtDbPathAndName);
     column->addLayout(locationButtons);
     column->addWidget(cmdEmailSetUp, 0, Qt::AlignHCenter);
+    column->addWidget(cmdRemoveOrphanRows, 0, Qt::AlignHCenter);
     column->addWidget(grpDriveMap);
     column->addWidget(grpBlankDatabase);
     column->addStretch(1);
@@ -241,6 +246,7 @@ FrmSystemUtils::FrmSystemUtils(QWidget* parent)
     connect(cmdBrowseDatabase, &QPushButton::clicked, this, &FrmSystemUtils::cmdBrowseDatabase_Click);
     connect(cmdUpdateRegistry, &QToolButton::clicked, this, &FrmSystemUtils::cmdUpdateRegistry_Click);
     connect(cmdEmailSetUp, &QPushButton::clicked, this, &FrmSystemUtils::cmdEmailSetUp_Click);
+    connect(cmdRemoveOrphanRows, &QPushButton::clicked, this, &FrmSystemUtils::cmdRemoveOrphanRows_Click);
     connect(cmdCancelDriveMappings, &QToolButton::clicked, this, &FrmSystemUtils::cmdCancelDriveMappings_Click);
     connect(cmdDrvMapHelp, &QToolButton::clicked, this, &FrmSystemUtils::cmdDrvMapHelp_Click);
     connect(cmdUpdateDriveMappings, &QToolButton::clicked, this, &FrmSystemUtils::cmdUpdateDriveMappings_Click);
@@ -678,6 +684,37 @@ FrmSystemUtils::EmailEditorOpener& emailEditor()
 void FrmSystemUtils::InstallEmailEditor(EmailEditorOpener open)
 {
     emailEditor() = std::move(open);
+}
+
+void FrmSystemUtils::cmdRemoveOrphanRows_Click()
+{
+    constexpr const char* title = "Remove Orphan Rows";
+    constexpr std::size_t listed = 20;
+    try {
+        dao::Database& db = catDb();
+        // Asked with no write open; the removal looks for the rows again
+        // inside its own transaction.
+        const std::vector<schema::OrphanRow> rows = schema::FindOrphanRows(db);
+        if (rows.empty()) {
+            ui::msgBox("No row is stored under a category, item or company that is gone.",
+                       ui::mb::OKOnly | ui::mb::Information, title);
+            return;
+        }
+        std::string text = std::to_string(rows.size()) + (rows.size() == 1 ? " row is" : " rows are") +
+                           " stored under a category, item or company that is gone:";
+        for (std::size_t i = 0; i < rows.size() && i < listed; ++i)
+            text += "\r\n" + schema::OrphanText(rows[i]);
+        if (rows.size() > listed)
+            text += "\r\n... and " + std::to_string(rows.size() - listed) + " more";
+        text += "\r\n\r\nRemove them, and the rows stored under them?";
+        if (ui::msgBox(text, ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2, title) != ui::Answer::Yes)
+            return;
+        const int removed = schema::RemoveOrphanRows(db);
+        ui::msgBox(std::to_string(removed) + (removed == 1 ? " row" : " rows") + " removed.",
+                   ui::mb::OKOnly | ui::mb::Information, title);
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
 }
 
 void FrmSystemUtils::cmdEmailSetUp_Click()

@@ -62,6 +62,10 @@ public:
     QPushButton* cmdBrowseDatabase = nullptr;
     QToolButton* cmdUpdateRegistry = nullptr;
     QPushButton* cmdEmailSetUp = nullptr;
+    // Deletes the current catalogue's rows under a category, item or
+    // company that is gone (another program's, an earlier build's), once
+    // the author has seen them listed and said Yes.
+    QPushButton* cmdRemoveOrphanRows = nullptr;
     // ---- drive-letter maps
     QGroupBox* grpDriveMap = nullptr;
     std::array<QLabel*, 26> lblMast{};
@@ -110,6 +114,7 @@ public:
     void cmdDrvMapHelp_Click();
     void cmdDeleteCatalogue_Click();
     void cmdEmailSetUp_Click();
+    void cmdRemoveOrphanRows_Click();
 
     // The e-mail layout editor (it lives in a library above this one): the
     // program installs what opens it on a catalogue folder, ending in "\\".

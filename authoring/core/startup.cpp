@@ -13,6 +13,7 @@
 #include "authoring/core/frmsplash.h"
 #include "authoring/core/frmsystemutils.h"
 #include "authoring/core/imageparams.h"
+#include "authoring/schema/owners.h"
 #include "authoring/schema/params.h"
 #include "platform/dao/database.h"
 #include "platform/settings/settings.h"
@@ -254,6 +255,10 @@ void StartUp()
 
 void Main(StartMode mode)
 {
+    // Nothing is stored under a category, an item or a company that is
+    // gone, by any window or routine: the rule of every catalogue the
+    // program opens.
+    schema::KeepOwnerRules();
     try {
         Globals& g = globals();
         CadLinkState& link = cadLink();

@@ -5,6 +5,7 @@
 
 #include "authoring/base/fieldvalues.h"
 #include "authoring/base/keywordrows.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/schema/params.h"
@@ -222,6 +223,8 @@ KeywordEntry EnterKeyword(dao::Database& db, std::string& Text, std::int16_t Fla
             if (wordId != 0)
                 link(wordId);
             write.commit();
+        } catch (const core::OwnerGone&) {
+            throw;  // the caller's words for it, after the rollback
         } catch (const dao::Error& e) {
             notice = core::errorInfoOf(e).numberFirst();
             wordId = 0;

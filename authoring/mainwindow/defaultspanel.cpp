@@ -22,6 +22,7 @@
 #include "authoring/core/forms.h"
 #include "authoring/core/numbertext.h"
 #include "authoring/core/seekmillstate.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/mainwindow/backcolour.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
@@ -44,6 +45,18 @@ constexpr std::int16_t PriceEdit = 14;
 constexpr std::int16_t WalkStateLeaveAlone = 99;
 
 using core::catDb;
+
+// The refusal of a default stored under a category another author or
+// program deleted (the catalogue's rule refuses it inside the write), in
+// the words every window uses, with the category's name as shown.
+void refuseUnderGoneCategory(const core::OwnerGone& gone, std::string_view what)
+{
+    const categories::CurrentRangeState& range = categories::CurrentRange();
+    const bool shown = gone.name().empty() && gone.kind() == core::OwnerGone::Kind::Category &&
+                       gone.id() == range.CurrentRangeID;
+    const core::OwnerGone named(gone.kind(), gone.id(), shown ? range.CurrentRangeName : gone.name());
+    ui::msgBox(named.refusal(what, "window"));
+}
 
 std::int32_t currentRangeId()
 {
@@ -405,6 +418,9 @@ void DefaultsPanel::cmdUpdateRangePrice_Click()
             },
             [this] { ShowRangePrice(catDb()); },
             [this] { return categoryRowNamed("the default price of the category "); }, {&shownPrice_}, clashWords());
+    } catch (const core::OwnerGone& gone) {
+        // Nothing was written; the typed price stays for the author to copy.
+        refuseUnderGoneCategory(gone, "default price");
     } catch (const std::exception& e) {
         // Nothing was written; the typed text stays for the author to mend.
         reportError(e);
@@ -456,6 +472,8 @@ void DefaultsPanel::cmdUpdateRangeSize_Click()
             },
             [this] { ShowRangeSize(catDb()); },
             [this] { return categoryRowNamed("the default size of the category "); }, {&shownSize_}, clashWords());
+    } catch (const core::OwnerGone& gone) {
+        refuseUnderGoneCategory(gone, "default size");
     } catch (const std::exception& e) {
         reportError(e);
     }

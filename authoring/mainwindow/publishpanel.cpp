@@ -43,6 +43,12 @@ QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPi
 void PublishStatus::setText(std::string_view utf8)
 {
     box_.setText(core::qs(std::string(utf8)));
+    // A text longer than the line (a build's end naming the rows it
+    // skipped): its first words in view, the whole text as the tip.
+    if (box_.fontMetrics().horizontalAdvance(box_.text()) > box_.contentsRect().width()) {
+        box_.setCursorPosition(0);
+        box_.setToolTip(box_.text());
+    }
 }
 
 void PublishStatus::setBackColour(std::int32_t bgr)

@@ -9,6 +9,7 @@
 #include "authoring/core/errorinfo.h"
 #include "authoring/publishing/folderswap.h"
 #include "authoring/publishing/kwdsearchtables.h"
+#include "authoring/schema/owners.h"
 #include "authoring/schema/params.h"
 #include "platform/dao/error.h"
 #include "platform/paths/paths.h"
@@ -137,7 +138,9 @@ KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBu
         }
         SwapInBuiltFolder(building, target, [](std::string_view) { return true; });  // (1)
         stepState(db, pubSetId);
-        host.status().setText(BuildCompleteText);
+        // The rows under a category or item that is gone, which the control
+        // named as it left them out, are named again at the end.
+        host.status().setText(std::string(BuildCompleteText) + schema::OrphansSkippedWords(schema::FindOrphanRows(db)));
         host.status().refresh();
         return {KeywordBuildEnd::Complete, 0, {}};
     } catch (const std::exception& e) {

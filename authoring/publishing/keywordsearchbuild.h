@@ -92,7 +92,10 @@ struct KeywordBuildResult {
 // step: the whole catalogue (pubSetId 0) goes from 1 to 2 in tblParams, a
 // set's row from 1 to 2 (CurSeekmillState follows); other states stay.
 // An exception raised by a control call ends the build as Failed after the
-// catalogue has been re-opened (shared when exclusive is refused).
+// catalogue has been re-opened (shared when exclusive is refused). A
+// complete build's status line says BuildCompleteText followed by
+// schema::OrphansSkippedWords of the rows the control left out as under a
+// category or item that is gone.
 KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBuildHost& host,
                                          std::int32_t pubSetId);
 

@@ -18,6 +18,7 @@
 #include "authoring/publishing/folderswap.h"
 #include "authoring/publishing/memofiles.h"
 #include "authoring/publishing/rangetables.h"
+#include "authoring/schema/owners.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
@@ -630,52 +631,6 @@ std::string WriteCategoryListFile(InternetFileBuilder& b, dao::Recordset& catego
     }
 }
 
-// A category whose parent is not in tblSubRange, or an item whose category
-// is not (another program deleted the row above, or wrote the row), is never
-// reached by the walk down from the top level: its pages and its items
-// would be left out unsaid. The build stops before it writes anything and
-// names the first it meets, in the keyword build's words: categories first,
-// then items in PartNo order.
-static void refuseOrphans(InternetFileBuilder& b)
-{
-    std::unordered_set<std::int32_t> ids;
-    std::vector<std::pair<std::int32_t, std::int32_t>> parents;  // RangeID, ParentID
-    {
-        dao::Recordset rows = snapshot(b, "SELECT RangeID, ParentID FROM tblSubRange");
-        for (; !rows.eof(); rows.moveNext()) {
-            const std::int32_t id = core::intOf(rows, "RangeID");
-            ids.insert(id);
-            if (!rows.isNull("ParentID") && core::intOf(rows, "ParentID") != 0)
-                parents.emplace_back(id, core::intOf(rows, "ParentID"));
-        }
-    }
-    for (const auto& [id, parent] : parents) {
-        if (ids.count(parent) != 0)
-            continue;
-        const std::string name =
-            core::textOf(snapshot(b, "SELECT Description FROM tblSubRange WHERE RangeID = ?", {dao::Value(id)}),
-                         "Description");
-        throw BuildError("Failed to Find Category Record: category " + (name.empty() ? "" : "\"" + name + "\" ") +
-                         "(RangeID " + std::to_string(id) + ") is under parent category " + std::to_string(parent) +
-                         ", which is not in tblSubRange");
-    }
-    dao::Recordset items = snapshot(b, "SELECT ProductID, RangeID, PartNo FROM tblProduct ORDER BY PartNo");
-    for (; !items.eof(); items.moveNext()) {
-        if (items.isNull("RangeID"))
-            continue;
-        const std::int32_t range = core::intOf(items, "RangeID");
-        if (range == 0 || ids.count(range) != 0)
-            continue;
-        const std::string partNo = core::textOf(items, "PartNo");
-        const std::string text = "Failed to Find Category Record: item " +
-                                 (partNo.empty() ? "" : "\"" + partNo + "\" ") + "(ProductID " +
-                                 std::to_string(core::intOf(items, "ProductID")) + ") is in category " +
-                                 std::to_string(range) + ", which is not in tblSubRange";
-        items.close();
-        throw BuildError(text);
-    }
-}
-
 void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBox& status, std::int32_t pubSetId)
 {
     b.startBuild(std::move(db), status, pubSetId);
@@ -686,7 +641,10 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         if (pubSetId != 0 &&
             snapshot(b, "SELECT * FROM tblPublishingSets WHERE PubSetId = ?", {dao::Value(pubSetId)}).eof())
             throw BuildError("There is no publishing set " + std::to_string(pubSetId));
-        refuseOrphans(b);
+        // Rows under a category or item that is gone (another program's
+        // write, an earlier build's) are never reached by the walk down from
+        // the top level: named at the end as skipped.
+        const std::vector<schema::OrphanRow> orphans = schema::FindOrphanRows(b.BuildDb);
 
         RecreateRangeTableForKwdSearch(b);
         schema::Params(b.BuildDb).remove(RangeTableSetParameter);
@@ -733,7 +691,7 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
             SwapInBuiltFolder(building, publication, carriedOver);
             stepState(b, pubSetId);
             schema::Params(b.BuildDb).setInt(RangeTableSetParameter, pubSetId);
-            status.setText(FinishedText);
+            status.setText(std::string(FinishedText) + schema::OrphansSkippedWords(orphans));
             status.refresh();
         }
     } catch (const std::exception& e) {

@@ -55,7 +55,9 @@ inline constexpr std::int32_t CategoryListLevels = 11;
 
 // Writes the Publishing Recordset of the whole catalogue (pubSetId 0) or of
 // publishing set pubSetId from db. Progress goes to the status box; success
-// ends with "Finished Building Internet Database", a failure with its
+// ends with "Finished Building Internet Database" (followed by
+// schema::OrphansSkippedWords of the rows under a category or item that is
+// gone, which the walk down from the top never reaches), a failure with its
 // description on red (BuildFailed set) and nothing changed but the partial
 // database rows of (4). Moves SeekmillState (tblParams or the set's row) and
 // globals().CurSeekmillState after a complete build.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,28 @@ struct Relation {
     std::string foreignTable;   // the referenced table
     std::vector<std::pair<std::string, std::string>> fields;  // (column, referenced column)
 };
+
+// Rules a program keeps in every database it writes, whatever code path
+// writes: SQLite statements (TEMP triggers, which are no part of the file:
+// other programs and older builds read it as before) that each connection
+// the layer opens for writing runs before its first write, and again before
+// the first write after its tables changed (its own DDL or another
+// program's) or the rules were set anew. `statements` chooses them from the
+// tables the database holds (the layer's own left out). A statement refuses
+// a write by calling orv_refuse(text): the INSERT or UPDATE fails whole,
+// inside its own transaction, and `refused` is given the text; it may throw
+// an exception of its own (derived from Error). When it returns, or there is
+// none, the write raises Error 3201 with the text as its description.
+struct TableColumns {
+    std::string name;
+    std::vector<std::string> columns;
+};
+struct ConnectionRules {
+    std::function<std::vector<std::string>(const std::vector<TableColumns>& tables)> statements;
+    std::function<void(const std::string& text)> refused;
+};
+// Process-wide; replaces the rules set before. No rules: none is set.
+void setConnectionRules(ConnectionRules rules);
 
 // Options of Database::open, in the order the system's calls give them.
 struct OpenOptions {

@@ -53,6 +53,35 @@ std::map<FileId, std::weak_ptr<Store>>& registry()
     return r;
 }
 
+// The program's rules (setConnectionRules) and their number: it steps at
+// each setting, so that every connection runs them anew.
+std::mutex& rulesMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<const ConnectionRules>& rulesNow()
+{
+    static std::shared_ptr<const ConnectionRules> r;
+    return r;
+}
+std::atomic<std::uint64_t> rulesNumber{0};
+
+std::shared_ptr<const ConnectionRules> currentRules()
+{
+    std::lock_guard<std::mutex> g(rulesMutex());
+    return rulesNow();
+}
+
+// orv_refuse(text) of a rule's statement: the statement fails with the
+// text, as a constraint of the table would.
+void refuseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const char* text = argc > 0 ? reinterpret_cast<const char*>(sqlite3_value_text(argv[0])) : nullptr;
+    sqlite3_result_error(ctx, text ? text : "refused", -1);
+    sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_TRIGGER);
+}
+
 // Used by a handle on the thread that also holds the handle's mutex.
 const void* const TransactionHolder = &TransactionHolder;
 
@@ -661,6 +690,8 @@ void Store::openConnection(bool readOnly)
                             nullptr);
     sqlite3_create_function(db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                             nullptr);
+    sqlite3_create_function(db_, "orv_refuse", 1, SQLITE_UTF8, nullptr, refuseFunction, nullptr, nullptr);
+    rulesSet_ = 0;
 
     checkOursThroughSqlite();
     if (!readOnly)
@@ -936,6 +967,8 @@ void Store::raise(int rc, std::string_view context)
     raiseWhenOverwritten(primary);
     switch (primary) {
     case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_TRIGGER)
+            refusedByRule(m);
         if (ext == SQLITE_CONSTRAINT_NOTNULL)
             throw Error(errc::NullInKey, "Index or primary key cannot contain a Null value.");
         if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
@@ -968,6 +1001,53 @@ void Store::raise(int rc, std::string_view context)
     default: break;
     }
     raiseForMessage(m, context);
+}
+
+// ---------------------------------------------------------------- rules
+
+std::uint64_t Store::rulesEpoch()
+{
+    return rulesNumber.load(std::memory_order_acquire);
+}
+
+void Store::installRules()
+{
+    const std::uint64_t number = rulesEpoch();
+    const std::shared_ptr<const ConnectionRules> rules = currentRules();
+    // The rules are the connection's only TEMP triggers: those run before
+    // go, the tables' own (in the file) stay.
+    std::vector<std::string> old;
+    {
+        Use q(*this, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'");
+        while (q.step())
+            old.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    }
+    for (const auto& name : old)
+        exec("DROP TRIGGER temp." + quoteIdent(name));
+    if (rules && rules->statements) {
+        std::vector<TableColumns> tables;
+        for (const auto& name : tableNames()) {
+            const TableInfoPtr t = table(name);
+            if (!t)
+                continue;
+            TableColumns tc{t->name, {}};
+            for (const auto& c : t->columns)
+                tc.columns.push_back(c.name);
+            tables.push_back(std::move(tc));
+        }
+        for (const auto& statement : rules->statements(tables))
+            exec(statement);
+    }
+    rulesTables_ = tablesEpoch_;
+    rulesSet_ = number;
+    rulesInTransaction_ = depth_ > 0;
+}
+
+void Store::refusedByRule(const std::string& text)
+{
+    if (const std::shared_ptr<const ConnectionRules> rules = currentRules(); rules && rules->refused)
+        rules->refused(text);
+    throw Error(errc::ForeignKeyViolation, text);
 }
 
 // ---------------------------------------------------------------- tables
@@ -1077,6 +1157,9 @@ void Store::schemaChanged()
 {
     forgetTables();
     noteEverythingChanged();
+    // Inside a transaction the writes after the DDL keep the rules too.
+    if (depth_ > 0)
+        keepRules();
 }
 
 void Store::forgetTables()
@@ -1604,8 +1687,18 @@ void Store::begin()
     } else {
         beginWrite();
     }
-    if (++depth_ == 1)
+    if (++depth_ == 1) {
         txnThread_ = std::this_thread::get_id();
+        if (!readOnlyConnection_) {
+            rulesInTransaction_ = false;
+            try {
+                keepRules();
+            } catch (...) {
+                rollback();
+                throw;
+            }
+        }
+    }
 }
 
 void Store::waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex>& lock)
@@ -1832,6 +1925,9 @@ void Store::rollback()
         exec("RELEASE " + sp);
         --depth_;
     } else {
+        // Rules run inside the transaction are rolled back with it.
+        if (rulesInTransaction_)
+            rulesSet_ = 0;
         // The rollback's writes (the journal played back) go into the file
         // unless another program's write into it is proved (guardedfile.h):
         // then they are withheld from what that program made. A playback
@@ -2226,6 +2322,21 @@ std::int32_t Store::reserveCounter(const TableInfo& t, int column)
 }
 
 }  // namespace orv::dao::detail
+
+namespace orv::dao {
+
+void setConnectionRules(ConnectionRules rules)
+{
+    {
+        std::lock_guard<std::mutex> g(detail::rulesMutex());
+        detail::rulesNow() = rules.statements || rules.refused
+                                 ? std::make_shared<const ConnectionRules>(std::move(rules))
+                                 : nullptr;
+    }
+    detail::rulesNumber.fetch_add(1, std::memory_order_acq_rel);
+}
+
+}  // namespace orv::dao
 
 namespace orv::dao {
 

@@ -662,6 +662,18 @@ public:
     void exec(const std::string& sql);
     [[noreturn]] void raise(int rc, std::string_view context);
 
+    // ---- the program's rules (setConnectionRules)
+    // Runs the rules' statements on a read-write connection inside its
+    // write transaction when they were not run since the tables or the
+    // rules last changed. A transaction that rolls back takes them with it:
+    // they are run again at the next one. One compare when nothing changed.
+    void keepRules()
+    {
+        if (!readOnlyConnection_ && (rulesTables_ != tablesEpoch_ || rulesSet_ != rulesEpoch()))
+            installRules();
+    }
+    static std::uint64_t rulesEpoch();
+
     // ---- tables
     TableInfoPtr table(std::string_view name);  // null when it does not exist
     std::vector<std::string> tableNames();
@@ -928,6 +940,14 @@ private:
     // look then asks SQLite.
     static constexpr std::uint64_t NoCounter = 1ULL << 32;
     std::uint64_t counterToNote(std::uint64_t counter) const;
+
+    void installRules();
+    [[noreturn]] void refusedByRule(const std::string& text);
+    // The tables epoch and the rules the connection's rules were run for
+    // (0: none run yet, or rolled back since).
+    std::uint64_t rulesTables_ = 0;
+    std::uint64_t rulesSet_ = 0;
+    bool rulesInTransaction_ = false;
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;

@@ -46,6 +46,7 @@ public:
         work.searchDirectory = temp.path() / "FlatFileDb";
         std::filesystem::create_directory(work.searchDirectory);
         report.error = [this](std::string_view t) { errors.emplace_back(t); };
+        report.stringTwo = [this](std::string_view t) { secondTexts.emplace_back(t); };
         report.countOne = [this](std::int32_t n) { countsOne.push_back(n); };
         report.countTwo = [this](std::int32_t n) { countsTwo.push_back(n); };
     }
@@ -112,6 +113,7 @@ public:
     BuildWork work;
     BuildReport report;
     std::vector<std::string> errors;
+    std::vector<std::string> secondTexts;  // the rows skipped, named
     std::vector<std::int32_t> countsOne;
     std::vector<std::int32_t> countsTwo;
 };

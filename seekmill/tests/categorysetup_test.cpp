@@ -233,15 +233,22 @@ TEST_F(CategorySetupTest, ComponentKeywordProblemsEndTheStage)
     }
 }
 
-TEST_F(CategorySetupTest, ComponentRowOfAMissingCategoryEndsTheStage)
+// A component row of a category that is gone (another program's write) is
+// named and skipped; the build goes on.
+TEST_F(CategorySetupTest, ComponentRowOfAMissingCategoryIsNamedAndSkipped)
 {
     words();
     const std::int32_t lamps = category();
     component(lamps, 1);
     component(lamps + 5, 1);
     setUp();
-    EXPECT_EQ(errors, std::vector<std::string>{"Failed Find Category for Category Components"});
-    EXPECT_TRUE(report.aborted());
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_FALSE(report.aborted());
+    EXPECT_EQ(secondTexts, std::vector<std::string>{"Skipped tblComponentRange (RangeID " + std::to_string(lamps + 5) +
+                                                    "): category " + std::to_string(lamps + 5) +
+                                                    " is not in the build"});
+    EXPECT_EQ(report.skipped(), 1);
+    EXPECT_EQ(record(lamps).components.size(), 1u);
 }
 
 TEST_F(CategorySetupTest, MaterialWordsAreLimitedToAThousand)
@@ -293,7 +300,7 @@ TEST_F(CategorySetupTest, ComponentDescriptionsAreGroupedByCategoryAndComponent)
     EXPECT_EQ(record(desk).descriptions[0].words, Nums{109});
 }
 
-TEST_F(CategorySetupTest, ComponentDescriptionProblemsEndTheStage)
+TEST_F(CategorySetupTest, ComponentDescriptionProblemsEndTheStageAndAMissingCategoryIsSkipped)
 {
     struct Row {
         const char* what;
@@ -305,7 +312,7 @@ TEST_F(CategorySetupTest, ComponentDescriptionProblemsEndTheStage)
     const Row rows[] = {
         {"25 words", 25, false, false, ""},
         {"26 words", 26, false, false, "More Than 25 Descriptive Words for a Component in Category Component Desc."},
-        {"missing category", 1, true, false, "Failed Find Category for Category Component Desc."},
+        {"missing category (skipped)", 1, true, false, ""},
         {"unknown word", 1, false, true, "Lost Component Category Comp. Desc. Word in Dictionary Tables"},
     };
     for (const Row& r : rows) {
@@ -322,6 +329,10 @@ TEST_F(CategorySetupTest, ComponentDescriptionProblemsEndTheStage)
         fresh.setUp();
         if (*r.error) {
             EXPECT_EQ(fresh.errors, std::vector<std::string>{r.error});
+        } else if (r.missingRange) {
+            EXPECT_TRUE(fresh.errors.empty());
+            EXPECT_EQ(fresh.report.skipped(), 1);
+            EXPECT_TRUE(fresh.record(lamps).descriptions.empty());
         } else {
             EXPECT_TRUE(fresh.errors.empty());
             ASSERT_EQ(fresh.record(lamps).descriptions.size(), 1u);

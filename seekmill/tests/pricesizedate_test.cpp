@@ -137,29 +137,24 @@ TEST_F(PriceSizeDateTest, EveryItemWithoutItsOwnValueInheritsTheNearestDefault)
     (void)s1;
 }
 
-TEST_F(PriceSizeDateTest, DefaultRowsOfMissingCategoriesEndTheStage)
+// A default row of a category that is gone (another program's write, an
+// earlier build's) is named and skipped; the stage goes on.
+TEST_F(PriceSizeDateTest, DefaultRowsOfMissingCategoriesAreNamedAndSkipped)
 {
-    struct Row {
-        const char* table;
-        const char* error;
-    };
-    const Row rows[] = {
-        {"tblRangePrice", "Failed Find Category for Category Price"},
-        {"tblRangeSize", "Failed Find Category for Category Price"},
-        {"tblRangeDates", "Failed Find Category for Category Price"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.table);
+    for (const char* table : {"tblRangePrice", "tblRangeSize", "tblRangeDates"}) {
+        SCOPED_TRACE(table);
         struct Fresh : PriceSizeDateTest {
             void TestBody() override {}
         } fresh;
         const std::int32_t lamps = fresh.category();
         fresh.item(lamps);
-        fresh.addRow(r.table, {{"RangeID", lamps + 3}});
+        fresh.addRow(table, {{"RangeID", lamps + 3}});
         fresh.build();
-        EXPECT_EQ(fresh.errors, std::vector<std::string>{r.error});
-        EXPECT_TRUE(fresh.report.aborted());
-        EXPECT_FALSE(fresh.exists("tblProductPrice.tbl"));
+        EXPECT_EQ(fresh.errors, std::vector<std::string>{});
+        EXPECT_FALSE(fresh.report.aborted());
+        const std::string id = std::to_string(lamps + 3);
+        EXPECT_EQ(fresh.secondTexts, std::vector<std::string>{"Skipped " + std::string(table) + " (RangeID " + id +
+                                                              "): category " + id + " is not in the build"});
     }
 }
 

@@ -38,6 +38,7 @@ public:
         if (db.isOpen())
             db.close();
         stages.clear();
+        secondTexts.clear();
         errors.clear();
         countsTwo.clear();
         countsOne.clear();
@@ -231,13 +232,14 @@ TEST_F(SeekmillBuildTest, AnotherProcessWritesAtOnceAtEveryReportOfTheBuild)
     EXPECT_TRUE(finished()) << (errors.empty() ? "" : errors.front());
     EXPECT_GE(writes, 15);
 
-    // A build that stops at a failure inside a read reports it with the
-    // read closed.
+    // A row under a category that is gone, met inside a read, is named
+    // with the read closed, and the build goes on.
     reopen();
     addRow("tblRangePrice", {{"RangeID", 999}, {"UnitsID", 1}, {"Price", 1.5}});
     db.close();
     buildWritingAtEachReport();
-    EXPECT_EQ(errors, Texts{"Failed Find Category for Category Price"});
+    EXPECT_EQ(errors, Texts{});
+    EXPECT_TRUE(finished());
 
     writer.send(0);
     EXPECT_TRUE(writer.finish());
@@ -343,32 +345,36 @@ TEST_F(SeekmillBuildTest, BuildsThatStopEarly)
 // "Failed to Find Category Record" followed by the item or the category and
 // the category id it could not find, for the author to mend the row. A
 // category under a gone parent is named whether or not it holds items.
-TEST_F(SeekmillBuildTest, AnOrphanItemIsNamedWithTheCategoryItLacks)
+// Rows another program left under a category that is gone: each named as
+// skipped (with what it lacks), the build finished, and its end naming how
+// many it skipped.
+TEST_F(SeekmillBuildTest, OrphanRowsAreNamedSkippedAndCounted)
 {
     struct Row {
         const char* what;
         const char* outside;  // ? is the second category's id
         const char* partNo;   // the item looked up for its id, when there is one
-        const char* error;    // ? as above, # the item's id
+        Texts skipped;        // ? as above, # the item's id
     };
     const Row rows[] = {
         {"an item in a category deleted since",
          "INSERT INTO tblProduct (ProductID, RangeID, PartNo, Kind, X, Y, Z) "
          "SELECT MAX(ProductID) + 1, 999, 'ghost lamp', 0, -1, 0, 0 FROM tblProduct",
          "ghost lamp",
-         "Failed to Find Category Record: item \"ghost lamp\" (ProductID #) is in category 999, which is not in "
-         "tblSubRange"},
+         {"Skipped tblProduct \"ghost lamp\" (ProductID #): its category 999 is not in the build",
+          "1 row under a category that is gone skipped"}},
         {"a category with an item whose parent was deleted",
          "UPDATE tblSubRange SET ParentID = 888, Description = 'Shed' WHERE RangeID = ?; "
          "INSERT INTO tblProduct (ProductID, RangeID, PartNo, Kind, X, Y, Z) "
          "SELECT MAX(ProductID) + 1, ?, 'lost stool', 0, -1, 0, 0 FROM tblProduct",
          "lost stool",
-         "Failed to Find Category Record: category \"Shed\" (RangeID ?) is under parent category 888, which is "
-         "not in tblSubRange"},
+         {"Skipped tblSubRange \"Shed\" (RangeID ?): its parent category 888 is not in tblSubRange",
+          "Skipped tblProduct \"lost stool\" (ProductID #): its category ? is not in the build",
+          "2 rows under a category that is gone skipped"}},
         {"an empty category whose parent was deleted",
          "UPDATE tblSubRange SET ParentID = 7, Description = 'Shed' WHERE RangeID = ?", nullptr,
-         "Failed to Find Category Record: category \"Shed\" (RangeID ?) is under parent category 7, which is not "
-         "in tblSubRange"},
+         {"Skipped tblSubRange \"Shed\" (RangeID ?): its parent category 7 is not in tblSubRange",
+          "1 row under a category that is gone skipped"}},
     };
     const auto withIds = [](std::string text, std::int32_t id, const std::string& item) {
         for (std::size_t at; (at = text.find('?')) != std::string::npos;)
@@ -398,8 +404,12 @@ TEST_F(SeekmillBuildTest, AnOrphanItemIsNamedWithTheCategoryItLacks)
                                      .field("ProductID")
                                      .toInt());
         t.build();
-        EXPECT_EQ(t.errors, Texts{withIds(r.error, second, id)});
-        EXPECT_FALSE(t.finished());
+        EXPECT_EQ(t.errors, Texts{});
+        EXPECT_TRUE(t.finished());
+        Texts expected;
+        for (const std::string& text : r.skipped)
+            expected.push_back(withIds(text, second, id));
+        EXPECT_EQ(t.secondTexts, expected);
     }
 }
 

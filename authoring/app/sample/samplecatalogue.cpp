@@ -34,6 +34,7 @@
 #include "authoring/keywords/dictionary.h"
 #include "authoring/keywords/keywordlinks.h"
 #include "authoring/publishing/publishcatalogue.h"
+#include "authoring/schema/owners.h"
 #include "authoring/schema/blank.h"
 #include "authoring/schema/params.h"
 #include "authoring/settings/priceunits.h"
@@ -307,6 +308,7 @@ private:
         c.CatDbName = dbName;
         c.CatDbFullPath = core::catalogueDatabasePath(folder, dbName);
         c.CatMapsPath = paths::join(folder, "maps");
+        schema::KeepOwnerRules();
         c.CatDb = dao::Database::open(c.CatDbFullPath, {.exclusive = true, .readOnly = false}, dao::defaultConnect());
         schema::Params params(db());
         c.CatIdent = params.read(schema::params::FilePrefix);

@@ -44,6 +44,7 @@
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/mainwindow/backcolour.h"
+#include "authoring/mainwindow/defaultspanel.h"
 #include "authoring/mainwindow/frm_select_a_range.h"
 #include "authoring/mainwindow/levelbox.h"
 #include "authoring/mainwindow/tabs.h"
@@ -197,25 +198,35 @@ protected:
         ASSERT_FALSE(built.published.empty());
         ASSERT_FALSE(built.searches.empty());
     }
-    // Each build stops with `expected`, whole in the red status line's tip,
-    // and leaves what it built as it was.
-    void expectBothBuildsStopWith(const std::string& expected, const Built& built, const char* shotName)
+    // Both builds once, then `sql` run by another program (the sqlite3
+    // tool) on the open catalogue.
+    void buildThenWriteOutside(const char* sql)
+    {
+        Built built;
+        ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
+        ASSERT_TRUE(orv::testing::sqliteTool(data / "Catalogues" / "manufact.mdb", sql, ORVTEXT_EXTENSION))
+            << "the sqlite3 tool";
+    }
+    // Each build finishes beside the rows another program left under an
+    // owner that is gone: its end words followed by `skipped` (the rows
+    // named, how many), on no red; nothing asked.
+    void expectBothBuildsSkip(const std::string& skipped, const char* shotName)
     {
         mainwindow::Frm_Select_a_Range& w = mainWindow();
-        const fs::path catalogue = data / "Catalogues";
         struct Row {
             const char* what;
             QPushButton* button;
+            std::string_view end;
         };
-        for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild}, Row{"Build Keyword Tables", w.cmdBuild}}) {
+        for (const Row& r : {Row{"Build Publishing Recordset", w.cmdIbuild, "Finished Building Internet Database"},
+                             Row{"Build Keyword Tables", w.cmdBuild, publishing::BuildCompleteText}}) {
             SCOPED_TRACE(r.what);
             r.button->click();
             settle();
-            EXPECT_EQ(w.Text1->text().toStdString(), expected);
-            EXPECT_EQ(w.Text1->toolTip().toStdString(), expected);
-            EXPECT_EQ(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
-            EXPECT_EQ(treeFiles(catalogue / "Searches"), built.published);
-            EXPECT_EQ(folderFiles(catalogue / "FlatFileDb"), built.searches);
+            EXPECT_EQ(w.Text1->text().toStdString(), std::string(r.end) + skipped) << prompter.transcript();
+            EXPECT_EQ(w.Text1->toolTip().toStdString(), std::string(r.end) + skipped);
+            EXPECT_EQ(w.Text1->cursorPosition(), 0) << "its first words in view";
+            EXPECT_NE(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
             EXPECT_TRUE(r.button->isEnabled());
             EXPECT_TRUE(core::catDb().isOpen());
             orv::testing::expectReadable(w, r.what);
@@ -420,6 +431,68 @@ TEST_F(OtherAuthorDeletes, AKeywordOnAnItemTheOtherDeletedIsRefused)
     end(*a);
 }
 
+// Typed at the end of a box as the author types, a key at a time.
+void typeInto(QLineEdit& box, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c) {
+        box.end(false);
+        box.insert(QString(QChar::fromLatin1(*c)));
+    }
+}
+
+// A deletes Lamps on its Categories tab while B's window still shows it; B,
+// on the "£ | Size | Date | ©" tab, enters a default price (unit "each", 45)
+// and a default size (10, 20, 30), each with Update. The catalogue's rule
+// refuses each inside its own write: the words the other windows use, after
+// the write, what was typed kept, nothing in tblRangePrice or tblRangeSize.
+TEST_F(OtherAuthorDeletes, ADefaultPriceAndSizeOfACategoryTheOtherDeletedAreRefused)
+{
+    const auto a = otherAuthor("category");
+    ASSERT_FALSE(HasFailure());
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    const std::int32_t category = w.cmbRange[0]->currentData().toInt();
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblSubRange"), 0);
+    ASSERT_EQ(w.cmbRange[0]->currentText(), "Lamps") << "B's window still shows it";
+    w.TabStrip1->selectTab(2);
+    settle();
+    mainwindow::DefaultsPanel& panel = *w.Defaults;
+    const auto each = w.Lst_Units->findItems(QStringLiteral("each"), Qt::MatchExactly);
+    ASSERT_EQ(each.size(), 1);
+
+    typeInto(*panel.txtPrice, "45");
+    w.Lst_Units->setCurrentItem(each[0]);
+    ASSERT_TRUE(panel.cmdUpdateRangePrice->isEnabled());
+    prompter.answerMessage(ui::Answer::OK);
+    panel.cmdUpdateRangePrice->click();
+    settle();
+    typeInto(*w.txtX, "10");
+    typeInto(*w.txtY, "20");
+    typeInto(*w.txtZ, "30");
+    ASSERT_TRUE(panel.cmdUpdateRangeSize->isEnabled());
+    prompter.answerMessage(ui::Answer::OK);
+    panel.cmdUpdateRangeSize->click();
+    settle();
+
+    const std::string gone = "The category \"Lamps\" has been deleted by another author or program; the ";
+    const std::string kept = " is not stored.\r\nWhat you typed stays in the window for you to copy.";
+    EXPECT_EQ(prompter.messageTexts(),
+              (std::vector<std::string>{gone + "default price" + kept, gone + "default size" + kept}))
+        << prompter.transcript();
+    shotOfLastBox("default-size-category-deleted-by-another-author");
+    for (const char* table : {"tblRangePrice", "tblRangeSize"})
+        EXPECT_EQ(count(std::string("SELECT * FROM ") + table + " WHERE RangeID = ?", {dao::Value(category)}), 0)
+            << table;
+    EXPECT_EQ(panel.txtPrice->text(), "45");
+    EXPECT_EQ(w.txtX->text(), "10");
+    EXPECT_EQ(w.txtY->text(), "20");
+    EXPECT_EQ(w.txtZ->text(), "30");
+    orv::testing::expectReadable(w, "default price and size refused");
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
 // Enter in a text box of the main window, as the author presses it.
 void pressEnter(QLineEdit& box)
 {
@@ -540,48 +613,39 @@ std::map<std::string, std::string> treeFiles(const fs::path& folder)
 }
 
 // While ovmaker has the catalogue open, another program (the sqlite3 tool)
-// leaves an item under a category id that no longer exists. "Build
-// Publishing Recordset" and "Build Keyword Tables" each stop with the
-// control's words followed by the item and the missing category, whole in
-// the red status line's tip; what each built before stays as it was.
-TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameIt)
+// leaves rows under a category that is gone: an item, a category under a
+// parent, a category's price and size. "Build Publishing Recordset" and
+// "Build Keyword Tables" each name them as skipped, with how many, and
+// finish.
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanItemOfAnotherProgramNameAndSkipIt)
 {
-    Built built;
-    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
-    const fs::path catalogue = data / "Catalogues";
-
-    ASSERT_TRUE(orv::testing::sqliteTool(catalogue / "manufact.mdb",
-                                         "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
-                                         "SELECT MAX(ProductID) + 1, 4711, 'ghost lamp', 'K9', MAX(Kind) FROM tblProduct",
-                                         ORVTEXT_EXTENSION))
-        << "the sqlite3 tool";
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside(
+        "INSERT INTO tblProduct (ProductID, RangeID, PartNo, DbName, Kind) "
+        "SELECT MAX(ProductID) + 1, 4711, 'ghost lamp', 'K9', MAX(Kind) FROM tblProduct"));
     const std::string ghost = field("SELECT ProductID FROM tblProduct WHERE PartNo = 'ghost lamp'", {}, "ProductID");
-    const std::string expected = "Failed to Find Category Record: item \"ghost lamp\" (ProductID " + ghost +
-                                 ") is in category 4711, which is not in tblSubRange";
-    expectBothBuildsStopWith(expected, built, "builds-orphan-item");
+    expectBothBuildsSkip("; 1 row under a category, item or company that is gone skipped: tblProduct \"ghost lamp\" "
+                         "(ProductID " + ghost + "): category 4711 is gone",
+                         "builds-orphan-item");
 }
 
-// While ovmaker has the catalogue open, another program (the sqlite3 tool)
-// writes a category under a parent id that no longer exists (the walk down
-// from the top would never reach it, nor its items). "Build Publishing
-// Recordset" and "Build Keyword Tables" each stop and name it; what each
-// built before stays as it was.
-TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameIt)
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanCategoryOfAnotherProgramNameAndSkipIt)
 {
-    Built built;
-    ASSERT_NO_FATAL_FAILURE(buildBothOnce(built));
-    const fs::path catalogue = data / "Catalogues";
-
-    ASSERT_TRUE(orv::testing::sqliteTool(
-        catalogue / "manufact.mdb",
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside(
         "INSERT INTO tblSubRange (RangeID, LocationID, ParentID, Structure, SaleKey, Description, SubRangeCount, "
-        "ProductCount) SELECT MAX(RangeID) + 1, MAX(LocationID), 4711, '0Z.01', 1, 'Shed', 0, 0 FROM tblSubRange",
-        ORVTEXT_EXTENSION))
-        << "the sqlite3 tool";
+        "ProductCount) SELECT MAX(RangeID) + 1, MAX(LocationID), 4711, '0Z.01', 1, 'Shed', 0, 0 FROM tblSubRange"));
     const std::string shed = field("SELECT RangeID FROM tblSubRange WHERE Description = 'Shed'", {}, "RangeID");
-    const std::string expected = "Failed to Find Category Record: category \"Shed\" (RangeID " + shed +
-                                 ") is under parent category 4711, which is not in tblSubRange";
-    expectBothBuildsStopWith(expected, built, "builds-orphan-category");
+    expectBothBuildsSkip("; 1 row under a category, item or company that is gone skipped: tblSubRange \"Shed\" "
+                         "(RangeID " + shed + "): category 4711 is gone",
+                         "builds-orphan-category");
+}
+
+TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanPriceAndSizeOfAnotherProgramNameAndSkipThem)
+{
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside("INSERT INTO tblRangePrice (RangeID, UnitsID, Price) VALUES (4711, 1, 45);"
+                                                  "INSERT INTO tblRangeSize (RangeID, X, Y, Z) VALUES (4711, 10, 20, 30);"));
+    expectBothBuildsSkip("; 2 rows under a category, item or company that is gone skipped: tblRangePrice "
+                         "(RangeID 4711): category 4711 is gone, tblRangeSize (RangeID 4711): category 4711 is gone",
+                         "builds-orphan-price-size");
 }
 
 }  // namespace

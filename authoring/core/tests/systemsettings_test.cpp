@@ -21,6 +21,8 @@
 #include "platform/paths/paths.h"
 #include "platform/settings/settings.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/rows.h"
+#include "platform/testsupport/sqlitetool.h"
 #include "platform/ui/units.h"
 #include "shared/searchdb/fileio.h"
 #include "shared/searchdb/files.h"
@@ -329,6 +331,63 @@ TEST_F(SystemSettingsTest, LeavingAsksAboutAnEditNotStored)
     w->close();
     EXPECT_TRUE(prompter.calls().empty()) << prompter.transcript();
     EXPECT_TRUE(w->isHidden());
+}
+
+// Rows another program left under a category or item that is gone (the
+// sqlite3 tool writes them beside the open catalogue): "Remove Orphan Rows"
+// lists them and removes nothing on No; on Yes it removes them with what is
+// stored under them (the item of an orphan category), and the live
+// category's rows stay; a second click finds none.
+TEST_F(SystemSettingsTest, RemoveOrphanRowsListsThemAndRemovesThemOnYes)
+{
+    dao::Database& db = catDb();
+    for (schema::Table t : {schema::Table::tblProduct, schema::Table::tblRangePrice, schema::Table::tblRangeSize})
+        db.execute(schema::createText(t));
+    orv::testing::addRow(db, "tblSubRange", {{"ParentID", 0}, {"Structure", "0A"}, {"Description", "Lamps"}});
+    const std::int32_t lamps = db.openRecordset("SELECT RangeID FROM tblSubRange").field("RangeID").toInt();
+    orv::testing::addRow(db, "tblRangePrice", {{"RangeID", lamps}, {"UnitsID", 1}, {"Price", 12.5}});
+    ASSERT_TRUE(orv::testing::sqliteTool(
+        temp.path() / "cat.mdb",
+        "INSERT INTO tblRangePrice (RangeID, UnitsID, Price) VALUES (4711, 1, 45);"
+        "INSERT INTO tblRangeSize (RangeID, X, Y, Z) VALUES (4711, 10, 20, 30);"
+        "INSERT INTO tblSubRange (RangeID, ParentID, Structure, Description) VALUES (90, 4711, '0Z.01', 'Shed');"
+        "INSERT INTO tblProduct (ProductID, RangeID, PartNo) VALUES (5, 90, 'stool');"
+        "INSERT INTO tblProduct (ProductID, RangeID, PartNo) VALUES (6, 4712, 'ghost lamp');",
+        ORVTEXT_EXTENSION))
+        << "the sqlite3 tool";
+    const std::string listed =
+        "4 rows are stored under a category, item or company that is gone:\r\n"
+        "tblSubRange \"Shed\" (RangeID 90): category 4711 is gone\r\n"
+        "tblProduct \"ghost lamp\" (ProductID 6): category 4712 is gone\r\n"
+        "tblRangePrice (RangeID 4711): category 4711 is gone\r\n"
+        "tblRangeSize (RangeID 4711): category 4711 is gone\r\n\r\n"
+        "Remove them, and the rows stored under them?";
+    const auto rows = [&db](const char* table) {
+        return db.openRecordset(std::string("SELECT COUNT(*) AS n FROM ") + table).field("n").toInt();
+    };
+
+    prompter.answerMessage(Answer::No);
+    w->cmdRemoveOrphanRows->click();
+    EXPECT_EQ(prompter.messageTexts(), Texts{listed});
+    EXPECT_EQ(rows("tblSubRange") + rows("tblProduct") + rows("tblRangePrice") + rows("tblRangeSize"), 7);
+
+    prompter.clear();
+    prompter.answerMessage(Answer::Yes);
+    prompter.answerMessage(Answer::OK);
+    w->cmdRemoveOrphanRows->click();
+    EXPECT_EQ(prompter.messageTexts(), (Texts{listed, "5 rows removed."}));
+    EXPECT_EQ(rows("tblSubRange"), 1);
+    EXPECT_EQ(rows("tblProduct"), 0);
+    EXPECT_EQ(rows("tblRangeSize"), 0);
+    EXPECT_EQ(db.openRecordset("SELECT RangeID FROM tblRangePrice").field("RangeID").toInt(), lamps);
+    EXPECT_EQ(rows("tblRangePrice"), 1);
+
+    prompter.clear();
+    prompter.answerMessage(Answer::OK);
+    w->cmdRemoveOrphanRows->click();
+    EXPECT_EQ(prompter.messageTexts(), Texts{"No row is stored under a category, item or company that is gone."});
+    orv::testing::expectReadable(*w, "System Settings");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 TEST(LocalDriveMapFromBoxes, EveryPositionKeepsOneLetter)

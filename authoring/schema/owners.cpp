@@ -1,0 +1,329 @@
+#include "authoring/schema/owners.h"
+
+#include <array>
+#include <charconv>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "authoring/base/ownergone.h"
+#include "platform/text/collate.h"
+
+namespace orv::schema {
+
+namespace {
+
+using enum Table;
+
+constexpr std::array<OwnerColumn, 46> kOwners{{
+    // ---- under a category
+    {tblSubRange, "ParentID", Owner::Category},
+    {tblProduct, "RangeID", Owner::Category},
+    {tblRangePrice, "RangeID", Owner::Category},
+    {tblRangeSize, "RangeID", Owner::Category},
+    {tblRangeDates, "RangeID", Owner::Category},
+    {tblRangeCopyright, "RangeID", Owner::Category},
+    {tblComponentRange, "RangeID", Owner::Category},
+    {tblChoices, "RangeID", Owner::Category},
+    {tblMaterialForRange, "RangeID", Owner::Category},
+    {tblOptions, "RangeID", Owner::Category},
+    {tblKeywordRange, "EntityID", Owner::Category},
+    {TblRangeCompStyle, "RangeID", Owner::Category},
+    {tblRangeDocs, "RangeID", Owner::Category},
+    {tblRangeDownloads, "RangeID", Owner::Category},
+    {tblCompDrawings, "RangeID", Owner::Category},
+    {tblRangeViewPoint, "RangeID", Owner::Category},
+    {tblRangeZoom, "RangeID", Owner::Category},
+    {tblRangeImgSize, "RangeID", Owner::Category},
+    {tblRangeXPubset, "RangeID", Owner::Category},
+    {tblRangeTableForKwdSearch, "RangeID", Owner::Category},
+    // ---- under an item
+    {tblLongDescription, "ProductID", Owner::Item},
+    {tblPoductPrice, "ProductID", Owner::Item},
+    {tblProductDates, "ProductID", Owner::Item},
+    {tblProductCopyright, "ProductID", Owner::Item},
+    {tblChoices, "ProductID", Owner::Item},
+    {tblOptions, "ProductID", Owner::Item},
+    {tblMatKind, "ProductID", Owner::Item},
+    {tblProductAsComponent, "ProductID", Owner::Item},
+    {tblKeywordDescribes, "EntityID", Owner::Item},
+    {TblProdCompStyle, "ProductID", Owner::Item},
+    {tblProductStyleLink, "ProductID", Owner::Item},
+    {tblDocumentRef, "ProductID", Owner::Item},
+    {tblProductDownloads, "ProductID", Owner::Item},
+    {tblMovieFile, "ProductID", Owner::Item},
+    {tblXmemo, "ProductID", Owner::Item},
+    {tblAutodesk, "ProductID", Owner::Item},
+    {tblInsertedProducts, "ProductID", Owner::Item},
+    {tblModelPoints, "ProductID", Owner::Item},
+    {tblModelLines, "ProductID", Owner::Item},
+    {tblModelOrient, "ProductID", Owner::Item},
+    {tblProductViewPoint, "ProductID", Owner::Item},
+    {tblProductZoom, "ProductID", Owner::Item},
+    {tblProductImgSize, "ProductID", Owner::Item},
+    {tblProdImage, "ProductID", Owner::Item},
+    {tblOriginalDrawing, "ProductID", Owner::Item},
+    // ---- under a company
+    {tblManufacturer, "CompanyID", Owner::Company},
+}};
+
+constexpr std::array<OtherColumn, 5> kOthers{{
+    {tblSubRange, "RangeID", "the category's own key"},
+    {tblProduct, "ProductID", "the item's own key"},
+    {tblComponentKeywords, "EntityID", "an item or a category, told by nothing in the row"},
+    {tblMaterialKwds, "EntityID", "a material (tblMaterial.MaterialID)"},
+    {tblChoices, "ManufacturerID", "the catalogue's maker, not an address-book company"},
+}};
+
+constexpr std::array<std::string_view, 5> kOwnerColumnNames{"RangeID", "ProductID", "ParentID", "EntityID",
+                                                            "CompanyID"};
+
+const dao::TableColumns* findColumns(const std::vector<dao::TableColumns>& tables, std::string_view name)
+{
+    for (const auto& t : tables)
+        if (text::equalNoCase(t.name, name))
+            return &t;
+    return nullptr;
+}
+
+const std::string* findColumn(const dao::TableColumns& table, std::string_view name)
+{
+    for (const auto& c : table.columns)
+        if (text::equalNoCase(c, name))
+            return &c;
+    return nullptr;
+}
+
+std::string sqlName(std::string_view name)
+{
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The rule's text, read back by readOwnerRefusal:
+// "owner gone|<table>|<column>|<owner word>|<id>".
+constexpr std::string_view kRefusalMark = "owner gone|";
+
+}  // namespace
+
+std::span<const OwnerColumn> ownerColumns() { return kOwners; }
+
+std::span<const OtherColumn> otherColumns() { return kOthers; }
+
+std::string_view ownerWord(Owner owner)
+{
+    switch (owner) {
+    case Owner::Category: return "category";
+    case Owner::Item: return "item";
+    case Owner::Company: return "company";
+    }
+    return "category";
+}
+
+std::string_view ownerTable(Owner owner)
+{
+    return owner == Owner::Item ? "tblProduct" : owner == Owner::Company ? "tblManufacturer" : "tblSubRange";
+}
+
+std::string_view ownerKey(Owner owner)
+{
+    return owner == Owner::Item ? "ProductID" : owner == Owner::Company ? "ManufacturerID" : "RangeID";
+}
+
+std::vector<std::string> undeclaredOwnerColumns(const std::vector<dao::TableColumns>& tables)
+{
+    std::vector<std::string> out;
+    for (const auto& t : tables) {
+        for (const auto& c : t.columns) {
+            bool named = false;
+            for (const auto n : kOwnerColumnNames)
+                named = named || text::equalNoCase(c, n);
+            if (!named)
+                continue;
+            bool declared = false;
+            for (const auto& o : ownerColumns())
+                declared = declared || (text::equalNoCase(tableName(o.table), t.name) && text::equalNoCase(o.column, c));
+            for (const auto& o : otherColumns())
+                declared = declared || (text::equalNoCase(tableName(o.table), t.name) && text::equalNoCase(o.column, c));
+            if (!declared)
+                out.push_back(t.name + "." + c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ownerRuleStatements(const std::vector<dao::TableColumns>& tables)
+{
+    std::vector<std::string> out;
+    for (const auto& o : ownerColumns()) {
+        const dao::TableColumns* t = findColumns(tables, tableName(o.table));
+        const dao::TableColumns* owner = findColumns(tables, ownerTable(o.owner));
+        if (!t || !owner)
+            continue;
+        const std::string* column = findColumn(*t, o.column);
+        const std::string* key = findColumn(*owner, ownerKey(o.owner));
+        if (!column || !key || (o.owner == Owner::Company && !findColumn(*owner, "CompanyID")))
+            continue;
+        const std::string value = "NEW." + sqlName(*column);
+        std::string missing = value + " > 0 AND NOT EXISTS (SELECT 1 FROM main." + sqlName(owner->name) +
+                              " WHERE " + sqlName(*key) + " = " + value;
+        if (o.owner == Owner::Company)
+            missing += " AND \"CompanyID\" = 0";
+        missing += ")";
+        const std::string refusal = "SELECT orv_refuse('" + std::string(kRefusalMark) + t->name + "|" + *column +
+                                    "|" + std::string(ownerWord(o.owner)) + "|' || " + value + ");";
+        for (const std::string_view event : {"INSERT", "UPDATE"}) {
+            const std::string name = "orv_owner_" + t->name + "_" + *column + "_" +
+                                     (event == "INSERT" ? "insert" : "update");
+            out.push_back("CREATE TEMP TRIGGER " + sqlName(name) + " BEFORE " + std::string(event) + " ON main." +
+                          sqlName(t->name) + " WHEN " + missing + " BEGIN " + refusal + " END");
+        }
+    }
+    return out;
+}
+
+std::optional<OwnerRefusal> readOwnerRefusal(std::string_view text)
+{
+    if (!text.starts_with(kRefusalMark))
+        return std::nullopt;
+    text.remove_prefix(kRefusalMark.size());
+    std::array<std::string_view, 4> parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t bar = i + 1 < parts.size() ? text.find('|') : text.size();
+        if (bar == std::string_view::npos)
+            return std::nullopt;
+        parts[i] = text.substr(0, bar);
+        text.remove_prefix(std::min(text.size(), bar + 1));
+    }
+    OwnerRefusal r{std::string(parts[0]), std::string(parts[1]), Owner::Category, 0};
+    if (parts[2] == "item")
+        r.owner = Owner::Item;
+    else if (parts[2] == "company")
+        r.owner = Owner::Company;
+    // The id as SQLite wrote it: "7", or "7.0" for a real.
+    const std::string_view id = parts[3].substr(0, parts[3].find('.'));
+    if (std::from_chars(id.data(), id.data() + id.size(), r.id).ec != std::errc())
+        return std::nullopt;
+    return r;
+}
+
+std::vector<OrphanRow> FindOrphanRows(dao::Database& db)
+{
+    std::vector<OrphanRow> out;
+    std::map<Owner, std::set<std::int32_t>> owners;
+    const auto idsOf = [&](Owner owner) -> const std::set<std::int32_t>& {
+        auto it = owners.find(owner);
+        if (it != owners.end())
+            return it->second;
+        std::set<std::int32_t>& ids = owners[owner];
+        std::string select = "SELECT " + std::string(ownerKey(owner)) + " FROM " + std::string(ownerTable(owner));
+        if (owner == Owner::Company)
+            select += " WHERE CompanyID = 0";
+        for (dao::Recordset rs = db.openRecordset(select, dao::RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
+            if (!rs.isNull(ownerKey(owner)))
+                ids.insert(rs.field(ownerKey(owner)).toInt());
+        return ids;
+    };
+    for (const OwnerColumn& o : ownerColumns()) {
+        const std::optional<dao::TableDef> def = db.tableDef(tableName(o.table));
+        if (!def || !def->field(o.column) || !db.tableDef(ownerTable(o.owner)))
+            continue;
+        const std::set<std::int32_t>& ids = idsOf(o.owner);
+        std::string columns(o.column);
+        for (const auto& k : def->primaryKey)
+            if (!text::equalNoCase(k, o.column))
+                columns += ", " + k;
+        const bool named = o.table == Table::tblSubRange || o.table == Table::tblProduct;
+        const char* nameColumn = o.table == Table::tblSubRange ? "Description" : "PartNo";
+        if (named)
+            columns += std::string(", ") + nameColumn;
+        dao::Recordset rs = db.openRecordset("SELECT " + columns + " FROM " + def->name + " WHERE " +
+                                                 std::string(o.column) + " > 0",
+                                             dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::int32_t id = rs.field(o.column).toInt();
+            if (ids.count(id) != 0)
+                continue;
+            OrphanRow row{def->name, std::string(o.column), {}, {}, o.owner, id};
+            for (const auto& k : def->primaryKey) {
+                if (!row.key.empty())
+                    row.key += ", ";
+                row.key += k + " " + (rs.isNull(k) ? std::string("Null") : rs.field(k).toText());
+            }
+            if (named && !rs.isNull(nameColumn))
+                row.name = rs.field(nameColumn).toText();
+            out.push_back(std::move(row));
+        }
+    }
+    return out;
+}
+
+std::string OrphanText(const OrphanRow& row)
+{
+    std::string text = row.table;
+    if (!row.name.empty())
+        text += " \"" + row.name + "\"";
+    if (!row.key.empty())
+        text += " (" + row.key + ")";
+    return text + ": " + std::string(ownerWord(row.owner)) + " " + std::to_string(row.ownerId) + " is gone";
+}
+
+std::string OrphansSkippedWords(const std::vector<OrphanRow>& rows)
+{
+    if (rows.empty())
+        return {};
+    std::string text = "; " + std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") +
+                       " under a category, item or company that is gone skipped: ";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i == 0 ? "" : ", ") + OrphanText(rows[i]);
+    return text;
+}
+
+int RemoveOrphanRows(dao::Database& db)
+{
+    int removed = 0;
+    dao::Transaction write(db);
+    // A category removed leaves its items and sub-categories without an
+    // owner, an item removed its prices: looked for again until none is
+    // left (each pass removes at least one row, so the walk ends).
+    for (std::vector<OrphanRow> rows = FindOrphanRows(db); !rows.empty(); rows = FindOrphanRows(db)) {
+        const int before = removed;
+        for (const OrphanRow& row : rows) {
+            dao::Recordset rs = db.openRecordset("SELECT * FROM " + row.table + " WHERE " + row.column + " = ?",
+                                                 {dao::Value(row.ownerId)});
+            for (; !rs.eof(); rs.moveNext()) {
+                rs.deleteRecord();
+                ++removed;
+            }
+        }
+        if (removed == before)
+            break;  // an owner id that no whole number matches (a stored 7.5)
+    }
+    write.commit();
+    return removed;
+}
+
+void KeepOwnerRules()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dao::setConnectionRules(
+            {.statements = ownerRuleStatements,
+             .refused = [](const std::string& text) {
+                 const std::optional<OwnerRefusal> r = readOwnerRefusal(text);
+                 if (!r)
+                     return;
+                 const core::OwnerGone::Kind kind = r->owner == Owner::Item      ? core::OwnerGone::Kind::Item
+                                                    : r->owner == Owner::Company ? core::OwnerGone::Kind::Company
+                                                                                 : core::OwnerGone::Kind::Category;
+                 throw core::OwnerGone(kind, r->id, {});
+             }});
+    });
+}
+
+}  // namespace orv::schema
