@@ -1598,7 +1598,12 @@ void Store::waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex
             throw OutsideHolderMet{};
         if (deadline ? pastOutsideDeadline() : writersStood(seen))
             throw Error(errc::CouldNotUpdateLocked, "Could not update; currently locked.");
+        // The mutex is free while this call waits, and so is the calling
+        // handle's path: a call of another thread that runs meanwhile sets
+        // its own and leaves none behind (invariant 12).
+        HandlePath* const mine = std::exchange(atPath_, nullptr);
         transactionEnded_.wait_for(lock, std::chrono::milliseconds(LockFile::TickMs));
+        atPath_ = mine;
     }
 }
 

@@ -229,8 +229,19 @@
 //      The call waits as a writer waits for another writer of the layer
 //      (invariant 1): until the transaction ends; 3218 once no writer has
 //      finished for the layer's wait, or the caller's deadline has passed;
-//      under a scope that gives way, OutsideHolderMet at once.
-//      Checked by: waitForOwnTurn, which every call of a handle passes.
+//      under a scope that gives way, OutsideHolderMet at once. The calling
+//      handle's path (AtPath, the one invariant 6 looks at) is the path of
+//      the innermost call of the thread that holds the store's mutex, and
+//      none while no call holds it: a call lets go of its path as it lets
+//      go of the mutex to wait, and takes it back with the mutex
+//      (waitForOtherThreadsTransaction). So the scopes nest within each
+//      thread however the threads' calls interleave at their waits: no call
+//      checks another handle's path, nor one of a handle closed meanwhile
+//      (which, three threads or more waiting at once, woken in another
+//      order than they came, refused steps with 3420 as if the file had
+//      been moved away).
+//      Checked by: waitForOwnTurn, which every call of a handle passes;
+//      AtPath (a call's path is the store's when the call ends).
 //      Does not hold for: a batch that gives way (BatchedTransaction::
 //      giveWay), which a call of another thread finds open and commits as
 //      any other comer does (beginTrans); the closes of handles and
@@ -239,6 +250,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -702,13 +714,18 @@ public:
     // the store's checks look at while the scope lasts. Scopes nest.
     class AtPath {
     public:
-        AtPath(Store& s, HandlePath& path) : s_(s), previous_(s.atPath_) { s.atPath_ = &path; }
-        ~AtPath() { s_.atPath_ = previous_; }
+        AtPath(Store& s, HandlePath& path) : s_(s), path_(&path), previous_(s.atPath_) { s.atPath_ = &path; }
+        ~AtPath()
+        {
+            assert(s_.atPath_ == path_ && "store.h (12): a call's path is the store's until the call ends");
+            s_.atPath_ = previous_;
+        }
         AtPath(const AtPath&) = delete;
         AtPath& operator=(const AtPath&) = delete;
 
     private:
         Store& s_;
+        HandlePath* path_;
         HandlePath* previous_;
     };
     // Raises 3420 once the file at the calling handle's path is no longer
