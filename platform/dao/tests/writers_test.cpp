@@ -601,6 +601,53 @@ struct HammerTally {
     int other = 0;       // any other error
 };
 
+// Four threads of one process, each with a handle of its own that it closes
+// and opens again every few rounds, take turns in transactions of one row
+// each: a call that waited for another thread's transaction checks its own
+// handle's path, never one of a handle that was closed while it waited
+// (which took the file for moved away, 3420, or read freed memory).
+TEST_F(Writers, ThreadsWaitingForEachOthersTransactionsCheckTheirOwnPaths)
+{
+    {
+        Database db = openDb();
+        addKeywords(db, 4);
+    }
+    constexpr int threads = 4, rounds = 150;
+    std::atomic<int> refused{0}, stored{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            std::optional<Database> db;
+            for (int r = 0; r < rounds; ++r) {
+                if (r % 5 == 0)
+                    db.emplace(openDb());
+                const int err = errorOf([&] {
+                    Transaction tr(*db);
+                    Recordset rs = db->openRecordset("SELECT * FROM tblKeyword WHERE WordID = " + std::to_string(t + 1));
+                    rs.edit();
+                    rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
+                    rs.update();
+                    rs.close();
+                    tr.commit();
+                });
+                if (err == 0)
+                    ++stored;
+                else if (err != errc::CouldNotUpdateLocked)
+                    ++refused;
+                if (r % 5 == 4)
+                    db.reset();
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(refused.load(), 0);
+    Database db = openDb();
+    int sum = 0;
+    for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword"); !rs.eof(); rs.moveNext())
+        sum += rs.field("WordNum").toInt() - 10 * rs.field("WordID").toInt();
+    EXPECT_EQ(sum, stored.load());
+}
+
 // One worker: on a dynaset of rows 1-3 of tblKeyword kept open, steps of
 // Edit, +1, Update of a row; every fourth step the row and its neighbour in
 // one transaction. A step refused is counted and left (a transaction
