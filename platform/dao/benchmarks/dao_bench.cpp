@@ -1272,7 +1272,9 @@ BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kM
 // ---- the content check: another program's change of the file's metadata
 // (chmod here) during a write transaction moves the file's change time; the
 // commit's look then reads again every page this process knows (read or
-// wrote) to tell it from a write. A commit of `rows` rows into a fresh file
+// wrote since SQLite last let go of its pages, which it does at a
+// statement's or transaction's begin once they are more than twice its
+// cache) to tell it from a write. A commit of `rows` rows into a fresh file
 // (holding `before` rows more, stored and read whole by this process first,
 // so that it knows each of their pages), with a chmod after its last row and
 // without, in turns; the difference is the check. The chmod's own call is
@@ -1305,6 +1307,35 @@ BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kM
 // [1.28..1.62], by position 1.38 [1.31..1.41] / 1.40 [1.33..1.50], dynaset
 // 1.46 [1.22..1.74] / 1.48 [1.41..1.57]; the instructions a forward-only
 // read makes (callgrind, 750,000 rows) grew by 0.08 % (about 4.5 a row).
+//
+// Beside a catalogue of 500 MB (BM_ContentCheckLarge) the build before read
+// again every page of the whole read, 500 MB, at the commit after chmod;
+// this build reads again what the transaction read and wrote (SQLite let go
+// of its pages as the transaction began). The build before and this one,
+// RelWithDebInfo, five runs each in turns on core 11 of the shared machine
+// (load average 1.3 to 16), the medians of the runs' medians (lowest..
+// highest), wall time, ms, before / after; cold: the file dropped from the
+// system's page cache after the chmod (posix_fadvise; the machine's
+// virtual disk is cached by its host, so only the first cold run of each
+// program reads from the disk itself: 1,130 to 1,540 ms before, the
+// slowest of this build 5.3 ms):
+//   1 row beside 500 MB, warm: after chmod 102.8 [94.1..139.6] / 2.9
+//   [2.0..4.9], without 2.7 [2.2..3.2] / 2.5 [2.0..4.0]
+//   1 row beside 500 MB, cold: after chmod 144.4 [102.4..176.2] / 3.2
+//   [2.4..3.9], without 2.3 [1.6..3.5] / 2.4 [1.6..3.3]
+//   1 row beside 4 MB, warm: after chmod 4.0 [3.0..5.5] / 4.2 [3.0..4.3],
+//   without 2.4 [1.8..3.4] / 2.2 [1.8..2.9]
+//   1 row beside 4 MB, cold: after chmod 4.7 [4.2..8.5] / 4.4 [4.1..6.3],
+//   without 2.2 [1.7..2.8] / 2.0 [1.8..2.9]
+// The same runs' ratios to raw SQLite, wall time: dynaset reads 1.38
+// [1.35..1.39] / 1.38 [1.35..1.40], forward-only by name 1.26 [1.21..1.42] /
+// 1.33 [1.32..1.39], by position 1.31 [1.24..1.46] / 1.31 [1.31..1.36], Edit
+// in a transaction 2.25 [1.96..2.53] / 2.32 [2.10..2.62], saves outside a
+// transaction 1.04 [1.02..1.13] / 1.03 [0.98..1.07] and 1.09 [1.03..1.22] /
+// 1.05 [1.00..1.12]. Six more runs of the reads alone, all eleven: dynaset
+// 1.38 [1.35..1.55] / 1.38 [1.21..1.40], forward-only by name 1.29
+// [1.21..1.42] / 1.34 [1.26..1.39], by position 1.31 [1.24..1.53] / 1.34
+// [1.23..1.38].
 
 // The file's pages out of the system's page cache (cold), so that what is
 // read again comes from the disk. A child process does it: a descriptor of
