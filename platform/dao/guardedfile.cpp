@@ -627,7 +627,7 @@ void FileGuard::fileVersionsSeen(const unsigned char* bytes, bool own)
     // were read under; so do the pages known. This process's own write of
     // them leaves what it knows as it is.
     if (!own && (!versionsValid_ || std::memcmp(bytes, versions_, sizeof versions_) != 0))
-        ++generation_;
+        newGeneration();
     std::memcpy(versions_, bytes, sizeof versions_);
     versionsValid_ = true;
 }
@@ -641,18 +641,39 @@ void FileGuard::rememberPage(const void* buf, std::int64_t offset, std::int64_t 
     if (amount != pageSize_) {
         pages_.clear();
         pageSize_ = amount;
-        ++generation_;
+        newGeneration();
     }
     const auto at = static_cast<std::size_t>(offset / amount);
     if (at >= pages_.size())
         pages_.resize(std::max(at + 1, pages_.size() * 2));
+    if (pages_[at].generation != generation_)
+        ++known_;
     pages_[at] = Page{generation_, pageHash(static_cast<const unsigned char*>(buf), static_cast<std::size_t>(amount))};
 }
 
 std::size_t FileGuard::pagesKnown() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.generation == generation_; }));
+    assert(known_ == static_cast<std::size_t>(std::count_if(pages_.begin(), pages_.end(),
+                                                            [&](const Page& p) { return p.generation == generation_; })) &&
+           "guardedfile.h: the pages known are counted as they come and go");
+    return known_;
+}
+
+void FileGuard::newGeneration()
+{
+    ++generation_;
+    known_ = 0;
+}
+
+bool FileGuard::manyPagesKnown(std::int64_t cacheBytes) const
+{
+    return pageSize_ > 0 && static_cast<std::int64_t>(known_) * pageSize_ > 2 * cacheBytes;
+}
+
+bool FileGuard::asNoted() const
+{
+    Stamp now;
+    return markValid_ && stampValid_ && !headerDiffers() && stampNow(now) && !now.moved(stamp_);
 }
 
 bool FileGuard::contentDiffers(const std::vector<std::uint32_t>* only) const
@@ -741,7 +762,7 @@ void FileGuard::proved(Proof p)
 void FileGuard::fileOpened()
 {
     assert(state_ == State::Idle && "guardedfile.h: a file is opened with nothing held");
-    ++generation_;
+    newGeneration();
     note();
 }
 
@@ -757,7 +778,7 @@ void FileGuard::outsideCommitSeen()
 void FileGuard::cacheDropped()
 {
     assert(state_ == State::Idle && "guardedfile.h: SQLite's pages are dropped with nothing held");
-    ++generation_;
+    newGeneration();
     note();
 }
 
@@ -939,6 +960,8 @@ FileGuard::Act FileGuard::ownWriteEnded(const void* buf, std::int64_t offset, st
             written_.push_back(static_cast<std::uint32_t>(offset / amount));
     } else if (pageSize_ > 0 && static_cast<std::size_t>(offset / pageSize_) < pages_.size()) {
         pages_.resize(static_cast<std::size_t>((offset + pageSize_ - 1) / pageSize_));
+        known_ = static_cast<std::size_t>(
+            std::count_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.generation == generation_; }));
     }
     Stamp now;
     if (!watchingWrites() || !stampValid_ || !stampNow(now)) {

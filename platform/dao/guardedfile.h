@@ -103,6 +103,26 @@ inline constexpr const char* JournalAttribute = "user.orv.journal";
 // differ from the ones known, as SQLite then drops its pages, and when the
 // store drops them).
 //
+// Which pages must be proved: the ones SQLite holds and will answer from
+// without reading them again, and the ones a transaction wrote. The rule of
+// SQLite's this relies on (the store keeps what it needs, store.h (8)):
+//   SQLite answers a page of the file from its page cache or by reading it
+//   through the file's xRead (the store maps no file: mmap_size 0); every
+//   page it holds came so, or is its own write. At the start of each read
+//   of the file (its shared lock taken anew) it keeps its cached pages only
+//   when bytes 24-39 of the header are those they were read under, and
+//   then trusts each of them, without a look, until it drops them; a page
+//   it let go is read again from the file as it then stands. With no
+//   statement busy and no transaction open it holds no page in use, and
+//   sqlite3_db_release_memory leaves it none of the file's.
+// So every page SQLite holds is among the pages known since its pages last
+// went. The store lets them go (and the guard starts a new generation,
+// cacheDropped) at a statement or transaction's begin outside a
+// transaction, with nothing busy, once more pages are known than twice its
+// page cache holds (manyPagesKnown): what a moved stamp reads again is then
+// bounded by the cache, and by what the statement or transaction since
+// read and wrote, not by the file's size.
+//
 // The look (look()): the header now against the known one, and, where the
 // event asks for it, the stamp (one fstat). A header that differs proves a
 // write; a stamp that did not move proves nothing happened; a size that
@@ -306,6 +326,11 @@ public:
     Proof look(bool stamp);
     // Pages whose content is known (the current generation).
     std::size_t pagesKnown() const;
+    // More pages known than twice what SQLite's page cache holds
+    // (`cacheBytes`): most of them it holds no longer.
+    bool manyPagesKnown(std::int64_t cacheBytes) const;
+    // The header and the stamp (one fstat) are the ones known.
+    bool asNoted() const;
 
 private:
     void enter(State next);
@@ -315,6 +340,7 @@ private:
     bool headerDiffers() const;
     // Notes the header and stamp the file holds now as known.
     void note();
+    void newGeneration();
     bool stampNow(Stamp& out) const;
     // A proof met in a state that watches: the move to the state it leads to.
     void proved(Proof p);
@@ -351,6 +377,7 @@ private:
     };
     std::vector<Page> pages_;
     std::uint32_t generation_ = 1;
+    std::size_t known_ = 0;  // pages of the current generation
     std::int64_t pageSize_ = 0;
     unsigned char versions_[16] = {};
     bool versionsValid_ = false;

@@ -696,7 +696,10 @@ void Store::openConnection(bool readOnly)
     checkOursThroughSqlite();
     if (!readOnly)
         exec("PRAGMA journal_mode=TRUNCATE");
-    exec("PRAGMA cache_size=-8000");
+    exec("PRAGMA cache_size=-" + std::to_string(CacheBytes / 1024));
+    // Every page SQLite holds is one it read through the guarded file (or
+    // wrote): none is mapped (guardedfile.h, the rule the guard relies on).
+    exec("PRAGMA mmap_size=0");
     dataVersion_ = -1;
     seenStamp_.store(NoStamp, std::memory_order_release);
     refreshExternal();  // the first look sets the mark later looks compare with
@@ -1390,10 +1393,30 @@ bool Store::dropStaleCache()
     return true;
 }
 
+void Store::keepPagesKnownBounded()
+{
+    if (guard_.state() != FileGuard::State::Idle || !guard_.manyPagesKnown(CacheBytes) ||
+        sqlite3_get_autocommit(db_) == 0)
+        return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st))
+            return;
+    // Nothing happened to the file since it was noted: only SQLite's pages
+    // go (guardedfile.h, the rule it relies on). Otherwise a write that
+    // the pages known would have to prove may have come: the rows go too.
+    if (!guard_.asNoted()) {
+        dropStaleCache();
+        return;
+    }
+    sqlite3_db_release_memory(db_);
+    guard_.cacheDropped();
+}
+
 void Store::refreshExternal()
 {
     if (inWriteTransaction())
         return;
+    keepPagesKnownBounded();
     checkPathsBeforeSqlite();
     checkHeldReads();
     if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
@@ -1723,7 +1746,12 @@ void Store::waitForOtherThreadsTransaction(std::unique_lock<std::recursive_mutex
                         "Could not read or update '" + shown(nameNow()) +
                             "': the call waited for a transaction of this program, begun on another of its threads, "
                             "which has not ended. Try again when it has ended.");
+        // The mutex is free while this call waits, and so is the calling
+        // handle's path: a call of another thread that runs meanwhile sets
+        // its own and leaves none behind (invariant 12).
+        HandlePath* const mine = std::exchange(atPath_, nullptr);
         transactionEnded_.wait_for(lock, std::chrono::milliseconds(LockFile::TickMs));
+        atPath_ = mine;
     }
 }
 
@@ -1737,6 +1765,7 @@ void Store::beginWrite()
     // by its header again (held reads watch the page they began on).
     if (headerCut_.load(std::memory_order_relaxed) && heldUses_.empty())
         remapHeader();
+    keepPagesKnownBounded();
     takeWriter();
     try {
         exec("BEGIN IMMEDIATE");

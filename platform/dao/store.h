@@ -139,7 +139,14 @@
 //      before and after each write and cut of a transaction, before SQLite
 //      commits and at the commit point; a stamp that moved while size and
 //      header stayed is settled by reading again the pages whose content is
-//      known (read or written by this process). A held read across a proof
+//      known (read or written by this process since SQLite last let go of
+//      its pages: every page SQLite holds is among them, guardedfile.h).
+//      Their number stays bounded by SQLite's page cache, not by the file's
+//      size: at a statement's or a transaction's begin outside a
+//      transaction, with no statement running, once more pages are known
+//      than twice its cache holds, SQLite lets go of its pages and the
+//      guard of what it knows of them (keepPagesKnownBounded()).
+//      A held read across a proof
 //      raises 3420 at its next step, and SQLite's pages go with it; a
 //      transaction across one is refused at its commit whatever its size,
 //      before SQLite commits where the look finds it, and nothing more of
@@ -166,7 +173,11 @@
 //      nor written since SQLite last dropped its pages (SQLite holds none of
 //      them: it reads them as they now stand), or that puts the change time
 //      back; a file system whose change times follow a clock coarser than
-//      the writes; and WAL mode (no look at all).
+//      the writes; and WAL mode (no look at all). The bound on the pages
+//      read again holds only where statements end: while a read is held,
+//      or a statement runs, across every statement's and transaction's
+//      begin, the pages known are all those read since, and a moved stamp
+//      reads them all again.
 //  (9) What this process opened is its own: a child made by fork() while a
 //      store was open never closes, rolls back, unlocks, writes or removes
 //      anything of it.
@@ -234,8 +245,19 @@
 //      The call waits as a writer waits for another writer of the layer
 //      (invariant 1): until the transaction ends; 3218 once no writer has
 //      finished for the layer's wait, or the caller's deadline has passed;
-//      under a scope that gives way, OutsideHolderMet at once.
-//      Checked by: waitForOwnTurn, which every call of a handle passes.
+//      under a scope that gives way, OutsideHolderMet at once. The calling
+//      handle's path (AtPath, the one invariant 6 looks at) is the path of
+//      the innermost call of the thread that holds the store's mutex, and
+//      none while no call holds it: a call lets go of its path as it lets
+//      go of the mutex to wait, and takes it back with the mutex
+//      (waitForOtherThreadsTransaction). So the scopes nest within each
+//      thread however the threads' calls interleave at their waits: no call
+//      checks another handle's path, nor one of a handle closed meanwhile
+//      (which, three threads or more waiting at once, woken in another
+//      order than they came, refused steps with 3420 as if the file had
+//      been moved away).
+//      Checked by: waitForOwnTurn, which every call of a handle passes;
+//      AtPath (a call's path is the store's when the call ends).
 //      Does not hold for: a batch that gives way (BatchedTransaction::
 //      giveWay), which a call of another thread finds open and commits as
 //      any other comer does (beginTrans); the closes of handles and
@@ -244,6 +266,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -719,13 +742,18 @@ public:
     // the store's checks look at while the scope lasts. Scopes nest.
     class AtPath {
     public:
-        AtPath(Store& s, HandlePath& path) : s_(s), previous_(s.atPath_) { s.atPath_ = &path; }
-        ~AtPath() { s_.atPath_ = previous_; }
+        AtPath(Store& s, HandlePath& path) : s_(s), path_(&path), previous_(s.atPath_) { s.atPath_ = &path; }
+        ~AtPath()
+        {
+            assert(s_.atPath_ == path_ && "store.h (12): a call's path is the store's until the call ends");
+            s_.atPath_ = previous_;
+        }
         AtPath(const AtPath&) = delete;
         AtPath& operator=(const AtPath&) = delete;
 
     private:
         Store& s_;
+        HandlePath* path_;
         HandlePath* previous_;
     };
     // Raises 3420 once the file at the calling handle's path is no longer
@@ -903,6 +931,12 @@ private:
     // Drops SQLite's pages of the file and has every row read again: false
     // when a statement or transaction still runs (its pages cannot go).
     bool dropStaleCache();
+    // Before a statement or transaction outside a transaction: once the
+    // guard knows more pages than twice SQLite's page cache holds, and
+    // nothing runs, SQLite's pages go (the rows too, where the file's
+    // stamp or header moved since it was noted), so that what a moved
+    // stamp reads again stays bounded (invariant 8).
+    void keepPagesKnownBounded();
     // The lock file's table after another program cut it short: true when
     // it is whole again (mended here or by another process).
     bool mendLockTable();
@@ -914,6 +948,8 @@ private:
     // The layer's wait: for a holder outside the layer, from the first try;
     // for writers of the layer, while none of them finishes (invariant 1).
     static constexpr std::int64_t LayerWaitMs = 5000;
+    // What SQLite's page cache of the file holds (cache_size).
+    static constexpr std::int64_t CacheBytes = 8000 * 1024;
     // What tells that writers of the layer finish: the commit stamp, the
     // file's change counter (commits by a name of the file whose lock file
     // has no table, or by another host) and when either last moved.

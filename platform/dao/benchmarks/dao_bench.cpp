@@ -287,6 +287,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/dao/database.h"
@@ -1271,7 +1272,9 @@ BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kM
 // ---- the content check: another program's change of the file's metadata
 // (chmod here) during a write transaction moves the file's change time; the
 // commit's look then reads again every page this process knows (read or
-// wrote) to tell it from a write. A commit of `rows` rows into a fresh file
+// wrote since SQLite last let go of its pages, which it does at a
+// statement's or transaction's begin once they are more than twice its
+// cache) to tell it from a write. A commit of `rows` rows into a fresh file
 // (holding `before` rows more, stored and read whole by this process first,
 // so that it knows each of their pages), with a chmod after its last row and
 // without, in turns; the difference is the check. The chmod's own call is
@@ -1304,11 +1307,59 @@ BENCHMARK(BM_Counter_Writers)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kM
 // [1.28..1.62], by position 1.38 [1.31..1.41] / 1.40 [1.33..1.50], dynaset
 // 1.46 [1.22..1.74] / 1.48 [1.41..1.57]; the instructions a forward-only
 // read makes (callgrind, 750,000 rows) grew by 0.08 % (about 4.5 a row).
+//
+// Beside a catalogue of 500 MB (BM_ContentCheckLarge) the build before read
+// again every page of the whole read, 500 MB, at the commit after chmod;
+// this build reads again what the transaction read and wrote (SQLite let go
+// of its pages as the transaction began). The build before and this one,
+// RelWithDebInfo, five runs each in turns on core 11 of the shared machine
+// (load average 1.3 to 16), the medians of the runs' medians (lowest..
+// highest), wall time, ms, before / after; cold: the file dropped from the
+// system's page cache after the chmod (posix_fadvise; the machine's
+// virtual disk is cached by its host, so only the first cold run of each
+// program reads from the disk itself: 1,130 to 1,540 ms before, the
+// slowest of this build 5.3 ms):
+//   1 row beside 500 MB, warm: after chmod 102.8 [94.1..139.6] / 2.9
+//   [2.0..4.9], without 2.7 [2.2..3.2] / 2.5 [2.0..4.0]
+//   1 row beside 500 MB, cold: after chmod 144.4 [102.4..176.2] / 3.2
+//   [2.4..3.9], without 2.3 [1.6..3.5] / 2.4 [1.6..3.3]
+//   1 row beside 4 MB, warm: after chmod 4.0 [3.0..5.5] / 4.2 [3.0..4.3],
+//   without 2.4 [1.8..3.4] / 2.2 [1.8..2.9]
+//   1 row beside 4 MB, cold: after chmod 4.7 [4.2..8.5] / 4.4 [4.1..6.3],
+//   without 2.2 [1.7..2.8] / 2.0 [1.8..2.9]
+// The same runs' ratios to raw SQLite, wall time: dynaset reads 1.38
+// [1.35..1.39] / 1.38 [1.35..1.40], forward-only by name 1.26 [1.21..1.42] /
+// 1.33 [1.32..1.39], by position 1.31 [1.24..1.46] / 1.31 [1.31..1.36], Edit
+// in a transaction 2.25 [1.96..2.53] / 2.32 [2.10..2.62], saves outside a
+// transaction 1.04 [1.02..1.13] / 1.03 [0.98..1.07] and 1.09 [1.03..1.22] /
+// 1.05 [1.00..1.12]. Six more runs of the reads alone, all eleven: dynaset
+// 1.38 [1.35..1.55] / 1.38 [1.21..1.40], forward-only by name 1.29
+// [1.21..1.42] / 1.34 [1.26..1.39], by position 1.31 [1.24..1.53] / 1.34
+// [1.23..1.38].
+
+// The file's pages out of the system's page cache (cold), so that what is
+// read again comes from the disk. A child process does it: a descriptor of
+// the file closed in this one would let go of the locks SQLite and the
+// layer hold on it.
+void dropFromPageCache(const std::string& native)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        std::abort();
+    if (pid == 0) {
+        const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        ::_exit(fd >= 0 && ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::abort();
+}
 
 void BM_ContentCheck(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
     const int before = static_cast<int>(state.range(1));
+    const bool cold = state.range(2) != 0;
     std::vector<double> after, plain;
     layerCpu.clear();
     rawCpu.clear();
@@ -1341,6 +1392,8 @@ void BM_ContentCheck(benchmark::State& state)
         add(db, before + 1, rows);
         if (chmodFirst && ::chmod(s.native().c_str(), 0664) != 0)
             std::abort();
+        if (cold)
+            dropFromPageCache(s.native());
         const Start t0 = startClock();
         db.commitTrans();
         const double ms = msSince(t0);
@@ -1350,13 +1403,114 @@ void BM_ContentCheck(benchmark::State& state)
     for (auto _ : state)
         interleave([&] { return commitOf(true); }, [&] { return commitOf(false); }, after, plain);
     const Spread a = spreadOf(after), p = spreadOf(plain), ac = spreadOf(layerCpu), pc = spreadOf(rawCpu);
-    std::printf("CONTENT commit of %6d rows beside %6d read (%8ju bytes): after chmod %7.2f ms [%.2f..%.2f] "
+    std::printf("CONTENT commit of %6d rows beside %6d read (%8ju bytes, %s): after chmod %7.2f ms [%.2f..%.2f] "
                 "cpu %6.2f [%.2f..%.2f]  without %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]  the check: %+.2f ms, cpu %+.2f ms\n",
-                rows, before, bytes, a.median, a.low, a.high, ac.median, ac.low, ac.high, p.median, p.low, p.high,
-                pc.median, pc.low, pc.high, a.median - p.median, ac.median - pc.median);
+                rows, before, bytes, cold ? "cold" : "warm", a.median, a.low, a.high, ac.median, ac.low, ac.high,
+                p.median, p.low, p.high, pc.median, pc.low, pc.high, a.median - p.median, ac.median - pc.median);
     layerCpu.clear();
     rawCpu.clear();
 }
-BENCHMARK(BM_ContentCheck)->Args({1, 0})->Args({60000, 0})->Args({1, 60000})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ContentCheck)
+    ->Args({1, 0, 0})
+    ->Args({60000, 0, 0})
+    ->Args({1, 60000, 0})
+    ->Args({1, 60000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same commit of one row beside a catalogue of about 500 MB (366,000
+// rows of 1,300 bytes, three a page), read whole by this process first
+// through a forward-only recordset; the file's pages in the system's page
+// cache (warm) or dropped from it after the chmod (cold). The file is made
+// once (raw SQLite) and each run adds its row to it; the mode goes back and
+// forth between two values, so that each chmod is a change.
+constexpr int LargeRows = 366000;
+constexpr int LargeRepetitions = 5;
+
+const Scratch& largeCatalogue()
+{
+    // Removed at the program's end.
+    static const Scratch s("check-large");
+    static const bool made = [] {
+        Database::create(s.path(), "")
+            .execute("CREATE TABLE tblBig ([ID] LONG, [N] LONG, [Body] MEMO, CONSTRAINT PrimaryKey PRIMARY KEY ([ID]))");
+        sqlite3* raw = nullptr;
+        if (sqlite3_open_v2(s.native().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            std::abort();
+        registerTextCollation(raw);
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO tblBig (ID, N, Body) VALUES (?1, 0, ?2)", -1, &ins, nullptr);
+        std::string body(1300, 'b');
+        for (int i = 1; i <= LargeRows; ++i) {
+            const std::string id = std::to_string(i);
+            body.replace(0, id.size(), id);
+            sqlite3_bind_int(ins, 1, i);
+            sqlite3_bind_text(ins, 2, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+            if (sqlite3_step(ins) != SQLITE_DONE)
+                std::abort();
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        if (sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
+        sqlite3_close(raw);
+        return true;
+    }();
+    (void)made;
+    return s;
+}
+
+void BM_ContentCheckLarge(benchmark::State& state)
+{
+    const bool cold = state.range(0) != 0;
+    const Scratch& s = largeCatalogue();
+    static int added = 0;
+    static bool widened = false;
+    std::vector<double> after, plain;
+    layerCpu.clear();
+    rawCpu.clear();
+    const auto commitOf = [&](bool chmodFirst) {
+        Database db = Database::open(s.path(), OpenOptions{}, "");
+        long long seen = 0;
+        for (Recordset all = db.openRecordset("SELECT ID, Body FROM tblBig", RecordsetType::ForwardOnly); !all.eof();
+             all.moveNext())
+            ++seen;
+        if (seen != LargeRows + added)
+            std::abort();
+        db.beginTrans();
+        {
+            Recordset rs = db.openRecordset("SELECT * FROM tblBig WHERE ID = 0");
+            rs.addNew();
+            rs.setField("ID", LargeRows + ++added);
+            rs.setField("N", 0);
+            rs.setField("Body", std::string("one row"));
+            rs.update();
+        }
+        if (chmodFirst) {
+            widened = !widened;
+            if (::chmod(s.native().c_str(), widened ? 0664 : 0644) != 0)
+                std::abort();
+        }
+        if (cold)
+            dropFromPageCache(s.native());
+        const Start t0 = startClock();
+        db.commitTrans();
+        return msSince(t0);
+    };
+    for (auto _ : state)
+        interleave([&] { return commitOf(true); }, [&] { return commitOf(false); }, after, plain, LargeRepetitions);
+    const Spread a = spreadOf(after), p = spreadOf(plain), ac = spreadOf(layerCpu), pc = spreadOf(rawCpu);
+    std::printf("CONTENT commit of      1 rows beside %6d read (%8ju bytes, %s): after chmod %7.2f ms [%.2f..%.2f] "
+                "cpu %6.2f [%.2f..%.2f]  without %7.2f ms [%.2f..%.2f] cpu %6.2f [%.2f..%.2f]  the check: %+.2f ms, cpu %+.2f ms\n",
+                LargeRows + added, static_cast<std::uintmax_t>(std::filesystem::file_size(s.native())),
+                cold ? "cold" : "warm", a.median, a.low, a.high, ac.median, ac.low, ac.high, p.median, p.low, p.high,
+                pc.median, pc.low, pc.high, a.median - p.median, ac.median - pc.median);
+    std::fflush(stdout);
+    layerCpu.clear();
+    rawCpu.clear();
+}
+BENCHMARK(BM_ContentCheckLarge)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -448,6 +448,100 @@ TEST_F(Foreign, AChangeOfTheFilesMetadataRefusesNoCommitAndStopsNoRead)
     EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
 }
 
+// A catalogue more than twice as large as SQLite's page cache (28 MB), read
+// whole: SQLite holds a few of its pages only, and lets go of them (with
+// the guard's knowledge of every page read) as the next transaction
+// begins. During that transaction another program writes one page of the
+// keyword table in place (dd, conv=notrunc), the word 17 changed:
+//  - a page SQLite holds, read by the transaction: the commit is refused
+//    (SQLite would go on from its old copy of it);
+//  - a page read only before the whole read: SQLite holds it no longer,
+//    the commit is stored, and the next read of the word reads it from the
+//    file as the other program wrote it (no old copy of it is answered).
+TEST_F(Foreign, AWriteIntoAPageSQLiteHoldsIsProvedBesideAFileLargerThanItsCache)
+{
+    {
+        Database db = createDb();
+        createBig(db);
+        db.beginTrans();
+        addBig(db, 1, 7000, std::string(1500, 'b'));
+        db.commitTrans();
+        db.beginTrans();
+        addBig(db, 7001, 7000, std::string(1500, 'b'));
+        db.commitTrans();
+        createTables(db, {"tblKeyword"});
+        addKeywords(db, 40);
+    }
+    ASSERT_GT(fs::file_size(file()), 2u * 8000 * 1024 + 4 * 1024 * 1024);
+    const int root = std::atoi(stored(file(), "SELECT rootpage FROM sqlite_master WHERE name = 'tblKeyword';").c_str());
+    ASSERT_GT(root, 1);
+    const fs::path original = dir.path() / "original.bin", changed = dir.path() / "changed.bin";
+    {
+        std::string bytes = bytesOf(file()).substr(static_cast<std::size_t>(root - 1) * 4096, 4096);
+        std::ofstream(original, std::ios::binary) << bytes;
+        const auto at = bytes.find("w17");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at] = 'x';
+        std::ofstream(changed, std::ios::binary) << bytes;
+    }
+    const auto writePage = [&](const fs::path& page) {
+        return runProgram({"dd", "if=" + page.string(), "of=" + file().string(), "bs=4096", "count=1",
+                           "seek=" + std::to_string(root - 1), "conv=notrunc"});
+    };
+    const auto word17 = [](Database& db) {
+        return db.openRecordset("SELECT * FROM tblKeyword WHERE WordID = 17").field("KeyWord").toText();
+    };
+    const auto readWhole = [](Database& db) {
+        int n = 0;
+        for (Recordset rs = db.openRecordset("SELECT ID, Body FROM tblBig", RecordsetType::ForwardOnly); !rs.eof();
+             rs.moveNext())
+            ++n;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        bool readInTransaction;  // else before the whole read only
+        bool refused;
+    };
+    for (const Case& c : {Case{"a page the transaction read", true, true},
+                          Case{"a page read before the whole read", false, false}}) {
+        SCOPED_TRACE(c.what);
+        {
+            Database db = openDb();
+            if (!c.readInTransaction) {
+                ASSERT_EQ(word17(db), "w17");
+            }
+            ASSERT_EQ(readWhole(db), 14000);
+            db.beginTrans();
+            if (c.readInTransaction) {
+                ASSERT_EQ(word17(db), "w17");
+            }
+            {
+                Recordset rs = db.openRecordset("SELECT * FROM tblBig WHERE ID = 1");
+                rs.edit();
+                rs.setField("N", 1);
+                rs.update();
+            }
+            ASSERT_TRUE(writePage(changed));
+            if (c.refused) {
+                try {
+                    db.commitTrans();
+                    ADD_FAILURE() << "the commit was stored beside an old copy of the page written";
+                } catch (const Error& e) {
+                    expectOverwrittenNamed(e);
+                }
+                db.rollback();
+            } else {
+                EXPECT_EQ(errorOf([&] { db.commitTrans(); }), 0) << "the commit was refused";
+                EXPECT_EQ(word17(db), "x17") << "an old copy of the page was answered";
+            }
+        }
+        EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), c.refused ? "0\n" : "1\n");
+        EXPECT_EQ(stored(file(), "SELECT KeyWord FROM tblKeyword WHERE WordID = 17;"), "x17\n");
+        ASSERT_TRUE(writePage(original));
+    }
+}
+
 // 6,000 committed rows of 1,500 bytes; one transaction rewrites every row,
 // so SQLite writes changed pages into the file before its end (the journal
 // holds the old ones). After row 5,000 another program runs `chmod` or

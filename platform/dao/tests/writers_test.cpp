@@ -5,8 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -593,8 +597,56 @@ struct HammerTally {
     int conflicts = 0;   // 3197: the row changed since Edit read it
     int rowHeld = 0;     // 3260: the row was in edit elsewhere
     int lockedOut = 0;   // 3218: the file stayed held
+    int overwritten = 0; // 3420: the file taken for overwritten
     int other = 0;       // any other error
 };
+
+// Four threads of one process, each with a handle of its own that it closes
+// and opens again every few rounds, take turns in transactions of one row
+// each: a call that waited for another thread's transaction checks its own
+// handle's path, never one of a handle that was closed while it waited
+// (which took the file for moved away, 3420, or read freed memory).
+TEST_F(Writers, ThreadsWaitingForEachOthersTransactionsCheckTheirOwnPaths)
+{
+    {
+        Database db = openDb();
+        addKeywords(db, 4);
+    }
+    constexpr int threads = 4, rounds = 150;
+    std::atomic<int> refused{0}, stored{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            std::optional<Database> db;
+            for (int r = 0; r < rounds; ++r) {
+                if (r % 5 == 0)
+                    db.emplace(openDb());
+                const int err = errorOf([&] {
+                    Transaction tr(*db);
+                    Recordset rs = db->openRecordset("SELECT * FROM tblKeyword WHERE WordID = " + std::to_string(t + 1));
+                    rs.edit();
+                    rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
+                    rs.update();
+                    rs.close();
+                    tr.commit();
+                });
+                if (err == 0)
+                    ++stored;
+                else if (err != errc::CouldNotUpdateLocked)
+                    ++refused;
+                if (r % 5 == 4)
+                    db.reset();
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(refused.load(), 0);
+    Database db = openDb();
+    int sum = 0;
+    for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword"); !rs.eof(); rs.moveNext())
+        sum += rs.field("WordNum").toInt() - 10 * rs.field("WordID").toInt();
+    EXPECT_EQ(sum, stored.load());
+}
 
 // One worker: on a dynaset of rows 1-3 of tblKeyword kept open, steps of
 // Edit, +1, Update of a row; every fourth step the row and its neighbour in
@@ -612,6 +664,16 @@ void hammerRows(const std::string& path, int seed, int steps, std::chrono::stead
         rs.edit();
         rs.setField("WordNum", rs.field("WordNum").toInt() + 1);
         rs.update();
+    };
+    std::string message;
+    const auto errorOf = [&](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            message = e.what();
+            return e.number();
+        }
+        return 0;
     };
     for (int step = 0; step < steps && std::chrono::steady_clock::now() < until; ++step) {
         const int id = 1 + static_cast<int>(random() % 3);
@@ -638,20 +700,42 @@ void hammerRows(const std::string& path, int seed, int steps, std::chrono::stead
             ++tally.rowHeld;
         else if (err == errc::CouldNotUpdateLocked)
             ++tally.lockedOut;
-        else if (err != 0) {
+        else if (err == errc::ObjectClosed) {
+            std::fprintf(stderr, "step refused as overwritten: %s\n", message.c_str());
+            ++tally.overwritten;
+        } else if (err != 0) {
             std::fprintf(stderr, "step refused: %d\n", err);
             ++tally.other;
         }
     }
 }
 
-// Two processes, each with two threads of its own handle, hammer three rows
+// Processes, each with threads of their own handle, hammer three rows
 // (Edit, +1, Update; every fourth step a row and its neighbour in one
-// transaction): every increment answered is stored, and no Update is
-// refused as changed since its Edit (each Edit holds its row, so none can
-// be). The counts are the test's; how fast they come is not.
-TEST_F(Writers, TwoThreadsOfEachOfTwoProcessesLoseNoAnsweredIncrement)
+// transaction): every increment answered is stored, no Update is refused as
+// changed since its Edit (each Edit holds its row, so none can be), and
+// nothing is refused as the file overwritten (no other program touches it).
+// Two processes of two threads take a number of steps; three of eight
+// hammer for a while (ORV_HAMMER_SECONDS, 12 by default), long enough for
+// their commits to cross every look of another process's. The counts are
+// the test's; how fast they come is not.
+struct HammerShape {
+    int processes;
+    int threads;
+    int steps;    // each thread's
+    int seconds;  // each thread stops after them (0: after its steps only)
+};
+
+void PrintTo(const HammerShape& s, std::ostream* os)
 {
+    *os << s.processes << " processes of " << s.threads << " threads";
+}
+
+class Hammer : public Writers, public ::testing::WithParamInterface<HammerShape> {};
+
+TEST_P(Hammer, LosesNoAnsweredIncrement)
+{
+    const HammerShape shape = GetParam();
     {
         Database db = openDb();
         addKeywords(db, 3);
@@ -662,50 +746,55 @@ TEST_F(Writers, TwoThreadsOfEachOfTwoProcessesLoseNoAnsweredIncrement)
             rs.update();
         }
     }
-    constexpr int steps = 1200;
-    constexpr int threads = 2;
-    // Each process reports its threads' tallies, five numbers each.
+    int seconds = shape.seconds;
+    if (const char* s = std::getenv("ORV_HAMMER_SECONDS"); s && shape.seconds > 0)
+        seconds = std::max(1, std::atoi(s));
+    const int steps = shape.steps > 0 ? shape.steps : std::numeric_limits<int>::max();
+    // Each process reports its threads' tallies, six numbers each.
     auto process = [&](Child& c, int p) {
         c.receive();  // start together
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        HammerTally tallies[threads];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds > 0 ? seconds : 60);
+        std::vector<HammerTally> tallies(static_cast<std::size_t>(shape.threads));
         std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
+        for (int t = 0; t < shape.threads; ++t)
             workers.emplace_back([&, t] {
                 try {
-                    hammerRows(path(), 17 * p + t, steps, until, tallies[t]);
+                    hammerRows(path(), 17 * p + t, steps, until, tallies[static_cast<std::size_t>(t)]);
                 } catch (...) {
-                    ++tallies[t].other;
+                    ++tallies[static_cast<std::size_t>(t)].other;
                 }
             });
         for (auto& w : workers)
             w.join();
         for (const HammerTally& t : tallies)
-            for (int v : {t.answered, t.conflicts, t.rowHeld, t.lockedOut, t.other})
+            for (int v : {t.answered, t.conflicts, t.rowHeld, t.lockedOut, t.overwritten, t.other})
                 c.report(v);
     };
-    Child one([&](Child& c) { process(c, 1); });
-    Child two([&](Child& c) { process(c, 2); });
-    one.send(0);
-    two.send(0);
+    std::vector<std::unique_ptr<Child>> children;
+    for (int p = 1; p <= shape.processes; ++p)
+        children.push_back(std::make_unique<Child>([&, p](Child& c) { process(c, p); }));
+    for (auto& c : children)
+        c->send(0);
     int answered = 0;
-    for (Child* c : {&one, &two})
-        for (int t = 0; t < threads; ++t) {
-            SCOPED_TRACE("process " + std::to_string(c == &one ? 1 : 2) + ", thread " + std::to_string(t));
-            const auto a = c->receiveWithin(std::chrono::seconds(120));
+    for (std::size_t p = 0; p < children.size(); ++p)
+        for (int t = 0; t < shape.threads; ++t) {
+            Child& c = *children[p];
+            SCOPED_TRACE("process " + std::to_string(p + 1) + ", thread " + std::to_string(t));
+            const auto a = c.receiveWithin(std::chrono::seconds(seconds + 120));
             ASSERT_TRUE(a.has_value()) << "no answer";
-            const int conflicts = c->receive(), rowHeld = c->receive(), lockedOut = c->receive(),
-                      other = c->receive();
+            const int conflicts = c.receive(), rowHeld = c.receive(), lockedOut = c.receive(),
+                      overwritten = c.receive(), other = c.receive();
             EXPECT_GT(*a, 0);
             EXPECT_EQ(conflicts, 0);
+            EXPECT_EQ(overwritten, 0);
             EXPECT_EQ(other, 0);
-            std::printf("process %d thread %d: %d answered, %d refused as changed (3197), %d row held (3260), "
-                        "%d locked out (3218), %d other\n",
-                        c == &one ? 1 : 2, t, *a, conflicts, rowHeld, lockedOut, other);
+            std::printf("process %zu thread %d: %d answered, %d refused as changed (3197), %d row held (3260), "
+                        "%d locked out (3218), %d refused as overwritten (3420), %d other\n",
+                        p + 1, t, *a, conflicts, rowHeld, lockedOut, overwritten, other);
             answered += *a;
         }
-    EXPECT_TRUE(one.finish());
-    EXPECT_TRUE(two.finish());
+    for (auto& c : children)
+        EXPECT_TRUE(c->finish());
     Database db = openDb();
     int stored = 0;
     for (Recordset rs = db.openRecordset("SELECT * FROM tblKeyword WHERE WordID <= 3"); !rs.eof(); rs.moveNext())
@@ -713,6 +802,13 @@ TEST_F(Writers, TwoThreadsOfEachOfTwoProcessesLoseNoAnsweredIncrement)
     std::printf("%d increments answered, %d stored\n", answered, stored);
     EXPECT_EQ(stored, answered);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, Hammer,
+                         ::testing::Values(HammerShape{2, 2, 1200, 0}, HammerShape{3, 8, 0, 12}),
+                         [](const ::testing::TestParamInfo<HammerShape>& i) {
+                             return std::to_string(i.param.processes) + "ProcessesOf" +
+                                    std::to_string(i.param.threads) + "Threads";
+                         });
 
 }  // namespace
 }  // namespace orv::dao::testing
