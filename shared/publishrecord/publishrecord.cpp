@@ -134,11 +134,22 @@ std::optional<Digest> hashFile(int fd, std::uint64_t size)
 
 const Entry* Record::find(std::string_view relative) const
 {
-    const std::string wanted = comparable(relative);
-    for (const Entry& e : files)
-        if (comparable(e.path) == wanted)
-            return &e;
-    return nullptr;
+    if (byPath_.size() != files.size()) {
+        const std::string wanted = comparable(relative);
+        for (const Entry& e : files)
+            if (comparable(e.path) == wanted)
+                return &e;
+        return nullptr;
+    }
+    const auto it = byPath_.find(comparable(relative));
+    return it == byPath_.end() ? nullptr : &files[it->second];
+}
+
+void Record::index()
+{
+    byPath_.clear();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        byPath_.emplace(comparable(files[i].path), i);
 }
 
 std::string NewId()
@@ -250,6 +261,7 @@ std::optional<Record> Parse(std::string_view bytes)
     }
     if (line < 5 || record.files.size() != count)
         return std::nullopt;
+    record.index();
     return record;
 }
 
@@ -317,6 +329,7 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
     record.madeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
+    record.index();
     const std::string bytes = Serialise(record);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -330,6 +343,46 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
         throw std::runtime_error(target.string() + ": the publish's record cannot be written");
     }
     return record;
+}
+
+namespace {
+
+struct CachedRecord {
+    Identity folder{};
+    Identity file{};
+    std::shared_ptr<const FolderRecord> record;
+};
+
+std::mutex recordsMutex;
+std::map<std::string, CachedRecord, std::less<>> records;
+
+Identity identityOfPath(const std::string& path)
+{
+    struct ::stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+}  // namespace
+
+std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder)
+{
+    const std::string key = folder.string();
+    const Identity folderNow = identityOfPath(key);
+    {
+        const std::lock_guard lock(recordsMutex);
+        if (const auto it = records.find(key); it != records.end() && it->second.folder == folderNow &&
+                                               it->second.file == identityOfPath(it->second.record->path))
+            return it->second.record;
+    }
+    auto read = std::make_shared<const FolderRecord>(ReadFolderRecord(folder));
+    const Identity file = identityOfPath(read->path);
+    const std::lock_guard lock(recordsMutex);
+    if (records.size() > 64)
+        records.clear();
+    records[key] = CachedRecord{folderNow, file, read};
+    return read;
 }
 
 std::string CompanionFault(const FolderRecord& search, const FolderRecord& lists, std::string_view searchFolder,

@@ -42,7 +42,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orv::publishrecord {
@@ -65,8 +67,13 @@ struct Record {
     std::vector<Entry> files;
 
     // The entry of a path relative to the folder (invariant 2); null when
-    // the record does not list it.
+    // the record does not list it. Looked up through an index that
+    // index() makes (Parse and the writer make it).
     const Entry* find(std::string_view relative) const;
+    void index();
+
+private:
+    std::unordered_map<std::string, std::size_t> byPath_;
 };
 
 // A fresh publish id: 16 random bytes as 32 hex digits.
@@ -99,6 +106,11 @@ struct FolderRecord {
 };
 // The record of a folder (native path), found in any letter case.
 FolderRecord ReadFolderRecord(const std::filesystem::path& folder);
+
+// The same as a reader keeps it between reads: read again only when the
+// folder's entries or the record's file changed (a status call of each
+// per call). Safe to call from any thread.
+std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder);
 
 // The causes a reader gives after a file's path ("<path>: <cause>").
 inline constexpr std::string_view OtherPublish = "of another publish (not the file this catalogue was published with)";

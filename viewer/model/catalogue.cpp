@@ -297,6 +297,11 @@ void LoadItemMemo(std::string_view root, CItemRecord& item)
         ReadCatalogueFile(root, withRoot(root, "searches/memofiles/" + item.memoFile));
     if (!bytes || static_cast<std::size_t>(item.memoStart) > bytes->size())
         return clear();
+    if (const std::string what = PublishedFileFault(root, withRoot(root, "searches/memofiles/" + item.memoFile), *bytes);
+        !what.empty()) {
+        ReportDamagedFile(what);
+        return clear();
+    }
     std::string note;
     std::int64_t budget = std::int64_t{item.memoEnd} - item.memoStart;
     std::size_t pos = static_cast<std::size_t>(item.memoStart);

@@ -99,6 +99,15 @@ rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::st
         ReportDamagedFile(what);
         if (told)
             *told = what;
+    } else if (std::string what = PublishedFileFault(root, path, bytes); !what.empty()) {
+        // A whole page of another publish or changed since is no page of
+        // this catalogue (invariant 4): told, and nothing read from it.
+        ReportDamagedFile(what);
+        if (told)
+            *told = std::move(what);
+        rs::ListPage none;
+        none.fault = rs::PageFault::BadBytes;
+        return none;
     }
     return page;
 }

@@ -15,6 +15,11 @@
 //      check refuses; the box counts what was kept against the COUNT.
 //  (3) Each reading of a damaged page shows one box (the readers keep what
 //      they read, so most pages are read once).
+//  (4) A whole page that its folder's publish record does not list as it
+//      is (a page of another publish, one changed since;
+//      PublishedFileFault) is told in the same box with that cause and
+//      keeps no record. A page whose own structure shows damage is told as
+//      (2), which names it more plainly.
 
 #include <functional>
 #include <optional>

@@ -345,6 +345,11 @@ void CCategoryTables::load(const std::string& root, std::string_view relative, s
     std::string bytes;
     if (sdb::readWholeFile(*native, bytes) != sdb::ReadStatus::Ok)
         return fail("the file cannot be read");
+    if (std::string what = PublishedFileFault(root, given, bytes); !what.empty()) {
+        table.rangeIds.clear();
+        table.fault = std::move(what);
+        return;
+    }
     if (bytes.empty())
         return fail("the file is empty");
     std::optional<sdb::ByteOrderMap> map;
