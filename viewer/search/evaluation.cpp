@@ -552,16 +552,19 @@ void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOu
     db.takeRefused();
     Search search{db, outcome};
     search.run(query);
-    // A damaged file met on the way (a cross-reference file read as none),
-    // or a file the publish record refuses, makes the whole search one on a
-    // damaged database.
-    std::string met = db.takeDamage();
-    if (std::string refused = db.takeRefused(); met.empty())
-        met = std::move(refused);
-    if (!met.empty()) {
+    // A damaged file met on the way (a cross-reference file read as none)
+    // makes the whole search one on a damaged database.
+    if (std::string met = db.takeDamage(); !met.empty()) {
         outcome.Code = -18;
         if (outcome.Damage.empty())
             outcome.Damage = std::move(met);
+    }
+    // So does a file the publish record refuses; it is the one named unless
+    // the damage found is of that file itself.
+    if (std::string refused = db.takeRefused();
+        !refused.empty() && (outcome.Code != -18 || !db.namesRefused(outcome.Damage))) {
+        outcome.Code = -18;
+        outcome.Damage = std::move(refused);
     }
     if (outcome.Code == -18)
         outcome.Words.clear();

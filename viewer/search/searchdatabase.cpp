@@ -626,9 +626,9 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::s
     db->map_ = sort->byteOrder;
     db->order_ = sdb::CharOrder(sort->order.substr(0, std::min<std::size_t>(sort->order.size(), 256)));
     std::string what = keywordFault(*db, *db->keywords_, db->directoryFd_);
-    // A table the open read that the record refuses, once its own bytes
-    // showed no damage (which names the file more plainly).
-    if (std::string refused = db->takeRefused(); what.empty())
+    // A table the open read that the record refuses, unless the damage
+    // found names that table itself (which says more plainly what is wrong).
+    if (std::string refused = db->takeRefused(); !refused.empty() && (what.empty() || !db->namesRefused(what)))
         what = std::move(refused);
     if (!what.empty()) {
         if (fault)

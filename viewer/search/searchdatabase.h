@@ -277,6 +277,17 @@ public:
     {
         return metRefused_.empty() ? std::string() : std::exchange(metRefused_, std::string());
     }
+    // Whether `damage` ("<local path>: <what>") names a table the record
+    // refused: its own bytes then say plainly what is wrong with it. A
+    // damage that the files listing the same things show of each other
+    // names the innocent one of them when the other is of another publish.
+    bool namesRefused(std::string_view damage) const
+    {
+        for (const auto& [name, what] : refused_)
+            if (const std::string path = localPath(name); damage.starts_with(path + ": "))
+                return true;
+        return false;
+    }
 
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault);
