@@ -295,10 +295,9 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
                          std::string_view lists)
 {
     Record record;
-    record.id = NewId();
+    FolderRecord before;
     if (!previous.empty())
-        if (const FolderRecord before = ReadFolderRecord(previous); before.state == FolderRecord::State::Whole)
-            record.previous = before.record.id;
+        before = ReadFolderRecord(previous);
     record.lists = std::string(lists);
     const std::filesystem::path target = folder / std::string(RecordName);
     const std::string temporary = target.string() + ".writing";
@@ -324,11 +323,19 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
         throw std::runtime_error(folder.string() + ": the folder cannot be listed for the publish's record");
     std::sort(record.files.begin(), record.files.end(),
               [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    // Made after every file it lists was written: a file newer than the
-    // record was written after the publish.
-    record.madeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    if (before.state == FolderRecord::State::Whole && before.record.files == record.files &&
+        before.record.lists == record.lists) {
+        record = std::move(before.record);
+    } else {
+        record.id = NewId();
+        if (before.state == FolderRecord::State::Whole)
+            record.previous = before.record.id;
+        // Made after every file it lists was written: a file newer than the
+        // record was written after the publish.
+        record.madeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    }
     record.index();
     const std::string bytes = Serialise(record);
     {

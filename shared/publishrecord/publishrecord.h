@@ -57,6 +57,7 @@ struct Entry {
     std::string path;  // relative to the folder, "/" between names
     std::uint64_t size = 0;
     Digest digest{};
+    bool operator==(const Entry&) const = default;
 };
 
 struct Record {
@@ -93,6 +94,9 @@ std::optional<Record> Parse(std::string_view bytes);
 // there through a temporary name, synced and renamed into place. `previous`
 // is the folder whose record this publish replaces (its id is taken when
 // it has a whole one); `lists` the id the record names as its list pages'.
+// A publish that wrote the same files as the previous one beside the same
+// list pages writes the previous record again, byte for byte (same id), so
+// that an upload that sends what changed has nothing to send.
 // Throws std::runtime_error naming the file when a file cannot be read or
 // the record cannot be written.
 Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesystem::path& previous,

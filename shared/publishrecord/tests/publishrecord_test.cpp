@@ -28,6 +28,12 @@ TEST(PublishRecord, FolderRecordedReadsBackAndNamesThePreviousOne)
     EXPECT_EQ(page->size, 5u);
     EXPECT_EQ(page->digest, pr::DigestOf("items"));
 
+    // The same files again: the same record, byte for byte.
+    const std::string bytes = dir.read("Searches/publish.rec");
+    EXPECT_EQ(pr::WriteFolderRecord(dir.path() / "Searches", dir.path() / "Searches").id, first.id);
+    EXPECT_EQ(dir.read("Searches/publish.rec"), bytes);
+
+    dir.write("Searches/Products/P1.htm", "items2");
     const pr::Record second = pr::WriteFolderRecord(dir.path() / "Searches", dir.path() / "Searches", first.id);
     EXPECT_NE(second.id, first.id);
     EXPECT_EQ(second.previous, first.id);

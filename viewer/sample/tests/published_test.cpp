@@ -818,7 +818,11 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
         {"the price table changed in place", changePrice, Act::Search, "all every lamp price < 500",
          "FlatFileDb/tblProductPrice.tbl", changed},
         {"list pages published again, the search database not built since",
-         [](const fs::path& copy) { orv::publishrecord::WriteFolderRecord(copy / "Searches", copy / "Searches"); },
+         [&](const fs::path& copy) {
+             // A price changed on a page, and its record written again.
+             changePage(copy);
+             orv::publishrecord::WriteFolderRecord(copy / "Searches", copy / "Searches");
+         },
          Act::Search, "all every lamp", "FlatFileDb",
          "built before the list pages were published again (the publish did not finish)"},
         {"the search database's record cut short", cutRecord("FlatFileDb/publish.rec"), Act::Search, "all every lamp",
