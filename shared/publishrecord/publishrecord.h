@@ -129,7 +129,8 @@ inline constexpr std::string_view BuiltBeforeLists =
 // What is wrong with a file of the folder (its path relative to the
 // folder, its size, modification time and, once asked for, its digest),
 // empty when it is the file the record lists. `digest` is called only when
-// the size is the recorded one. A file that differs and is newer than the
+// the size is the recorded one; a size that differs is told after the
+// cause ("(20 bytes where the publish wrote 2400)"). A file that differs and is newer than the
 // record was changed since; one that is older is another publish's.
 template <class DigestFn>
 std::string FileFault(const Record& record, std::string_view relative, std::uint64_t size, std::int64_t modifiedNs,
@@ -143,7 +144,10 @@ std::string FileFault(const Record& record, std::string_view relative, std::uint
         if (got && *got == entry->digest)
             return {};
     }
-    return std::string(modifiedNs > record.madeNs ? ChangedSince : OtherPublish);
+    std::string cause(modifiedNs > record.madeNs ? ChangedSince : OtherPublish);
+    if (entry->size != size)
+        cause += " (" + std::to_string(size) + " bytes where the publish wrote " + std::to_string(entry->size) + ")";
+    return cause;
 }
 
 // What is wrong with a search database's folder against the list pages'

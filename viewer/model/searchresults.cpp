@@ -345,11 +345,6 @@ void CCategoryTables::load(const std::string& root, std::string_view relative, s
     std::string bytes;
     if (sdb::readWholeFile(*native, bytes) != sdb::ReadStatus::Ok)
         return fail("the file cannot be read");
-    if (std::string what = PublishedFileFault(root, given, bytes); !what.empty()) {
-        table.rangeIds.clear();
-        table.fault = std::move(what);
-        return;
-    }
     if (bytes.empty())
         return fail("the file is empty");
     std::optional<sdb::ByteOrderMap> map;
@@ -372,6 +367,13 @@ void CCategoryTables::load(const std::string& root, std::string_view relative, s
             map->int32At(bytes.data() + sdb::ByteOrderMarker::Size + i * recordSize +
                          sdb::RangeDirRecord::ProductCountAt) > 0)
             table.withItems.push_back(id);
+    }
+    // A whole table of another publish or changed since (its own damage,
+    // above, named first).
+    if (std::string what = PublishedFileFault(root, given, bytes); !what.empty()) {
+        table.rangeIds.clear();
+        table.withItems.clear();
+        table.fault = std::move(what);
     }
 }
 
