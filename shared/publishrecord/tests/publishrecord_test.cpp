@@ -69,7 +69,7 @@ TEST(PublishRecord, FileFaultTellsTheCause)
     EXPECT_EQ(pr::FileFault(r, "products/p1.htm", 3, 900, digestOf("abc")), "");
     EXPECT_EQ(pr::FileFault(r, "Products/P1.htm", 3, 900, digestOf("abd")), pr::OtherPublish);
     EXPECT_EQ(pr::FileFault(r, "Products/P1.htm", 4, 900, digestOf("abcd")),
-              std::string(pr::OtherPublish) + " (4 bytes where the publish wrote 3)");
+              "of another publish (not the file this catalogue was published with) (4 bytes where the publish wrote 3)");
     EXPECT_EQ(pr::FileFault(r, "Products/P1.htm", 3, 1001, digestOf("abd")), pr::ChangedSince);
     EXPECT_EQ(pr::FileFault(r, "Products/P2.htm", 3, 900, digestOf("abc")), pr::NotPublished);
 }
