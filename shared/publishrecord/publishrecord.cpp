@@ -132,24 +132,70 @@ std::optional<Digest> hashFile(int fd, std::uint64_t size)
 
 }  // namespace
 
-const Entry* Record::find(std::string_view relative) const
+namespace {
+
+// A "file <size> <digest> <path>" line.
+std::optional<Entry> decodeLine(std::string_view line)
 {
-    if (byPath_.size() != files.size()) {
-        const std::string wanted = comparable(relative);
-        for (const Entry& e : files)
-            if (comparable(e.path) == wanted)
-                return &e;
-        return nullptr;
-    }
-    const auto it = byPath_.find(comparable(relative));
-    return it == byPath_.end() ? nullptr : &files[it->second];
+    const auto [word, rest] = split(line);
+    const auto [sizeText, afterSize] = split(rest);
+    const auto [digest, path] = split(afterSize);
+    Entry e;
+    if (word != "file" || !number(sizeText, e.size) || !unhex(digest, e.digest.data(), e.digest.size()) ||
+        path.empty())
+        return std::nullopt;
+    e.path = std::string(path);
+    return e;
 }
 
-void Record::index()
+}  // namespace
+
+std::optional<Entry> Record::find(std::string_view relative) const
 {
-    byPath_.clear();
-    for (std::size_t i = 0; i < files.size(); ++i)
-        byPath_.emplace(comparable(files[i].path), i);
+    const std::string wanted = comparable(relative);
+    const std::string_view text = lines();
+    if (raw_.empty()) {
+        for (const Entry& e : files)
+            if (comparable(e.path) == wanted)
+                return e;
+        return std::nullopt;
+    }
+    // Lines [lo, hi) of the text, each ending in '\n', in the order of
+    // their paths (invariant 4).
+    std::size_t lo = 0, hi = text.size();
+    while (lo < hi) {
+        std::size_t start = lo + (hi - lo) / 2;
+        while (start > lo && text[start - 1] != '\n')
+            --start;
+        const std::size_t end = text.find('\n', start);
+        const std::optional<Entry> e = decodeLine(text.substr(start, end - start));
+        if (!e)
+            return std::nullopt;
+        const int c = wanted.compare(comparable(e->path));
+        if (c == 0)
+            return e;
+        if (c < 0)
+            hi = start;
+        else
+            lo = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::vector<Entry> Record::entries() const
+{
+    const std::string_view text = lines();
+    if (raw_.empty())
+        return files;
+    std::vector<Entry> out;
+    out.reserve(count_);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (std::optional<Entry> e = decodeLine(text.substr(at, end - at)))
+            out.push_back(std::move(*e));
+        at = end + 1;
+    }
+    return out;
 }
 
 std::string NewId()
@@ -201,36 +247,24 @@ std::string Serialise(const Record& record)
     out += "\nprevious " + (record.previous.empty() ? std::string("-") : record.previous);
     out += "\nlists " + (record.lists.empty() ? std::string("-") : record.lists);
     out += "\nmade " + std::to_string(record.madeNs) + "\n";
-    for (const Entry& e : record.files)
+    const std::vector<Entry> files = record.entries();
+    for (const Entry& e : files)
         out += "file " + std::to_string(e.size) + " " + hex(e.digest.data(), e.digest.size()) + " " + e.path + "\n";
-    const Digest whole = DigestOf(out);
-    out += "end " + std::to_string(record.files.size()) + " " + hex(whole.data(), whole.size()) + "\n";
+    out += "end " + std::to_string(files.size()) + "\n";
     return out;
 }
 
-std::optional<Record> Parse(std::string_view bytes)
+std::optional<Record> Parse(std::string owned)
 {
-    // The last line: "end <count> <digest of everything before it>".
-    if (bytes.size() < 2 || bytes.back() != '\n')
-        return std::nullopt;
-    const std::size_t lastStart = bytes.rfind('\n', bytes.size() - 2);
-    if (lastStart == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view body = bytes.substr(0, lastStart + 1);
-    const auto [endWord, endRest] = split(bytes.substr(lastStart + 1, bytes.size() - lastStart - 2));
-    const auto [countText, digestText] = split(endRest);
-    std::size_t count = 0;
-    Digest stated{};
-    if (endWord != "end" || !number(countText, count) || !unhex(digestText, stated.data(), stated.size()) ||
-        DigestOf(body) != stated)
-        return std::nullopt;
-
+    const std::string_view bytes = owned;
+    // The head: five lines.
     Record record;
     std::size_t at = 0;
-    int line = 0;
-    while (at < body.size()) {
-        const std::size_t end = body.find('\n', at);
-        const std::string_view text = body.substr(at, end - at);
+    for (int line = 0; line < 5; ++line) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view text = bytes.substr(at, end - at);
         at = end + 1;
         const auto [word, rest] = split(text);
         const auto idOrNone = [](std::string_view v, std::string& out) {
@@ -240,28 +274,31 @@ std::optional<Record> Parse(std::string_view bytes)
             return isId(v);
         };
         bool ok = true;
-        switch (line++) {
+        switch (line) {
         case 0: ok = text == Head; break;
         case 1: ok = word == "id" && isId(rest) && idOrNone(rest, record.id); break;
         case 2: ok = word == "previous" && idOrNone(rest, record.previous); break;
         case 3: ok = word == "lists" && idOrNone(rest, record.lists); break;
-        case 4: ok = word == "made" && number(rest, record.madeNs); break;
-        default: {
-            const auto [sizeText, afterSize] = split(rest);
-            const auto [digest, path] = split(afterSize);
-            Entry e;
-            ok = word == "file" && number(sizeText, e.size) && unhex(digest, e.digest.data(), e.digest.size()) &&
-                 !path.empty();
-            e.path = std::string(path);
-            record.files.push_back(std::move(e));
-        }
+        default: ok = word == "made" && number(rest, record.madeNs); break;
         }
         if (!ok)
             return std::nullopt;
     }
-    if (line < 5 || record.files.size() != count)
+    // The last line: "end <count of the file lines>".
+    if (bytes.size() <= at || bytes.back() != '\n')
         return std::nullopt;
-    record.index();
+    const std::size_t lastStart = bytes.rfind('\n', bytes.size() - 2) + 1;
+    if (lastStart < at)
+        return std::nullopt;
+    const auto [endWord, countText] = split(bytes.substr(lastStart, bytes.size() - lastStart - 1));
+    const std::string_view lines = bytes.substr(at, lastStart - at);
+    if (endWord != "end" || !number(countText, record.count_) ||
+        std::size_t(std::count(lines.begin(), lines.end(), '\n')) != record.count_)
+        return std::nullopt;
+    const std::size_t from = at;
+    record.linesFrom_ = from;
+    record.linesSize_ = lines.size();
+    record.raw_ = std::move(owned);
     return record;
 }
 
@@ -282,9 +319,24 @@ FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
             return out;
     }
     out.path = file.string();
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<Record> record = in.bad() ? std::nullopt : Parse(bytes);
+    std::string bytes;
+    bool read = false;
+    if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        struct ::stat st {};
+        if (::fstat(fd, &st) == 0) {
+            bytes.resize(std::size_t(st.st_size));
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+                if (got <= 0)
+                    break;
+                done += std::size_t(got);
+            }
+            read = done == bytes.size();
+        }
+        ::close(fd);
+    }
+    std::optional<Record> record = read ? Parse(std::move(bytes)) : std::nullopt;
     out.state = record ? FolderRecord::State::Whole : FolderRecord::State::Damaged;
     if (record)
         out.record = std::move(*record);
@@ -321,9 +373,10 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
     }
     if (ec)
         throw std::runtime_error(folder.string() + ": the folder cannot be listed for the publish's record");
+    // In the order find() searches them (invariant 4).
     std::sort(record.files.begin(), record.files.end(),
-              [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    if (before.state == FolderRecord::State::Whole && before.record.files == record.files &&
+              [](const Entry& a, const Entry& b) { return comparable(a.path) < comparable(b.path); });
+    if (before.state == FolderRecord::State::Whole && before.record.entries() == record.files &&
         before.record.lists == record.lists) {
         record = std::move(before.record);
     } else {
@@ -336,7 +389,6 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     }
-    record.index();
     const std::string bytes = Serialise(record);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

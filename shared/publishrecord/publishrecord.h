@@ -17,8 +17,7 @@
 //   made 1766700000000000000   nanoseconds since 1970 (UTC)
 //   file 1234 <64 hex digits> Products/P1.htm
 //   ...
-//   end 57 <64 hex digits>     the count of files and the digest of every
-//                              line above
+//   end 57                the count of files
 //
 // The reader (the viewer) checks each file it reads against the record of
 // its folder: a file of another publish, a file changed since, a search
@@ -27,11 +26,17 @@
 // publish made before records were written) is read as it is.
 //
 // Invariants:
-//  (1) A record is whole or refused: its last line carries the digest of
-//      everything before it, so a record cut short, emptied or overwritten
-//      reads as Damaged, never as a shorter list.
+//  (1) A record is whole or refused: its head and its last line, which
+//      counts the file lines before it, are checked, so a record cut short,
+//      emptied or overwritten reads as Damaged, never as a shorter list. A
+//      byte changed inside a file line leaves that file unlisted or listed
+//      with other bytes: the file is refused, as another publish's.
 //  (2) Paths are compared without regard to letter case and with either
 //      separator: a CD release names every file in lower case.
+//  (4) Reading a record costs one read of it and a count of its lines: a
+//      file is looked up by a binary search over its lines, which the
+//      writer orders by path, and only the line found is decoded (a list
+//      pages' record of a large catalogue holds thousands).
 //  (3) A file's digest is computed from its bytes once per identity (device,
 //      inode, size, modification and change time) in a process: a file
 //      read again unchanged is not hashed again, one changed in any way
@@ -44,7 +49,6 @@
 #include <string>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orv::publishrecord {
@@ -65,16 +69,24 @@ struct Record {
     std::string previous;  // the id of the record this one replaced; empty for none
     std::string lists;     // a search database's: the list pages' record id; empty for none
     std::int64_t madeNs = 0;
+    // The files of a record made here, in the order of their paths as
+    // find() compares them (invariant 2). A record read keeps its lines
+    // as read instead (invariant 4): entries() decodes them all.
     std::vector<Entry> files;
 
-    // The entry of a path relative to the folder (invariant 2); null when
-    // the record does not list it. Looked up through an index that
-    // index() makes (Parse and the writer make it).
-    const Entry* find(std::string_view relative) const;
-    void index();
+    // The entry of a path relative to the folder; nothing when the record
+    // does not list it (or its line is damaged).
+    std::optional<Entry> find(std::string_view relative) const;
+    std::size_t fileCount() const { return raw_.empty() ? files.size() : count_; }
+    std::vector<Entry> entries() const;
 
 private:
-    std::unordered_map<std::string, std::size_t> byPath_;
+    friend std::optional<Record> Parse(std::string bytes);
+    // A record read, whole, and where its "file" lines lie in it.
+    std::string_view lines() const { return std::string_view(raw_).substr(linesFrom_, linesSize_); }
+    std::string raw_;
+    std::size_t linesFrom_ = 0, linesSize_ = 0;
+    std::size_t count_ = 0;
 };
 
 // A fresh publish id: 16 random bytes as 32 hex digits.
@@ -87,7 +99,7 @@ std::optional<Digest> DigestOfFile(int fd);
 
 std::string Serialise(const Record& record);
 // Nothing when the bytes are no whole record (invariant 1).
-std::optional<Record> Parse(std::string_view bytes);
+std::optional<Record> Parse(std::string bytes);
 
 // Records every plain file below `folder` (native path; the record itself
 // and temporaries of an earlier record excepted) and writes the record
@@ -136,7 +148,7 @@ template <class DigestFn>
 std::string FileFault(const Record& record, std::string_view relative, std::uint64_t size, std::int64_t modifiedNs,
                       DigestFn digest)
 {
-    const Entry* entry = record.find(relative);
+    const std::optional<Entry> entry = record.find(relative);
     if (!entry)
         return std::string(NotPublished);
     if (entry->size == size) {

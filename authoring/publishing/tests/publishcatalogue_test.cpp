@@ -139,12 +139,12 @@ TEST_F(PublishSequenceTest, BothBuildsInTheirOrderGiveTheCategoryTables)
                 continue;
             ++files;
             const std::string relative = e.path().lexically_relative(dir).generic_string();
-            const pr::Entry* entry = folder->record.find(relative);
-            ASSERT_NE(entry, nullptr) << relative;
+            const std::optional<pr::Entry> entry = folder->record.find(relative);
+            ASSERT_TRUE(entry) << relative;
             EXPECT_EQ(entry->digest, pr::DigestOf(paths::readFile(paths::fromNative(e.path().string()))))
                 << relative;
         }
-        EXPECT_EQ(files, folder->record.files.size()) << dir;
+        EXPECT_EQ(files, folder->record.fileCount()) << dir;
         EXPECT_GT(files, 2u) << dir;
     }
 }

@@ -152,8 +152,8 @@ TEST_F(ReleaseCopy, SetReleaseTakesItsOwnSearchesAndDownloads)
     ASSERT_EQ(lists.state, pr::FolderRecord::State::Whole);
     ASSERT_EQ(search.state, pr::FolderRecord::State::Whole);
     EXPECT_EQ(pr::CompanionFault(search, lists, "flatfiledb", "searches"), "");
-    const pr::Entry* top = lists.record.find("ranges/topranges.htm");
-    ASSERT_NE(top, nullptr);
+    const std::optional<pr::Entry> top = lists.record.find("ranges/topranges.htm");
+    ASSERT_TRUE(top);
     EXPECT_EQ(top->digest, pr::DigestOf("set pages"));
 
     // A listed file that is missing ends the release with its failure.

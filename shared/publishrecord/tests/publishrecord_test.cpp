@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/testsupport/tempdir.h"
@@ -22,9 +23,9 @@ TEST(PublishRecord, FolderRecordedReadsBackAndNamesThePreviousOne)
     ASSERT_EQ(read.state, pr::FolderRecord::State::Whole);
     EXPECT_EQ(read.record.id, first.id);
     EXPECT_EQ(read.record.previous, "");
-    ASSERT_EQ(read.record.files.size(), 2u) << "the record does not list itself";
-    const pr::Entry* page = read.record.find("products\\p1.htm");
-    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(read.record.fileCount(), 2u) << "the record does not list itself";
+    const std::optional<pr::Entry> page = read.record.find("products\\p1.htm");
+    ASSERT_TRUE(page);
     EXPECT_EQ(page->size, 5u);
     EXPECT_EQ(page->digest, pr::DigestOf("items"));
 
@@ -41,20 +42,33 @@ TEST(PublishRecord, FolderRecordedReadsBackAndNamesThePreviousOne)
     EXPECT_EQ(pr::ReadFolderRecord(dir.path() / "Empty").state, pr::FolderRecord::State::None);
 }
 
-// A record cut anywhere, or a byte of it changed, is refused whole.
-TEST(PublishRecord, CutOrChangedRecordIsRefused)
+// A record cut anywhere is refused whole; one read finds each of its files
+// by a search over its lines; a byte changed in a line leaves that file
+// unlisted.
+TEST(PublishRecord, CutRecordIsRefusedAndEachFileIsFound)
 {
     pr::Record r;
     r.id = pr::NewId();
     r.madeNs = 1;
-    r.files = {{"a.tbl", 3, pr::DigestOf("abc")}, {"b.tbl", 0, pr::DigestOf("")}};
+    for (int i = 0; i < 40; ++i)
+        r.files.push_back({"Products/P" + std::to_string(100 + i) + ".htm", std::uint64_t(i), pr::DigestOf("x")});
     const std::string bytes = pr::Serialise(r);
-    ASSERT_TRUE(pr::Parse(bytes));
+    const std::optional<pr::Record> read = pr::Parse(bytes);
+    ASSERT_TRUE(read);
+    for (const pr::Entry& e : r.files) {
+        const std::optional<pr::Entry> found = read->find(e.path);
+        ASSERT_TRUE(found) << e.path;
+        EXPECT_EQ(*found, e);
+    }
+    EXPECT_FALSE(read->find("Products/P99.htm"));
+    EXPECT_FALSE(read->find("Products/P999.htm"));
+    EXPECT_EQ(read->entries(), r.files);
     for (std::size_t n = 0; n < bytes.size(); ++n)
         EXPECT_FALSE(pr::Parse(bytes.substr(0, n))) << "cut to " << n;
     std::string changed = bytes;
-    changed[changed.find("a.tbl")] = 'c';
-    EXPECT_FALSE(pr::Parse(changed));
+    changed[changed.find("P120.htm") + 3] = '9';
+    ASSERT_TRUE(pr::Parse(changed));
+    EXPECT_FALSE(pr::Parse(changed)->find("Products/P120.htm"));
 }
 
 // A file checked against its entry: the same bytes pass; other bytes are
