@@ -150,48 +150,111 @@ std::optional<Entry> decodeLine(std::string_view line)
 
 }  // namespace
 
+struct Record::Source {
+    std::string bytes;  // the lines, in memory; or
+    int fd = -1;        // the record's file, the lines from `from` on
+    std::uint64_t from = 0;
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+bool readAt(int fd, std::uint64_t at, std::size_t n, std::string& out)
+{
+    out.resize(n);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, out.data() + done, n - done, off_t(at + done));
+        if (got <= 0)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Record::readLines(std::size_t at, std::size_t n, std::string& out) const
+{
+    if (!source_ || at + n > linesSize_)
+        return false;
+    if (source_->fd < 0) {
+        out.assign(source_->bytes, at, n);
+        return true;
+    }
+    return readAt(source_->fd, source_->from + at, n, out);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> Record::lineAround(std::size_t at, std::size_t lo, std::size_t hi,
+                                                                      std::string& line) const
+{
+    std::string window;
+    for (std::size_t reach = 256;; reach *= 2) {
+        const std::size_t from = at > lo + reach ? at - reach : lo;
+        const std::size_t to = std::min(hi, at + reach);
+        if (!readLines(from, to - from, window))
+            return std::nullopt;
+        std::size_t start = at - from;
+        while (start > 0 && window[start - 1] != '\n')
+            --start;
+        const std::size_t end = window.find('\n', at - from);
+        if ((start > 0 || from == lo) && end != std::string::npos) {
+            line = window.substr(start, end - start);
+            return std::pair{from + start, from + end};
+        }
+        // Every line ends in '\n' and [lo, hi) holds whole lines.
+        if (from == lo && to == hi)
+            return std::nullopt;
+    }
+}
+
 std::optional<Entry> Record::find(std::string_view relative) const
 {
     const std::string wanted = comparable(relative);
-    const std::string_view text = lines();
-    if (raw_.empty()) {
+    if (!source_) {
         for (const Entry& e : files)
             if (comparable(e.path) == wanted)
                 return e;
         return std::nullopt;
     }
-    // Lines [lo, hi) of the text, each ending in '\n', in the order of
-    // their paths (invariant 4).
-    std::size_t lo = 0, hi = text.size();
+    // Lines [lo, hi), each ending in '\n', in the order of their paths
+    // (invariant 4).
+    std::size_t lo = 0, hi = linesSize_;
+    std::string line;
     while (lo < hi) {
-        std::size_t start = lo + (hi - lo) / 2;
-        while (start > lo && text[start - 1] != '\n')
-            --start;
-        const std::size_t end = text.find('\n', start);
-        const std::optional<Entry> e = decodeLine(text.substr(start, end - start));
+        const auto found = lineAround(lo + (hi - lo) / 2, lo, hi, line);
+        const std::optional<Entry> e = found ? decodeLine(line) : std::nullopt;
         if (!e)
             return std::nullopt;
         const int c = wanted.compare(comparable(e->path));
         if (c == 0)
             return e;
         if (c < 0)
-            hi = start;
+            hi = found->first;
         else
-            lo = end + 1;
+            lo = found->second + 1;
     }
     return std::nullopt;
 }
 
 std::vector<Entry> Record::entries() const
 {
-    const std::string_view text = lines();
-    if (raw_.empty())
+    if (!source_)
         return files;
+    std::string text;
+    if (!readLines(0, linesSize_, text))
+        return {};
     std::vector<Entry> out;
-    out.reserve(count_);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
-        if (std::optional<Entry> e = decodeLine(text.substr(at, end - at)))
+        if (std::optional<Entry> e = decodeLine(std::string_view(text).substr(at, end - at)))
             out.push_back(std::move(*e));
         at = end + 1;
     }
@@ -254,11 +317,12 @@ std::string Serialise(const Record& record)
     return out;
 }
 
-std::optional<Record> Parse(std::string owned)
+namespace {
+
+// The five head lines of `bytes` into `record`; the offset after them, or
+// nothing.
+std::optional<std::size_t> parseHead(std::string_view bytes, Record& record)
 {
-    const std::string_view bytes = owned;
-    // The head: five lines.
-    Record record;
     std::size_t at = 0;
     for (int line = 0; line < 5; ++line) {
         const std::size_t end = bytes.find('\n', at);
@@ -284,21 +348,42 @@ std::optional<Record> Parse(std::string owned)
         if (!ok)
             return std::nullopt;
     }
-    // The last line: "end <count of the file lines>".
-    if (bytes.size() <= at || bytes.back() != '\n')
+    return at;
+}
+
+// The last line of `tail` (the record's end) as "end <count>": where it
+// starts in `tail`, and the count; nothing when it is not one.
+std::optional<std::pair<std::size_t, std::size_t>> parseEnd(std::string_view tail)
+{
+    if (tail.empty() || tail.back() != '\n')
         return std::nullopt;
-    const std::size_t lastStart = bytes.rfind('\n', bytes.size() - 2) + 1;
-    if (lastStart < at)
+    const std::size_t before = tail.size() >= 2 ? tail.rfind('\n', tail.size() - 2) : std::string_view::npos;
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    const auto [word, countText] = split(tail.substr(start, tail.size() - start - 1));
+    std::size_t count = 0;
+    if (word != "end" || !number(countText, count))
         return std::nullopt;
-    const auto [endWord, countText] = split(bytes.substr(lastStart, bytes.size() - lastStart - 1));
-    const std::string_view lines = bytes.substr(at, lastStart - at);
-    if (endWord != "end" || !number(countText, record.count_) ||
-        std::size_t(std::count(lines.begin(), lines.end(), '\n')) != record.count_)
+    return std::pair{start, count};
+}
+
+}  // namespace
+
+std::optional<Record> Parse(std::string owned)
+{
+    Record record;
+    const std::optional<std::size_t> head = parseHead(owned, record);
+    if (!head)
         return std::nullopt;
-    const std::size_t from = at;
-    record.linesFrom_ = from;
+    const auto end = parseEnd(std::string_view(owned).substr(*head));
+    if (!end)
+        return std::nullopt;
+    const std::string_view lines = std::string_view(owned).substr(*head, end->first);
+    if (std::size_t(std::count(lines.begin(), lines.end(), '\n')) != end->second)
+        return std::nullopt;
+    auto source = std::make_shared<Record::Source>();
+    source->bytes = std::string(lines);
     record.linesSize_ = lines.size();
-    record.raw_ = std::move(owned);
+    record.source_ = std::move(source);
     return record;
 }
 
@@ -319,24 +404,36 @@ FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
             return out;
     }
     out.path = file.string();
-    std::string bytes;
-    bool read = false;
-    if (const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        struct ::stat st {};
-        if (::fstat(fd, &st) == 0) {
-            bytes.resize(std::size_t(st.st_size));
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
-                if (got <= 0)
-                    break;
-                done += std::size_t(got);
+    std::optional<Record> record;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct ::stat st {};
+    constexpr std::size_t Whole = 64 * 1024, Window = 4096;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        const auto size = std::size_t(st.st_size);
+        std::string head, tail;
+        if (size <= Whole) {
+            if (readAt(fd, 0, size, head))
+                record = Parse(std::move(head));
+        } else if (readAt(fd, 0, Window, head) && readAt(fd, size - Window, Window, tail)) {
+            // Invariant 4: the head and the end read; the lines between
+            // looked up in the file.
+            Record lazy;
+            const std::optional<std::size_t> from = parseHead(head, lazy);
+            const auto end = parseEnd(tail);
+            if (from && end && end->first > 0 && tail[end->first - 1] == '\n') {
+                auto source = std::make_shared<Record::Source>();
+                source->fd = ::dup(fd);
+                source->from = *from;
+                lazy.linesSize_ = size - Window + end->first - *from;
+                if (source->fd >= 0) {
+                    lazy.source_ = std::move(source);
+                    record = std::move(lazy);
+                }
             }
-            read = done == bytes.size();
         }
-        ::close(fd);
     }
-    std::optional<Record> record = read ? Parse(std::move(bytes)) : std::nullopt;
+    if (fd >= 0)
+        ::close(fd);
     out.state = record ? FolderRecord::State::Whole : FolderRecord::State::Damaged;
     if (record)
         out.record = std::move(*record);

@@ -33,10 +33,12 @@
 //      with other bytes: the file is refused, as another publish's.
 //  (2) Paths are compared without regard to letter case and with either
 //      separator: a CD release names every file in lower case.
-//  (4) Reading a record costs one read of it and a count of its lines: a
-//      file is looked up by a binary search over its lines, which the
-//      writer orders by path, and only the line found is decoded (a list
-//      pages' record of a large catalogue holds thousands).
+//  (4) Reading a record costs a read of its head and of its end: a file is
+//      looked up by a binary search over its lines, which the writer orders
+//      by path, each step reading a window of the record around the line
+//      it looks at (a list pages' record of a large catalogue holds
+//      thousands of lines). A record of up to 64 KiB is read whole, and its
+//      lines counted against its end line.
 //  (3) A file's digest is computed from its bytes once per identity (device,
 //      inode, size, modification and change time) in a process: a file
 //      read again unchanged is not hashed again, one changed in any way
@@ -64,6 +66,8 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
+struct FolderRecord;
+
 struct Record {
     std::string id;        // 32 hex digits
     std::string previous;  // the id of the record this one replaced; empty for none
@@ -77,16 +81,23 @@ struct Record {
     // The entry of a path relative to the folder; nothing when the record
     // does not list it (or its line is damaged).
     std::optional<Entry> find(std::string_view relative) const;
-    std::size_t fileCount() const { return raw_.empty() ? files.size() : count_; }
     std::vector<Entry> entries() const;
+    std::size_t fileCount() const { return source_ ? entries().size() : files.size(); }
 
 private:
     friend std::optional<Record> Parse(std::string bytes);
-    // A record read, whole, and where its "file" lines lie in it.
-    std::string_view lines() const { return std::string_view(raw_).substr(linesFrom_, linesSize_); }
-    std::string raw_;
-    std::size_t linesFrom_ = 0, linesSize_ = 0;
-    std::size_t count_ = 0;
+    friend FolderRecord ReadFolderRecord(const std::filesystem::path& folder);
+    // The "file" lines of a record read: in memory, or in its file, read a
+    // window at a time (invariant 4).
+    struct Source;
+    std::shared_ptr<const Source> source_;
+    std::size_t linesSize_ = 0;
+    // The bytes [at, at + n) of the lines; false when they cannot be read.
+    bool readLines(std::size_t at, std::size_t n, std::string& out) const;
+    // The line holding byte `at` of [lo, hi): its start and end (the
+    // position of its '\n'); nothing when it cannot be read.
+    std::optional<std::pair<std::size_t, std::size_t>> lineAround(std::size_t at, std::size_t lo, std::size_t hi,
+                                                                  std::string& line) const;
 };
 
 // A fresh publish id: 16 random bytes as 32 hex digits.

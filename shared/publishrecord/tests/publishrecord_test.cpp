@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/testsupport/tempdir.h"
@@ -69,6 +72,34 @@ TEST(PublishRecord, CutRecordIsRefusedAndEachFileIsFound)
     changed[changed.find("P120.htm") + 3] = '9';
     ASSERT_TRUE(pr::Parse(changed));
     EXPECT_FALSE(pr::Parse(changed)->find("Products/P120.htm"));
+}
+
+// A record of a large folder (above 64 KiB) is searched in its file: each
+// file found, one it does not list not; cut short it is refused.
+TEST(PublishRecord, LargeRecordIsSearchedInItsFile)
+{
+    orv::testing::TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 800; ++i) {
+        names.push_back("Products/P" + std::to_string(i) + ".htm");
+        dir.write("Searches/" + names.back(), std::to_string(i));
+    }
+    pr::WriteFolderRecord(dir.path() / "Searches", {});
+    const std::filesystem::path file = dir.path() / "Searches" / std::string(pr::RecordName);
+    ASSERT_GT(std::filesystem::file_size(file), 64u * 1024);
+    const pr::FolderRecord read = pr::ReadFolderRecord(dir.path() / "Searches");
+    ASSERT_EQ(read.state, pr::FolderRecord::State::Whole);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::optional<pr::Entry> e = read.record.find(names[i]);
+        ASSERT_TRUE(e) << names[i];
+        EXPECT_EQ(e->digest, pr::DigestOf(std::to_string(i))) << names[i];
+    }
+    EXPECT_FALSE(read.record.find("Products/P800.htm"));
+    EXPECT_FALSE(read.record.find("Products/A.htm"));
+    EXPECT_FALSE(read.record.find("Products/Z.htm"));
+    EXPECT_EQ(read.record.fileCount(), names.size());
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3);
+    EXPECT_EQ(pr::ReadFolderRecord(dir.path() / "Searches").state, pr::FolderRecord::State::Damaged);
 }
 
 // A file checked against its entry: the same bytes pass; other bytes are
