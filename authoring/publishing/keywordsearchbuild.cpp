@@ -14,6 +14,7 @@
 #include "platform/dao/error.h"
 #include "platform/paths/paths.h"
 #include "seekmill/dispatch.h"
+#include "shared/publishrecord/publishrecord.h"
 
 namespace orv::publishing {
 
@@ -136,6 +137,13 @@ KeywordBuildResult RunKeywordSearchBuild(seekmill::ISeekmill& control, KeywordBu
             discard();
             return {KeywordBuildEnd::Stopped, 0, {}};
         }
+        // The folder's record last (4): the list pages it was built beside
+        // are those in place now.
+        const publishrecord::FolderRecord lists =
+            publishrecord::ReadFolderRecord(paths::toNative(catalogueFolder("Searches", pubSetId)));
+        publishrecord::WriteFolderRecord(paths::toNative(building), paths::toNative(target),
+                                         lists.state == publishrecord::FolderRecord::State::Whole ? lists.record.id
+                                                                                                   : std::string());
         SwapInBuiltFolder(building, target, [](std::string_view) { return true; });  // (1)
         stepState(db, pubSetId);
         // The rows under a category or item that is gone, which the control

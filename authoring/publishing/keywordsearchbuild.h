@@ -21,6 +21,11 @@
 //  (3) The control is driven by dispatch id, as a host that knows it only by
 //      its type library would: SetDbNameAndPath, SetFlatFileDir,
 //      DoSetPubSetId, DoSeekmill.
+//  (4) The folder's last file, written just before the exchange, is its
+//      publish record (shared/publishrecord): every file of the folder with
+//      its size and digest, a fresh id, and the id of the record of the
+//      list pages (Searches or Searches<n>) in place at that moment, so a
+//      reader tells a search database built beside other list pages.
 
 #include <cstdint>
 #include <string>

@@ -22,6 +22,7 @@
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
+#include "shared/publishrecord/publishrecord.h"
 
 namespace orv::publishing {
 
@@ -688,6 +689,9 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
             b.syncStagedFiles();
             b.endStaging();
             b.PublicationDir = publication;
+            // The tree's record last (5), of every file the exchange puts in
+            // place.
+            publishrecord::WriteFolderRecord(paths::toNative(building), paths::toNative(publication));
             SwapInBuiltFolder(building, publication, carriedOver);
             stepState(b, pubSetId);
             schema::Params(b.BuildDb).setInt(RangeTableSetParameter, pubSetId);

@@ -37,6 +37,10 @@
 //  (4) tblRangeTableForKwdSearch holds the rows of the last build; the
 //      tblParams row RangeTableForKwdSearchSet names its publication (the
 //      PubSetId) once that build has completed, and is missing otherwise.
+//  (5) The tree's last file, written just before the exchange, is its
+//      publish record (shared/publishrecord, "publish.rec" at the top):
+//      every file of the tree with its size and digest, a fresh id and the
+//      id of the record of the tree it replaces.
 
 #include <cstdint>
 #include <string>

@@ -207,13 +207,14 @@ void LoadItemList(const CCatalogue& catalogue, CCategory& category)
         return;
     }
     const std::string path = catalogue.root + "searches/products/" + category.itemPage;
-    const std::optional<std::string> bytes = ReadCatalogueFile(catalogue.root, path);
+    std::string native;
+    const std::optional<std::string> bytes = ReadCatalogueFile(catalogue.root, path, &native);
     if (!bytes) {
         ViewerMessage("Couldn't Open \r\n" + path);
         return;
     }
     const rs::ListPage page =
-        CheckListPage(catalogue.root, path, *bytes, "items", SoundItemRecord, &category.pageDamage);
+        CheckListPage(catalogue.root, path, *bytes, "items", SoundItemRecord, &category.pageDamage, native);
     if (!page.hasBody) {
         // A page that is no list page is told once: it reads as no items.
         if (page.fault != rs::PageFault::None) {
@@ -293,10 +294,15 @@ void LoadItemMemo(std::string_view root, CItemRecord& item)
     const auto clear = [&] { item.hasMemo = false; };
     if (item.memoFile.empty() || item.memoEnd - item.memoStart <= 0 || item.memoStart < 0)
         return clear();
+    std::string native;
     const std::optional<std::string> bytes =
-        ReadCatalogueFile(root, withRoot(root, "searches/memofiles/" + item.memoFile));
+        ReadCatalogueFile(root, withRoot(root, "searches/memofiles/" + item.memoFile), &native);
     if (!bytes || static_cast<std::size_t>(item.memoStart) > bytes->size())
         return clear();
+    if (const std::string what = PublishedFileFault(root, native, *bytes); !what.empty()) {
+        ReportDamagedFile(what);
+        return clear();
+    }
     std::string note;
     std::int64_t budget = std::int64_t{item.memoEnd} - item.memoStart;
     std::size_t pos = static_cast<std::size_t>(item.memoStart);

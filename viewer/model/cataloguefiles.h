@@ -20,8 +20,21 @@ namespace orv::viewer {
 std::optional<std::string> CatalogueFile(std::string_view root, std::string_view path);
 
 // The bytes of a file under the root (root + relative); nothing when the
-// name is refused or the file does not open.
-std::optional<std::string> ReadCatalogueFile(std::string_view root, std::string_view path);
+// name is refused or the file does not open. `native` (when given)
+// receives the file's native path.
+std::optional<std::string> ReadCatalogueFile(std::string_view root, std::string_view path,
+                                             std::string* native = nullptr);
+
+// What the publish record of the file's folder ("Searches" for the list
+// pages, "FlatFileDb" for the search database; shared/publishrecord) says
+// of the file at `native` (its native path below the root, as
+// CatalogueFile gives it), read as `bytes`: empty
+// when it is the file published, lies in neither folder or the folder has
+// no record (a release published before records were written); else
+// "<local path>: <cause>" (a file of another publish, one changed since, a
+// record cut short). The reader then tells it as a damaged file and takes
+// nothing from the file.
+std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes);
 
 // True when root + relative names a file that opens for reading.
 bool CatalogueFileOpens(std::string_view root, std::string_view path);

@@ -81,7 +81,7 @@ void ReportDamagedFile(std::string_view what)
 }
 
 rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::string_view bytes, std::string_view noun,
-                           const RecordCheck& sound, std::string* told)
+                           const RecordCheck& sound, std::string* told, std::string_view native)
 {
     if (told)
         told->clear();
@@ -99,6 +99,17 @@ rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::st
         ReportDamagedFile(what);
         if (told)
             *told = what;
+    } else if (std::string what = PublishedFileFault(
+                   root, native.empty() ? CatalogueFile(root, path).value_or(std::string()) : std::string(native), bytes);
+               !what.empty()) {
+        // A whole page of another publish or changed since is no page of
+        // this catalogue (invariant 4): told, and nothing read from it.
+        ReportDamagedFile(what);
+        if (told)
+            *told = std::move(what);
+        rs::ListPage none;
+        none.fault = rs::PageFault::BadBytes;
+        return none;
     }
     return page;
 }
@@ -107,10 +118,11 @@ std::optional<rs::ListPage> ReadCheckedPage(std::string_view root, std::string_v
                                             const RecordCheck& sound, std::string* told)
 {
     const std::string path = std::string(root) + std::string(relative);
-    const std::optional<std::string> bytes = ReadCatalogueFile(root, path);
+    std::string native;
+    const std::optional<std::string> bytes = ReadCatalogueFile(root, path, &native);
     if (!bytes)
         return std::nullopt;
-    return CheckListPage(root, path, *bytes, noun, sound, told);
+    return CheckListPage(root, path, *bytes, noun, sound, told, native);
 }
 
 }  // namespace orv::viewer

@@ -15,6 +15,11 @@
 //      check refuses; the box counts what was kept against the COUNT.
 //  (3) Each reading of a damaged page shows one box (the readers keep what
 //      they read, so most pages are read once).
+//  (4) A whole page that its folder's publish record does not list as it
+//      is (a page of another publish, one changed since;
+//      PublishedFileFault) is told in the same box with that cause and
+//      keeps no record. A page whose own structure shows damage is told as
+//      (2), which names it more plainly.
 
 #include <functional>
 #include <optional>
@@ -55,8 +60,11 @@ void ReportDamagedFile(std::string_view what);
 // `path` is root + relative. `told` (when given) receives what the box
 // said after its title, empty for a whole page, so that a reader that
 // keeps the page can tell it again at each showing of what it read.
+// `native` is the file's native path where the reader has it (else it is
+// looked up again).
 recordset::ListPage CheckListPage(std::string_view root, std::string_view path, std::string_view bytes,
-                                  std::string_view noun, const RecordCheck& sound = {}, std::string* told = nullptr);
+                                  std::string_view noun, const RecordCheck& sound = {}, std::string* told = nullptr,
+                                  std::string_view native = {});
 
 // The page under the root (root + relative) read and checked; nothing when
 // it does not open.

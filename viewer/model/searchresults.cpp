@@ -233,7 +233,7 @@ CItemRecord* CSearchResults::GetItem(int index)
         // A damaged page is told once per hit list, and only its sound
         // records are found.
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const rs::ListPage checked = CheckListPage(root_, *page, bytes, "items", SoundItemRecord);
+        const rs::ListPage checked = CheckListPage(root_, *page, bytes, "items", SoundItemRecord, nullptr, *page);
         // A whole page keeps every record (listpages.h, invariant 1): each
         // line is found by its id as it stands. Of a damaged one only the
         // records kept are.
@@ -369,6 +369,13 @@ void CCategoryTables::load(const std::string& root, std::string_view relative, s
             map->int32At(bytes.data() + sdb::ByteOrderMarker::Size + i * recordSize +
                          sdb::RangeDirRecord::ProductCountAt) > 0)
             table.withItems.push_back(id);
+    }
+    // A whole table of another publish or changed since (its own damage,
+    // above, named first).
+    if (std::string what = PublishedFileFault(root, *native, bytes); !what.empty()) {
+        table.rangeIds.clear();
+        table.withItems.clear();
+        table.fault = std::move(what);
     }
 }
 

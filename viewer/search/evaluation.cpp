@@ -549,6 +549,7 @@ void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOu
     outcome.Damage.clear();
     outcome.PastTheEnd.clear();
     db.takeDamage();
+    db.takeRefused();
     Search search{db, outcome};
     search.run(query);
     // A damaged file met on the way (a cross-reference file read as none)
@@ -557,6 +558,13 @@ void RunKeywordSearch(const SearchDatabase& db, std::string_view query, SearchOu
         outcome.Code = -18;
         if (outcome.Damage.empty())
             outcome.Damage = std::move(met);
+    }
+    // So does a file the publish record refuses; it is the one named unless
+    // the damage found is of that file itself.
+    if (std::string refused = db.takeRefused();
+        !refused.empty() && (outcome.Code != -18 || !db.namesRefused(outcome.Damage))) {
+        outcome.Code = -18;
+        outcome.Damage = std::move(refused);
     }
     if (outcome.Code == -18)
         outcome.Words.clear();

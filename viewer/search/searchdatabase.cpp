@@ -305,8 +305,20 @@ const TableFile* SearchDatabase::openTable(std::string_view name) const
                     if (file && sameNameNoCase(name, table.name) && file->size() % table.recordSize != 0)
                         file.reset();
             }
+        // Another publish's file, or one changed since (invariant 9).
+        if (file && published_) {
+            const std::string cause = publishrecord::FileFault(
+                published_->record, name, file->size(), file->modifiedNs(),
+                [&] { return publishrecord::DigestOfFile(file->descriptor()); });
+            if (!cause.empty())
+                refused_.emplace(std::string(name), localPath(name) + ": " + cause);
+        }
         it = tables_.emplace(std::string(name), std::move(file)).first;
     }
+    // Each search that reads a refused table names it.
+    if (!refused_.empty())
+        if (const auto r = refused_.find(name); r != refused_.end() && metRefused_.empty())
+            metRefused_ = r->second;
     return it->second.get();
 }
 
@@ -570,8 +582,29 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::s
         db->directoryInode_ = st.st_ino;
         db->directoryModifiedNs_ = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
+    // The folder's publish record, and the list pages it names (invariant
+    // 9).
+    if (auto record = publishrecord::CachedFolderRecord(*dir); record->state != publishrecord::FolderRecord::State::None) {
+        if (record->state == publishrecord::FolderRecord::State::Damaged) {
+            if (fault)
+                *fault = record->path + ": " + std::string(publishrecord::RecordDamaged);
+            return nullptr;
+        }
+        db->published_ = std::move(record);
+    }
+    if (const auto lists = paths::resolveBelowRoot(base, "searches"); lists && std::filesystem::is_directory(*lists)) {
+        const std::string wrong = publishrecord::CompanionFault(
+            db->published_ ? *db->published_ : publishrecord::FolderRecord{},
+            *publishrecord::CachedFolderRecord(*lists), *dir, *lists);
+        if (!wrong.empty()) {
+            if (fault)
+                *fault = wrong;
+            return nullptr;
+        }
+    }
     // A database without its keyword file or sort table is named too: a
-    // copy that lost one is no database a search could be run on.
+    // copy that lost one is no database a search could be run on. One the
+    // publish record refuses is named with its cause.
     const auto missing = [&](std::string_view name) {
         if (fault)
             *fault = db->localPath(name) + ": " + MissingFile;
@@ -592,7 +625,12 @@ std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::s
     }
     db->map_ = sort->byteOrder;
     db->order_ = sdb::CharOrder(sort->order.substr(0, std::min<std::size_t>(sort->order.size(), 256)));
-    if (std::string what = keywordFault(*db, *db->keywords_, db->directoryFd_); !what.empty()) {
+    std::string what = keywordFault(*db, *db->keywords_, db->directoryFd_);
+    // A table the open read that the record refuses, unless the damage
+    // found names that table itself (which says more plainly what is wrong).
+    if (std::string refused = db->takeRefused(); !refused.empty() && (what.empty() || !db->namesRefused(what)))
+        what = std::move(refused);
+    if (!what.empty()) {
         if (fault)
             *fault = std::move(what);
         return nullptr;

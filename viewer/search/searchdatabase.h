@@ -28,6 +28,17 @@
 //      list page shows (SearchOutcome::PastTheEnd). Shortcut: the size
 //      table is the only record of sizes, so cut at a record's end or
 //      removed it reads as items without sizes.
+//  (9) A folder that holds a publish record (shared/publishrecord) answers
+//      only from the files it lists as they are: each table is checked
+//      against it at its first open in an open database (its size, then
+//      its digest, computed once per file identity in the process); a
+//      search or open that reads a table of another publish or one changed
+//      since is one on a damaged database (Code -18 naming it, as (8), the
+//      damage the file's bytes show named first), and a record cut
+//      short, or one that names other list pages
+//      than the catalogue's "Searches" holds, refuses the open. A folder
+//      without a record (a release published before records were written)
+//      is read as before.
 //  (5) Nothing has a fixed length limit: texts, word arrays and paths grow.
 //  (6) A search reads only what it needs: sorted tables are binary-searched
 //      a block at a time, each table is opened once per open database and
@@ -55,6 +66,7 @@
 
 #include <sys/stat.h>
 
+#include "shared/publishrecord/publishrecord.h"
 #include "shared/searchdb/byteorder.h"
 #include "shared/searchdb/charorder.h"
 #include "shared/searchdb/files.h"
@@ -166,6 +178,8 @@ public:
     TableFile& operator=(const TableFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
+    std::int64_t modifiedNs() const { return modifiedNs_; }
     std::size_t size() const { return size_; }
     std::size_t records(std::size_t recordSize) const { return size_ / recordSize; }
     // Record `i` of `recordSize` bytes (at most MaxRecordSize); null past the
@@ -256,6 +270,24 @@ public:
             metDamage_ = what;
     }
     std::string takeDamage() const { return metDamage_.empty() ? std::string() : std::exchange(metDamage_, std::string()); }
+    // The first table a search read that the publish record refuses
+    // (invariant 9), as "<local path>: <cause>"; RunKeywordSearch takes it
+    // as takeDamage's, after the damage its reading showed.
+    std::string takeRefused() const
+    {
+        return metRefused_.empty() ? std::string() : std::exchange(metRefused_, std::string());
+    }
+    // Whether `damage` ("<local path>: <what>") names a table the record
+    // refused: its own bytes then say plainly what is wrong with it. A
+    // damage that the files listing the same things show of each other
+    // names the innocent one of them when the other is of another publish.
+    bool namesRefused(std::string_view damage) const
+    {
+        for (const auto& [name, what] : refused_)
+            if (const std::string path = localPath(name); damage.starts_with(path + ": "))
+                return true;
+        return false;
+    }
 
 private:
     friend std::unique_ptr<SearchDatabase> OpenSearchDatabase(std::string_view root, std::string* fault);
@@ -275,8 +307,13 @@ private:
     mutable bool changed_ = false;
     searchdb::ByteOrderMap map_;
     searchdb::CharOrder order_;
+    // The folder's publish record, when it has a whole one (invariant 9).
+    std::shared_ptr<const publishrecord::FolderRecord> published_;
     const TableFile* keywords_ = nullptr;
     mutable std::map<std::string, std::unique_ptr<TableFile>, std::less<>> tables_;
+    // The tables the publish record refused, with what the search names.
+    mutable std::map<std::string, std::string, std::less<>> refused_;
+    mutable std::string metRefused_;
     // The words found by number so far: a refine list looks each of its
     // words up twice.
     struct KnownWord {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "shared/publishrecord/publishrecord.h"
+
 #include "authoring/core/appstate.h"
 #include "authoring/publishing/tests/publishingfixture.h"
 #include "authoring/schema/params.h"
@@ -117,6 +121,32 @@ TEST_F(PublishSequenceTest, BothBuildsInTheirOrderGiveTheCategoryTables)
     EXPECT_EQ(core::globals().CurSeekmillState, 2);
     EXPECT_EQ(schema::Params(core::catDb()).read(schema::params::SeekmillState), 2);
     EXPECT_TRUE(core::catDb().exclusive());
+
+    // Each folder's record lists every other file of it with its bytes'
+    // digest, and the search database's names the list pages beside it.
+    namespace pr = publishrecord;
+    const pr::FolderRecord lists = pr::ReadFolderRecord(paths::toNative("C:\\Cat\\Searches"));
+    const pr::FolderRecord search = pr::ReadFolderRecord(paths::toNative("C:\\Cat\\FlatFileDb"));
+    ASSERT_EQ(lists.state, pr::FolderRecord::State::Whole);
+    ASSERT_EQ(search.state, pr::FolderRecord::State::Whole);
+    EXPECT_EQ(search.record.lists, lists.record.id);
+    EXPECT_EQ(pr::CompanionFault(search, lists, "FlatFileDb", "Searches"), "");
+    for (const pr::FolderRecord* folder : {&lists, &search}) {
+        const std::filesystem::path dir = std::filesystem::path(folder->path).parent_path();
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+            if (!e.is_regular_file() || e.path().filename() == pr::RecordName)
+                continue;
+            ++files;
+            const std::string relative = e.path().lexically_relative(dir).generic_string();
+            const std::optional<pr::Entry> entry = folder->record.find(relative);
+            ASSERT_TRUE(entry) << relative;
+            EXPECT_EQ(entry->digest, pr::DigestOf(paths::readFile(paths::fromNative(e.path().string()))))
+                << relative;
+        }
+        EXPECT_EQ(files, folder->record.fileCount()) << dir;
+        EXPECT_GT(files, 2u) << dir;
+    }
 }
 
 TEST_F(PublishSequenceTest, ARefusalStopsTheSequence)

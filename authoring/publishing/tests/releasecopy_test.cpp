@@ -11,6 +11,7 @@
 #include "authoring/publishing/tests/publishingfixture.h"
 #include "authoring/schema/tables.h"
 #include "platform/process/process.h"
+#include "shared/publishrecord/publishrecord.h"
 
 namespace orv::publishing {
 namespace {
@@ -124,6 +125,11 @@ TEST_F(ReleaseCopy, SetReleaseTakesItsOwnSearchesAndDownloads)
     file("FlatFileDb3\\tblkeyword.tbl", "set words");
     file("FlatFileDb\\tblkeyword.tbl", "all words");
     file("Searches3\\Ranges\\TopRanges.htm", "set pages");
+    // The set's publish records, the search database's naming its list
+    // pages.
+    namespace pr = publishrecord;
+    const pr::Record pages = pr::WriteFolderRecord(paths::toNative("C:\\Cat\\Searches3"), {});
+    pr::WriteFolderRecord(paths::toNative("C:\\Cat\\FlatFileDb3"), {}, pages.id);
     file("Download\\Manuals\\Kit.pdf", "kit");
     file("Download\\other.pdf", "not linked");
     addRow("tblDownloadFiles", {{"FileNo", 1}, {"FileName", "Manuals/Kit.pdf"}});
@@ -139,6 +145,16 @@ TEST_F(ReleaseCopy, SetReleaseTakesItsOwnSearchesAndDownloads)
     EXPECT_EQ(listed("\\Download", paths::Files | paths::Directories), Names{"manuals"});
     EXPECT_EQ(listed("\\Download\\manuals"), Names{"kit.pdf"});
     EXPECT_FALSE(paths::exists("C:\\x"));
+    // The records travel with their folders and still describe them, the
+    // names in lower case.
+    const pr::FolderRecord lists = pr::ReadFolderRecord(paths::toNative("C:\\Rel\\searches"));
+    const pr::FolderRecord search = pr::ReadFolderRecord(paths::toNative("C:\\Rel\\flatfiledb"));
+    ASSERT_EQ(lists.state, pr::FolderRecord::State::Whole);
+    ASSERT_EQ(search.state, pr::FolderRecord::State::Whole);
+    EXPECT_EQ(pr::CompanionFault(search, lists, "flatfiledb", "searches"), "");
+    const std::optional<pr::Entry> top = lists.record.find("ranges/topranges.htm");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->digest, pr::DigestOf("set pages"));
 
     // A listed file that is missing ends the release with its failure.
     addRow("tblDownloadFiles", {{"FileNo", 3}, {"FileName", "Gone.pdf"}});

@@ -25,6 +25,7 @@
 #include "platform/testsupport/rows.h"
 #include "platform/text/collate.h"
 #include "seekmill/benchmarks/cataloguegenerator.h"
+#include "shared/publishrecord/publishrecord.h"
 
 namespace orv::viewer::sample {
 
@@ -470,6 +471,11 @@ void rewriteInOtherByteOrder(const fs::path& directory)
                     std::reverse(bytes.begin() + std::ptrdiff_t(r + at), bytes.begin() + std::ptrdiff_t(r + at + 4));
         std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << bytes;
     }
+    // As a build on a machine of the other byte order records them, beside
+    // the same list pages.
+    if (const publishrecord::FolderRecord before = publishrecord::ReadFolderRecord(directory);
+        before.state == publishrecord::FolderRecord::State::Whole)
+        publishrecord::WriteFolderRecord(directory, directory, before.record.lists);
 }
 
 }  // namespace orv::viewer::sample

@@ -38,7 +38,8 @@ struct SampleCatalogue {
 SampleCatalogue makeSampleCatalogue(const std::filesystem::path& folder, const SampleShape& shape);
 
 // Rewrites every search database file of `directory` with its 32-bit
-// fields in the other byte order (markers included).
+// fields in the other byte order (markers included), and its publish
+// record after them.
 void rewriteInOtherByteOrder(const std::filesystem::path& directory);
 
 }  // namespace orv::viewer::sample

@@ -17,6 +17,7 @@
 #include "platform/testsupport/fakexdg.h"
 #include "platform/testsupport/tempdir.h"
 #include "platform/ui/scripted_prompter.h"
+#include "shared/publishrecord/publishrecord.h"
 #include "viewer/app/componentlist.h"
 #include "viewer/app/tests/fakepanes.h"
 #include "viewer/app/viewerapp.h"
@@ -38,11 +39,19 @@ class PublishedSample : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Another catalogue of the same shape, published first: its files
+        // are older than the sample's records.
+        other = std::make_unique<orv::testing::TempDir>();
+        sample::makeSampleCatalogue(other->path(), {.items = Items, .seed = 12});
         folder = std::make_unique<orv::testing::TempDir>();
         sample::makeSampleCatalogue(folder->path(), {.items = Items, .seed = 11});
         catalogue.root = folder->path().string() + "/";
     }
-    static void TearDownTestSuite() { folder.reset(); }
+    static void TearDownTestSuite()
+    {
+        folder.reset();
+        other.reset();
+    }
 
     // Every category of the published tree, its item page read.
     static std::vector<viewer::CCategory*> readTree(viewer::CCatalogue& cat, viewer::CCategoryArray& top)
@@ -74,6 +83,7 @@ protected:
     }
 
     static inline std::unique_ptr<orv::testing::TempDir> folder;
+    static inline std::unique_ptr<orv::testing::TempDir> other;
     static inline viewer::CCatalogue catalogue;
 };
 
@@ -701,6 +711,192 @@ TEST_F(PublishedSample, DamagedCategoryPageIsToldAtEachVisit)
     viewer.app->OnSelectLevel(0, 0);
     EXPECT_EQ(viewer.prompter.messageTexts(), (std::vector<std::string>{box, box})) << viewer.prompter.transcript();
     EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{"Harbour Collection"});
+}
+
+// A file or folder put in place from another publish as a copy that keeps
+// the files' times puts it (a CD master, cp -a).
+void copyKeepingTimes(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    namespace fs = std::filesystem;
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+    if (fs::is_regular_file(from)) {
+        fs::last_write_time(to, fs::last_write_time(from));
+        return;
+    }
+    for (const auto& e : fs::recursive_directory_iterator(from))
+        if (e.is_regular_file())
+            fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
+}
+
+// The files of two publishes are never answered as one catalogue: a file
+// of the search database or of the list pages from another publish of the
+// same shape, one changed in place since, a search database left from
+// before the list pages were published again, a record cut short: each is
+// named in one box with its path and cause, and nothing is answered from
+// it (no count, no tiles). The sample as published and a release published
+// before records were written show no box.
+TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
+{
+    namespace fs = std::filesystem;
+    // Search: the query run; Start: the viewer started (it reads the top
+    // categories); Open: the first top category chosen; Browse: and then
+    // its first sub-category.
+    enum class Act { Search, Start, Open, Browse };
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& copy)> make;
+        Act act;
+        std::string query;  // with Act::Search
+        std::string named;  // the file named, relative to the copy; empty: no box
+        std::string cause;
+    };
+    const auto fromOther = [](const char* relative) {
+        return [relative](const fs::path& copy) { copyKeepingTimes(other->path() / relative, copy / relative); };
+    };
+    // A byte of a record changed where its structure stays whole: the
+    // price's cents of the first record of the price table, and of the
+    // first item's price on its list page.
+    const auto changePrice = [](const fs::path& copy) {
+        const fs::path file = copy / "FlatFileDb/tblProductPrice.tbl";
+        std::string bytes = bytesOf(file);
+        bytes[12] = static_cast<char>(bytes[12] ^ 1);
+        std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+    };
+    const auto changePage = [](const fs::path& copy) {
+        const fs::path file = copy / "Searches/Products/P1.htm";
+        std::string bytes = bytesOf(file);
+        const std::size_t at = bytes.find(".99");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 2] = '8';
+        std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+    };
+    const auto cutRecord = [](const char* relative) {
+        return [relative](const fs::path& copy) {
+            const fs::path file = copy / relative;
+            fs::resize_file(file, fs::file_size(file) / 2);
+        };
+    };
+    // The noun of the first item of P1.htm (the first sub-category's items):
+    // a search for it reads the page.
+    auto top = viewer::LoadCategoryList(catalogue, nullptr);
+    ASSERT_TRUE(top.ok && top.list && top.list->GetSize() > 0);
+    auto children = viewer::LoadCategoryList(catalogue, top.list->GetAt(0));
+    ASSERT_TRUE(children.ok && children.list && children.list->GetSize() > 0);
+    viewer::LoadItemList(catalogue, *children.list->GetAt(0));
+    ASSERT_GT(children.list->GetAt(0)->items.GetSize(), 0);
+    const std::string firstItem = children.list->GetAt(0)->items.GetAt(0)->ShortDescription;
+    const std::string itemsOfP1 = "all every " + firstItem.substr(firstItem.rfind(' ') + 1);
+    const std::string otherPublish = "of another publish (not the file this catalogue was published with)";
+    const std::string changed = "changed since the catalogue was published";
+    const std::string cut = "the record of the publish is cut short or damaged (the publish or its copy did not finish)";
+    const Row rows[] = {
+        {"the price table from another publish", fromOther("FlatFileDb/tblProductPrice.tbl"), Act::Search,
+         "all every lamp price < 500", "FlatFileDb/tblProductPrice.tbl", otherPublish},
+        {"the size table from another publish", fromOther("FlatFileDb/tblProductSize.tbl"), Act::Search,
+         "all every table width > 100", "FlatFileDb/tblProductSize.tbl", otherPublish},
+        // (The two samples share their words: their keyword files are the
+        // same bytes, the same file.)
+        {"a search table from another publish", fromOther("FlatFileDb/tblsearchlamp.tbl"), Act::Search,
+         "all every lamp", "FlatFileDb/tblsearchlamp.tbl", otherPublish},
+        // (The two samples share their categories: their category tables
+        // are the same bytes.)
+        {"the category table changed in place",
+         [](const fs::path& copy) {
+             // The first item page's name in another letter case.
+             const fs::path file = copy / "FlatFileDb/tblrangetableforkwdsearch.tbl";
+             std::string bytes = bytesOf(file);
+             ASSERT_EQ(bytes[8], 'p');
+             bytes[8] = 'P';
+             std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+         },
+         Act::Search, "all every lamp", "FlatFileDb/tblrangetableforkwdsearch.tbl", changed},
+        {"the whole search database from another publish", fromOther("FlatFileDb"), Act::Search, "all every chair",
+         "FlatFileDb", "of another publish than the list pages ("},
+        {"the whole list pages from another publish", fromOther("Searches"), Act::Search, "all every chair",
+         "FlatFileDb", "of another publish than the list pages ("},
+        {"the price table changed in place", changePrice, Act::Search, "all every lamp price < 500",
+         "FlatFileDb/tblProductPrice.tbl", changed},
+        {"list pages published again, the search database not built since",
+         [&](const fs::path& copy) {
+             // A price changed on a page, and its record written again.
+             changePage(copy);
+             orv::publishrecord::WriteFolderRecord(copy / "Searches", copy / "Searches");
+         },
+         Act::Search, "all every lamp", "FlatFileDb",
+         "built before the list pages were published again (the publish did not finish)"},
+        {"the search database's record cut short", cutRecord("FlatFileDb/publish.rec"), Act::Search, "all every lamp",
+         "FlatFileDb/publish.rec", cut},
+        {"an item page from another publish, browsed", fromOther("Searches/Products/P1.htm"), Act::Browse, "",
+         "Searches/Products/P1.htm", otherPublish},
+        {"an item page from another publish, searched", fromOther("Searches/Products/P1.htm"), Act::Search,
+         itemsOfP1, "Searches/Products/P1.htm", otherPublish},
+        {"an item page changed in place", changePage, Act::Browse, "", "Searches/Products/P1.htm", changed},
+        // (The two samples share their categories: their category pages
+        // are the same bytes.)
+        {"a category page changed in place",
+         [](const fs::path& copy) {
+             const fs::path file = copy / "Searches/Ranges/R1.htm";
+             std::string bytes = bytesOf(file);
+             const std::size_t at = bytes.find("Harbour");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at] = 'h';
+             std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+         },
+         Act::Open, "", "Searches/Ranges/R1.htm", changed},
+        {"the list pages' record cut short", cutRecord("Searches/publish.rec"), Act::Start, "", "Searches/publish.rec",
+         cut},
+        {"the sample as published", [](const fs::path&) {}, Act::Search, "all every lamp price < 500", "", ""},
+        {"a release published before records were written",
+         [](const fs::path& copy) {
+             fs::remove(copy / "FlatFileDb/publish.rec");
+             fs::remove(copy / "Searches/publish.rec");
+         },
+         Act::Search, "all every lamp price < 500", "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ViewerOnCopy viewer(folder->path());
+        r.make(viewer.copy.path());
+        viewer.start();
+        if (r.act == Act::Search) {
+            viewer.app->ReturnToSearchResults();
+            viewer.app->RunSearch(r.query);
+        } else if (r.act != Act::Start) {
+            viewer.app->OnSelectLevel(0, 0);
+            if (r.act == Act::Browse)
+                viewer.app->OnSelectLevel(1, 0);
+        }
+        const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+        if (r.named.empty()) {
+            EXPECT_EQ(boxes, std::vector<std::string>{}) << viewer.prompter.transcript();
+            EXPECT_EQ(viewer.panes.searchLabel.rfind(viewer.panes.countText + " item", 0), 0u)
+                << viewer.panes.searchLabel;
+            EXPECT_GT(viewer.panes.occupiedTiles(), 0);
+            continue;
+        }
+        ASSERT_FALSE(boxes.empty());
+        // A search's hits on a refused item page are missed as on a
+        // damaged one, each after the box that names the page.
+        for (std::size_t b = 1; b < boxes.size(); ++b)
+            EXPECT_EQ(boxes[b], "Product Not Found") << viewer.prompter.transcript();
+        if (r.named.rfind("Searches/Products/", 0) != 0 || r.act != Act::Search) {
+            EXPECT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+        }
+        const std::string head = "Damaged catalogue file\r\n" + (viewer.copy.path() / r.named).string() + ": " + r.cause;
+        EXPECT_EQ(boxes[0].substr(0, head.size()), head);
+        // A search on a refused search file gives no count; one whose hits
+        // lie on a refused item page counts the hits the search database
+        // gives and shows none of them.
+        if (r.act == Act::Search && r.named.rfind("Searches/", 0) != 0) {
+            EXPECT_EQ(viewer.panes.countText, " ") << "no count";
+            EXPECT_EQ(viewer.panes.searchLabel, "Error in search expression");
+        }
+        EXPECT_EQ(viewer.panes.occupiedTiles(), 0) << "no item of the file shown";
+        if (r.named == "Searches/Ranges/R1.htm") {
+            EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{}) << "no category of the page listed";
+        }
+    }
 }
 
 // The sample as published: every page read and every lamp searched shows

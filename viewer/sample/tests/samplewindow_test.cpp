@@ -313,17 +313,18 @@ TEST_F(SampleWindow, TheCountIsInThePaneAndDamagedPriceAndCategoryTablesAreTold)
     ui::QtPrompter qt;
     ui::ScopedPrompter useQt{qt};
     std::vector<QString> seen;
-    // The sample's lamps lie in its first categories: the price table cut
-    // to its first record leaves them past its end.
+    // The price table cut to its first record: its publish record tells
+    // it (the bytes left show no damage of their own).
     const std::filesystem::path prices = cat.dir.path() / "FlatFileDb/tblProductPrice.tbl";
+    const std::uintmax_t published = std::filesystem::file_size(prices);
     std::filesystem::resize_file(prices, 20);
     readAndClose("damaged-price-box", seen);
     run(QStringLiteral("all every lamp price < 100000"));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Damaged catalogue file\n") +
-                                   QString::fromStdString(prices.string()) + QStringLiteral(": no price of ")))
-        << seen[0].toStdString();
-    EXPECT_TRUE(seen[0].endsWith(QStringLiteral(", which its list page gives (the file is cut short)")))
+    EXPECT_EQ(seen[0], QStringLiteral("Damaged catalogue file\n") + QString::fromStdString(prices.string()) +
+                           QStringLiteral(": changed since the catalogue was published (20 bytes where the publish "
+                                          "wrote ") +
+                           QString::number(published) + QStringLiteral(")"))
         << seen[0].toStdString();
     EXPECT_EQ(grid().countText()->text().trimmed(), QString()) << "no count of lamps";
     EXPECT_EQ(occupiedTiles(), 0);

@@ -1,0 +1,562 @@
+#include "shared/publishrecord/publishrecord.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths/durable.h"
+
+namespace orv::publishrecord {
+
+namespace {
+
+constexpr std::string_view Head = "Orvanta publish record 1";
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// A path as records compare it: lower case, "/" between names.
+std::string comparable(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path)
+        out.push_back(c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c))));
+    while (!out.empty() && out.front() == '/')
+        out.erase(out.begin());
+    return out;
+}
+
+std::string hex(const unsigned char* bytes, std::size_t n)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        out.push_back(digits[bytes[i] >> 4]);
+        out.push_back(digits[bytes[i] & 15]);
+    }
+    return out;
+}
+
+bool unhex(std::string_view text, unsigned char* out, std::size_t n)
+{
+    if (text.size() != n * 2)
+        return false;
+    const auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const int hi = value(text[2 * i]), lo = value(text[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out[i] = static_cast<unsigned char>(hi * 16 + lo);
+    }
+    return true;
+}
+
+bool isId(std::string_view text)
+{
+    unsigned char bytes[16];
+    return unhex(text, bytes, 16);
+}
+
+template <class N>
+bool number(std::string_view text, N& out)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The first word of `line` and the rest after one space.
+std::pair<std::string_view, std::string_view> split(std::string_view line)
+{
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return {line, {}};
+    return {line.substr(0, space), line.substr(space + 1)};
+}
+
+// Identity of a file's bytes as the digest cache keys it (invariant 3).
+using Identity = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
+
+Identity identityOf(const struct ::stat& st)
+{
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+std::mutex cacheMutex;
+std::map<Identity, Digest> digestCache;
+constexpr std::size_t MaxCachedDigests = 1 << 16;
+
+std::optional<Digest> hashFile(int fd, std::uint64_t size)
+{
+    if (!sodiumReady())
+        return std::nullopt;
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, Digest().size());
+    std::array<unsigned char, 1 << 16> buffer;
+    std::uint64_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - done), off_t(done));
+        if (got <= 0)
+            return std::nullopt;
+        crypto_generichash_update(&state, buffer.data(), std::size_t(got));
+        done += std::uint64_t(got);
+    }
+    Digest out;
+    crypto_generichash_final(&state, out.data(), out.size());
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// A "file <size> <digest> <path>" line.
+std::optional<Entry> decodeLine(std::string_view line)
+{
+    const auto [word, rest] = split(line);
+    const auto [sizeText, afterSize] = split(rest);
+    const auto [digest, path] = split(afterSize);
+    Entry e;
+    if (word != "file" || !number(sizeText, e.size) || !unhex(digest, e.digest.data(), e.digest.size()) ||
+        path.empty())
+        return std::nullopt;
+    e.path = std::string(path);
+    return e;
+}
+
+}  // namespace
+
+struct Record::Source {
+    std::string bytes;  // the lines, in memory; or
+    int fd = -1;        // the record's file, the lines from `from` on
+    std::uint64_t from = 0;
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+bool readAt(int fd, std::uint64_t at, std::size_t n, std::string& out)
+{
+    out.resize(n);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, out.data() + done, n - done, off_t(at + done));
+        if (got <= 0)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Record::readLines(std::size_t at, std::size_t n, std::string& out) const
+{
+    if (!source_ || at + n > linesSize_)
+        return false;
+    if (source_->fd < 0) {
+        out.assign(source_->bytes, at, n);
+        return true;
+    }
+    return readAt(source_->fd, source_->from + at, n, out);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> Record::lineAround(std::size_t at, std::size_t lo, std::size_t hi,
+                                                                      std::string& line) const
+{
+    std::string window;
+    for (std::size_t reach = 256;; reach *= 2) {
+        const std::size_t from = at > lo + reach ? at - reach : lo;
+        const std::size_t to = std::min(hi, at + reach);
+        if (!readLines(from, to - from, window))
+            return std::nullopt;
+        std::size_t start = at - from;
+        while (start > 0 && window[start - 1] != '\n')
+            --start;
+        const std::size_t end = window.find('\n', at - from);
+        if ((start > 0 || from == lo) && end != std::string::npos) {
+            line = window.substr(start, end - start);
+            return std::pair{from + start, from + end};
+        }
+        // Every line ends in '\n' and [lo, hi) holds whole lines.
+        if (from == lo && to == hi)
+            return std::nullopt;
+    }
+}
+
+std::optional<Entry> Record::find(std::string_view relative) const
+{
+    const std::string wanted = comparable(relative);
+    if (!source_) {
+        for (const Entry& e : files)
+            if (comparable(e.path) == wanted)
+                return e;
+        return std::nullopt;
+    }
+    // Lines [lo, hi), each ending in '\n', in the order of their paths
+    // (invariant 4).
+    std::size_t lo = 0, hi = linesSize_;
+    std::string line;
+    while (lo < hi) {
+        const auto found = lineAround(lo + (hi - lo) / 2, lo, hi, line);
+        const std::optional<Entry> e = found ? decodeLine(line) : std::nullopt;
+        if (!e)
+            return std::nullopt;
+        const int c = wanted.compare(comparable(e->path));
+        if (c == 0)
+            return e;
+        if (c < 0)
+            hi = found->first;
+        else
+            lo = found->second + 1;
+    }
+    return std::nullopt;
+}
+
+std::vector<Entry> Record::entries() const
+{
+    if (!source_)
+        return files;
+    std::string text;
+    if (!readLines(0, linesSize_, text))
+        return {};
+    std::vector<Entry> out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (std::optional<Entry> e = decodeLine(std::string_view(text).substr(at, end - at)))
+            out.push_back(std::move(*e));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string NewId()
+{
+    if (!sodiumReady())
+        throw std::runtime_error("no source of random bytes for the publish's id");
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    return hex(bytes, sizeof bytes);
+}
+
+Digest DigestOf(std::string_view bytes)
+{
+    Digest out{};
+    if (sodiumReady())
+        crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                           nullptr, 0);
+    return out;
+}
+
+std::optional<Digest> DigestOfFile(int fd)
+{
+    struct ::stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const Identity id = identityOf(st);
+    {
+        const std::lock_guard lock(cacheMutex);
+        if (const auto it = digestCache.find(id); it != digestCache.end())
+            return it->second;
+    }
+    std::optional<Digest> digest = hashFile(fd, std::uint64_t(st.st_size));
+    // A file changed while it was hashed is not kept under the identity
+    // it had before.
+    struct ::stat after {};
+    if (!digest || ::fstat(fd, &after) != 0 || identityOf(after) != id)
+        return digest;
+    const std::lock_guard lock(cacheMutex);
+    if (digestCache.size() >= MaxCachedDigests)
+        digestCache.clear();
+    digestCache.emplace(id, *digest);
+    return digest;
+}
+
+std::string Serialise(const Record& record)
+{
+    std::string out(Head);
+    out += "\nid " + record.id;
+    out += "\nprevious " + (record.previous.empty() ? std::string("-") : record.previous);
+    out += "\nlists " + (record.lists.empty() ? std::string("-") : record.lists);
+    out += "\nmade " + std::to_string(record.madeNs) + "\n";
+    const std::vector<Entry> files = record.entries();
+    for (const Entry& e : files)
+        out += "file " + std::to_string(e.size) + " " + hex(e.digest.data(), e.digest.size()) + " " + e.path + "\n";
+    out += "end " + std::to_string(files.size()) + "\n";
+    return out;
+}
+
+namespace {
+
+// The five head lines of `bytes` into `record`; the offset after them, or
+// nothing.
+std::optional<std::size_t> parseHead(std::string_view bytes, Record& record)
+{
+    std::size_t at = 0;
+    for (int line = 0; line < 5; ++line) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view text = bytes.substr(at, end - at);
+        at = end + 1;
+        const auto [word, rest] = split(text);
+        const auto idOrNone = [](std::string_view v, std::string& out) {
+            if (v == "-")
+                return true;
+            out = std::string(v);
+            return isId(v);
+        };
+        bool ok = true;
+        switch (line) {
+        case 0: ok = text == Head; break;
+        case 1: ok = word == "id" && isId(rest) && idOrNone(rest, record.id); break;
+        case 2: ok = word == "previous" && idOrNone(rest, record.previous); break;
+        case 3: ok = word == "lists" && idOrNone(rest, record.lists); break;
+        default: ok = word == "made" && number(rest, record.madeNs); break;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    return at;
+}
+
+// The last line of `tail` (the record's end) as "end <count>": where it
+// starts in `tail`, and the count; nothing when it is not one.
+std::optional<std::pair<std::size_t, std::size_t>> parseEnd(std::string_view tail)
+{
+    if (tail.empty() || tail.back() != '\n')
+        return std::nullopt;
+    const std::size_t before = tail.size() >= 2 ? tail.rfind('\n', tail.size() - 2) : std::string_view::npos;
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    const auto [word, countText] = split(tail.substr(start, tail.size() - start - 1));
+    std::size_t count = 0;
+    if (word != "end" || !number(countText, count))
+        return std::nullopt;
+    return std::pair{start, count};
+}
+
+}  // namespace
+
+std::optional<Record> Parse(std::string owned)
+{
+    Record record;
+    const std::optional<std::size_t> head = parseHead(owned, record);
+    if (!head)
+        return std::nullopt;
+    const auto end = parseEnd(std::string_view(owned).substr(*head));
+    if (!end)
+        return std::nullopt;
+    const std::string_view lines = std::string_view(owned).substr(*head, end->first);
+    if (std::size_t(std::count(lines.begin(), lines.end(), '\n')) != end->second)
+        return std::nullopt;
+    auto source = std::make_shared<Record::Source>();
+    source->bytes = std::string(lines);
+    record.linesSize_ = lines.size();
+    record.source_ = std::move(source);
+    return record;
+}
+
+FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
+{
+    FolderRecord out;
+    std::error_code ec;
+    std::filesystem::path file = folder / std::string(RecordName);
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        file.clear();
+        // A release names its files in lower case; another copy may not.
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (comparable(it->path().filename().string()) == RecordName && it->is_regular_file(ec)) {
+                file = it->path();
+                break;
+            }
+        if (file.empty())
+            return out;
+    }
+    out.path = file.string();
+    std::optional<Record> record;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct ::stat st {};
+    constexpr std::size_t Whole = 64 * 1024, Window = 4096;
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        const auto size = std::size_t(st.st_size);
+        std::string head, tail;
+        if (size <= Whole) {
+            if (readAt(fd, 0, size, head))
+                record = Parse(std::move(head));
+        } else if (readAt(fd, 0, Window, head) && readAt(fd, size - Window, Window, tail)) {
+            // Invariant 4: the head and the end read; the lines between
+            // looked up in the file.
+            Record lazy;
+            const std::optional<std::size_t> from = parseHead(head, lazy);
+            const auto end = parseEnd(tail);
+            if (from && end && end->first > 0 && tail[end->first - 1] == '\n') {
+                auto source = std::make_shared<Record::Source>();
+                source->fd = ::dup(fd);
+                source->from = *from;
+                lazy.linesSize_ = size - Window + end->first - *from;
+                if (source->fd >= 0) {
+                    lazy.source_ = std::move(source);
+                    record = std::move(lazy);
+                }
+            }
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    out.state = record ? FolderRecord::State::Whole : FolderRecord::State::Damaged;
+    if (record)
+        out.record = std::move(*record);
+    return out;
+}
+
+Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesystem::path& previous,
+                         std::string_view lists)
+{
+    Record record;
+    FolderRecord before;
+    if (!previous.empty())
+        before = ReadFolderRecord(previous);
+    record.lists = std::string(lists);
+    const std::filesystem::path target = folder / std::string(RecordName);
+    const std::string temporary = target.string() + ".writing";
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->is_symlink(ec))
+            continue;
+        const std::string relative = std::filesystem::relative(it->path(), folder).generic_string();
+        if (comparable(relative) == RecordName || comparable(relative) == comparable(RecordName) + ".writing")
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+        struct ::stat st {};
+        std::optional<Digest> digest;
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            digest = hashFile(fd, std::uint64_t(st.st_size));
+        if (fd >= 0)
+            ::close(fd);
+        if (!digest)
+            throw std::runtime_error(it->path().string() + ": the file cannot be read for the publish's record");
+        record.files.push_back({relative, std::uint64_t(st.st_size), *digest});
+    }
+    if (ec)
+        throw std::runtime_error(folder.string() + ": the folder cannot be listed for the publish's record");
+    // In the order find() searches them (invariant 4).
+    std::sort(record.files.begin(), record.files.end(),
+              [](const Entry& a, const Entry& b) { return comparable(a.path) < comparable(b.path); });
+    if (before.state == FolderRecord::State::Whole && before.record.entries() == record.files &&
+        before.record.lists == record.lists) {
+        record = std::move(before.record);
+    } else {
+        record.id = NewId();
+        if (before.state == FolderRecord::State::Whole)
+            record.previous = before.record.id;
+        // Made after every file it lists was written: a file newer than the
+        // record was written after the publish.
+        record.madeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    }
+    const std::string bytes = Serialise(record);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out)
+            throw std::runtime_error(temporary + ": the publish's record cannot be written");
+    }
+    if (paths::replaceDurably(temporary, target.string()) != 0) {
+        std::filesystem::remove(temporary, ec);
+        throw std::runtime_error(target.string() + ": the publish's record cannot be written");
+    }
+    return record;
+}
+
+namespace {
+
+struct CachedRecord {
+    Identity folder{};
+    Identity file{};
+    std::shared_ptr<const FolderRecord> record;
+};
+
+std::mutex recordsMutex;
+std::map<std::string, CachedRecord, std::less<>> records;
+
+Identity identityOfPath(const std::string& path)
+{
+    struct ::stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+}  // namespace
+
+std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder)
+{
+    const std::string key = folder.string();
+    const Identity folderNow = identityOfPath(key);
+    {
+        const std::lock_guard lock(recordsMutex);
+        if (const auto it = records.find(key); it != records.end() && it->second.folder == folderNow &&
+                                               it->second.file == identityOfPath(it->second.record->path))
+            return it->second.record;
+    }
+    auto read = std::make_shared<const FolderRecord>(ReadFolderRecord(folder));
+    const Identity file = identityOfPath(read->path);
+    const std::lock_guard lock(recordsMutex);
+    if (records.size() > 64)
+        records.clear();
+    records[key] = CachedRecord{folderNow, file, read};
+    return read;
+}
+
+std::string CompanionFault(const FolderRecord& search, const FolderRecord& lists, std::string_view searchFolder,
+                           std::string_view listsFolder)
+{
+    using State = FolderRecord::State;
+    // A damaged record is told by the reader of its own folder.
+    if (search.state == State::Damaged || lists.state == State::Damaged)
+        return {};
+    if (search.state == State::None && lists.state == State::None)
+        return {};
+    if (search.state == State::Whole && lists.state == State::Whole) {
+        if (search.record.lists == lists.record.id)
+            return {};
+        if (!lists.record.previous.empty() && search.record.lists == lists.record.previous)
+            return std::string(searchFolder) + ": " + std::string(BuiltBeforeLists);
+    }
+    return std::string(searchFolder) + ": of another publish than the list pages (" + std::string(listsFolder) + ")";
+}
+
+}  // namespace orv::publishrecord
