@@ -243,7 +243,7 @@ CItemRecord* CSearchResults::GetItem(int index)
         if (!whole)
             for (const std::string& record : checked.records)
                 sound.insert(productIdOf(record));
-        LineIndex pageIndex{.utf8 = checked.utf8};
+        LineIndex pageIndex{.offsets = {}, .utf8 = checked.utf8};
         rs::LineReader lines(bytes);
         while (const auto line = lines.next())
             if (const std::int32_t id = productIdOf(*line); whole || sound.contains(id))
