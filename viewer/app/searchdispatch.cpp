@@ -117,7 +117,6 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
             }
         }
         outcome.Items.clear();
-        ShowItemPage(0);
     }
 
     if (shown.fillWordLists) {
@@ -150,6 +149,10 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
             panes().showWordList(WordListId::Area);
         panes().showSearchResult(shown.label, mode, shown.fillWordLists);
     }
+    // The tiles last: a box their pages give comes up over this search's
+    // words and count, not the search before.
+    if (outcome.Code == 4 && outcome.Count > 0)
+        ShowItemPage(0);
     // The damaged file named once the pane shows the failure behind the box.
     if (!outcome.Damage.empty())
         ReportDamagedFile(outcome.Damage);

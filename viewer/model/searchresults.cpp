@@ -243,7 +243,7 @@ CItemRecord* CSearchResults::GetItem(int index)
         if (!whole)
             for (const std::string& record : checked.records)
                 sound.insert(productIdOf(record));
-        LineIndex pageIndex{.offsets = {}, .utf8 = checked.utf8};
+        LineIndex pageIndex{.offsets = {}, .utf8 = checked.utf8, .damaged = !whole};
         rs::LineReader lines(bytes);
         while (const auto line = lines.next())
             if (const std::int32_t id = productIdOf(*line); whole || sound.contains(id))
@@ -262,7 +262,9 @@ CItemRecord* CSearchResults::GetItem(int index)
         line = rs::PageTextToCp1252(line, pageLines.utf8);
     }
     if (where == pageLines.offsets.end() || productIdOf(line) != hit.ProductID) {
-        say(ProductNotFound);
+        // The page's damage box has named what lost it.
+        if (!pageLines.damaged)
+            say(ProductNotFound);
         return nullptr;
     }
     auto item = std::make_unique<CItemRecord>();

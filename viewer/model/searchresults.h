@@ -20,7 +20,9 @@
 //      another: "Failed to Find Range Info" or "Range Info File Corrupt",
 //      then "ProdInfoOpenFailed"; "Product Not Found"; "Failed to Find
 //      RangeMap Info"; "RangeMap Info File Corrupt". A hit that fails is
-//      tried again the next time it is asked for.
+//      tried again the next time it is asked for. A hit lost with a damaged
+//      or refused item page is told by that page's one box alone, not by a
+//      "Product Not Found" of its own.
 //
 // Shortcut: the first scan of an item page records where each ProductID's
 // line starts; later hits in the same page read their line straight from
@@ -101,6 +103,7 @@ private:
     struct LineIndex {
         std::map<std::int32_t, std::size_t> offsets;
         bool utf8 = false;
+        bool damaged = false;  // its damage told; a hit it lost says no more
     };
 
     Catalogues catalogues_;

@@ -168,6 +168,29 @@ TEST_F(Hits, FailuresShowTheirMessagesInOrder)
     }
 }
 
+// An item page cut short: its damage is told once, with the first hit that
+// opens it; the hits it lost, or that it never held, are lost without a
+// "Product Not Found" box after that one, now and when asked for again.
+TEST_F(Hits, HitsOnACutPageToldByItsOneBox)
+{
+    ItemLine a;
+    a.productId = 101;
+    ItemLine b;
+    b.productId = 102;
+    cat.file("Searches/Products/P1.htm", "<HTML>\r\n<HEAD>\r\n<META http-equiv=\"Content-Type\" "
+                                         "content=\"text/html; charset=utf-8\">\r\n</HEAD>\r\n<BODY>\r\n"
+                                         "COUNT = 2\r\n" + a.record() + "\r\n" + b.record().substr(0, 20));
+    hits({{0, 10, 102}, {0, 10, 101}, {0, 10, 999}});
+    EXPECT_EQ(results.GetItem(0), nullptr);
+    const Texts said = messages();
+    ASSERT_EQ(said.size(), 1u) << "the page's box alone";
+    EXPECT_EQ(said[0].rfind("Damaged catalogue file\r\n", 0), 0u) << said[0];
+    ASSERT_NE(results.GetItem(1), nullptr) << "the record it kept";
+    EXPECT_EQ(results.GetItem(2), nullptr);
+    EXPECT_EQ(results.GetItem(0), nullptr);
+    EXPECT_EQ(messages(), Texts{});
+}
+
 TEST_F(Hits, MissingOrDamagedTables)
 {
     // Without the directory map the category has the root as its directory.

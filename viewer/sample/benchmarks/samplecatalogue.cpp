@@ -121,9 +121,11 @@ void addCatalogueContent(const std::string& dbPath, const fs::path& root, std::u
     params.write(schema::params::CurrencySymbol, "\xC2\xA3");
     orv::testing::addRow(db, "tblUnitsForPriceing", {{"UnitsID", 1}, {"UnitsDescription", "each"}});
 
-    // Contacts: the maker and one person there.
+    // Contacts: the maker and one person there. A company is a contact of
+    // CompanyID 0, as the contacts window stores one (the owner rule of a
+    // person's company looks for that).
     orv::testing::addRow(db, "tblManufacturer",
-           {{"Name", "Orvanta Sample Works"}, {"Relationhip", "Maker"}, {"Address1", "1 Mill Lane"},
+           {{"Name", "Orvanta Sample Works"}, {"CompanyID", 0}, {"Relationhip", "Maker"}, {"Address1", "1 Mill Lane"},
             {"Town", "Brackley"}, {"Country", "England"}, {"Postcode", "NN13 7AA"}, {"Phone", "01280 700000"},
             {"EMail", "works@orvanta.invalid"}});
     orv::testing::addRow(db, "tblManufacturer",

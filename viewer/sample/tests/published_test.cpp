@@ -861,7 +861,16 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
         viewer.start();
         if (r.act == Act::Search) {
             viewer.app->ReturnToSearchResults();
+            // Behind a box the pane already tells this search's outcome,
+            // never the one before it.
+            std::vector<std::string> behindBox;
+            viewer.prompter.onCall([&](const orv::ui::ScriptedPrompter::Call&) {
+                behindBox.push_back(viewer.panes.searchLabel);
+            });
             viewer.app->RunSearch(r.query);
+            viewer.prompter.onCall(nullptr);
+            for (const std::string& label : behindBox)
+                EXPECT_EQ(label, viewer.panes.searchLabel) << "the label behind a box";
         } else if (r.act != Act::Start) {
             viewer.app->OnSelectLevel(0, 0);
             if (r.act == Act::Browse)
@@ -875,14 +884,9 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
             EXPECT_GT(viewer.panes.occupiedTiles(), 0);
             continue;
         }
-        ASSERT_FALSE(boxes.empty());
         // A search's hits on a refused item page are missed as on a
-        // damaged one, each after the box that names the page.
-        for (std::size_t b = 1; b < boxes.size(); ++b)
-            EXPECT_EQ(boxes[b], "Product Not Found") << viewer.prompter.transcript();
-        if (r.named.rfind("Searches/Products/", 0) != 0 || r.act != Act::Search) {
-            EXPECT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
-        }
+        // damaged one, told by the one box that names the page.
+        ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
         const std::string head = "Damaged catalogue file\r\n" + (viewer.copy.path() / r.named).string() + ": " + r.cause;
         EXPECT_EQ(boxes[0].substr(0, head.size()), head);
         // A search on a refused search file gives no count; one whose hits

@@ -410,7 +410,7 @@ TEST_F(SampleWindow, ACellWithoutAnItemSelectsNothing)
                  if (grid().tile(n)->caption().isEmpty())
                      lost = n;
          }, "panes-lost-lanterns"),
-         false, false, false, false, 2, {damaged, "Product Not Found", "Product Not Found", "Product Not Found"}},
+         false, false, false, false, 2, {damaged}},
         {"a lantern selected", [&] { clickTile(0); }, true, false, false, false, 2, {}},
         {"a lost lantern's tile clicked", then([&] {
              ASSERT_GE(lost, 0) << "a lost lantern among the first";
