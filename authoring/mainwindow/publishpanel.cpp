@@ -156,6 +156,7 @@ void Frm_Select_a_Range::DisablePublishPanel()
     Text1->setToolTip(QString());
     mainwindow::setBackColour(*Text1, backColour(*Text2));
     Text2->clear();
+    Text2->setToolTip(QString());
     Text3->clear();
     lblDocAndDownloadError->clear();
     setPanelColour(*grpProgress, BusyPanelColour);

@@ -30,6 +30,14 @@ std::string textOf(std::span<const seekmill::DispatchValue> args, std::size_t at
 void show(QLineEdit& box, const std::string& text)
 {
     box.setText(core::qs(text));
+    // A text longer than its box (the half-line that says how many rows the
+    // build skipped): its first words in view, the whole text as the tip.
+    if (box.fontMetrics().horizontalAdvance(box.text()) > box.contentsRect().width()) {
+        box.setCursorPosition(0);
+        box.setToolTip(box.text());
+    } else {
+        box.setToolTip(QString());
+    }
     box.repaint();
     QCoreApplication::processEvents();
 }

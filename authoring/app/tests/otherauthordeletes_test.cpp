@@ -227,6 +227,12 @@ protected:
             EXPECT_EQ(w.Text1->toolTip().toStdString(), std::string(r.end) + skipped);
             EXPECT_EQ(w.Text1->cursorPosition(), 0) << "its first words in view";
             EXPECT_NE(mainwindow::backColour(*w.Text1), publishing::ErrorStateColour);
+            // The half-line beside the counts (the search build's own count
+            // of what it skipped): read from its first word, whole in its tip.
+            if (w.Text2->fontMetrics().horizontalAdvance(w.Text2->text()) > w.Text2->contentsRect().width()) {
+                EXPECT_EQ(w.Text2->cursorPosition(), 0) << w.Text2->text().toStdString();
+                EXPECT_EQ(w.Text2->toolTip().toStdString(), w.Text2->text().toStdString());
+            }
             EXPECT_TRUE(r.button->isEnabled());
             EXPECT_TRUE(core::catDb().isOpen());
             orv::testing::expectReadable(w, r.what);
@@ -646,6 +652,10 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanPriceAndSizeOfAnotherProgramN
     expectBothBuildsSkip("; 2 rows under a category, item or company that is gone skipped: tblRangePrice "
                          "(RangeID 4711): category 4711 is gone, tblRangeSize (RangeID 4711): category 4711 is gone",
                          "builds-orphan-price-size");
+    // The search build's count, longer than its box, starts with the number.
+    const QLineEdit& count = *mainWindow().Text2;
+    EXPECT_EQ(count.text().toStdString(), "2 rows under a category that is gone skipped");
+    EXPECT_GT(count.fontMetrics().horizontalAdvance(count.text()), count.contentsRect().width());
 }
 
 }  // namespace
