@@ -161,10 +161,15 @@ private:
     long serial_ = 0;
 };
 
-// The visible top-level windows of a process, by xdotool.
+// The visible top-level windows of a process, by xdotool. A search that
+// meets a window as it goes (a box just answered) ends with an X error and
+// finds nothing: it is made again (the program always shows its main
+// window, so a search that finds none has failed).
 std::vector<unsigned long> windowsOf(uint pid)
 {
-    const auto r = runXTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ""});
+    orv::testing::ToolResult r;
+    for (int turn = 0; turn < 50 && !r.ok; ++turn)
+        r = runXTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ""});
     std::vector<unsigned long> out;
     std::size_t at = 0;
     while (at < r.output.size()) {
