@@ -233,16 +233,21 @@ TEST_F(ComponentsAtADisplay, ANewComponentTypedIsAskedAboutAtTheCloseButton)
             expectLaidOut(*w, "a new component's name typed");
             shot("components-close-button-cancel-stays");
         } else if (r.stored) {
-            // The keyword step, as after Add.
+            // The keyword step, as after Add; active before the next row
+            // leaves it, as it is when the author presses its Back: a window
+            // left before its activation came has the program take that late
+            // activation for the window hidden by then, and not for the one
+            // shown instead, which the X server has given the focus.
             ASSERT_TRUE(waitFor([] {
                 auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>();
-                return step && step->isVisible();
+                return step && step->isVisible() && step->isActiveWindow();
             }));
             EXPECT_TRUE(w->isHidden());
             EXPECT_FALSE(caller.isVisible());
             shot("components-close-button-yes-keyword-step");
         } else {
-            ASSERT_TRUE(waitFor([&] { return w->isHidden() && caller.isVisible(); }));
+            // Back at the caller, active before the next row leaves it.
+            ASSERT_TRUE(waitFor([&] { return w->isHidden() && caller.isVisible() && caller.isActiveWindow(); }));
         }
         EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE RangeID = ? AND Description = ?",
                        {dao::Value(top), dao::Value(name)}),
