@@ -349,7 +349,10 @@ TEST_F(UploadAtADisplay, AnEditedHostIsStoredAndItsLogonStays)
     EXPECT_FALSE(w.chkSavePwd->isChecked());
     typeInto(*w.txtPwrd, "typed");
     click(*w.CmdExit);
-    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    // Back at the main window, active before it is left again: a window
+    // left before its activation came has the program take that late
+    // activation for it, hidden by then, and not for the one shown instead.
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible() && shown().isActiveWindow(); }));
     open();
     ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
     settle();
