@@ -161,10 +161,15 @@ private:
     long serial_ = 0;
 };
 
-// The visible top-level windows of a process, by xdotool.
+// The visible top-level windows of a process, by xdotool. A search that
+// meets a window as it goes (a box just answered) ends with an X error and
+// finds nothing: it is made again (the program always shows its main
+// window, so a search that finds none has failed).
 std::vector<unsigned long> windowsOf(uint pid)
 {
-    const auto r = runXTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ""});
+    orv::testing::ToolResult r;
+    for (int turn = 0; turn < 50 && !r.ok; ++turn)
+        r = runXTool("xdotool", {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", ""});
     std::vector<unsigned long> out;
     std::size_t at = 0;
     while (at < r.output.size()) {
@@ -304,7 +309,8 @@ protected:
         boxSeen = Clock::now();
         return now[0] == windows[0] ? now[1] : now[0];
     }
-    // Answers the box with Enter and waits until it has gone. The key goes
+    // Answers the box with Enter and waits until the main window alone is
+    // shown (the box gone; a search that found none is no answer). The key goes
     // as typed keys go (the X server's test extension, to the window with
     // the input focus): one sent to the box's window directly carries no
     // time, and the box's type-ahead guard drops it. So the box gets the
@@ -320,7 +326,7 @@ protected:
         EXPECT_EQ(focusedWindow(), box) << "the box never had the focus";
         std::this_thread::sleep_until(boxSeen + std::chrono::milliseconds(ui::TypeAheadRule::QuietMs + 200));
         runXTool("xdotool", {"key", "Return"});
-        for (int k = 0; k < 600 && windowsOf(pid).size() > 1; ++k)
+        for (int k = 0; k < 600 && windowsOf(pid).size() != 1; ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(windowsOf(pid).size(), 1u) << "Enter did not answer the box";
     }

@@ -236,14 +236,16 @@ TEST_F(ComponentsAtADisplay, ANewComponentTypedIsAskedAboutAtTheCloseButton)
             expectLaidOut(*w, "a new component's name typed");
             shot("components-close-button-cancel-stays");
         } else {
-            // Closed: the caller is back, and no keyword step came up.
-            ASSERT_TRUE(waitFor([&] { return w->isHidden() && caller.isVisible(); }));
+            // Closed: the caller is back, and no keyword step came up. The
+            // caller is active before the next row leaves it: a window left
+            // before its activation came has the program take that late
+            // activation for the window hidden by then, and not for the one
+            // shown instead, which the X server has given the focus.
+            ASSERT_TRUE(waitFor([&] { return w->isHidden() && caller.isVisible() && caller.isActiveWindow(); }));
             auto* step = core::LoadedForm<keywords::Frm_Keywords_Assign>();
             EXPECT_FALSE(step != nullptr && step->isVisible());
-            if (r.stored) {
-                ASSERT_TRUE(waitFor([&] { return caller.isActiveWindow(); }));
+            if (r.stored)
                 shot("components-close-button-yes-closed");
-            }
         }
         EXPECT_EQ(rows("SELECT * FROM tblComponentRange WHERE RangeID = ? AND Description = ?",
                        {dao::Value(top), dao::Value(storedName)}),

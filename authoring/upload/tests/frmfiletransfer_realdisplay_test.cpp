@@ -11,9 +11,13 @@
 // Each step waits for what it needs (the window active with the X input
 // focus, a box on the screen, the server holding the file part way until the
 // test lets it go on), never for a moment of the clock, so that a busy
-// machine changes only how long the steps take.
+// machine changes only how long the steps take. A box is failed when it
+// comes while no watch of the test awaits one, not when it has been up a
+// while; and the server's hold, which the test ends itself, is no stall for
+// the window to give up on however long the steps take.
 
 #include <cstdlib>
+#include <functional>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,16 +49,45 @@ struct SeenBox {
     bool fits = false;  // wholly on the 1366x768 screen
 };
 
-// Called from a test's step watch on each tick: once the copy has ended
-// while the steps still wait (`waiting`), the test is failed, every box that
-// comes is closed, and `off` is set, so that the test ends at once instead
-// of waiting for answers nobody gives.
-void failIfTheCopyRanOut(QObject& owner, frmFileTransfer& w, bool waiting, bool& off)
+// How many box watches (answerNextBox) wait for a box now; a box that comes
+// while none does has nobody to answer it.
+int& boxesAwaited()
 {
-    if (off || !waiting || !w.lblFileCopy->text().startsWith("Copy "))
+    static int awaited = 0;
+    return awaited;
+}
+
+// Set on a box a watch has answered, while it goes.
+constexpr const char* Answered = "answeredByTheTest";
+
+// The end of a run in the window's label: "Copy Complete", "Copy Cancelled",
+// "Copy stopped", or the connection gone.
+bool runEnded(const QString& label)
+{
+    return label.startsWith("Copy ") || label.startsWith("The Connection to the host has been Lost");
+}
+
+// Called from a test's step watch on each tick: once the copy has ended
+// while the steps still wait (`waiting`), or `stuck` names a step that has
+// waited a very long time for what it needs, the test is failed, every box
+// that comes is closed, `release` is called (it lets a held file go on), and
+// `off` is set, so that the test ends at once instead of waiting for answers
+// nobody gives.
+void failIfTheCopyRanOut(QObject& owner, frmFileTransfer& w, bool waiting, bool& off, const char* stuck = nullptr,
+                         const std::function<void()>& release = {})
+{
+    if (off || !waiting)
+        return;
+    if (stuck)
+        ADD_FAILURE() << "the step \"" << stuck << "\" never got what it waits for; the window says "
+                      << w.lblFileCopy->text().toStdString();
+    else if (runEnded(w.lblFileCopy->text()))
+        ADD_FAILURE() << "the copy ended before its steps were taken: " << w.lblFileCopy->text().toStdString();
+    else
         return;
     off = true;
-    ADD_FAILURE() << "the copy ended before its steps were taken: " << w.lblFileCopy->text().toStdString();
+    if (release)
+        release();
     auto* close = new QTimer(&owner);
     QObject::connect(close, &QTimer::timeout, close, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
@@ -73,6 +106,44 @@ bool hasTheFocus(QWidget& w)
     return focus.ok && std::strtoull(focus.output.c_str(), nullptr, 10) == w.winId();
 }
 
+// True when the window manager has `w` as the active window; when it has
+// another, it is asked again to activate `w` (a request it let pass, as a
+// person would click the window again). Back once the window manager has
+// acted on the request, or has let it pass once more.
+bool activeOrAskedAgain(QWidget& w)
+{
+    const orv::testing::ToolResult active = orv::testing::runXTool("xdotool", {"getactivewindow"});
+    if (active.ok && std::strtoull(active.output.c_str(), nullptr, 10) == w.winId())
+        return true;
+    orv::testing::runXTool("xdotool", {"windowactivate", "--sync", std::to_string(w.winId())});
+    return false;
+}
+
+// The ticks of a test's step watch that one step has waited for what it
+// needs: a step that has waited this many (two minutes at the least, longer
+// on a busy machine, whose ticks come later) will never get it.
+class StepWait {
+public:
+    bool tooLong(int now)
+    {
+        if (now != step_) {
+            step_ = now;
+            ticks_ = 0;
+        }
+        return ++ticks_ > 6000;
+    }
+
+private:
+    int step_ = -1;
+    int ticks_ = 0;
+};
+
+// The window's bound for a transfer that stalls (two minutes for the
+// author), lifted for a server whose hold the test itself ends: on a busy
+// machine the steps taken while the file is held may take longer than that,
+// and a step that never comes ends the hold (StepWait).
+constexpr long HeldByTheTest = 24L * 3600;
+
 // Watches for the program's next message box (the real one, QtPrompter),
 // takes a picture of the screen with it (`shotName`), and presses its
 // `button` ("btnOK", "btnNo" ...) with the mouse. `seen` is filled once
@@ -81,24 +152,24 @@ bool hasTheFocus(QWidget& w)
 // at where it was shown goes to the window behind it, which the box blocks.
 // A box without `button` fails the test and is closed, so that nothing
 // waits for an answer that cannot come.
-// The watch belongs to `owner`, and gives up after a minute.
+// The watch belongs to `owner` and waits until the box comes, however long
+// that takes; it ends with `owner`.
 void answerNextBox(QObject& owner, std::shared_ptr<SeenBox> seen, const std::string& button,
                    const std::string& shotName)
 {
     auto* poll = new QTimer(&owner);
-    QTimer::singleShot(60000, poll, [poll] {
-        poll->stop();
-        poll->deleteLater();
-    });
+    ++boxesAwaited();
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->objectName() != "msgBox")
+        if (!box || !box->isVisible() || box->objectName() != "msgBox" || box->property(Answered).toBool())
             return;
         auto* b = box->findChild<QPushButton*>(QString::fromStdString(button));
         if (b && !hasTheFocus(*box))
             return;
         poll->stop();
         poll->deleteLater();
+        box->setProperty(Answered, true);
+        --boxesAwaited();
         seen->text = box->text().toStdString();
         seen->fits = QApplication::primaryScreen()->geometry().contains(box->frameGeometry());
         shot(shotName);
@@ -125,15 +196,19 @@ protected:
         UploadWindow::SetUp();
         scoped.emplace(real);
         watches.emplace();
-        // A box nobody answers fails the test instead of holding it up.
+        boxesAwaited() = 0;
+        // A box that comes while no watch awaits one fails the test instead
+        // of holding it up.
         auto* guard = new QTimer(&*watches);
         QObject::connect(guard, &QTimer::timeout, guard, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && boxesAwaited() == 0 && !box->property(Answered).toBool()) {
                 ADD_FAILURE() << "a box nobody answered: " << box->text().toStdString();
+                box->setProperty(Answered, true);
                 box->reject();
             }
         });
-        guard->start(90000);
+        guard->start(50);
     }
     void TearDown() override
     {
@@ -274,7 +349,10 @@ TEST_F(UploadAtADisplay, AnEditedHostIsStoredAndItsLogonStays)
     EXPECT_FALSE(w.chkSavePwd->isChecked());
     typeInto(*w.txtPwrd, "typed");
     click(*w.CmdExit);
-    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    // Back at the main window, active before it is left again: a window
+    // left before its activation came has the program take that late
+    // activation for it, hidden by then, and not for the one shown instead.
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible() && shown().isActiveWindow(); }));
     open();
     ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
     settle();
@@ -316,6 +394,7 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     ASSERT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id}).ok);
     ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
     settle();
+    w.FtpOptions.lowSpeedSeconds = HeldByTheTest;
     {
         ui::ScopedPrompter quiet(prompter);
         logOn(w, server);
@@ -332,13 +411,17 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
     // before has been answered (the copy runs inside the click's handling,
     // so they are watched from a timer).
     enum class Step { Held, Away, Back, Close, Cancel, CancelTaken, Released };
+    constexpr const char* StepNames[] = {"the file held", "away", "back", "close", "cancel", "cancel taken"};
     Step step = Step::Held;
     std::string captionDuringFile, placeDuringFile;
     auto closeBox = std::make_shared<SeenBox>();
     bool offPath = false;
+    StepWait waited;
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, &w, [&] {
-        failIfTheCopyRanOut(*watches, w, step != Step::Released, offPath);
+        const bool stuck = step != Step::Released && waited.tooLong(int(step));
+        failIfTheCopyRanOut(*watches, w, step != Step::Released, offPath, stuck ? StepNames[int(step)] : nullptr,
+                            [&] { server.releaseUpload(); });
         if (offPath)
             return;
         switch (step) {
@@ -351,14 +434,18 @@ TEST_F(UploadAtADisplay, ALongFileShowsItsProgressAndCancelAndCloseAreAnswered)
             step = Step::Back;
             break;
         case Step::Back:
-            if (!other.isActiveWindow())
+            if (!other.isActiveWindow()) {
+                activeOrAskedAgain(other);
                 break;
+            }
             EXPECT_TRUE(orv::testing::runXTool("xdotool", {"windowactivate", "--sync", id}).ok);
             step = Step::Close;
             break;
         case Step::Close:
-            if (!hasTheFocus(w))
+            if (!hasTheFocus(w)) {
+                activeOrAskedAgain(w);
                 break;
+            }
             placeDuringFile = w.lblFileCopy->text().toStdString();
             shot("upload-long-file");
             // The window manager's close, as its key for it sends it; the
@@ -437,6 +524,7 @@ TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
     ASSERT_TRUE(waitFor([&] { return w.isActiveWindow(); }));
     settle();
     core::globals().CurSeekmillState = 2;
+    w.FtpOptions.lowSpeedSeconds = HeldByTheTest;
     {
         ui::ScopedPrompter quiet(prompter);
         logOn(w, server);
@@ -445,12 +533,16 @@ TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)->child(0));
 
     enum class Step { Held, Close, Answered, Released };
+    constexpr const char* StepNames[] = {"the file held", "close", "answered"};
     Step step = Step::Held;
     auto asked = std::make_shared<SeenBox>(), said = std::make_shared<SeenBox>();
     bool offPath = false;
+    StepWait waited;
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, &w, [&] {
-        failIfTheCopyRanOut(*watches, w, step != Step::Released, offPath);
+        const bool stuck = step != Step::Released && waited.tooLong(int(step));
+        failIfTheCopyRanOut(*watches, w, step != Step::Released, offPath, stuck ? StepNames[int(step)] : nullptr,
+                            [&] { server.releaseUpload(); });
         if (offPath)
             return;
         switch (step) {
@@ -461,8 +553,10 @@ TEST_F(UploadAtADisplay, ClosedDuringAFileItSaysWhatWasSentBeforeItGoes)
         case Step::Close:
             // The key goes to the window manager once the window has the
             // focus (it closes the focused window).
-            if (!hasTheFocus(w))
+            if (!hasTheFocus(w)) {
+                activeOrAskedAgain(w);
                 break;
+            }
             answerNextBox(*watches, asked, "btnYes", "upload-close-yes");
             orv::testing::key("alt+F4");
             step = Step::Answered;
