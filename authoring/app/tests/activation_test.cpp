@@ -273,9 +273,10 @@ TEST(CadActivation, SavesBesideABackupLoopAndKillsKeepEveryAnsweredSaveOnce)
         target = static_cast<pid_t>(pid);
         for (int k = 1; kills == killsBefore && std::chrono::steady_clock::now() < roundsEnd; ++k) {
             const QString pointName = QStringLiteral("R%1P%2").arg(rounds).arg(k);
-            const int killsAtCall = kills;
+            // A kill of this round's process cuts the call whether it came
+            // during the call or between the loop's look and the call.
             const QDBusMessage save = callOut(QStringLiteral("SavePoint"), point(pointName, k));
-            const bool cut = save.type() != QDBusMessage::ReplyMessage && kills != killsAtCall;
+            const bool cut = save.type() != QDBusMessage::ReplyMessage && kills != killsBefore;
             if (cut)
                 cutOff.push_back(pointName.toStdString());
             else if (save.type() == QDBusMessage::ReplyMessage && save.arguments().value(0).toInt() > 0)
