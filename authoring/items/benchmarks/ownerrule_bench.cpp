@@ -104,6 +104,41 @@ void rule(bool on)
     dao::setConnectionRules(std::move(rules));
 }
 
+// Whether the connection keeps the rule now: a price row under a category
+// that does not exist is refused with it and stored without it (and taken
+// out again).
+bool ruleKept(dao::Database& db)
+{
+    constexpr std::int32_t gone = 999999;
+    try {
+        auto rs = db.openRecordset("tblRangePrice");
+        rs.addNew();
+        rs.setField("RangeID", gone);
+        rs.setField("UnitsID", 1);
+        rs.setField("Price", 1);
+        rs.update();
+    } catch (const dao::Error&) {
+        return true;
+    }
+    for (auto rs = db.openRecordset("SELECT * FROM tblRangePrice WHERE RangeID = " + std::to_string(gone));
+         !rs.eof(); rs.moveNext())
+        rs.deleteRecord();
+    return false;
+}
+
+// The side's last saves are stored: the item's description and the
+// category's price as the last repetition wrote them.
+bool lastSavesStored(dao::Database& db, std::int32_t lamp, std::int32_t lamps)
+{
+    const std::string last = std::to_string(Saves - 1);
+    auto text = db.openRecordset("SELECT * FROM tblLongDescription WHERE ProductID = " + std::to_string(lamp),
+                                 dao::RecordsetType::Snapshot);
+    auto price = db.openRecordset("SELECT * FROM tblRangePrice WHERE RangeID = " + std::to_string(lamps),
+                                  dao::RecordsetType::Snapshot);
+    return !text.eof() && text.field("LongDescription").toText().ends_with(" " + last) && !price.eof() &&
+           price.field("Price").toInt() == 40 + (Saves - 1) % 50;
+}
+
 void SavesBesideTheOwnerRule(benchmark::State& state)
 {
     const int core = testing::pinToOneCore();
@@ -126,6 +161,11 @@ void SavesBesideTheOwnerRule(benchmark::State& state)
                 rule(side == 1);
                 item[side].push_back(timed(itemSave));
                 price[side].push_back(timed(priceSave));
+                if (ruleKept(cat.db) != (side == 1) || !lastSavesStored(cat.db, lamp, cat.lamps)) {
+                    rule(false);
+                    state.SkipWithError("a side did not do the work it is timed for");
+                    return;
+                }
             }
         }
     }
