@@ -19,8 +19,18 @@
 //                    0.082 ms (1.75)        0.082 ms (1.40)
 //                    0.085 ms (1.24)        0.084 ms (1.55)
 //
-// Each side's medians lie within the other's spread: one look-up of the
-// owner's key per owner column written, beside a commit.
+// Three more runs on the same machine, quiet (load average below 1), each
+// side checked to keep the rule or not and to have stored its saves:
+//
+//   item save        0.243 (1.27) / 0.229 (1.34) / 0.241 (1.40) ms without,
+//                    0.260 (1.28) / 0.248 (1.03) / 0.260 (1.35) ms with
+//   category price   0.084 (1.20) / 0.078 (1.08) / 0.084 (1.49) ms without,
+//                    0.083 (1.18) / 0.080 (1.03) / 0.084 (1.22) ms with
+//
+// Each side's medians lie within the other's spread; the item save's with
+// the rule stand about 7 % higher in each quiet run (its three writes each
+// look up their owner's key), the category price's equal: one look-up of
+// the owner's key per owner column written, beside a commit.
 
 #include <benchmark/benchmark.h>
 
