@@ -12,7 +12,8 @@
 #       screen has that size; the test names end in "@<width>x<height>").
 #       REAL_DISPLAY instead links the main that starts its own X server
 #       (Xvfb with openbox, platform/testsupport/xdisplay.h) and runs the
-#       windows on it (the xcb platform).
+#       windows on it (the xcb platform). SERIAL runs each of its tests
+#       alone (for tests that load the whole machine).
 #   orv_benchmark(<target> SOURCES ... [DEPS ...])
 #       A Google Benchmark program; built, never run as a test.
 #   orv_add_subdirectories(<dir>...)
@@ -86,7 +87,7 @@ function(orv_library target)
 endfunction()
 
 function(orv_test target)
-  cmake_parse_arguments(ARG "QT;REAL_DISPLAY" "" "SOURCES;DEPS;SCREENS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;REAL_DISPLAY;SERIAL" "" "SOURCES;DEPS;SCREENS" ${ARGN})
   _orv_refuse_unparsed(orv_test ${target})
   if(NOT ORVANTA_BUILD_TESTS)
     return()
@@ -106,10 +107,17 @@ function(orv_test target)
   else()
     target_link_libraries(${target} PRIVATE orv_testmain ${ARG_DEPS})
   endif()
+  # SERIAL: tests that load the whole machine (many processes, many
+  # descriptors) run alone, so that no other test runs beside that load.
+  if(ARG_SERIAL)
+    set(_orv_serial RUN_SERIAL TRUE)
+  else()
+    set(_orv_serial)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${_orv_serial})
   foreach(screen IN LISTS ARG_SCREENS)
     if(NOT screen MATCHES "^[0-9]+x[0-9]+$")
       message(FATAL_ERROR "orv_test(${target}): a screen size is <width>x<height>, not ${screen}")

@@ -12,8 +12,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +42,25 @@ bool allDigits(const char* name)
 }
 
 using Clock = std::chrono::steady_clock;
+
+// The search's bound (holders.h): SearchMs of the searching thread's own
+// time, and SearchWallMs at most however long a busy machine keeps it from
+// running.
+class Bound {
+public:
+    Bound() : wallEnd_(Clock::now() + std::chrono::milliseconds(SearchWallMs)), started_(threadMs()) {}
+    bool over() const { return threadMs() - started_ >= SearchMs || Clock::now() >= wallEnd_; }
+
+private:
+    static double threadMs()
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    }
+    Clock::time_point wallEnd_;
+    double started_;
+};
 
 // True when a lock line of /proc/<pid>/fdinfo/<fd> ("lock:\t1: OFDLCK
 // ADVISORY READ -1 fe:00:1234 2305843009213693952 2305843009213693952") is
@@ -94,9 +116,9 @@ enum class Names { Own, Other };
 
 // True when process `pid` holds the open lock of `device` through one of
 // the descriptors `names` takes (`ownName`: the file's own link text), but
-// for `skipFd` (-1: none skipped). Stops at `deadline`.
+// for `skipFd` (-1: none skipped). Stops when `bound` is over.
 bool holdsOpen(const std::string& pid, const std::string& device, const std::string& ownName, Names names,
-               int skipFd, Clock::time_point deadline)
+               int skipFd, const Bound& bound)
 {
     Dir fds(::opendir(("/proc/" + pid + "/fd").c_str()));
     if (!fds)
@@ -115,7 +137,7 @@ bool holdsOpen(const std::string& pid, const std::string& device, const std::str
             held = true;
             break;
         }
-        if (++seen % 64 == 0 && Clock::now() >= deadline)
+        if (++seen % 64 == 0 && bound.over())
             break;
     }
     ::close(infos);
@@ -130,17 +152,58 @@ std::string programName(const std::string& pid)
     return name.empty() ? std::string("a program") : name;
 }
 
-// The processes of this machine, the most recent first.
+// When process `pid` started (clock ticks since the machine started: the
+// 22nd field of /proc/<pid>/stat, after the name in parentheses, which may
+// hold anything); nothing for a process gone.
+std::optional<unsigned long long> startTime(const char* pid)
+{
+    const int fd = ::open(("/proc/" + std::string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char text[1024];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return std::nullopt;
+    text[got] = '\0';
+    const char* after = std::strrchr(text, ')');
+    if (!after)
+        return std::nullopt;
+    // Fields 3 to 21 (the state to the timer value), a word each, then the
+    // start time.
+    const char* c = after + 1;
+    for (int field = 3; field <= 21; ++field) {
+        while (*c == ' ')
+            ++c;
+        while (*c != ' ' && *c != '\0')
+            ++c;
+    }
+    char* end = nullptr;
+    const unsigned long long at = std::strtoull(c, &end, 10);
+    if (end == c)
+        return std::nullopt;
+    return at;
+}
+
+// The processes of this machine, the most recently started first. Their
+// numbers do not tell: they wrap around (at 32768 on many machines, within
+// an hour of a busy build), after which a new process may have a lower
+// number than every old one.
 std::vector<int> processes()
 {
-    std::vector<int> pids;
+    std::vector<std::pair<unsigned long long, int>> started;
     Dir proc(::opendir("/proc"));
     if (!proc)
-        return pids;
+        return {};
     while (const dirent* e = ::readdir(proc.get()))
         if (allDigits(e->d_name))
-            pids.push_back(std::atoi(e->d_name));
-    std::sort(pids.begin(), pids.end(), std::greater<>());
+            if (const std::optional<unsigned long long> at = startTime(e->d_name))
+                started.emplace_back(*at, std::atoi(e->d_name));
+    std::sort(started.begin(), started.end(), std::greater<>());
+    std::vector<int> pids;
+    pids.reserve(started.size());
+    for (const auto& [at, pid] : started)
+        pids.push_back(pid);
     return pids;
 }
 
@@ -148,7 +211,7 @@ std::vector<int> processes()
 
 std::string openLockHolders(int ownFd)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(SearchMs);
+    const Bound bound;
     struct stat own {};
     if (ownFd < 0 || ::fstat(ownFd, &own) != 0)
         return {};
@@ -169,10 +232,10 @@ std::string openLockHolders(int ownFd)
         if (names == Names::Own && ownName.empty())
             continue;
         for (const int p : all) {
-            if (Clock::now() >= deadline)
+            if (bound.over())
                 break;
             if (std::find(found.begin(), found.end(), p) == found.end() &&
-                holdsOpen(std::to_string(p), device, ownName, names, p == self ? ownFd : -1, deadline))
+                holdsOpen(std::to_string(p), device, ownName, names, p == self ? ownFd : -1, bound))
                 found.push_back(p);
         }
     }

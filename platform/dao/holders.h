@@ -18,9 +18,10 @@
 // names another file (another name of this one: a hard link, a folder
 // mounted at another place): a process that holds many locks on files of
 // its own (the kernel writes them all out at every read) keeps the search
-// from no holder by the file's own name. It is bounded in time (SearchMs):
-// the most recent processes are searched first, and what was found by then
-// is named.
+// from no holder by the file's own name. It is bounded in time (SearchMs
+// of the searching thread's own time, so that a busy machine does not cut
+// it short; SearchWallMs at most however busy): the most recently started
+// processes are searched first, and what was found by then is named.
 //
 // Shortcuts: a process of another user is seen only by root (its
 // descriptors are not readable otherwise), a process on another machine (a
@@ -33,8 +34,9 @@
 
 namespace orv::dao::detail {
 
-// How long a search may take.
+// How long a search may take: its own time, and its time on the clock.
 inline constexpr int SearchMs = 250;
+inline constexpr int SearchWallMs = 2000;
 
 // The holders of the open lock of the database file that `ownFd` (this
 // store's descriptor the locks are taken on) refers to, but for `ownFd`

@@ -185,8 +185,12 @@ public:
         }
     }
 
+    // Ends the child now. Once it is reaped its number may be another
+    // process's (numbers wrap around), so a reaped child is left alone.
     void kill()
     {
+        if (pid_ <= 0 || reaped_)
+            return;
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
         reaped_ = true;

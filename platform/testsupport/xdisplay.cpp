@@ -69,7 +69,17 @@ void stop(pid_t& pid)
     pid = -1;
 }
 
-bool running(pid_t pid) { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+// True while the child runs; one that ended is reaped and forgotten (its
+// number may soon be another process's).
+bool running(pid_t& pid)
+{
+    if (pid <= 0)
+        return false;
+    const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid)
+        pid = -1;
+    return ended == 0;
+}
 
 }  // namespace
 

@@ -69,7 +69,25 @@ protected:
         app::sample::makeSampleCatalogue(folder, {.items = 60});
     }
 
-    std::set<std::string> upload() { return republish::uploadSample(*session, host, folder, "/up"); }
+    // A run that stops is told with the session's last reply and the end of
+    // the server's own log, where what went wrong on the line shows.
+    std::set<std::string> upload()
+    {
+        try {
+            return republish::uploadSample(*session, host, folder, "/up");
+        } catch (const std::exception& e) {
+            std::string log = tls ? tls->log() : std::string();
+            size_t from = log.size();
+            for (int lines = 0; from > 0 && lines < 40; ++lines) {
+                const size_t before = log.rfind('\n', from - 1);
+                from = before == std::string::npos ? 0 : before;
+            }
+            ADD_FAILURE() << "the upload stopped: " << e.what() << "\nthe session's last reply: "
+                          << session->lastResponse().text << "\nthe server's log ends:\n"
+                          << log.substr(from);
+            throw;
+        }
+    }
 
     // Every file the upload sends is on the server with the local bytes.
     void expectServerHoldsTheTree(const republish::TreeSnapshot& local)
