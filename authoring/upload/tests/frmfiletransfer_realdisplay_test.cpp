@@ -67,6 +67,22 @@ bool runEnded(const QString& label)
     return label.startsWith("Copy ") || label.startsWith("The Connection to the host has been Lost");
 }
 
+// What the screen shows a step that waits: the box up (if any), and which
+// window the window manager has active and which has the X input focus.
+std::string screenState(QWidget& w)
+{
+    std::string state;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        state += "a box is up (window " + std::to_string(box->winId()) + "): \"" + box->text().toStdString() + "\"; ";
+    else
+        state += "no box is up; ";
+    const orv::testing::ToolResult active = orv::testing::runXTool("xdotool", {"getactivewindow"});
+    const orv::testing::ToolResult focus = orv::testing::runXTool("xdotool", {"getwindowfocus"});
+    auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    return state + "the window is " + std::to_string(w.winId()) + (w.isActiveWindow() ? " (active for Qt)" : "") +
+           ", the active window " + firstLine(active.output) + ", the focus " + firstLine(focus.output);
+}
+
 // Called from a test's step watch on each tick: once the copy has ended
 // while the steps still wait (`waiting`), or `stuck` names a step that has
 // waited a very long time for what it needs, the test is failed, every box
@@ -80,7 +96,7 @@ void failIfTheCopyRanOut(QObject& owner, frmFileTransfer& w, bool waiting, bool&
         return;
     if (stuck)
         ADD_FAILURE() << "the step \"" << stuck << "\" never got what it waits for; the window says "
-                      << w.lblFileCopy->text().toStdString();
+                      << w.lblFileCopy->text().toStdString() << "; " << screenState(w);
     else if (runEnded(w.lblFileCopy->text()))
         ADD_FAILURE() << "the copy ended before its steps were taken: " << w.lblFileCopy->text().toStdString();
     else
@@ -164,8 +180,12 @@ void answerNextBox(QObject& owner, std::shared_ptr<SeenBox> seen, const std::str
         if (!box || !box->isVisible() || box->objectName() != "msgBox" || box->property(Answered).toBool())
             return;
         auto* b = box->findChild<QPushButton*>(QString::fromStdString(button));
-        if (b && !hasTheFocus(*box))
+        if (b && !hasTheFocus(*box)) {
+            // A box the window manager left without the focus is asked
+            // for again, as the author would click on it.
+            activeOrAskedAgain(*box);
             return;
+        }
         poll->stop();
         poll->deleteLater();
         box->setProperty(Answered, true);
