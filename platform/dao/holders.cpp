@@ -186,9 +186,8 @@ std::optional<unsigned long long> startTime(const char* pid)
 }
 
 // The processes of this machine, the most recently started first. Their
-// numbers do not tell: they wrap around (at 32768 on many machines, within
-// an hour of a busy build), after which a new process may have a lower
-// number than every old one.
+// numbers do not tell: they wrap around (at 32768 on many machines), after
+// which a new process may have a lower number than every old one.
 std::vector<int> processes()
 {
     std::vector<std::pair<unsigned long long, int>> started;
