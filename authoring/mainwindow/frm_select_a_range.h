@@ -166,7 +166,7 @@ public:
     // price and size, a contact, a download's description, the category's
     // directory name). False when the author
     // chose to stay, or an edit answered Yes could not be stored.
-    bool PendingEditsAnswered();
+    bool PendingEditsAnswered() override;
     // The check of txtDirectory when it loses the focus.
     void txtDirectory_LostFocus();
     void cmd_Delete_Range0_Click(int Index);
