@@ -341,10 +341,26 @@ TEST_F(ItemComponents, ANewItemShowsNothingOfTheItemShownBefore)
         ASSERT_FALSE(w.NewRec);
     }
     pick(w, 0);
+    w.lstComponents->setCurrentRow(0);
     settle();
     EXPECT_EQ(listed(*w.lstAreaWords), (std::vector<std::string>{"floor"}));
     EXPECT_EQ(listed(*w.lstComponents), (std::vector<std::string>{"Door"}));
+    EXPECT_EQ(listed(*w.lstCompStyle), (std::vector<std::string>{"brass"}));
     EXPECT_NE(panelColour(w.grpNotes), windowPanel);
+
+    // The editor left and opened on a category without items: it starts a
+    // new item there, with nothing of the lamp.
+    w.hide();
+    const std::int32_t shades = category("Shades", "0B", 0, 0);
+    categories::CurrentRange().CurrentRangeID = shades;
+    w.entry = 0;
+    w.Show();
+    settle();
+    ASSERT_EQ(w.lstProductID->count(), 0);
+    for (const QListWidget* list :
+         {w.lstAreaWords, w.lstTypeWords, w.lstStyleWords, w.lstApperanceWords, w.lstComponents, w.lstCompStyle})
+        EXPECT_EQ(listed(*list), std::vector<std::string>{}) << list->objectName().toStdString();
+    EXPECT_EQ(panelColour(w.grpNotes), windowPanel);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
