@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1603,6 +1604,9 @@ void frmComponentsAndMaterials::BeginAddComponent()
     txt_Add_a_New_Component->show();
     txt_Add_a_New_Component->setFocus();
     Being_Edited = -1;
+    lstCmpntKwds->clear();
+    lstCmpntStyleKwds->clear();
+    wordsHiddenForNewName_ = true;
     cmdAddComponent->setEnabled(false);
     cmdCompNameCancel->setEnabled(true);
     EscapeAction = 1;
@@ -1640,6 +1644,13 @@ void frmComponentsAndMaterials::CancelComponentEdit()
     UnlockMaterialLists();
     ResetComponentButtons();
     KeyPreview = false;
+    if (std::exchange(wordsHiddenForNewName_, false)) {
+        try {
+            ShowComponentKeywords();
+        } catch (const std::exception& e) {
+            core::reportError(e);
+        }
+    }
 }
 
 void frmComponentsAndMaterials::ComponentNameChanged()

@@ -177,9 +177,13 @@ public:
     bool ApplyComponentNameRule();
     bool RenameComponent(dao::Database& db, std::int32_t owner);
     void DeleteComponent(dao::Database& db);
+    // A new component's name is typed: the keyword lists, which show the
+    // selected component's words, are empty until it is stored or the
+    // edit is cancelled (then they show the selected component's again).
     void BeginAddComponent();
     void BeginRenameComponent();
     void CancelComponentEdit();
+    bool wordsHiddenForNewName_ = false;
     void ComponentNameChanged();
     void ResetComponentButtons();
     void LockMaterialLists();

@@ -41,16 +41,23 @@ void BrowseForDatabase(FrmSystemUtils& Form)
     } catch (const ui::CancelError&) {
         return;
     } catch (const dao::Error& e) {
+        // Only a text box is filled here: the author stays on the catalogue
+        // in use, with whatever is typed in the other windows.
         if (e.number() == dao::errc::InUseExclusively) {
-            ui::msgBox("Another user has exclusive use of the database.\r\nTry again later.", ui::mb::Critical,
-                       "Opendatabase");
-            EndProgram(0);
+            RefuseHeldDatabase(e);
             return;
         }
         ui::msgBox(errorInfoOf(e).descriptionFirst());
     } catch (const std::exception& e) {
         ui::msgBox(errorInfoOf(e).descriptionFirst());
     }
+}
+
+void RefuseHeldDatabase(const dao::Error& e)
+{
+    ui::msgBox("Another user has exclusive use of the database.\r\n" + e.description() +
+                   "\r\nThe catalogue in use is kept; try again when the other program has let the database go.",
+               ui::mb::Critical, "Opendatabase");
 }
 
 }  // namespace orv::core

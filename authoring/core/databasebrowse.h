@@ -1,5 +1,9 @@
 #pragma once
 
+namespace orv::dao {
+class Error;
+}
+
 namespace orv::core {
 
 class FrmSystemUtils;
@@ -13,8 +17,14 @@ class FrmSystemUtils;
 // a reduced-edition database (no keyword dictionary), the critical box
 // "Find database"; a file that cannot be opened (not a database, another
 // password), its description and number. A database another program holds
-// exclusively ends the program after telling the author. A cancelled dialog
+// exclusively is refused with RefuseHeldDatabase: the program goes on, the
+// path shown and the registry button stay as they were. A cancelled dialog
 // changes nothing.
 void BrowseForDatabase(FrmSystemUtils& Form);
+
+// The box of a database refused because another program holds it for its
+// sole use (3045): who holds it, as the database layer found them, and that
+// the catalogue in use is kept. Nothing else happens.
+void RefuseHeldDatabase(const dao::Error& e);
 
 }  // namespace orv::core

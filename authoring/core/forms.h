@@ -70,6 +70,10 @@ public:
     // Start-up has run again and made the system database the current
     // catalogue once more: the window shows that catalogue.
     virtual void ShowStartUpCatalogue() = 0;
+    // Before the window is loaded again on another catalogue: "Save
+    // Changes" for each edit typed and not stored; false when the author
+    // chose to stay or an edit answered Yes was not stored.
+    virtual bool PendingEditsAnswered() { return true; }
     // Parks the window's keyword check walk so that it can resume: the item
     // editor is left while the walk has it showing a failing item.
     virtual void SetKwdCheck() = 0;

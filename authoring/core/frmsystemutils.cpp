@@ -520,6 +520,13 @@ void FrmSystemUtils::cmdUpdateRegistry_Click()
         ui::msgBox("Browse for the database");
         return;
     }
+    // The main window is loaded again on the database registered, and this
+    // window shows it afresh: what is typed in either is asked about first,
+    // while it can still be stored in the catalogue it was typed for.
+    if (!PendingEditsAnswered())
+        return;
+    if (MainWindowLink* main = LoadedMainWindow(); main != nullptr && !main->PendingEditsAnswered())
+        return;
     const DatabaseLocation location = splitDatabasePath(chosen);
     if (!location.directory.empty()) {
         const std::string directory = location.drive + ":\\" + location.directory;
@@ -529,6 +536,10 @@ void FrmSystemUtils::cmdUpdateRegistry_Click()
             prompt.ShowModal(this);
         }
     }
+    // The location registered before, put back when the new one is refused.
+    const std::string previous[] = {settings::valueOr(settings::DataEntryKey, "dbDrive", ""),
+                                    settings::valueOr(settings::DataEntryKey, "dbPath", ""),
+                                    settings::valueOr(settings::DataEntryKey, "dbName", "")};
     try {
         writeDatabaseLocation(location);
     } catch (const std::exception& e) {
@@ -536,10 +547,24 @@ void FrmSystemUtils::cmdUpdateRegistry_Click()
     }
     cmdUpdateRegistry->setEnabled(false);
 
+    StartUpOutcome outcome = StartUpOutcome::Failed;
     try {
-        StartUp();
+        outcome = StartUp();
     } catch (const std::exception& e) {
         reportError(e);
+        return;
+    }
+    if (outcome == StartUpOutcome::Refused) {
+        // Another program holds the database for its sole use: the author
+        // stays here on the catalogue in use, registered as before, and may
+        // try again.
+        try {
+            writeDatabaseLocation({previous[0], previous[1], previous[2]});
+        } catch (const std::exception& e) {
+            reportSettingsFailure(e);
+        }
+        ReadRegistrySettings(settings::DataEntryKey);
+        cmdUpdateRegistry->setEnabled(true);
         return;
     }
     Globals& g = globals();

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 
 #include "authoring/core/appstate.h"
+#include "authoring/core/databasebrowse.h"
 #include "authoring/core/forms.h"
 #include "authoring/core/frmsplash.h"
 #include "authoring/core/frmsystemutils.h"
@@ -183,7 +184,7 @@ bool ReadRegistrySettings(std::string_view subkey)
     return result;
 }
 
-void StartUp()
+StartUpOutcome StartUp()
 {
     Globals& g = globals();
     AppState& s = appState();
@@ -196,7 +197,7 @@ void StartUp()
 
     if (!ReadRegistrySettings(settings::DataEntryKey)) {
         showStartUpFailure(openFailureText());
-        return;
+        return StartUpOutcome::Failed;
     }
 
     dao::Database catDb;
@@ -208,11 +209,18 @@ void StartUp()
         masterDb = dao::Database::open(path, false, false, dao::defaultConnect());
     } catch (const dao::Error& e) {
         if (e.number() == dao::errc::InUseExclusively) {
+            UnloadForm<FrmSplash>();
+            // A catalogue the author works on is kept: the held one is
+            // refused, not the program ended.
+            const MainWindowLink* main = LoadedMainWindow();
+            if (main != nullptr && main->DbOpen() && s.CurrentCatalogue.CatDb.isOpen()) {
+                RefuseHeldDatabase(e);
+                return StartUpOutcome::Refused;
+            }
             ui::msgBox("Another user has exclusive use of the database.\r\nTry again later.", ui::mb::Critical,
                        "Opendatabase");
-            UnloadForm<FrmSplash>();
             EndProgram(0);
-            return;
+            return StartUpOutcome::Failed;
         }
         // What uses the catalogue from now on (the automation members, the
         // windows) meets the open's own error, not a closed handle's.
@@ -225,7 +233,7 @@ void StartUp()
         // catalogue, not a file, no lock to be had) is named with the cause.
         if (e.number() != dao::errc::FileNotFound && e.number() != dao::errc::InvalidPath)
             ui::msgBox(openFailureText() + "\r\n\r\n" + e.description(), ui::mb::Critical, "Opendatabase");
-        return;
+        return StartUpOutcome::Failed;
     }
     // A reduced-edition database is refused before it replaces the handles,
     // so a main window that is already loaded keeps working on the database
@@ -234,7 +242,7 @@ void StartUp()
         catDb.openRecordset("SELECT * FROM tblKeyword", dao::RecordsetType::Snapshot);
     } catch (const dao::Error&) {
         showStartUpFailure("Sibbon database found; Can't be edited by this program");
-        return;
+        return StartUpOutcome::Failed;
     }
     makeSystemDatabaseCurrent(catDb);
     s.MasterDb = std::move(masterDb);
@@ -251,6 +259,7 @@ void StartUp()
     if (MainWindowLink* loaded = LoadedMainWindow())
         loaded->ShowStartUpCatalogue();
     MainWindow().ShowWindow();
+    return StartUpOutcome::Started;
 }
 
 void Main(StartMode mode)

@@ -24,11 +24,16 @@ void Main(StartMode mode);
 // CurrentCatalogue, also when StartUp runs again after a catalogue switch.
 //
 // Failures: a database another process holds exclusively shows
-// "Another user has exclusive use of the database." and ends the program;
-// any other failure sets NoDatabase and shows System Settings with the
-// reason in red. Errors after the database was accepted (reading the image
-// settings or the prefix, showing the main window) are thrown to the caller.
-void StartUp();
+// "Another user has exclusive use of the database." and ends the program
+// when there is no catalogue to work on (the program's start); when the main
+// window has a catalogue open (start-up run again for a newly registered
+// database), it is refused with RefuseHeldDatabase instead, and the
+// catalogue, the handles and every window stay as they were (Refused). Any
+// other failure sets NoDatabase and shows System Settings with the reason in
+// red. Errors after the database was accepted (reading the image settings or
+// the prefix, showing the main window) are thrown to the caller.
+enum class StartUpOutcome { Started, Failed, Refused };
+StartUpOutcome StartUp();
 
 // Reads the values of the settings key `subkey` (the key of that name below
 // the program's settings root) into RegPaths, CadMapDir and the drive-letter maps

@@ -661,7 +661,9 @@ void frmProductAddEdit::GetProdKeyWords()
     keywords::FillInheritedRangeKeywords(range, *lstStyleWords, 8);
     if (finishes)
         keywords::FillInheritedRangeKeywords(range, *lstApperanceWords, 16);
-    if (lstProductID->currentRow() < 0)
+    // A new item has only the words it inherits: the line still current in
+    // the locked list is the item shown before.
+    if (NewRec || lstProductID->currentRow() < 0)
         return;
     const std::int32_t product = selectedProductID();
     constexpr auto link = keywords::KeywordLink::tblKeywordDescribes;

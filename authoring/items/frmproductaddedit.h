@@ -706,6 +706,10 @@ private:
     // components, documents, dates or notes colour; Edit, the keyword and
     // notes buttons off, no edit pending. No Update can write under an item.
     void showNoItem();
+    // Empties the panels that show what belongs to one item: its keyword,
+    // component and component style lists, documents, download files and
+    // their description, and the notes marker.
+    void clearItemPanels();
     // Set while an item deleted by another program is stored again as new:
     // it keeps its file name, and the counter is not stepped.
     bool StoringAgain = false;

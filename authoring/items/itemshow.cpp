@@ -467,6 +467,11 @@ void frmProductAddEdit::cmdViewExtraLarge_Click()
 
 void frmProductAddEdit::ShowItemNotesColour(dao::Database& db)
 {
+    // A new item has no note until it is stored and given one.
+    if (NewRec || CurrProdID <= 0) {
+        setPanelColour(*grpNotes, grpSizeInfo->palette().color(QPalette::Window));
+        return;
+    }
     dao::Recordset links = db.openRecordset("SELECT * FROM tblXmemo WHERE ProductID = ?",
                                             {dao::Value(core::appState().CurrentItem.ItemProductID)});
     if (links.eof()) {
@@ -600,15 +605,9 @@ void frmProductAddEdit::showNoItem()
     CurrProdIndex = -1;
     ClearItemFields();
     lblDbName->clear();
-    for (QListWidget* list :
-         {lstAreaWords, lstTypeWords, lstStyleWords, lstApperanceWords, lstComponents, lstCompStyle})
-        list->clear();
-    cmbDocuments->clear();
-    cmbDownLoadList->clear();
-    txtDownLoadDescription->clear();
+    clearItemPanels();
     lblDate->clear();
     txtCopyRight->clear();
-    setPanelColour(*grpNotes, grpSizeInfo->palette().color(QPalette::Window));
     core::ItemState& current = core::appState().CurrentItem;
     current.ItemProductID = 0;
     current.ItemDbName.clear();
@@ -623,11 +622,24 @@ void frmProductAddEdit::showNoItem()
     ProductChanged = ProductIdChanged = false;
 }
 
+void frmProductAddEdit::clearItemPanels()
+{
+    for (QListWidget* list :
+         {lstAreaWords, lstTypeWords, lstStyleWords, lstApperanceWords, lstComponents, lstCompStyle})
+        list->clear();
+    cmbDocuments->clear();
+    cmbDownLoadList->clear();
+    txtDownLoadDescription->clear();
+    setPanelColour(*grpNotes, grpSizeInfo->palette().color(QPalette::Window));
+}
+
 void frmProductAddEdit::StartNewItem(dao::Database& db)
 {
     if (!chkNew->isChecked())
         return;
     ClearItemFields();
+    // Nothing of the item shown before stays in a panel of the new one.
+    clearItemPanels();
     chkEdit->setChecked(false);
     chkNew->setChecked(true);
     if (!BatchPanelOpen)
@@ -650,10 +662,7 @@ void frmProductAddEdit::StartNewItem(dao::Database& db)
     for (QWidget* w : {cmdUpdateDownloadDescription, cmdCancelDownloadDescription, cmdDelSpec, cmdViewProdDoc,
                        cmdDeleteDownload})
         w->setEnabled(false);
-    txtDownLoadDescription->clear();
     txtDownLoadDescription->setEnabled(false);
-    cmbDocuments->clear();
-    cmbDownLoadList->clear();
     NewRec = true;
     // No file chosen for another item, nor one a failed save left chosen,
     // goes with the new one.
@@ -672,14 +681,11 @@ void frmProductAddEdit::StartNewItem(dao::Database& db)
     ItemMaterial.HasSmallImage = false;
     const std::pair<QListWidget*, int> words[] = {
         {lstTypeWords, 2}, {lstAreaWords, 1}, {lstStyleWords, 8}, {lstApperanceWords, 16}};
-    for (const auto& [list, type] : words) {
-        list->clear();
+    for (const auto& [list, type] : words)
         keywords::FillInheritedRangeKeywords(rangeId(), *list, type);
-    }
     cmdViewExtraLarge->setEnabled(false);
     cmdDelExtraLarge->setEnabled(false);
     HasExtraLarge = false;
-    lstComponents->clear();
     if (cmbKindSelect->currentIndex() < 0)
         cmbKindSelect->showPopup();
     else

@@ -277,20 +277,23 @@ void Frm_Keywords_Assign::ShowPicture(const QPixmap& picture)
 {
     picture_ = picture;
     pictureCatalogue_ = core::openCatalogueFile();
+    pictureGiven_ = true;
     ssColour_->hide();
     imgProduct_->show();
     fitPicture();
 }
 
-void Frm_Keywords_Assign::forgetPictureOfAnotherCatalogue()
+void Frm_Keywords_Assign::forgetPictureNotGiven()
 {
-    if (pictureCatalogue_ != core::openCatalogueFile())
+    if (!pictureGiven_ || pictureCatalogue_ != core::openCatalogueFile())
         ShowPicture(QPixmap());
+    pictureGiven_ = false;
 }
 
 void Frm_Keywords_Assign::ShowColour(std::int32_t bgr)
 {
     pictureCatalogue_ = core::openCatalogueFile();
+    pictureGiven_ = true;
     QPalette p = ssColour_->palette();
     p.setColor(QPalette::Window, ui::colorFromBgr(bgr));
     ssColour_->setPalette(p);
@@ -313,7 +316,7 @@ void Frm_Keywords_Assign::ShowKeywordAssign(KeywordLink TheLinkTable_, std::int3
             setColumnEnabled(i, true);
         }
     }
-    forgetPictureOfAnotherCatalogue();
+    forgetPictureNotGiven();
     WordTypes = static_cast<std::int16_t>(WordTypes_ & word::Assignable);
     int shown = 0;
     for (int i = 0; i < ColumnCount; ++i) {

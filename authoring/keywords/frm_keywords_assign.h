@@ -62,10 +62,10 @@ public:
 
     // The entity's picture (imgProduct shown, ssColour hidden) or its colour
     // (&HBBGGRR; ssColour shown, imgProduct hidden); set before
-    // ShowKeywordAssign. A caller that sets neither (right after adding a
-    // component) gets what the last caller set, but only while the same
-    // catalogue is open: after a switch of catalogue the header shows no
-    // picture until a caller sets one.
+    // ShowKeywordAssign, for that showing alone. A showing whose caller set
+    // neither (right after adding a component) shows no picture, never the
+    // one of the entity shown before, nor one set while another catalogue
+    // was open.
     void ShowPicture(const QPixmap& picture);
     void ShowColour(std::int32_t bgr);
 
@@ -143,7 +143,9 @@ private:
     // The catalogue database (its name) that was open when the picture or
     // colour was set.
     std::string pictureCatalogue_;
-    void forgetPictureOfAnotherCatalogue();
+    // Set by ShowPicture and ShowColour, taken by the next showing.
+    bool pictureGiven_ = false;
+    void forgetPictureNotGiven();
 
     int NounColumn = -1;
     int StyleColumn = -1;

@@ -648,6 +648,7 @@ void Frm_Select_a_Range::SetUpManuList()
             reportError(e);
         }
         cmbCompany->setCurrentIndex(-1);
+        companyShown_ = -1;
     }
     // In catalogue-list mode the list is offered, so the author can choose.
     cmbCompany->show();
@@ -668,6 +669,7 @@ void Frm_Select_a_Range::ShowStartUpCatalogue()
     {
         const QSignalBlocker quiet(cmbCompany);
         cmbCompany->setCurrentIndex(-1);
+        companyShown_ = -1;
     }
     try {
         showCurrentCatalogue();
@@ -686,6 +688,12 @@ void Frm_Select_a_Range::showCurrentCatalogue()
 
 void Frm_Select_a_Range::cmbCompany_Click()
 {
+    if (cmbCompany->currentIndex() != companyShown_ && companyShown_ >= 0 && !PendingEditsAnswered()) {
+        const QSignalBlocker quiet(cmbCompany);
+        cmbCompany->setCurrentIndex(companyShown_);
+        return;
+    }
+    companyShown_ = cmbCompany->currentIndex();
     core::Globals& g = core::globals();
     g.StepListsSet = g.StepUsedInSet = g.StepSnapSet = g.StepOrientSet = 0;
     TxtRangeName->clear();

@@ -151,6 +151,8 @@ public:
     void cmbRange_Click(int Index);
     // Refills cmbRange(0); shows it when it has entries; shows CmdAddRange(0).
     void ResetTopRangeCombo();
+    // Opens the catalogue chosen in the list. What is typed for the one shown
+    // is asked about first; the author's Cancel keeps it, the list back on it.
     void cmbCompany_Click();
     // Adds a catalogue to the master list and switches to it.
     void cmdNewCompany_Click();
@@ -166,7 +168,7 @@ public:
     // price and size, a contact, a download's description, the category's
     // directory name). False when the author
     // chose to stay, or an edit answered Yes could not be stored.
-    bool PendingEditsAnswered();
+    bool PendingEditsAnswered() override;
     // The check of txtDirectory when it loses the focus.
     void txtDirectory_LostFocus();
     void cmd_Delete_Range0_Click(int Index);
@@ -589,6 +591,8 @@ private:
     std::unique_ptr<SeekmillHost> seekmill1_;
     categories::CategoryLevels levels_{*this};
     bool dbOpen_ = false;
+    // The entry of cmbCompany whose catalogue the window shows (-1: none).
+    int companyShown_ = -1;
     bool shownBefore_ = false;
     bool activationPending_ = false;
     bool checkingDirectory_ = false;

@@ -205,6 +205,76 @@ TEST_F(ComponentsWindow, NewComponentGoesToItsKeywordStep)
     expectAllScripted();
 }
 
+// A picture of a window offscreen, saved as <name>.png where ORV_SHOTS names
+// a folder: for a person to look at.
+void shotOf(QWidget& window, const char* name)
+{
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        window.grab().save(qEnvironmentVariable("ORV_SHOTS") + QLatin1Char('/') + QLatin1String(name) +
+                           QStringLiteral(".png"));
+}
+
+// The keyword window last showed an item with its picture; the Door, with a
+// noun and an adjective of its own, is selected. While a new component's
+// name is typed, the component keyword lists are empty (the Door's words
+// come back when the name is cancelled); the keyword step of the stored
+// component shows neither the item's picture nor the Door's words.
+TEST_F(ComponentsWindow, ANewComponentShowsNothingOfTheOneSelectedNorOfTheItemBefore)
+{
+    component(top, 3, "Door");
+    word(5001, "knob", 4);
+    word(5002, "panelled", 8);
+    for (std::int32_t id : {5001, 5002})
+        addRow("tblComponentKeywords", {{"EntityID", top}, {"ComponentID", 3}, {"WordID", id}});
+    QPixmap lamp(120, 80);
+    lamp.fill(Qt::darkGreen);
+    auto& dialog = core::Form<keywords::Frm_Keywords_Assign>();
+    dialog.ShowPicture(lamp);
+    dialog.ShowKeywordAssign(keywords::KeywordLink::tblKeywordDescribes, 27, "Kitchen Catalogue", top, "desk lamp",
+                             item(top, "desk lamp"), nullptr, 0, 2, false);
+    QApplication::processEvents();
+    auto* picture = dialog.findChild<QLabel*>("imgProduct");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(picture->pixmap().isNull()) << "the item's picture";
+    dialog.hide();
+
+    open();
+    const auto doorSelected = [this] {
+        list("lst_Available_Components")->setCurrentRow(0);
+        ASSERT_EQ(rowsOf("lstCmpntKwds"), Texts{"knob"});
+        ASSERT_EQ(rowsOf("lstCmpntStyleKwds"), Texts{"panelled"});
+    };
+    doorSelected();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Shade");
+    EXPECT_EQ(rowsOf("lstCmpntKwds"), Texts{});
+    EXPECT_EQ(rowsOf("lstCmpntStyleKwds"), Texts{});
+    expectLaidOut(*w, "a new component's name typed");
+    shotOf(*w, "components-window-new-component-name-typed");
+    press("cmdCompNameCancel");
+    EXPECT_EQ(rowsOf("lstCmpntKwds"), Texts{"knob"});
+    EXPECT_EQ(rowsOf("lstCmpntStyleKwds"), Texts{"panelled"});
+
+    doorSelected();
+    press("cmdAddComponent");
+    box("txt_Add_a_New_Component")->setText("Shade");
+    press("cmd_Add_Component_To_Range");
+    QApplication::processEvents();
+    ASSERT_FALSE(dialog.isHidden());
+    EXPECT_EQ(dialog.windowTitle(), "Keyword That Identidies Component");
+    EXPECT_TRUE(picture->pixmap().isNull()) << "the item's picture";
+    for (int i = 0; i < 5; ++i) {
+        auto* words = dialog.findChild<QListWidget*>(QStringLiteral("lstAssociatedKwd(%1)").arg(i));
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(words->count(), 0) << i;
+    }
+    orv::testing::expectReadable(dialog, "a new component's keyword step");
+    shotOf(dialog, "keyword-window-new-component");
+    dialog.cmdExit_Click();
+    QApplication::processEvents();
+    expectAllScripted();
+}
+
 TEST_F(ComponentsWindow, RenameKeepsOrChangesTheCase)
 {
     component(top, 1, "Door");

@@ -26,6 +26,11 @@ public:
     void SetUpCatlogueTitle(const std::string& Title) override;
     void SetUpManuList() override { ++manuLists; }
     void ShowStartUpCatalogue() override { ++startUpCatalogueShown; }
+    bool PendingEditsAnswered() override
+    {
+        ++pendingEditsAsked;
+        return pendingEditsAnswer;
+    }
     void SetKwdCheck() override {}
     void DoCancelChecks() override {}
 
@@ -33,6 +38,8 @@ public:
     int shows = 0;
     int startUpCatalogueShown = 0;
     int manuLists = 0;
+    int pendingEditsAsked = 0;
+    bool pendingEditsAnswer = true;  // false: the author chose to stay
     std::vector<std::string> titles;
     // The splash time that had passed when the window was shown.
     std::chrono::milliseconds shownAfter{-1};

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -624,6 +625,80 @@ TEST_F(SystemSettingsTest, FailedLocationUpdateKeepsTheReasonAndStaysOnSystemSet
     EXPECT_EQ(mainWindow()->shows, showsBefore);
     EXPECT_FALSE(mainWindow()->isVisible());
     EXPECT_EQ(LoadedForm<FrmRenameCatlogueDir>(), nullptr);
+}
+
+// Another program holds other.mdb for its sole use, at the browse or only by
+// the time of Update. Either is refused with a box that names the holder;
+// the program goes on, on the catalogue it had, registered as before, and
+// System Settings stays up. A refused Update can be tried again. Before an
+// Update loads the main window afresh, what is typed there is asked about;
+// the author's Cancel keeps everything as it is.
+TEST_F(SystemSettingsTest, ADatabaseAnotherProgramHoldsIsRefusedAndTheProgramGoesOn)
+{
+    makeCatalogue(path("other.mdb"));
+    QProcess holder;
+    holder.start(QStringLiteral(ORV_HOLD_EXCLUSIVE), {QString::fromStdString(path("other.mdb"))});
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine().trimmed().toStdString(), "held");
+    const std::string holderName = "(process " + std::to_string(holder.processId()) + ")";
+    const QString registered = w->txtDbPathAndName->text();
+    const int loadsBefore = mainWindow()->loads;
+
+    const auto expectRefusedAndGoingOn = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+        const ui::MessageRequest& box = prompter.lastMessage();
+        EXPECT_EQ(box.title, "Opendatabase");
+        EXPECT_EQ(box.icon, ui::Icon::Critical);
+        EXPECT_TRUE(box.text.starts_with("Another user has exclusive use of the database.\r\n")) << box.text;
+        EXPECT_NE(box.text.find(holderName), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("The catalogue in use is kept"), std::string::npos) << box.text;
+        EXPECT_FALSE(prompter.endRequested());
+        EXPECT_FALSE(globals().ProgramEnding);
+        EXPECT_FALSE(globals().NoDatabase);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(mainWindow()->isVisible());
+        EXPECT_EQ(mainWindow()->loads, loadsBefore);
+        EXPECT_EQ(settings::value(settings::DataEntryKey, "dbName"), "cat");
+        EXPECT_EQ(appState().RegPaths.RegDbName, "cat");
+        EXPECT_EQ(appState().CurrentCatalogue.CatDb.name(), path("cat.mdb"));
+        EXPECT_TRUE(appState().MasterDb.isOpen());
+        orv::testing::expectReadable(*w, step);
+        prompter.clear();
+    };
+
+    prompter.answerFile(path("other.mdb"));
+    w->cmdBrowseDatabase->click();
+    expectRefusedAndGoingOn("at the browse");
+    EXPECT_EQ(w->txtDbPathAndName->text(), registered);
+    EXPECT_FALSE(w->cmdUpdateRegistry->isEnabled());
+
+    // Chosen while it was free; held by the time of Update.
+    w->txtDbPathAndName->setText(QString::fromStdString(path("other.mdb")));
+    w->cmdUpdateRegistry->setEnabled(true);
+    mainWindow()->pendingEditsAnswer = false;
+    w->cmdUpdateRegistry->click();
+    EXPECT_EQ(mainWindow()->pendingEditsAsked, 1);
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_EQ(settings::value(settings::DataEntryKey, "dbName"), "cat");
+    EXPECT_TRUE(w->cmdUpdateRegistry->isEnabled());
+
+    mainWindow()->pendingEditsAnswer = true;
+    for (const char* step : {"at Update", "at Update again"}) {
+        w->cmdUpdateRegistry->click();
+        expectRefusedAndGoingOn(step);
+        EXPECT_EQ(w->txtDbPathAndName->text().toStdString(), path("other.mdb"));
+        EXPECT_TRUE(w->cmdUpdateRegistry->isEnabled());
+    }
+
+    holder.closeWriteChannel();
+    holder.waitForFinished(30000);
+    w->cmdUpdateRegistry->click();
+    EXPECT_TRUE(prompter.messages().empty()) << prompter.transcript();
+    EXPECT_EQ(settings::value(settings::DataEntryKey, "dbName"), "other");
+    EXPECT_EQ(appState().CurrentCatalogue.CatDb.name(), path("other.mdb"));
+    EXPECT_EQ(mainWindow()->loads, loadsBefore + 1);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(SystemSettingsTest, LocationUpdateWithoutAPathAsksForABrowse)

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "authoring/components/frmcomponentsandmaterials.h"
+#include "authoring/core/listfill.h"
 #include "authoring/core/seekmillstate.h"
 #include "authoring/keywords/keywordusequery.h"
 #include "authoring/items/tests/itemeditorfixture.h"
@@ -271,6 +272,95 @@ TEST_F(ItemComponents, StyleWordsOfAComponent)
     w.txtNewStyle->setText(QString(51, QLatin1Char('a')));
     w.txtNewStyle_LostFocus();
     EXPECT_EQ(prompter.lastMessage().text, "Entry Too Long at 51 ; Max Length = 50 chars");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
+
+// A picture of a window offscreen, saved as <name>.png where ORV_SHOTS names
+// a folder: for a person to look at.
+void shotOf(QWidget& w, const char* name)
+{
+    if (qEnvironmentVariableIsSet("ORV_SHOTS"))
+        w.grab().save(qEnvironmentVariable("ORV_SHOTS") + QLatin1Char('/') + QLatin1String(name) +
+                      QStringLiteral(".png"));
+}
+
+// The lamp shown with its own words (floor, linen), a note, a component and
+// that component's style word; then New, with each kind picked after New, or
+// kept from the lamp. Each panel of the new item shows only what it has
+// itself: the words its category gives (none here), no components, no
+// component styles, no documents or files, and the notes panel in the
+// window's colour. Back on the lamp, everything of the lamp is there again.
+TEST_F(ItemComponents, ANewItemShowsNothingOfTheItemShownBefore)
+{
+    word(5001, "floor", 1);
+    word(5002, "linen", 16);
+    word(5003, "brass", 8);
+    link("tblKeywordDescribes", lamp, 5001);
+    link("tblKeywordDescribes", lamp, 5002);
+    addRow("tblXmemo", {{"ProductID", lamp}, {"MemoId", 1}});
+    addRow("tblOptions", {{"ProductID", lamp}, {"ComponentID", 1}, {"ChoiceID", 11}, {"RangeID", lamps}});
+    addRow("TblProdCompStyle", {{"ProductID", lamp}, {"ComponentID", 1}, {"WordID", 5003}});
+    frmProductAddEdit& w = onLamp();
+    const std::int32_t windowPanel = panelColour(w.grpSizeInfo);
+
+    struct Row {
+        int kind;
+        bool pickedAfterNew;  // false: New with the kind the lamp showed
+    };
+    const Row rows_[] = {{1, true}, {1, false}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}, {7, true}};
+    for (const Row& r : rows_) {
+        SCOPED_TRACE(::testing::Message() << "kind " << r.kind << (r.pickedAfterNew ? " picked after New" : " kept"));
+        if (!r.pickedAfterNew)
+            w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, r.kind));
+        pick(w, 0);
+        w.lstComponents->setCurrentRow(0);
+        settle();
+        ASSERT_EQ(listed(*w.lstAreaWords), (std::vector<std::string>{"floor"}));
+        ASSERT_EQ(listed(*w.lstCompStyle), (std::vector<std::string>{"brass"}));
+        ASSERT_NE(panelColour(w.grpNotes), windowPanel) << "the lamp's note";
+
+        w.chkNew->click();
+        ASSERT_TRUE(w.NewRec);
+        if (r.pickedAfterNew)
+            w.cmbKindSelect->setCurrentIndex(core::findItemData(*w.cmbKindSelect, r.kind));
+        settle();
+        ASSERT_EQ(w.TypeSel, r.kind);
+        for (const QListWidget* list :
+             {w.lstAreaWords, w.lstTypeWords, w.lstStyleWords, w.lstApperanceWords, w.lstComponents, w.lstCompStyle})
+            EXPECT_EQ(listed(*list), std::vector<std::string>{}) << list->objectName().toStdString();
+        EXPECT_EQ(panelColour(w.grpNotes), windowPanel);
+        EXPECT_EQ(w.cmbDocuments->count(), 0);
+        EXPECT_EQ(w.cmbDownLoadList->count(), 0);
+        orv::testing::expectReadable(w, "a new item after the lamp");
+        if (r.kind == 1 && r.pickedAfterNew)
+            shotOf(w, "item-editor-new-3d-product-after-an-item-with-words");
+
+        w.cmdCancel_Click();
+        settle();
+        ASSERT_FALSE(w.NewRec);
+    }
+    pick(w, 0);
+    w.lstComponents->setCurrentRow(0);
+    settle();
+    EXPECT_EQ(listed(*w.lstAreaWords), (std::vector<std::string>{"floor"}));
+    EXPECT_EQ(listed(*w.lstComponents), (std::vector<std::string>{"Door"}));
+    EXPECT_EQ(listed(*w.lstCompStyle), (std::vector<std::string>{"brass"}));
+    EXPECT_NE(panelColour(w.grpNotes), windowPanel);
+
+    // The editor left and opened on a category without items: it starts a
+    // new item there, with nothing of the lamp.
+    w.hide();
+    const std::int32_t shades = category("Shades", "0B", 0, 0);
+    categories::CurrentRange().CurrentRangeID = shades;
+    w.entry = 0;
+    w.Show();
+    settle();
+    ASSERT_EQ(w.lstProductID->count(), 0);
+    for (const QListWidget* list :
+         {w.lstAreaWords, w.lstTypeWords, w.lstStyleWords, w.lstApperanceWords, w.lstComponents, w.lstCompStyle})
+        EXPECT_EQ(listed(*list), std::vector<std::string>{}) << list->objectName().toStdString();
+    EXPECT_EQ(panelColour(w.grpNotes), windowPanel);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

@@ -191,6 +191,55 @@ TEST_F(MainWindowTest, ChoosingACatalogueOpensIt)
     EXPECT_EQ(prompter.unscriptedCount(), 0u);
 }
 
+// A new category's name typed for the catalogue shown; another catalogue
+// chosen in the list. "Save Changes" comes first: Cancel keeps the name
+// typed and the catalogue, the list back on it; No drops the name and opens
+// the other.
+TEST_F(MainWindowTest, ChoosingAnotherCatalogueAsksAboutWhatIsTyped)
+{
+    {
+        dao::Recordset rs = systemDb.openRecordset("tblCatlogueData");
+        for (const auto& [id, name, file] : {std::tuple{3, "Shelves", "shelves.mdb"}, std::tuple{4, "Tables", "tables.mdb"}}) {
+            catalogue(file, name).close();
+            rs.addNew();
+            rs.setField("ManufacturerID", id);
+            rs.setField("CatalogueName", name);
+            rs.setField("Ident", "SH_");
+            rs.setField("DbName", file);
+            rs.setField("Directory", temp.windowsPath());
+            rs.update();
+        }
+    }
+    Frm_Select_a_Range& w = window();
+    w.SetUpManuList();
+    ASSERT_EQ(w.cmbCompany->count(), 2);
+    w.cmbCompany->setCurrentIndex(0);  // Shelves
+    ASSERT_EQ(w.windowTitle(), "Shelves");
+    w.CmdAddRange[0]->click();
+    ASSERT_FALSE(w.txtNewName[0]->isHidden());
+    w.txtNewName[0]->setText(QStringLiteral("Bookcases"));
+    ASSERT_FALSE(w.cmdRangeCreate[0]->isHidden());
+
+    prompter.answerMessage(ui::Answer::Cancel);
+    w.cmbCompany->setCurrentIndex(1);  // Tables
+    ASSERT_EQ(prompter.messages().size(), 1u) << prompter.transcript();
+    EXPECT_EQ(prompter.lastMessage().text, "Save Changes");
+    EXPECT_EQ(prompter.lastMessage().title, "Category Edit");
+    EXPECT_EQ(w.cmbCompany->currentIndex(), 0);
+    EXPECT_EQ(w.windowTitle(), "Shelves");
+    EXPECT_EQ(core::appState().CurrentCatalogue.CatDb.name(), temp.windowsPath() + "\\shelves.mdb");
+    EXPECT_EQ(w.txtNewName[0]->text(), "Bookcases");
+    EXPECT_FALSE(w.cmdRangeCreate[0]->isHidden());
+
+    prompter.clear();
+    prompter.answerMessage(ui::Answer::No);
+    w.cmbCompany->setCurrentIndex(1);
+    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Save Changes"}) << prompter.transcript();
+    EXPECT_EQ(w.windowTitle(), "Tables");
+    EXPECT_EQ(core::appState().CurrentCatalogue.CatDb.name(), temp.windowsPath() + "\\tables.mdb");
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+}
+
 TEST_F(MainWindowTest, ExitAndTheCloseBox)
 {
     Frm_Select_a_Range& w = window();

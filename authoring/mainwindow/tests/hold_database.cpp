@@ -1,18 +1,20 @@
 // Test helper: another user's program holding a catalogue database open
-// (shared) until its standard input closes.
-//   orv_hold_database <Windows-form path>
+// (shared, or for its sole use with "exclusive") until its standard input
+// closes.
+//   orv_hold_database <Windows-form path> [exclusive]
 // Prints "held" once the database is open; when the open fails, prints the
 // error number and ends with 1.
+#include <cstring>
 #include <cstdio>
 
 #include "platform/dao/database.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "exclusive") == 0))
         return 2;
     try {
-        orv::dao::Database db = orv::dao::Database::open(argv[1], false, false, orv::dao::defaultConnect());
+        orv::dao::Database db = orv::dao::Database::open(argv[1], argc == 3, false, orv::dao::defaultConnect());
         std::puts("held");
         std::fflush(stdout);
         char buffer[64];

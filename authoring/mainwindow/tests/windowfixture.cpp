@@ -157,9 +157,12 @@ dao::Database& WindowTest::catDb()
     return core::appState().CurrentCatalogue.CatDb;
 }
 
-OtherUser::OtherUser(const std::string& windowsPath)
+OtherUser::OtherUser(const std::string& windowsPath, bool exclusive)
 {
-    process_.start(QStringLiteral(ORV_HOLD_DATABASE), {QString::fromStdString(windowsPath)});
+    QStringList arguments{QString::fromStdString(windowsPath)};
+    if (exclusive)
+        arguments << QStringLiteral("exclusive");
+    process_.start(QStringLiteral(ORV_HOLD_DATABASE), arguments);
     if (!process_.waitForReadyRead(30000)) {
         ADD_FAILURE() << "the other process did not answer: " << process_.readAllStandardError().toStdString();
         return;

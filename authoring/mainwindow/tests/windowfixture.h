@@ -69,12 +69,12 @@ protected:
     dao::Database db;
 };
 
-// Another process with the catalogue database open (shared), as long as
-// the object lives; or the answer it got when the database could not be
-// opened.
+// Another process with the catalogue database open (shared, or for its sole
+// use), as long as the object lives; or the answer it got when the database
+// could not be opened.
 class OtherUser {
 public:
-    explicit OtherUser(const std::string& windowsPath);
+    explicit OtherUser(const std::string& windowsPath, bool exclusive = false);
     ~OtherUser();
     // True when it has the database open; otherwise error() is the number
     // its open failed with.
