@@ -33,28 +33,15 @@ struct GuardedFile {
     JournalVerdict verdict;  // Journal: whose it is (set aside: never read nor written again)
 };
 
-// The journal's record (guardedfile.h), in the bytes of SQLite's first
-// journal header after its own 28 (zero as SQLite writes them).
-constexpr std::size_t RecordAt = 32;
-constexpr unsigned char RecordMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
-struct Record {
-    unsigned char magic[8];
-    std::uint64_t dev;
-    std::uint64_t ino;
-    unsigned char boot[16];
-    std::uint32_t flags;  // ForeignSeen, PlayedByPlace
-    std::uint32_t kept;   // PlayedByPlace: the number of the copy of the file as it was (keptName)
-    unsigned char began[100];
-    unsigned char last[100];
-};
-constexpr std::uint32_t ForeignSeen = 1;
-// A playback begun of a journal tied to the file by its place alone, once
-// the file as it was was kept.
-constexpr std::uint32_t PlayedByPlace = 2;
+// The journal's record (guardedfile.h: JournalRecord).
+constexpr std::size_t RecordAt = JournalRecordAt;
+constexpr const unsigned char* RecordMagic = JournalRecordMagic;
+using Record = JournalRecord;
+constexpr std::uint32_t ForeignSeen = JournalRecord::ForeignSeen;
+constexpr std::uint32_t PlayedByPlace = JournalRecord::PlayedByPlace;
 constexpr std::size_t LastAt = RecordAt + offsetof(Record, last);
 constexpr std::size_t FlagsAt = RecordAt + offsetof(Record, flags);
 static_assert(RecordAt + sizeof(Record) <= JournalHeadBytes);
-constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 // This boot of the machine: a journal recorded in another boot may have lost
 // writes that were not synced, so only its file's identity is compared.

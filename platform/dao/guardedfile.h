@@ -406,6 +406,29 @@ private:
 
 // The bytes at a journal's start that hold SQLite's header and the record.
 inline constexpr std::size_t JournalHeadBytes = 512;
+// SQLite's mark at the start of a journal's header.
+inline constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// The journal's record, at JournalRecordAt of SQLite's first journal header
+// (bytes SQLite writes as zero after its own 28 and never reads).
+inline constexpr std::size_t JournalRecordAt = 32;
+inline constexpr unsigned char JournalRecordMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
+struct JournalRecord {
+    // A foreign write was proved while the transaction was open.
+    static constexpr std::uint32_t ForeignSeen = 1;
+    // A playback begun of a journal that only the file's place ties to it,
+    // once the file as it was was kept (copy number `kept`).
+    static constexpr std::uint32_t PlayedByPlace = 2;
+
+    unsigned char magic[8];
+    std::uint64_t dev;  // the file journaled
+    std::uint64_t ino;
+    unsigned char boot[16];  // the machine's boot the transaction ran in
+    std::uint32_t flags;
+    std::uint32_t kept;        // PlayedByPlace: the number of the copy of the file as it was (keptName)
+    unsigned char began[100];  // the file's header as the transaction began
+    unsigned char last[100];   // and as its last write of the first page left it
+};
+static_assert(JournalRecordAt + sizeof(JournalRecord) <= JournalHeadBytes);
 
 // The verdict on one journal found beside a guarded file (store.h,
 // invariant 10): whose it is, taken from what the file holds (its header)
