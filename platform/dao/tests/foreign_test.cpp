@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dao/tests/fixture.h"
@@ -1087,6 +1088,149 @@ TEST_F(SpilledRewrite, AJournalTiedToTheFileByItsPlaceAloneIsPlayedOnlyOnceTheFi
         for (const auto& p : kept)
             fs::remove(p, ec);
         fs::remove_all(copied, ec);
+        fs::remove(journal, ec);
+        fs::remove(backup, ec);
+    }
+}
+
+// The copy of the file kept before a journal tied to it by place alone is
+// played: an older backup (one row) copied over the file after the writer's
+// kill, after a simulated reboot. The copy takes a name no file has: names
+// taken by a file or a link are passed over, and no link is followed (the
+// temporary name too); where every name is taken, nothing of the journal is
+// played and the author is told why; once a name is free, the next open
+// keeps the file and plays it. A playback by place that a process began and
+// did not end (its record marked, its copy there) is played again without
+// another copy, and the author told of that copy.
+TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
+{
+    const fs::path pristine = dir.path() / "pristine.mdb", backup = dir.path() / "backup.mdb",
+                   victim = dir.path() / "victim.txt";
+    fs::copy_file(file(), pristine);
+    const std::string cat = file().string(), journal = cat + "-journal";
+    const auto kept = [&](int n) { return fs::path(cat + "-before-journal-" + std::to_string(n)); };
+    const auto temp = [&](int k) {
+        return fs::path(cat + ".keeping-" + std::to_string(::getpid()) + "-" + std::to_string(k));
+    };
+    // The journal's record, at `field` bytes past its mark.
+    const auto recordAt = [&](std::size_t field) {
+        const std::string head = bytesOf(journal).substr(0, 512);
+        const auto at = head.find("ORVJRNL1");
+        EXPECT_NE(at, std::string::npos) << "no record in the journal";
+        return static_cast<std::streamoff>(at + field);
+    };
+    const auto writeJournal = [&](std::streamoff at, const std::string& bytes) {
+        std::fstream j(journal, std::ios::in | std::ios::out | std::ios::binary);
+        j.seekp(at);
+        j.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(j.good());
+    };
+    const auto refusalOfOpen = [&] {
+        try {
+            Database db = Database::open(path(), false, false, defaultConnect());
+            (void)db.openRecordset("SELECT * FROM tblBig WHERE ID = 1").eof();
+        } catch (const Error& e) {
+            return std::to_string(e.number()) + " " + e.description();
+        }
+        return std::string("0");
+    };
+    struct Row {
+        const char* what;
+        bool olderBackup;  // else the crash in place, its playback marked begun
+        std::function<void()> plant;
+        std::function<void(const std::string& refusal, const std::string& found)> check;
+    };
+    const Row rows[] = {
+        {"names taken by a file and a link, the temporary name by a link", true,
+         [&] {
+             std::ofstream(kept(1)) << "mine";
+             fs::create_symlink(victim, kept(2));
+             fs::create_symlink(victim, temp(1));
+         },
+         [&](const std::string& refusal, const std::string& found) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("kept as '" + kept(3).string() + "'"), std::string::npos) << refusal;
+             EXPECT_TRUE(bytesOf(kept(3)) == found) << "the copy is not the file as it was";
+             EXPECT_EQ(bytesOf(kept(1)), "mine");
+             EXPECT_TRUE(fs::is_symlink(kept(2)) && fs::is_symlink(temp(1)));
+             EXPECT_EQ(bytesOf(victim), "victim") << "a link was followed";
+             EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
+         }},
+        {"every name taken", true,
+         [&] {
+             for (int n = 1; n < 1000; ++n)
+                 std::ofstream{kept(n)};
+         },
+         [&](const std::string& refusal, const std::string& found) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("It was not played, as the file as it was could not be kept beside it: the "
+                                    "copy could not be named (File exists). The file and the journal '" +
+                                    journal + "' stay as they are"),
+                       std::string::npos)
+                 << refusal;
+             EXPECT_TRUE(bytesOf(file()) == found) << "played without a copy";
+             EXPECT_GT(fs::file_size(journal), 1'000'000u) << "the journal did not stay";
+             EXPECT_EQ(fs::file_size(kept(1)), 0u);
+             for (const auto& entry : fs::directory_iterator(dir.path()))
+                 EXPECT_EQ(entry.path().filename().string().find(".keeping-"), std::string::npos) << entry.path();
+             EXPECT_EQ(refusalOfOpen().rfind("3051 ", 0), 0u) << "refused once only";
+             // A name free again: kept, played.
+             fs::remove(kept(500));
+             const std::string next = refusalOfOpen();
+             EXPECT_NE(next.find("kept as '" + kept(500).string() + "'"), std::string::npos) << next;
+             EXPECT_TRUE(bytesOf(kept(500)) == found);
+             EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
+         }},
+        {"a playback by place begun, its copy there", false,
+         [&] {
+             // As the process that kept the file left it: copy 1 there, the
+             // record marked, then killed as it played.
+             fs::copy_file(file(), kept(1));
+             const std::uint32_t mark[2] = {2, 1};
+             writeJournal(recordAt(40), std::string(reinterpret_cast<const char*>(mark), sizeof mark));
+         },
+         [&](const std::string& refusal, const std::string&) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("a program began and did not end"), std::string::npos) << refusal;
+             EXPECT_NE(refusal.find("kept as '" + kept(1).string() + "'"), std::string::npos) << refusal;
+             EXPECT_FALSE(fs::exists(kept(2))) << "kept twice";
+             EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig WHERE instr(Body, 'r') > 0;"), "0\n");
+             EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        std::ofstream(victim) << "victim";
+        if (r.olderBackup) {
+            ASSERT_TRUE(runProgram({"cp", "-a", cat, backup.string()}));
+            Database db = openDb();
+            Recordset rs = db.openRecordset("SELECT * FROM tblBig WHERE ID = 1");
+            rs.edit();
+            rs.setField("N", 7);
+            rs.update();
+        }
+        {
+            Child writer([&](Child& c) { rewriteUntilKilled(c); });
+            ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
+            writer.kill();
+        }
+        ASSERT_GT(fs::file_size(journal), 1'000'000u) << "nothing journaled";
+        if (r.olderBackup) {
+            ASSERT_TRUE(runProgram({"cp", backup.string(), cat}));
+            writeJournal(recordAt(24), std::string(16, '\0'));  // a reboot
+        }
+        r.plant();
+        const std::string found = bytesOf(file());
+        const std::string refusal = refusalOfOpen();
+        std::printf("[ says     ] %s: %s\n", r.what, refusal.c_str());
+        r.check(refusal, found);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("-before-journal-") != std::string::npos || name.find(".keeping-") != std::string::npos)
+                fs::remove(entry.path(), ec);
+        }
         fs::remove(journal, ec);
         fs::remove(backup, ec);
     }
