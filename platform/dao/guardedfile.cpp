@@ -212,7 +212,7 @@ int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offs
 void keepBeforePlayback(GuardedFile* j, GuardedFile* main, FileGuard& guard, const unsigned char* head)
 {
     using Aside = FileGuard::JournalAside;
-    const std::string database = main->name;
+    const std::string database = main->name ? main->name : "";
     std::uint32_t n = j->verdict.keptBefore();
     struct stat st {};
     const std::string before = n ? keptName(database, n) : std::string();
