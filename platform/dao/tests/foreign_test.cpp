@@ -1173,7 +1173,7 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
              EXPECT_EQ(fs::file_size(kept(1)), 0u);
              for (const auto& entry : fs::directory_iterator(dir.path()))
                  EXPECT_EQ(entry.path().filename().string().find(".keeping-"), std::string::npos) << entry.path();
-             EXPECT_EQ(refusalOfOpen().rfind("3051 ", 0), 0u) << "refused once only";
+             EXPECT_EQ(refusalOfOpen().rfind("3051 ", 0), 0u) << "played without a copy at the next open";
              // A name free again: kept, played.
              fs::remove(kept(500));
              const std::string next = refusalOfOpen();
