@@ -1125,9 +1125,9 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
         j.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         EXPECT_TRUE(j.good());
     };
-    const auto refusalOfOpen = [&] {
+    const auto refusalOfOpen = [&](const std::string& stem = "cat") {
         try {
-            Database db = Database::open(path(), false, false, defaultConnect());
+            Database db = Database::open(path(stem), false, false, defaultConnect());
             (void)db.openRecordset("SELECT * FROM tblBig WHERE ID = 1").eof();
         } catch (const Error& e) {
             return std::to_string(e.number()) + " " + e.description();
@@ -1137,11 +1137,13 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
     struct Row {
         const char* what;
         bool olderBackup;  // else the crash in place, its playback marked begun
+        // Opened by another name (a hard link made before the writer ran).
+        bool byAnotherName;
         std::function<void()> plant;
         std::function<void(const std::string& refusal, const std::string& found)> check;
     };
     const Row rows[] = {
-        {"names taken by a file and a link, the temporary name by a link", true,
+        {"names taken by a file and a link, the temporary name by a link", true, false,
          [&] {
              std::ofstream(kept(1)) << "mine";
              fs::create_symlink(victim, kept(2));
@@ -1156,7 +1158,7 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
              EXPECT_EQ(bytesOf(victim), "victim") << "a link was followed";
              EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
          }},
-        {"every name taken", true,
+        {"every name taken", true, false,
          [&] {
              for (int n = 1; n < 1000; ++n)
                  std::ofstream{kept(n)};
@@ -1181,7 +1183,16 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
              EXPECT_TRUE(bytesOf(kept(500)) == found);
              EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
          }},
-        {"a playback by place begun, its copy there", false,
+        {"opened by another name (a hard link): played by the writer's name, kept beside it", true, true, [] {},
+         [&](const std::string& refusal, const std::string& found) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("kept as '" + kept(1).string() + "'"), std::string::npos) << refusal;
+             EXPECT_TRUE(bytesOf(kept(1)) == found) << "the copy is not the file as it was";
+             EXPECT_FALSE(fs::exists(journal)) << "the journal stays";
+             EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
+             EXPECT_EQ(refusalOfOpen("linked"), "0") << "told once, the next open answers";
+         }},
+        {"a playback by place begun, its copy there", false, false,
          [&] {
              // As the process that kept the file left it: copy 1 there, the
              // record marked, then killed as it played.
@@ -1202,6 +1213,8 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
         SCOPED_TRACE(r.what);
         fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
         std::ofstream(victim) << "victim";
+        if (r.byAnotherName)
+            fs::create_hard_link(file(), file("linked"));
         if (r.olderBackup) {
             ASSERT_TRUE(runProgram({"cp", "-a", cat, backup.string()}));
             Database db = openDb();
@@ -1222,7 +1235,7 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
         }
         r.plant();
         const std::string found = bytesOf(file());
-        const std::string refusal = refusalOfOpen();
+        const std::string refusal = refusalOfOpen(r.byAnotherName ? "linked" : "cat");
         std::printf("[ says     ] %s: %s\n", r.what, refusal.c_str());
         r.check(refusal, found);
         std::error_code ec;
@@ -1233,6 +1246,7 @@ TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
         }
         fs::remove(journal, ec);
         fs::remove(backup, ec);
+        fs::remove(file("linked"), ec);
     }
 }
 
