@@ -196,12 +196,6 @@ int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offs
     return rc;
 }
 
-// The journal `j` found beside its guarded file, at SQLite's first read of
-// it (a look for a hot journal reads its first byte; a playback, which opens
-// it again, its end first): its verdict taken, and moved aside when it is
-// another file's (store.h, invariant 10). SQLite plays only a hot journal,
-// and only under its exclusive lock, so the record this first read finds is
-// the one played.
 // A journal `j` of `main` that only the file's place ties to it
 // (JournalVerdict::ByPlace), `head` its first bytes, about to be played:
 // the file as it stands is kept beside it first and the record says so
