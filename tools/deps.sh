@@ -17,6 +17,8 @@ packages=(
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl curl vsftpd openssl
   qt6-webengine-dev gstreamer1.0-libav xdg-utils file poppler-utils xvfb xauth openbox xdotool x11-utils
   sqlite3
+  # copies of a catalogue and its journal as a backup or sync makes them, for the database layer's tests
+  rsync
   # a file system without a lock service for the database layer's tests (FUSE)
   fuse3 libfuse3-dev
   # the libraries of pure-ftpd and proftpd (below)

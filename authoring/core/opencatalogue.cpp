@@ -179,6 +179,15 @@ bool OpenCatalogue(dao::Recordset& row)
                            "Opendatabase");
                 return false;
             }
+            // The file is there and the engine did not open it as it was (a
+            // dead writer's journal set aside, or played once the file was
+            // kept beside it; no permission): its words name what it found
+            // and the files, and the author opens the catalogue again.
+            if (e.number() == dao::errc::CannotOpenFile) {
+                ui::msgBox(std::to_string(e.number()) + " " + e.description(), ui::mb::Critical,
+                           "Opening A database");
+                return false;
+            }
         }
 
         const ui::Answer find = ui::msgBox("Could not open the catalogue database " + c.CatDbFullPath + "\r\nFind It Now",

@@ -29,28 +29,19 @@ struct GuardedFile {
     bool recorded;           // Journal: its first header carries this transaction's record
     bool flagged;            // Journal: the record says a foreign write was seen
     bool namedOnFile;        // Journal: its path is kept on the file (hard links)
+    bool writable;           // opened to be written (SQLite plays only a journal it opened so)
     JournalVerdict verdict;  // Journal: whose it is (set aside: never read nor written again)
 };
 
-// The journal's record (guardedfile.h), in the bytes of SQLite's first
-// journal header after its own 28 (zero as SQLite writes them).
-constexpr std::size_t RecordAt = 32;
-constexpr unsigned char RecordMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
-struct Record {
-    unsigned char magic[8];
-    std::uint64_t dev;
-    std::uint64_t ino;
-    unsigned char boot[16];
-    std::uint32_t flags;  // ForeignSeen
-    std::uint32_t unused;
-    unsigned char began[100];
-    unsigned char last[100];
-};
-constexpr std::uint32_t ForeignSeen = 1;
+// The journal's record (guardedfile.h: JournalRecord).
+constexpr std::size_t RecordAt = JournalRecordAt;
+constexpr const unsigned char* RecordMagic = JournalRecordMagic;
+using Record = JournalRecord;
+constexpr std::uint32_t ForeignSeen = JournalRecord::ForeignSeen;
+constexpr std::uint32_t PlayedByPlace = JournalRecord::PlayedByPlace;
 constexpr std::size_t LastAt = RecordAt + offsetof(Record, last);
 constexpr std::size_t FlagsAt = RecordAt + offsetof(Record, flags);
 static_assert(RecordAt + sizeof(Record) <= JournalHeadBytes);
-constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 // This boot of the machine: a journal recorded in another boot may have lost
 // writes that were not synced, so only its file's identity is compared.
@@ -169,7 +160,7 @@ int xClose(sqlite3_file* f)
 // A write into a journal: its first header gets the transaction's record.
 int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offset)
 {
-    if (j->verdict.setAside())
+    if (j->verdict.setAside() || j->verdict.state() == JournalVerdict::State::NotKept)
         return SQLITE_OK;
     FileGuard* guard = nullptr;
     if (offset == 0 && amount >= static_cast<int>(RecordAt + sizeof(Record))) {
@@ -205,18 +196,66 @@ int journalWrite(GuardedFile* j, const void* buf, int amount, sqlite3_int64 offs
     return rc;
 }
 
+// A journal `j` of `main` that only the file's place ties to it
+// (JournalVerdict::ByPlace), `head` its first bytes, about to be played:
+// the file as it stands is kept beside it first and the record says so
+// (a process that dies while it plays leaves a journal the next opener
+// keeps the file for again, whatever header the playback put back), then
+// SQLite plays it; where no copy can be made, nothing of it is played.
+// Either way the author is told (the store's report).
+void keepBeforePlayback(GuardedFile* j, GuardedFile* main, FileGuard& guard, const unsigned char* head)
+{
+    using Aside = FileGuard::JournalAside;
+    const std::string database = main->name ? main->name : "";
+    std::uint32_t n = j->verdict.keptBefore();
+    struct stat st {};
+    const std::string before = n ? keptName(database, n) : std::string();
+    std::string why;
+    if (!n || ::lstat(before.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        n = keepFileAsItIs(main->real, database, guard.dev(), guard.ino(), 1, why);
+    if (n) {
+        // The record: a playback by place begins, the file as it was kept as n.
+        std::uint32_t mark[2];
+        std::memcpy(mark, head + FlagsAt, sizeof mark);
+        mark[0] |= PlayedByPlace;
+        mark[1] = n;
+        if (realOf(j).xWrite(j->real, mark, sizeof mark, FlagsAt) != SQLITE_OK ||
+            realOf(j).xSync(j->real, SQLITE_SYNC_FULL) != SQLITE_OK) {
+            why = "its journal could not be written";
+            n = 0;
+        }
+    }
+    Aside told;
+    told.headerUnread = j->verdict.headerUnread();
+    told.resumed = j->verdict.keptBefore() != 0;
+    if (!n) {
+        told.kind = Aside::Kind::NotPlayedByPlace;
+        told.path = j->name;
+        told.why = why;
+        j->verdict.notKept();
+    } else {
+        told.kind = Aside::Kind::PlayedByPlace;
+        told.path = keptName(database, n);
+        j->verdict.keptDone();
+    }
+    guard.journalSetAside(std::move(told));
+}
+
 // The journal `j` found beside its guarded file, at SQLite's first read of
 // it (a look for a hot journal reads its first byte; a playback, which opens
 // it again, its end first): its verdict taken, and moved aside when it is
-// another file's (store.h, invariant 10). SQLite plays only a hot journal,
-// and only under its exclusive lock, so the record this first read finds is
-// the one played.
+// another file's (store.h, invariant 10), or, when only the file's place
+// ties it to the file, the file kept before SQLite plays it. SQLite plays
+// only a hot journal, only one it opened to write, and only under its
+// exclusive lock, so the record this first read finds is the one played.
 void lookAtJournal(GuardedFile* j)
 {
     FileGuard* guard = nullptr;
+    GuardedFile* main = nullptr;
     {
         std::lock_guard<std::mutex> lock(linking);
-        guard = j->main ? j->main->guard : nullptr;
+        main = j->main;
+        guard = main ? main->guard : nullptr;
     }
     // This process's own transaction (its rollback reads it): SQLite knows.
     if (!guard || guard->watchingWrites() || !j->name) {
@@ -225,12 +264,25 @@ void lookAtJournal(GuardedFile* j)
     }
     unsigned char head[JournalHeadBytes] = {};
     const int rc = realOf(j).xRead(j->real, head, sizeof head, 0);
-    if (j->verdict.judge(head, rc == SQLITE_OK ? sizeof head : 0, *guard) != JournalVerdict::State::AnotherFile)
+    switch (j->verdict.judge(head, rc == SQLITE_OK ? sizeof head : 0, *guard)) {
+    case JournalVerdict::State::AnotherFile: {
+        const std::string moved = setJournalAside(j->name);
+        FileGuard::JournalAside aside;
+        aside.path = moved.empty() ? std::string(j->name) : moved;
+        aside.moved = !moved.empty();
+        aside.foreignWriteMarked = j->verdict.foreignWriteMarked();
+        guard->journalSetAside(std::move(aside));
+        j->verdict.setAsideDone();
         return;
-    const std::string moved = setJournalAside(j->name);
-    guard->journalSetAside({moved.empty() ? std::string(j->name) : moved, !moved.empty(),
-                            j->verdict.foreignWriteMarked()});
-    j->verdict.setAsideDone();
+    }
+    case JournalVerdict::State::ByPlace:
+        // SQLite's look whether it is hot (a journal opened read-only,
+        // never played) reads its first byte only.
+        if (j->writable)
+            keepBeforePlayback(j, main, *guard, head);
+        return;
+    default: return;
+    }
 }
 
 int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
@@ -243,6 +295,15 @@ int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
             lookAtJournal(g);
         assert((!g->verdict.unread() || rc != SQLITE_OK) &&
                "store.h (10): nothing of a journal is read before its verdict is taken");
+        assert((g->verdict.state() != JournalVerdict::State::ByPlace || !g->writable) &&
+               "store.h (10): nothing of a journal tied to the file by its place alone is played before the "
+               "file is kept");
+        // Not this file's by what it holds, and the file could not be kept:
+        // SQLite's playback fails, the journal stays as it is.
+        if (g->verdict.state() == JournalVerdict::State::NotKept) {
+            std::memset(buf, 0, static_cast<std::size_t>(amount));
+            return SQLITE_IOERR_READ;
+        }
         if (g->verdict.setAside()) {
             // Read as an empty journal: SQLite finds nothing to play.
             std::memset(buf, 0, static_cast<std::size_t>(amount));
@@ -290,7 +351,7 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
 {
     GuardedFile* g = of(f);
     if (g->kind == GuardedFile::Journal) {
-        if (g->verdict.setAside())
+        if (g->verdict.setAside() || g->verdict.state() == JournalVerdict::State::NotKept)
             return SQLITE_OK;
         // The journal cut to nothing ends a transaction: the commit point,
         // or the end of a rollback. It is cut in any case (a journal left
@@ -434,6 +495,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     g->journal = nullptr;
     g->main = nullptr;
     g->recorded = g->flagged = g->namedOnFile = false;
+    g->writable = (flags & SQLITE_OPEN_READWRITE) != 0;
     new (&g->verdict) JournalVerdict();
     const int rc = realVfs->xOpen(realVfs, name, g->real, flags, outFlags);
     // A file the default VFS gave methods to is closed through them, even
@@ -1034,8 +1096,11 @@ using VerdictState = JournalVerdict::State;
     case VerdictState::Own:
     case VerdictState::NoRecord:
     case VerdictState::ThisFile:
-    case VerdictState::AnotherFile: return from == VerdictState::Unread;
+    case VerdictState::AnotherFile:
+    case VerdictState::ByPlace: return from == VerdictState::Unread;
     case VerdictState::SetAside: return from == VerdictState::AnotherFile;
+    case VerdictState::Kept:
+    case VerdictState::NotKept: return from == VerdictState::ByPlace;
     }
     return false;
 }
@@ -1095,15 +1160,22 @@ JournalVerdict::State JournalVerdict::judge(const unsigned char* head, std::size
     std::size_t read = 0;
     const bool known = guard.headerNow(now) ||
                        (guard.descriptor() >= 0 && readAll(guard.descriptor(), now, sizeof now, read) && now[18] != 2);
+    // A playback by place begun (its process died as it played): the
+    // header may be the one it put back, and the file was kept before it.
+    if (r.flags & PlayedByPlace)
+        keptBefore_ = r.kept;
     if (known && (std::memcmp(now, r.began, sizeof now) == 0 || std::memcmp(now, r.last, sizeof now) == 0)) {
-        enter(State::ThisFile);
+        enter(keptBefore_ ? State::ByPlace : State::ThisFile);
         return state_;
     }
     // Neither: after a reboot the writes the file lost may be the header's,
-    // and then only its device and inode tell.
+    // and then only its device and inode tie the journal to it, which a
+    // backup copied back over it (the same inode) shares: the file is kept
+    // before it is played.
     const bool sameFile = r.dev == guard.dev() && r.ino == guard.ino();
     const bool sameBoot = std::memcmp(r.boot, bootId(), sizeof r.boot) == 0;
-    enter(sameFile && (!sameBoot || !known) ? State::ThisFile : State::AnotherFile);
+    headerUnread_ = !known;
+    enter(sameFile && (!sameBoot || !known) ? State::ByPlace : State::AnotherFile);
     return state_;
 }
 
@@ -1120,6 +1192,103 @@ std::string setJournalAside(const std::string& journalPath)
             return {};
     }
     return {};
+}
+
+std::string keptName(const std::string& databasePath, std::uint32_t n)
+{
+    return databasePath + "-before-journal-" + std::to_string(n);
+}
+
+namespace {
+
+bool writeAll(int fd, const unsigned char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t keepFileAsItIs(sqlite3_file* file, const std::string& databasePath, std::uint64_t dev,
+                             std::uint64_t ino, std::uint32_t from, std::string& why)
+{
+    const std::size_t slash = databasePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : databasePath.substr(0, slash);
+    const std::string base = slash == std::string::npos ? databasePath : databasePath.substr(slash + 1);
+    const auto failed = [&](const std::string& what, int err) {
+        why = what + (err ? std::string(" (") + std::strerror(err) + ")" : std::string());
+        return 0u;
+    };
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (dir < 0)
+        return failed("its folder could not be opened", errno);
+    struct Fd {
+        int fd;
+        ~Fd()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } dirFd{dir};
+    // The copy goes beside the file: its name in that folder leads to it.
+    struct stat st {};
+    if (::fstatat(dir, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_dev) != dev || static_cast<std::uint64_t>(st.st_ino) != ino)
+        return failed("its name no longer leads to it", 0);
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return failed("its size could not be read", 0);
+    // A temporary name of its own (never one a file has, nor a link).
+    std::string temp;
+    Fd out{-1};
+    for (int k = 1; k < 1000 && out.fd < 0; ++k) {
+        temp = base + ".keeping-" + std::to_string(::getpid()) + "-" + std::to_string(k);
+        out.fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out.fd < 0 && errno != EEXIST)
+            return failed("the copy could not be made in its folder", errno);
+    }
+    if (out.fd < 0)
+        return failed("the copy could not be made in its folder", EEXIST);
+    const auto dropTemp = [&](const std::string& what, int err) {
+        ::unlinkat(dir, temp.c_str(), 0);
+        return failed(what, err);
+    };
+    std::vector<unsigned char> buf(1 << 20);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buf.size()), size - at));
+        if (file->pMethods->xRead(file, buf.data(), n, at) != SQLITE_OK)
+            return dropTemp("it could not be read", 0);
+        if (!writeAll(out.fd, buf.data(), static_cast<std::size_t>(n)))
+            return dropTemp("the copy could not be written", errno);
+        at += n;
+    }
+    if (::fchmod(out.fd, st.st_mode & 0777) != 0 || ::fsync(out.fd) != 0)
+        return dropTemp("the copy could not be written", errno);
+    // Its own name, never over a file's.
+    for (std::uint32_t n = std::max<std::uint32_t>(from, 1); n < 1000; ++n) {
+        const std::string name = keptName(base, n);
+        int rc = ::renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            rc = ::linkat(dir, temp.c_str(), dir, name.c_str(), 0);
+            if (rc == 0)
+                ::unlinkat(dir, temp.c_str(), 0);
+        }
+        if (rc == 0) {
+            ::fsync(dir);
+            return n;
+        }
+        if (errno != EEXIST)
+            return dropTemp("the copy could not be named", errno);
+    }
+    return dropTemp("the copy could not be named", EEXIST);
 }
 
 bool attachGuard(sqlite3* db, FileGuard* guard)

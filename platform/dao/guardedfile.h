@@ -63,7 +63,13 @@
 // lives (a copy of the folder, another disk); one whose record holds
 // another header, or says a foreign write was seen, is moved aside under a
 // name of its own (the database name and "-journal-of-another-file-N") and
-// SQLite finds no journal: it is never played. A foreign write is marked
+// SQLite finds no journal: it is never played. One that only the file's
+// place ties to it (the device and inode recorded, the header neither of
+// the two, in a later boot of the machine or unreadable) is played only
+// once the file as it stands has been copied beside it under a name of its
+// own (the database name and "-before-journal-N"), so that either the file
+// played or the file as it was can be kept; where no copy can be made,
+// nothing of the journal is played. A foreign write is marked
 // only when proved (a change of the file's metadata is none), so a dead
 // writer's journal of this file is played whatever its metadata did. A
 // journal without a record (another program's) is left to SQLite. Where the file has more than one name (hard
@@ -303,13 +309,27 @@ public:
     // through (its end then answers Overwritten: SQLite's pages go).
     bool commitPoint();
 
-    // ---- a journal of another file found since the store last asked
-    // Its path (the one it was set aside as, or its own when it could not
-    // be moved), and what was found in it.
+    // ---- a journal found since the store last asked that the author is
+    // told of: one of another file set aside, or one that only the file's
+    // place ties to it (JournalVerdict::ByPlace), played once the file was
+    // kept, or not played as it could not be kept.
     struct JournalAside {
+        enum class Kind { SetAside, PlayedByPlace, NotPlayedByPlace };
+        Kind kind = Kind::SetAside;
+        // SetAside: the journal's path (the one it was set aside as, or its
+        // own when it could not be moved); PlayedByPlace: the copy of the
+        // file as it was before the playback; NotPlayedByPlace: the journal's.
         std::string path;
         bool moved = false;
         bool foreignWriteMarked = false;  // else: its record holds another header
+        // By place: the file's header could not be read (else: it is
+        // neither of the two recorded, and the record is of another boot).
+        bool headerUnread = false;
+        // By place: the record marked a playback begun (by a process that
+        // died as it played).
+        bool resumed = false;
+        // NotPlayedByPlace: why the file could not be copied.
+        std::string why;
     };
     void journalSetAside(JournalAside aside) { setAside_ = std::move(aside); }
     // The journal set aside since the last call (an empty path: none).
@@ -386,6 +406,29 @@ private:
 
 // The bytes at a journal's start that hold SQLite's header and the record.
 inline constexpr std::size_t JournalHeadBytes = 512;
+// SQLite's mark at the start of a journal's header.
+inline constexpr unsigned char JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// The journal's record, at JournalRecordAt of SQLite's first journal header
+// (bytes SQLite writes as zero after its own 28 and never reads).
+inline constexpr std::size_t JournalRecordAt = 32;
+inline constexpr unsigned char JournalRecordMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
+struct JournalRecord {
+    // A foreign write was proved while the transaction was open.
+    static constexpr std::uint32_t ForeignSeen = 1;
+    // A playback begun of a journal that only the file's place ties to it,
+    // once the file as it was was kept (copy number `kept`).
+    static constexpr std::uint32_t PlayedByPlace = 2;
+
+    unsigned char magic[8];
+    std::uint64_t dev;  // the file journaled
+    std::uint64_t ino;
+    unsigned char boot[16];  // the machine's boot the transaction ran in
+    std::uint32_t flags;
+    std::uint32_t kept;        // PlayedByPlace: the number of the copy of the file as it was (keptName)
+    unsigned char began[100];  // the file's header as the transaction began
+    unsigned char last[100];   // and as its last write of the first page left it
+};
+static_assert(JournalRecordAt + sizeof(JournalRecord) <= JournalHeadBytes);
 
 // The verdict on one journal found beside a guarded file (store.h,
 // invariant 10): whose it is, taken from what the file holds (its header)
@@ -401,28 +444,47 @@ inline constexpr std::size_t JournalHeadBytes = 512;
 //                rollback reads; or a connection the store let go): SQLite's.
 //   NoRecord     no record (the sqlite3 tool's, another build's, a journal
 //                too short to hold one): SQLite's to play.
-//   ThisFile     this file's: SQLite plays it.
+//   ThisFile     this file's, by what the file holds: SQLite plays it.
 //   AnotherFile  not this file's: never played, to be set aside.
 //   SetAside     moved aside (or, where it could not be moved, left): read
 //                as an empty journal, never written again.
+//   ByPlace      tied to this file by its place alone: the file is to be
+//                kept as it is before anything of the journal is played
+//                (SQLite's look whether the journal is hot, on a journal it
+//                opened read-only and never plays, is answered meanwhile).
+//   Kept         the file as it was before the playback copied beside it
+//                (keptName) and the record marked so: SQLite plays it.
+//   NotKept      no copy could be made: every read of the journal fails,
+//                so SQLite plays nothing of it; it stays as it is.
 // Allowed moves (enter() asserts each), and what each needs as evidence:
 //   Unread -> Own          the file's guard watches this process's writes
 //                          (a transaction of it is open), or there is none.
 //   Unread -> NoRecord     SQLite's mark or the record's missing from the
 //                          journal's first JournalHeadBytes.
-//   Unread -> ThisFile     a record that marks no foreign write, and the
-//                          file's header now one of the two it holds (the
-//                          one the transaction began on, the one its last
-//                          write of the first page left), on any device and
-//                          inode; or, the header neither (or unreadable),
-//                          the device and inode recorded, in another boot
-//                          of the machine (writes not synced may be lost).
+//   Unread -> ThisFile     a record that marks no foreign write nor a
+//                          playback by place, and the file's header now one
+//                          of the two it holds (the one the transaction
+//                          began on, the one its last write of the first
+//                          page left), on any device and inode.
+//   Unread -> ByPlace      a record that marks no foreign write, the device
+//                          and inode recorded, and the file's header neither
+//                          of the two in another boot of the machine (writes
+//                          not synced may be lost), or unreadable; or a
+//                          record that marks a playback by place begun (a
+//                          process that died while it played: the header
+//                          may be the one it put back).
 //   Unread -> AnotherFile  a record that marks a foreign write (proved
 //                          while the transaction was open); or the file's
 //                          header neither of the two, in the boot the
 //                          record was made in, or on another device or
 //                          inode.
 //   AnotherFile -> SetAside  the journal moved aside (or found immovable).
+//   ByPlace -> Kept        a byte copy of the file as it stands written
+//                          and synced under a name no file had (or, for a
+//                          playback by place begun, the copy its record
+//                          names still there), and that copy's number
+//                          written and synced into the record.
+//   ByPlace -> NotKept     the copy could not be made.
 // A file of another program whose header is one of the two recorded is
 // taken for this one: a copy of this file made before or during the
 // transaction, into which the playback writes what the file held as the
@@ -432,7 +494,7 @@ inline constexpr std::size_t JournalHeadBytes = 512;
 // apart.
 class JournalVerdict {
 public:
-    enum class State { Unread, Own, NoRecord, ThisFile, AnotherFile, SetAside };
+    enum class State { Unread, Own, NoRecord, ThisFile, AnotherFile, SetAside, ByPlace, Kept, NotKept };
 
     State state() const { return state_; }
     bool unread() const { return state_ == State::Unread; }
@@ -440,6 +502,12 @@ public:
     // The verdict was that its record marks a foreign write (else: another
     // header), for the words of the refusal.
     bool foreignWriteMarked() const { return foreignWriteMarked_; }
+    // ByPlace: the file's header could not be read (else: neither of the
+    // two, in another boot).
+    bool headerUnread() const { return headerUnread_; }
+    // ByPlace: the number of the copy a playback by place begun made (0:
+    // none, the record marks no such playback).
+    std::uint32_t keptBefore() const { return keptBefore_; }
 
     // Unread -> Own.
     void own() { enter(State::Own); }
@@ -451,16 +519,33 @@ public:
     State judge(int journalFd, const FileGuard& guard);
     // AnotherFile -> SetAside.
     void setAsideDone() { enter(State::SetAside); }
+    // ByPlace -> Kept, NotKept.
+    void keptDone() { enter(State::Kept); }
+    void notKept() { enter(State::NotKept); }
 
 private:
     void enter(State next);
 
     State state_ = State::Unread;
     bool foreignWriteMarked_ = false;
+    bool headerUnread_ = false;
+    std::uint32_t keptBefore_ = 0;
 };
 // Moves the journal at `journalPath` aside under a name of its own (not
 // replacing any file); the new path, or "" when it could not be moved.
 std::string setJournalAside(const std::string& journalPath);
+
+// The name of the copy number `n` of the database file `databasePath`
+// kept as it was before a journal tied to it by its place alone was played.
+std::string keptName(const std::string& databasePath, std::uint32_t n);
+// Copies the database file open as `file` (read through it: no name is
+// followed), whose full path is `databasePath` and whose device and inode
+// are `dev`, `ino`, beside it as keptName(databasePath, n) for the first
+// `n` from `from` on that names no file: written under a temporary name of
+// its own, synced, then renamed to a name no file has (never replacing
+// one), and the folder synced. Its number, or 0 with `why` set.
+std::uint32_t keepFileAsItIs(sqlite3_file* file, const std::string& databasePath, std::uint64_t dev,
+                             std::uint64_t ino, std::uint32_t from, std::string& why);
 
 // The name of the VFS to open the store's connections through (registered
 // on the first call; never the default).

@@ -629,7 +629,10 @@ std::string Store::otherNamesJournal(std::uint64_t links, struct stat& js)
         return {};  // played back, or removed
     const bool holds = ::fstat(jfd, &js) == 0 && S_ISREG(js.st_mode) && js.st_size > 0;
     JournalVerdict verdict;
-    const bool ours = holds && verdict.judge(jfd, guard_) == JournalVerdict::State::ThisFile;
+    const JournalVerdict::State whose = holds ? verdict.judge(jfd, guard_) : JournalVerdict::State::Unread;
+    // Tied to the file by its place alone, it is kept by the playback's own
+    // verdict before it is played.
+    const bool ours = whose == JournalVerdict::State::ThisFile || whose == JournalVerdict::State::ByPlace;
     ::close(jfd);
     // A journal of this file whose writer is gone (a live writer holds the
     // writer byte on the file, whatever name it opened it by).
@@ -721,6 +724,9 @@ void Store::checkOursThroughSqlite()
         }
     }
     sqlite3_finalize(q);
+    // A journal the author is told of first: what the file holds now may
+    // come of its playback, or its failure.
+    reportJournalSetAside();
     const int primary = rc & 0xff;
     if (primary == SQLITE_CORRUPT)
         damaged(displayName_);
@@ -728,7 +734,6 @@ void Store::checkOursThroughSqlite()
         notOurs(displayName_);
     if (rc != SQLITE_OK)
         raise(rc, {});
-    reportJournalSetAside();
 }
 
 // A store opened by read-only handles gets its first writing handle: the
@@ -1323,6 +1328,32 @@ void Store::reportJournalSetAside()
     const FileGuard::JournalAside aside = guard_.takeJournalSetAside();
     if (aside.path.empty())
         return;
+    using Kind = FileGuard::JournalAside::Kind;
+    const std::string opening = "The database engine cannot open the file '" + shown(displayName_) +
+                                "' as it was: a program that ended in the middle of a transaction left beside it ";
+    if (aside.kind != Kind::SetAside) {
+        // What ties the journal to the file: its place alone. Which of the
+        // two the file should be, nothing it holds tells.
+        const std::string tie =
+            aside.resumed ? "a journal whose playback into this file, which only the file's place tied to it, "
+                            "a program began and did not end"
+            : aside.headerUnread
+                ? "a journal that only the file's place ties to it (its record names this file's device and "
+                  "inode; the file's first page could not be read)"
+                : "a journal that only the file's place ties to it (its record names this file's device and inode "
+                  "and an earlier start of the machine; the file's first page is neither the one that "
+                  "transaction began on nor the one it wrote)";
+        if (aside.kind == Kind::PlayedByPlace)
+            throw Error(errc::CannotOpenFile,
+                        opening + tie + ". The file as it was is kept as '" + aside.path +
+                            "'; the journal was then played into '" + shown(displayName_) +
+                            "'. Either can be kept: the file as the journal left it, or that copy as it was. "
+                            "Open the database again.");
+        throw Error(errc::CannotOpenFile,
+                    opening + tie + ". It was not played, as the file as it was could not be kept beside it: " +
+                        aside.why + ". The file and the journal '" + aside.path +
+                        "' stay as they are; once a copy can be made there, open the database again.");
+    }
     // What the journal's record holds, and nothing more: no move nor copy
     // of the file is seen from here.
     const std::string found =
@@ -1332,9 +1363,7 @@ void Store::reportJournalSetAside()
             : "a journal of another file: the file's first page is neither the one that transaction began on nor "
               "the one it wrote. The journal was not played into this file, which stays as it is";
     throw Error(errc::CannotOpenFile,
-                "The database engine cannot open the file '" + shown(displayName_) +
-                    "' as it was: a program that ended in the middle of a transaction left beside it " + found +
-                    "; it " +
+                opening + found + "; it " +
                     (aside.moved ? "was set aside as '" + aside.path + "'"
                                  : "stays as '" + aside.path + "' (it could not be moved)") +
                     ". Open the database again.");

@@ -197,7 +197,8 @@
 // (10) A dead writer's journal is never played into another file, and one
 //      of this file is played whatever the file's metadata did and wherever
 //      the file now lives (the folder copied after the crash, a restore,
-//      another disk).
+//      another disk). One that only the file's place ties to it is never
+//      played before the file as it was is kept beside it.
 //      Kept by: the guarded file (guardedfile.cpp: journalWrite records in
 //      SQLite's first header the file journaled (device, inode), the boot,
 //      the header the transaction began on and the one its last write of
@@ -206,18 +207,33 @@
 //      guardedfile.h: from the file's header against the two recorded) at
 //      SQLite's first read of a journal found beside it; setJournalAside
 //      moves another file's journal aside as "<journal>-of-another-file-N";
-//      flagJournal marks a proved foreign write) and reportJournalSetAside()
-//      (the open that found it is refused once with 3051 naming it and what
-//      its record holds; the next open answers from the file as it is).
+//      flagJournal marks a proved foreign write; keepBeforePlayback, where
+//      the device and inode recorded are the file's but its header is
+//      neither of the two (in a later boot, or unreadable), first copies
+//      the file as it stands (keepFileAsItIs: read through SQLite's open
+//      file, written under a temporary name of its own, synced, renamed to
+//      "<database>-before-journal-N" without replacing any file) and marks
+//      the record, then SQLite plays it; when no copy can be made every
+//      read of the journal fails, so nothing of it is played) and
+//      reportJournalSetAside() (the open that found it is refused once with
+//      3051 naming what it found and the files: the journal set aside; or
+//      the copy and the file played, either to be kept; or the journal not
+//      played and why; the next open answers from the file as it is).
 //      Checked by: the guarded file's xRead (nothing of a journal reaches
-//      SQLite before its verdict is taken), JournalVerdict's moves.
+//      SQLite before its verdict is taken, nor of one tied by place before
+//      the file is kept), JournalVerdict's moves.
 //      Does not hold for: another program's file whose header is one of the
 //      two recorded (a catalogue of the same base whose last commit left the
 //      same header; a copy of this file made before or during the
 //      transaction is played back to what the file held as it began, which
-//      is right); after a reboot a file whose header is neither is judged
-//      by its device and inode; a journal without a record (the sqlite3
-//      tool's, another build's) is SQLite's to play.
+//      is right); a journal without a record (the sqlite3 tool's, another
+//      build's) is SQLite's to play. Where only the place ties a journal to
+//      the file, nothing tells whether playing it is right (a crash whose
+//      header writes a reboot lost, or an older backup copied over the file
+//      in place): it is played and the file as it was kept, and the author
+//      chooses; where a playback by place was cut short and its copy is
+//      gone since, the new copy is of the file as the cut-short playback
+//      left it.
 // (11) A dead writer's transaction is rolled back whatever name the file is
 //      opened by.
 //      Kept by: the guarded file (nameJournalOnFile: a writer of a file of

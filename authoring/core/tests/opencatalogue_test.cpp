@@ -1,6 +1,7 @@
 #include "authoring/core/opencatalogue.h"
 
 #include <QProcess>
+#include <sys/stat.h>
 
 #include "authoring/core/appstate.h"
 #include "corefixture.h"
@@ -222,6 +223,28 @@ TEST_F(OpenCatalogueTest, FolderFoundStillWithoutTheDatabaseAsksAgain)
     ASSERT_EQ(prompter.messages().size(), 3u);
     EXPECT_EQ(prompter.messages().at(1).text, "Could not open the catalogue database " + wrong + "\\lamps.mdb\r\nFind It Now");
     EXPECT_EQ(rowCount(), 1);
+}
+
+// A file the engine does not open as it was (here a FIFO at the name, 3051;
+// as well a dead writer's journal set aside or played once the file was
+// kept): its words are shown, the row stays, nothing offers to find it.
+TEST_F(OpenCatalogueTest, AFileTheEngineRefusesShowsItsWords)
+{
+    folder("lamps");
+    addRow(folder("lamps"));
+    const std::string fifo = (temp.path() / "lamps" / "lamps.mdb").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+    dao::Recordset r = row();
+    EXPECT_FALSE(OpenCatalogue(r));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.lastMessage().title, "Opening A database");
+    EXPECT_EQ(prompter.lastMessage().text.rfind("3051 The database engine cannot open the file '", 0), 0u)
+        << prompter.lastMessage().text;
+    EXPECT_EQ(prompter.lastMessage().icon, ui::Icon::Critical);
+    EXPECT_TRUE(prompter.fileDialogs().empty());
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_FALSE(globals().CatDbOpen);
 }
 
 TEST_F(OpenCatalogueTest, RowWithoutDatabaseNameIsRefusedQuietly)

@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dao/tests/fixture.h"
@@ -575,10 +576,11 @@ protected:
     std::string rewritten() const { return stored(file(), "SELECT count(*) FROM tblBig WHERE instr(Body, 'r') > 0;"); }
     // A writer of the layer in a process of its own (`c`'s): rewrites to
     // row 5,000 and reports 1; told to go on, rewrites the rest and reports
-    // 2; killed there. `first` is read before the transaction.
-    void rewriteUntilKilled(Child& c, const char* first = nullptr) const
+    // 2; killed there. `first` is read before the transaction; `stem`
+    // names the catalogue.
+    void rewriteUntilKilled(Child& c, const char* first = nullptr, const std::string& stem = "cat") const
     {
-        Database db = Database::open(path(), false, false, defaultConnect());
+        Database db = Database::open(path(stem), false, false, defaultConnect());
         if (first)
             (void)db.openRecordset(first).eof();
         db.beginTrans();
@@ -857,6 +859,394 @@ TEST_F(SpilledRewrite, ADeadWritersJournalIsJudgedByWhatTheFileHolds)
         fs::remove_all(copied, ec);
         fs::remove_all(memory.path() / "a", ec);
         fs::remove(journal, ec);
+    }
+}
+
+// The cases as a review runs them: a dead writer's journal (killed, SIGKILL,
+// after row 5,000 of a rewrite of every row, its pages spilled) beside the
+// file; then other programs copy both elsewhere (cp -a, tar, rsync -a),
+// restore an older backup of the file over it (cp keeps the inode, mv does
+// not; the backup older by one row changed, or by 3,000 deletes and adds),
+// or bring another catalogue's journal beside it; a reboot is simulated by
+// zeroing the boot the journal's record names. A journal whose record holds
+// the file's header is played, whatever the boot; one tied to the file by
+// its device and inode alone (a backup copied over it, after a reboot) is
+// played only once the file as it was has been kept beside it, byte for
+// byte, and the author is told both names (3051, once), so either can be
+// kept; every other is set aside and named, the file left as it was. Each
+// case prints what is left: the rows, PRAGMA integrity_check, and the files
+// the refusal names.
+TEST_F(SpilledRewrite, AJournalTiedToTheFileByItsPlaceAloneIsPlayedOnlyOnceTheFileIsKept)
+{
+    {
+        Database other = createDb("other");
+        createBig(other);
+        other.beginTrans();
+        addBig(other, 1, Rows, std::string(1500, 'o'));
+        other.commitTrans();
+        // Not of the same base: another header.
+        createTables(other, {"tblKeyword"});
+        addKeywords(other, 40);
+    }
+    const fs::path pristine = dir.path() / "pristine.mdb", otherPristine = dir.path() / "otherpristine.mdb",
+                   backup = dir.path() / "backup.mdb", copied = dir.path() / "copied";
+    fs::copy_file(file(), pristine);
+    fs::copy_file(file("other"), otherPristine);
+    const std::string cat = file().string(), journal = cat + "-journal";
+    const auto copyBoth = [&](const std::string& how) {
+        const fs::path to = copied / how;
+        fs::create_directories(to);
+        if (how == "tar") {
+            const std::string archive = (copied / "both.tar").string();
+            EXPECT_TRUE(runProgram({"tar", "-C", dir.path().string(), "-cf", archive, "cat.mdb", "cat.mdb-journal"}));
+            EXPECT_TRUE(runProgram({"tar", "-C", to.string(), "-xf", archive}));
+        } else if (how == "rsync") {
+            EXPECT_TRUE(runProgram({"rsync", "-a", cat, journal, to.string() + "/"}));
+        } else {
+            EXPECT_TRUE(runProgram({"cp", "-a", cat, journal, to.string()}));
+        }
+        return to / "cat.mdb";
+    };
+    const auto restore = [&](const char* program) {
+        EXPECT_TRUE(runProgram({program, backup.string(), cat}));
+        return file();
+    };
+    // A reboot: the journal's record names no boot of this machine.
+    const auto zeroBoot = [&] {
+        std::fstream j(journal, std::ios::in | std::ios::out | std::ios::binary);
+        std::string head(512, '\0');
+        j.read(head.data(), static_cast<std::streamsize>(head.size()));
+        const auto at = head.find("ORVJRNL1");
+        ASSERT_NE(at, std::string::npos) << "no record in the journal";
+        j.seekp(static_cast<std::streamoff>(at + 24));
+        j.write(std::string(16, '\0').data(), 16);
+        ASSERT_TRUE(j.good());
+    };
+    enum class Older { None, OneRow, Rebuilt };
+    enum class Outcome { Played, SetAside, Kept };
+    struct Row {
+        const char* what;
+        // The backup restored is older than the file the writer began on.
+        Older older;
+        bool otherCatalogue;  // the journal is of "other", moved beside the file
+        bool reboot;
+        std::function<fs::path()> after;
+        Outcome want;
+    };
+    const auto inPlace = [&] { return file(); };
+    const Row rows[] = {
+        {"the crash, opened in place, same boot", Older::None, false, false, inPlace, Outcome::Played},
+        {"the crash, opened in place, after a reboot", Older::None, false, true, inPlace, Outcome::Played},
+        {"both copied with cp -a after the crash", Older::None, false, false, [&] { return copyBoth("cp"); },
+         Outcome::Played},
+        {"both copied with tar after the crash", Older::None, false, false, [&] { return copyBoth("tar"); },
+         Outcome::Played},
+        {"both copied with rsync -a after the crash", Older::None, false, false, [&] { return copyBoth("rsync"); },
+         Outcome::Played},
+        {"an older backup (one row) restored by cp, same boot", Older::OneRow, false, false,
+         [&] { return restore("cp"); }, Outcome::SetAside},
+        {"an older backup (one row) restored by cp, after a reboot", Older::OneRow, false, true,
+         [&] { return restore("cp"); }, Outcome::Kept},
+        {"an older backup (3,000 deletes and adds) restored by cp, same boot", Older::Rebuilt, false, false,
+         [&] { return restore("cp"); }, Outcome::SetAside},
+        {"an older backup (3,000 deletes and adds) restored by cp, after a reboot", Older::Rebuilt, false, true,
+         [&] { return restore("cp"); }, Outcome::Kept},
+        {"an older backup (one row) restored by mv, same boot", Older::OneRow, false, false,
+         [&] { return restore("mv"); }, Outcome::SetAside},
+        {"an older backup (one row) restored by mv, after a reboot", Older::OneRow, false, true,
+         [&] { return restore("mv"); }, Outcome::SetAside},
+        {"another catalogue's journal moved beside the file, same boot", Older::None, true, false, inPlace,
+         Outcome::SetAside},
+        {"another catalogue's journal moved beside the file, after a reboot", Older::None, true, true, inPlace,
+         Outcome::SetAside},
+    };
+    // What the sqlite3 tool reads of a file: rows, the sum of N, rows that
+    // keep the killed rewrite's text; PRAGMA integrity_check's first line.
+    const auto rowsOf = [&](const fs::path& f) {
+        const auto t = sqliteTool(f, "SELECT count(*) || ' rows, N ' || total(N) || ', rewritten ' || "
+                                     "total(instr(Body, 'r') > 0) FROM tblBig;");
+        return t ? t->substr(0, t->find('\n')) : std::string("(unreadable)");
+    };
+    const auto integrityOf = [&](const fs::path& f) {
+        const auto t = sqliteTool(f, "PRAGMA integrity_check;");
+        return t ? t->substr(0, t->find('\n')) : std::string("(fails)");
+    };
+    std::printf("[ case     ] what | first open | the file: rows, integrity | its copy kept | files named\n");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        fs::copy_file(otherPristine, file("other"), fs::copy_options::overwrite_existing);
+        if (r.older != Older::None) {
+            ASSERT_TRUE(runProgram({"cp", "-a", cat, backup.string()}));
+            Database db = openDb();
+            if (r.older == Older::OneRow) {
+                Recordset rs = db.openRecordset("SELECT * FROM tblBig WHERE ID = 1");
+                rs.edit();
+                rs.setField("N", 7);
+                rs.update();
+            } else {
+                db.beginTrans();
+                for (Recordset rs = db.openRecordset("SELECT * FROM tblBig WHERE ID <= 3000"); !rs.eof();
+                     rs.moveNext())
+                    rs.deleteRecord();
+                addBig(db, 1, 3000, std::string(1000, 'b'));
+                db.commitTrans();
+            }
+        }
+        const std::string stem = r.otherCatalogue ? "other" : "cat";
+        const std::string before = bytesOf(file(stem));
+        {
+            Child writer([&](Child& c) { rewriteUntilKilled(c, nullptr, stem); });
+            ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
+            writer.kill();
+        }
+        const std::string itsJournal = file(stem).string() + "-journal";
+        ASSERT_GT(fs::file_size(itsJournal), 1'000'000u) << "nothing journaled";
+        ASSERT_GT(pagesApart(bytesOf(file(stem)), before), 100u) << "the transaction was not spilled";
+        if (r.otherCatalogue)
+            ASSERT_TRUE(runProgram({"mv", itsJournal, journal}));
+        if (r.reboot)
+            zeroBoot();
+        const fs::path opened = r.after();
+        const std::string openPath = orv::testing::windowsForm(opened.parent_path()) + "\\cat";
+        const std::string found = bytesOf(opened);
+        std::string refusal;
+        int first = 0;
+        try {
+            Database db = Database::open(openPath, false, false, defaultConnect());
+            (void)db.openRecordset("SELECT * FROM tblBig WHERE ID = 4000").eof();
+        } catch (const Error& e) {
+            first = e.number();
+            refusal = e.description();
+        }
+        std::vector<fs::path> aside, kept, temps;
+        std::string named;
+        for (const auto& entry : fs::directory_iterator(opened.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("-of-another-file-") != std::string::npos)
+                aside.push_back(entry.path());
+            if (name.find("-before-journal-") != std::string::npos)
+                kept.push_back(entry.path());
+            if (name.find(".keeping-") != std::string::npos)
+                temps.push_back(entry.path());
+            if (refusal.find("'" + entry.path().string() + "'") != std::string::npos)
+                named += (named.empty() ? "" : ", ") + name;
+        }
+        std::printf("[ case     ] %s | %d | %s, %s | %s | %s\n", r.what, first, rowsOf(opened).c_str(),
+                    integrityOf(opened).c_str(),
+                    kept.empty() ? "-" : (rowsOf(kept.front()) + ", " + integrityOf(kept.front())).c_str(),
+                    named.empty() ? "-" : named.c_str());
+        if (!refusal.empty())
+            std::printf("[ says     ] %s\n", refusal.c_str());
+        EXPECT_TRUE(temps.empty()) << temps.front();
+        switch (r.want) {
+        case Outcome::Played:
+            EXPECT_EQ(first, 0) << refusal;
+            EXPECT_TRUE(aside.empty() && kept.empty());
+            EXPECT_EQ(rowsOf(opened), "6000 rows, N 0.0, rewritten 0.0") << "the killed transaction's rows stay";
+            EXPECT_EQ(integrityOf(opened), "ok");
+            break;
+        case Outcome::SetAside:
+            EXPECT_EQ(first, errc::CannotOpenFile) << refusal;
+            EXPECT_NE(refusal.find("set aside as '" + journal + "-of-another-file-1'"), std::string::npos)
+                << refusal;
+            EXPECT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(kept.empty());
+            EXPECT_TRUE(bytesOf(opened) == found) << "the journal was played into the file";
+            EXPECT_EQ(integrityOf(opened), "ok");
+            break;
+        case Outcome::Kept: {
+            EXPECT_EQ(first, errc::CannotOpenFile) << refusal;
+            EXPECT_TRUE(aside.empty());
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept.front().filename(), "cat.mdb-before-journal-1");
+            EXPECT_NE(refusal.find("only the file's place ties to it"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("kept as '" + kept.front().string() + "'"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("played into '" + cat + "'"), std::string::npos) << refusal;
+            EXPECT_TRUE(bytesOf(kept.front()) == found) << "the copy is not the file as it was";
+            EXPECT_FALSE(bytesOf(opened) == found) << "nothing was played";
+            EXPECT_FALSE(fs::exists(journal)) << "the journal stays";
+            EXPECT_EQ(fs::status(kept.front()).permissions(), fs::status(opened).permissions());
+            // The backup as it was, whole, beside the file the journal left.
+            EXPECT_EQ(rowsOf(kept.front()), "6000 rows, N 0.0, rewritten 0.0");
+            EXPECT_EQ(integrityOf(kept.front()), "ok");
+            if (r.older == Older::OneRow) {
+                EXPECT_EQ(stored(opened, "SELECT N FROM tblBig WHERE ID = 1;"), "7\n");
+                EXPECT_EQ(errorOf([&] {
+                              Database db = Database::open(openPath, false, false, defaultConnect());
+                              (void)db.openRecordset("SELECT * FROM tblBig WHERE ID = 1").eof();
+                          }),
+                          0)
+                    << "told once, the next open answers";
+            }
+            break;
+        }
+        }
+        std::error_code ec;
+        for (const auto& p : aside)
+            fs::remove(p, ec);
+        for (const auto& p : kept)
+            fs::remove(p, ec);
+        fs::remove_all(copied, ec);
+        fs::remove(journal, ec);
+        fs::remove(backup, ec);
+    }
+}
+
+// The copy of the file kept before a journal tied to it by place alone is
+// played: an older backup (one row) copied over the file after the writer's
+// kill, after a simulated reboot. The copy takes a name no file has: names
+// taken by a file or a link are passed over, and no link is followed (the
+// temporary name too); where every name is taken, nothing of the journal is
+// played and the author is told why; once a name is free, the next open
+// keeps the file and plays it. A playback by place that a process began and
+// did not end (its record marked, its copy there) is played again without
+// another copy, and the author told of that copy.
+TEST_F(SpilledRewrite, AFileIsKeptUnderANameNoFileHasOrItsJournalIsNotPlayed)
+{
+    const fs::path pristine = dir.path() / "pristine.mdb", backup = dir.path() / "backup.mdb",
+                   victim = dir.path() / "victim.txt";
+    fs::copy_file(file(), pristine);
+    const std::string cat = file().string(), journal = cat + "-journal";
+    const auto kept = [&](int n) { return fs::path(cat + "-before-journal-" + std::to_string(n)); };
+    const auto temp = [&](int k) {
+        return fs::path(cat + ".keeping-" + std::to_string(::getpid()) + "-" + std::to_string(k));
+    };
+    // The journal's record, at `field` bytes past its mark.
+    const auto recordAt = [&](std::size_t field) {
+        const std::string head = bytesOf(journal).substr(0, 512);
+        const auto at = head.find("ORVJRNL1");
+        EXPECT_NE(at, std::string::npos) << "no record in the journal";
+        return static_cast<std::streamoff>(at + field);
+    };
+    const auto writeJournal = [&](std::streamoff at, const std::string& bytes) {
+        std::fstream j(journal, std::ios::in | std::ios::out | std::ios::binary);
+        j.seekp(at);
+        j.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(j.good());
+    };
+    const auto refusalOfOpen = [&](const std::string& stem = "cat") {
+        try {
+            Database db = Database::open(path(stem), false, false, defaultConnect());
+            (void)db.openRecordset("SELECT * FROM tblBig WHERE ID = 1").eof();
+        } catch (const Error& e) {
+            return std::to_string(e.number()) + " " + e.description();
+        }
+        return std::string("0");
+    };
+    struct Row {
+        const char* what;
+        bool olderBackup;  // else the crash in place, its playback marked begun
+        // Opened by another name (a hard link made before the writer ran).
+        bool byAnotherName;
+        std::function<void()> plant;
+        std::function<void(const std::string& refusal, const std::string& found)> check;
+    };
+    const Row rows[] = {
+        {"names taken by a file and a link, the temporary name by a link", true, false,
+         [&] {
+             std::ofstream(kept(1)) << "mine";
+             fs::create_symlink(victim, kept(2));
+             fs::create_symlink(victim, temp(1));
+         },
+         [&](const std::string& refusal, const std::string& found) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("kept as '" + kept(3).string() + "'"), std::string::npos) << refusal;
+             EXPECT_TRUE(bytesOf(kept(3)) == found) << "the copy is not the file as it was";
+             EXPECT_EQ(bytesOf(kept(1)), "mine");
+             EXPECT_TRUE(fs::is_symlink(kept(2)) && fs::is_symlink(temp(1)));
+             EXPECT_EQ(bytesOf(victim), "victim") << "a link was followed";
+             EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
+         }},
+        {"every name taken", true, false,
+         [&] {
+             for (int n = 1; n < 1000; ++n)
+                 std::ofstream{kept(n)};
+         },
+         [&](const std::string& refusal, const std::string& found) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("It was not played, as the file as it was could not be kept beside it: the "
+                                    "copy could not be named (File exists). The file and the journal '" +
+                                    journal + "' stay as they are"),
+                       std::string::npos)
+                 << refusal;
+             EXPECT_TRUE(bytesOf(file()) == found) << "played without a copy";
+             EXPECT_GT(fs::file_size(journal), 1'000'000u) << "the journal did not stay";
+             EXPECT_EQ(fs::file_size(kept(1)), 0u);
+             for (const auto& entry : fs::directory_iterator(dir.path()))
+                 EXPECT_EQ(entry.path().filename().string().find(".keeping-"), std::string::npos) << entry.path();
+             EXPECT_EQ(refusalOfOpen().rfind("3051 ", 0), 0u) << "played without a copy at the next open";
+             // A name free again: kept, played.
+             fs::remove(kept(500));
+             const std::string next = refusalOfOpen();
+             EXPECT_NE(next.find("kept as '" + kept(500).string() + "'"), std::string::npos) << next;
+             EXPECT_TRUE(bytesOf(kept(500)) == found);
+             EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
+         }},
+        {"opened by another name (a hard link): played by the writer's name, kept beside it", true, true, [] {},
+         [&](const std::string& refusal, const std::string& found) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("kept as '" + kept(1).string() + "'"), std::string::npos) << refusal;
+             EXPECT_TRUE(bytesOf(kept(1)) == found) << "the copy is not the file as it was";
+             EXPECT_FALSE(fs::exists(journal)) << "the journal stays";
+             EXPECT_EQ(stored(file(), "SELECT N FROM tblBig WHERE ID = 1;"), "7\n") << "not played";
+             EXPECT_EQ(refusalOfOpen("linked"), "0") << "told once, the next open answers";
+         }},
+        {"a playback by place begun, its copy there", false, false,
+         [&] {
+             // As the process that kept the file left it: copy 1 there, the
+             // record marked, then killed as it played.
+             fs::copy_file(file(), kept(1));
+             const std::uint32_t mark[2] = {2, 1};
+             writeJournal(recordAt(40), std::string(reinterpret_cast<const char*>(mark), sizeof mark));
+         },
+         [&](const std::string& refusal, const std::string&) {
+             EXPECT_EQ(refusal.rfind("3051 ", 0), 0u) << refusal;
+             EXPECT_NE(refusal.find("a program began and did not end"), std::string::npos) << refusal;
+             EXPECT_NE(refusal.find("kept as '" + kept(1).string() + "'"), std::string::npos) << refusal;
+             EXPECT_FALSE(fs::exists(kept(2))) << "kept twice";
+             EXPECT_EQ(stored(file(), "SELECT count(*) FROM tblBig WHERE instr(Body, 'r') > 0;"), "0\n");
+             EXPECT_EQ(stored(file(), "PRAGMA integrity_check;"), "ok\n");
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::copy_file(pristine, file(), fs::copy_options::overwrite_existing);
+        std::ofstream(victim) << "victim";
+        if (r.byAnotherName)
+            fs::create_hard_link(file(), file("linked"));
+        if (r.olderBackup) {
+            ASSERT_TRUE(runProgram({"cp", "-a", cat, backup.string()}));
+            Database db = openDb();
+            Recordset rs = db.openRecordset("SELECT * FROM tblBig WHERE ID = 1");
+            rs.edit();
+            rs.setField("N", 7);
+            rs.update();
+        }
+        {
+            Child writer([&](Child& c) { rewriteUntilKilled(c); });
+            ASSERT_EQ(writer.receiveWithin(std::chrono::seconds(120)), 1);
+            writer.kill();
+        }
+        ASSERT_GT(fs::file_size(journal), 1'000'000u) << "nothing journaled";
+        if (r.olderBackup) {
+            ASSERT_TRUE(runProgram({"cp", backup.string(), cat}));
+            writeJournal(recordAt(24), std::string(16, '\0'));  // a reboot
+        }
+        r.plant();
+        const std::string found = bytesOf(file());
+        const std::string refusal = refusalOfOpen(r.byAnotherName ? "linked" : "cat");
+        std::printf("[ says     ] %s: %s\n", r.what, refusal.c_str());
+        r.check(refusal, found);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("-before-journal-") != std::string::npos || name.find(".keeping-") != std::string::npos)
+                fs::remove(entry.path(), ec);
+        }
+        fs::remove(journal, ec);
+        fs::remove(backup, ec);
+        fs::remove(file("linked"), ec);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -504,6 +505,104 @@ TEST(GuardTable, AnOwnWriteIsRefusedOnlyWhereTheBytesAroundItChanged)
     }
 }
 
+// This boot of the machine, as the kernel names it (16 bytes).
+std::array<unsigned char, 16> thisBoot()
+{
+    std::array<unsigned char, 16> id{};
+    std::string text;
+    if (std::FILE* f = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, f))
+            text = line;
+        std::fclose(f);
+    }
+    std::size_t n = 0;
+    for (char c : text) {
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (v < 0 || n >= 32)
+            continue;
+        id[n / 2] = static_cast<unsigned char>(id[n / 2] | (n % 2 ? v : v << 4));
+        ++n;
+    }
+    return id;
+}
+
+// The verdict on a journal found beside the file, by what its record holds
+// against the file: one whose record holds the file's header is this file's
+// (played), wherever the file lives; one tied to it only by its device and
+// inode (the header neither of the two, in a later boot) must have the file
+// kept before it is played, and so must one whose record says such a
+// playback was begun (its header may be the one that playback put back);
+// every other is another file's.
+TEST(GuardTable, AJournalIsTheFilesByItsHeaderAndByItsPlaceOnlyOnceTheFileIsKept)
+{
+    GuardedPages f;
+    const std::string own = f.bytes().substr(0, 100);
+    std::string other = own;
+    other[27] = static_cast<char>(other[27] + 7);
+    const auto boot = thisBoot();
+    ASSERT_NE(boot, (std::array<unsigned char, 16>{})) << "no boot id";
+    using V = JournalVerdict::State;
+    enum class Boot { This, Earlier };
+    struct Row {
+        const char* what;
+        bool record;
+        std::uint32_t flags, kept;
+        bool sameFile;  // the record's device and inode are the file's
+        Boot boot;
+        const std::string &began, &last;
+        V want;
+        bool headerUnread;
+    };
+    const Row rows[] = {
+        {"no record (another program's journal)", false, 0, 0, true, Boot::This, own, own, V::NoRecord, false},
+        {"the header it began on", true, 0, 0, false, Boot::This, own, other, V::ThisFile, false},
+        {"the header its last write left, on another inode", true, 0, 0, false, Boot::Earlier, other, own,
+         V::ThisFile, false},
+        {"a foreign write marked", true, JournalRecord::ForeignSeen, 0, true, Boot::This, own, own, V::AnotherFile,
+         false},
+        {"neither header, the same file, this boot (a backup copied over it)", true, 0, 0, true, Boot::This, other,
+         other, V::AnotherFile, false},
+        {"neither header, another file, an earlier boot", true, 0, 0, false, Boot::Earlier, other, other,
+         V::AnotherFile, false},
+        {"neither header, the same file, an earlier boot: by place", true, 0, 0, true, Boot::Earlier, other, other,
+         V::ByPlace, false},
+        {"a playback by place begun, the header put back", true, JournalRecord::PlayedByPlace, 3, true, Boot::Earlier,
+         own, other, V::ByPlace, false},
+        {"a playback by place begun, copied to another inode", true, JournalRecord::PlayedByPlace, 3, false,
+         Boot::Earlier, own, other, V::ByPlace, false},
+    };
+    struct stat st {};
+    ASSERT_EQ(::fstat(f.descriptor(), &st), 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::array<unsigned char, JournalHeadBytes> head{};
+        std::memcpy(head.data(), JournalMagic, sizeof JournalMagic);
+        head[23] = 1;  // the sector size, as SQLite writes it
+        if (r.record) {
+            JournalRecord rec{};
+            std::memcpy(rec.magic, JournalRecordMagic, sizeof rec.magic);
+            rec.dev = static_cast<std::uint64_t>(st.st_dev);
+            rec.ino = static_cast<std::uint64_t>(st.st_ino) + (r.sameFile ? 0 : 1);
+            if (r.boot == Boot::This)
+                std::memcpy(rec.boot, boot.data(), sizeof rec.boot);
+            rec.flags = r.flags;
+            rec.kept = r.kept;
+            std::memcpy(rec.began, r.began.data(), sizeof rec.began);
+            std::memcpy(rec.last, r.last.data(), sizeof rec.last);
+            std::memcpy(head.data() + JournalRecordAt, &rec, sizeof rec);
+        }
+        JournalVerdict v;
+        EXPECT_EQ(static_cast<int>(v.judge(head.data(), head.size(), f.guard)), static_cast<int>(r.want));
+        EXPECT_EQ(v.headerUnread(), r.headerUnread);
+        EXPECT_EQ(v.keptBefore(), r.flags & JournalRecord::PlayedByPlace ? r.kept : 0u);
+        if (r.want == V::ByPlace) {
+            v.keptDone();
+            EXPECT_EQ(v.state(), V::Kept);
+        }
+    }
+}
+
 // A move the guard does not list for its state is a fault of its caller:
 // the test build's assert ends the process.
 TEST(GuardTable, AMoveOutOfOrderFailsItsAssert)
@@ -570,6 +669,21 @@ TEST(GuardTable, AMoveOutOfOrderFailsItsAssert)
              JournalVerdict v;
              (void)v.judge(head, sizeof head, f.guard);
              v.setAsideDone();
+         }},
+        {"a journal without a record kept as played by place",
+         [](GuardedPages& f) {
+             const unsigned char head[JournalHeadBytes] = {};
+             JournalVerdict v;
+             (void)v.judge(head, sizeof head, f.guard);
+             v.keptDone();
+         }},
+        {"a journal kept with no verdict taken", [](GuardedPages&) { JournalVerdict().keptDone(); }},
+        {"a journal found not kept with no verdict taken", [](GuardedPages&) { JournalVerdict().notKept(); }},
+        {"a journal of this process's own kept",
+         [](GuardedPages&) {
+             JournalVerdict v;
+             v.own();
+             v.notKept();
          }},
     };
     for (const Move& m : moves) {
