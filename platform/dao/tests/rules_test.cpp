@@ -3,6 +3,8 @@
 // to the program. The rules here are the tests' own: a row of tblChild
 // needs its tblParent row.
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,13 @@ protected:
         Recordset rs = db.openRecordset("tblChild");
         rs.addNew();
         rs.setField("ParentKey", parent);
+        rs.update();
+    }
+    void addParent(int key)
+    {
+        Recordset rs = db.openRecordset("tblParent");
+        rs.addNew();
+        rs.setField("ParentKey", key);
         rs.update();
     }
     int children()
@@ -98,6 +107,56 @@ TEST_F(ConnectionRulesTest, TheRuleFollowsTheTablesAndOutlivesARollback)
     }
     EXPECT_THROW(addChild(3), Refused);
     EXPECT_EQ(children(), 2);
+}
+
+// The table with the rule dropped by another program (the sqlite3 tool)
+// while the database is open here: the next writes are stored; the table
+// made again, by the tool or here, has its rule again, and the rule stays
+// through the other program's next change of the tables (no trigger of the
+// dropped table is left in the connection to clash with it).
+TEST_F(ConnectionRulesTest, ATableAnotherProgramDropsStopsNoWriteAndGetsItsRuleBack)
+{
+    const std::filesystem::path file = dir.path() / "rules.mdb";
+    db.execute("CREATE TABLE tblChild ( [ParentKey] INTEGER )");
+    addParent(1);
+    addChild(1);
+    EXPECT_THROW(addChild(2), Refused);
+    struct Case {
+        const char* what;
+        std::function<void()> makeAgain;
+    };
+    const Case cases[] = {
+        {"made again by the tool", [&] { ASSERT_TRUE(sqliteTool(file, "CREATE TABLE tblChild (ParentKey INTEGER);")); }},
+        {"made again here", [&] { db.execute("CREATE TABLE tblChild ( [ParentKey] INTEGER )"); }},
+        {"made again here inside a transaction",
+         [&] {
+             Transaction write(db);
+             db.execute("CREATE TABLE tblChild ( [ParentKey] INTEGER )");
+             addChild(1);
+             write.commit();
+         }},
+    };
+    int parent = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sqliteTool(file, "DROP TABLE tblChild;"));
+        // Another table's writes, outside a transaction and inside one.
+        addParent(++parent);
+        {
+            Transaction write(db);
+            addParent(++parent);
+            write.commit();
+        }
+        EXPECT_EQ(sqliteTool(file, "SELECT COUNT(*) FROM tblParent;"), std::to_string(parent) + "\n");
+        c.makeAgain();
+        addChild(parent);
+        EXPECT_THROW(addChild(100), Refused);
+        // The other program changes the tables again: the rule stays.
+        ASSERT_TRUE(sqliteTool(file, "CREATE TABLE tblOther (x INTEGER); DROP TABLE tblOther;"));
+        addChild(1);
+        EXPECT_THROW(addChild(100), Refused);
+        EXPECT_EQ(sqliteTool(file, "SELECT COUNT(*) FROM tblChild WHERE ParentKey = 100;"), "0\n");
+    }
 }
 
 // Without a handler of its own the refusal is the layer's 3201 with the
