@@ -22,21 +22,14 @@ void showProblem(const std::exception& error)
 
 void RecreateRangeTableForKwdSearch(InternetFileBuilder& b)
 {
-    const std::string create(schema::createText(schema::Table::tblRangeTableForKwdSearch));
+    // The drop and the create are one transaction: a writer beside the
+    // build never finds the table missing. The box comes after its rollback.
     try {
-        b.BuildDb.openRecordset("SELECT * FROM tblRangeTableForKwdSearch", dao::RecordsetType::Snapshot).close();
-        b.BuildDb.execute(schema::dropText(schema::Table::tblRangeTableForKwdSearch));
-        b.BuildDb.execute(create);
-    } catch (const dao::Error& e) {
-        if (e.number() != dao::errc::TableNotFound) {
-            showProblem(e);
-            return;
-        }
-        try {
-            b.BuildDb.execute(create);
-        } catch (const std::exception& again) {
-            showProblem(again);
-        }
+        dao::Transaction write(b.BuildDb);
+        if (b.BuildDb.tableDef(schema::tableName(schema::Table::tblRangeTableForKwdSearch)))
+            b.BuildDb.execute(schema::dropText(schema::Table::tblRangeTableForKwdSearch));
+        b.BuildDb.execute(schema::createText(schema::Table::tblRangeTableForKwdSearch));
+        write.commit();
     } catch (const std::exception& e) {
         showProblem(e);
     }

@@ -177,12 +177,19 @@ std::vector<std::string> ownerRuleStatements(const std::vector<dao::TableColumns
         missing += ")";
         const std::string refusal = "SELECT orv_refuse('" + std::string(kRefusalMark) + t->name + "|" + *column +
                                     "|" + std::string(ownerWord(o.owner)) + "|' || " + value + ");";
-        for (const std::string_view event : {"INSERT", "UPDATE"}) {
-            const std::string name = "orv_owner_" + t->name + "_" + *column + "_" +
-                                     (event == "INSERT" ? "insert" : "update");
-            out.push_back("CREATE TEMP TRIGGER " + sqlName(name) + " BEFORE " + std::string(event) + " ON main." +
-                          sqlName(t->name) + " WHEN " + missing + " BEGIN " + refusal + " END");
-        }
+        // An update looks only where it sets the owner column to another
+        // value: a row left under a gone owner (by another program, or a
+        // build before the rule) keeps its other fields savable; an update
+        // that does not set the column runs nothing of the rule, one that
+        // sets it to the value it holds one compare.
+        const auto trigger = [&](std::string_view event) {
+            return "CREATE TEMP TRIGGER " + sqlName("orv_owner_" + t->name + "_" + *column + "_" + std::string(event));
+        };
+        const std::string on = " ON main." + sqlName(t->name) + " WHEN ";
+        const std::string body = " BEGIN " + refusal + " END";
+        out.push_back(trigger("insert") + " BEFORE INSERT" + on + missing + body);
+        out.push_back(trigger("update") + " BEFORE UPDATE OF " + sqlName(*column) + on + value + " IS NOT OLD." +
+                      sqlName(*column) + " AND " + missing + body);
     }
     return out;
 }

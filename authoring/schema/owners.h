@@ -53,7 +53,8 @@ std::string_view ownerKey(Owner owner);
 std::vector<std::string> undeclaredOwnerColumns(const std::vector<dao::TableColumns>& tables);
 
 // The rule's statements for the tables a database holds: TEMP triggers that
-// refuse an insert or update of a row whose declared owner is missing (for
+// refuse an insert of a row whose declared owner is missing, or an update
+// that sets its owner column to another value naming a missing owner (for
 // each relation whose table, column and owner table are there).
 std::vector<std::string> ownerRuleStatements(const std::vector<dao::TableColumns>& tables);
 

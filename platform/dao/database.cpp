@@ -591,6 +591,7 @@ void Database::execute(std::string_view sql)
         for (const auto& col : c->columns)
             if (col.type == ColumnType::Counter) {
                 Store::Use u(s, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, 1)");
+                u.bookkeeping();
                 sqlite3_bind_text(u, 1, c->table.c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(u, 2, col.name.c_str(), -1, SQLITE_TRANSIENT);
                 u.step();
@@ -604,6 +605,7 @@ void Database::execute(std::string_view sql)
         runOne(s, "DROP TABLE " + quoteIdent(t->name));
         {
             Store::Use u(s, "DELETE FROM orv_counters WHERE tbl = ?1");
+            u.bookkeeping();
             sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
             u.step();
         }
@@ -624,6 +626,7 @@ void Database::execute(std::string_view sql)
                           tn + ".rowid)");
             Store::Use u(s, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, (SELECT count(*) + 1 FROM " +
                                 tn + "))");
+            u.bookkeeping();
             sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(u, 2, a->column.name.c_str(), -1, SQLITE_TRANSIENT);
             u.step();
@@ -645,6 +648,7 @@ void Database::execute(std::string_view sql)
                       quoteIdent(t->columns[static_cast<std::size_t>(ci)].name));
         {
             Store::Use u(s, "DELETE FROM orv_counters WHERE tbl = ?1 AND col = ?2");
+            u.bookkeeping();
             sqlite3_bind_text(u, 1, t->name.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(u, 2, t->columns[static_cast<std::size_t>(ci)].name.c_str(), -1, SQLITE_TRANSIENT);
             u.step();

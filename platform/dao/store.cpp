@@ -694,7 +694,7 @@ void Store::openConnection(bool readOnly)
     sqlite3_create_function(db_, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                             nullptr);
     sqlite3_create_function(db_, "orv_refuse", 1, SQLITE_UTF8, nullptr, refuseFunction, nullptr, nullptr);
-    rulesSet_ = 0;
+    rules_.opened();
 
     checkOursThroughSqlite();
     if (!readOnly)
@@ -931,6 +931,10 @@ bool Store::Use::step()
     if (dropped_)
         store_.overwrittenError("The rows this recordset had not read yet are not read from it: open the recordset "
                                 "again.");
+    // The transaction's DDL left the rules due: they are run before its
+    // next write (the statement is prepared again for them as it steps).
+    if (store_.rules_.due() && !bookkeeping_ && !sqlite3_stmt_readonly(stmt_)) [[unlikely]]
+        store_.runRules();
     const int rc = sqlite3_step(stmt_);
     // A read held across calls looks at the file's header after each step
     // (no system call): a row read while another program copied over the
@@ -1018,12 +1022,18 @@ std::uint64_t Store::rulesEpoch()
     return rulesNumber.load(std::memory_order_acquire);
 }
 
-void Store::installRules()
+void Store::runRules()
 {
     const std::uint64_t number = rulesEpoch();
     const std::shared_ptr<const ConnectionRules> rules = currentRules();
     // The rules are the connection's only TEMP triggers: those run before
-    // go, the tables' own (in the file) stay.
+    // go, the tables' own (in the file) stay. A TEMP trigger whose table
+    // another connection dropped is still listed in the temp schema, but
+    // SQLite no longer knows it: it cannot be dropped, and it would come
+    // back with a table made again under its name (beside a rule of the same
+    // name made meanwhile, which leaves the temp schema unreadable). Its
+    // row is taken out of the temp schema, where this connection alone
+    // reads it.
     std::vector<std::string> old;
     {
         Use q(*this, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger'");
@@ -1031,7 +1041,24 @@ void Store::installRules()
             old.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
     }
     for (const auto& name : old)
-        exec("DROP TRIGGER temp." + quoteIdent(name));
+        exec("DROP TRIGGER IF EXISTS temp." + quoteIdent(name));
+    if (!old.empty()) {
+        bool orphans = false;
+        {
+            Use q(*this, "SELECT 1 FROM temp.sqlite_master WHERE type = 'trigger' LIMIT 1");
+            orphans = q.step();
+        }
+        if (orphans) {
+            exec("PRAGMA writable_schema = ON");
+            try {
+                exec("DELETE FROM temp.sqlite_master WHERE type = 'trigger'");
+            } catch (...) {
+                exec("PRAGMA writable_schema = OFF");
+                throw;
+            }
+            exec("PRAGMA writable_schema = OFF");
+        }
+    }
     if (rules && rules->statements) {
         std::vector<TableColumns> tables;
         for (const auto& name : tableNames()) {
@@ -1046,9 +1073,7 @@ void Store::installRules()
         for (const auto& statement : rules->statements(tables))
             exec(statement);
     }
-    rulesTables_ = tablesEpoch_;
-    rulesSet_ = number;
-    rulesInTransaction_ = depth_ > 0;
+    rules_.ran(tablesEpoch_, number);
 }
 
 void Store::refusedByRule(const std::string& text)
@@ -1166,8 +1191,8 @@ void Store::schemaChanged()
     forgetTables();
     noteEverythingChanged();
     // Inside a transaction the writes after the DDL keep the rules too.
-    if (depth_ > 0)
-        keepRules();
+    if (!readOnlyConnection_)
+        rules_.schemaChanged();
 }
 
 void Store::forgetTables()
@@ -1739,12 +1764,14 @@ void Store::begin()
     } else {
         beginWrite();
     }
-    if (++depth_ == 1) {
+    if (++depth_ == 1)
         txnThread_ = std::this_thread::get_id();
-        if (!readOnlyConnection_) {
-            rulesInTransaction_ = false;
+    if (!readOnlyConnection_) {
+        assert((depth_ > 1 || rules_.level() == 0) && "rulesstate.h: every level of the last transaction ended");
+        rules_.began(rules_.level() + 1, tablesEpoch_, rulesEpoch());
+        if (depth_ == 1 && rules_.due()) {
             try {
-                keepRules();
+                runRules();
             } catch (...) {
                 rollback();
                 throw;
@@ -1872,6 +1899,8 @@ void Store::commit()
     if (depth_ > 1) {
         exec("RELEASE orv_t" + std::to_string(depth_ - 1));
         --depth_;
+        if (!readOnlyConnection_)
+            rules_.ended();
         return;
     }
     storeCounters();
@@ -1896,6 +1925,8 @@ void Store::commit()
     }
     const auto [ownStamp, ownCounter] = ownCommitSeen();
     depth_ = 0;
+    if (!readOnlyConnection_)
+        rules_.ended();
     txnCounters_.clear();
     // SQLite's lock stays with the reads held across the commit: this
     // process's commit is what the header shows from now on.
@@ -1939,6 +1970,7 @@ void Store::storeCounters()
     for (const auto& [key, next] : txnCounters_) {
         Use u(*this, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, ?3) "
                      "ON CONFLICT (tbl, col) DO UPDATE SET next = max(next, excluded.next)");
+        u.bookkeeping();
         sqlite3_bind_text(u, 1, key.table.data(), static_cast<int>(key.table.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(u, 2, key.column.data(), static_cast<int>(key.column.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(u, 3, next);
@@ -1977,15 +2009,17 @@ void Store::rollback()
     if (depth_ == 0)
         throw Error(errc::TransactionNotBegun,
                     "You tried to commit or rollback a transaction without first beginning a transaction.");
+    // Rules run inside the rolled back part are taken out with it.
+    if (!readOnlyConnection_)
+        rules_.rolledBack();
     if (depth_ > 1) {
         const std::string sp = "orv_t" + std::to_string(depth_ - 1);
         exec("ROLLBACK TO " + sp);
         exec("RELEASE " + sp);
         --depth_;
+        if (!readOnlyConnection_)
+            rules_.ended();
     } else {
-        // Rules run inside the transaction are rolled back with it.
-        if (rulesInTransaction_)
-            rulesSet_ = 0;
         // The rollback's writes (the journal played back) go into the file
         // unless another program's write into it is proved (guardedfile.h):
         // then they are withheld from what that program made. A playback
@@ -2018,6 +2052,8 @@ FileGuard::Ended Store::endRollback()
     const FileGuard::Ended ended =
         readOnlyConnection_ ? FileGuard::Ended::Clean : guard_.transactionEnded(!heldUses_.empty());
     depth_ = 0;
+    if (!readOnlyConnection_)
+        rules_.ended();
     txnCounters_.clear();
     // Rows first: a writer let in next must find them free.
     releaseDeferredLocks();
@@ -2030,10 +2066,13 @@ FileGuard::Ended Store::endRollback()
 Store::WriteScope::WriteScope(Store& s) : s_(s)
 {
     own_ = s_.depth_ == 0;
-    if (own_)
+    if (own_) {
         s_.begin();
-    else
-        s_.exec("SAVEPOINT orv_w");
+        return;
+    }
+    s_.exec("SAVEPOINT orv_w");
+    if (!s_.readOnlyConnection_)
+        s_.rules_.began(s_.rules_.level() + 1, s_.tablesEpoch_, rulesEpoch());
 }
 
 Store::WriteScope::~WriteScope()
@@ -2049,16 +2088,23 @@ Store::WriteScope::~WriteScope()
         return;
     }
     // Undo what the scope did; a failure here leaves SQLite's own rollback.
+    if (!s_.readOnlyConnection_)
+        s_.rules_.rolledBack();
     sqlite3_exec(s_.db_, "ROLLBACK TO orv_w", nullptr, nullptr, nullptr);
     sqlite3_exec(s_.db_, "RELEASE orv_w", nullptr, nullptr, nullptr);
+    if (!s_.readOnlyConnection_)
+        s_.rules_.ended();
 }
 
 void Store::WriteScope::commit()
 {
-    if (own_)
+    if (own_) {
         s_.commit();
-    else
+    } else {
         s_.exec("RELEASE orv_w");
+        if (!s_.readOnlyConnection_)
+            s_.rules_.ended();
+    }
     done_ = true;
 }
 
@@ -2370,6 +2416,7 @@ std::int32_t Store::reserveCounter(const TableInfo& t, int column)
     {
         Use u(*this, "INSERT INTO orv_counters (tbl, col, next) VALUES (?1, ?2, ?3) "
                      "ON CONFLICT (tbl, col) DO UPDATE SET next = excluded.next");
+        u.bookkeeping();
         sqlite3_bind_text(u, 1, key.table.data(), static_cast<int>(key.table.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(u, 2, key.column.data(), static_cast<int>(key.column.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(u, 3, n + 1);

@@ -302,6 +302,7 @@
 #include "platform/dao/guardedfile.h"
 #include "platform/dao/lockfile.h"
 #include "platform/dao/pathwatch.h"
+#include "platform/dao/rulesstate.h"
 #include "platform/dao/select.h"
 #include "platform/dao/value.h"
 
@@ -667,6 +668,9 @@ public:
         // bound: for a statement whose every use binds all its parameters
         // (each bind replaces the last), so clearing them is work for nothing.
         void keepBindings() { keepBindings_ = true; }
+        // A write of the layer's own bookkeeping (orv_counters), which no
+        // rule is about: it runs none of the rules that are due.
+        void bookkeeping() { bookkeeping_ = true; }
 
         // Something derived from the statement's columns, kept with the
         // cached statement while neither it nor the table definitions change.
@@ -695,6 +699,7 @@ public:
         int* uses_;
         struct CachedStmt* entry_ = nullptr;
         bool keepBindings_ = false;
+        bool bookkeeping_ = false;
         bool held_ = false;
         bool dropped_ = false;  // reset after an overwrite of the file
     };
@@ -702,15 +707,12 @@ public:
     [[noreturn]] void raise(int rc, std::string_view context);
 
     // ---- the program's rules (setConnectionRules)
-    // Runs the rules' statements on a read-write connection inside its
-    // write transaction when they were not run since the tables or the
-    // rules last changed. A transaction that rolls back takes them with it:
-    // they are run again at the next one. One compare when nothing changed.
-    void keepRules()
-    {
-        if (!readOnlyConnection_ && (rulesTables_ != tablesEpoch_ || rulesSet_ != rulesEpoch()))
-            installRules();
-    }
+    // A read-write connection runs the rules' statements inside its write
+    // transaction: at its begin when they do not stand for the tables and
+    // the rules as they are, and after DDL of its own before its next write
+    // (Use::step), so that a run of DDL runs them once, after the last.
+    // What they stand for, and what a rollback takes out: rules_
+    // (rulesstate.h). One load per step when nothing changed.
     static std::uint64_t rulesEpoch();
 
     // ---- tables
@@ -993,13 +995,9 @@ private:
     static constexpr std::uint64_t NoCounter = 1ULL << 32;
     std::uint64_t counterToNote(std::uint64_t counter) const;
 
-    void installRules();
+    void runRules();
     [[noreturn]] void refusedByRule(const std::string& text);
-    // The tables epoch and the rules the connection's rules were run for
-    // (0: none run yet, or rolled back since).
-    std::uint64_t rulesTables_ = 0;
-    std::uint64_t rulesSet_ = 0;
-    bool rulesInTransaction_ = false;
+    RulesState rules_;
 
     sqlite3* db_ = nullptr;
     bool readOnlyConnection_ = false;

@@ -19,8 +19,12 @@
 #include "authoring/cad/tests/categorylocation.h"
 #include "authoring/cad/tests/cadclienttest.h"
 #include "authoring/cad/tests/controls.h"
+#include "authoring/base/ownergone.h"
 #include "authoring/core/forms.h"
+#include "authoring/schema/owners.h"
+#include "platform/paths/paths.h"
 #include "platform/testsupport/readable.h"
+#include "platform/testsupport/sqlitetool.h"
 
 namespace orv::cad {
 namespace {
@@ -309,6 +313,39 @@ TEST_F(BatchWindow, ReportRunsAndCancel)
     EXPECT_FALSE(BatchReportIsOpen());
     EXPECT_EQ(paths::readFile("C:\\Cat\\Appids.txt"), "\r\n" + one + "\r\n44-5\r\n");
     EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+}
+
+// Another program (the sqlite3 tool) drops tables with the owner rule while
+// the catalogue is open here, the image-size tables among them: the
+// window's activation makes those again without a word, the sizes are
+// stored, the client over the bus is answered and its writes stored, and
+// the tables made again refuse a row under a gone category.
+TEST_F(BatchWindow, TablesAnotherProgramDroppedStopNoWrite)
+{
+    schema::KeepOwnerRules();
+    status(itemId, 0, 0, 0, 0);  // a write: the rule is the connection's
+    const std::string file = paths::toNative("C:\\Cat\\cat.mdb");
+    ASSERT_TRUE(orv::testing::sqliteTool(
+        file, "DROP TABLE tblRangeDocs; DROP TABLE tblRangeImgSize; DROP TABLE tblProductImgSize;"));
+
+    auto& w = opened();
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+    EXPECT_TRUE(db.tableDef("tblRangeImgSize") && db.tableDef("tblProductImgSize"));
+    click(w, "cmdImageSettings");
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+    EXPECT_EQ(orv::testing::sqliteTool(file, "SELECT Ssx, Lsy FROM tblRangeImgSize WHERE RangeID = " +
+                                                 std::to_string(lamps) + ";"),
+              "100|425\n");
+
+    QString error;
+    call("SetInsertName", {QStringLiteral("X")});
+    EXPECT_EQ(call("CreateInsertRecord", {}, &error), QVariantList{});  // answered, with no error
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(rows("SELECT * FROM tblAutodesk WHERE ProductID = ?", {itemId}), 1);
+    EXPECT_TRUE(prompter.messageTexts().empty()) << prompter.transcript();
+
+    EXPECT_THROW(addRow("tblRangeImgSize", {{"RangeID", lamps + 1000}, {"Ssx", 1}}), core::OwnerGone);
+    EXPECT_EQ(rows("SELECT * FROM tblRangeImgSize"), 1);
 }
 
 TEST_F(BatchWindow, RenderSettingsAndSingleCommands)

@@ -8,29 +8,30 @@
 // (no disk wait to hide the rule's cost behind). Prints each side's median
 // time per save over the repetitions and the spread (slowest / fastest).
 //
-// Measured in three runs of the test build (lightly optimised) on the
-// shared 15-core development machine while other builds ran (load average
-// 25), 9 repetitions of 300 saves a side, median per save (spread):
+// Before the timed saves each side writes once to look whether it keeps
+// the rule; with the rule that write is refused, and its rollback takes
+// the rules it ran with it, so one untimed save runs them again (as the
+// first write after a refusal does). Timed with them inside the loop, that
+// one run of the rules for 87 tables (a few milliseconds) stood in the
+// item save's figure with the rule as about 7 %.
 //
-//                    without the rule       with it
-//   item save        0.248 ms (1.75)        0.245 ms (1.50)
-//                    0.269 ms (1.31)        0.267 ms (1.20)
-//   category price   0.106 ms (1.22)        0.107 ms (1.20)
-//                    0.082 ms (1.75)        0.082 ms (1.40)
-//                    0.085 ms (1.24)        0.084 ms (1.55)
+// RelWithDebInfo build, pinned to one core of the shared 15-core machine
+// (taskset -c 13, load average 2.7-3.1 while other builds ran), five runs,
+// 9 repetitions of 300 saves a side, median per save (spread):
 //
-// Three more runs on the same machine, quiet (load average below 1), each
-// side checked to keep the rule or not and to have stored its saves:
+//   item save        without 0.483 (1.07)  0.451 (1.40)  0.447 (1.08)  0.455 (1.10)  0.469 (1.54) ms
+//                    with    0.479 (1.06)  0.463 (1.32)  0.455 (1.10)  0.467 (1.09)  0.470 (1.10) ms
+//   category price   without 0.166 (1.13)  0.156 (1.42)  0.156 (1.11)  0.157 (1.13)  0.164 (1.12) ms
+//                    with    0.164 (1.09)  0.160 (1.24)  0.153 (1.11)  0.159 (1.07)  0.164 (1.11) ms
+//   blank catalogue  without 30.3 (1.08)   29.5 (1.28)   28.1 (1.16)   28.3 (1.11)   27.9 (1.18) ms
+//                    with    38.5 (1.14)   37.5 (1.21)   35.5 (1.07)   36.5 (1.07)   36.8 (1.10) ms
 //
-//   item save        0.243 (1.27) / 0.229 (1.34) / 0.241 (1.40) ms without,
-//                    0.260 (1.28) / 0.248 (1.03) / 0.260 (1.35) ms with
-//   category price   0.084 (1.20) / 0.078 (1.08) / 0.084 (1.49) ms without,
-//                    0.083 (1.18) / 0.080 (1.03) / 0.084 (1.22) ms with
-//
-// Each side's medians lie within the other's spread; the item save's with
-// the rule stand about 7 % higher in each quiet run (its three writes each
-// look up their owner's key), the category price's equal: one look-up of
-// the owner's key per owner column written, beside a commit.
+// Each save's medians lie within the other side's spread (the item save's
+// with the rule 2 % higher at the median of the runs): an update runs the
+// rule only where it sets an owner column, and the item save's one such
+// write (tblProduct.RangeID, written as it was) costs a compare. A blank
+// catalogue runs the rules once, after its last table's DDL: about 8 ms
+// more than without them.
 
 #include <benchmark/benchmark.h>
 
@@ -169,9 +170,18 @@ void SavesBesideTheOwnerRule(benchmark::State& state)
             for (int k = 0; k < 2; ++k) {
                 const int side = (r + k) % 2;
                 rule(side == 1);
+                // The look whether the rule is kept writes, and with the
+                // rule its refusal rolls back the rules it ran: one save
+                // untimed runs them again, as the first write after a
+                // refusal does (once, not for each save; the blank
+                // catalogue's figure below holds that cost).
+                const bool kept = ruleKept(cat.db);
+                itemSave(0);
+                priceSave(0);
                 item[side].push_back(timed(itemSave));
                 price[side].push_back(timed(priceSave));
-                if (ruleKept(cat.db) != (side == 1) || !lastSavesStored(cat.db, lamp, cat.lamps)) {
+                if (kept != (side == 1) || ruleKept(cat.db) != (side == 1) ||
+                    !lastSavesStored(cat.db, lamp, cat.lamps)) {
                     rule(false);
                     state.SkipWithError("a side did not do the work it is timed for");
                     return;
@@ -188,5 +198,50 @@ void SavesBesideTheOwnerRule(benchmark::State& state)
     testing::printLoad("after");
 }
 BENCHMARK(SavesBesideTheOwnerRule)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A blank catalogue made (schema::buildStandardDatabase: every table's DDL,
+// then its fixed rows, in one transaction) with the rule and, as the
+// anchor, without it; interleaved, the order turned every repetition, in
+// /dev/shm. Each side checks that the catalogue it made keeps the rule or
+// not. Prints each side's median time and spread.
+void BlankCatalogueBesideTheOwnerRule(benchmark::State& state)
+{
+    constexpr int Blanks = 9;
+    const int core = testing::pinToOneCore();
+    char pattern[] = "/dev/shm/orv-ownerrule-blank-XXXXXX";
+    const std::filesystem::path root = mkdtemp(pattern);
+    paths::setDriveRoot('C', root.string());
+    std::vector<double> made[2];  // [0] without the rule, [1] with it
+    int n = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < Blanks; ++r) {
+            for (int k = 0; k < 2; ++k) {
+                const int side = (r + k) % 2;
+                rule(side == 1);
+                const std::string path = "C:\\blank" + std::to_string(++n) + ".mdb";
+                const auto start = Clock::now();
+                schema::buildStandardDatabase(path);
+                made[side].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                dao::Database db = dao::Database::open(path, false, false, dao::defaultConnect());
+                const bool kept = ruleKept(db);
+                db.close();
+                std::filesystem::remove(paths::toNative(path));
+                if (kept != (side == 1)) {
+                    rule(false);
+                    state.SkipWithError("a side did not do the work it is timed for");
+                    return;
+                }
+            }
+        }
+    }
+    rule(false);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    std::printf("core %d, %d blank catalogues a side, ms each\n", core, Blanks);
+    std::printf("blank catalogue  without %.1f ms (spread %.2f)   with %.1f ms (%.2f)\n", testing::median(made[0]),
+                testing::spread(made[0]), testing::median(made[1]), testing::spread(made[1]));
+    testing::printLoad("after");
+}
+BENCHMARK(BlankCatalogueBesideTheOwnerRule)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -93,6 +93,32 @@ protected:
         rs.update();
     }
 
+    // The sqlite3 tool, with the database closed here, stores a row under
+    // GoneOwner for every declared relation (its key columns numbered from
+    // 101); the database is opened again.
+    void leaveOrphansWithTheTool()
+    {
+        std::string sql;
+        int n = 100;
+        for (const OwnerColumn& o : ownerColumns()) {
+            const auto def = db.tableDef(tableName(o.table));
+            ASSERT_TRUE(def);
+            std::string columns(o.column), values = std::to_string(GoneOwner);
+            for (const auto& k : def->primaryKey) {
+                if (k == o.column)
+                    continue;
+                const dao::FieldDef* f = def->field(k);
+                columns += ", " + k;
+                const bool text = f->type == dao::ColumnType::Text || f->type == dao::ColumnType::Memo;
+                values += text ? ", 'k" + std::to_string(++n) + "'" : ", " + std::to_string(++n);
+            }
+            sql += "INSERT INTO " + def->name + " (" + columns + ") VALUES (" + values + ");";
+        }
+        db.close();
+        ASSERT_TRUE(testing::sqliteTool(file, sql)) << sql;
+        db = dao::Database::open(dir.windowsPath() + "\\owners.mdb", false, false, dao::defaultConnect());
+    }
+
     int rows(const std::string& table)
     {
         dao::Recordset rs = db.openRecordset("SELECT COUNT(*) AS n FROM " + table, dao::RecordsetType::Snapshot);
@@ -198,26 +224,8 @@ TEST_F(OwnerRule, TheFileHoldsNoRuleAndATableMadeAgainKeepsIt)
 // repair with nothing else; a row under a live owner stays.
 TEST_F(OwnerRule, TheRepairFindsAndRemovesTheRowsEveryRelationLeftUnderAGoneOwner)
 {
-    std::string sql;
-    int n = 100;
-    for (const OwnerColumn& o : ownerColumns()) {
-        const auto def = db.tableDef(tableName(o.table));
-        ASSERT_TRUE(def);
-        std::string columns(o.column), values = std::to_string(GoneOwner);
-        for (const auto& k : def->primaryKey) {
-            if (k == o.column)
-                continue;
-            const dao::FieldDef* f = def->field(k);
-            columns += ", " + k;
-            const bool text = f->type == dao::ColumnType::Text || f->type == dao::ColumnType::Memo;
-            values += text ? ", 'k" + std::to_string(++n) + "'" : ", " + std::to_string(++n);
-        }
-        sql += "INSERT INTO " + def->name + " (" + columns + ") VALUES (" + values + ");";
-    }
     insertRow("tblRangePrice", 1, "RangeID", liveCategory);
-    db.close();
-    ASSERT_TRUE(testing::sqliteTool(file, sql)) << sql;
-    db = dao::Database::open(dir.windowsPath() + "\\owners.mdb", false, false, dao::defaultConnect());
+    leaveOrphansWithTheTool();
 
     const std::vector<OrphanRow> found = FindOrphanRows(db);
     ASSERT_EQ(found.size(), ownerColumns().size());
@@ -237,6 +245,65 @@ TEST_F(OwnerRule, TheRepairFindsAndRemovesTheRowsEveryRelationLeftUnderAGoneOwne
     EXPECT_EQ(rows("tblRangePrice"), 1);
     EXPECT_EQ(rows("tblSubRange"), 1);
     EXPECT_EQ(rows("tblProduct"), 1);
+}
+
+// A row another program left under a gone owner, for every declared
+// relation: a save of its other fields is stored, the owner column written
+// with the value it holds too (as an editor writes every field it shows);
+// a save that moves it under another gone owner is refused as ever.
+TEST_F(OwnerRule, ARowLeftUnderAGoneOwnerKeepsItsOtherFieldsSavable)
+{
+    leaveOrphansWithTheTool();
+    int saved = 0;
+    for (const OwnerColumn& o : ownerColumns()) {
+        const std::string table(tableName(o.table));
+        const std::string column(o.column);
+        SCOPED_TRACE(table + "." + column);
+        const auto def = db.tableDef(table);
+        ASSERT_TRUE(def);
+        // A field neither key nor owner nor numbered by the engine, when the
+        // table has one.
+        const dao::FieldDef* other = nullptr;
+        for (const auto& f : def->fields) {
+            const bool inKey = std::find(def->primaryKey.begin(), def->primaryKey.end(), f.name) !=
+                               def->primaryKey.end();
+            const bool anOwner = std::any_of(ownerColumns().begin(), ownerColumns().end(), [&](const OwnerColumn& c) {
+                return tableName(c.table) == table && c.column == f.name;
+            });
+            const bool plain = f.type != dao::ColumnType::Counter && f.type != dao::ColumnType::YesNo &&
+                               f.type != dao::ColumnType::DateTime;
+            if (!other && !inKey && !anOwner && plain)
+                other = &f;
+        }
+        const bool text = other && (other->type == dao::ColumnType::Text || other->type == dao::ColumnType::Memo);
+        const dao::Value written = text ? dao::Value("saved") : dao::Value(7);
+        const std::string select = "SELECT * FROM " + table + " WHERE " + column + " = " + std::to_string(GoneOwner);
+        {
+            dao::Recordset rs = db.openRecordset(select);
+            ASSERT_FALSE(rs.eof());
+            rs.edit();
+            rs.setField(column, GoneOwner);
+            if (other)
+                rs.setField(other->name, written);
+            ASSERT_NO_THROW(rs.update());
+        }
+        if (other) {
+            dao::Recordset back = db.openRecordset(select, dao::RecordsetType::Snapshot);
+            ASSERT_FALSE(back.eof());
+            if (text)
+                EXPECT_EQ(back.field(other->name).toText(), "saved");
+            else
+                EXPECT_EQ(back.field(other->name).toDouble(), 7);
+            ++saved;
+        }
+        dao::Recordset rs = db.openRecordset(select);
+        rs.edit();
+        rs.setField(column, GoneOwner + 1);
+        EXPECT_THROW(rs.update(), core::OwnerGone);
+        rs.cancelUpdate();
+    }
+    EXPECT_GT(saved, static_cast<int>(ownerColumns().size()) / 2);
+    EXPECT_EQ(FindOrphanRows(db).size(), ownerColumns().size());
 }
 
 // Every table of the schema with a column named as an owner column is (a
