@@ -194,6 +194,15 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
                              round + 1, ticked ? "ticked  " : "unticked", took, used, c.all, c.mlsd, c.size, c.cwd,
                              waiting);
             }
+        if (const char* keep = std::getenv("ORV_BENCH_LOG")) {
+            std::ofstream(keep, std::ios::binary) << server.log();
+            std::ofstream(std::string(keep) + ".tree") << [&] {
+                std::string tree;
+                for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+                    tree += e.path().lexically_relative(folder).generic_string() + (e.is_directory() ? "/\n" : "\n");
+                return tree;
+            }();
+        }
         state.counters["files"] = double(whole.size());
         state.counters["items"] = double(items());
         state.counters["emptied_missing"] = double(missing);
