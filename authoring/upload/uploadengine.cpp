@@ -320,6 +320,7 @@ void UploadEngine::ensureHistory(dao::Database& db)
     flush();
     readHistory(db);
     recordsAgree_.reset();
+    staleRecords_.clear();
 }
 
 const std::optional<UploadEngine::Listing>& UploadEngine::listing()
@@ -399,6 +400,7 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
     madeFolders_.clear();
     listings_.clear();
     recordsAgree_.reset();
+    staleRecords_.clear();
     try {
         readHistory(db);
     } catch (const dao::Error& e) {
@@ -565,6 +567,8 @@ bool UploadEngine::recordsAgree(const LocalFile& local)
         if (SameFileDate(row.now.date.toDouble(), dayCount(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
                          dayCount(st.st_mtim.tv_sec)) &&
             std::uint32_t(there->size) != std::uint32_t(st.st_size)) {
+            // Another publish's record: this one goes again.
+            staleRecords_.insert(key);
             agree = false;
             break;
         }
@@ -594,6 +598,8 @@ std::optional<UploadEngine::ToSend> UploadEngine::judge(const std::string& file,
     const bool compareSizes = host_.checkFilesOnSite();
     if (unchanged && !compareSizes && recordsAgree(local)) {
         kept = &RunTally::trusted;
+    } else if (unchanged && staleRecords_.contains(key)) {
+        unchanged = false;
     } else if (unchanged) {
         const std::optional<Listing>& there = listing();
         std::optional<std::int64_t> sizeThere;

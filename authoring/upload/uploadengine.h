@@ -64,7 +64,8 @@
 //      the server has kept what it was sent and the history is trusted
 //      (one look-up per record, once per run); where one is missing or
 //      differs, or the history holds none, the run lists each folder it
-//      visits as above. A listing is kept up to date with what the run
+//      visits as above, and a record the server holds at another size is
+//      sent again. A listing is kept up to date with what the run
 //      sends; a folder the server will not list is judged by the history
 //      alone (with "Check Files On Site", by one look-up per file), and
 //      the run's words say so.
@@ -304,6 +305,9 @@ private:
     // of the current directory, which places the local records.
     bool recordsAgree(const LocalFile& local);
     std::optional<bool> recordsAgree_;
+    // Keys of records the history calls unchanged that the server holds at
+    // another size (another publish's): sent again.
+    std::set<std::string, text::LessNoCase> staleRecords_;
     // One send; false when refused. `leftAside` is set when the server kept
     // neither the new nor the old file under the name (the old one lies
     // there, ftp::TargetLeftAside).
