@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -44,6 +45,9 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 
@@ -54,7 +58,9 @@
 #include "authoring/upload/tests/samplerepublish.h"
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
+#include "authoring/upload/tests/tlsoptions.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/benchfigures.h"
 #include "platform/testsupport/tempdir.h"
@@ -93,7 +99,10 @@ struct Host : upload::republish::QuietHost {
     bool checkFilesOnSite() override { return ticked; }
 };
 
-// The commands in the server's log since `from` (a length of it).
+// The commands in the server's log since `from` (a length of it): the
+// pyftpdlib test server's lines ("plain CWD /up"), or vsftpd's ("FTP
+// command: Client "127.0.0.1", "CWD /up""). Listings are MLSD, or LIST
+// where the server has no MLSD (vsftpd).
 struct Commands {
     std::size_t all = 0, mlsd = 0, size = 0, cwd = 0;
 };
@@ -102,15 +111,112 @@ Commands commandsSince(const std::string& log, std::size_t from)
     Commands c;
     std::istringstream lines(log.substr(from));
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("plain ", 0) != 0)
+        std::string command;
+        if (line.rfind("plain ", 0) == 0) {
+            command = line.substr(6);
+        } else if (const std::size_t at = line.find("FTP command: Client \""); at != std::string::npos) {
+            const std::size_t open = line.find(", \"", at);
+            if (open == std::string::npos)
+                continue;
+            command = line.substr(open + 3);
+        } else {
             continue;
+        }
         ++c.all;
-        c.mlsd += line.rfind("plain MLSD", 0) == 0;
-        c.size += line.rfind("plain SIZE", 0) == 0;
-        c.cwd += line.rfind("plain CWD", 0) == 0;
+        c.mlsd += command.rfind("MLSD", 0) == 0 || command.rfind("LIST", 0) == 0;
+        c.size += command.rfind("SIZE", 0) == 0;
+        c.cwd += command.rfind("CWD", 0) == 0;
     }
     return c;
 }
+
+// ORV_BENCH_SERVER=vsftpd: the rounds go to vsftpd over TLS instead.
+bool toVsftpd()
+{
+    const char* given = std::getenv("ORV_BENCH_SERVER");
+    return given && std::string(given) == "vsftpd";
+}
+
+// ORV_BENCH_DELAY_MS: the timed rounds log on through a relay on loopback
+// that holds every chunk of the command connection this many milliseconds
+// in each direction (delayrelay.py; a round trip costs it twice); 0, the
+// default, for none. The data connections go straight to the server.
+int delayMs()
+{
+    const char* given = std::getenv("ORV_BENCH_DELAY_MS");
+    return given ? std::max(0, std::atoi(given)) : 0;
+}
+
+// The relay to `port`, run by the system's Python until this process ends.
+struct DelayRelay {
+    pid_t pid = -1;
+    int port = 0;
+    DelayRelay(int target, int ms)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            throw std::runtime_error("no pipe for the relay");
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            const std::string t = std::to_string(target), d = std::to_string(ms);
+            ::execlp("python3", "python3", ORV_DELAY_RELAY_SCRIPT, t.c_str(), d.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        port = std::atoi(line.c_str());
+        if (pid < 0 || port <= 0)
+            throw std::runtime_error("the delay relay did not start");
+        std::fprintf(stderr, "command connection through a relay holding each chunk %d ms each way\n", ms);
+    }
+    ~DelayRelay()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The server the rounds go to: the pyftpdlib test server, or vsftpd; its
+// folder "/up" on disk, its log, and a logged-on session.
+struct Server {
+    std::unique_ptr<FtpTestServer> plain;
+    std::unique_ptr<orv::testing::TlsFtpTestServer> tls;
+    Server()
+    {
+        if (toVsftpd()) {
+            if (const std::string why = orv::testing::TlsFtpTestServer::unavailable(); !why.empty())
+                throw std::runtime_error(why);
+            tls = std::make_unique<orv::testing::TlsFtpTestServer>();
+        } else {
+            plain = std::make_unique<FtpTestServer>();
+            fs::create_directories(plain->root() / "up");
+        }
+    }
+    fs::path up() const { return tls ? tls->uploads() : plain->root() / "up"; }
+    std::string log() const { return tls ? tls->log() : plain->log(); }
+    int port() const { return tls ? tls->port() : plain->port(); }
+    // A session logged on at `via` (a relay's port), or at the server's.
+    std::unique_ptr<ftp::FtpSession> logOn(int via = 0) const
+    {
+        ftp::Options options;
+        if (tls)
+            options = orv::testing::secureOptions(*tls);
+        options.port = via > 0 ? via : port();
+        auto session = std::make_unique<ftp::FtpSession>(options);
+        session->connect("127.0.0.1", tls ? tls->user() : plain->setup().user,
+                         tls ? tls->password() : plain->setup().password);
+        return session;
+    }
+};
 
 void BM_UnchangedUploadWithListings(benchmark::State& state)
 {
@@ -127,22 +233,19 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
         app::sample::SampleShape shape;
         shape.items = items();
         app::sample::makeSampleCatalogue(folder, shape);
-        FtpTestServer server;
-        fs::create_directories(server.root() / "up");
-        ftp::Options options;
-        options.port = server.port();
-        ftp::FtpSession session(options);
-        session.connect("127.0.0.1", server.setup().user, server.setup().password);
+        Server server;
+        std::unique_ptr<ftp::FtpSession> logon = server.logOn();
+        ftp::FtpSession* session = logon.get();
         Host host;
         host.db = dao::Database::create(paths::join(data.windowsPath(), "history.mdb"), dao::defaultConnect());
-        auto send = [&] { return upload::republish::uploadSample(session, host, folder, "/up"); };
+        auto send = [&] { return upload::republish::uploadSample(*session, host, folder, "/up"); };
 
         waitForFreePorts(2000);
         const std::set<std::string> whole = send();
         std::fprintf(stderr, "whole upload: %zu files sent\n", whole.size());
 
         // The server's folder emptied, itself kept: every file again.
-        for (const fs::directory_entry& entry : fs::directory_iterator(server.root() / "up/sample"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(server.up() / "sample"))
             fs::remove_all(entry.path());
         waitForFreePorts(2000);
         std::size_t logged = server.log().size();
@@ -153,7 +256,7 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
             std::string there = file;
             for (char& c : there)
                 c = char(std::tolower(static_cast<unsigned char>(c)));
-            std::ifstream mine(folder / file, std::ios::binary), theirs(server.root() / "up/sample" / there,
+            std::ifstream mine(folder / file, std::ios::binary), theirs(server.up() / "sample" / there,
                                                                         std::ios::binary);
             if (!theirs || std::string(std::istreambuf_iterator<char>(mine), {}) !=
                                std::string(std::istreambuf_iterator<char>(theirs), {}))
@@ -169,6 +272,13 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
             send();
         }
 
+        std::unique_ptr<DelayRelay> relay;
+        std::unique_ptr<ftp::FtpSession> relayed;
+        if (delayMs() > 0) {
+            relay = std::make_unique<DelayRelay>(server.port(), delayMs());
+            relayed = server.logOn(relay->port);
+            session = relayed.get();
+        }
         std::vector<double> seconds[2], cpu[2], all[2], mlsd[2], size[2];
         for (int round = 0; round < rounds(); ++round)
             for (int ticked = 0; ticked < 2; ++ticked) {
@@ -190,7 +300,7 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
                 size[ticked].push_back(double(c.size));
                 std::fprintf(stderr,
                              "round %d %s: %.3f s, %.3f s processor, 0 sent, %zu commands (%zu MLSD, %zu SIZE, %zu "
-                             "CWD), %zu connections waiting at the start\n",
+                             "CWD, the listings MLSD or LIST), %zu connections waiting at the start\n",
                              round + 1, ticked ? "ticked  " : "unticked", took, used, c.all, c.mlsd, c.size, c.cwd,
                              waiting);
             }
