@@ -1,34 +1,41 @@
-// What the folder listings cost that tell the upload which files the server
-// lacks: the sample catalogue (app::sample, ORV_BENCH_ITEMS items, 2,000
-// unless set) uploaded whole to
-// the pyftpdlib test server (plain FTP on loopback, untimed), then uploaded
-// again with nothing changed, "Check Files On Site" off and on in turn
-// (timed, ORV_BENCH_ROUNDS rounds of each, five unless set), and once with
-// the server's folder emptied (untimed; every file must arrive again with
-// the local bytes).
+// What it costs to find what the server lacks: the sample catalogue
+// (app::sample, ORV_BENCH_ITEMS items, 2,000 unless set) uploaded whole to
+// the pyftpdlib test server (plain FTP on loopback; ORV_BENCH_SERVER=vsftpd:
+// vsftpd over TLS), untimed, then uploaded again with nothing changed,
+// "Check Files On Site" off and on in turn (timed, ORV_BENCH_ROUNDS rounds
+// of each, five unless set), and once with the server's folder emptied
+// (untimed; every file must arrive again with the local bytes). With
+// ORV_BENCH_DELAY_MS the timed rounds log on through a relay that holds
+// the command connection's bytes that long each way (delayrelay.py), a
+// server that far away; ORV_BENCH_LOG names a file for the server's log.
 //
 // Each round line on standard error gives the seconds, this process's
 // processor seconds, the files sent, and the commands the server received
-// (all of them, and of them MLSD, SIZE and CWD), read from the server's
-// command log. Each timed round starts once the connections waiting in
-// TIME_WAIT leave room for 9,000 (a listing is a data connection). The
-// counters are the medians of the rounds, the spread slowest/fastest.
+// (all of them, and of them the listings (MLSD, or LIST where the server
+// has no MLSD), SIZE and CWD), read from the server's command log. Each
+// timed round starts once the connections waiting in TIME_WAIT leave room
+// for 9,000 (a listing is a data connection). The counters are the medians
+// of the rounds, the spread slowest/fastest.
 //
-// The same source builds against an engine that does not list (it has no
-// RemoteSite::list) for the comparison.
-//
-// Runs of this build (the test build, -O1) beside the build before the
-// listings, ORV_BENCH_ITEMS=200 (1,013 files), ORV_BENCH_ROUNDS=15, three
-// runs of each side interleaved, taskset -c 10,11, load average 7 to 11 on
-// the 15-core machine the developers share; medians of the 45 rounds, the
-// fastest and slowest in brackets:
-//   Unticked: 271 commands (43 MLSD, 142 CWD; 57 folders entered) 0.093 s
-//     (0.069, 0.145), processor 0.03-0.05 s; before: 57 commands, 0.030 s
-//     (0.023, 0.042).
-//   Ticked: 271 commands (43 MLSD, no SIZE) 0.093 s (0.066, 0.143); before:
-//     2,167 commands (1,013 SIZE) 0.396 s (0.320, 0.532).
-//   The folder emptied: 1,013 sent, none missing (1 MLSD); before: 1,009
-//     sent, the top folder's 4 pages missing.
+// Runs of this build beside the build before (RelWithDebInfo both, the
+// same source of this benchmark), interleaved, taskset -c 12,13 on the
+// 15-core machine the developers share, load average 3 to 23; medians of
+// the rounds, the fastest and slowest in brackets:
+//   200 items (1,015 files, 57 folders), 15 rounds a side:
+//     Unticked: 60 commands (no listing, 2 SIZE, 56 CWD) 0.026 s (0.024,
+//       0.042); before: 271 (43 MLSD, 142 CWD) 0.085 s (0.070, 0.118).
+//     Ticked: 142 commands (43 MLSD, 56 CWD) 0.065 s (0.055, 0.085);
+//       before: 271, 0.086 s (0.068, 0.118).
+//   2,000 items (9,001 files, 424 folders), 10 rounds a side:
+//     Unticked: 428 commands (no listing, 2 SIZE, 424 CWD) 0.253 s (0.189,
+//       0.313); before: 1,989 (313 MLSD, 1,050 CWD) 0.919 s (0.671, 1.022).
+//     Ticked: 1,050 commands (313 MLSD, 424 CWD) 0.570 s (0.447, 0.823);
+//       before: 1,989, 0.829 s (0.651, 1.000).
+//   The folder emptied: every file sent again with the local bytes (one
+//     listing, of the top folder), both builds.
+//   vsftpd over TLS, 200 items, ORV_BENCH_DELAY_MS=50 (a round trip 100
+//     ms), one round a run: unticked 6.1 s (60 commands), before 25.9 s
+//     (231); ticked 17.2 s (146), before 25.5 s (228).
 
 #include <chrono>
 #include <cstdio>
