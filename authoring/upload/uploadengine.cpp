@@ -121,8 +121,7 @@ std::string TallyText(const RunTally& tally)
                 "compares sizes)";
     if (tally.trusted > 0)
         text += "\r\n" + files(tally.trusted) +
-                " not sent: unchanged since the last upload by the copy history, the server holding the publish "
-                "records sent (\"Check Files On Site\" compares every file)";
+                " not sent: unchanged since the last upload, and the server holds the publish records sent";
     if (tally.historyOnly > 0)
         text += "\r\n" + files(tally.historyOnly) +
                 " not sent: unchanged since the last upload by the copy history alone (the server did not list "

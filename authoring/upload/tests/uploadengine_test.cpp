@@ -677,8 +677,8 @@ TEST_F(Engine, APublishRecordArrivesAfterTheFilesItNames)
     const size_t listings = server->logCount(" MLSD ");
     ASSERT_TRUE(run());
     EXPECT_EQ(TallyText(engine->tally()),
-              "0 files sent\r\n7 files not sent: unchanged since the last upload by the copy history, the server "
-              "holding the publish records sent (\"Check Files On Site\" compares every file)");
+              "0 files sent\r\n7 files not sent: unchanged since the last upload, and the server holds the "
+              "publish records sent");
     EXPECT_EQ(server->logCount(" MLSD "), listings);
 }
 
