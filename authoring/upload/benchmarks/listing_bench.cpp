@@ -34,8 +34,9 @@
 //   The folder emptied: every file sent again with the local bytes (one
 //     listing, of the top folder), both builds.
 //   vsftpd over TLS, 200 items, ORV_BENCH_DELAY_MS=50 (a round trip 100
-//     ms), one round a run: unticked 6.1 s (60 commands), before 25.9 s
-//     (231); ticked 17.2 s (146), before 25.5 s (228).
+//     ms), one round a run, three runs a side: unticked 6.15 s (6.14,
+//     6.19; 60 commands), before 25.9 s (25.8, 26.1; 231); ticked 17.2 s
+//     (17.2, 17.2; 146), before 25.5 s (25.5, 25.6; 228).
 
 #include <chrono>
 #include <cstdio>
