@@ -14,6 +14,9 @@
 #include "platform/dao/recordset.h"
 #include "platform/paths/paths.h"
 #include "platform/text/collate.h"
+#include "shared/publishrecord/publishrecord.h"
+
+#include <filesystem>
 
 namespace orv::upload {
 
@@ -116,6 +119,9 @@ std::string TallyText(const RunTally& tally)
         text += "\r\n" + files(tally.unchanged) +
                 " not sent: unchanged since the last upload, and on the server (\"Check Files On Site\" also "
                 "compares sizes)";
+    if (tally.trusted > 0)
+        text += "\r\n" + files(tally.trusted) +
+                " not sent: unchanged since the last upload, and the server holds the publish records sent";
     if (tally.historyOnly > 0)
         text += "\r\n" + files(tally.historyOnly) +
                 " not sent: unchanged since the last upload by the copy history alone (the server did not list "
@@ -312,6 +318,8 @@ void UploadEngine::ensureHistory(dao::Database& db)
         return;
     flush();
     readHistory(db);
+    recordsAgree_.reset();
+    staleRecords_.clear();
 }
 
 const std::optional<UploadEngine::Listing>& UploadEngine::listing()
@@ -390,6 +398,8 @@ void UploadEngine::ResetCopyFlags(dao::Database& db, const std::string& prefix, 
     flush();
     madeFolders_.clear();
     listings_.clear();
+    recordsAgree_.reset();
+    staleRecords_.clear();
     try {
         readHistory(db);
     } catch (const dao::Error& e) {
@@ -464,6 +474,110 @@ bool UploadEngine::CopyFileIfChanged(const std::string& localDir, const std::str
 
 bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local)
 {
+    const std::optional<ToSend> changed = judge(file, local);
+    return !changed || send(*changed);
+}
+
+namespace {
+
+bool isPublishRecord(std::string_view name)
+{
+    return text::toLower(std::string(name)) == publishrecord::RecordName;
+}
+
+// The entry of `dir` (native) named `name` in any letter case: the name
+// itself when it is there, else the first such entry listed; nothing when
+// there is none.
+std::optional<std::filesystem::path> caselessEntry(const std::filesystem::path& dir, const std::string& name)
+{
+    std::error_code error;
+    if (std::filesystem::exists(dir / name, error))
+        return dir / name;
+    const std::string lower = text::toLower(name);
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+        if (text::toLower(it->path().filename().string()) == lower)
+            return it->path();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool UploadEngine::recordsAgree(const LocalFile& local)
+{
+    if (recordsAgree_)
+        return *recordsAgree_;
+    // The records the history says were sent for this run, and where the
+    // local ones lie: below the current directory as below the local
+    // folder of `local`.
+    const std::string here = text::toLower(HistoryKey(host_.currentInetPath(), ""));
+    const std::filesystem::path localHere = std::filesystem::path(local.native).parent_path();
+    bool agree = false;
+    for (const auto& [key, row] : history_) {
+        const size_t cut = key.find_last_of('\\');
+        if (row.now.search.isNull() || row.now.search.toInt64() != CopySearch() || row.now.date.isNull() ||
+            !isPublishRecord(key.substr(cut + 1)))
+            continue;
+        const std::optional<std::string> lexical = lexicalServerPath(key);
+        if (!lexical) {
+            agree = false;
+            break;
+        }
+        std::string path = lexical->substr(2);  // "\pub\cat1\searches\publish.rec"
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        path = path.substr(0, path.find_last_of('/') + 1) + std::string(publishrecord::RecordName);
+        std::optional<ftp::Entry> there;
+        try {
+            there = site_.findFile(path);
+        } catch (const ftp::Error& e) {
+            if (ftp::connectionGone(e))
+                throw;
+        }
+        if (!there) {
+            agree = false;
+            break;
+        }
+        agree = true;
+        // Where the local record is the one the history sent, the server's
+        // is the same size.
+        const std::string lowerKey = text::toLower(key);
+        if (!lowerKey.starts_with(here))
+            continue;
+        std::filesystem::path at = localHere;
+        bool found = true;
+        std::string rest = key.substr(here.size());
+        for (size_t from = 0; found;) {
+            const size_t next = rest.find('\\', from);
+            const std::optional<std::filesystem::path> entry =
+                caselessEntry(at, rest.substr(from, next == std::string::npos ? std::string::npos : next - from));
+            found = entry.has_value();
+            if (found)
+                at = *entry;
+            if (next == std::string::npos)
+                break;
+            from = next + 1;
+        }
+        if (!found)
+            continue;
+        struct stat st;
+        if (::stat(at.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (SameFileDate(row.now.date.toDouble(), dayCount(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                         dayCount(st.st_mtim.tv_sec)) &&
+            std::uint32_t(there->size) != std::uint32_t(st.st_size)) {
+            // Another publish's record: this one goes again.
+            staleRecords_.insert(key);
+            agree = false;
+            break;
+        }
+    }
+    recordsAgree_ = agree;
+    return agree;
+}
+
+std::optional<UploadEngine::ToSend> UploadEngine::judge(const std::string& file, const LocalFile& local)
+{
     const std::uint64_t size = local.size;
     const double date = local.date;
     host_.fileStarted(tally_.taken() + 1, tally_.total, file, std::int64_t(size));
@@ -481,7 +595,11 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
     // How a file left unsent was found there (invariant 10).
     int RunTally::*kept = &RunTally::unchanged;
     const bool compareSizes = host_.checkFilesOnSite();
-    if (unchanged) {
+    if (unchanged && !compareSizes && recordsAgree(local)) {
+        kept = &RunTally::trusted;
+    } else if (unchanged && staleRecords_.contains(key)) {
+        unchanged = false;
+    } else if (unchanged) {
         const std::optional<Listing>& there = listing();
         std::optional<std::int64_t> sizeThere;
         if (there) {
@@ -505,36 +623,9 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
             kept = &RunTally::historyOnly;
         }
     }
-    if (!unchanged) {
-        const std::string sizeText = std::to_string(size);
-        host_.progress("Copying " + file + " " + sizeText);
-        std::optional<std::string> leftAside;
-        if (!put(local.native, remoteName, leftAside)) {
-            host_.progress("Retrying Copying " + file + " " + sizeText);
-            if (!put(local.native, remoteName, leftAside)) {
-                ++tally_.failed;
-                writeOut(false);  // what arrived before is stored before the box
-                const std::string target = host_.currentInetPath() + "/" + remoteName;
-                std::string text = FailureText("failed to copy file\r\n" + target + "\r\n", site_.lastResponse());
-                if (leftAside)
-                    text += MissingFileText(*leftAside);
-                host_.message(text);
-                return false;
-            }
-        }
-    }
-    if (unchanged) {
-        ++(tally_.*kept);
-    } else {
-        ++tally_.sent;
-        // The folder's listing holds what the run put there.
-        if (const auto listed = listings_.find(HistoryKey(host_.currentInetPath(), ""));
-            listed != listings_.end() && listed->second)
-            (*listed->second)[remoteName] = std::int64_t(size);
-    }
-    // The row is kept only now that the file is there: rows lost to a kill
-    // cost sending their files again, never a row for a file that is not
-    // on the server.
+    if (!unchanged)
+        return ToSend{file, local, key};
+    ++(tally_.*kept);
     if (found == history_.end())
         found = history_.emplace(key, HistoryRow{}).first;
     HistoryRow& row = found->second;
@@ -543,27 +634,87 @@ bool UploadEngine::copyIfChanged(const std::string& file, const LocalFile& local
     // end of the run (invariant 6).
     if (!row.stored || row.now.date != row.stored->date || row.now.search != row.stored->search)
         hold(found->first);
+    return std::nullopt;
+}
+
+bool UploadEngine::send(const ToSend& what)
+{
+    const std::string& file = what.file;
+    const std::uint64_t size = what.local.size;
+    const std::string remoteName = text::toLower(file);
+    const std::string sizeText = std::to_string(size);
+    host_.progress("Copying " + file + " " + sizeText);
+    std::optional<std::string> leftAside;
+    if (!put(what.local.native, remoteName, leftAside)) {
+        host_.progress("Retrying Copying " + file + " " + sizeText);
+        if (!put(what.local.native, remoteName, leftAside)) {
+            ++tally_.failed;
+            writeOut(false);  // what arrived before is stored before the box
+            const std::string target = host_.currentInetPath() + "/" + remoteName;
+            std::string text = FailureText("failed to copy file\r\n" + target + "\r\n", site_.lastResponse());
+            if (leftAside)
+                text += MissingFileText(*leftAside);
+            host_.message(text);
+            return false;
+        }
+    }
+    ++tally_.sent;
+    // The folder's listing holds what the run put there.
+    if (const auto listed = listings_.find(HistoryKey(host_.currentInetPath(), ""));
+        listed != listings_.end() && listed->second)
+        (*listed->second)[remoteName] = std::int64_t(size);
+    // The row is kept only now that the file is there: rows lost to a kill
+    // cost sending their files again, never a row for a file that is not
+    // on the server.
+    auto found = history_.find(what.key);
+    if (found == history_.end())
+        found = history_.emplace(what.key, HistoryRow{}).first;
+    HistoryRow& row = found->second;
+    row.now = Fields{dao::Value(what.local.date), dao::Value(CopySearch()), dao::Value(std::int32_t(1))};
+    hold(found->first);
     return true;
 }
 
 bool UploadEngine::CopyFileGroup(const std::string& localDir, const std::string& pattern, bool skipBackups)
+{
+    return copyGroup(localDir, pattern, skipBackups, nullptr);
+}
+
+bool UploadEngine::copyGroup(const std::string& localDir, const std::string& pattern, bool skipBackups,
+                             std::optional<ToSend>* record)
 {
     const std::vector<std::string> files = paths::listDirectory(localDir, pattern, paths::Files);
     // The folder is resolved once; each listed name is its spelling on disk.
     std::string nativeDir = files.empty() ? std::string() : paths::toNative(localDir);
     while (!nativeDir.empty() && nativeDir.back() == '/')
         nativeDir.pop_back();
+    // The folder's publish record, when it must go, waits for the rest
+    // (invariant 11).
+    std::optional<ToSend> held;
+    auto stop = [&] {
+        writeOut(false);
+        return false;
+    };
     for (const std::string& file : files) {
-        if (!(skipBackups && IsBackupFile(file)) &&
-            !copyIfChanged(file, lookUp(localDir + file, nativeDir + "/" + file))) {
-            writeOut(false);
-            return false;
+        if (!(skipBackups && IsBackupFile(file))) {
+            const std::optional<ToSend> changed = judge(file, lookUp(localDir + file, nativeDir + "/" + file));
+            if (changed && isPublishRecord(file) && !held)
+                held = changed;
+            else if (changed && !send(*changed))
+                return stop();
         }
         host_.yield();
-        if (CancelCopy()) {
-            writeOut(false);
-            return false;
-        }
+        if (CancelCopy())
+            return stop();
+    }
+    if (held && record) {
+        *record = std::move(held);
+    } else if (held) {
+        if (!send(*held))
+            return stop();
+        host_.yield();
+        if (CancelCopy())
+            return stop();
     }
     writeOut(false);
     return true;
@@ -604,23 +755,44 @@ bool UploadEngine::CopyDirectoryTree(const std::string& remotePath, const std::s
     for (const std::string& name : names) {
         if (SkippedByTreeWalk(name))
             continue;
-        if (!EnterRemoteDirectory(remotePath, name)) {
-            // The folder, and why: the server's reply, or the name itself
-            // where it was never sent.
+        // The folder, and why: the server's reply, or the name itself where
+        // it was never sent.
+        auto cannotEnter = [&] {
             const std::string lower = text::toLower(name);
             const std::string headline = "Failed in creating sub-directory\r\n" + remotePath + "/" + lower + "\r\n";
             host_.message(ftp::isPlainName(lower)
                               ? FailureText(headline, site_.lastResponse())
                               : headline + "The name is not a name a server folder can have.");
+        };
+        if (!EnterRemoteDirectory(remotePath, name)) {
+            cannotEnter();
             return false;
         }
         const std::string sub = localDir + name + "/";
-        if (!CopyFileGroup(sub, "*.*", true))
+        const std::string target = remotePath + "/" + text::toLower(name);
+        std::optional<ToSend> record;
+        if (!copyGroup(sub, "*.*", true, &record))
             return CancelCopy();
-        if (!CopyDirectoryTree(remotePath + "/" + text::toLower(name), sub))
+        if (!CopyDirectoryTree(target, sub))
             return false;
         if (CancelCopy())
             return true;
+        // The folder's publish record, now that every file it names is
+        // there (invariant 11).
+        if (record) {
+            if (host_.currentInetPath() != target && !EnterRemoteDirectory(remotePath, name)) {
+                cannotEnter();
+                return false;
+            }
+            host_.fileStarted(tally_.taken() + 1, tally_.total, record->file, std::int64_t(record->local.size));
+            const bool sent = send(*record);
+            writeOut(false);
+            if (!sent)
+                return false;
+            host_.yield();
+            if (CancelCopy())
+                return true;
+        }
     }
     return true;
 }

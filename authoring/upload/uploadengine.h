@@ -55,12 +55,25 @@
 //      deletes it; no such file of a finished run stays on the server.
 // (10) A file the history calls unchanged is sent all the same when the
 //      server's folder lacks it (with "Check Files On Site", also when its
-//      size there differs). The run lists each folder it visits at most
-//      once, at the first such file (a folder it made, or where every file
-//      goes anyway, is never listed), and keeps the listing up to date with
-//      what it sends; a folder the server will not list is judged by the
-//      history alone (with "Check Files On Site", by one look-up per file),
-//      and the run's words say so.
+//      size there differs). With "Check Files On Site" the run lists each
+//      folder it visits at most once, at the first such file (a folder it
+//      made, or where every file goes anyway, is never listed). Without
+//      it, the server's publish records stand for the rest: where every
+//      publish record the run's history holds is on the server (at the
+//      size of the local record, where that is the one the history sent),
+//      the server has kept what it was sent and the history is trusted
+//      (one look-up per record, once per run); where one is missing or
+//      differs, or the history holds none, the run lists each folder it
+//      visits as above, and a record the server holds at another size is
+//      sent again. A listing is kept up to date with what the run
+//      sends; a folder the server will not list is judged by the history
+//      alone (with "Check Files On Site", by one look-up per file), and
+//      the run's words say so.
+// (11) A folder's publish record ("publish.rec") goes after every other
+//      file of the folder and of the folders below it, which it names: a
+//      server never holds a record naming files it does not yet have. A
+//      run that stops before (a failure, a cancel) leaves the record
+//      unsent, the server's old one in place.
 //
 // The engine knows nothing of windows: the server is a RemoteSite, and the
 // window (or a test, or a driver program) is the EngineHost.
@@ -159,12 +172,13 @@ struct RunTally {
     int unchanged = 0;    // in the server's listing of their folder
     int sameSize = 0;     // there at the same size ("Check Files On Site")
     int historyOnly = 0;  // not compared: the server did not list the folder
+    int trusted = 0;      // not compared: the server holds the publish records sent
     int failed = 0;       // sent and refused twice
     // Files gone here since they were sent, at the run's end:
     int deleted = 0;      // deleted on the server
     int notDeleted = 0;   // the server refused to delete them
     int goneAlready = 0;  // not in the server's listing of their folder either
-    int taken() const { return sent + unchanged + sameSize + historyOnly + failed; }
+    int taken() const { return sent + unchanged + sameSize + historyOnly + trusted + failed; }
     // Counted files the run never reached (it stopped first).
     int notReached() const { return total > taken() ? total - taken() : 0; }
 };
@@ -268,7 +282,32 @@ private:
         double wholeSecond = 0;  // as older histories have it
     };
     static LocalFile lookUp(const std::string& windowsPath, std::string native);
+    // A file to send: its name, its local details and its history key.
+    struct ToSend {
+        std::string file;
+        LocalFile local;
+        std::string key;
+    };
     bool copyIfChanged(const std::string& file, const LocalFile& local);
+    // Decides about a file in the current directory: nothing when it is
+    // unchanged (and kept so), else what to send.
+    std::optional<ToSend> judge(const std::string& file, const LocalFile& local);
+    // Sends a judged file into the current directory and keeps its row;
+    // false when both sends failed (reported).
+    bool send(const ToSend& file);
+    // The files of a group; a publish record among them that must go is
+    // sent after the others, or handed to `record` when given, for the
+    // caller to send once the folders below are done too (invariant 11).
+    bool copyGroup(const std::string& localDir, const std::string& pattern, bool skipBackups,
+                   std::optional<ToSend>* record);
+    // True when the server holds every publish record of the run's history
+    // as it was sent (invariant 10); asked once per run. `local` is a file
+    // of the current directory, which places the local records.
+    bool recordsAgree(const LocalFile& local);
+    std::optional<bool> recordsAgree_;
+    // Keys of records the history calls unchanged that the server holds at
+    // another size (another publish's): sent again.
+    std::set<std::string, text::LessNoCase> staleRecords_;
     // One send; false when refused. `leftAside` is set when the server kept
     // neither the new nor the old file under the name (the old one lies
     // there, ftp::TargetLeftAside).

@@ -352,6 +352,9 @@ struct FtpSession::Impl {
     std::string trusted;   // the fingerprint accepted in place of the check
     std::optional<Certificate> refused;  // the certificate the last check failed on
     bool noMlsd = false;   // the server refused MLSD on this logon
+    // The facts MLSD lists were chosen (OPTS MLST) on the connection in
+    // use: asked once per connection, not before every listing.
+    bool mlstChosen = false;
     bool greeted = false;  // a new connection's greeting came; its AUTH reply is next
     bool tlsLost = false;  // a new connection of a secured session was refused TLS
     CURLcode lastCode = CURLE_OK;  // the library's answer to the last call
@@ -897,6 +900,9 @@ struct FtpSession::Impl {
         const CURLcode code = drive();
         lastCode = code;
         inCall = false;
+        long connects = 0;
+        if (curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects > 0)
+            mlstChosen = false;
         collecting = false;
         if (code == CURLE_OK && !dataBroken) {
             last = {reply, 0, reply.empty() ? 0 : 1};
@@ -1044,6 +1050,7 @@ std::optional<std::string> FtpSession::connect(std::string_view host, std::strin
     impl_->secured = false;
     impl_->trusted = options_.trustedCertificate;
     impl_->noMlsd = false;
+    impl_->mlstChosen = false;
     impl_->leftAside.clear();
     impl_->h = curl_easy_init();
     if (!impl_->h)
@@ -1088,12 +1095,15 @@ std::vector<Entry> FtpSession::list()
 {
     if (!isOpen())
         throw Error(ConnectionLost, "not connected");
+    // The folder is named in the listing command itself ("MLSD /pub/cat1"):
+    // the server's current directory is not changed for it, nor back.
     auto fetch = [&](const char* request, const std::vector<std::string>& before) {
         impl_->setCommon(options_);
         std::string body;
         SList quote(before);
         const std::string u = impl_->url(options_, cwd_, true);
         curl_easy_setopt(impl_->h, CURLOPT_URL, u.c_str());
+        curl_easy_setopt(impl_->h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
         curl_easy_setopt(impl_->h, CURLOPT_CUSTOMREQUEST, request);
         if (quote.list)
             curl_easy_setopt(impl_->h, CURLOPT_QUOTE, quote.list);
@@ -1105,8 +1115,13 @@ std::vector<Entry> FtpSession::list()
     std::string body;
     bool mlsd = !impl_->noMlsd;
     try {
-        if (mlsd)
-            body = fetch("MLSD", {"*OPTS MLST type;size;perm;unix.mode;"});
+        if (mlsd) {
+            const bool choose = !impl_->mlstChosen;
+            body = fetch("MLSD", choose ? std::vector<std::string>{"*OPTS MLST type;size;perm;unix.mode;"}
+                                        : std::vector<std::string>{});
+            if (choose)
+                impl_->mlstChosen = true;
+        }
     } catch (const Error& e) {
         const long code = impl_->replyCode();
         if (e.number() != Refused || (code != 500 && code != 502 && code != 504))
@@ -1143,13 +1158,16 @@ std::optional<Entry> FtpSession::findFile(std::string_view name)
     // SIZE is refused in ASCII mode by some servers: ask in binary.
     const std::string target = serverPath(cwd_, name);
     const std::string ask = "SIZE " + target;
+    // A file of the current directory is asked for there, where its upload
+    // would go; a path is asked for as it is, the directory left as it was.
+    const bool plain = isPlainName(name);
     try {
-        impl_->commands(options_, {"TYPE I", ask}, cwd_);
+        impl_->commands(options_, {"TYPE I", ask}, plain ? std::string_view(cwd_) : std::string_view());
     } catch (const Error& e) {
         const long code = impl_->refusedCode;
         if (e.number() != Refused)
             throw;
-        if (code != 500 && code != 502 && code != 504)
+        if ((code != 500 && code != 502 && code != 504) || !plain)
             return std::nullopt;
         for (Entry& entry : list())
             if (entry.name == name && !(entry.attributes & Directory))

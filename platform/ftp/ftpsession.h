@@ -206,9 +206,13 @@ public:
     void setCurrentDirectory(std::string_view path);
 
     // The current directory's entries in server order, without ".", "..",
-    // cdir and pdir. MLSD, falling back to LIST (Unix or DOS form).
+    // cdir and pdir. MLSD, falling back to LIST (Unix or DOS form), naming
+    // the directory by its path (no change of directory for it); the facts
+    // MLSD gives are chosen once per connection.
     std::vector<Entry> list();
-    // A file of the current directory; nothing when it is not there.
+    // A file of the current directory (a name), or the file at a server
+    // path (absolute, or relative to the current directory); nothing when
+    // it is not there.
     std::optional<Entry> findFile(std::string_view name);
 
     void makeDirectory(std::string_view name);

@@ -1,34 +1,42 @@
-// What the folder listings cost that tell the upload which files the server
-// lacks: the sample catalogue (app::sample, ORV_BENCH_ITEMS items, 2,000
-// unless set) uploaded whole to
-// the pyftpdlib test server (plain FTP on loopback, untimed), then uploaded
-// again with nothing changed, "Check Files On Site" off and on in turn
-// (timed, ORV_BENCH_ROUNDS rounds of each, five unless set), and once with
-// the server's folder emptied (untimed; every file must arrive again with
-// the local bytes).
+// What it costs to find what the server lacks: the sample catalogue
+// (app::sample, ORV_BENCH_ITEMS items, 2,000 unless set) uploaded whole to
+// the pyftpdlib test server (plain FTP on loopback; ORV_BENCH_SERVER=vsftpd:
+// vsftpd over TLS), untimed, then uploaded again with nothing changed,
+// "Check Files On Site" off and on in turn (timed, ORV_BENCH_ROUNDS rounds
+// of each, five unless set), and once with the server's folder emptied
+// (untimed; every file must arrive again with the local bytes). With
+// ORV_BENCH_DELAY_MS the timed rounds log on through a relay that holds
+// the command connection's bytes that long each way (delayrelay.py), a
+// server that far away; ORV_BENCH_LOG names a file for the server's log.
 //
 // Each round line on standard error gives the seconds, this process's
 // processor seconds, the files sent, and the commands the server received
-// (all of them, and of them MLSD, SIZE and CWD), read from the server's
-// command log. Each timed round starts once the connections waiting in
-// TIME_WAIT leave room for 9,000 (a listing is a data connection). The
-// counters are the medians of the rounds, the spread slowest/fastest.
+// (all of them, and of them the listings (MLSD, or LIST where the server
+// has no MLSD), SIZE and CWD), read from the server's command log. Each
+// timed round starts once the connections waiting in TIME_WAIT leave room
+// for 9,000 (a listing is a data connection). The counters are the medians
+// of the rounds, the spread slowest/fastest.
 //
-// The same source builds against an engine that does not list (it has no
-// RemoteSite::list) for the comparison.
-//
-// Runs of this build (the test build, -O1) beside the build before the
-// listings, ORV_BENCH_ITEMS=200 (1,013 files), ORV_BENCH_ROUNDS=15, three
-// runs of each side interleaved, taskset -c 10,11, load average 7 to 11 on
-// the 15-core machine the developers share; medians of the 45 rounds, the
-// fastest and slowest in brackets:
-//   Unticked: 271 commands (43 MLSD, 142 CWD; 57 folders entered) 0.093 s
-//     (0.069, 0.145), processor 0.03-0.05 s; before: 57 commands, 0.030 s
-//     (0.023, 0.042).
-//   Ticked: 271 commands (43 MLSD, no SIZE) 0.093 s (0.066, 0.143); before:
-//     2,167 commands (1,013 SIZE) 0.396 s (0.320, 0.532).
-//   The folder emptied: 1,013 sent, none missing (1 MLSD); before: 1,009
-//     sent, the top folder's 4 pages missing.
+// Runs of this build beside the build before (RelWithDebInfo both, the
+// same source of this benchmark), interleaved, taskset -c 12,13 on the
+// 15-core machine the developers share, load average 3 to 23; medians of
+// the rounds, the fastest and slowest in brackets:
+//   200 items (1,015 files, 57 folders), 15 rounds a side:
+//     Unticked: 60 commands (no listing, 2 SIZE, 56 CWD) 0.026 s (0.024,
+//       0.042); before: 271 (43 MLSD, 142 CWD) 0.085 s (0.070, 0.118).
+//     Ticked: 142 commands (43 MLSD, 56 CWD) 0.065 s (0.055, 0.085);
+//       before: 271, 0.086 s (0.068, 0.118).
+//   2,000 items (9,001 files, 424 folders), 10 rounds a side:
+//     Unticked: 428 commands (no listing, 2 SIZE, 424 CWD) 0.253 s (0.189,
+//       0.313); before: 1,989 (313 MLSD, 1,050 CWD) 0.919 s (0.671, 1.022).
+//     Ticked: 1,050 commands (313 MLSD, 424 CWD) 0.570 s (0.447, 0.823);
+//       before: 1,989, 0.829 s (0.651, 1.000).
+//   The folder emptied: every file sent again with the local bytes (one
+//     listing, of the top folder), both builds.
+//   vsftpd over TLS, 200 items, ORV_BENCH_DELAY_MS=50 (a round trip 100
+//     ms), one round a run, three runs a side: unticked 6.15 s (6.14,
+//     6.19; 60 commands), before 25.9 s (25.8, 26.1; 231); ticked 17.2 s
+//     (17.2, 17.2; 146), before 25.5 s (25.5, 25.6; 228).
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -44,6 +53,9 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 
@@ -54,7 +66,9 @@
 #include "authoring/upload/tests/samplerepublish.h"
 #include "authoring/upload/uploadengine.h"
 #include "platform/dao/database.h"
+#include "authoring/upload/tests/tlsoptions.h"
 #include "platform/ftp/tests/ftpserver.h"
+#include "platform/ftp/tests/tlsftpserver.h"
 #include "platform/paths/paths.h"
 #include "platform/testsupport/benchfigures.h"
 #include "platform/testsupport/tempdir.h"
@@ -93,7 +107,10 @@ struct Host : upload::republish::QuietHost {
     bool checkFilesOnSite() override { return ticked; }
 };
 
-// The commands in the server's log since `from` (a length of it).
+// The commands in the server's log since `from` (a length of it): the
+// pyftpdlib test server's lines ("plain CWD /up"), or vsftpd's ("FTP
+// command: Client "127.0.0.1", "CWD /up""). Listings are MLSD, or LIST
+// where the server has no MLSD (vsftpd).
 struct Commands {
     std::size_t all = 0, mlsd = 0, size = 0, cwd = 0;
 };
@@ -102,15 +119,112 @@ Commands commandsSince(const std::string& log, std::size_t from)
     Commands c;
     std::istringstream lines(log.substr(from));
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("plain ", 0) != 0)
+        std::string command;
+        if (line.rfind("plain ", 0) == 0) {
+            command = line.substr(6);
+        } else if (const std::size_t at = line.find("FTP command: Client \""); at != std::string::npos) {
+            const std::size_t open = line.find(", \"", at);
+            if (open == std::string::npos)
+                continue;
+            command = line.substr(open + 3);
+        } else {
             continue;
+        }
         ++c.all;
-        c.mlsd += line.rfind("plain MLSD", 0) == 0;
-        c.size += line.rfind("plain SIZE", 0) == 0;
-        c.cwd += line.rfind("plain CWD", 0) == 0;
+        c.mlsd += command.rfind("MLSD", 0) == 0 || command.rfind("LIST", 0) == 0;
+        c.size += command.rfind("SIZE", 0) == 0;
+        c.cwd += command.rfind("CWD", 0) == 0;
     }
     return c;
 }
+
+// ORV_BENCH_SERVER=vsftpd: the rounds go to vsftpd over TLS instead.
+bool toVsftpd()
+{
+    const char* given = std::getenv("ORV_BENCH_SERVER");
+    return given && std::string(given) == "vsftpd";
+}
+
+// ORV_BENCH_DELAY_MS: the timed rounds log on through a relay on loopback
+// that holds every chunk of the command connection this many milliseconds
+// in each direction (delayrelay.py; a round trip costs it twice); 0, the
+// default, for none. The data connections go straight to the server.
+int delayMs()
+{
+    const char* given = std::getenv("ORV_BENCH_DELAY_MS");
+    return given ? std::max(0, std::atoi(given)) : 0;
+}
+
+// The relay to `port`, run by the system's Python until this process ends.
+struct DelayRelay {
+    pid_t pid = -1;
+    int port = 0;
+    DelayRelay(int target, int ms)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            throw std::runtime_error("no pipe for the relay");
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            const std::string t = std::to_string(target), d = std::to_string(ms);
+            ::execlp("python3", "python3", ORV_DELAY_RELAY_SCRIPT, t.c_str(), d.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        port = std::atoi(line.c_str());
+        if (pid < 0 || port <= 0)
+            throw std::runtime_error("the delay relay did not start");
+        std::fprintf(stderr, "command connection through a relay holding each chunk %d ms each way\n", ms);
+    }
+    ~DelayRelay()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The server the rounds go to: the pyftpdlib test server, or vsftpd; its
+// folder "/up" on disk, its log, and a logged-on session.
+struct Server {
+    std::unique_ptr<FtpTestServer> plain;
+    std::unique_ptr<orv::testing::TlsFtpTestServer> tls;
+    Server()
+    {
+        if (toVsftpd()) {
+            if (const std::string why = orv::testing::TlsFtpTestServer::unavailable(); !why.empty())
+                throw std::runtime_error(why);
+            tls = std::make_unique<orv::testing::TlsFtpTestServer>();
+        } else {
+            plain = std::make_unique<FtpTestServer>();
+            fs::create_directories(plain->root() / "up");
+        }
+    }
+    fs::path up() const { return tls ? tls->uploads() : plain->root() / "up"; }
+    std::string log() const { return tls ? tls->log() : plain->log(); }
+    int port() const { return tls ? tls->port() : plain->port(); }
+    // A session logged on at `via` (a relay's port), or at the server's.
+    std::unique_ptr<ftp::FtpSession> logOn(int via = 0) const
+    {
+        ftp::Options options;
+        if (tls)
+            options = orv::testing::secureOptions(*tls);
+        options.port = via > 0 ? via : port();
+        auto session = std::make_unique<ftp::FtpSession>(options);
+        session->connect("127.0.0.1", tls ? tls->user() : plain->setup().user,
+                         tls ? tls->password() : plain->setup().password);
+        return session;
+    }
+};
 
 void BM_UnchangedUploadWithListings(benchmark::State& state)
 {
@@ -127,22 +241,19 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
         app::sample::SampleShape shape;
         shape.items = items();
         app::sample::makeSampleCatalogue(folder, shape);
-        FtpTestServer server;
-        fs::create_directories(server.root() / "up");
-        ftp::Options options;
-        options.port = server.port();
-        ftp::FtpSession session(options);
-        session.connect("127.0.0.1", server.setup().user, server.setup().password);
+        Server server;
+        std::unique_ptr<ftp::FtpSession> logon = server.logOn();
+        ftp::FtpSession* session = logon.get();
         Host host;
         host.db = dao::Database::create(paths::join(data.windowsPath(), "history.mdb"), dao::defaultConnect());
-        auto send = [&] { return upload::republish::uploadSample(session, host, folder, "/up"); };
+        auto send = [&] { return upload::republish::uploadSample(*session, host, folder, "/up"); };
 
         waitForFreePorts(2000);
         const std::set<std::string> whole = send();
         std::fprintf(stderr, "whole upload: %zu files sent\n", whole.size());
 
         // The server's folder emptied, itself kept: every file again.
-        for (const fs::directory_entry& entry : fs::directory_iterator(server.root() / "up/sample"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(server.up() / "sample"))
             fs::remove_all(entry.path());
         waitForFreePorts(2000);
         std::size_t logged = server.log().size();
@@ -153,7 +264,7 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
             std::string there = file;
             for (char& c : there)
                 c = char(std::tolower(static_cast<unsigned char>(c)));
-            std::ifstream mine(folder / file, std::ios::binary), theirs(server.root() / "up/sample" / there,
+            std::ifstream mine(folder / file, std::ios::binary), theirs(server.up() / "sample" / there,
                                                                         std::ios::binary);
             if (!theirs || std::string(std::istreambuf_iterator<char>(mine), {}) !=
                                std::string(std::istreambuf_iterator<char>(theirs), {}))
@@ -169,6 +280,13 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
             send();
         }
 
+        std::unique_ptr<DelayRelay> relay;
+        std::unique_ptr<ftp::FtpSession> relayed;
+        if (delayMs() > 0) {
+            relay = std::make_unique<DelayRelay>(server.port(), delayMs());
+            relayed = server.logOn(relay->port);
+            session = relayed.get();
+        }
         std::vector<double> seconds[2], cpu[2], all[2], mlsd[2], size[2];
         for (int round = 0; round < rounds(); ++round)
             for (int ticked = 0; ticked < 2; ++ticked) {
@@ -190,10 +308,19 @@ void BM_UnchangedUploadWithListings(benchmark::State& state)
                 size[ticked].push_back(double(c.size));
                 std::fprintf(stderr,
                              "round %d %s: %.3f s, %.3f s processor, 0 sent, %zu commands (%zu MLSD, %zu SIZE, %zu "
-                             "CWD), %zu connections waiting at the start\n",
+                             "CWD, the listings MLSD or LIST), %zu connections waiting at the start\n",
                              round + 1, ticked ? "ticked  " : "unticked", took, used, c.all, c.mlsd, c.size, c.cwd,
                              waiting);
             }
+        if (const char* keep = std::getenv("ORV_BENCH_LOG")) {
+            std::ofstream(keep, std::ios::binary) << server.log();
+            std::ofstream(std::string(keep) + ".tree") << [&] {
+                std::string tree;
+                for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+                    tree += e.path().lexically_relative(folder).generic_string() + (e.is_directory() ? "/\n" : "\n");
+                return tree;
+            }();
+        }
         state.counters["files"] = double(whole.size());
         state.counters["items"] = double(items());
         state.counters["emptied_missing"] = double(missing);

@@ -887,6 +887,22 @@ TEST_F(UploadWindow, AnEmptiedServerBehindTheSameHostGetsEveryFile)
                                          sameOnSite);
     EXPECT_FALSE(fs::exists(emptied.root() / "Pub/cat/photo.jpg")) << w.lblFileCopy->text().toStdString();
     expectReadable(w, "after an upload that deleted a file");
+
+    // A publish record sent, and there as sent: the next upload trusts
+    // the history for the files beside it, and its end says why.
+    std::ofstream(local / "Searches/publish.rec", std::ios::binary) << "the list pages' record";
+    upload();
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n1 file sent\n7" + sameOnSite);
+    upload();
+    // The keyword search files have no record of their own here: their
+    // folder is listed.
+    EXPECT_EQ(w.lblFileCopy->text(), "Finished Copying\n0 files sent\n1 file not sent: unchanged since the last "
+                                     "upload, and on the server (\"Check Files On Site\" also compares sizes)\n7 "
+                                     "files not sent: unchanged since the last upload, and the server holds the "
+                                     "publish records sent");
+    expectReadable(w, "after an upload that trusted the history");
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromStdString((fs::path(shots) / "upload-trusted-records.png").string()));
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 

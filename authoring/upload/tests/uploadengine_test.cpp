@@ -608,6 +608,80 @@ TEST_F(Engine, RefusedTwiceIsReportedAndNotRecorded)
     EXPECT_FALSE(host.boxInTransaction) << "a.htm's row is committed before the box";
 }
 
+// The server paths files arrived under, in the order of the server's log
+// (each upload goes under a temporary name and is renamed onto its own).
+std::vector<std::string> arrivals(const std::string& log)
+{
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("plain RNTO ", 0) == 0)
+            out.push_back(line.substr(11));
+    return out;
+}
+
+// A folder's publish record arrives after every file below the folder,
+// which it names; a run that stops first (a refused page, a cancel) leaves
+// it unsent, and the next run sends the page and then the record.
+TEST_F(Engine, APublishRecordArrivesAfterTheFilesItNames)
+{
+    start(FtpTestServer::with([](auto& s) {
+        s.refuseName = "p2.htm";
+        s.refuseNameTimes = 2;  // the first run's send and its retry
+    }));
+    cat.write("Index.htm", "index");
+    cat.write("Searches/publish.rec", "the list pages' record");
+    cat.write("Searches/A1.htm", "a");
+    cat.write("Searches/Products/P1.htm", "p1");
+    cat.write("Searches/Products/P2.htm", "p2");
+    cat.write("Searches/Ranges/R1.htm", "r1");
+    cat.write("Small/S1.jpg", "s1");
+    const fs::path pub = server->root() / "pub/cat1";
+
+    EXPECT_FALSE(run()) << "p2.htm refused twice";
+    EXPECT_FALSE(fs::exists(pub / "searches/publish.rec")) << "no record naming a page the server lacks";
+    host.messages.clear();
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    std::vector<std::string> order = arrivals(server->log());
+    EXPECT_EQ(std::vector<std::string>(order.end() - 4, order.end()),
+              (std::vector<std::string>{"/pub/cat1/searches/products/p2.htm", "/pub/cat1/searches/ranges/r1.htm",
+                                        "/pub/cat1/searches/publish.rec", "/pub/cat1/small/s1.jpg"}));
+    EXPECT_EQ(std::count(order.begin(), order.end(), "/pub/cat1/searches/publish.rec"), 1);
+
+    // A new publish: a page below and the record changed. The record comes
+    // last again, after the walk of the folders below (and the folder
+    // entered again for it); a cancel before then leaves it unsent.
+    auto touch = [&](const char* name, const char* bytes) {
+        cat.write(name, bytes);
+        fs::last_write_time(cat.path() / name, fs::last_write_time(cat.path() / name) + std::chrono::seconds(5));
+    };
+    touch("Searches/Products/P1.htm", "p1 changed");
+    touch("Searches/publish.rec", "the list pages' new record");
+    touch("Small/S1.jpg", "s1 changed");
+    host.afterFile = [&] { CancelCopy() = arrivals(server->log()).back() == "/pub/cat1/searches/products/p1.htm"; };
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(CancelCopy());
+    EXPECT_EQ(arrivals(server->log()).back(), "/pub/cat1/searches/products/p1.htm");
+    host.afterFile = nullptr;
+    CancelCopy() = false;
+    ASSERT_TRUE(run()) << ::testing::PrintToString(host.messages);
+    order = arrivals(server->log());
+    EXPECT_EQ(order.back(), "/pub/cat1/small/s1.jpg");
+    EXPECT_EQ(order[order.size() - 2], "/pub/cat1/searches/publish.rec");
+    std::ifstream record(pub / "searches/publish.rec");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), "the list pages' new record");
+
+    // Nothing changed: the server holds the record sent, so the history
+    // stands for every file, and the end says so.
+    connect();
+    const size_t listings = server->logCount(" MLSD ");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(TallyText(engine->tally()),
+              "0 files sent\r\n7 files not sent: unchanged since the last upload, and the server holds the "
+              "publish records sent");
+    EXPECT_EQ(server->logCount(" MLSD "), listings);
+}
+
 // A sub-folder the walk cannot make on the server is named with the
 // server's reply (here a file holds its name); one whose local name cannot
 // be a server folder's name is named with the reason.
