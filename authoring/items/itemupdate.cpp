@@ -20,6 +20,7 @@
 #include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/frmdates.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/components/listfillersui.h"
 #include "authoring/components/materialscode.h"
@@ -467,7 +468,7 @@ bool frmProductAddEdit::ownerGone(dao::Database& db, const core::OwnerGone& gone
 {
     // Nothing of the edit is stored; the editor keeps it as typed.
     if (gone.kind() == core::OwnerGone::Kind::Category) {
-        ui::msgBox(gone.refusal("item", "editor"));
+        categories::RefuseUnderGoneOwner(gone, "item", "editor");
         return false;
     }
     if (ui::msgBox(gone.owner() +
