@@ -89,6 +89,9 @@ public:
     // scan stops with the two repair buttons enabled. The repairs call it to
     // go on.
     void DoChecksOfDocs() override;
+    // The Publish tab's status line and counts are cleared: the rows a
+    // build named as skipped are gone.
+    void OrphanRowsRemoved() override;
 
     // ---- public variables (0, False or empty when the window is created)
     bool cmbVis = false;

@@ -43,6 +43,7 @@
 #include "authoring/categories/frmdates.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/frmsystemutils.h"
 #include "authoring/core/listfill.h"
 #include "authoring/items/frmmemoaddeditselect.h"
 #include "authoring/items/frmproductaddedit.h"
@@ -818,6 +819,39 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanPriceAndSizeOfAnotherProgramN
     const QLineEdit& count = *mainWindow().Text2;
     EXPECT_EQ(count.text().toStdString(), "2 rows under a category that is gone skipped");
     EXPECT_GT(count.fontMetrics().horizontalAdvance(count.text()), count.contentsRect().width());
+}
+
+// The rows the builds named as skipped, removed with System Settings'
+// Remove Orphan Rows while the Publish tab is up: the tab's status line and
+// counts no longer name them.
+TEST_F(OtherAuthorDeletes, AfterRemoveOrphanRowsThePublishTabNamesNoSkippedRows)
+{
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside("INSERT INTO tblRangePrice (RangeID, UnitsID, Price) VALUES (4711, 1, 45);"
+                                                  "INSERT INTO tblRangeSize (RangeID, X, Y, Z) VALUES (4711, 10, 20, 30);"));
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    w.cmdBuild->click();
+    settle();
+    ASSERT_EQ(w.Text2->text().toStdString(), "2 rows under a category that is gone skipped");
+
+    w.cmdSystemUtils->click();
+    settle();
+    core::FrmSystemUtils* settings = core::LoadedForm<core::FrmSystemUtils>();
+    ASSERT_NE(settings, nullptr);
+    prompter.answerMessage(ui::Answer::Yes);
+    prompter.answerMessage(ui::Answer::OK);
+    settings->cmdRemoveOrphanRows->click();
+    settle();
+    ASSERT_EQ(prompter.messageTexts().back(), "2 rows removed.") << prompter.transcript();
+    EXPECT_EQ(count("SELECT * FROM tblRangePrice WHERE RangeID = 4711"), 0);
+    for (const QLineEdit* line : {w.Text1, w.Text2, w.Text3}) {
+        EXPECT_EQ(line->text().toStdString().find("skipped"), std::string::npos) << line->text().toStdString();
+        EXPECT_EQ(line->toolTip().toStdString().find("skipped"), std::string::npos);
+    }
+    settings->hide();
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromUtf8(shots) + "/publish-tab-after-remove-orphan-rows.png");
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 }  // namespace
