@@ -332,6 +332,14 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     const bool wasNew = NewRec;
     if (!ValidateItem(db))
         return false;
+    // A price typed without its unit is asked about before anything of the
+    // save is stored: the author picks the unit and the next Update stores
+    // the item once, with its price.
+    if (!InBatcImport && !DeletePrice && priceNeedsUnits()) {
+        refusePriceWithoutUnits();
+        ProductChanged = true;
+        return false;
+    }
     // A file that could not be put in place leaves the save unfinished: its
     // failure is shown, the rest is stored, and the file stays chosen for
     // the next Update.
