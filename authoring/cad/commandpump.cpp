@@ -219,10 +219,28 @@ std::string_view refusedRowWord(std::string_view table)
 
 }  // namespace
 
+namespace {
+
+std::function<bool(const std::string&)>& refusalTaker()
+{
+    static std::function<bool(const std::string&)> taker;
+    return taker;
+}
+
+}  // namespace
+
+void setRefusalTaker(std::function<bool(const std::string& box)> taker)
+{
+    refusalTaker() = std::move(taker);
+}
+
 void memberFailureBox(std::string_view prefix, const std::exception& e, ErrorForm form)
 {
-    ui::msgBox(std::string(prefix) + errorText(e, form));
-    if (const auto* gone = dynamic_cast<const core::OwnerGone*>(&e))
+    const std::string box = std::string(prefix) + errorText(e, form);
+    const auto* gone = dynamic_cast<const core::OwnerGone*>(&e);
+    if (!gone || !refusalTaker() || !refusalTaker()(box))
+        ui::msgBox(box);
+    if (gone)
         categories::TellCategoryGone(*gone);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,15 @@ std::string errorText(const std::exception& e, ErrorForm form);
 
 // The box of a member's trap (OK, no title): `prefix` and the error in
 // `form`. A category that a refusal found gone then leaves the lists that
-// offer it.
+// offer it. The box of such a refusal goes to the refusal taker when one
+// takes it.
 void memberFailureBox(std::string_view prefix, const std::exception& e, ErrorForm form);
+
+// Where the boxes of refused writes (core::OwnerGone) of the members go: the
+// taker returns true when it took the box (the automation service, while it
+// runs a member, gathers a run of equal refusals into one box). Without a
+// taker, or when it returns false, the box is shown as any other.
+void setRefusalTaker(std::function<bool(const std::string& box)> taker);
 
 // Runs `run` under a member's trap: on a failure its box, then `neutral`.
 template <class T, class F>
