@@ -342,7 +342,7 @@ TEST_F(OtherAuthorDeletes, AnUpdateOfAnItemTheOtherDeletedStoresNothingUnasked)
 
 // B has the items of Lamps open; A deletes the (empty) category on its
 // Categories tab; B's new item is refused with a word, nothing stored, the
-// editor keeps what was typed.
+// editor keeps what was typed, and Lamps leaves B's boxes.
 TEST_F(OtherAuthorDeletes, ANewItemIntoACategoryTheOtherDeletedIsRefused)
 {
     items::frmProductAddEdit& w = openItems();
@@ -373,6 +373,8 @@ TEST_F(OtherAuthorDeletes, ANewItemIntoACategoryTheOtherDeletedIsRefused)
     EXPECT_TRUE(w.chkNew->isChecked());
     EXPECT_EQ(w.txtProductID->text(), "desk lamp");
     EXPECT_EQ(w.txtLong->text(), "polished brass");
+    EXPECT_EQ(mainWindow().cmbRange[0]->findText(QString::fromUtf8(CategoryName)), -1)
+        << "the category the refusal found gone is still offered";
     if (const char* shots = std::getenv("ORV_SHOTS"))
         w.grab().save(QString::fromUtf8(shots) + "/editor-after-category-deleted.png");
     EXPECT_EQ(writing, std::vector<bool>{false});
