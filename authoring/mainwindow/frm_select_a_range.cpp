@@ -146,12 +146,17 @@ Frm_Select_a_Range::Frm_Select_a_Range()
             layout->setContentsMargins(4, 4, 4, 4);
     }
     keyPreview_ = new KeyPreviewFilter(*this);
-    // A category that any window's refusal found gone leaves the boxes.
+    // A category that any window's refusal found gone leaves the boxes;
+    // a refusal a handler reports as an error is worded as the others.
     categories::SetCategoryGoneListener([this](std::int32_t RangeID) { levels_.DropGoneCategory(RangeID); });
+    core::setOwnerGoneReporter([](const core::OwnerGone& gone, int style, std::string_view title) {
+        categories::RefuseUnderGoneOwner(gone, "change", {}, style, title);
+    });
 }
 
 Frm_Select_a_Range::~Frm_Select_a_Range()
 {
+    core::setOwnerGoneReporter({});
     categories::SetCategoryGoneListener({});
 }
 
