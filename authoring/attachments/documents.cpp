@@ -6,6 +6,7 @@
 #include "authoring/base/ownergone.h"
 #include "authoring/base/textchecks.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
@@ -210,6 +211,7 @@ void AddDocumentFile(dao::Database& db, DocumentHost& host, AttachLevel level, D
         addDocumentFile(db, host, level, ask);
     } catch (const core::OwnerGone& gone) {
         tell(gone.refusal("document", "window"));
+        categories::TellCategoryGone(gone);
     } catch (const std::exception& e) {
         tell(core::errorInfoOf(e).descriptionFirst());
     }

@@ -7,6 +7,7 @@
 
 #include "authoring/base/textchecks.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/core/errorinfo.h"
 #include "authoring/schema/params.h"
 #include "platform/paths/paths.h"
@@ -171,6 +172,7 @@ void AddDownloadFile(dao::Database& db, DownloadHost& host, AttachLevel level, D
         addDownloadFile(db, host, level, ask);
     } catch (const core::OwnerGone& gone) {
         tell(gone.refusal("download", "window"));
+        categories::TellCategoryGone(gone);
     } catch (const std::exception& e) {
         tell(core::errorInfoOf(e).descriptionFirst());
     }

@@ -1,18 +1,37 @@
 #include "authoring/base/ownergone.h"
 
 #include <cassert>
+#include <cctype>
+#include <cstdlib>
 
 namespace orv::core {
 
 namespace {
 
-std::string describe(OwnerGone::Kind kind, std::int32_t id, const std::string& name)
+// A value that reads as a number is named as it is; any other text in
+// quotes, so an empty one shows.
+std::string valueWords(const std::string& value)
+{
+    char* end = nullptr;
+    (void)std::strtod(value.c_str(), &end);
+    const bool number = !value.empty() && end == value.c_str() + value.size() && !std::isspace(
+                                                                                    static_cast<unsigned char>(value[0]));
+    return number ? value : "\"" + value + "\"";
+}
+
+std::string describe(OwnerGone::Kind kind, std::int32_t id, const std::string& name,
+                     const std::optional<std::string>& value)
 {
     std::string text = kind == OwnerGone::Kind::Item       ? "The item "
                        : kind == OwnerGone::Kind::Category ? "The category "
                                                            : "The company ";
-    text += name.empty() ? std::to_string(id) : "\"" + name + "\"";
+    text += !name.empty() ? "\"" + name + "\"" : value ? valueWords(*value) : std::to_string(id);
     return text;
+}
+
+std::string goneWords(const std::string& owner)
+{
+    return owner + " has been deleted by another author or program";
 }
 
 bool rowExists(dao::Database& db, const char* select, std::int32_t id)
@@ -24,16 +43,33 @@ bool rowExists(dao::Database& db, const char* select, std::int32_t id)
 
 }  // namespace
 
-OwnerGone::OwnerGone(Kind kind, std::int32_t id, std::string name)
-    : dao::Error(dao::errc::ForeignKeyViolation,
-                 describe(kind, id, name) + " has been deleted by another author or program"),
-      kind_(kind), id_(id), name_(std::move(name))
+OwnerGone::OwnerGone(Kind kind, std::int32_t id, std::string name, std::string table)
+    : OwnerGone(kind, id, std::move(name), std::move(table), std::nullopt)
 {
+}
+
+OwnerGone::OwnerGone(Kind kind, std::int32_t id, std::string name, std::string table,
+                     std::optional<std::string> value)
+    : dao::Error(dao::errc::ForeignKeyViolation, goneWords(describe(kind, id, name, value))),
+      kind_(kind), id_(id), name_(std::move(name)), table_(std::move(table)), value_(std::move(value))
+{
+}
+
+OwnerGone OwnerGone::ofValue(Kind kind, std::string value, std::string table)
+{
+    return OwnerGone(kind, 0, {}, std::move(table), std::move(value));
+}
+
+OwnerGone OwnerGone::named(std::string name) const
+{
+    if (name.empty())
+        return *this;
+    return OwnerGone(kind_, id_, std::move(name), table_, value_);
 }
 
 std::string OwnerGone::owner() const
 {
-    return describe(kind_, id_, name_);
+    return describe(kind_, id_, name_, value_);
 }
 
 std::string OwnerGone::refusal(std::string_view what, std::string_view keptIn) const

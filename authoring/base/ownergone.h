@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,13 +32,24 @@ namespace orv::core {
 class OwnerGone : public dao::Error {
 public:
     enum class Kind { Item, Category, Company };
-    // `name` as the window showed it; may be empty.
-    OwnerGone(Kind kind, std::int32_t id, std::string name);
+    // `name` as the window showed it; may be empty. `table`: the refused
+    // row's table, when known.
+    OwnerGone(Kind kind, std::int32_t id, std::string name, std::string table = {});
+    // A refusal whose owner value is no whole number of the key's range
+    // ("2.5", a text): it names no row, and is named by `value` as the
+    // write gave it; id() is 0, which no window shows.
+    static OwnerGone ofValue(Kind kind, std::string value, std::string table);
     Kind kind() const { return kind_; }
     std::int32_t id() const { return id_; }
     const std::string& name() const { return name_; }
+    // The refused row's table ("tblRangeDates"); empty when not known.
+    const std::string& table() const { return table_; }
+    // The same refusal with the owner's name as the window showed it
+    // (kept as it is when `name` is empty).
+    OwnerGone named(std::string name) const;
     // "The item \"desk lamp\"" or "The category \"Lamps\"" ("The item 12"
-    // without a name), for the first words of the caller's box.
+    // without a name, "The category 2.5" for a value that is no whole
+    // number, a text in quotes), for the first words of the caller's box.
     std::string owner() const;
     // The words every window refuses such a write with: the owner, that it
     // is gone, that `what` ("item", "category", ...) is not stored, and that
@@ -51,6 +63,10 @@ private:
     Kind kind_;
     std::int32_t id_;
     std::string name_;
+    OwnerGone(Kind kind, std::int32_t id, std::string name, std::string table, std::optional<std::string> value);
+
+    std::string table_;
+    std::optional<std::string> value_;  // the owner value when it is no whole number
 };
 
 // Throws OwnerGone unless tblProduct holds the item / tblSubRange the

@@ -4,6 +4,8 @@
 #include "authoring/cad/membertraps.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <stdexcept>
 
 #include "authoring/cad/cadcodes.h"
@@ -11,6 +13,7 @@
 #include "authoring/cad/mapwalk.h"
 #include "authoring/cad/productimage.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/errorinfo.h"
 #include "platform/paths/paths.h"
@@ -187,8 +190,66 @@ std::string describedError(const std::exception& e)
     return errorText(e, ErrorForm::Joined);
 }
 
+namespace {
+
+// What a member's refused row is, by its table, for the refusal's words.
+std::string_view refusedRowWord(std::string_view table)
+{
+    static constexpr std::pair<std::string_view, std::string_view> Words[] = {
+        {"tblModelPoints", "snap point"},
+        {"tblModelLines", "snap line"},
+        {"tblModelOrient", "orientation point"},
+        {"tblAutodesk", "insert record"},
+        {"tblInsertedProducts", "inserted item"},
+        {"tblProdImage", "image record"},
+        {"tblProductViewPoint", "view point"},
+        {"tblRangeViewPoint", "view point"},
+        {"tblProductZoom", "zoom"},
+        {"tblRangeZoom", "zoom"},
+        {"tblProductImgSize", "image size"},
+        {"tblRangeImgSize", "image size"},
+        {"tblCompDrawings", "component drawing"},
+        {"tblOriginalDrawing", "drawing"},
+    };
+    for (const auto& [name, word] : Words)
+        if (name == table)
+            return word;
+    return "record";
+}
+
+}  // namespace
+
+namespace {
+
+std::function<bool(const std::string&)>& refusalTaker()
+{
+    static std::function<bool(const std::string&)> taker;
+    return taker;
+}
+
+}  // namespace
+
+void setRefusalTaker(std::function<bool(const std::string& box)> taker)
+{
+    refusalTaker() = std::move(taker);
+}
+
+void memberFailureBox(std::string_view prefix, const std::exception& e, ErrorForm form)
+{
+    const std::string box = std::string(prefix) + errorText(e, form);
+    const auto* gone = dynamic_cast<const core::OwnerGone*>(&e);
+    if (!gone || !refusalTaker() || !refusalTaker()(box))
+        ui::msgBox(box);
+    if (gone)
+        categories::TellCategoryGone(*gone);
+}
+
 std::string errorText(const std::exception& e, ErrorForm form)
 {
+    if (const auto* gone = dynamic_cast<const core::OwnerGone*>(&e)) {
+        const std::string words = categories::ShownOwner(*gone).refusal(refusedRowWord(gone->table()));
+        return form == ErrorForm::NumberFirst ? std::to_string(gone->number()) + " " + words : words;
+    }
     core::ErrorInfo info;
     if (dynamic_cast<const QueueIndexError*>(&e))
         info = {9, e.what()};

@@ -294,10 +294,25 @@ DataInterfaceService::DataInterfaceService(CadLinkHost& host, QDBusConnection co
         return std::nullopt;
     });
     addMemberHandlers(*this, host_);
+
+    runQuiet_ = new QTimer(this);
+    runQuiet_->setSingleShot(true);
+    connect(runQuiet_, &QTimer::timeout, this, [this] {
+        endRun();
+        showHeldBoxes();
+    });
+    setRefusalTaker([this](const std::string& box) {
+        if (running_ == 0)
+            return false;
+        joinRun(box);
+        return true;
+    });
 }
 
 DataInterfaceService::~DataInterfaceService()
 {
+    setRefusalTaker({});
+    endRun();
     if (running_ == 0)
         boxes_->showHeld();
     core::setCadResumePoster({});
@@ -333,6 +348,33 @@ double DataInterfaceService::dialog(const std::function<double()>& show)
 std::size_t DataInterfaceService::waitingBoxes() const
 {
     return boxes_->waiting();
+}
+
+std::string DataInterfaceService::runWords(int count)
+{
+    if (count <= 1)
+        return {};
+    return "\r\n\r\n" + std::to_string(count) + " calls of the CAD program were refused this way.";
+}
+
+void DataInterfaceService::joinRun(const std::string& box)
+{
+    if (run_ && run_->box != box)
+        endRun();
+    if (!run_)
+        run_ = Run{box, 0};
+    ++run_->count;
+    runQuiet_->start(RunQuiet);
+}
+
+void DataInterfaceService::endRun()
+{
+    if (!run_)
+        return;
+    runQuiet_->stop();
+    const Run run = *run_;
+    run_.reset();
+    boxes_->message(ui::MessageRequest::fromStyle(run.box + runWords(run.count), ui::mb::OKOnly, {}));
 }
 
 template <class F>
@@ -473,6 +515,7 @@ bool DataInterfaceService::attempt(const Call& call)
         return false;
     const bool givesWay = runsAgain(call.row->name) && !lastRun;
     const std::size_t boxesBefore = boxes_->waiting();
+    const std::optional<Run> runBefore = run_;
     dao::WritesOpened writes;
     bool answered = true;
     {
@@ -485,6 +528,7 @@ bool DataInterfaceService::attempt(const Call& call)
     if (!answered) {
         writes.rollBackNewOnes();
         boxes_->dropHeldAfter(boxesBefore);
+        run_ = runBefore;
         return false;
     }
     showHeldBoxes();
@@ -519,6 +563,9 @@ bool DataInterfaceService::dispatch(const QDBusMessage& message, const MemberRow
 {
     try {
         if (std::string_view(row.name) == "GetInsert") {
+            // The client polls again: its batch, and any run of refusals
+            // in it, is over (invariant 9).
+            endRun();
             if (pending_) {
                 connection_.send(message.createErrorReply(QString::fromLatin1(BusyName),
                                                           QStringLiteral("GetInsert is already waiting")));

@@ -16,6 +16,7 @@
 #include "authoring/cad/commandpump.h"
 
 class QDBusServiceWatcher;
+class QTimer;
 
 namespace orv::cad {
 
@@ -94,6 +95,13 @@ struct MemberRow;
 //      (the Insert Point dialog of GetLinePointFromUser among them, which
 //      is refused as in invariant 3 while a box is up), and its boxes,
 //      keep the layer's own wait.
+//  (9) A run of refused writes (core::OwnerGone: the item or category the
+//      client works on was deleted by another author or program) is one
+//      box, not one per call: equal refusals that follow one another are
+//      counted, and their box, naming how many calls were refused, is held
+//      once the run ends: at the client's next GetInsert (its batch is
+//      over), at a refusal of other words, or when no refusal has joined it
+//      for RunQuiet. Each call is still answered as it comes.
 //  (6) An unknown member of the interface is answered with
 //      org.freedesktop.DBus.Error.UnknownMethod.
 //  (8) A call that comes while the catalogue is taken does not start: while
@@ -130,6 +138,11 @@ public:
     // Invariant 7: how soon a member that gave way to an outside holder is
     // run again.
     static constexpr std::chrono::milliseconds RetryAfter{50};
+    // Invariant 9: how long a run of refusals stays open for another one.
+    static constexpr std::chrono::milliseconds RunQuiet{2000};
+    // The words a run's box adds to its refusal for `count` calls (none
+    // for one).
+    static std::string runWords(int count);
     // MemberWaitForOutsideHolders, or the milliseconds of the environment's
     // ORVANTA_MEMBER_WAIT_MS when set (for tests of the deadline).
     static std::chrono::milliseconds memberWaitForOutsideHolders();
@@ -160,6 +173,8 @@ public:
     std::size_t callsWaiting() const { return calls_.size(); }
     // Boxes held back, not yet shown.
     std::size_t waitingBoxes() const;
+    // A run of refusals is open (invariant 9): its box is still to come.
+    bool refusalRunOpen() const { return run_.has_value(); }
 
     // Used by the bus object.
     bool handle(const QDBusMessage& message);
@@ -193,6 +208,11 @@ private:
     // member is still running (the outermost one shows them when done).
     void showHeldBoxes();
 
+    // Invariant 9: a refusal's box joins the run (ending the run of other
+    // words first); the run's box is held when it ends.
+    void joinRun(const std::string& box);
+    void endRun();
+
     void reply(const QDBusMessage& call, std::int16_t code);
     void resume();
     void watchCaller(const QString& service);
@@ -209,6 +229,12 @@ private:
     bool retryPosted_ = false;
     bool boxesPosted_ = false;  // invariant 8: the held boxes' next try is posted
     std::unique_ptr<Boxes> boxes_;
+    struct Run {
+        std::string box;
+        int count = 0;
+    };
+    std::optional<Run> run_;
+    QTimer* runQuiet_ = nullptr;
     int running_ = 0;  // members running, nested through modal loops
 };
 

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "authoring/categories/goneowner.h"
 #include "authoring/categories/inherited.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
@@ -26,6 +27,13 @@
 namespace orv::categories {
 
 namespace {
+
+// A copyright typed for a category or an item another author or program
+// deleted meanwhile: nothing was written, the text stays in the window.
+void refuseUnderGoneOwner(const core::OwnerGone& gone)
+{
+    RefuseUnderGoneOwner(gone, "copyright", "window", ui::mb::OKOnly | ui::mb::Exclamation, "Copyright Details");
+}
 
 constexpr int MaxCopyright = 100;
 constexpr std::string_view copyrightQuery = "SELECT * FROM tblRangeCopyright WHERE RangeID = ?";
@@ -198,6 +206,9 @@ void FrmCopyRight::itemUpdate()
             ChangeFl = true;
         }
         core::SetSeekmillState(false);
+    } catch (const core::OwnerGone& gone) {
+        refuseUnderGoneOwner(gone);
+        return;
     } catch (const dao::Error& e) {
         core::reportError(e, ui::mb::Critical, "Copyright Details");
         return;
@@ -296,6 +307,9 @@ void FrmCopyRight::cmdUpdate_Click()
                 rs.update();
             }
             core::SetSeekmillState(false);
+        } catch (const core::OwnerGone& gone) {
+            refuseUnderGoneOwner(gone);
+            return;
         } catch (const dao::Error& e) {
             core::reportError(e, ui::mb::Critical, "Copyright Details");
             return;

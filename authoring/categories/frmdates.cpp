@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/checksave.h"
@@ -417,6 +418,11 @@ void FrmDates::cmdUpdate_Click()
         }
         writeRow(rs, row);
         rs.update();
+    } catch (const core::OwnerGone& gone) {
+        // The category or item went meanwhile: nothing was written; the
+        // window stays open with what was typed.
+        RefuseUnderGoneOwner(gone, "date range", "window", ui::mb::OKOnly | ui::mb::Exclamation, "Dates");
+        return;
     } catch (const dao::Error& err) {
         // Nothing was written; the window stays open with what was typed.
         core::reportError(err, ui::mb::Critical, "Dates");

@@ -1,5 +1,6 @@
 #include "authoring/categories/levels.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "authoring/base/fieldvalues.h"
@@ -85,6 +86,35 @@ void CategoryLevels::ResetTopRangeCombo(dao::Database& db)
     const bool any = FillTopCategories(db);
     window_.setBoxShown(0, any);
     window_.setAddShown(0, true);
+}
+
+bool CategoryLevels::DropGoneCategory(std::int32_t RangeID)
+{
+    for (int level = 0; level < LevelCount; ++level) {
+        auto& list = levels_[static_cast<std::size_t>(level)];
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const RangeLevelEntry& e) { return e.RangeID == RangeID; });
+        if (it == list.end())
+            continue;
+        const int index = static_cast<int>(it - list.begin());
+        const bool selected = window_.boxListIndex(level) == index;
+        window_.removeBoxEntry(level, index);
+        list.erase(it);
+        if (selected) {
+            for (int k = level + 1; k <= LastLevel; ++k) {
+                window_.clearBox(k);
+                levels_[static_cast<std::size_t>(k)].clear();
+                window_.setBoxShown(k, false);
+                window_.setAddShown(k, false);
+                window_.setDeleteShown(k, false);
+            }
+            window_.setDeleteShown(level, false);
+        }
+        if (level == 0 && list.empty())
+            window_.setBoxShown(0, false);
+        return true;
+    }
+    return false;
 }
 
 void CategoryLevels::SelectCategoryAtLevel(dao::Database& db, int level)

@@ -29,6 +29,9 @@ public:
     // Appends an entry (its text and item data); the selection and Click are
     // not touched.
     virtual void addBoxEntry(int level, const std::string& text, std::int32_t itemData) = 0;
+    // Removes entry `index`; the entries after it move up, the selection
+    // stays on the entry it was on (none when it was this one); no Click.
+    virtual void removeBoxEntry(int level, int index) = 0;
     virtual int boxCount(int level) const = 0;
     // The selected entry, -1 when none.
     virtual int boxListIndex(int level) const = 0;
@@ -107,6 +110,14 @@ public:
     // selected entry. Database errors are thrown; the boxes and CurrentRange
     // may then be partly updated.
     void SelectCategoryAtLevel(dao::Database& db, int level);
+
+    // A category that a refusal found gone (another author or program
+    // deleted it) leaves the box that lists it at once. When it was the
+    // selected one, its box has no selection and the boxes below it (its
+    // sub-categories) are emptied and hidden. CurrentRange is left as it
+    // is: what the windows still hold for it is refused again, never stored
+    // under another category. True when an entry left.
+    bool DropGoneCategory(std::int32_t RangeID);
 
 private:
     void fillBox(int level, dao::Recordset& rows);

@@ -30,6 +30,7 @@
 #include "authoring/base/textchecks.h"
 #include "authoring/cad/materialsread.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/components/cadmaterial.h"
 #include "authoring/components/componentchoices.h"
 #include "authoring/components/componentnames.h"
@@ -1514,7 +1515,7 @@ bool frmComponentsAndMaterials::CreateComponent(dao::Database& db, std::int32_t 
         added = AddComponentRecord(db, owner, name, owner == range.CurrentRangeID ? range.CurrentRangeName : "");
     } catch (const core::OwnerGone& gone) {
         // Its transaction has ended; nothing was stored.
-        ui::msgBox(gone.refusal("component", "window"));
+        categories::RefuseUnderGoneOwner(gone, "component", "window");
         if (ownerGone)
             *ownerGone = true;
         return false;

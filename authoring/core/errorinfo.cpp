@@ -1,5 +1,6 @@
 #include "authoring/core/errorinfo.h"
 
+#include "authoring/base/ownergone.h"
 #include "platform/dao/error.h"
 #include "platform/ftp/ftpsession.h"
 #include "platform/paths/paths.h"
@@ -52,8 +53,27 @@ ErrorInfo errorInfoOf(const std::exception& error)
     return {5, error.what()};
 }
 
+namespace {
+
+OwnerGoneReporter& ownerGoneReporter()
+{
+    static OwnerGoneReporter reporter;
+    return reporter;
+}
+
+}  // namespace
+
+void setOwnerGoneReporter(OwnerGoneReporter reporter)
+{
+    ownerGoneReporter() = std::move(reporter);
+}
+
 void reportError(const std::exception& error, int style, std::string_view title)
 {
+    if (const auto* gone = dynamic_cast<const OwnerGone*>(&error); gone && ownerGoneReporter()) {
+        ownerGoneReporter()(*gone, style, title);
+        return;
+    }
     ui::msgBox(errorInfoOf(error).numberFirst(), style, title);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,14 @@ ErrorInfo errorInfoOf(const std::exception& error);
 // given style and title (the program's title when empty). Logic never calls
 // it; it throws.
 void reportError(const std::exception& error, int style = 0, std::string_view title = {});
+
+// How reportError words a write refused because its owner is gone
+// (OwnerGone) when the handler has no words of its own for it: the program
+// installs its windows' refusal (the owner named as shown, "; the change is
+// not stored."). Without it, such a refusal is reported as any other error.
+class OwnerGone;
+using OwnerGoneReporter = std::function<void(const OwnerGone& gone, int style, std::string_view title)>;
+void setOwnerGoneReporter(OwnerGoneReporter reporter);
 
 // The classic file-system number and description of a path failure (the
 // table above).

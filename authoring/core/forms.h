@@ -86,6 +86,10 @@ public:
     virtual void DictCheckTotal(int Total) { (void)Total; }
     // Resumes the document and download check walk after a repair.
     virtual void DoChecksOfDocs() {}
+    // Rows under a gone owner were removed (System Settings): what the
+    // window shows of them (a build's count of the rows it skipped) is no
+    // longer so.
+    virtual void OrphanRowsRemoved() {}
 };
 
 // Creates the main window without loading it. The window is a top-level

@@ -735,6 +735,8 @@ void FrmSystemUtils::cmdRemoveOrphanRows_Click()
         if (ui::msgBox(text, ui::mb::YesNo | ui::mb::Question | ui::mb::DefaultButton2, title) != ui::Answer::Yes)
             return;
         const int removed = schema::RemoveOrphanRows(db);
+        if (MainWindowLink* main = LoadedMainWindow())
+            main->OrphanRowsRemoved();
         ui::msgBox(std::to_string(removed) + (removed == 1 ? " row" : " rows") + " removed.",
                    ui::mb::OKOnly | ui::mb::Information, title);
     } catch (const std::exception& e) {

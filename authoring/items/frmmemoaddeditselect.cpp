@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "authoring/categories/goneowner.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/checksave.h"
 #include "authoring/core/checksaveclash.h"
@@ -139,11 +140,13 @@ frmMemoAddEditSelect::frmMemoAddEditSelect(QWidget* owner)
     txtMemo->setEnabled(false);
 
     // A database error ends the handler with its message; what was written
-    // before it stays.
+    // before it stays. The one row under an item here is the note's link.
     auto guarded = [this](void (frmMemoAddEditSelect::*handler)()) {
         return [this, handler] {
             try {
                 (this->*handler)();
+            } catch (const core::OwnerGone& gone) {
+                categories::RefuseUnderGoneOwner(gone, "note's link", {});
             } catch (const std::exception& e) {
                 core::reportError(e);
             }

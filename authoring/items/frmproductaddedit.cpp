@@ -1117,6 +1117,13 @@ void frmProductAddEdit::refusePriceWithoutUnits()
         ui::msgBox(NoPriceUnitsHint, ui::mb::Information);
 }
 
+bool frmProductAddEdit::priceNeedsUnits() const
+{
+    const std::string typed = txtPrice->text().toStdString();
+    return !lblDbName->text().isEmpty() && !typed.empty() && !IsShownDefault(typed) &&
+           Lst_Units->currentText().isEmpty();
+}
+
 ItemPriceSave frmProductAddEdit::storeItemPrice(dao::Database& db)
 {
     if (lblDbName->text().isEmpty())

@@ -643,6 +643,9 @@ private:
     ItemPriceSave storeItemPrice(dao::Database& db);
     // The price refusal, and the way out when the unit list is empty.
     void refusePriceWithoutUnits();
+    // A price of the item's own typed with no pricing unit selected: the
+    // save that would store it is refused before it writes anything.
+    bool priceNeedsUnits() const;
     // The material shown is the item's own (BaseMapName is DbName + "M") and
     // its definition tab is selected.
     bool ownMaterialShown() const;

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/frmcopyright.h"
 #include "authoring/categories/frmdates.h"
@@ -150,7 +151,11 @@ void frmProductAddEdit::ShowItem(dao::Database& db)
                                               {dao::Value(selected)}, dao::RecordsetType::Snapshot);
     if (product.eof()) {
         product.close();
-        ui::msgBox("Lost Entry Record");
+        // The item another author or program deleted, by the name its line
+        // showed, in the words of every refusal under it.
+        const core::OwnerGone gone(core::OwnerGone::Kind::Item, selected,
+                                   lstProductID->currentItem()->text().toStdString());
+        ui::msgBox("Lost Entry Record\r\n" + gone.description() + "; its line leaves the list.");
         dropLostEntry(lstProductID->currentRow());
         return;
     }

@@ -20,6 +20,7 @@
 #include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/frmdates.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/components/listfillersui.h"
 #include "authoring/components/materialscode.h"
@@ -331,6 +332,14 @@ bool frmProductAddEdit::SaveItem(dao::Database& db)
     const bool wasNew = NewRec;
     if (!ValidateItem(db))
         return false;
+    // A price typed without its unit is asked about before anything of the
+    // save is stored: the author picks the unit and the next Update stores
+    // the item once, with its price.
+    if (!InBatcImport && !DeletePrice && priceNeedsUnits()) {
+        refusePriceWithoutUnits();
+        ProductChanged = true;
+        return false;
+    }
     // A file that could not be put in place leaves the save unfinished: its
     // failure is shown, the rest is stored, and the file stays chosen for
     // the next Update.
@@ -467,7 +476,7 @@ bool frmProductAddEdit::ownerGone(dao::Database& db, const core::OwnerGone& gone
 {
     // Nothing of the edit is stored; the editor keeps it as typed.
     if (gone.kind() == core::OwnerGone::Kind::Category) {
-        ui::msgBox(gone.refusal("item", "editor"));
+        categories::RefuseUnderGoneOwner(gone, "item", "editor");
         return false;
     }
     if (ui::msgBox(gone.owner() +

@@ -18,6 +18,7 @@
 
 #include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/core/activation.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlhelpers.h"
@@ -486,6 +487,7 @@ void Frm_Keywords_Assign::cmdAddKws_Click(int i)
                        " has been deleted by another author or program since this window was opened; the keyword "
                        "is not stored.",
                    ui::mb::OKOnly | ui::mb::Exclamation, "Add keyword");
+        categories::TellCategoryGone(gone);
         return;
     }
     refreshAssociated(i);

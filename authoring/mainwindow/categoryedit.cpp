@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/categories/levels.h"
 #include "authoring/categories/rangeadd.h"
 #include "authoring/categories/rangecodes.h"
@@ -158,7 +159,7 @@ bool directoryNameAccepted(Frm_Select_a_Range& w, const std::string& name, bool 
 // refuses an item.
 void refuseUnderGoneParent(const core::OwnerGone& gone)
 {
-    ui::msgBox(gone.refusal("category", "window"));
+    categories::RefuseUnderGoneOwner(gone, "category", "window");
 }
 
 // Renames the category `rangeId` (listed at `level`) to the name in `box`.

@@ -12,6 +12,7 @@
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/frmcopyright.h"
 #include "authoring/categories/frmdates.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/categories/inherited.h"
 #include "authoring/categories/rangedefaults.h"
 #include "authoring/core/appstate.h"
@@ -51,11 +52,7 @@ using core::catDb;
 // the words every window uses, with the category's name as shown.
 void refuseUnderGoneCategory(const core::OwnerGone& gone, std::string_view what)
 {
-    const categories::CurrentRangeState& range = categories::CurrentRange();
-    const bool shown = gone.name().empty() && gone.kind() == core::OwnerGone::Kind::Category &&
-                       gone.id() == range.CurrentRangeID;
-    const core::OwnerGone named(gone.kind(), gone.id(), shown ? range.CurrentRangeName : gone.name());
-    ui::msgBox(named.refusal(what, "window"));
+    categories::RefuseUnderGoneOwner(gone, what, "window");
 }
 
 std::int32_t currentRangeId()

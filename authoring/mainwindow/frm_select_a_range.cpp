@@ -25,6 +25,7 @@
 #include "authoring/attachments/downloads.h"
 #include "authoring/categories/currentrange.h"
 #include "authoring/categories/deleterange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/checksave.h"
 #include "authoring/core/controlhelpers.h"
@@ -145,9 +146,19 @@ Frm_Select_a_Range::Frm_Select_a_Range()
             layout->setContentsMargins(4, 4, 4, 4);
     }
     keyPreview_ = new KeyPreviewFilter(*this);
+    // A category that any window's refusal found gone leaves the boxes;
+    // a refusal a handler reports as an error is worded as the others.
+    categories::SetCategoryGoneListener([this](std::int32_t RangeID) { levels_.DropGoneCategory(RangeID); });
+    core::setOwnerGoneReporter([](const core::OwnerGone& gone, int style, std::string_view title) {
+        categories::RefuseUnderGoneOwner(gone, "change", {}, style, title);
+    });
 }
 
-Frm_Select_a_Range::~Frm_Select_a_Range() = default;
+Frm_Select_a_Range::~Frm_Select_a_Range()
+{
+    core::setOwnerGoneReporter({});
+    categories::SetCategoryGoneListener({});
+}
 
 void Frm_Select_a_Range::buildControls()
 {
@@ -1195,6 +1206,17 @@ void Frm_Select_a_Range::addBoxEntry(int level, const std::string& text, std::in
     // Adding to an empty box would select the entry; a box is filled
     // without a selection.
     box->setCurrentIndex(selected);
+}
+
+void Frm_Select_a_Range::removeBoxEntry(int level, int index)
+{
+    LevelBox* box = cmbRange[level];
+    const QSignalBlocker quiet(box);
+    const int selected = box->currentIndex();
+    box->removeItem(index);
+    box->setCurrentIndex(selected == index ? -1 : selected > index ? selected - 1 : selected);
+    if (selected == index)
+        cmdEditRangeName->setEnabled(false);
 }
 
 int Frm_Select_a_Range::boxCount(int level) const

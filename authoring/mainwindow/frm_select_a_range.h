@@ -89,6 +89,9 @@ public:
     // scan stops with the two repair buttons enabled. The repairs call it to
     // go on.
     void DoChecksOfDocs() override;
+    // The Publish tab's status line and counts are cleared: the rows a
+    // build named as skipped are gone.
+    void OrphanRowsRemoved() override;
 
     // ---- public variables (0, False or empty when the window is created)
     bool cmbVis = false;
@@ -509,6 +512,7 @@ public:
     // ---- categories::CategoryWindow
     void clearBox(int level) override;
     void addBoxEntry(int level, const std::string& text, std::int32_t itemData) override;
+    void removeBoxEntry(int level, int index) override;
     int boxCount(int level) const override;
     int boxListIndex(int level) const override;
     void setBoxListIndex(int level, int index) override;

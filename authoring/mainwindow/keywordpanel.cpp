@@ -14,6 +14,7 @@
 
 #include "authoring/base/ownergone.h"
 #include "authoring/categories/currentrange.h"
+#include "authoring/categories/goneowner.h"
 #include "authoring/components/listfillersui.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/controlhelpers.h"
@@ -305,7 +306,7 @@ void Frm_Select_a_Range::cmdAddCmpWord_Click()
         core::StepSeekmillState();
     } catch (const core::OwnerGone& gone) {
         // Nothing is stored; the typed word stays in its box.
-        ui::msgBox(gone.refusal("style word", "window"));
+        categories::RefuseUnderGoneOwner(gone, "style word", "window");
     } catch (const dao::Error& e) {
         core::reportError(e);
     }

@@ -164,6 +164,15 @@ void Frm_Select_a_Range::DisablePublishPanel()
     ExitAllowed = false;
 }
 
+void Frm_Select_a_Range::OrphanRowsRemoved()
+{
+    for (QLineEdit* line : {Text1, Text2, Text3}) {
+        line->clear();
+        line->setToolTip(QString());
+    }
+    mainwindow::setBackColour(*Text1, backColour(*Text2));
+}
+
 void Frm_Select_a_Range::EnablePublishPanel()
 {
     setCursor(Qt::ArrowCursor);

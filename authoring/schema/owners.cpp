@@ -207,15 +207,20 @@ std::optional<OwnerRefusal> readOwnerRefusal(std::string_view text)
         parts[i] = text.substr(0, bar);
         text.remove_prefix(std::min(text.size(), bar + 1));
     }
-    OwnerRefusal r{std::string(parts[0]), std::string(parts[1]), Owner::Category, 0};
+    OwnerRefusal r{std::string(parts[0]), std::string(parts[1]), Owner::Category, 0, std::string(parts[3])};
     if (parts[2] == "item")
         r.owner = Owner::Item;
     else if (parts[2] == "company")
         r.owner = Owner::Company;
-    // The id as SQLite wrote it: "7", or "7.0" for a real.
-    const std::string_view id = parts[3].substr(0, parts[3].find('.'));
-    if (std::from_chars(id.data(), id.data() + id.size(), r.id).ec != std::errc())
-        return std::nullopt;
+    // The id as SQLite wrote it: "7", or "7.0" for a real; anything else
+    // (2.5, a text, a number beyond the key's range) names no row.
+    std::string_view id = parts[3];
+    if (id.ends_with(".0"))
+        id.remove_suffix(2);
+    const auto read = std::from_chars(id.data(), id.data() + id.size(), r.id);
+    r.whole = !id.empty() && read.ec == std::errc() && read.ptr == id.data() + id.size();
+    if (!r.whole)
+        r.id = 0;
     return r;
 }
 
@@ -328,7 +333,9 @@ void KeepOwnerRules()
                  const core::OwnerGone::Kind kind = r->owner == Owner::Item      ? core::OwnerGone::Kind::Item
                                                     : r->owner == Owner::Company ? core::OwnerGone::Kind::Company
                                                                                  : core::OwnerGone::Kind::Category;
-                 throw core::OwnerGone(kind, r->id, {});
+                 if (!r->whole)
+                     throw core::OwnerGone::ofValue(kind, r->value, r->table);
+                 throw core::OwnerGone(kind, r->id, {}, r->table);
              }});
     });
 }

@@ -64,6 +64,10 @@ struct OwnerRefusal {
     std::string column;
     Owner owner = Owner::Category;
     std::int32_t id = 0;
+    // The value as the write gave it ("7", "2.5", a text); `id` holds it
+    // only when it is a whole number of the key's range (whole).
+    std::string value;
+    bool whole = true;
 };
 std::optional<OwnerRefusal> readOwnerRefusal(std::string_view text);
 

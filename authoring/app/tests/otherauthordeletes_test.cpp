@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -38,9 +39,13 @@
 #include <QToolButton>
 
 #include "authoring/app/tests/otherauthor.h"
+#include "authoring/categories/frmcopyright.h"
+#include "authoring/categories/frmdates.h"
 #include "authoring/core/appstate.h"
 #include "authoring/core/forms.h"
+#include "authoring/core/frmsystemutils.h"
 #include "authoring/core/listfill.h"
+#include "authoring/items/frmmemoaddeditselect.h"
 #include "authoring/items/frmproductaddedit.h"
 #include "authoring/keywords/frm_keywords_assign.h"
 #include "authoring/mainwindow/backcolour.h"
@@ -79,6 +84,9 @@ class WithKeywordWindow : public Fixture {
 protected:
     void TearDown() override
     {
+        core::UnloadForm<items::frmMemoAddEditSelect>();
+        core::UnloadForm<categories::FrmCopyRight>();
+        core::UnloadForm<categories::FrmDates>();
         core::UnloadForm<keywords::Frm_Keywords_Assign>();
         Fixture::TearDown();
     }
@@ -334,7 +342,7 @@ TEST_F(OtherAuthorDeletes, AnUpdateOfAnItemTheOtherDeletedStoresNothingUnasked)
 
 // B has the items of Lamps open; A deletes the (empty) category on its
 // Categories tab; B's new item is refused with a word, nothing stored, the
-// editor keeps what was typed.
+// editor keeps what was typed, and Lamps leaves B's boxes.
 TEST_F(OtherAuthorDeletes, ANewItemIntoACategoryTheOtherDeletedIsRefused)
 {
     items::frmProductAddEdit& w = openItems();
@@ -365,6 +373,8 @@ TEST_F(OtherAuthorDeletes, ANewItemIntoACategoryTheOtherDeletedIsRefused)
     EXPECT_TRUE(w.chkNew->isChecked());
     EXPECT_EQ(w.txtProductID->text(), "desk lamp");
     EXPECT_EQ(w.txtLong->text(), "polished brass");
+    EXPECT_EQ(mainWindow().cmbRange[0]->findText(QString::fromUtf8(CategoryName)), -1)
+        << "the category the refusal found gone is still offered";
     if (const char* shots = std::getenv("ORV_SHOTS"))
         w.grab().save(QString::fromUtf8(shots) + "/editor-after-category-deleted.png");
     EXPECT_EQ(writing, std::vector<bool>{false});
@@ -495,6 +505,161 @@ TEST_F(OtherAuthorDeletes, ADefaultPriceAndSizeOfACategoryTheOtherDeletedAreRefu
     EXPECT_EQ(w.txtZ->text(), "30");
     orv::testing::expectReadable(w, "default price and size refused");
     EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// A modal window of B's opened by `open`: `act` runs in it once it is up
+// (its boxes answered by the prompter), and a shot of it is taken when
+// asked for (ORV_SHOTS=folder), as the author sees it after the act; then
+// `close` ends it.
+template <class Window>
+void inModal(const std::function<void()>& open, const std::function<void(Window&)>& act,
+             const std::function<void(Window&)>& close, const char* shot)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        Window* w = core::LoadedForm<Window>();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        act(*w);
+        if (const char* shots = std::getenv("ORV_SHOTS"))
+            w->grab().save(QString::fromUtf8(shots) + "/" + shot + ".png");
+        acted = true;
+        close(*w);
+    });
+    open();
+    EXPECT_TRUE(acted) << shot;
+}
+
+// A deletes Lamps on its Categories tab while B's window still shows it; B
+// gives Lamps a date range and a copyright in their windows. Each refusal
+// names Lamps as B's window showed it, in the words of every other refusal,
+// and keeps what was typed; after the first one Lamps has left B's boxes,
+// without B choosing the top category again.
+TEST_F(OtherAuthorDeletes, TheDatesAndCopyrightOfACategoryTheOtherDeletedAreRefusedByItsName)
+{
+    const auto a = otherAuthor("category");
+    ASSERT_FALSE(HasFailure());
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblSubRange"), 0);
+    ASSERT_NE(w.cmbRange[0]->findText(QString::fromUtf8(CategoryName)), -1) << "B's window still shows it";
+    w.TabStrip1->selectTab(2);
+    settle();
+    mainwindow::DefaultsPanel& panel = *w.Defaults;
+
+    prompter.answerMessage(ui::Answer::OK);
+    inModal<categories::FrmDates>(
+        [&] { panel.cmdEditDate->click(); },
+        [](categories::FrmDates& d) {
+            d.txtYear->setText(QStringLiteral("1990"));
+            d.cmdUpdate->click();
+            EXPECT_TRUE(d.isVisible()) << "the window stays with what was typed";
+            EXPECT_EQ(d.txtYear->text(), "1990");
+        },
+        [](categories::FrmDates& d) { d.cmdCancel->click(); }, "dates-category-deleted-by-another-author");
+    shotOfLastBox("dates-refused-category-deleted-by-another-author");
+    // Gone from the boxes at once.
+    EXPECT_EQ(w.cmbRange[0]->findText(QString::fromUtf8(CategoryName)), -1);
+    EXPECT_EQ(w.cmbRange[0]->currentIndex(), -1);
+    EXPECT_TRUE(w.Levels().RangeLevels(0).empty());
+
+    prompter.answerMessage(ui::Answer::OK);
+    inModal<categories::FrmCopyRight>(
+        [&] { panel.cmdCopyRight->click(); },
+        [](categories::FrmCopyRight& c) {
+            c.txtCopyRight->setText(QStringLiteral("Lamps Ltd"));
+            c.cmdUpdate->click();
+            EXPECT_TRUE(c.isVisible());
+            EXPECT_EQ(c.txtCopyRight->text(), "Lamps Ltd");
+        },
+        [](categories::FrmCopyRight& c) { c.cmdCancel->click(); },
+        "copyright-category-deleted-by-another-author");
+
+    const std::string gone = "The category \"Lamps\" has been deleted by another author or program; the ";
+    const std::string kept = " is not stored.\r\nWhat you typed stays in the window for you to copy.";
+    const std::vector<std::string> texts = prompter.messageTexts();
+    ASSERT_GE(texts.size(), 2u) << prompter.transcript();
+    EXPECT_EQ(texts[0], gone + "date range" + kept);
+    EXPECT_EQ(texts[1], gone + "copyright" + kept);
+    for (const char* table : {"tblRangeDates", "tblRangeCopyright", "tblSubRange"})
+        EXPECT_EQ(count(std::string("SELECT * FROM ") + table), 0) << table;
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromUtf8(shots) + "/main-window-after-category-refusal.png");
+    orv::testing::expectReadable(w, "after the refusals under a gone category");
+    for (const bool open : writing)
+        EXPECT_FALSE(open);
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
+    end(*a);
+}
+
+// B ticks Edit on the lamp; A deletes it in its item editor; B gives it a
+// date range, a copyright and a note, then cancels the edit. Each refusal
+// names the lamp by the name B's editor showed, and so does "Lost Entry
+// Record" when the editor shows it again.
+TEST_F(OtherAuthorDeletes, TheDatesNoteAndEditOfAnItemTheOtherDeletedNameIt)
+{
+    orv::testing::addRow(core::catDb(), "tblMemo", {{"MemoID", 1}, {"MemoTitle", "care"}, {"MemoText", "dust it"}});
+    items::frmProductAddEdit& w = openItems();
+    newItem(w, ItemName, "9.50");
+    const auto a = otherAuthor("item");
+    ASSERT_FALSE(HasFailure());
+    showItem(w, ItemName);
+    w.chkEdit->setChecked(true);
+    settle();
+    ASSERT_TRUE(w.cmdEditDate->isEnabled());
+    deleteNow(*a);
+    ASSERT_EQ(count("SELECT * FROM tblProduct"), 0);
+
+    prompter.answerMessage(ui::Answer::OK);
+    inModal<categories::FrmDates>(
+        [&] { w.cmdEditDate->click(); },
+        [](categories::FrmDates& d) {
+            d.txtYear->setText(QStringLiteral("1990"));
+            d.cmdUpdate->click();
+            EXPECT_TRUE(d.isVisible());
+        },
+        [](categories::FrmDates& d) { d.cmdCancel->click(); }, "dates-item-deleted-by-another-author");
+    prompter.answerMessage(ui::Answer::OK);
+    inModal<categories::FrmCopyRight>(
+        [&] { w.cmdEditCopyright->click(); },
+        [](categories::FrmCopyRight& c) {
+            c.txtCopyRight->setText(QStringLiteral("Lamps Ltd"));
+            c.cmdUpdate->click();
+            EXPECT_TRUE(c.isVisible());
+        },
+        [](categories::FrmCopyRight& c) { c.cmdCancel->click(); }, "copyright-item-deleted-by-another-author");
+    prompter.answerMessage(ui::Answer::OK);
+    inModal<items::frmMemoAddEditSelect>(
+        [&] { w.cmdNotes->click(); },
+        [](items::frmMemoAddEditSelect& n) {
+            n.lstMemos->setCurrentIndex(n.lstMemos->findText(QStringLiteral("care")));
+            n.lstMemos->activated(n.lstMemos->currentIndex());
+            ASSERT_TRUE(n.cmdSetMemo->isEnabled());
+            n.cmdSetMemo->click();
+        },
+        [](items::frmMemoAddEditSelect& n) { n.cmdExit->click(); }, "note-item-deleted-by-another-author");
+    shotOfLastBox("note-link-refused-item-deleted-by-another-author");
+    // The edit ends; the item shown again is gone.
+    prompter.answerMessage(ui::Answer::OK);
+    w.cmdCancel->click();
+    settle();
+    shotOfLastBox("lost-entry-item-deleted-by-another-author");
+
+    const std::string gone = "The item \"desk lamp\" has been deleted by another author or program";
+    EXPECT_EQ(prompter.messageTexts(),
+              (std::vector<std::string>{
+                  gone + "; the date range is not stored.\r\nWhat you typed stays in the window for you to copy.",
+                  gone + "; the copyright is not stored.\r\nWhat you typed stays in the window for you to copy.",
+                  gone + "; the note's link is not stored.",
+                  "Lost Entry Record\r\n" + gone + "; its line leaves the list."}))
+        << prompter.transcript();
+    for (const char* table : {"tblProductDates", "tblProductCopyright", "tblXmemo", "tblProduct"})
+        EXPECT_EQ(count(std::string("SELECT * FROM ") + table), 0) << table;
+    EXPECT_EQ(w.lstProductID->count(), 0);
+    for (const bool open : writing)
+        EXPECT_FALSE(open);
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
     end(*a);
 }
@@ -656,6 +821,39 @@ TEST_F(OtherAuthorDeletes, BothBuildsBesideAnOrphanPriceAndSizeOfAnotherProgramN
     const QLineEdit& count = *mainWindow().Text2;
     EXPECT_EQ(count.text().toStdString(), "2 rows under a category that is gone skipped");
     EXPECT_GT(count.fontMetrics().horizontalAdvance(count.text()), count.contentsRect().width());
+}
+
+// The rows the builds named as skipped, removed with System Settings'
+// Remove Orphan Rows while the Publish tab is up: the tab's status line and
+// counts no longer name them.
+TEST_F(OtherAuthorDeletes, AfterRemoveOrphanRowsThePublishTabNamesNoSkippedRows)
+{
+    ASSERT_NO_FATAL_FAILURE(buildThenWriteOutside("INSERT INTO tblRangePrice (RangeID, UnitsID, Price) VALUES (4711, 1, 45);"
+                                                  "INSERT INTO tblRangeSize (RangeID, X, Y, Z) VALUES (4711, 10, 20, 30);"));
+    mainwindow::Frm_Select_a_Range& w = mainWindow();
+    w.cmdBuild->click();
+    settle();
+    ASSERT_EQ(w.Text2->text().toStdString(), "2 rows under a category that is gone skipped");
+
+    w.cmdSystemUtils->click();
+    settle();
+    core::FrmSystemUtils* settings = core::LoadedForm<core::FrmSystemUtils>();
+    ASSERT_NE(settings, nullptr);
+    prompter.answerMessage(ui::Answer::Yes);
+    prompter.answerMessage(ui::Answer::OK);
+    settings->cmdRemoveOrphanRows->click();
+    settle();
+    ASSERT_EQ(prompter.messageTexts().back(), "2 rows removed.") << prompter.transcript();
+    EXPECT_EQ(count("SELECT * FROM tblRangePrice WHERE RangeID = 4711"), 0);
+    for (const QLineEdit* line : {w.Text1, w.Text2, w.Text3}) {
+        EXPECT_EQ(line->text().toStdString().find("skipped"), std::string::npos) << line->text().toStdString();
+        EXPECT_EQ(line->toolTip().toStdString().find("skipped"), std::string::npos);
+    }
+    settings->hide();
+    if (const char* shots = std::getenv("ORV_SHOTS"))
+        w.grab().save(QString::fromUtf8(shots) + "/publish-tab-after-remove-orphan-rows.png");
+    EXPECT_EQ(writing, (std::vector<bool>{false, false}));
+    EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
 }  // namespace

@@ -349,8 +349,8 @@ TEST_F(OtherAuthorSaves, EditShowsTheItemAsStoredNow)
 }
 
 // B shows the desk lamp, its keywords and its note; A deletes the floor
-// lamp; B clicks the floor lamp's line: "Lost Entry Record", and the line
-// leaves the list. The editor then shows no item (no line current, no
+// lamp; B clicks the floor lamp's line: "Lost Entry Record", naming the
+// floor lamp, and the line leaves the list. The editor then shows no item (no line current, no
 // fields, no keywords, no notes colour) and a second look finds no line of
 // the floor lamp to click; the next click, on the desk lamp's line, shows
 // the desk lamp again, with nothing asked.
@@ -385,7 +385,10 @@ TEST_F(OtherAuthorSaves, TheLineOfAnItemTheOtherDeletedLeavesTheListAtItsClick)
 
     prompter.answerMessage(ui::Answer::OK);
     showItem(w, OtherItemName);
-    EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Lost Entry Record"}) << prompter.transcript();
+    EXPECT_EQ(prompter.messageTexts(),
+              std::vector<std::string>{"Lost Entry Record\r\nThe item \"floor lamp\" has been deleted by another "
+                                       "author or program; its line leaves the list."})
+        << prompter.transcript();
     EXPECT_TRUE(w.lstProductID->findItems(QString::fromUtf8(OtherItemName), Qt::MatchExactly).isEmpty());
     ASSERT_EQ(w.lstProductID->count(), 1);
     EXPECT_EQ(w.lstProductID->currentRow(), -1);

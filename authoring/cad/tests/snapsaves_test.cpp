@@ -9,19 +9,25 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
 
+#include "authoring/cad/cadcodes.h"
 #include "authoring/cad/tests/cadclienttest.h"
+#include "authoring/schema/owners.h"
 #include "authoring/schema/tables.h"
 #include "platform/dao/writelock.h"
 #include "platform/testsupport/rows.h"
+#include "platform/ui/qt_prompter.h"
 
 namespace orv::cad {
 namespace {
@@ -263,6 +269,64 @@ TEST_F(SnapSaves, AFailingSaveAnswersZeroAfterItsBoxIsHeldAndTheOthersStay)
     client.call("SavePoint", savePointArgs("C", 3, orient));
     EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(rowNames(db, "tblModelOrient", itemId), std::vector<std::string>{"O1"});
+}
+
+// The item the client saves a model for was deleted by another author or
+// program: each of a run of 15 saves is refused and answered 0 as it comes,
+// before any box; the run ends when the client polls again, and the author
+// gets one box for it, naming the item as the editor showed it and how many
+// saves were refused.
+TEST_F(SnapSaves, ARunOfRefusedSavesIsOneBoxNamingHowManyWereRefused)
+{
+    constexpr int Saves = 15;
+    // The catalogue's rule as ovmaker keeps it, for this test alone: the
+    // other tests of this program store rows the rule would refuse.
+    schema::KeepOwnerRules();
+    struct RulesOff {
+        ~RulesOff() { dao::setConnectionRules({}); }
+    } rulesOff;
+    core::appState().CurrentItem.ItemCode = "desk lamp";
+    {
+        dao::Recordset rs = db.openRecordset("SELECT * FROM tblProduct WHERE ProductID = ?", {dao::Value(itemId)});
+        ASSERT_FALSE(rs.eof());
+        rs.deleteRecord();
+    }
+    SavingClient client(bus->address());
+    int answers = 0;
+    std::vector<int> answeredAtBox;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) { answeredAtBox.push_back(answers); });
+    for (int k = 0; k < Saves; ++k) {
+        ASSERT_EQ(client.call("SavePoint", savePointArgs(QStringLiteral("P%1").arg(k), k, 0)),
+                  QVariantList{QVariant::fromValue(0)})
+            << k;
+        ++answers;
+    }
+    core::cadLink().AcadVersion = 13;
+    testing::Call poll(bus->address(), QStringLiteral("GetInsert"));
+    ASSERT_TRUE(testing::spinUntil([&] { return !prompter.messageTexts().empty() || poll.done(); }));
+    ASSERT_TRUE(testing::spinUntil([&] { return !service->refusalRunOpen() && service->waitingBoxes() == 0; }));
+    EXPECT_EQ(prompter.messageTexts(),
+              std::vector<std::string>{"SavePoint The item \"desk lamp\" has been deleted by another author or "
+                                       "program; the snap point is not stored.\r\n\r\n15 calls of the CAD program "
+                                       "were refused this way."})
+        << prompter.transcript();
+    EXPECT_EQ(answeredAtBox, std::vector<int>{Saves}) << "a box came before the calls were answered";
+    // The box as the author sees it, when asked for (ORV_SHOTS=folder).
+    if (const char* shots = std::getenv("ORV_SHOTS"); shots && !prompter.messages().empty()) {
+        ui::QtPrompter real;
+        ui::ScopedPrompter shown(real);
+        QTimer::singleShot(0, [&] {
+            QWidget* up = QApplication::activeModalWidget();
+            ASSERT_NE(up, nullptr);
+            up->grab().save(QString::fromUtf8(shots) + "/cad-run-of-refused-saves.png");
+            up->findChild<QPushButton*>("btnOK")->click();
+        });
+        ui::msgBox(prompter.lastMessage());
+    }
+    EXPECT_EQ(rowNames(db, "tblModelPoints", itemId), std::vector<std::string>{});
+    EXPECT_FALSE(dao::writeTransactionOpen());
+    core::ReleaseCadWait(code::ReturnToCad);
+    EXPECT_TRUE(testing::spinUntil([&] { return poll.done(); }));
 }
 
 TEST_F(SnapSaves, RowsSavedBeforeTheCatalogueIsSwitchedStayInTheOldOne)

@@ -116,6 +116,13 @@ void FakeWindow::addBoxEntry(int level, const std::string& text, std::int32_t it
     boxes[level].entries.emplace_back(text, itemData);
 }
 
+void FakeWindow::removeBoxEntry(int level, int index)
+{
+    Box& box = boxes[level];
+    box.entries.erase(box.entries.begin() + index);
+    box.index = box.index == index ? -1 : box.index > index ? box.index - 1 : box.index;
+}
+
 int FakeWindow::boxCount(int level) const
 {
     return static_cast<int>(boxes[level].entries.size());

@@ -82,6 +82,7 @@ public:
 
     void clearBox(int level) override;
     void addBoxEntry(int level, const std::string& text, std::int32_t itemData) override;
+    void removeBoxEntry(int level, int index) override;
     int boxCount(int level) const override;
     int boxListIndex(int level) const override;
     void setBoxListIndex(int level, int index) override;

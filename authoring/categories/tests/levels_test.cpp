@@ -156,6 +156,58 @@ TEST_F(Levels, SelectingHigherUpHidesTheDeeperLevels)
     EXPECT_EQ(text("SELECT * FROM tblSubRange WHERE RangeID = ?", {lamps.id}, "SubRangeCount"), "3");
 }
 
+// A category a refusal found gone leaves its box at once: one beside the
+// selection, before or after it, keeps the selection on its entry; the
+// selected one leaves its box without a selection and the boxes below it
+// empty and hidden. CurrentRange stays as it was; one listed nowhere
+// changes nothing.
+TEST_F(Levels, AGoneCategoryLeavesItsBox)
+{
+    // Kitchens\Lamps\{ceiling, Desk, Wall}; Desk\bulbs
+    const Added kitchens = add("Kitchens");
+    const Added lamps = add("Lamps", &kitchens);
+    const Added ceiling = add("ceiling", &lamps);
+    const Added desk = add("Desk", &lamps);
+    const Added wall = add("Wall", &lamps);
+    add("bulbs", &desk);
+    struct Case {
+        const char* what;
+        const Added* gone;
+        Names left;       // box 2 afterwards
+        int selected;     // its selection afterwards
+        bool deeperShown; // the box of Desk's sub-categories
+    };
+    const Case cases[] = {
+        {"before the selection", &ceiling, {"Desk", "Wall"}, 0, true},
+        {"after the selection", &wall, {"ceiling", "Desk"}, 1, true},
+        {"the selection", &desk, {"ceiling", "Wall"}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        levels.ResetTopRangeCombo(db);
+        window.pick(0, "Kitchens");
+        window.pick(1, "Lamps");
+        window.pick(2, "Desk");
+        ASSERT_TRUE(window.boxes[3].shown);
+        const std::size_t clicks = window.clicks.size();
+
+        EXPECT_TRUE(levels.DropGoneCategory(c.gone->id));
+        EXPECT_EQ(window.texts(2), c.left);
+        EXPECT_EQ(window.boxes[2].index, c.selected);
+        ASSERT_EQ(levels.RangeLevels(2).size(), 2u);
+        EXPECT_NE(levels.RangeLevels(2)[0].RangeID, c.gone->id);
+        EXPECT_NE(levels.RangeLevels(2)[1].RangeID, c.gone->id);
+        if (c.selected >= 0)
+            EXPECT_EQ(levels.selectedEntry(2)->Structure, desk.code);
+        EXPECT_EQ(window.boxes[3].shown, c.deeperShown);
+        EXPECT_EQ(window.boxCount(3), c.deeperShown ? 1 : 0);
+        EXPECT_EQ(window.clicks.size(), clicks) << "a Click raised";
+        EXPECT_EQ(CurrentRange().CurrentRangeID, desk.id);
+    }
+    EXPECT_FALSE(levels.DropGoneCategory(4711));
+    EXPECT_EQ(window.texts(2), (Names{"ceiling", "Wall"}));
+}
+
 TEST_F(Levels, SeventhLevelFillsNoFurtherBox)
 {
     Added at = add("L0");

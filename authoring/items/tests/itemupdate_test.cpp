@@ -233,9 +233,10 @@ TEST_F(ItemSave, ClearedPriceAndDateGoWithTheUpdate)
     EXPECT_EQ(prompter.unscriptedCount(), 0u) << prompter.transcript();
 }
 
-// A price without units: the item is stored and the author asked for the
-// units; the second Update saves the same item again.
-TEST_F(ItemSave, PriceWithoutUnitsThenUpdateAgain)
+// A price without units: the author is asked for the units before anything
+// is stored (no item, no counter step, the editor still on the new item);
+// the Update after the unit is picked stores the item once, with its price.
+TEST_F(ItemSave, PriceWithoutUnitsIsAskedBeforeTheItemIsStored)
 {
     addRow("tblUnitsForPriceing", {{"UnitsID", 3}, {"UnitsDescription", "each"}});
     frmProductAddEdit& w = newItem(6, "print", "a print");
@@ -243,21 +244,28 @@ TEST_F(ItemSave, PriceWithoutUnitsThenUpdateAgain)
     const std::string counter = productNumber();
     w.txtPrice->setText(QStringLiteral("12.5"));
     w.Lst_Units->setCurrentIndex(-1);
+    std::vector<int> itemsAtTheBox;
+    prompter.onCall([&](const ui::ScriptedPrompter::Call&) { itemsAtTheBox.push_back(rows("SELECT * FROM tblProduct")); });
     prompter.answerMessage(ui::Answer::OK);
     w.cmdUpdate->click();
     // Units exist: the refusal alone, no hint.
     EXPECT_EQ(prompter.messageTexts(), std::vector<std::string>{"Please Select Pricing units"});
-    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 1);
+    EXPECT_EQ(itemsAtTheBox, std::vector<int>{0}) << "the item was stored before the question";
+    EXPECT_EQ(rows("SELECT * FROM tblProduct"), 0);
     EXPECT_EQ(rows("SELECT * FROM tblPoductPrice"), 0);
+    EXPECT_EQ(productNumber(), counter);
     EXPECT_TRUE(w.ProductChanged);
-    EXPECT_FALSE(w.NewRec);
-    const std::string stepped = productNumber();
-    EXPECT_NE(stepped, counter);
+    EXPECT_TRUE(w.NewRec);
+    EXPECT_EQ(w.txtPrice->text(), "12.5");
+    EXPECT_EQ(w.lblDbName->text().toStdString(), dbName);
+    shot(w, "item-editor-price-without-units");
+    prompter.onCall({});
 
     w.Lst_Units->setCurrentIndex(0);
     w.cmdUpdate->click();
+    EXPECT_EQ(prompter.messageTexts().size(), 1u) << prompter.transcript();
     EXPECT_EQ(rows("SELECT * FROM tblProduct"), 1);
-    EXPECT_EQ(productNumber(), stepped);
+    EXPECT_NE(productNumber(), counter);
     EXPECT_EQ(one("SELECT Price FROM tblPoductPrice", "Price"), "12.5");
     EXPECT_EQ(one("SELECT DbName FROM tblProduct", "DbName"), dbName);
     EXPECT_EQ(one("SELECT Kind FROM tblProduct", "Kind"), "2000");

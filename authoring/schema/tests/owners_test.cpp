@@ -219,6 +219,47 @@ TEST_F(OwnerRule, TheFileHoldsNoRuleAndATableMadeAgainKeepsIt)
               "1\n");
 }
 
+// A value in an owner column that is no whole number (a table another
+// program made with the column as a number or a text): refused as one that
+// names no row, and named as it is, never cut to a number that may be a
+// live owner's or shown as the rule's own words.
+TEST_F(OwnerRule, AnOwnerValueThatIsNoWholeNumberIsNamedAsItIs)
+{
+    db.execute("DROP TABLE tblRangePrice");
+    db.execute("CREATE TABLE tblRangePrice ( [RangeID] DOUBLE, [UnitsID] INTEGER, [Price] SINGLE )");
+    db.execute("DROP TABLE tblRangeCopyright");
+    db.execute("CREATE TABLE tblRangeCopyright ( [RangeID] TEXT (20), [CopyRight] TEXT (100) )");
+    struct Case {
+        const char* table;
+        dao::Value value;
+        const char* owner;  // as OwnerGone names it
+    };
+    const dao::Value live = static_cast<double>(liveCategory) + 0.5;
+    for (const Case& c : {Case{"tblRangePrice", live, nullptr}, Case{"tblRangePrice", 2.5, "The category 2.5"},
+                          Case{"tblRangeCopyright", "Garden", "The category \"Garden\""},
+                          Case{"tblRangeCopyright", "99999999999", "The category 99999999999"}}) {
+        const std::string shown = c.value.toText();
+        SCOPED_TRACE(std::string(c.table) + " " + shown);
+        dao::Recordset rs = db.openRecordset(c.table);
+        rs.addNew();
+        rs.setField("RangeID", c.value);
+        try {
+            rs.update();
+            ADD_FAILURE() << "stored";
+        } catch (const core::OwnerGone& gone) {
+            const std::string expected = c.owner ? c.owner : "The category " + shown;
+            EXPECT_EQ(gone.owner(), expected);
+            EXPECT_EQ(gone.description(), expected + " has been deleted by another author or program");
+            EXPECT_EQ(gone.table(), c.table);
+            EXPECT_NE(gone.id(), liveCategory) << "cut to a live category's number";
+        } catch (const dao::Error& e) {
+            ADD_FAILURE() << e.number() << " " << e.description();
+        }
+        rs.cancelUpdate();
+        EXPECT_EQ(rows(c.table), 0);
+    }
+}
+
 // Rows another program (the sqlite3 tool) left under a gone owner, one for
 // every declared relation: each found once, named, and removed by the
 // repair with nothing else; a row under a live owner stays.
