@@ -589,14 +589,35 @@ void CViewerApp::ShowItemPage(int start)
         walker_.SeekTo(start);
         fill(nav_.viewAllTotal, [&](int) { return walker_.Next(); });
         break;
-    case ListSource::SearchHits:
+    case ListSource::SearchHits: {
         nav_.searchPageStart = start;
         if (start >= nav_.searchHitCount) {
             ClearTiles(0);
             return;
         }
-        fill(nav_.searchHitCount, [&](int position) { return searchResults_.GetItem(position); });
+        // A hit lost with its damaged item page (its box has named the
+        // page) is no item found: it leaves the hits, and the count says
+        // what is shown.
+        const int found = nav_.searchHitCount;
+        for (; shown < TilesPerPage && start + shown < nav_.searchHitCount; ++shown) {
+            CItemRecord* item = searchResults_.GetItem(start + shown);
+            while (!item && searchResults_.LostWithPage(start + shown)) {
+                searchResults_.RemoveAt(start + shown);
+                --nav_.searchHitCount;
+                item = start + shown < nav_.searchHitCount ? searchResults_.GetItem(start + shown) : nullptr;
+            }
+            if (start + shown >= nav_.searchHitCount)
+                break;
+            nav_.tileItems[static_cast<std::size_t>(shown)] = item;
+            if (item)
+                ShowTile(*item, shown);
+            else
+                ShowTileMessage(shown, lost);
+        }
+        if (nav_.searchHitCount != found)
+            showSearchCount(nav_.searchHitCount, start);
         break;
+    }
     }
     if (shown < TilesPerPage)
         ClearTiles(shown);

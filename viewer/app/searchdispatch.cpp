@@ -158,6 +158,14 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
         ReportDamagedFile(outcome.Damage);
 }
 
+void CViewerApp::showSearchCount(int count, int start)
+{
+    panes().setCountText(count > 0 ? std::to_string(count) : std::string(" "));
+    panes().setScrollRange(ScrollBar::ItemGrid, std::max(count - 1, 0), count > 0 ? start : 0);
+    const OutcomeDisplay shown = DescribeOutcome(4, 0, count);
+    panes().showSearchResult(shown.label, shown.resultMode, false);
+}
+
 void CViewerApp::EnterCategoryMode()
 {
     SelectCatalogue(chosenCatalogue_);
