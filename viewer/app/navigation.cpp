@@ -140,9 +140,12 @@ void CViewerApp::OpenCatalogue()
     panes().enableButton(Button::Credits, HasCredits());
     panes().enableButton(Button::ViewAll, true);
 
-    if (!topLevel_ && currentCatalogue_)
+    // The two folders of one publish before anything of them is read: a
+    // mix is told, and the catalogue shows as one that cannot be opened.
+    const bool mixed = RefusedAsMixedPublish(root_);
+    if (!mixed && !topLevel_ && currentCatalogue_)
         LoadCategoryList(0);
-    const bool ok = topLevel_ != nullptr;
+    const bool ok = !mixed && topLevel_ != nullptr;
     nav_.levelLists[0] = topLevel_.get();
 
     EnsureContacts();

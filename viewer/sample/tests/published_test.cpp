@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -731,10 +732,9 @@ void copyKeepingTimes(const std::filesystem::path& from, const std::filesystem::
 
 // The files of two publishes are never answered as one catalogue: a file
 // of the search database or of the list pages from another publish of the
-// same shape, one changed in place since, a search database left from
-// before the list pages were published again, a record cut short: each is
+// same shape, one changed in place since, a record cut short: each is
 // named in one box with its path and cause, and nothing is answered from
-// it (no count, no tiles). The sample as published and a release published
+// it (no count, no tiles). (Whole folders of two publishes: below.) The sample as published and a release published
 // before records were written show no box.
 TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
 {
@@ -811,20 +811,8 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
              std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
          },
          Act::Search, "all every lamp", "FlatFileDb/tblrangetableforkwdsearch.tbl", changed},
-        {"the whole search database from another publish", fromOther("FlatFileDb"), Act::Search, "all every chair",
-         "FlatFileDb", "of another publish than the list pages ("},
-        {"the whole list pages from another publish", fromOther("Searches"), Act::Search, "all every chair",
-         "FlatFileDb", "of another publish than the list pages ("},
         {"the price table changed in place", changePrice, Act::Search, "all every lamp price < 500",
          "FlatFileDb/tblProductPrice.tbl", changed},
-        {"list pages published again, the search database not built since",
-         [&](const fs::path& copy) {
-             // A price changed on a page, and its record written again.
-             changePage(copy);
-             orv::publishrecord::WriteFolderRecord(copy / "Searches", copy / "Searches");
-         },
-         Act::Search, "all every lamp", "FlatFileDb",
-         "built before the list pages were published again (the publish did not finish)"},
         {"the search database's record cut short", cutRecord("FlatFileDb/publish.rec"), Act::Search, "all every lamp",
          "FlatFileDb/publish.rec", cut},
         {"an item page from another publish, browsed", fromOther("Searches/Products/P1.htm"), Act::Browse, "",
@@ -901,6 +889,154 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
             EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{}) << "no category of the page listed";
         }
     }
+}
+
+// A publish of the sample made after it: a price changed on the first
+// item page, the list pages' record written again, then the search
+// database's beside them (as a publish writes its folders, in their order).
+void publishAgain(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    namespace pr = orv::publishrecord;
+    const fs::path page = folder / "Searches/Products/P1.htm";
+    std::string bytes = bytesOf(page);
+    const std::size_t at = bytes.find(".99");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at - 1] = bytes[at - 1] == '9' ? '0' : char(bytes[at - 1] + 1);
+    std::ofstream(page, std::ios::binary | std::ios::trunc) << bytes;
+    const pr::Record lists = pr::WriteFolderRecord(folder / "Searches", folder / "Searches");
+    pr::WriteFolderRecord(folder / "FlatFileDb", folder / "FlatFileDb", lists.id);
+}
+
+// A publish's date as the customer reads it (local time).
+std::string dateOf(const std::filesystem::path& folder)
+{
+    const orv::publishrecord::FolderRecord read = orv::publishrecord::ReadFolderRecord(folder);
+    EXPECT_EQ(read.state, orv::publishrecord::FolderRecord::State::Whole) << folder;
+    const std::time_t seconds = static_cast<std::time_t>(read.record.madeNs / 1000000000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[64] = {};
+    std::strftime(text, sizeof text, "%d %b %Y %H:%M:%S", &local);
+    return text;
+}
+
+// The two folders of a catalogue of two publishes: a whole folder of
+// another catalogue each way, the older publish of the same catalogue each
+// way, a record missing beside a folder with one (with a page of the older
+// publish put back). The viewer names the mix in one box before it shows
+// anything of either folder: at its start (no category, no search, no
+// answer after it), and while browsing when the folders become a mix under
+// it (no page of either shown, the search answered by nothing, no second
+// box). A folder without a record is a mix, not an older release.
+TEST_F(PublishedSample, FoldersOfTwoPublishesAreNamedOnceBeforeAnythingIsShown)
+{
+    namespace fs = std::filesystem;
+    // The sample published again: the copies below are of it; the sample
+    // itself is its older publish.
+    orv::testing::TempDir newer;
+    fs::copy(folder->path(), newer.path(), fs::copy_options::recursive);
+    publishAgain(newer.path());
+    const fs::path older = folder->path();
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& copy)> make;
+        std::string lists;   // what the box says of the list pages after their path
+        std::string search;  // and of the search database
+    };
+    const Row rows[] = {
+        {"the search database of another catalogue",
+         [&](const fs::path& copy) { copyKeepingTimes(other->path() / "FlatFileDb", copy / "FlatFileDb"); },
+         "the list pages of the publish of " + dateOf(newer.path() / "Searches"),
+         "the search database of the publish of " + dateOf(other->path() / "FlatFileDb") +
+             ", built beside other list pages"},
+        {"the list pages of another catalogue",
+         [&](const fs::path& copy) { copyKeepingTimes(other->path() / "Searches", copy / "Searches"); },
+         "the list pages of the publish of " + dateOf(other->path() / "Searches"),
+         "the search database of the publish of " + dateOf(newer.path() / "FlatFileDb") +
+             ", built beside other list pages"},
+        {"the older publish's list pages",
+         [&](const fs::path& copy) { copyKeepingTimes(older / "Searches", copy / "Searches"); },
+         "the list pages of the publish of " + dateOf(older / "Searches"),
+         "the search database of the publish of " + dateOf(newer.path() / "FlatFileDb") +
+             ", built beside other list pages"},
+        {"the older publish's search database",
+         [&](const fs::path& copy) { copyKeepingTimes(older / "FlatFileDb", copy / "FlatFileDb"); },
+         "the list pages of the publish of " + dateOf(newer.path() / "Searches"),
+         "the search database of the publish of " + dateOf(older / "FlatFileDb") +
+             ", built before the list pages were published again"},
+        {"the list pages' record missing, a page of the older publish put back",
+         [&](const fs::path& copy) {
+             fs::remove(copy / "Searches/publish.rec");
+             copyKeepingTimes(older / "Searches/Products/P1.htm", copy / "Searches/Products/P1.htm");
+         },
+         "list pages without the record of their publish",
+         "the search database of the publish of " + dateOf(newer.path() / "FlatFileDb")},
+        {"the search database's record missing",
+         [&](const fs::path& copy) { fs::remove(copy / "FlatFileDb/publish.rec"); },
+         "the list pages of the publish of " + dateOf(newer.path() / "Searches"),
+         "a search database without the record of its publish"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto expectBox = [&](const ViewerOnCopy& viewer) {
+            const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+            ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+            const std::string head = "This catalogue's folders are of two publishes:\r\n" +
+                                     (viewer.copy.path() / "Searches").string() + ": " + r.lists;
+            EXPECT_EQ(boxes[0].substr(0, head.size()), head) << boxes[0];
+            const std::string search = "\r\n" + (viewer.copy.path() / "FlatFileDb").string() + ": " + r.search;
+            EXPECT_NE(boxes[0].find(search), std::string::npos) << boxes[0];
+            const std::string end = "\r\nNothing of the catalogue is shown: it must be copied again whole.";
+            EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end) << boxes[0];
+        };
+        const auto expectNothingAnswered = [&](ViewerOnCopy& viewer) {
+            viewer.app->ReturnToSearchResults();
+            viewer.app->RunSearch("all every lamp");
+            EXPECT_EQ(viewer.panes.countText, " ") << "no count";
+            EXPECT_EQ(viewer.panes.occupiedTiles(), 0) << "no item found";
+        };
+        {
+            // At the start: the box, then a catalogue of nothing.
+            ViewerOnCopy viewer(newer.path());
+            r.make(viewer.copy.path());
+            viewer.start();
+            expectBox(viewer);
+            EXPECT_FALSE(viewer.panes.levelShown[0]) << "no category listed";
+            EXPECT_FALSE(viewer.panes.isEnabled(viewer::Button::SearchChoice));
+            EXPECT_FALSE(viewer.panes.isEnabled(viewer::Button::ViewAll));
+            expectNothingAnswered(viewer);
+            expectBox(viewer);
+        }
+        {
+            // While browsing: the good copy shows its first category; the
+            // folders become a mix under the viewer; its next page is not
+            // shown, nor any after it, nor an answer; one box.
+            ViewerOnCopy viewer(newer.path());
+            viewer.start();
+            viewer.app->OnSelectLevel(0, 0);
+            ASSERT_EQ(viewer.prompter.messageTexts(), std::vector<std::string>{}) << viewer.prompter.transcript();
+            ASSERT_GT(viewer.panes.levelBoxes[1].size(), 1u);
+            r.make(viewer.copy.path());
+            viewer.app->OnSelectLevel(1, 0);
+            EXPECT_EQ(viewer.panes.occupiedTiles(), 0) << "no item of either publish shown";
+            expectBox(viewer);
+            viewer.app->OnSelectLevel(1, 1);
+            EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
+            expectNothingAnswered(viewer);
+            expectBox(viewer);
+        }
+    }
+    // The copy made again whole: shown again, without a box.
+    ViewerOnCopy viewer(newer.path());
+    copyKeepingTimes(other->path() / "Searches", viewer.copy.path() / "Searches");
+    viewer.start();
+    ASSERT_EQ(viewer.prompter.messageTexts().size(), 1u);
+    copyKeepingTimes(newer.path() / "Searches", viewer.copy.path() / "Searches");
+    viewer.app->ReturnToSearchResults();
+    viewer.app->RunSearch("all every lamp");
+    EXPECT_GT(viewer.panes.occupiedTiles(), 0);
+    EXPECT_EQ(viewer.prompter.messageTexts().size(), 1u) << viewer.prompter.transcript();
 }
 
 // The sample as published: every page read and every lamp searched shows
