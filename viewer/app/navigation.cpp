@@ -563,6 +563,14 @@ void CViewerApp::ShowItemPage(int start)
     SelectTile(-1);
     panes().setFirstItemText(number(start + 1));
     panes().enableButton(Button::OpenItem, false);
+    // Items read before the folders became two publishes' are not shown
+    // while they are (nor any read since).
+    if (RefusedAsMixedPublish(root_)) {
+        ClearTiles(0);
+        panes().setCountText(std::string());
+        panes().setScrollRange(ScrollBar::ItemGrid, 0, 0);
+        return;
+    }
 
     const std::array<std::string, 3> lost = {tileWords_[3], tileWords_[4], tileWords_[5]};
     int shown = 0;

@@ -25,11 +25,15 @@
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/model/searchresults.h"
+#include "viewer/sample/tests/publishes.h"
 #include "authoring/app/sample/samplecatalogue.h"
 #include "viewer/search/evaluation.h"
 
 namespace sample = orv::app::sample;
 namespace viewer = orv::viewer;
+using orv::viewer::testing::copyKeepingTimes;
+using orv::viewer::testing::publishAgain;
+using orv::viewer::testing::publishDateOf;
 
 namespace {
 
@@ -714,21 +718,6 @@ TEST_F(PublishedSample, DamagedCategoryPageIsToldAtEachVisit)
     EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{"Harbour Collection"});
 }
 
-// A file or folder put in place from another publish as a copy that keeps
-// the files' times puts it (a CD master, cp -a).
-void copyKeepingTimes(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    namespace fs = std::filesystem;
-    fs::remove_all(to);
-    fs::copy(from, to, fs::copy_options::recursive);
-    if (fs::is_regular_file(from)) {
-        fs::last_write_time(to, fs::last_write_time(from));
-        return;
-    }
-    for (const auto& e : fs::recursive_directory_iterator(from))
-        if (e.is_regular_file())
-            fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
-}
 
 // The files of two publishes are never answered as one catalogue: a file
 // of the search database or of the list pages from another publish of the
@@ -891,36 +880,6 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
     }
 }
 
-// A publish of the sample made after it: a price changed on the first
-// item page, the list pages' record written again, then the search
-// database's beside them (as a publish writes its folders, in their order).
-void publishAgain(const std::filesystem::path& folder)
-{
-    namespace fs = std::filesystem;
-    namespace pr = orv::publishrecord;
-    const fs::path page = folder / "Searches/Products/P1.htm";
-    std::string bytes = bytesOf(page);
-    const std::size_t at = bytes.find(".99");
-    ASSERT_NE(at, std::string::npos);
-    bytes[at - 1] = bytes[at - 1] == '9' ? '0' : char(bytes[at - 1] + 1);
-    std::ofstream(page, std::ios::binary | std::ios::trunc) << bytes;
-    const pr::Record lists = pr::WriteFolderRecord(folder / "Searches", folder / "Searches");
-    pr::WriteFolderRecord(folder / "FlatFileDb", folder / "FlatFileDb", lists.id);
-}
-
-// A publish's date as the customer reads it (local time).
-std::string dateOf(const std::filesystem::path& folder)
-{
-    const orv::publishrecord::FolderRecord read = orv::publishrecord::ReadFolderRecord(folder);
-    EXPECT_EQ(read.state, orv::publishrecord::FolderRecord::State::Whole) << folder;
-    const std::time_t seconds = static_cast<std::time_t>(read.record.madeNs / 1000000000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[64] = {};
-    std::strftime(text, sizeof text, "%d %b %Y %H:%M:%S", &local);
-    return text;
-}
-
 // The two folders of a catalogue of two publishes: a whole folder of
 // another catalogue each way, the older publish of the same catalogue each
 // way, a record missing beside a folder with one (with a page of the older
@@ -947,23 +906,23 @@ TEST_F(PublishedSample, FoldersOfTwoPublishesAreNamedOnceBeforeAnythingIsShown)
     const Row rows[] = {
         {"the search database of another catalogue",
          [&](const fs::path& copy) { copyKeepingTimes(other->path() / "FlatFileDb", copy / "FlatFileDb"); },
-         "the list pages of the publish of " + dateOf(newer.path() / "Searches"),
-         "the search database of the publish of " + dateOf(other->path() / "FlatFileDb") +
+         "the list pages of the publish of " + publishDateOf(newer.path() / "Searches"),
+         "the search database of the publish of " + publishDateOf(other->path() / "FlatFileDb") +
              ", built beside other list pages"},
         {"the list pages of another catalogue",
          [&](const fs::path& copy) { copyKeepingTimes(other->path() / "Searches", copy / "Searches"); },
-         "the list pages of the publish of " + dateOf(other->path() / "Searches"),
-         "the search database of the publish of " + dateOf(newer.path() / "FlatFileDb") +
+         "the list pages of the publish of " + publishDateOf(other->path() / "Searches"),
+         "the search database of the publish of " + publishDateOf(newer.path() / "FlatFileDb") +
              ", built beside other list pages"},
         {"the older publish's list pages",
          [&](const fs::path& copy) { copyKeepingTimes(older / "Searches", copy / "Searches"); },
-         "the list pages of the publish of " + dateOf(older / "Searches"),
-         "the search database of the publish of " + dateOf(newer.path() / "FlatFileDb") +
+         "the list pages of the publish of " + publishDateOf(older / "Searches"),
+         "the search database of the publish of " + publishDateOf(newer.path() / "FlatFileDb") +
              ", built beside other list pages"},
         {"the older publish's search database",
          [&](const fs::path& copy) { copyKeepingTimes(older / "FlatFileDb", copy / "FlatFileDb"); },
-         "the list pages of the publish of " + dateOf(newer.path() / "Searches"),
-         "the search database of the publish of " + dateOf(older / "FlatFileDb") +
+         "the list pages of the publish of " + publishDateOf(newer.path() / "Searches"),
+         "the search database of the publish of " + publishDateOf(older / "FlatFileDb") +
              ", built before the list pages were published again"},
         {"the list pages' record missing, a page of the older publish put back",
          [&](const fs::path& copy) {
@@ -971,10 +930,10 @@ TEST_F(PublishedSample, FoldersOfTwoPublishesAreNamedOnceBeforeAnythingIsShown)
              copyKeepingTimes(older / "Searches/Products/P1.htm", copy / "Searches/Products/P1.htm");
          },
          "list pages without the record of their publish",
-         "the search database of the publish of " + dateOf(newer.path() / "FlatFileDb")},
+         "the search database of the publish of " + publishDateOf(newer.path() / "FlatFileDb")},
         {"the search database's record missing",
          [&](const fs::path& copy) { fs::remove(copy / "FlatFileDb/publish.rec"); },
-         "the list pages of the publish of " + dateOf(newer.path() / "Searches"),
+         "the list pages of the publish of " + publishDateOf(newer.path() / "Searches"),
          "a search database without the record of its publish"},
     };
     for (const Row& r : rows) {
