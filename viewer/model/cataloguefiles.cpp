@@ -97,11 +97,30 @@ std::string PublishMix(std::string_view root)
 {
     namespace pr = publishrecord;
     using State = pr::FolderRecord::State;
-    const std::optional<std::string> lists = paths::resolveBelowRoot(root, "searches");
-    const std::optional<std::string> search = paths::resolveBelowRoot(root, "flatfiledb");
-    std::error_code ec;
-    if (!lists || !search || !std::filesystem::is_directory(*lists, ec) || !std::filesystem::is_directory(*search, ec))
-        return {};
+    // The two folders as last found below this root, while each is still a
+    // folder there (no link): the check runs at every page read.
+    struct Found {
+        std::string root, lists, search;
+    };
+    static thread_local Found found;
+    const auto isFolder = [](const std::string& path) {
+        struct ::stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    if (found.root != root || !isFolder(found.lists) || !isFolder(found.search)) {
+        found = {};
+        // The writer's spelling matches at once; a CD release's lower case
+        // is found without regard to case.
+        const std::optional<std::string> lists = paths::resolveBelowRoot(root, "Searches");
+        const std::optional<std::string> search = paths::resolveBelowRoot(root, "FlatFileDb");
+        std::error_code ec;
+        if (!lists || !search || !std::filesystem::is_directory(*lists, ec) ||
+            !std::filesystem::is_directory(*search, ec))
+            return {};
+        found = {std::string(root), *lists, *search};
+    }
+    const std::string* lists = &found.lists;
+    const std::string* search = &found.search;
     const std::shared_ptr<const pr::FolderRecord> listsRecord = pr::CachedFolderRecord(*lists);
     const std::shared_ptr<const pr::FolderRecord> searchRecord = pr::CachedFolderRecord(*search);
     // One rule, the one the search database's open keeps.
