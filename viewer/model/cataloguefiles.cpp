@@ -109,10 +109,19 @@ std::string PublishMix(std::string_view root)
     };
     if (found.root != root || !isFolder(found.lists) || !isFolder(found.search)) {
         found = {};
-        // The writer's spelling matches at once; a CD release's lower case
-        // is found without regard to case.
-        const std::optional<std::string> lists = paths::resolveBelowRoot(root, "Searches");
-        const std::optional<std::string> search = paths::resolveBelowRoot(root, "FlatFileDb");
+        // The writer's spelling, a folder (no link) right below the root,
+        // is taken as it is; any other (a CD release's lower case, a link)
+        // is looked up without regard to case and kept below the root.
+        const auto below = [&](std::string_view name) -> std::optional<std::string> {
+            std::string plain(root);
+            if (!plain.empty() && plain.back() != '/')
+                plain += '/';
+            if (plain += name; isFolder(plain))
+                return plain;
+            return paths::resolveBelowRoot(root, name);
+        };
+        const std::optional<std::string> lists = below("Searches");
+        const std::optional<std::string> search = below("FlatFileDb");
         std::error_code ec;
         if (!lists || !search || !std::filesystem::is_directory(*lists, ec) ||
             !std::filesystem::is_directory(*search, ec))
