@@ -39,10 +39,12 @@ inline void copyKeepingTimes(const std::filesystem::path& from, const std::files
             fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
 }
 
-// The sample in `folder` published again: the first price on the first
-// item page raised, the list pages' record written again, then the search
-// database's beside them (as a publish writes its folders, in their
-// order). Returns the price as it was and as it is now ("431.99").
+// The sample in `folder` published again: one digit of the first price on
+// the first item page changed (the first digit of its figure after any
+// thousands comma, one up, 9 to 0), the list pages' record written again,
+// then the search database's beside them (as a publish writes its folders,
+// in their order). Returns that figure as it was and as it is now
+// ("779.99" of "1,779.99", "879.99").
 struct PriceChange {
     std::string before, after;
 };
@@ -61,11 +63,8 @@ inline PriceChange publishAgain(const std::filesystem::path& folder)
         --from;
     PriceChange change;
     change.before = bytes.substr(from, cents + 3 - from);
-    // The pounds' first digit one up (9 becomes 1, a digit more).
-    const char first = bytes[from];
-    bytes.replace(from, 1, first == '9' ? std::string("10") : std::string(1, char(first + 1)));
-    change.after = first == '9' ? "10" + change.before.substr(1)
-                                : std::string(1, char(first + 1)) + change.before.substr(1);
+    bytes[from] = bytes[from] == '9' ? '0' : char(bytes[from] + 1);
+    change.after = bytes.substr(from, cents + 3 - from);
     std::ofstream(page, std::ios::binary | std::ios::trunc) << bytes;
     const pr::Record lists = pr::WriteFolderRecord(folder / "Searches", folder / "Searches");
     pr::WriteFolderRecord(folder / "FlatFileDb", folder / "FlatFileDb", lists.id);
