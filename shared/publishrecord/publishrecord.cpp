@@ -151,8 +151,8 @@ std::optional<Entry> decodeLine(std::string_view line)
 }  // namespace
 
 struct Record::Source {
-    std::string bytes;  // the lines, in memory; or
-    int fd = -1;        // the record's file, the lines from `from` on
+    std::string bytes;  // the record in memory, or
+    int fd = -1;        // its file; the lines from `from` on
     std::uint64_t from = 0;
     Source() = default;
     Source(const Source&) = delete;
@@ -186,7 +186,7 @@ bool Record::readLines(std::size_t at, std::size_t n, std::string& out) const
     if (!source_ || at + n > linesSize_)
         return false;
     if (source_->fd < 0) {
-        out.assign(source_->bytes, at, n);
+        out.assign(source_->bytes, source_->from + at, n);
         return true;
     }
     return readAt(source_->fd, source_->from + at, n, out);
@@ -381,8 +381,10 @@ std::optional<Record> Parse(std::string owned)
     if (std::size_t(std::count(lines.begin(), lines.end(), '\n')) != end->second)
         return std::nullopt;
     auto source = std::make_shared<Record::Source>();
-    source->bytes = std::string(lines);
     record.linesSize_ = lines.size();
+    // The bytes kept as read, the lines from their start (no copy).
+    source->from = *head;
+    source->bytes = std::move(owned);
     record.source_ = std::move(source);
     return record;
 }

@@ -140,9 +140,12 @@ void CViewerApp::OpenCatalogue()
     panes().enableButton(Button::Credits, HasCredits());
     panes().enableButton(Button::ViewAll, true);
 
-    if (!topLevel_ && currentCatalogue_)
+    // The two folders of one publish before anything of them is read: a
+    // mix is told, and the catalogue shows as one that cannot be opened.
+    const bool mixed = RefusedAsMixedPublish(root_);
+    if (!mixed && !topLevel_ && currentCatalogue_)
         LoadCategoryList(0);
-    const bool ok = topLevel_ != nullptr;
+    const bool ok = !mixed && topLevel_ != nullptr;
     nav_.levelLists[0] = topLevel_.get();
 
     EnsureContacts();
@@ -560,6 +563,14 @@ void CViewerApp::ShowItemPage(int start)
     SelectTile(-1);
     panes().setFirstItemText(number(start + 1));
     panes().enableButton(Button::OpenItem, false);
+    // Items read before the folders became two publishes' are not shown
+    // while they are (nor any read since).
+    if (RefusedAsMixedPublish(root_)) {
+        ClearTiles(0);
+        panes().setCountText(std::string());
+        panes().setScrollRange(ScrollBar::ItemGrid, 0, 0);
+        return;
+    }
 
     const std::array<std::string, 3> lost = {tileWords_[3], tileWords_[4], tileWords_[5]};
     int shown = 0;
@@ -589,14 +600,35 @@ void CViewerApp::ShowItemPage(int start)
         walker_.SeekTo(start);
         fill(nav_.viewAllTotal, [&](int) { return walker_.Next(); });
         break;
-    case ListSource::SearchHits:
+    case ListSource::SearchHits: {
         nav_.searchPageStart = start;
         if (start >= nav_.searchHitCount) {
             ClearTiles(0);
             return;
         }
-        fill(nav_.searchHitCount, [&](int position) { return searchResults_.GetItem(position); });
+        // A hit lost with its damaged item page (its box has named the
+        // page) is no item found: it leaves the hits, and the count says
+        // what is shown.
+        const int found = nav_.searchHitCount;
+        for (; shown < TilesPerPage && start + shown < nav_.searchHitCount; ++shown) {
+            CItemRecord* item = searchResults_.GetItem(start + shown);
+            while (!item && searchResults_.LostWithPage(start + shown)) {
+                searchResults_.RemoveAt(start + shown);
+                --nav_.searchHitCount;
+                item = start + shown < nav_.searchHitCount ? searchResults_.GetItem(start + shown) : nullptr;
+            }
+            if (start + shown >= nav_.searchHitCount)
+                break;
+            nav_.tileItems[static_cast<std::size_t>(shown)] = item;
+            if (item)
+                ShowTile(*item, shown);
+            else
+                ShowTileMessage(shown, lost);
+        }
+        if (nav_.searchHitCount != found)
+            showSearchCount(nav_.searchHitCount, start);
         break;
+    }
     }
     if (shown < TilesPerPage)
         ClearTiles(shown);

@@ -23,6 +23,14 @@ void CViewerApp::RunSearch(const std::string& query)
     ClearSearchResults();
     panes().setCountText(" ");
 
+    // Of two publishes the search database answers for other list pages:
+    // no answer (the mix is told once, in its own box).
+    if (RefusedAsMixedPublish(root_)) {
+        search::SearchOutcome refused;
+        refused.Code = -18;
+        ShowSearchOutcome(refused);
+        return;
+    }
     const search::SearchDatabase* db = searchDatabase_.open(root_);
     if (!db) {
         // A damaged file is named: no search could be trusted on it. The
@@ -99,12 +107,13 @@ void CViewerApp::CheckFoundItems(search::SearchOutcome& outcome)
 
 void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
 {
-    const OutcomeDisplay shown = DescribeOutcome(outcome.Code, outcome.Detail, outcome.Count);
-    int mode = shown.resultMode;
-
-    if (outcome.Code == 4 && outcome.Count > 0) {
-        panes().setCountText(std::to_string(outcome.Count));
-        panes().setScrollRange(ScrollBar::ItemGrid, outcome.Count - 1, 0);
+    // The boxes the tiles' pages give wait until the pane tells this
+    // search's outcome, whose count leaves out the hits lost with a
+    // damaged page: they stand over this search's words and count, never
+    // the search before or a count of hits not shown.
+    HeldMessages tileBoxes;
+    const bool hits = outcome.Code == 4 && outcome.Count > 0;
+    if (hits) {
         nav_.searchHitCount = outcome.Count;
         // A hit list that cannot be stored still shows the count; its tiles
         // then show as lost items.
@@ -117,6 +126,14 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
             }
         }
         outcome.Items.clear();
+        ShowItemPage(0);
+    }
+    const int count = hits ? nav_.searchHitCount : outcome.Count;
+    const OutcomeDisplay shown = DescribeOutcome(outcome.Code, outcome.Detail, count);
+    int mode = shown.resultMode;
+    if (hits && count > 0) {
+        panes().setCountText(std::to_string(count));
+        panes().setScrollRange(ScrollBar::ItemGrid, count - 1, 0);
     }
 
     if (shown.fillWordLists) {
@@ -149,13 +166,18 @@ void CViewerApp::ShowSearchOutcome(search::SearchOutcome& outcome)
             panes().showWordList(WordListId::Area);
         panes().showSearchResult(shown.label, mode, shown.fillWordLists);
     }
-    // The tiles last: a box their pages give comes up over this search's
-    // words and count, not the search before.
-    if (outcome.Code == 4 && outcome.Count > 0)
-        ShowItemPage(0);
+    tileBoxes.show();
     // The damaged file named once the pane shows the failure behind the box.
     if (!outcome.Damage.empty())
         ReportDamagedFile(outcome.Damage);
+}
+
+void CViewerApp::showSearchCount(int count, int start)
+{
+    panes().setCountText(count > 0 ? std::to_string(count) : std::string(" "));
+    panes().setScrollRange(ScrollBar::ItemGrid, std::max(count - 1, 0), count > 0 ? start : 0);
+    const OutcomeDisplay shown = DescribeOutcome(4, 0, count);
+    panes().showSearchResult(shown.label, shown.resultMode, false);
 }
 
 void CViewerApp::EnterCategoryMode()

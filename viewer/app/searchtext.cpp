@@ -81,7 +81,10 @@ std::optional<SearchRequest> RefineFromBox(std::string_view box)
 SearchRequest RefineWithWord(std::optional<std::string_view> entry, std::string_view box)
 {
     std::string combined = entry ? std::string(*entry) + " " + std::string(box) : std::string();
-    std::string query = "refinelist " + combined;
+    // Run as the same words typed are (SearchFromBox): the engine offers
+    // more words while they do not yet select items, and shows the items
+    // once they do ("every" among them).
+    std::string query = DropDigitCommas(combined);
     return SearchRequest{std::move(combined), std::move(query)};
 }
 

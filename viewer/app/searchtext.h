@@ -46,7 +46,9 @@ std::optional<SearchRequest> SearchFromBox(std::string_view box);
 // goes back into the box and "refinelist " + it is the query.
 std::optional<SearchRequest> RefineFromBox(std::string_view box);
 // A double click in a word list: entry + " " + box goes into the box (empty
-// with no entry selected) and is refined, not cleaned.
+// with no entry selected), not cleaned, and is run as Search runs the box
+// (its commas between digits dropped): the double click answers as typing
+// the same words does.
 SearchRequest RefineWithWord(std::optional<std::string_view> entry, std::string_view box);
 
 // The search pane's word-list modes: the area words list; the Area and

@@ -306,6 +306,9 @@ private:
     // The count text and the page scroll bar for a list of `count`, and its
     // page at `start`; empty tiles for a negative start.
     void showListPage(int count, int start);
+    // The search's count, its page scroll bar at `start` and its label in
+    // the search pane, once hits lost with their pages have left it.
+    void showSearchCount(int count, int start);
 
     std::string modulePath_;
     std::string root_;

@@ -297,7 +297,7 @@ void LoadItemMemo(std::string_view root, CItemRecord& item)
     std::string native;
     const std::optional<std::string> bytes =
         ReadCatalogueFile(root, withRoot(root, "searches/memofiles/" + item.memoFile), &native);
-    if (!bytes || static_cast<std::size_t>(item.memoStart) > bytes->size())
+    if (!bytes || static_cast<std::size_t>(item.memoStart) > bytes->size() || RefusedAsMixedPublish(root, native))
         return clear();
     if (const std::string what = PublishedFileFault(root, native, *bytes); !what.empty()) {
         ReportDamagedFile(what);

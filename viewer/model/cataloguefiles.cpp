@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,25 +52,116 @@ std::optional<std::string> ReadCatalogueFile(std::string_view root, std::string_
     return bytes;
 }
 
-std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes)
+namespace {
+
+// The folder of the two that `native` lies in, as its path found it on
+// disk (root + name); nothing for a file outside both.
+std::optional<std::string> publishedFolderOf(std::string_view root, const std::string& native)
 {
-    namespace pr = publishrecord;
     if (native.size() <= root.size() || native.compare(0, root.size(), root) != 0)
-        return {};
-    // The folder below the root, as the file's path found it on disk.
+        return std::nullopt;
     std::string_view below = std::string_view(native).substr(root.size());
     while (!below.empty() && below.front() == '/')
         below.remove_prefix(1);
     const std::size_t slash = below.find('/');
     if (slash == std::string_view::npos)
-        return {};
+        return std::nullopt;
     const std::string_view name = below.substr(0, slash);
-    for (const std::string_view folder : {"searches", "flatfiledb"}) {
-        if (name.size() != folder.size() ||
-            !std::equal(name.begin(), name.end(), folder.begin(),
-                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
-            continue;
-        const std::string dir = native.substr(0, std::size_t(name.data() + name.size() - native.data()));
+    for (const std::string_view folder : {"searches", "flatfiledb"})
+        if (name.size() == folder.size() &&
+            std::equal(name.begin(), name.end(), folder.begin(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return native.substr(0, std::size_t(name.data() + name.size() - native.data()));
+    return std::nullopt;
+}
+
+// A publish's date as the customer reads it, in local time.
+std::string publishDate(std::int64_t madeNs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(madeNs / 1000000000);
+    std::tm local{};
+    char text[64] = {};
+    if (!::localtime_r(&seconds, &local) || std::strftime(text, sizeof text, "%d %b %Y %H:%M:%S", &local) == 0)
+        return "an unknown date";
+    return text;
+}
+
+}  // namespace
+
+bool InPublishedFolder(std::string_view root, const std::string& native)
+{
+    return publishedFolderOf(root, native).has_value();
+}
+
+std::string PublishMix(std::string_view root)
+{
+    namespace pr = publishrecord;
+    using State = pr::FolderRecord::State;
+    // The two folders as last found below this root, while each is still a
+    // folder there (no link): the check runs at every page read.
+    struct Found {
+        std::string root, lists, search;
+    };
+    static thread_local Found found;
+    const auto isFolder = [](const std::string& path) {
+        struct ::stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    if (found.root != root || !isFolder(found.lists) || !isFolder(found.search)) {
+        found = {};
+        // The writer's spelling, a folder (no link) right below the root,
+        // is taken as it is; any other (a CD release's lower case, a link)
+        // is looked up without regard to case and kept below the root.
+        const auto below = [&](std::string_view name) -> std::optional<std::string> {
+            std::string plain(root);
+            if (!plain.empty() && plain.back() != '/')
+                plain += '/';
+            if (plain += name; isFolder(plain))
+                return plain;
+            return paths::resolveBelowRoot(root, name);
+        };
+        const std::optional<std::string> lists = below("Searches");
+        const std::optional<std::string> search = below("FlatFileDb");
+        std::error_code ec;
+        if (!lists || !search || !std::filesystem::is_directory(*lists, ec) ||
+            !std::filesystem::is_directory(*search, ec))
+            return {};
+        found = {std::string(root), *lists, *search};
+    }
+    const std::string* lists = &found.lists;
+    const std::string* search = &found.search;
+    const std::shared_ptr<const pr::FolderRecord> listsRecord = pr::CachedFolderRecord(*lists);
+    const std::shared_ptr<const pr::FolderRecord> searchRecord = pr::CachedFolderRecord(*search);
+    // One rule, the one the search database's open keeps.
+    if (pr::CompanionFault(*searchRecord, *listsRecord, *search, *lists).empty())
+        return {};
+    std::string text = "This catalogue's folders are of two publishes:\r\n" + *lists;
+    if (listsRecord->state == State::Whole)
+        text += ": the list pages of the publish of " + publishDate(listsRecord->record.madeNs);
+    else
+        text += ": list pages without the record of their publish (their copy did not finish, or they are of an "
+                "older publish)";
+    text += "\r\n" + *search;
+    if (searchRecord->state == State::Whole) {
+        text += ": the search database of the publish of " + publishDate(searchRecord->record.madeNs);
+        if (listsRecord->state == State::Whole)
+            text += !listsRecord->record.previous.empty() &&
+                            searchRecord->record.lists == listsRecord->record.previous
+                        ? ", built before the list pages were published again"
+                        : ", built beside other list pages";
+    } else {
+        text += ": a search database without the record of its publish (its copy did not finish, or it is of an "
+                "older publish)";
+    }
+    return text + "\r\nNothing of the catalogue is shown: it must be copied again whole.";
+}
+
+std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes)
+{
+    namespace pr = publishrecord;
+    // The folder below the root, as the file's path found it on disk.
+    if (const std::optional<std::string> folder = publishedFolderOf(root, native)) {
+        const std::string& dir = *folder;
         const std::shared_ptr<const pr::FolderRecord> record = pr::CachedFolderRecord(dir);
         if (record->state == pr::FolderRecord::State::None)
             return {};

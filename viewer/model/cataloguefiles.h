@@ -36,6 +36,23 @@ std::optional<std::string> ReadCatalogueFile(std::string_view root, std::string_
 // nothing from the file.
 std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes);
 
+// The two folders of the catalogue under `root` (native, ending in '/')
+// against each other by their publish records: the list pages'
+// "Searches" and the search database's "FlatFileDb", found in any letter
+// case. Empty when they are of one publish (the search database's record
+// names the list pages' record it was built beside), when neither has a
+// record (a release published before records were written), when either
+// folder is missing, or when a record is damaged (which the check of each
+// file of its folder names). Else the text that names the mix: each folder
+// by its local path and its publish's date, or as having no record, and
+// that the catalogue must be copied again whole. A folder without a record
+// beside one with a record is such a mix, never an older release.
+std::string PublishMix(std::string_view root);
+
+// True when `native` (a native path below the root) lies in one of the two
+// folders of the catalogue.
+bool InPublishedFolder(std::string_view root, const std::string& native);
+
 // True when root + relative names a file that opens for reading.
 bool CatalogueFileOpens(std::string_view root, std::string_view path);
 

@@ -1,6 +1,8 @@
 #include "viewer/model/listpages.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/model/strings.h"
@@ -80,11 +82,42 @@ void ReportDamagedFile(std::string_view what)
     ViewerMessage("Damaged catalogue file\r\n" + std::string(what));
 }
 
+bool RefusedAsMixedPublish(std::string_view root)
+{
+    // The mix told for each root while it stands (the viewer's one
+    // thread reads the catalogue).
+    static std::map<std::string, std::string, std::less<>> told;
+    std::string mix = PublishMix(root);
+    const auto it = told.find(root);
+    if (mix.empty()) {
+        if (it != told.end())
+            told.erase(it);
+        return false;
+    }
+    if (it == told.end() || it->second != mix) {
+        told[std::string(root)] = mix;
+        ViewerMessage(mix);
+    }
+    return true;
+}
+
+bool RefusedAsMixedPublish(std::string_view root, const std::string& native)
+{
+    return InPublishedFolder(root, native) && RefusedAsMixedPublish(root);
+}
+
 rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::string_view bytes, std::string_view noun,
                            const RecordCheck& sound, std::string* told, std::string_view native)
 {
     if (told)
         told->clear();
+    const std::string nativePath =
+        native.empty() ? CatalogueFile(root, path).value_or(std::string()) : std::string(native);
+    if (RefusedAsMixedPublish(root, nativePath)) {
+        rs::ListPage none;
+        none.fault = rs::PageFault::BadBytes;
+        return none;
+    }
     rs::ListPage page = rs::ReadListPage(bytes);
     if (page.fault == rs::PageFault::CutShort && page.lastRecordCut)
         page.records.pop_back();
@@ -99,9 +132,7 @@ rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::st
         ReportDamagedFile(what);
         if (told)
             *told = what;
-    } else if (std::string what = PublishedFileFault(
-                   root, native.empty() ? CatalogueFile(root, path).value_or(std::string()) : std::string(native), bytes);
-               !what.empty()) {
+    } else if (std::string what = PublishedFileFault(root, nativePath, bytes); !what.empty()) {
         // A whole page of another publish or changed since is no page of
         // this catalogue (invariant 4): told, and nothing read from it.
         ReportDamagedFile(what);

@@ -20,6 +20,9 @@
 //      PublishedFileFault) is told in the same box with that cause and
 //      keeps no record. A page whose own structure shows damage is told as
 //      (2), which names it more plainly.
+//  (5) A page of the list pages or the search database's folder read while
+//      the two are of two publishes (RefusedAsMixedPublish) keeps no
+//      record; the mix is told before anything else of the page.
 
 #include <functional>
 #include <optional>
@@ -55,6 +58,15 @@ std::string LocalFilePath(std::string_view root, std::string_view path);
 // the search database): "Damaged catalogue file", then `what`, the local
 // path and what is wrong with the file ("<path>: <how>").
 void ReportDamagedFile(std::string_view what);
+
+// The two folders of the catalogue checked against each other before
+// anything of theirs is shown (PublishMix): while they are of two publishes
+// true is returned, and nothing may be taken from either. The mix is told
+// in one box once while it stands, the first time it is met; once it has
+// gone, another is told again. The form with `native` checks only for a
+// file of the two folders (false for any other).
+bool RefusedAsMixedPublish(std::string_view root);
+bool RefusedAsMixedPublish(std::string_view root, const std::string& native);
 
 // The page's bytes read as a list page, its damage told (invariants 2, 3);
 // `path` is root + relative. `told` (when given) receives what the box

@@ -175,6 +175,18 @@ void CSearchResults::SetHit(int index, std::int32_t catalogueId, std::int32_t ra
     hits_[static_cast<std::size_t>(index)] = std::move(hit);
 }
 
+bool CSearchResults::LostWithPage(int index) const
+{
+    const CSearchHit* hit = GetHit(index);
+    return hit && hit->lostWithPage;
+}
+
+void CSearchResults::RemoveAt(int index)
+{
+    if (index >= 0 && index < GetSize())
+        hits_.erase(hits_.begin() + index);
+}
+
 const CSearchHit* CSearchResults::GetHit(int index) const
 {
     return index < 0 || index >= GetSize() ? nullptr : hits_[static_cast<std::size_t>(index)].get();
@@ -265,6 +277,7 @@ CItemRecord* CSearchResults::GetItem(int index)
         // The page's damage box has named what lost it.
         if (!pageLines.damaged)
             say(ProductNotFound);
+        hit.lostWithPage = pageLines.damaged;
         return nullptr;
     }
     auto item = std::make_unique<CItemRecord>();

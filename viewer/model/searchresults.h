@@ -22,7 +22,8 @@
 //      RangeMap Info"; "RangeMap Info File Corrupt". A hit that fails is
 //      tried again the next time it is asked for. A hit lost with a damaged
 //      or refused item page is told by that page's one box alone, not by a
-//      "Product Not Found" of its own.
+//      "Product Not Found" of its own, and is marked so (the dispatch takes
+//      it out of the hits it counts and shows).
 //
 // Shortcut: the first scan of an item page records where each ProductID's
 // line starts; later hits in the same page read their line straight from
@@ -53,6 +54,9 @@ struct CSearchHit {
     std::int32_t RangeID = 0;
     std::int32_t ProductID = 0;
     std::unique_ptr<CItemRecord> item;  // once resolved
+    // Lost with its damaged or refused item page, which its box named: no
+    // item of this catalogue to show or count.
+    bool lostWithPage = false;
 };
 
 class CSearchResults {
@@ -84,6 +88,11 @@ public:
     // The hit's item, resolved on first use; none past the count, for an
     // empty slot, and after a failure (with its messages).
     CItemRecord* GetItem(int index);
+    // The hit was lost with its item page (CSearchHit::lostWithPage) when
+    // last asked for.
+    bool LostWithPage(int index) const;
+    // Takes the hit out; those after it move up one.
+    void RemoveAt(int index);
     // Gives the item its category: the cached node for (RangeID, CatalogueId),
     // else a new one from the category directory map.
     void ResolveCategory(CItemRecord& item, std::int32_t catalogueId, std::int32_t rangeId, const std::string& root);

@@ -1,6 +1,7 @@
 #include "viewer/model/strings.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 
 #include "platform/ui/prompter.h"
@@ -107,8 +108,41 @@ std::string_view LoadViewerString(int id)
     return it != std::end(Table) && it->id == id ? it->text : std::string_view();
 }
 
+namespace {
+
+HeldMessages* holder = nullptr;
+
+}  // namespace
+
+HeldMessages::HeldMessages()
+{
+    assert(!holder && "one HeldMessages at a time");
+    holder = this;
+}
+
+HeldMessages::~HeldMessages()
+{
+    show();
+}
+
+void HeldMessages::show()
+{
+    if (holder == this)
+        holder = nullptr;
+    holding_ = false;
+    // Taken out first: a box's own event loop may bring more.
+    std::vector<std::pair<std::string, int>> boxes = std::move(held_);
+    held_.clear();
+    for (const auto& [text, style] : boxes)
+        ViewerMessage(text, style);
+}
+
 void ViewerMessage(std::string_view text, int style)
 {
+    if (holder && holder->holding_) {
+        holder->held_.emplace_back(std::string(text), style);
+        return;
+    }
     ui::msgBox(text, style, LoadViewerString(sid::AppTitle));
 }
 

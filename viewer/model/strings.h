@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orv::viewer {
 
@@ -33,5 +35,24 @@ std::string_view LoadViewerString(int id);
 // OK boxes for file and format faults, mb::Exclamation for faults met while
 // navigating.
 void ViewerMessage(std::string_view text, int style = 0);
+
+// While one lives, ViewerMessage keeps its boxes back, in their order, and
+// shows them when it goes (or at show()): so that the work that raises
+// them (the tiles of a search) is done before what stands behind them (the
+// search's count) is shown. One at a time (the viewer's one thread).
+class HeldMessages {
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    // The boxes kept so far, shown now; later ones are shown at once.
+    void show();
+
+private:
+    std::vector<std::pair<std::string, int>> held_;
+    bool holding_ = true;
+    friend void ViewerMessage(std::string_view, int);
+};
 
 }  // namespace orv::viewer

@@ -141,6 +141,12 @@ void CSearchPane::refineWith(QListWidget* list)
     if (item && item->isSelected())
         entry = item->text().toStdString();
     const SearchRequest request = RefineWithWord(entry, query_->toPlainText().toStdString());
+    if (HoldsNoWord(request.boxText)) {
+        // No word chosen: the box emptied, answered as an empty box is.
+        query_->setPlainText(QString::fromStdString(request.boxText));
+        OnSearch();
+        return;
+    }
     run(request.boxText, request.query);
 }
 

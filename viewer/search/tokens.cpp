@@ -51,7 +51,8 @@ bool isVowel(char c)
 
 bool wordEnds(unsigned char c)
 {
-    return c == ' ' || IsQueryDelimiter(char(c)) || c == ')' || c == Pound || c == '$';
+    return c == ' ' || IsQueryDelimiter(char(c)) || c == ')' || c == Pound || c == '$' || c == '<' || c == '>' ||
+           c == '=';
 }
 
 }  // namespace
@@ -156,10 +157,12 @@ int TokeniseQuery(const SearchDatabase& db, WordList& tokens, std::string_view q
             ++pos;
             word = false;
             LookupWord(db, tok);
-        } else if (c == '<' || c == '>') {
+        } else if (c == '<' || c == '>' || c == '=') {
+            // A comparison, typed with or without blanks round it
+            // ("price<837.99", "width >= 30").
             tok.Text = char(c);
             ++pos;
-            if (pos < end && q[pos] == '=')
+            if (c != '=' && pos < end && q[pos] == '=')
                 tok.Text += q[pos++];
             word = false;
             LookupWord(db, tok);

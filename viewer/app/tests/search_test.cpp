@@ -55,10 +55,13 @@ TEST(SearchText, Buttons)
         EXPECT_EQ(SearchFromBox(r.box), r.search);
         EXPECT_EQ(RefineFromBox(r.box), r.refine);
     }
-    EXPECT_EQ(RefineWithWord("red", "lamps"), (SearchRequest{"red lamps", "refinelist red lamps"}));
-    EXPECT_EQ(RefineWithWord("red", "  \"lamps\""), (SearchRequest{"red   \"lamps\"", "refinelist red   \"lamps\""}))
+    // A double click runs the words as Search runs them typed.
+    EXPECT_EQ(RefineWithWord("red", "lamps"), (SearchRequest{"red lamps", "red lamps"}));
+    EXPECT_EQ(RefineWithWord("red", "  \"lamps\""), (SearchRequest{"red   \"lamps\"", "red   \"lamps\""}))
         << "not cleaned";
-    EXPECT_EQ(RefineWithWord(std::nullopt, "lamps"), (SearchRequest{"", "refinelist "}));
+    EXPECT_EQ(RefineWithWord("bathroom", "lamp every price < 1,500"),
+              (SearchRequest{"bathroom lamp every price < 1,500", "bathroom lamp every price < 1500"}));
+    EXPECT_EQ(RefineWithWord(std::nullopt, "lamps"), (SearchRequest{"", ""}));
 }
 
 // The outcome shown for each code: label, help, word lists, mode.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,11 +25,15 @@
 #include "viewer/model/catalogue.h"
 #include "viewer/model/cataloguefiles.h"
 #include "viewer/model/searchresults.h"
+#include "viewer/sample/tests/publishes.h"
 #include "authoring/app/sample/samplecatalogue.h"
 #include "viewer/search/evaluation.h"
 
 namespace sample = orv::app::sample;
 namespace viewer = orv::viewer;
+using orv::viewer::testing::copyKeepingTimes;
+using orv::viewer::testing::publishAgain;
+using orv::viewer::testing::publishDateOf;
 
 namespace {
 
@@ -713,28 +718,12 @@ TEST_F(PublishedSample, DamagedCategoryPageIsToldAtEachVisit)
     EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{"Harbour Collection"});
 }
 
-// A file or folder put in place from another publish as a copy that keeps
-// the files' times puts it (a CD master, cp -a).
-void copyKeepingTimes(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    namespace fs = std::filesystem;
-    fs::remove_all(to);
-    fs::copy(from, to, fs::copy_options::recursive);
-    if (fs::is_regular_file(from)) {
-        fs::last_write_time(to, fs::last_write_time(from));
-        return;
-    }
-    for (const auto& e : fs::recursive_directory_iterator(from))
-        if (e.is_regular_file())
-            fs::last_write_time(to / fs::relative(e.path(), from), e.last_write_time());
-}
 
 // The files of two publishes are never answered as one catalogue: a file
 // of the search database or of the list pages from another publish of the
-// same shape, one changed in place since, a search database left from
-// before the list pages were published again, a record cut short: each is
+// same shape, one changed in place since, a record cut short: each is
 // named in one box with its path and cause, and nothing is answered from
-// it (no count, no tiles). The sample as published and a release published
+// it (no count, no tiles). (Whole folders of two publishes: below.) The sample as published and a release published
 // before records were written show no box.
 TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
 {
@@ -811,20 +800,8 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
              std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
          },
          Act::Search, "all every lamp", "FlatFileDb/tblrangetableforkwdsearch.tbl", changed},
-        {"the whole search database from another publish", fromOther("FlatFileDb"), Act::Search, "all every chair",
-         "FlatFileDb", "of another publish than the list pages ("},
-        {"the whole list pages from another publish", fromOther("Searches"), Act::Search, "all every chair",
-         "FlatFileDb", "of another publish than the list pages ("},
         {"the price table changed in place", changePrice, Act::Search, "all every lamp price < 500",
          "FlatFileDb/tblProductPrice.tbl", changed},
-        {"list pages published again, the search database not built since",
-         [&](const fs::path& copy) {
-             // A price changed on a page, and its record written again.
-             changePage(copy);
-             orv::publishrecord::WriteFolderRecord(copy / "Searches", copy / "Searches");
-         },
-         Act::Search, "all every lamp", "FlatFileDb",
-         "built before the list pages were published again (the publish did not finish)"},
         {"the search database's record cut short", cutRecord("FlatFileDb/publish.rec"), Act::Search, "all every lamp",
          "FlatFileDb/publish.rec", cut},
         {"an item page from another publish, browsed", fromOther("Searches/Products/P1.htm"), Act::Browse, "",
@@ -901,6 +878,124 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
             EXPECT_EQ(viewer.panes.levelBoxes[1], std::vector<std::string>{}) << "no category of the page listed";
         }
     }
+}
+
+// The two folders of a catalogue of two publishes: a whole folder of
+// another catalogue each way, the older publish of the same catalogue each
+// way, a record missing beside a folder with one (with a page of the older
+// publish put back). The viewer names the mix in one box before it shows
+// anything of either folder: at its start (no category, no search, no
+// answer after it), and while browsing when the folders become a mix under
+// it (no page of either shown, the search answered by nothing, no second
+// box). A folder without a record is a mix, not an older release.
+TEST_F(PublishedSample, FoldersOfTwoPublishesAreNamedOnceBeforeAnythingIsShown)
+{
+    namespace fs = std::filesystem;
+    // The sample published again: the copies below are of it; the sample
+    // itself is its older publish.
+    orv::testing::TempDir newer;
+    fs::copy(folder->path(), newer.path(), fs::copy_options::recursive);
+    publishAgain(newer.path());
+    const fs::path older = folder->path();
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& copy)> make;
+        std::string lists;   // what the box says of the list pages after their path
+        std::string search;  // and of the search database
+    };
+    const Row rows[] = {
+        {"the search database of another catalogue",
+         [&](const fs::path& copy) { copyKeepingTimes(other->path() / "FlatFileDb", copy / "FlatFileDb"); },
+         "the list pages of the publish of " + publishDateOf(newer.path() / "Searches"),
+         "the search database of the publish of " + publishDateOf(other->path() / "FlatFileDb") +
+             ", built beside other list pages"},
+        {"the list pages of another catalogue",
+         [&](const fs::path& copy) { copyKeepingTimes(other->path() / "Searches", copy / "Searches"); },
+         "the list pages of the publish of " + publishDateOf(other->path() / "Searches"),
+         "the search database of the publish of " + publishDateOf(newer.path() / "FlatFileDb") +
+             ", built beside other list pages"},
+        {"the older publish's list pages",
+         [&](const fs::path& copy) { copyKeepingTimes(older / "Searches", copy / "Searches"); },
+         "the list pages of the publish of " + publishDateOf(older / "Searches"),
+         "the search database of the publish of " + publishDateOf(newer.path() / "FlatFileDb") +
+             ", built beside other list pages"},
+        {"the older publish's search database",
+         [&](const fs::path& copy) { copyKeepingTimes(older / "FlatFileDb", copy / "FlatFileDb"); },
+         "the list pages of the publish of " + publishDateOf(newer.path() / "Searches"),
+         "the search database of the publish of " + publishDateOf(older / "FlatFileDb") +
+             ", built before the list pages were published again"},
+        {"the list pages' record missing, a page of the older publish put back",
+         [&](const fs::path& copy) {
+             fs::remove(copy / "Searches/publish.rec");
+             copyKeepingTimes(older / "Searches/Products/P1.htm", copy / "Searches/Products/P1.htm");
+         },
+         "list pages without the record of their publish",
+         "the search database of the publish of " + publishDateOf(newer.path() / "FlatFileDb")},
+        {"the search database's record missing",
+         [&](const fs::path& copy) { fs::remove(copy / "FlatFileDb/publish.rec"); },
+         "the list pages of the publish of " + publishDateOf(newer.path() / "Searches"),
+         "a search database without the record of its publish"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto expectBox = [&](const ViewerOnCopy& viewer) {
+            const std::vector<std::string> boxes = viewer.prompter.messageTexts();
+            ASSERT_EQ(boxes.size(), 1u) << viewer.prompter.transcript();
+            const std::string head = "This catalogue's folders are of two publishes:\r\n" +
+                                     (viewer.copy.path() / "Searches").string() + ": " + r.lists;
+            EXPECT_EQ(boxes[0].substr(0, head.size()), head) << boxes[0];
+            const std::string search = "\r\n" + (viewer.copy.path() / "FlatFileDb").string() + ": " + r.search;
+            EXPECT_NE(boxes[0].find(search), std::string::npos) << boxes[0];
+            const std::string end = "\r\nNothing of the catalogue is shown: it must be copied again whole.";
+            EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::min(boxes[0].size(), end.size())), end) << boxes[0];
+        };
+        const auto expectNothingAnswered = [&](ViewerOnCopy& viewer) {
+            viewer.app->ReturnToSearchResults();
+            viewer.app->RunSearch("all every lamp");
+            EXPECT_EQ(viewer.panes.countText, " ") << "no count";
+            EXPECT_EQ(viewer.panes.occupiedTiles(), 0) << "no item found";
+        };
+        {
+            // At the start: the box, then a catalogue of nothing.
+            ViewerOnCopy viewer(newer.path());
+            r.make(viewer.copy.path());
+            viewer.start();
+            expectBox(viewer);
+            EXPECT_FALSE(viewer.panes.levelShown[0]) << "no category listed";
+            EXPECT_FALSE(viewer.panes.isEnabled(viewer::Button::SearchChoice));
+            EXPECT_FALSE(viewer.panes.isEnabled(viewer::Button::ViewAll));
+            expectNothingAnswered(viewer);
+            expectBox(viewer);
+        }
+        {
+            // While browsing: the good copy shows its first category; the
+            // folders become a mix under the viewer; its next page is not
+            // shown, nor any after it, nor an answer; one box.
+            ViewerOnCopy viewer(newer.path());
+            viewer.start();
+            viewer.app->OnSelectLevel(0, 0);
+            ASSERT_EQ(viewer.prompter.messageTexts(), std::vector<std::string>{}) << viewer.prompter.transcript();
+            ASSERT_GT(viewer.panes.levelBoxes[1].size(), 1u);
+            r.make(viewer.copy.path());
+            viewer.app->OnSelectLevel(1, 0);
+            EXPECT_EQ(viewer.panes.occupiedTiles(), 0) << "no item of either publish shown";
+            expectBox(viewer);
+            viewer.app->OnSelectLevel(1, 1);
+            EXPECT_EQ(viewer.panes.occupiedTiles(), 0);
+            expectNothingAnswered(viewer);
+            expectBox(viewer);
+        }
+    }
+    // The copy made again whole: shown again, without a box.
+    ViewerOnCopy viewer(newer.path());
+    copyKeepingTimes(other->path() / "Searches", viewer.copy.path() / "Searches");
+    viewer.start();
+    ASSERT_EQ(viewer.prompter.messageTexts().size(), 1u);
+    copyKeepingTimes(newer.path() / "Searches", viewer.copy.path() / "Searches");
+    viewer.app->ReturnToSearchResults();
+    viewer.app->RunSearch("all every lamp");
+    EXPECT_GT(viewer.panes.occupiedTiles(), 0);
+    EXPECT_EQ(viewer.prompter.messageTexts().size(), 1u) << viewer.prompter.transcript();
 }
 
 // The sample as published: every page read and every lamp searched shows

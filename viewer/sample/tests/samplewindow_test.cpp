@@ -186,6 +186,51 @@ TEST_F(SampleWindow, FirstSearchForALampShowsLamps)
     EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
 }
 
+// Words chosen by a double click in the refine list answer as the same
+// words typed do: "lamp" offers the areas; with "lamp every" in the box a
+// double click on one shows that area's lamps, not the list again.
+TEST_F(SampleWindow, ADoubleClickedWordAnswersAsTypingIt)
+{
+    open();
+    viewMode().m_searchChoice->click();
+    run(QStringLiteral("lamp"));
+    QListWidget& areas = *search().areaWords();
+    int row = -1;
+    for (int r = 0; r < areas.count() && row < 0; ++r)
+        if (areas.item(r)->text() != QStringLiteral("all"))
+            row = r;
+    ASSERT_GE(row, 0) << "an area offered for the lamps";
+    const QString area = areas.item(row)->text();
+    search().queryBox()->setPlainText(QStringLiteral("lamp every"));
+    areas.setCurrentRow(row);
+    emit areas.itemDoubleClicked(areas.item(row));
+    EXPECT_EQ(search().queryBox()->toPlainText(), area + QStringLiteral(" lamp every"));
+    const QString clicked = grid().countText()->text().trimmed();
+    const QString clickedLabel = search().resultLabel()->text();
+    std::vector<QString> clickedTiles;
+    for (int t = 0; t < CItemGridPane::Tiles; ++t)
+        clickedTiles.push_back(grid().tile(t)->caption());
+    shot("realsample-double-clicked-area");
+
+    run(area + QStringLiteral(" lamp every"));
+    ASSERT_GT(grid().countText()->text().trimmed().toInt(), 0) << "typed, the words find lamps";
+    EXPECT_EQ(clicked, grid().countText()->text().trimmed());
+    EXPECT_EQ(clickedLabel, search().resultLabel()->text());
+    for (int t = 0; t < CItemGridPane::Tiles; ++t)
+        EXPECT_EQ(clickedTiles[static_cast<std::size_t>(t)], grid().tile(t)->caption()) << "tile " << t;
+    expectReadable(*window, "an area's lamps by a double click");
+
+    // A double click with no word chosen empties the box and says what to
+    // type, as Search on an empty box does.
+    run(QStringLiteral("lamp"));
+    areas.clearSelection();
+    emit areas.itemDoubleClicked(areas.item(0));
+    EXPECT_EQ(search().queryBox()->toPlainText(), QString());
+    EXPECT_EQ(search().resultLabel()->text(), QString::fromLatin1(EmptySearchLabel));
+    EXPECT_EQ(occupiedTiles(), 0);
+    EXPECT_EQ(prompter.messages().size(), 0u) << prompter.transcript();
+}
+
 // The sample's film has no still picture: its sheet, printed to a PDF file,
 // says so in its box and holds the film's texts from the top of the page;
 // when the box is up the file is already whole (no print job waits on the
@@ -396,31 +441,32 @@ TEST_F(SampleWindow, ACellWithoutAnItemSelectsNothing)
     const std::filesystem::path page = cutFirstItemPage();
     const std::string damaged = "Damaged catalogue file\r\n" + page.string() + ": ";
     open();
-    int lost = -1;
+    int found = -1;
     const auto rightClick = [this](int n) {
         grid().tile(n)->OnRightButtonUp({10, 10});
         EXPECT_FALSE(grid().tile(n)->menu()->isVisible()) << "no Print or Email for tile " << n;
         grid().tile(n)->menu()->hide();
     };
     const Step steps[] = {
+        // The two lost with the cut page are neither counted nor shown.
         {"the lanterns found, two of them lost with the page", then([&] {
              viewMode().m_searchChoice->click();
              run(QStringLiteral("all every lantern"));
-             for (int n = 0; n < 16 && lost < 0; ++n)
-                 if (grid().tile(n)->caption().isEmpty())
-                     lost = n;
+             found = grid().countText()->text().trimmed().toInt();
+             EXPECT_EQ(found, occupiedTiles()) << "the count is what is shown";
+             EXPECT_EQ(search().resultLabel()->text(), QString::number(found) + QStringLiteral(" items found"));
          }, "panes-lost-lanterns"),
          false, false, false, false, 2, {damaged}},
         {"a lantern selected", [&] { clickTile(0); }, true, false, false, false, 2, {}},
-        {"a lost lantern's tile clicked", then([&] {
-             ASSERT_GE(lost, 0) << "a lost lantern among the first";
-             clickTile(lost);
+        {"the cell after the lanterns clicked", then([&] {
+             ASSERT_EQ(found, 2) << "the count is what is shown";
+             clickTile(found);
          }, "panes-lost-clicked"),
          false, false, false, false, 2, {}},
-        {"a lost lantern's tile double-clicked, right-clicked", [&] {
+        {"the cell after the lanterns double-clicked, right-clicked", [&] {
              clickTile(0);
-             doubleClickTile(lost);
-             rightClick(lost);
+             doubleClickTile(found);
+             rightClick(found);
          }, false, false, false, false, 2, {}},
         {"an empty cell double-clicked after a lantern", [&] {
              clickTile(1);

@@ -5,9 +5,10 @@
 //   orv_viewer_first_search_bench make <folder> <items>   publishes it
 //   orv_viewer_first_search_bench run <folder> <query>    one start, timed
 //
-// run prints two times in microseconds: the start (the top categories, the
-// first one's sub-categories and the first sub-category's items read as the
-// viewer reads them at its start and first choice) and the first search
+// run prints two times in microseconds: the start (the check that the two
+// folders are of one publish, the top categories, the first one's
+// sub-categories and the first sub-category's items read as the viewer
+// reads them at its start and first choice) and the first search
 // (the search database opened, the query run, the category tables checked
 // for its hits). A comparison runs the program of each build in turn, its
 // runs interleaved; see README.md beside this file.
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "viewer/model/catalogue.h"
+#include "viewer/model/listpages.h"
 #include "viewer/model/searchresults.h"
 #include "viewer/sample/benchmarks/samplecatalogue.h"
 #include "viewer/search/evaluation.h"
@@ -37,6 +39,10 @@ int run(const std::string& folder, const std::string& query)
     namespace viewer = orv::viewer;
     const std::string root = folder + "/";
     const Clock::time_point start = Clock::now();
+    // The viewer's check at its start that the two folders are of one
+    // publish (each page read checks it again).
+    if (viewer::RefusedAsMixedPublish(root))
+        return std::fprintf(stderr, "the folders are of two publishes\n"), 1;
     viewer::CCatalogue catalogue;
     catalogue.root = root;
     auto top = viewer::LoadCategoryList(catalogue, nullptr);

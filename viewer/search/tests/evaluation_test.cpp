@@ -213,6 +213,13 @@ TEST_F(Search, PricesAndSizes)
         {"all chair \xA3 >= 25", {1001, 1003, 1004, 1005}},
         {"all chair price < 200", {1001, 1002, 1004}},
         {"all chair price <= 200", {1001, 1002, 1003, 1004}},
+        // The same comparisons typed without blanks.
+        {"all chair price<200", {1001, 1002, 1004}},
+        {"all chair price<=200", {1001, 1002, 1003, 1004}},
+        {"all chair \xA3>25", {1003, 1004, 1005}},
+        {"all chair \xA3>=25", {1001, 1003, 1004, 1005}},
+        {"all chair width=120", {1001}},
+        {"all chair width = 120", {1001}},
         {"all chair \xA3" "50 to \xA3" "80", {1004}},
         {"all chair \xA3" "25 to \xA3" "200", {1001, 1003, 1004}},
         // Chair 1 is 120 wide and chair 2 160.
