@@ -389,22 +389,55 @@ std::optional<Record> Parse(std::string owned)
     return record;
 }
 
+namespace {
+
+// The record's file in `folder`, found in any letter case; empty for none.
+std::filesystem::path recordFile(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::path file = folder / std::string(RecordName);
+    if (std::filesystem::is_regular_file(file, ec))
+        return file;
+    // A release names its files in lower case; another copy may not.
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (comparable(it->path().filename().string()) == RecordName && it->is_regular_file(ec))
+            return it->path();
+    return {};
+}
+
+}  // namespace
+
+FolderRecord ReadFolderRecordHead(const std::filesystem::path& folder)
+{
+    FolderRecord out;
+    const std::filesystem::path file = recordFile(folder);
+    if (file.empty())
+        return out;
+    out.path = file.string();
+    out.state = FolderRecord::State::Damaged;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    // The five head lines are well within the first window.
+    std::string head(4096, '\0');
+    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    ::close(fd);
+    if (got <= 0)
+        return out;
+    head.resize(std::size_t(got));
+    if (parseHead(head, out.record))
+        out.state = FolderRecord::State::Whole;
+    else
+        out.record = {};
+    return out;
+}
+
 FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
 {
     FolderRecord out;
-    std::error_code ec;
-    std::filesystem::path file = folder / std::string(RecordName);
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        file.clear();
-        // A release names its files in lower case; another copy may not.
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (comparable(it->path().filename().string()) == RecordName && it->is_regular_file(ec)) {
-                file = it->path();
-                break;
-            }
-        if (file.empty())
-            return out;
-    }
+    const std::filesystem::path file = recordFile(folder);
+    if (file.empty())
+        return out;
     out.path = file.string();
     std::optional<Record> record;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -511,15 +544,29 @@ struct CachedRecord {
     std::shared_ptr<const FolderRecord> record;
 };
 
-std::mutex recordsMutex;
-std::map<std::string, CachedRecord, std::less<>> records;
-
 Identity identityOfPath(const std::string& path)
 {
     struct ::stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return {};
     return identityOf(st);
+}
+
+
+std::mutex recordsMutex;
+// Whole records, and heads read alone (no folder is in both: a whole
+// record read drops its folder's head).
+std::map<std::string, CachedRecord, std::less<>> records, heads;
+
+// The record kept for `key` in `cache` while the folder and the record's
+// file are the ones it was read from; nothing else.
+std::shared_ptr<const FolderRecord> kept(std::map<std::string, CachedRecord, std::less<>>& cache,
+                                         const std::string& key, const Identity& folderNow)
+{
+    if (const auto it = cache.find(key);
+        it != cache.end() && it->second.folder == folderNow && it->second.file == identityOfPath(it->second.record->path))
+        return it->second.record;
+    return nullptr;
 }
 
 }  // namespace
@@ -530,9 +577,8 @@ std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::pa
     const Identity folderNow = identityOfPath(key);
     {
         const std::lock_guard lock(recordsMutex);
-        if (const auto it = records.find(key); it != records.end() && it->second.folder == folderNow &&
-                                               it->second.file == identityOfPath(it->second.record->path))
-            return it->second.record;
+        if (auto record = kept(records, key, folderNow))
+            return record;
     }
     auto read = std::make_shared<const FolderRecord>(ReadFolderRecord(folder));
     const Identity file = identityOfPath(read->path);
@@ -540,6 +586,27 @@ std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::pa
     if (records.size() > 64)
         records.clear();
     records[key] = CachedRecord{folderNow, file, read};
+    heads.erase(key);
+    return read;
+}
+
+std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem::path& folder)
+{
+    const std::string key = folder.string();
+    const Identity folderNow = identityOfPath(key);
+    {
+        const std::lock_guard lock(recordsMutex);
+        if (auto record = kept(records, key, folderNow))
+            return record;
+        if (auto head = kept(heads, key, folderNow))
+            return head;
+    }
+    auto read = std::make_shared<const FolderRecord>(ReadFolderRecordHead(folder));
+    const Identity file = identityOfPath(read->path);
+    const std::lock_guard lock(recordsMutex);
+    if (heads.size() > 64)
+        heads.clear();
+    heads[key] = CachedRecord{folderNow, file, read};
     return read;
 }
 

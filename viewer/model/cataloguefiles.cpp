@@ -130,9 +130,19 @@ std::string PublishMix(std::string_view root)
     }
     const std::string* lists = &found.lists;
     const std::string* search = &found.search;
+    // The list pages' record whole: the first page read checks its bytes
+    // against it (one read, kept). The search database's by its head
+    // alone, which is all the rule below reads of it; the whole record is
+    // read and checked at the database's open.
     const std::shared_ptr<const pr::FolderRecord> listsRecord = pr::CachedFolderRecord(*lists);
-    const std::shared_ptr<const pr::FolderRecord> searchRecord = pr::CachedFolderRecord(*search);
-    // One rule, the one the search database's open keeps.
+    std::shared_ptr<const pr::FolderRecord> searchRecord = pr::CachedFolderRecordHead(*search);
+    // One rule, the one the search database's open keeps. Two heads that
+    // belong together are two records that do (or a damaged one, which
+    // the check of its folder's files names); a mix the heads show is
+    // told only as the whole records show it.
+    if (pr::CompanionFault(*searchRecord, *listsRecord, *search, *lists).empty())
+        return {};
+    searchRecord = pr::CachedFolderRecord(*search);
     if (pr::CompanionFault(*searchRecord, *listsRecord, *search, *lists).empty())
         return {};
     std::string text = "This catalogue's folders are of two publishes:\r\n" + *lists;
