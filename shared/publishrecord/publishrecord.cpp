@@ -407,15 +407,32 @@ std::filesystem::path recordFile(const std::filesystem::path& folder)
 
 }  // namespace
 
-FolderRecord ReadFolderRecordHead(const std::filesystem::path& folder)
+namespace {
+
+// The head of the folder's record, and the status of its file as read
+// (st_ino 0 for none).
+FolderRecord readHead(const std::filesystem::path& folder, struct ::stat& st)
 {
     FolderRecord out;
-    const std::filesystem::path file = recordFile(folder);
-    if (file.empty())
-        return out;
+    st = {};
+    // The writer's name opened as it is; any other spelling looked up.
+    std::filesystem::path file = folder / std::string(RecordName);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        st = {};
+    }
+    if (fd < 0) {
+        file = recordFile(folder);
+        if (file.empty())
+            return out;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 && ::fstat(fd, &st) != 0)
+            st = {};
+    }
     out.path = file.string();
     out.state = FolderRecord::State::Damaged;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return out;
     // The five head lines are well within the first window.
@@ -430,6 +447,14 @@ FolderRecord ReadFolderRecordHead(const std::filesystem::path& folder)
     else
         out.record = {};
     return out;
+}
+
+}  // namespace
+
+FolderRecord ReadFolderRecordHead(const std::filesystem::path& folder)
+{
+    struct ::stat st {};
+    return readHead(folder, st);
 }
 
 FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
@@ -571,10 +596,11 @@ std::shared_ptr<const FolderRecord> kept(std::map<std::string, CachedRecord, std
 
 }  // namespace
 
-std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder)
+std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder,
+                                                       const struct ::stat* folderStat)
 {
     const std::string key = folder.string();
-    const Identity folderNow = identityOfPath(key);
+    const Identity folderNow = folderStat ? identityOf(*folderStat) : identityOfPath(key);
     {
         const std::lock_guard lock(recordsMutex);
         if (auto record = kept(records, key, folderNow))
@@ -590,10 +616,11 @@ std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::pa
     return read;
 }
 
-std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem::path& folder)
+std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem::path& folder,
+                                                           const struct ::stat* folderStat)
 {
     const std::string key = folder.string();
-    const Identity folderNow = identityOfPath(key);
+    const Identity folderNow = folderStat ? identityOf(*folderStat) : identityOfPath(key);
     {
         const std::lock_guard lock(recordsMutex);
         if (auto record = kept(records, key, folderNow))
@@ -601,8 +628,10 @@ std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem
         if (auto head = kept(heads, key, folderNow))
             return head;
     }
-    auto read = std::make_shared<const FolderRecord>(ReadFolderRecordHead(folder));
-    const Identity file = identityOfPath(read->path);
+    struct ::stat st {};
+    auto read = std::make_shared<const FolderRecord>(readHead(folder, st));
+    // The identity of the file the head was read from.
+    const Identity file = st.st_ino != 0 ? identityOf(st) : identityOfPath(read->path);
     const std::lock_guard lock(recordsMutex);
     if (heads.size() > 64)
         heads.clear();
