@@ -389,22 +389,80 @@ std::optional<Record> Parse(std::string owned)
     return record;
 }
 
+namespace {
+
+// The record's file in `folder`, found in any letter case; empty for none.
+std::filesystem::path recordFile(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::path file = folder / std::string(RecordName);
+    if (std::filesystem::is_regular_file(file, ec))
+        return file;
+    // A release names its files in lower case; another copy may not.
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (comparable(it->path().filename().string()) == RecordName && it->is_regular_file(ec))
+            return it->path();
+    return {};
+}
+
+}  // namespace
+
+namespace {
+
+// The head of the folder's record, and the status of its file as read
+// (st_ino 0 for none).
+FolderRecord readHead(const std::filesystem::path& folder, struct ::stat& st)
+{
+    FolderRecord out;
+    st = {};
+    // The writer's name opened as it is; any other spelling looked up.
+    std::filesystem::path file = folder / std::string(RecordName);
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        st = {};
+    }
+    if (fd < 0) {
+        file = recordFile(folder);
+        if (file.empty())
+            return out;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0 && ::fstat(fd, &st) != 0)
+            st = {};
+    }
+    out.path = file.string();
+    out.state = FolderRecord::State::Damaged;
+    if (fd < 0)
+        return out;
+    // The five head lines are well within the first window.
+    std::string head(4096, '\0');
+    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    ::close(fd);
+    if (got <= 0)
+        return out;
+    head.resize(std::size_t(got));
+    if (parseHead(head, out.record))
+        out.state = FolderRecord::State::Whole;
+    else
+        out.record = {};
+    return out;
+}
+
+}  // namespace
+
+FolderRecord ReadFolderRecordHead(const std::filesystem::path& folder)
+{
+    struct ::stat st {};
+    return readHead(folder, st);
+}
+
 FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
 {
     FolderRecord out;
-    std::error_code ec;
-    std::filesystem::path file = folder / std::string(RecordName);
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        file.clear();
-        // A release names its files in lower case; another copy may not.
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (comparable(it->path().filename().string()) == RecordName && it->is_regular_file(ec)) {
-                file = it->path();
-                break;
-            }
-        if (file.empty())
-            return out;
-    }
+    const std::filesystem::path file = recordFile(folder);
+    if (file.empty())
+        return out;
     out.path = file.string();
     std::optional<Record> record;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -511,9 +569,6 @@ struct CachedRecord {
     std::shared_ptr<const FolderRecord> record;
 };
 
-std::mutex recordsMutex;
-std::map<std::string, CachedRecord, std::less<>> records;
-
 Identity identityOfPath(const std::string& path)
 {
     struct ::stat st {};
@@ -522,17 +577,34 @@ Identity identityOfPath(const std::string& path)
     return identityOf(st);
 }
 
+
+std::mutex recordsMutex;
+// Whole records, and heads read alone (no folder is in both: a whole
+// record read drops its folder's head).
+std::map<std::string, CachedRecord, std::less<>> records, heads;
+
+// The record kept for `key` in `cache` while the folder and the record's
+// file are the ones it was read from; nothing else.
+std::shared_ptr<const FolderRecord> kept(std::map<std::string, CachedRecord, std::less<>>& cache,
+                                         const std::string& key, const Identity& folderNow)
+{
+    if (const auto it = cache.find(key);
+        it != cache.end() && it->second.folder == folderNow && it->second.file == identityOfPath(it->second.record->path))
+        return it->second.record;
+    return nullptr;
+}
+
 }  // namespace
 
-std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder)
+std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder,
+                                                       const struct ::stat* folderStat)
 {
     const std::string key = folder.string();
-    const Identity folderNow = identityOfPath(key);
+    const Identity folderNow = folderStat ? identityOf(*folderStat) : identityOfPath(key);
     {
         const std::lock_guard lock(recordsMutex);
-        if (const auto it = records.find(key); it != records.end() && it->second.folder == folderNow &&
-                                               it->second.file == identityOfPath(it->second.record->path))
-            return it->second.record;
+        if (auto record = kept(records, key, folderNow))
+            return record;
     }
     auto read = std::make_shared<const FolderRecord>(ReadFolderRecord(folder));
     const Identity file = identityOfPath(read->path);
@@ -540,6 +612,30 @@ std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::pa
     if (records.size() > 64)
         records.clear();
     records[key] = CachedRecord{folderNow, file, read};
+    heads.erase(key);
+    return read;
+}
+
+std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem::path& folder,
+                                                           const struct ::stat* folderStat)
+{
+    const std::string key = folder.string();
+    const Identity folderNow = folderStat ? identityOf(*folderStat) : identityOfPath(key);
+    {
+        const std::lock_guard lock(recordsMutex);
+        if (auto record = kept(records, key, folderNow))
+            return record;
+        if (auto head = kept(heads, key, folderNow))
+            return head;
+    }
+    struct ::stat st {};
+    auto read = std::make_shared<const FolderRecord>(readHead(folder, st));
+    // The identity of the file the head was read from.
+    const Identity file = st.st_ino != 0 ? identityOf(st) : identityOfPath(read->path);
+    const std::lock_guard lock(recordsMutex);
+    if (heads.size() > 64)
+        heads.clear();
+    heads[key] = CachedRecord{folderNow, file, read};
     return read;
 }
 

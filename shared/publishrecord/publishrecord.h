@@ -53,6 +53,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace orv::publishrecord {
 
 inline constexpr std::string_view RecordName = "publish.rec";
@@ -137,7 +139,25 @@ FolderRecord ReadFolderRecord(const std::filesystem::path& folder);
 // The same as a reader keeps it between reads: read again only when the
 // folder's entries or the record's file changed (a status call of each
 // per call). Safe to call from any thread.
-std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder);
+// `folderNow`, where given, is the folder's status as the caller has just
+// taken it (the same as a status call of `folder`), which is then not
+// taken again.
+std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder,
+                                                       const struct ::stat* folderNow = nullptr);
+
+// The head of a folder's record alone (its id, previous, lists and made
+// lines), the record found as ReadFolderRecord finds it: Whole when those
+// lines are whole (its file lines and end are not read, so a record cut
+// short further on may still read as Whole here; it lists no file), Damaged
+// when they are not, None without a record. A head read Damaged is a
+// record read Damaged. Enough to tell that two folders belong together
+// (CompanionFault empty for the heads is empty for the records); a fault
+// found by the heads holds only once the whole records say it too.
+FolderRecord ReadFolderRecordHead(const std::filesystem::path& folder);
+// The same, kept as CachedFolderRecord keeps a record; the whole record
+// where that is kept.
+std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem::path& folder,
+                                                           const struct ::stat* folderNow = nullptr);
 
 // The causes a reader gives after a file's path ("<path>: <cause>").
 inline constexpr std::string_view OtherPublish = "of another publish (not the file this catalogue was published with)";

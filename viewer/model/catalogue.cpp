@@ -297,9 +297,11 @@ void LoadItemMemo(std::string_view root, CItemRecord& item)
     std::string native;
     const std::optional<std::string> bytes =
         ReadCatalogueFile(root, withRoot(root, "searches/memofiles/" + item.memoFile), &native);
-    if (!bytes || static_cast<std::size_t>(item.memoStart) > bytes->size() || RefusedAsMixedPublish(root, native))
+    CheckedFolder lists;
+    if (!bytes || static_cast<std::size_t>(item.memoStart) > bytes->size() ||
+        RefusedAsMixedPublish(root, native, &lists))
         return clear();
-    if (const std::string what = PublishedFileFault(root, native, *bytes); !what.empty()) {
+    if (const std::string what = PublishedFileFault(root, native, *bytes, &lists); !what.empty()) {
         ReportDamagedFile(what);
         return clear();
     }

@@ -93,7 +93,7 @@ bool InPublishedFolder(std::string_view root, const std::string& native)
     return publishedFolderOf(root, native).has_value();
 }
 
-std::string PublishMix(std::string_view root)
+std::string PublishMix(std::string_view root, CheckedFolder* checkedLists)
 {
     namespace pr = publishrecord;
     using State = pr::FolderRecord::State;
@@ -103,36 +103,56 @@ std::string PublishMix(std::string_view root)
         std::string root, lists, search;
     };
     static thread_local Found found;
-    const auto isFolder = [](const std::string& path) {
-        struct ::stat st {};
+    const auto isFolder = [](const std::string& path, struct ::stat& st) {
         return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     };
-    if (found.root != root || !isFolder(found.lists) || !isFolder(found.search)) {
+    // Their status, where they are the folders found before: a folder, no
+    // link, so the same as its record's cache would take.
+    struct ::stat listsNow {}, searchNow {};
+    bool listsKnown = found.root == root && isFolder(found.lists, listsNow);
+    bool searchKnown = listsKnown && isFolder(found.search, searchNow);
+    if (!listsKnown || !searchKnown) {
         found = {};
         // The writer's spelling, a folder (no link) right below the root,
         // is taken as it is; any other (a CD release's lower case, a link)
         // is looked up without regard to case and kept below the root.
-        const auto below = [&](std::string_view name) -> std::optional<std::string> {
+        const auto below = [&](std::string_view name, struct ::stat& st, bool& known) -> std::optional<std::string> {
             std::string plain(root);
             if (!plain.empty() && plain.back() != '/')
                 plain += '/';
-            if (plain += name; isFolder(plain))
+            if (plain += name; (known = isFolder(plain, st)))
                 return plain;
-            return paths::resolveBelowRoot(root, name);
+            std::optional<std::string> looked = paths::resolveBelowRoot(root, name);
+            std::error_code ec;
+            if (looked && !std::filesystem::is_directory(*looked, ec))
+                looked.reset();
+            return looked;
         };
-        const std::optional<std::string> lists = below("Searches");
-        const std::optional<std::string> search = below("FlatFileDb");
-        std::error_code ec;
-        if (!lists || !search || !std::filesystem::is_directory(*lists, ec) ||
-            !std::filesystem::is_directory(*search, ec))
+        const std::optional<std::string> lists = below("Searches", listsNow, listsKnown);
+        const std::optional<std::string> search = below("FlatFileDb", searchNow, searchKnown);
+        if (!lists || !search)
             return {};
         found = {std::string(root), *lists, *search};
     }
     const std::string* lists = &found.lists;
     const std::string* search = &found.search;
-    const std::shared_ptr<const pr::FolderRecord> listsRecord = pr::CachedFolderRecord(*lists);
-    const std::shared_ptr<const pr::FolderRecord> searchRecord = pr::CachedFolderRecord(*search);
-    // One rule, the one the search database's open keeps.
+    // The list pages' record whole: the page read after the check checks
+    // its bytes against it (one read, kept, and handed on). The search
+    // database's by its head alone, which is all the rule below reads of
+    // it; the whole record is read and checked at the database's open.
+    const std::shared_ptr<const pr::FolderRecord> listsRecord =
+        pr::CachedFolderRecord(*lists, listsKnown ? &listsNow : nullptr);
+    std::shared_ptr<const pr::FolderRecord> searchRecord =
+        pr::CachedFolderRecordHead(*search, searchKnown ? &searchNow : nullptr);
+    if (checkedLists)
+        *checkedLists = {*lists, listsRecord};
+    // One rule, the one the search database's open keeps. Two heads that
+    // belong together are two records that do (or a damaged one, which
+    // the check of its folder's files names); a mix the heads show is
+    // told only as the whole records show it.
+    if (pr::CompanionFault(*searchRecord, *listsRecord, *search, *lists).empty())
+        return {};
+    searchRecord = pr::CachedFolderRecord(*search);
     if (pr::CompanionFault(*searchRecord, *listsRecord, *search, *lists).empty())
         return {};
     std::string text = "This catalogue's folders are of two publishes:\r\n" + *lists;
@@ -156,13 +176,20 @@ std::string PublishMix(std::string_view root)
     return text + "\r\nNothing of the catalogue is shown: it must be copied again whole.";
 }
 
-std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes)
+std::string PublishMix(std::string_view root)
+{
+    return PublishMix(root, nullptr);
+}
+
+std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes,
+                               const CheckedFolder* checked)
 {
     namespace pr = publishrecord;
     // The folder below the root, as the file's path found it on disk.
     if (const std::optional<std::string> folder = publishedFolderOf(root, native)) {
         const std::string& dir = *folder;
-        const std::shared_ptr<const pr::FolderRecord> record = pr::CachedFolderRecord(dir);
+        const std::shared_ptr<const pr::FolderRecord> record =
+            checked && checked->record && checked->path == dir ? checked->record : pr::CachedFolderRecord(dir);
         if (record->state == pr::FolderRecord::State::None)
             return {};
         if (record->state == pr::FolderRecord::State::Damaged)

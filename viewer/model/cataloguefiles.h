@@ -8,9 +8,12 @@
 // name that would leave the root ("..", an absolute or drive form, a link
 // leading out) is refused and counts as a file that does not open.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "shared/publishrecord/publishrecord.h"
 
 namespace orv::viewer {
 
@@ -34,7 +37,13 @@ std::optional<std::string> ReadCatalogueFile(std::string_view root, std::string_
 // "<local path>: <cause>" (a file of another publish, one changed since, a
 // record cut short). The reader then tells it as a damaged file and takes
 // nothing from the file.
-std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes);
+//
+// `checked` (when given) is the list pages' folder and record as the check
+// of the two folders has just read them (PublishMix), taken instead of
+// reading them again for a file of that folder.
+struct CheckedFolder;
+std::string PublishedFileFault(std::string_view root, const std::string& native, std::string_view bytes,
+                               const CheckedFolder* checked = nullptr);
 
 // The two folders of the catalogue under `root` (native, ending in '/')
 // against each other by their publish records: the list pages'
@@ -48,6 +57,16 @@ std::string PublishedFileFault(std::string_view root, const std::string& native,
 // that the catalogue must be copied again whole. A folder without a record
 // beside one with a record is such a mix, never an older release.
 std::string PublishMix(std::string_view root);
+
+// The list pages' folder (its native path) and its record as one check
+// of the two folders read them, for the read of a page that follows it.
+struct CheckedFolder {
+    std::string path;
+    std::shared_ptr<const publishrecord::FolderRecord> record;
+};
+// The same, `lists` (when given) receiving the list pages' folder and
+// record where both folders were found.
+std::string PublishMix(std::string_view root, CheckedFolder* lists);
 
 // True when `native` (a native path below the root) lies in one of the two
 // folders of the catalogue.

@@ -82,12 +82,14 @@ void ReportDamagedFile(std::string_view what)
     ViewerMessage("Damaged catalogue file\r\n" + std::string(what));
 }
 
-bool RefusedAsMixedPublish(std::string_view root)
+namespace {
+
+bool refusedAsMixed(std::string_view root, CheckedFolder* lists)
 {
     // The mix told for each root while it stands (the viewer's one
     // thread reads the catalogue).
     static std::map<std::string, std::string, std::less<>> told;
-    std::string mix = PublishMix(root);
+    std::string mix = PublishMix(root, lists);
     const auto it = told.find(root);
     if (mix.empty()) {
         if (it != told.end())
@@ -101,9 +103,21 @@ bool RefusedAsMixedPublish(std::string_view root)
     return true;
 }
 
+}  // namespace
+
+bool RefusedAsMixedPublish(std::string_view root)
+{
+    return refusedAsMixed(root, nullptr);
+}
+
+bool RefusedAsMixedPublish(std::string_view root, const std::string& native, CheckedFolder* lists)
+{
+    return InPublishedFolder(root, native) && refusedAsMixed(root, lists);
+}
+
 bool RefusedAsMixedPublish(std::string_view root, const std::string& native)
 {
-    return InPublishedFolder(root, native) && RefusedAsMixedPublish(root);
+    return RefusedAsMixedPublish(root, native, nullptr);
 }
 
 rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::string_view bytes, std::string_view noun,
@@ -113,7 +127,8 @@ rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::st
         told->clear();
     const std::string nativePath =
         native.empty() ? CatalogueFile(root, path).value_or(std::string()) : std::string(native);
-    if (RefusedAsMixedPublish(root, nativePath)) {
+    CheckedFolder lists;
+    if (RefusedAsMixedPublish(root, nativePath, &lists)) {
         rs::ListPage none;
         none.fault = rs::PageFault::BadBytes;
         return none;
@@ -132,7 +147,7 @@ rs::ListPage CheckListPage(std::string_view root, std::string_view path, std::st
         ReportDamagedFile(what);
         if (told)
             *told = what;
-    } else if (std::string what = PublishedFileFault(root, nativePath, bytes); !what.empty()) {
+    } else if (std::string what = PublishedFileFault(root, nativePath, bytes, &lists); !what.empty()) {
         // A whole page of another publish or changed since is no page of
         // this catalogue (invariant 4): told, and nothing read from it.
         ReportDamagedFile(what);

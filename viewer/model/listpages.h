@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "shared/recordset/reader.h"
+#include "viewer/model/cataloguefiles.h"
 
 namespace orv::viewer {
 
@@ -67,6 +68,9 @@ void ReportDamagedFile(std::string_view what);
 // file of the two folders (false for any other).
 bool RefusedAsMixedPublish(std::string_view root);
 bool RefusedAsMixedPublish(std::string_view root, const std::string& native);
+// The same, `lists` receiving the list pages' folder and record as the
+// check read them (PublishMix), for the file's own check after it.
+bool RefusedAsMixedPublish(std::string_view root, const std::string& native, CheckedFolder* lists);
 
 // The page's bytes read as a list page, its damage told (invariants 2, 3);
 // `path` is root + relative. `told` (when given) receives what the box

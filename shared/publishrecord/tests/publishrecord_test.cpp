@@ -102,6 +102,49 @@ TEST(PublishRecord, LargeRecordIsSearchedInItsFile)
     EXPECT_EQ(pr::ReadFolderRecord(dir.path() / "Searches").state, pr::FolderRecord::State::Damaged);
 }
 
+// The head read alone: the publish's lines of a whole record, or of one
+// cut after them (its files unread), in any letter case of its name; cut
+// inside them it is Damaged, as the whole read is; no record, None.
+TEST(PublishRecord, HeadAloneNamesThePublish)
+{
+    using State = pr::FolderRecord::State;
+    orv::testing::TempDir dir;
+    dir.write("FlatFileDb/a.tbl", "a");
+    const pr::Record written = pr::WriteFolderRecord(dir.path() / "FlatFileDb", {}, pr::NewId());
+    const std::filesystem::path file = dir.path() / "FlatFileDb" / std::string(pr::RecordName);
+    const std::string bytes = dir.read("FlatFileDb/publish.rec");
+    const std::size_t headEnd = bytes.find("\nfile ") + 1;
+    const struct {
+        const char* name;
+        std::string bytes;
+        State head, whole;
+    } rows[] = {
+        {"whole", bytes, State::Whole, State::Whole},
+        {"cut after its head", bytes.substr(0, headEnd), State::Whole, State::Damaged},
+        {"cut inside its head", bytes.substr(0, headEnd - 5), State::Damaged, State::Damaged},
+        {"emptied", "", State::Damaged, State::Damaged},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        dir.write("FlatFileDb/publish.rec", r.bytes);
+        const pr::FolderRecord head = pr::ReadFolderRecordHead(dir.path() / "FlatFileDb");
+        EXPECT_EQ(head.state, r.head);
+        EXPECT_EQ(head.path, file.string());
+        EXPECT_EQ(pr::ReadFolderRecord(dir.path() / "FlatFileDb").state, r.whole);
+        if (r.head == State::Whole) {
+            EXPECT_EQ(head.record.id, written.id);
+            EXPECT_EQ(head.record.lists, written.lists);
+            EXPECT_EQ(head.record.madeNs, written.madeNs);
+            EXPECT_EQ(head.record.fileCount(), 0u) << "its files are not read";
+        }
+    }
+    dir.write("FlatFileDb/publish.rec", bytes);
+    std::filesystem::rename(file, dir.path() / "FlatFileDb" / "PUBLISH.REC");
+    EXPECT_EQ(pr::ReadFolderRecordHead(dir.path() / "FlatFileDb").state, State::Whole) << "found in upper case";
+    std::filesystem::remove(dir.path() / "FlatFileDb" / "PUBLISH.REC");
+    EXPECT_EQ(pr::ReadFolderRecordHead(dir.path() / "FlatFileDb").state, State::None);
+}
+
 // A file checked against its entry: the same bytes pass; other bytes are
 // another publish's when older than the record, changed since when newer;
 // a file the record does not list is another publish's.

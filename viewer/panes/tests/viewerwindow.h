@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,8 +88,16 @@ protected:
         return n;
     }
     void jpeg(const std::string& relative, int width = 8, int height = 6) const { cat.jpeg(relative, width, height); }
-    // A screenshot to look at, under /tmp.
-    void shot(const char* name) const { window->grab().save(QStringLiteral("/tmp/ovview-%1.png").arg(name)); }
+    // A picture of the window to look at, saved as ovview-<name>.png in
+    // the folder that ORV_SHOTS names (none where it names none), so that
+    // runs beside each other keep their own.
+    void shot(const char* name) const
+    {
+        const char* folder = std::getenv("ORV_SHOTS");
+        if (!folder || !*folder)
+            return;
+        window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
+    }
 
     CatalogueDir cat;
     ui::ScriptedPrompter prompter;

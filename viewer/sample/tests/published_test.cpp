@@ -804,6 +804,14 @@ TEST_F(PublishedSample, FilesOfAnotherPublishAreNamedAndNotAnsweredFrom)
          "FlatFileDb/tblProductPrice.tbl", changed},
         {"the search database's record cut short", cutRecord("FlatFileDb/publish.rec"), Act::Search, "all every lamp",
          "FlatFileDb/publish.rec", cut},
+        // Its head names other list pages: still told as cut short, not as
+        // a mix (the start decides by the head, the whole record says).
+        {"the search database's record of another publish cut short",
+         [&](const fs::path& copy) {
+             fromOther("FlatFileDb/publish.rec")(copy);
+             cutRecord("FlatFileDb/publish.rec")(copy);
+         },
+         Act::Search, "all every lamp", "FlatFileDb/publish.rec", cut},
         {"an item page from another publish, browsed", fromOther("Searches/Products/P1.htm"), Act::Browse, "",
          "Searches/Products/P1.htm", otherPublish},
         {"an item page from another publish, searched", fromOther("Searches/Products/P1.htm"), Act::Search,

@@ -57,8 +57,8 @@ protected:
                         paint.drawPixmap((screen.width() - shown.width()) / 2, (screen.height() - shown.height()) / 2,
                                          shown);
                     }
-                    const QString folder = qEnvironmentVariable("ORV_SHOTS", QStringLiteral("/tmp"));
-                    screen.save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
+                    if (const QString folder = qEnvironmentVariable("ORV_SHOTS"); !folder.isEmpty())
+                        screen.save(folder + QStringLiteral("/ovview-%1.png").arg(QLatin1String(name)));
                     box->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
                     return;
                 }
