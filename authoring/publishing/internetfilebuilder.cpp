@@ -188,48 +188,40 @@ std::string InternetFileBuilder::publicationPath(std::string_view relative) cons
     return PublicationDir + "\\" + std::string(relative);
 }
 
-namespace {
-
-paths::PathError systemError(const std::string& what, const std::string& path, int err)
-{
-    using Kind = paths::PathError::Kind;
-    const Kind kind = err == ENOSPC                   ? Kind::DiskFull
-                      : err == EACCES || err == EPERM ? Kind::AccessDenied
-                      : err == ENOENT                 ? Kind::NotFound
-                                                      : Kind::IoError;
-    return paths::PathError(kind, what + " \"" + path + "\"", err);
-}
-
-}  // namespace
-
 void InternetFileBuilder::stageInto(const std::string& folder)
 {
-    stagedNative_ = paths::toNative(folder);
+    staged_ = std::make_unique<paths::OpenFolder>(folder);
+    stagedFiles_ = {};
 }
 
-std::string InternetFileBuilder::stagedPath(std::string_view relative) const
+void InternetFileBuilder::endStaging()
 {
-    if (stagedNative_.empty())
-        return {};
-    std::string native = stagedNative_ + "/" + std::string(relative);
-    for (std::size_t i = stagedNative_.size(); i < native.size(); ++i)
-        if (native[i] == '\\')
-            native[i] = '/';
-    return native;
+    staged_.reset();
+    stagedFiles_ = {};
+}
+
+void InternetFileBuilder::writeStaged(std::string_view relative, std::string_view bytes)
+{
+    stagedFiles_.add(bytes, staged_->writeFile(relative, bytes));
+}
+
+void InternetFileBuilder::copyStaged(const std::string& windowsSource, std::string_view relative)
+{
+    std::string bytes;
+    const struct ::stat after = staged_->copyIn(windowsSource, relative, bytes);
+    stagedFiles_.add(bytes, after);
+}
+
+void InternetFileBuilder::checkStagedFolders() const
+{
+    if (staged_)
+        staged_->checkInPlace();
 }
 
 void InternetFileBuilder::syncStagedFiles() const
 {
-    if (stagedNative_.empty())
-        return;
-    const int fd = ::open(stagedNative_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw systemError("Cannot open the folder", PublicationDir, errno);
-    const int synced = ::syncfs(fd);
-    const int err = errno;
-    ::close(fd);
-    if (synced != 0)
-        throw systemError("Cannot write the files of", PublicationDir, err);
+    if (staged_)
+        staged_->syncFileSystem();
 }
 
 const MemoEntry* InternetFileBuilder::findMemo(std::int32_t productId) const
@@ -327,31 +319,14 @@ void PageFile::close()
 
 void PageFile::write()
 {
-    if (staged_.empty()) {
+    if (!staging_) {
         // A page written again unchanged keeps its date (an upload goes by it).
         paths::writeFileIfChanged(path_, page_.bytes());
         return;
     }
     // A new file in the build's own folder: the swap at the end makes the
     // folder visible, after syncStagedFiles.
-    const int fd = ::open(staged_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw systemError("Cannot write", path_, errno);
-    const std::string_view bytes = page_.bytes();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw systemError("Cannot write", path_, err);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        throw systemError("Cannot write", path_, errno);
+    staging_->writeStaged(relative_, page_.bytes());
 }
 
 }  // namespace orv::publishing

@@ -420,8 +420,9 @@ bool replacedByBuild(std::string_view folder, std::string_view name)
 }
 
 // Files of the previous tree that are not the build's own (an author's notes
-// beside the pages) are copied into the new tree before the exchange.
-void carryOverFiles(const std::string& previous, const std::string& building)
+// beside the pages) are copied into the new tree before the exchange,
+// through the build's open folders like its pages.
+void carryOverFiles(InternetFileBuilder& b, const std::string& previous, const std::string& building)
 {
     if (!paths::isDirectory(previous))
         return;
@@ -433,7 +434,7 @@ void carryOverFiles(const std::string& previous, const std::string& building)
         const std::string to = folder.empty() ? building : building + "\\" + std::string(folder);
         for (const std::string& name : paths::listDirectory(from, "*.*", paths::Files))
             if (!replacedByBuild(folder, name) && !paths::exists(to + "\\" + name))
-                paths::copyFile(from + "\\" + name, to + "\\" + name, false);
+                b.copyStaged(from + "\\" + name, folder.empty() ? name : std::string(folder) + "\\" + name);
     }
 }
 
@@ -685,13 +686,18 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         if (!b.BuildFailed)
             WriteRangeLinkTable(b, pubSetId);
         if (!b.BuildFailed) {
-            carryOverFiles(publication, building);
+            carryOverFiles(b, publication, building);
+            // Every page went into the folders opened at the start: they
+            // must still be the ones at their names.
+            b.checkStagedFolders();
             b.syncStagedFiles();
+            publishrecord::WrittenFiles written = b.takeStagedFiles();
             b.endStaging();
             b.PublicationDir = publication;
             // The tree's record last (5), of every file the exchange puts in
-            // place.
-            publishrecord::WriteFolderRecord(paths::toNative(building), paths::toNative(publication));
+            // place; the pages' digests as they were written.
+            publishrecord::WriteFolderRecord(paths::toNative(building), paths::toNative(publication), {},
+                                             std::move(written));
             SwapInBuiltFolder(building, publication, carriedOver);
             stepState(b, pubSetId);
             schema::Params(b.BuildDb).setInt(RangeTableSetParameter, pubSetId);
