@@ -200,22 +200,46 @@ void InternetFileBuilder::endStaging()
     stagedFiles_ = {};
 }
 
+namespace {
+
+// A write refused for a link at a page's or a folder's name, or a folder
+// replaced under the build, is shown by its own text (which names the
+// file), not by the number of a file error.
+template <class Write>
+auto namingLinks(Write write)
+{
+    try {
+        return write();
+    } catch (const paths::PathError& e) {
+        if (e.sysError() == ELOOP)
+            throw BuildError(e.what());
+        throw;
+    }
+}
+
+}  // namespace
+
 void InternetFileBuilder::writeStaged(std::string_view relative, std::string_view bytes)
 {
-    stagedFiles_.add(bytes, staged_->writeFile(relative, bytes));
+    stagedFiles_.add(bytes, namingLinks([&] { return staged_->writeFile(relative, bytes); }));
 }
 
 void InternetFileBuilder::copyStaged(const std::string& windowsSource, std::string_view relative)
 {
     std::string bytes;
-    const struct ::stat after = staged_->copyIn(windowsSource, relative, bytes);
+    const struct ::stat after = namingLinks([&] { return staged_->copyIn(windowsSource, relative, bytes); });
     stagedFiles_.add(bytes, after);
 }
 
 void InternetFileBuilder::checkStagedFolders() const
 {
-    if (staged_)
+    if (!staged_)
+        return;
+    try {
         staged_->checkInPlace();
+    } catch (const paths::PathError& e) {
+        throw BuildError(e.what());
+    }
 }
 
 void InternetFileBuilder::syncStagedFiles() const

@@ -31,6 +31,11 @@ int openFolderAt(int parent, const std::string& name)
     do
         fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    // O_DIRECTORY refuses a link as no folder (ENOTDIR): named as a link.
+    struct ::stat st;
+    if (fd < 0 && errno == ENOTDIR && ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        errno = ELOOP;
     return fd;
 }
 
@@ -176,8 +181,7 @@ void OpenFolder::checkInPlace() const
         if (!standsAt(folder.parent < 0 ? AT_FDCWD : folder.parent, folder.name, folder.device, folder.inode))
             throw PathError(PathError::Kind::IoError,
                             "The folder \"" + shownPath(path_) + (relative.empty() ? "" : "/" + relative) +
-                                "\" was moved, removed or replaced while it was written",
-                            ENOENT);
+                                "\" was moved, removed or replaced while it was written");
 }
 
 }  // namespace orv::paths
