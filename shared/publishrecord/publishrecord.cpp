@@ -323,21 +323,23 @@ std::string endText(std::size_t files)
     return "end " + std::to_string(files) + "\n";
 }
 
-// The "file" lines of `files`, handed to out(piece) a piece of about 64 KiB
-// at a time; stops when out returns false.
-template <class Out>
-void fileLines(const std::vector<Entry>& files, Out out)
+// The "file" lines of `count` files, line(i) giving the size, digest and
+// path of the i-th, handed to out(piece) a piece of about 64 KiB at a time;
+// stops when out returns false.
+template <class Line, class Out>
+void fileLines(std::size_t count, Line line, Out out)
 {
     constexpr std::size_t Piece = 1 << 16;
     std::string piece;
     piece.reserve(Piece + 1024);
-    for (const Entry& e : files) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [size, digest, path] = line(i);
         piece += "file ";
-        piece += std::to_string(e.size);
+        piece += std::to_string(size);
         piece += ' ';
-        piece += hex(e.digest.data(), e.digest.size());
+        piece += hex(digest.data(), digest.size());
         piece += ' ';
-        piece += e.path;
+        piece += path;
         piece += '\n';
         if (piece.size() >= Piece) {
             if (!out(std::string_view(piece)))
@@ -355,10 +357,13 @@ std::string Serialise(const Record& record)
 {
     std::string out = headText(record);
     const std::vector<Entry> files = record.entries();
-    fileLines(files, [&](std::string_view piece) {
-        out += piece;
-        return true;
-    });
+    fileLines(
+        files.size(),
+        [&](std::size_t i) { return std::tuple<std::uint64_t, const Digest&, std::string_view>(files[i].size, files[i].digest, files[i].path); },
+        [&](std::string_view piece) {
+            out += piece;
+            return true;
+        });
     out += endText(files.size());
     return out;
 }
@@ -624,6 +629,39 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
     if (root.fd < 0)
         throw std::runtime_error(folder.string() + ": the folder cannot be listed for the publish's record");
 
+    // The files found, their paths side by side in one string: a large
+    // folder's list costs little more than its text.
+    struct Listed {
+        struct Line {
+            std::size_t at = 0, length = 0;
+            std::uint64_t size = 0;
+            Digest digest{};
+        };
+        std::string paths;
+        std::vector<Line> lines;
+        void add(std::string_view path, std::uint64_t size, const Digest& digest)
+        {
+            lines.push_back({paths.size(), path.size(), size, digest});
+            paths += path;
+        }
+        std::string_view path(const Line& l) const { return std::string_view(paths).substr(l.at, l.length); }
+        // In the order find() searches them (invariant 4).
+        void sort()
+        {
+            std::sort(lines.begin(), lines.end(),
+                      [this](const Line& a, const Line& b) { return comparablyBefore(path(a), path(b)); });
+        }
+        auto line() const
+        {
+            return [this](std::size_t i) {
+                return std::tuple<std::uint64_t, const Digest&, std::string_view>(lines[i].size, lines[i].digest,
+                                                                                  path(lines[i]));
+            };
+        }
+    } listed;
+    listed.lines.reserve(written.files_.size() + 16);
+    listed.paths.reserve((written.files_.size() + 16) * 24);
+
     // The writer's files by inode, the last write of a file last.
     std::vector<WrittenFiles::File>& known = written.files_;
     std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.inode < b.inode; });
@@ -638,7 +676,7 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
             const WrittenFiles::File& w = *(last - 1);
             if (w.inode == std::get<1>(now) && w.size == std::uint64_t(st.st_size) &&
                 w.modifiedNs == std::get<3>(now) && w.changedNs == std::get<4>(now)) {
-                record.files.push_back({relative, w.size, w.digest});
+                listed.add(relative, w.size, w.digest);
                 return;
             }
         }
@@ -649,14 +687,12 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
             digest = hashFile(fd.fd, std::uint64_t(opened.st_size));
         if (!digest)
             throw std::runtime_error((folder / relative).string() + ": the file cannot be read for the publish's record");
-        record.files.push_back({relative, std::uint64_t(opened.st_size), *digest});
+        listed.add(relative, std::uint64_t(opened.st_size), *digest);
     };
     walkFiles(root.fd, std::string(), folder, file);
     known.clear();
     known.shrink_to_fit();
-    // In the order find() searches them (invariant 4).
-    std::sort(record.files.begin(), record.files.end(),
-              [](const Entry& a, const Entry& b) { return comparablyBefore(a.path, b.path); });
+    listed.sort();
 
     // The same files beside the same list pages: the record before, byte
     // for byte. Its lines are compared as they stand in its file.
@@ -665,7 +701,7 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
     if (same) {
         std::size_t at = 0;
         std::string old;
-        fileLines(record.files, [&](std::string_view piece) {
+        fileLines(listed.lines.size(), listed.line(), [&](std::string_view piece) {
             same = before.record.readLines(at, piece.size(), old) && old == piece;
             at += piece.size();
             return same;
@@ -701,8 +737,9 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
         if (out.fd < 0)
             throw std::runtime_error(target + ": the publish's record cannot be written");
         bool ok = writeAllTo(out.fd, headText(record));
-        fileLines(record.files, [&](std::string_view piece) { return ok = ok && writeAllTo(out.fd, piece); });
-        ok = ok && writeAllTo(out.fd, endText(record.files.size())) && ::fsync(out.fd) == 0;
+        fileLines(listed.lines.size(), listed.line(),
+                  [&](std::string_view piece) { return ok = ok && writeAllTo(out.fd, piece); });
+        ok = ok && writeAllTo(out.fd, endText(listed.lines.size())) && ::fsync(out.fd) == 0;
         if (!ok)
             cannotWrite();
     }

@@ -158,6 +158,9 @@ private:
 // A publish that wrote the same files as the previous one beside the same
 // list pages writes the previous record again, byte for byte (same id), so
 // that an upload that sends what changed has nothing to send.
+// Returns the record's head (id, previous, lists, made); its list of files
+// is written, not kept (ReadFolderRecord reads it): a large folder's would
+// cost memory that no caller uses.
 // Throws std::runtime_error naming the file when a file cannot be read, a
 // link stands below the folder (invariant 5) or the record cannot be
 // written.
