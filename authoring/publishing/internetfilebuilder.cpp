@@ -1,5 +1,6 @@
 #include "authoring/publishing/internetfilebuilder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -48,10 +49,15 @@ void InternetFileBuilder::startBuild(dao::Database db, StatusBox& status, std::i
     ComponentListNumber = 1;
     MaterialListNumber = 1;
     MemoFileNumber = 1;
-    ComponentListCache.clear();
-    MaterialListCache.clear();
-    MemoCache.clear();
-    folderFiles_.clear();
+    dropCaches();
+}
+
+void InternetFileBuilder::dropCaches()
+{
+    ComponentListCache = {};
+    MaterialListCache = {};
+    MemoCache = {};
+    folderFiles_ = {};
     options_.reset();
     memoIds_.reset();
     matOptions_.reset();
@@ -172,15 +178,21 @@ const std::vector<InternetFileBuilder::ComponentRangeRow>& InternetFileBuilder::
 bool InternetFileBuilder::hasFile(const std::string& folder, std::string_view name) const
 {
     auto [at, fresh] = folderFiles_.try_emplace(text::toUpper(folder));
+    std::vector<std::string>& names = at->second;
     if (fresh) {
         try {
-            for (const std::string& found : paths::listDirectory(folder, "*", paths::Files | paths::Hidden))
-                at->second.insert(text::toUpper(found));
+            names = paths::listDirectory(folder, "*", paths::Files | paths::Hidden);
         } catch (const paths::PathError&) {
             // A folder that cannot be read holds nothing to link to.
         }
+        // Upper case, sorted, side by side: a folder of a large catalogue's
+        // pictures holds tens of thousands of names.
+        for (std::string& found : names)
+            found = text::toUpper(found);
+        std::sort(names.begin(), names.end());
+        names.shrink_to_fit();
     }
-    return at->second.count(text::toUpper(name)) > 0;
+    return std::binary_search(names.begin(), names.end(), text::toUpper(name));
 }
 
 std::string InternetFileBuilder::publicationPath(std::string_view relative) const
@@ -226,9 +238,8 @@ void InternetFileBuilder::writeStaged(std::string_view relative, std::string_vie
 
 void InternetFileBuilder::copyStaged(const std::string& windowsSource, std::string_view relative)
 {
-    std::string bytes;
-    const struct ::stat after = namingLinks([&] { return staged_->copyIn(windowsSource, relative, bytes); });
-    stagedFiles_.add(bytes, after);
+    // Copied as it streams, of any size: the record reads it.
+    namingLinks([&] { return staged_->copyIn(windowsSource, relative); });
 }
 
 void InternetFileBuilder::checkStagedFolders() const

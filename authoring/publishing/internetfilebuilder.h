@@ -108,6 +108,12 @@ public:
     // catalogue (startBuild and BuildContactsRecordset call it).
     void takeCatalogueRoot();
 
+    // Lets go of what the writers keep per build (the caches below, the
+    // reused pages, the memo entries, the folders' listings): called once
+    // the writers are done, so that what follows (the folder's record) has
+    // their memory rather than more.
+    void dropCaches();
+
     // PublicationDir + "\" + a relative path.
     std::string publicationPath(std::string_view relative) const;
 
@@ -126,8 +132,9 @@ public:
     void stageInto(const std::string& folder);
     void endStaging();
     bool staging() const { return staged_ != nullptr; }
-    // Writes a page (or a file carried over, copyStaged) below the staging
-    // folder, `relative` to it. Throws paths::PathError.
+    // Writes a page (or copies a file carried over, copyStaged) below the
+    // staging folder, `relative` to it. A page's digest is kept for the
+    // record; a file copied is read by the record. Throws paths::PathError.
     void writeStaged(std::string_view relative, std::string_view bytes);
     void copyStaged(const std::string& windowsSource, std::string_view relative);
     // Throws paths::PathError naming a folder of the staging folder that was
@@ -212,7 +219,7 @@ private:
     std::optional<std::unordered_set<std::int32_t>> withDocuments_;
     std::optional<std::unordered_set<std::int32_t>> withDownloads_;
     std::optional<std::unordered_map<std::int32_t, std::vector<ComponentRangeRow>>> componentRanges_;
-    mutable std::unordered_map<std::string, std::unordered_set<std::string>> folderFiles_;
+    mutable std::unordered_map<std::string, std::vector<std::string>> folderFiles_;  // upper case, sorted
     std::unique_ptr<paths::OpenFolder> staged_;
     publishrecord::WrittenFiles stagedFiles_;
 };

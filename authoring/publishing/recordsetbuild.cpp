@@ -412,8 +412,10 @@ std::int32_t rowCount(dao::Recordset& rows)
 // deleted before writing anew).
 bool replacedByBuild(std::string_view folder, std::string_view name)
 {
+    // The folder's record is the build's own too, written last.
     if (folder.empty())
-        return paths::wildcardMatch("*.htm*", name) || paths::wildcardMatch(recordset::tree::RangeLinkTable, name);
+        return paths::wildcardMatch("*.htm*", name) || paths::wildcardMatch(recordset::tree::RangeLinkTable, name) ||
+               paths::wildcardMatch(publishrecord::RecordName, name);
     if (folder == recordset::tree::MemoFiles)
         return true;
     return paths::wildcardMatch("*.htm", name);
@@ -432,8 +434,9 @@ void carryOverFiles(InternetFileBuilder& b, const std::string& previous, const s
     for (const std::string_view folder : folders) {
         const std::string from = folder.empty() ? previous : previous + "\\" + std::string(folder);
         const std::string to = folder.empty() ? building : building + "\\" + std::string(folder);
-        for (const std::string& name : paths::listDirectory(from, "*.*", paths::Files))
-            if (!replacedByBuild(folder, name) && !paths::exists(to + "\\" + name))
+        const auto carried = [folder](std::string_view name) { return !replacedByBuild(folder, name); };
+        for (const std::string& name : paths::listDirectory(from, "*.*", paths::Files, carried))
+            if (!paths::exists(to + "\\" + name))
                 b.copyStaged(from + "\\" + name, folder.empty() ? name : std::string(folder) + "\\" + name);
     }
 }
@@ -685,6 +688,7 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         }
         if (!b.BuildFailed)
             WriteRangeLinkTable(b, pubSetId);
+        b.dropCaches();
         if (!b.BuildFailed) {
             carryOverFiles(b, publication, building);
             // Every page went into the folders opened at the start: they

@@ -100,11 +100,10 @@ int OpenFolder::folderAt(std::string_view relative)
     return fd;
 }
 
-struct ::stat OpenFolder::writeFile(std::string_view relative, std::string_view bytes, const struct ::timespec* modified,
-                                    int mode)
+int OpenFolder::create(std::string_view relative, std::string& path)
 {
     // The name's components, '/' between them.
-    std::string path;
+    path.clear();
     path.reserve(relative.size());
     std::size_t start = 0;
     for (std::size_t i = 0; i <= relative.size(); ++i) {
@@ -122,22 +121,18 @@ struct ::stat OpenFolder::writeFile(std::string_view relative, std::string_view 
     const std::size_t slash = path.find_last_of('/');
     const int folder = folderAt(slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash));
     const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-
     int fd;
     do
         fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         fail("Cannot write", path_, path, errno);
+    return fd;
+}
+
+struct ::stat OpenFolder::finish(int fd, const std::string& path, int err, const struct ::timespec* modified, int mode)
+{
     struct ::stat st;
-    int err = 0;
-    for (std::size_t done = 0; done < bytes.size() && err == 0;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno != EINTR)
-            err = errno;
-        else if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
     if (err == 0 && mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0)
         err = errno;
     if (err == 0 && modified) {
@@ -154,19 +149,45 @@ struct ::stat OpenFolder::writeFile(std::string_view relative, std::string_view 
     return st;
 }
 
-struct ::stat OpenFolder::copyIn(std::string_view windowsSource, std::string_view relative, std::string& bytes)
+struct ::stat OpenFolder::writeFile(std::string_view relative, std::string_view bytes, const struct ::timespec* modified,
+                                    int mode)
+{
+    std::string path;
+    const int fd = create(relative, path);
+    int err = 0;
+    for (std::size_t done = 0; done < bytes.size() && err == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno != EINTR)
+            err = errno;
+        else if (n > 0)
+            done += static_cast<std::size_t>(n);
+    }
+    return finish(fd, path, err, modified, mode);
+}
+
+struct ::stat OpenFolder::copyIn(std::string_view windowsSource, std::string_view relative)
 {
     const std::string source = toNative(windowsSource);
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
         detail::throwSys("Cannot open", windowsSource, errno);
     struct ::stat st;
-    const int err = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EISDIR);
-    ::close(fd);
-    if (err != 0)
+    int err = ::fstat(in, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EISDIR);
+    if (err != 0) {
+        ::close(in);
         detail::throwSys("Cannot read", windowsSource, err);
-    bytes = readFile(windowsSource);
-    return writeFile(relative, bytes, &st.st_mtim, static_cast<int>(st.st_mode & 07777));
+    }
+    std::string path;
+    int out;
+    try {
+        out = create(relative, path);
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    err = detail::copyBytes(in, out);
+    ::close(in);
+    return finish(out, path, err, &st.st_mtim, static_cast<int>(st.st_mode & 07777));
 }
 
 void OpenFolder::syncFileSystem() const

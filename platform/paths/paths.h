@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -210,6 +211,11 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 // means "*". Returns an empty list when the folder does not exist.
 std::vector<std::string> listDirectory(std::string_view folder, std::string_view pattern = "*.*",
                                        unsigned kinds = Files);
+// The same, of the names that `keep` accepts only (asked before anything
+// else of a name): a caller that wants a few names of a large folder keeps
+// and sorts only those.
+std::vector<std::string> listDirectory(std::string_view folder, std::string_view pattern, unsigned kinds,
+                                       const std::function<bool(std::string_view name)>& keep);
 
 // ---- Creating, removing, renaming ----------------------------------------
 
@@ -358,8 +364,8 @@ public:
                             const struct ::timespec* modified = nullptr, int mode = -1);
     // Copies the file at `windowsSource` (resolved as everywhere) to
     // `relative` as writeFile writes, keeping its modification time and
-    // permissions; `bytes` receives its content. Returns the copy's status.
-    struct ::stat copyIn(std::string_view windowsSource, std::string_view relative, std::string& bytes);
+    // permissions. Returns the copy's status.
+    struct ::stat copyIn(std::string_view windowsSource, std::string_view relative);
     // Flushes every file written so far to the disk: the whole file system
     // that holds the folder, in one call (syncfs). Throws PathError.
     void syncFileSystem() const;
@@ -373,6 +379,12 @@ private:
     // The open sub-folder at `relative` (components joined by '/'; empty for
     // the held folder), opened on first use.
     int folderAt(std::string_view relative);
+    // The file at `relative`, made or emptied, open for writing; `path` its
+    // components joined by '/'.
+    int create(std::string_view relative, std::string& path);
+    // Sets the time and permissions asked for, closes, returns the status;
+    // throws for `err` or a failure of these.
+    struct ::stat finish(int fd, const std::string& path, int err, const struct ::timespec* modified, int mode);
     struct Held {
         int fd = -1;
         int parent = -1;   // the folder it was opened in; -1 for the held one

@@ -1,6 +1,7 @@
 #include "shared/publishrecord/publishrecord.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -614,6 +615,70 @@ bool writeAllTo(int fd, std::string_view bytes)
     return true;
 }
 
+// The files a record lists: each path in a block of paths, its size and
+// digest those of the writer's entry (`known`) or of the file as read.
+// Everything in small blocks, so that a large folder's list takes the
+// memory the build let go of before it rather than more.
+template <class Known>
+class FoundFiles {
+public:
+    static constexpr std::uint32_t Read = 1u << 31;  // else an index into `known`
+    static constexpr std::size_t Block = 1 << 15;
+    struct Line {
+        const char* path;
+        std::uint32_t length;
+        std::uint32_t entry;
+    };
+    explicit FoundFiles(const Known& known) : known(known) {}
+    const Known& known;
+    std::deque<std::array<char, Block>> blocks;
+    std::deque<std::string> longPaths;
+    std::size_t used = Block;
+    std::deque<Line> lines;
+    std::deque<std::pair<std::uint64_t, Digest>> read;
+
+    void add(std::string_view path, std::uint32_t entry)
+    {
+        const char* at;
+        if (path.size() > Block) {
+            at = longPaths.emplace_back(path).data();
+        } else {
+            if (used + path.size() > Block) {
+                blocks.emplace_back();
+                used = 0;
+            }
+            char* to = blocks.back().data() + used;
+            std::copy(path.begin(), path.end(), to);
+            used += path.size();
+            at = to;
+        }
+        lines.push_back({at, std::uint32_t(path.size()), entry});
+    }
+    void addRead(std::string_view path, std::uint64_t size, const Digest& digest)
+    {
+        read.emplace_back(size, digest);
+        add(path, Read | std::uint32_t(read.size() - 1));
+    }
+    // In the order find() searches them (invariant 4).
+    void sort()
+    {
+        std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+            return comparablyBefore({a.path, a.length}, {b.path, b.length});
+        });
+    }
+    auto line() const
+    {
+        return [this](std::size_t i) {
+            const Line& l = lines[i];
+            const bool wasRead = (l.entry & Read) != 0;
+            const std::uint32_t at = l.entry & ~Read;
+            return std::tuple<std::uint64_t, const Digest&, std::string_view>(
+                wasRead ? read[at].first : known[at].size, wasRead ? read[at].second : known[at].digest,
+                std::string_view(l.path, l.length));
+        };
+    }
+};
+
 }  // namespace
 
 Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesystem::path& previous,
@@ -629,42 +694,12 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
     if (root.fd < 0)
         throw std::runtime_error(folder.string() + ": the folder cannot be listed for the publish's record");
 
-    // The files found, their paths side by side in one string: a large
-    // folder's list costs little more than its text.
-    struct Listed {
-        struct Line {
-            std::size_t at = 0, length = 0;
-            std::uint64_t size = 0;
-            Digest digest{};
-        };
-        std::string paths;
-        std::vector<Line> lines;
-        void add(std::string_view path, std::uint64_t size, const Digest& digest)
-        {
-            lines.push_back({paths.size(), path.size(), size, digest});
-            paths += path;
-        }
-        std::string_view path(const Line& l) const { return std::string_view(paths).substr(l.at, l.length); }
-        // In the order find() searches them (invariant 4).
-        void sort()
-        {
-            std::sort(lines.begin(), lines.end(),
-                      [this](const Line& a, const Line& b) { return comparablyBefore(path(a), path(b)); });
-        }
-        auto line() const
-        {
-            return [this](std::size_t i) {
-                return std::tuple<std::uint64_t, const Digest&, std::string_view>(lines[i].size, lines[i].digest,
-                                                                                  path(lines[i]));
-            };
-        }
-    } listed;
-    listed.lines.reserve(written.files_.size() + 16);
-    listed.paths.reserve((written.files_.size() + 16) * 24);
-
     // The writer's files by inode, the last write of a file last.
-    std::vector<WrittenFiles::File>& known = written.files_;
+    std::deque<WrittenFiles::File>& known = written.files_;
     std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.inode < b.inode; });
+
+    FoundFiles<std::deque<WrittenFiles::File>> listed(known);
+
     const auto file = [&](int at, const char* name, const std::string& relative, const struct ::stat& st) {
         if (relative.find('/') == std::string::npos &&
             (comparable(relative) == RecordName || comparable(relative) == comparable(temporary)))
@@ -676,7 +711,7 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
             const WrittenFiles::File& w = *(last - 1);
             if (w.inode == std::get<1>(now) && w.size == std::uint64_t(st.st_size) &&
                 w.modifiedNs == std::get<3>(now) && w.changedNs == std::get<4>(now)) {
-                listed.add(relative, w.size, w.digest);
+                listed.add(relative, std::uint32_t(last - 1 - known.begin()));
                 return;
             }
         }
@@ -687,11 +722,9 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
             digest = hashFile(fd.fd, std::uint64_t(opened.st_size));
         if (!digest)
             throw std::runtime_error((folder / relative).string() + ": the file cannot be read for the publish's record");
-        listed.add(relative, std::uint64_t(opened.st_size), *digest);
+        listed.addRead(relative, std::uint64_t(opened.st_size), *digest);
     };
     walkFiles(root.fd, std::string(), folder, file);
-    known.clear();
-    known.shrink_to_fit();
     listed.sort();
 
     // The same files beside the same list pages: the record before, byte

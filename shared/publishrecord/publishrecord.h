@@ -52,6 +52,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <sys/stat.h>
 #include <optional>
@@ -145,7 +146,7 @@ private:
         Digest digest{};
     };
     std::uint64_t device_ = 0;  // of the first file; a file on another is read
-    std::vector<File> files_;
+    std::deque<File> files_;  // in small blocks, never moved as it grows
 };
 
 // Records every plain file below `folder` (native path; the record itself

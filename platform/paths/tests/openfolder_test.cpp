@@ -64,6 +64,12 @@ TEST_F(OpenFolderTest, WritesFilesBelowTheFolder)
     EXPECT_EQ(st.st_mtim.tv_sec, when.tv_sec);
     EXPECT_EQ(st.st_mtim.tv_nsec, when.tv_nsec);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // A copy keeps its source's time and permissions.
+    st = folder.copyIn(t("Build\\notes.txt"), "Products\\notes.txt");
+    EXPECT_EQ(contentOf(native("Build/Products/notes.txt")), "notes");
+    EXPECT_EQ(st.st_mtim.tv_sec, when.tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, when.tv_nsec);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_NO_THROW(folder.checkInPlace());
 
     for (const char* bad : {"", "..\\x.htm", "Products\\..\\..\\x.htm", "Products\\\\P.htm", "C:x.htm"})
