@@ -508,13 +508,21 @@ void WrittenFiles::add(std::string_view bytes, const struct ::stat& after)
 
 namespace {
 
+// How comparable() turns each byte ('\\' to '/', lower case), as a table
+// made once per sort rather than a call per byte.
+struct Folding {
+    unsigned char key[256];
+    Folding()
+    {
+        for (int c = 0; c < 256; ++c)
+            key[c] = c == '\\' ? '/' : static_cast<unsigned char>(std::tolower(c));
+    }
+};
+
 // a < b as records order paths (invariant 4): by comparable(), without
 // making the lower-case copies.
-bool comparablyBefore(std::string_view a, std::string_view b)
+bool comparablyBefore(const Folding& fold, std::string_view a, std::string_view b)
 {
-    const auto key = [](char c) {
-        return c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
-    };
     const auto trim = [](std::string_view p) {
         while (!p.empty() && (p.front() == '/' || p.front() == '\\'))
             p.remove_prefix(1);
@@ -524,7 +532,8 @@ bool comparablyBefore(std::string_view a, std::string_view b)
     b = trim(b);
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(key(a[i])), y = static_cast<unsigned char>(key(b[i]));
+        const unsigned char x = fold.key[static_cast<unsigned char>(a[i])];
+        const unsigned char y = fold.key[static_cast<unsigned char>(b[i])];
         if (x != y)
             return x < y;
     }
@@ -662,8 +671,9 @@ public:
     // In the order find() searches them (invariant 4).
     void sort()
     {
-        std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-            return comparablyBefore({a.path, a.length}, {b.path, b.length});
+        const Folding fold;
+        std::sort(lines.begin(), lines.end(), [&fold](const Line& a, const Line& b) {
+            return comparablyBefore(fold, {a.path, a.length}, {b.path, b.length});
         });
     }
     auto line() const
