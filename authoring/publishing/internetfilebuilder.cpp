@@ -233,11 +233,15 @@ auto namingLinks(Write write)
 
 void InternetFileBuilder::writeStaged(std::string_view relative, std::string_view bytes)
 {
+    if (!staged_)
+        throw BuildError("A page of a build that has ended: " + publicationPath(relative));
     stagedFiles_.add(bytes, namingLinks([&] { return staged_->writeFile(relative, bytes); }));
 }
 
 void InternetFileBuilder::copyStaged(const std::string& windowsSource, std::string_view relative)
 {
+    if (!staged_)
+        throw BuildError("A file carried into a build that has ended: " + publicationPath(relative));
     // Copied as it streams, of any size: the record reads it.
     namingLinks([&] { return staged_->copyIn(windowsSource, relative); });
 }
