@@ -12,8 +12,32 @@
 //       the build, the process's peak resident size, the files below
 //       Searches
 //
-// A script runs `pages` of two builds by turns on one catalogue, pinned
-// with taskset, and takes the medians; a build that fails exits 1.
+// publishing_interleaved.sh runs `pages` of two builds by turns on one
+// catalogue, pinned with taskset, checks that both wrote the same tree and
+// takes the medians; a build that fails exits 1.
+//
+// Figures (15-core machine shared with other developers' builds and tests,
+// pinned to core 13, load average 1.4 to 6.8; medians, spread slowest /
+// fastest in brackets; processor time user plus system of the build, peak
+// the process's maximum resident size), this build against the one before
+// it, whose record was written by reading every file again and which
+// resolved each file's path through every folder above it (16,260 failed
+// readlink calls for the 2,000-item sample's list pages, 4 now):
+//   catalogue in /dev/shm, 10,000 items, 9 pairs: processor 1.176 s (1.41)
+//     -> 0.998 s (1.29), 0.85; peak 32.7 -> 29.1 MiB, 0.89
+//   catalogue in /dev/shm, 100,000 items, 7 pairs: processor 13.51 s (1.14)
+//     -> 10.91 s (1.28), 0.81; peak 79.8 -> 63.4 MiB, 0.80
+//   catalogue on disk (/tmp), 100,000 items, 5 pairs: processor 16.97 s
+//     (1.26) -> 14.78 s (1.14), 0.87; wall 26.5 -> 24.6 s; peak 79.8 ->
+//     63.4 MiB, 0.80
+// and against the build before publish records were written at all:
+//   /dev/shm, 10,000 items, 9 pairs: processor 0.864 s (1.18) there, 0.893 s
+//     (1.20) here, 1.03; peak 29.7 -> 29.1 MiB
+//   /dev/shm, 100,000 items, 7 pairs: processor 10.45 s (1.14) there,
+//     10.34 s (1.40) here, 0.99; peak 63.3 -> 63.5 MiB
+// On disk the processor time moves with the other developers' writes (the
+// 10,000-item pairs there spread 1.8 to 3.0), so /dev/shm gives the build's
+// own part.
 
 #include <chrono>
 #include <cstdio>
