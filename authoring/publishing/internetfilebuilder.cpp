@@ -1,5 +1,6 @@
 #include "authoring/publishing/internetfilebuilder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -48,10 +49,15 @@ void InternetFileBuilder::startBuild(dao::Database db, StatusBox& status, std::i
     ComponentListNumber = 1;
     MaterialListNumber = 1;
     MemoFileNumber = 1;
-    ComponentListCache.clear();
-    MaterialListCache.clear();
-    MemoCache.clear();
-    folderFiles_.clear();
+    dropCaches();
+}
+
+void InternetFileBuilder::dropCaches()
+{
+    ComponentListCache = {};
+    MaterialListCache = {};
+    MemoCache = {};
+    folderFiles_ = {};
     options_.reset();
     memoIds_.reset();
     matOptions_.reset();
@@ -172,15 +178,21 @@ const std::vector<InternetFileBuilder::ComponentRangeRow>& InternetFileBuilder::
 bool InternetFileBuilder::hasFile(const std::string& folder, std::string_view name) const
 {
     auto [at, fresh] = folderFiles_.try_emplace(text::toUpper(folder));
+    std::vector<std::string>& names = at->second;
     if (fresh) {
         try {
-            for (const std::string& found : paths::listDirectory(folder, "*", paths::Files | paths::Hidden))
-                at->second.insert(text::toUpper(found));
+            names = paths::listDirectory(folder, "*", paths::Files | paths::Hidden);
         } catch (const paths::PathError&) {
             // A folder that cannot be read holds nothing to link to.
         }
+        // Upper case, sorted, side by side: a folder of a large catalogue's
+        // pictures holds tens of thousands of names.
+        for (std::string& found : names)
+            found = text::toUpper(found);
+        std::sort(names.begin(), names.end());
+        names.shrink_to_fit();
     }
-    return at->second.count(text::toUpper(name)) > 0;
+    return std::binary_search(names.begin(), names.end(), text::toUpper(name));
 }
 
 std::string InternetFileBuilder::publicationPath(std::string_view relative) const
@@ -188,48 +200,67 @@ std::string InternetFileBuilder::publicationPath(std::string_view relative) cons
     return PublicationDir + "\\" + std::string(relative);
 }
 
+void InternetFileBuilder::stageInto(const std::string& folder)
+{
+    staged_ = std::make_unique<paths::OpenFolder>(folder);
+    stagedFiles_ = {};
+}
+
+void InternetFileBuilder::endStaging()
+{
+    staged_.reset();
+    stagedFiles_ = {};
+}
+
 namespace {
 
-paths::PathError systemError(const std::string& what, const std::string& path, int err)
+// A write refused for a link at a page's or a folder's name, or a folder
+// replaced under the build, is shown by its own text (which names the
+// file), not by the number of a file error.
+template <class Write>
+auto namingLinks(Write write)
 {
-    using Kind = paths::PathError::Kind;
-    const Kind kind = err == ENOSPC                   ? Kind::DiskFull
-                      : err == EACCES || err == EPERM ? Kind::AccessDenied
-                      : err == ENOENT                 ? Kind::NotFound
-                                                      : Kind::IoError;
-    return paths::PathError(kind, what + " \"" + path + "\"", err);
+    try {
+        return write();
+    } catch (const paths::PathError& e) {
+        if (e.sysError() == ELOOP)
+            throw BuildError(e.what());
+        throw;
+    }
 }
 
 }  // namespace
 
-void InternetFileBuilder::stageInto(const std::string& folder)
+void InternetFileBuilder::writeStaged(std::string_view relative, std::string_view bytes)
 {
-    stagedNative_ = paths::toNative(folder);
+    if (!staged_)
+        throw BuildError("A page of a build that has ended: " + publicationPath(relative));
+    stagedFiles_.add(bytes, namingLinks([&] { return staged_->writeFile(relative, bytes); }));
 }
 
-std::string InternetFileBuilder::stagedPath(std::string_view relative) const
+void InternetFileBuilder::copyStaged(const std::string& windowsSource, std::string_view relative)
 {
-    if (stagedNative_.empty())
-        return {};
-    std::string native = stagedNative_ + "/" + std::string(relative);
-    for (std::size_t i = stagedNative_.size(); i < native.size(); ++i)
-        if (native[i] == '\\')
-            native[i] = '/';
-    return native;
+    if (!staged_)
+        throw BuildError("A file carried into a build that has ended: " + publicationPath(relative));
+    // Copied as it streams, of any size: the record reads it.
+    namingLinks([&] { return staged_->copyIn(windowsSource, relative); });
+}
+
+void InternetFileBuilder::checkStagedFolders() const
+{
+    if (!staged_)
+        return;
+    try {
+        staged_->checkInPlace();
+    } catch (const paths::PathError& e) {
+        throw BuildError(e.what());
+    }
 }
 
 void InternetFileBuilder::syncStagedFiles() const
 {
-    if (stagedNative_.empty())
-        return;
-    const int fd = ::open(stagedNative_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw systemError("Cannot open the folder", PublicationDir, errno);
-    const int synced = ::syncfs(fd);
-    const int err = errno;
-    ::close(fd);
-    if (synced != 0)
-        throw systemError("Cannot write the files of", PublicationDir, err);
+    if (staged_)
+        staged_->syncFileSystem();
 }
 
 const MemoEntry* InternetFileBuilder::findMemo(std::int32_t productId) const
@@ -327,31 +358,14 @@ void PageFile::close()
 
 void PageFile::write()
 {
-    if (staged_.empty()) {
+    if (!staging_) {
         // A page written again unchanged keeps its date (an upload goes by it).
         paths::writeFileIfChanged(path_, page_.bytes());
         return;
     }
     // A new file in the build's own folder: the swap at the end makes the
     // folder visible, after syncStagedFiles.
-    const int fd = ::open(staged_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw systemError("Cannot write", path_, errno);
-    const std::string_view bytes = page_.bytes();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw systemError("Cannot write", path_, err);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        throw systemError("Cannot write", path_, errno);
+    staging_->writeStaged(relative_, page_.bytes());
 }
 
 }  // namespace orv::publishing

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,8 @@
 
 #include "authoring/core/storedpaths.h"
 #include "platform/dao/database.h"
+#include "platform/paths/paths.h"
+#include "shared/publishrecord/publishrecord.h"
 #include "shared/recordset/recordset.h"
 
 namespace orv::publishing {
@@ -105,6 +108,12 @@ public:
     // catalogue (startBuild and BuildContactsRecordset call it).
     void takeCatalogueRoot();
 
+    // Lets go of what the writers keep per build (the caches below, the
+    // reused pages, the memo entries, the folders' listings): called once
+    // the writers are done, so that what follows (the folder's record) has
+    // their memory rather than more.
+    void dropCaches();
+
     // PublicationDir + "\" + a relative path.
     std::string publicationPath(std::string_view relative) const;
 
@@ -115,14 +124,30 @@ public:
     // page of a build that is not staged replaces its file durably on its
     // own. `folder` is the staging folder, the current PublicationDir; it
     // and its sub-folders exist, with the spelling the pages' paths give.
+    // The folder and each sub-folder are opened once and every page is
+    // written relative to them (paths::OpenFolder): no link is followed
+    // below the folder, and a link at a page's or a folder's name fails the
+    // write. Each page's digest is taken from its bytes as it is written,
+    // for the folder's record. Throws paths::PathError.
     void stageInto(const std::string& folder);
-    void endStaging() { stagedNative_.clear(); }
-    // The native path of a page below PublicationDir while staging; empty
-    // otherwise.
-    std::string stagedPath(std::string_view relative) const;
+    void endStaging();
+    bool staging() const { return staged_ != nullptr; }
+    // Writes a page (or copies a file carried over, copyStaged) below the
+    // staging folder, `relative` to it. A page's digest is kept for the
+    // record; a file copied is read by the record. Throws paths::PathError.
+    void writeStaged(std::string_view relative, std::string_view bytes);
+    void copyStaged(const std::string& windowsSource, std::string_view relative);
+    // Throws paths::PathError naming a folder of the staging folder that was
+    // moved, removed or replaced (by a link, by another folder) since the
+    // build opened it: the pages written into it are not the ones the
+    // name would now show.
+    void checkStagedFolders() const;
     // Flushes every file written so far to the disk (the whole file system
     // of the staging folder in one call). Throws paths::PathError.
     void syncStagedFiles() const;
+    // The files written while staging with their digests, for the staging
+    // folder's record; the builder keeps none after.
+    publishrecord::WrittenFiles takeStagedFiles() { return std::move(stagedFiles_); }
     // The memo entry of an item of the last WriteMemoFiles, nothing when the
     // item has no note.
     const MemoEntry* findMemo(std::int32_t productId) const;
@@ -194,8 +219,9 @@ private:
     std::optional<std::unordered_set<std::int32_t>> withDocuments_;
     std::optional<std::unordered_set<std::int32_t>> withDownloads_;
     std::optional<std::unordered_map<std::int32_t, std::vector<ComponentRangeRow>>> componentRanges_;
-    mutable std::unordered_map<std::string, std::unordered_set<std::string>> folderFiles_;
-    std::string stagedNative_;
+    mutable std::unordered_map<std::string, std::vector<std::string>> folderFiles_;  // upper case, sorted
+    std::unique_ptr<paths::OpenFolder> staged_;
+    publishrecord::WrittenFiles stagedFiles_;
 };
 
 // ---- The failure rule ----------------------------------------------------
@@ -243,8 +269,8 @@ public:
     // A page below the build's PublicationDir: written plainly while the
     // build stages (see InternetFileBuilder::stageInto), else replaced
     // durably.
-    PageFile(const InternetFileBuilder& b, std::string_view relative)
-        : path_(b.publicationPath(relative)), staged_(b.stagedPath(relative)) {}
+    PageFile(InternetFileBuilder& b, std::string_view relative)
+        : path_(b.publicationPath(relative)), relative_(relative), staging_(b.staging() ? &b : nullptr) {}
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
@@ -255,7 +281,8 @@ public:
 private:
     void write();
     std::string path_;
-    std::string staged_;  // native path of a staged page, else empty
+    std::string relative_;                     // below the staging folder, while staging
+    InternetFileBuilder* staging_ = nullptr;  // the build that stages it, else none
     recordset::PageWriter page_;
     bool closed_ = false;
 };

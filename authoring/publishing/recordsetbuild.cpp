@@ -412,16 +412,19 @@ std::int32_t rowCount(dao::Recordset& rows)
 // deleted before writing anew).
 bool replacedByBuild(std::string_view folder, std::string_view name)
 {
+    // The folder's record is the build's own too, written last.
     if (folder.empty())
-        return paths::wildcardMatch("*.htm*", name) || paths::wildcardMatch(recordset::tree::RangeLinkTable, name);
+        return paths::wildcardMatch("*.htm*", name) || paths::wildcardMatch(recordset::tree::RangeLinkTable, name) ||
+               paths::wildcardMatch(publishrecord::RecordName, name);
     if (folder == recordset::tree::MemoFiles)
         return true;
     return paths::wildcardMatch("*.htm", name);
 }
 
 // Files of the previous tree that are not the build's own (an author's notes
-// beside the pages) are copied into the new tree before the exchange.
-void carryOverFiles(const std::string& previous, const std::string& building)
+// beside the pages) are copied into the new tree before the exchange,
+// through the build's open folders like its pages.
+void carryOverFiles(InternetFileBuilder& b, const std::string& previous, const std::string& building)
 {
     if (!paths::isDirectory(previous))
         return;
@@ -431,9 +434,10 @@ void carryOverFiles(const std::string& previous, const std::string& building)
     for (const std::string_view folder : folders) {
         const std::string from = folder.empty() ? previous : previous + "\\" + std::string(folder);
         const std::string to = folder.empty() ? building : building + "\\" + std::string(folder);
-        for (const std::string& name : paths::listDirectory(from, "*.*", paths::Files))
-            if (!replacedByBuild(folder, name) && !paths::exists(to + "\\" + name))
-                paths::copyFile(from + "\\" + name, to + "\\" + name, false);
+        const auto carried = [folder](std::string_view name) { return !replacedByBuild(folder, name); };
+        for (const std::string& name : paths::listDirectory(from, "*.*", paths::Files, carried))
+            if (!paths::exists(to + "\\" + name))
+                b.copyStaged(from + "\\" + name, folder.empty() ? name : std::string(folder) + "\\" + name);
     }
 }
 
@@ -684,14 +688,20 @@ void BuildPublishingRecordset(InternetFileBuilder& b, dao::Database db, StatusBo
         }
         if (!b.BuildFailed)
             WriteRangeLinkTable(b, pubSetId);
+        b.dropCaches();
         if (!b.BuildFailed) {
-            carryOverFiles(publication, building);
+            carryOverFiles(b, publication, building);
+            // Every page went into the folders opened at the start: they
+            // must still be the ones at their names.
+            b.checkStagedFolders();
             b.syncStagedFiles();
+            publishrecord::WrittenFiles written = b.takeStagedFiles();
             b.endStaging();
             b.PublicationDir = publication;
             // The tree's record last (5), of every file the exchange puts in
-            // place.
-            publishrecord::WriteFolderRecord(paths::toNative(building), paths::toNative(publication));
+            // place; the pages' digests as they were written.
+            publishrecord::WriteFolderRecord(paths::toNative(building), paths::toNative(publication), {},
+                                             std::move(written));
             SwapInBuiltFolder(building, publication, carriedOver);
             stepState(b, pubSetId);
             schema::Params(b.BuildDb).setInt(RangeTableSetParameter, pubSetId);

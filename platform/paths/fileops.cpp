@@ -136,6 +136,34 @@ int renameNoReplace(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// Creates one folder below an existing native folder, reusing an entry that
+// matches the name without regard to case. Returns the folder's native path.
+std::string createOne(const std::string& parent, const std::string& name, std::string_view forPath, bool& created)
+{
+    const auto existingFolder = [&](const std::string& native) {
+        struct stat st;
+        if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            throw PathError(PathError::Kind::AlreadyExists,
+                            "A file holds the folder name of \"" + shownPath(forPath) + "\"", EEXIST);
+        return native;
+    };
+    const std::string onDisk = detail::findNoCase(parent, name);
+    if (!onDisk.empty())
+        return existingFolder(nativeJoin(parent, onDisk));
+    const std::string native = nativeJoin(parent, name);
+    if (::mkdir(native.c_str(), 0777) != 0) {
+        if (errno == EEXIST)
+            return existingFolder(native);
+        throwSys("Cannot create the folder", forPath, errno);
+    }
+    created = true;
+    return native;
+}
+
+}  // namespace
+
+namespace detail {
+
 // Copies the bytes of one open file to another. Returns 0 or an errno.
 int copyBytes(int in, int out)
 {
@@ -167,31 +195,9 @@ int copyBytes(int in, int out)
     }
 }
 
-// Creates one folder below an existing native folder, reusing an entry that
-// matches the name without regard to case. Returns the folder's native path.
-std::string createOne(const std::string& parent, const std::string& name, std::string_view forPath, bool& created)
-{
-    const auto existingFolder = [&](const std::string& native) {
-        struct stat st;
-        if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            throw PathError(PathError::Kind::AlreadyExists,
-                            "A file holds the folder name of \"" + shownPath(forPath) + "\"", EEXIST);
-        return native;
-    };
-    const std::string onDisk = detail::findNoCase(parent, name);
-    if (!onDisk.empty())
-        return existingFolder(nativeJoin(parent, onDisk));
-    const std::string native = nativeJoin(parent, name);
-    if (::mkdir(native.c_str(), 0777) != 0) {
-        if (errno == EEXIST)
-            return existingFolder(native);
-        throwSys("Cannot create the folder", forPath, errno);
-    }
-    created = true;
-    return native;
-}
+}  // namespace detail
 
-}  // namespace
+using detail::copyBytes;
 
 // ---- Queries -------------------------------------------------------------
 

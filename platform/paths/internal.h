@@ -57,6 +57,10 @@ PathError::Kind kindOf(int err);
 
 std::string nativeJoin(const std::string& folder, std::string_view name);
 
+// Copies the bytes of one open file to another from where each stands.
+// Returns 0 or an errno.
+int copyBytes(int in, int out);
+
 inline char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // Closes a folder opened with opendir (for std::unique_ptr).

@@ -81,6 +81,12 @@ bool wildcardMatch(std::string_view pattern, std::string_view name)
 
 std::vector<std::string> listDirectory(std::string_view folder, std::string_view pattern, unsigned kinds)
 {
+    return listDirectory(folder, pattern, kinds, nullptr);
+}
+
+std::vector<std::string> listDirectory(std::string_view folder, std::string_view pattern, unsigned kinds,
+                                       const std::function<bool(std::string_view name)>& keep)
+{
     const std::string native = toNative(folder);
     std::unique_ptr<DIR, DirCloser> dir(::opendir(native.c_str()));
     if (!dir) {
@@ -107,6 +113,8 @@ std::vector<std::string> listDirectory(std::string_view folder, std::string_view
                 continue;  // a dangling link
             isDir = S_ISDIR(st.st_mode);
         }
+        if (keep && !keep(name))
+            continue;
         if (!(kinds & (isDir ? Directories : Files)))
             continue;
         if (matchName(p, name))

@@ -2,11 +2,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace orv::paths {
 
@@ -205,6 +211,11 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 // means "*". Returns an empty list when the folder does not exist.
 std::vector<std::string> listDirectory(std::string_view folder, std::string_view pattern = "*.*",
                                        unsigned kinds = Files);
+// The same, of the names that `keep` accepts only (asked before anything
+// else of a name): a caller that wants a few names of a large folder keeps
+// and sorts only those.
+std::vector<std::string> listDirectory(std::string_view folder, std::string_view pattern, unsigned kinds,
+                                       const std::function<bool(std::string_view name)>& keep);
 
 // ---- Creating, removing, renaming ----------------------------------------
 
@@ -312,6 +323,77 @@ private:
     std::string temp_;
     int fd_ = -1;
     Durability durability_;
+};
+
+// ---- Writing below a folder held open --------------------------------------
+
+// A folder opened once, for a build that writes many files below it: each
+// file is made relative to the open folder or to one of its sub-folders,
+// opened once each (openat), so a path is resolved once per folder, not
+// once per file and folder of it, and no link below the folder is followed.
+//
+// Invariants:
+//  (1) The folder's own name and every sub-folder and file name below it
+//      are opened with O_NOFOLLOW: a link at any of them is refused
+//      (PathError), never followed. The folders above the held one are
+//      resolved as everywhere in this folder (a catalogue may lie below a
+//      linked folder of the machine).
+//  (2) A sub-folder is opened by the spelling given (the folders of a build
+//      are the ones it created) and then kept open: a folder moved away or
+//      replaced after it was opened is still written into where it was,
+//      never through what took its name. checkInPlace names such a folder.
+//  (3) Every write is whole or throws: on failure the file may hold part
+//      of the bytes, and the PathError names its path.
+// Not thread-safe; one build uses one.
+class OpenFolder {
+public:
+    // Opens an existing folder (Windows form). Throws PathError.
+    explicit OpenFolder(std::string_view windowsPath);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Writes `bytes` as the whole content of the file at `relative` ("P1.htm",
+    // "Products\P1.htm"; '\' or '/'), made when missing, replaced in place
+    // when there, every folder of the path below this one existing. With
+    // `modified` the file takes that modification time, with `mode` those
+    // permissions. Returns the file's status after the write. Throws
+    // PathError: a link at the file's or a folder's name, a name that is no
+    // plain name ("..", empty), any failure of the file system.
+    struct ::stat writeFile(std::string_view relative, std::string_view bytes,
+                            const struct ::timespec* modified = nullptr, int mode = -1);
+    // Copies the file at `windowsSource` (resolved as everywhere) to
+    // `relative` as writeFile writes, keeping its modification time and
+    // permissions. Returns the copy's status.
+    struct ::stat copyIn(std::string_view windowsSource, std::string_view relative);
+    // Flushes every file written so far to the disk: the whole file system
+    // that holds the folder, in one call (syncfs). Throws PathError.
+    void syncFileSystem() const;
+    // Throws PathError naming the first folder opened (this one included)
+    // that no longer stands at its name as the same folder: moved away,
+    // removed, or replaced by another folder or a link.
+    void checkInPlace() const;
+    const std::string& path() const { return path_; }
+
+private:
+    // The open sub-folder at `relative` (components joined by '/'; empty for
+    // the held folder), opened on first use.
+    int folderAt(std::string_view relative);
+    // The file at `relative`, made or emptied, open for writing; `path` its
+    // components joined by '/'.
+    int create(std::string_view relative, std::string& path);
+    // Sets the time and permissions asked for, closes, returns the status;
+    // throws for `err` or a failure of these.
+    struct ::stat finish(int fd, const std::string& path, int err, const struct ::timespec* modified, int mode);
+    struct Held {
+        int fd = -1;
+        int parent = -1;   // the folder it was opened in; -1 for the held one
+        std::string name;  // its name there (the native path for the held one)
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::string path_;
+    std::map<std::string, Held, std::less<>> held_;
 };
 
 }  // namespace orv::paths

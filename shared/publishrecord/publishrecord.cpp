@@ -1,9 +1,12 @@
 #include "shared/publishrecord/publishrecord.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,6 +14,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -303,17 +307,65 @@ std::optional<Digest> DigestOfFile(int fd)
     return digest;
 }
 
-std::string Serialise(const Record& record)
+namespace {
+
+std::string headText(const Record& record)
 {
     std::string out(Head);
     out += "\nid " + record.id;
     out += "\nprevious " + (record.previous.empty() ? std::string("-") : record.previous);
     out += "\nlists " + (record.lists.empty() ? std::string("-") : record.lists);
     out += "\nmade " + std::to_string(record.madeNs) + "\n";
+    return out;
+}
+
+std::string endText(std::size_t files)
+{
+    return "end " + std::to_string(files) + "\n";
+}
+
+// The "file" lines of `count` files, line(i) giving the size, digest and
+// path of the i-th, handed to out(piece) a piece of about 64 KiB at a time;
+// stops when out returns false.
+template <class Line, class Out>
+void fileLines(std::size_t count, Line line, Out out)
+{
+    constexpr std::size_t Piece = 1 << 16;
+    std::string piece;
+    piece.reserve(Piece + 1024);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [size, digest, path] = line(i);
+        piece += "file ";
+        piece += std::to_string(size);
+        piece += ' ';
+        piece += hex(digest.data(), digest.size());
+        piece += ' ';
+        piece += path;
+        piece += '\n';
+        if (piece.size() >= Piece) {
+            if (!out(std::string_view(piece)))
+                return;
+            piece.clear();
+        }
+    }
+    if (!piece.empty())
+        out(std::string_view(piece));
+}
+
+}  // namespace
+
+std::string Serialise(const Record& record)
+{
+    std::string out = headText(record);
     const std::vector<Entry> files = record.entries();
-    for (const Entry& e : files)
-        out += "file " + std::to_string(e.size) + " " + hex(e.digest.data(), e.digest.size()) + " " + e.path + "\n";
-    out += "end " + std::to_string(files.size()) + "\n";
+    fileLines(
+        files.size(),
+        [&](std::size_t i) { return std::tuple<std::uint64_t, const Digest&, std::string_view>(files[i].size, files[i].digest, files[i].path); },
+        [&](std::string_view piece) {
+            out += piece;
+            return true;
+        });
+    out += endText(files.size());
     return out;
 }
 
@@ -500,42 +552,269 @@ FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
     return out;
 }
 
+void WrittenFiles::add(std::string_view bytes, const struct ::stat& after)
+{
+    // A file that is not what was written (grown or cut meanwhile), or one
+    // on another device than the first, is read by the record.
+    if (!S_ISREG(after.st_mode) || std::uint64_t(after.st_size) != bytes.size())
+        return;
+    const Identity id = identityOf(after);
+    if (files_.empty())
+        device_ = std::get<0>(id);
+    else if (std::get<0>(id) != device_)
+        return;
+    files_.push_back({std::get<1>(id), bytes.size(), std::get<3>(id), std::get<4>(id), DigestOf(bytes)});
+}
+
+namespace {
+
+// How comparable() turns each byte ('\\' to '/', lower case), as a table
+// made once per sort rather than a call per byte.
+struct Folding {
+    unsigned char key[256];
+    Folding()
+    {
+        for (int c = 0; c < 256; ++c)
+            key[c] = c == '\\' ? '/' : static_cast<unsigned char>(std::tolower(c));
+    }
+};
+
+// a < b as records order paths (invariant 4): by comparable(), without
+// making the lower-case copies.
+bool comparablyBefore(const Folding& fold, std::string_view a, std::string_view b)
+{
+    const auto trim = [](std::string_view p) {
+        while (!p.empty() && (p.front() == '/' || p.front() == '\\'))
+            p.remove_prefix(1);
+        return p;
+    };
+    a = trim(a);
+    b = trim(b);
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = fold.key[static_cast<unsigned char>(a[i])];
+        const unsigned char y = fold.key[static_cast<unsigned char>(b[i])];
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// An open descriptor, closed when it goes.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int f) : fd(f) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+int openNoFollow(int folder, const char* name, int flags)
+{
+    int fd;
+    do
+        fd = ::openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Calls file(folder's descriptor, name, relative path, status) for every
+// plain file below the open folder `fd`, through each sub-folder opened
+// once (invariant 5). `shown` is the folder's path in messages.
+template <class FileFn>
+void walkFiles(int fd, const std::string& prefix, const std::filesystem::path& shown, FileFn& file)
+{
+    const auto refuse = [&](const std::string& relative, const char* why) {
+        throw std::runtime_error((shown / relative).string() + why);
+    };
+    const int listing = ::dup(fd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        refuse(prefix, ": the folder cannot be listed for the publish's record");
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(dir, &::closedir);
+    ::rewinddir(dir);
+    std::string relative;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0)
+                refuse(prefix, ": the folder cannot be listed for the publish's record");
+            return;
+        }
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        relative = prefix.empty() ? std::string(name) : prefix + "/" + std::string(name);
+        struct ::stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            refuse(relative, ": the file cannot be read for the publish's record");
+        if (S_ISLNK(st.st_mode))
+            refuse(relative, ": a link, which a publish does not follow");
+        if (S_ISDIR(st.st_mode)) {
+            const Descriptor sub(openNoFollow(fd, e->d_name, O_RDONLY | O_DIRECTORY));
+            if (sub.fd < 0)
+                refuse(relative, errno == ELOOP || errno == ENOTDIR ? ": a link, which a publish does not follow"
+                                                                   : ": the folder cannot be listed for the publish's record");
+            walkFiles(sub.fd, relative, shown, file);
+        } else if (S_ISREG(st.st_mode)) {
+            file(fd, e->d_name, relative, st);
+        }
+    }
+}
+
+bool writeAllTo(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+// The files a record lists: each path in a block of paths, its size and
+// digest those of the writer's entry (`known`) or of the file as read.
+// Everything in small blocks, so that a large folder's list takes the
+// memory the build let go of before it rather than more.
+template <class Known>
+class FoundFiles {
+public:
+    static constexpr std::uint32_t Read = 1u << 31;  // else an index into `known`
+    static constexpr std::size_t Block = 1 << 15;
+    struct Line {
+        const char* path;
+        std::uint32_t length;
+        std::uint32_t entry;
+    };
+    explicit FoundFiles(const Known& known) : known(known) {}
+    const Known& known;
+    std::deque<std::array<char, Block>> blocks;
+    std::deque<std::string> longPaths;
+    std::size_t used = Block;
+    std::deque<Line> lines;
+    std::deque<std::pair<std::uint64_t, Digest>> read;
+
+    void add(std::string_view path, std::uint32_t entry)
+    {
+        const char* at;
+        if (path.size() > Block) {
+            at = longPaths.emplace_back(path).data();
+        } else {
+            if (used + path.size() > Block) {
+                blocks.emplace_back();
+                used = 0;
+            }
+            char* to = blocks.back().data() + used;
+            std::copy(path.begin(), path.end(), to);
+            used += path.size();
+            at = to;
+        }
+        lines.push_back({at, std::uint32_t(path.size()), entry});
+    }
+    void addRead(std::string_view path, std::uint64_t size, const Digest& digest)
+    {
+        read.emplace_back(size, digest);
+        add(path, Read | std::uint32_t(read.size() - 1));
+    }
+    // In the order find() searches them (invariant 4).
+    void sort()
+    {
+        const Folding fold;
+        std::sort(lines.begin(), lines.end(), [&fold](const Line& a, const Line& b) {
+            return comparablyBefore(fold, {a.path, a.length}, {b.path, b.length});
+        });
+    }
+    auto line() const
+    {
+        return [this](std::size_t i) {
+            const Line& l = lines[i];
+            const bool wasRead = (l.entry & Read) != 0;
+            const std::uint32_t at = l.entry & ~Read;
+            return std::tuple<std::uint64_t, const Digest&, std::string_view>(
+                wasRead ? read[at].first : known[at].size, wasRead ? read[at].second : known[at].digest,
+                std::string_view(l.path, l.length));
+        };
+    }
+};
+
+}  // namespace
+
 Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesystem::path& previous,
-                         std::string_view lists)
+                         std::string_view lists, WrittenFiles written)
 {
     Record record;
     FolderRecord before;
     if (!previous.empty())
         before = ReadFolderRecord(previous);
     record.lists = std::string(lists);
-    const std::filesystem::path target = folder / std::string(RecordName);
-    const std::string temporary = target.string() + ".writing";
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->is_symlink(ec))
-            continue;
-        const std::string relative = std::filesystem::relative(it->path(), folder).generic_string();
-        if (comparable(relative) == RecordName || comparable(relative) == comparable(RecordName) + ".writing")
-            continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
-        struct ::stat st {};
-        std::optional<Digest> digest;
-        if (fd >= 0 && ::fstat(fd, &st) == 0)
-            digest = hashFile(fd, std::uint64_t(st.st_size));
-        if (fd >= 0)
-            ::close(fd);
-        if (!digest)
-            throw std::runtime_error(it->path().string() + ": the file cannot be read for the publish's record");
-        record.files.push_back({relative, std::uint64_t(st.st_size), *digest});
-    }
-    if (ec)
+    const std::string temporary = std::string(RecordName) + ".writing";
+    const Descriptor root(openNoFollow(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (root.fd < 0)
         throw std::runtime_error(folder.string() + ": the folder cannot be listed for the publish's record");
-    // In the order find() searches them (invariant 4).
-    std::sort(record.files.begin(), record.files.end(),
-              [](const Entry& a, const Entry& b) { return comparable(a.path) < comparable(b.path); });
-    if (before.state == FolderRecord::State::Whole && before.record.entries() == record.files &&
-        before.record.lists == record.lists) {
-        record = std::move(before.record);
+
+    // The writer's files by inode, the last write of a file last.
+    std::deque<WrittenFiles::File>& known = written.files_;
+    std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.inode < b.inode; });
+
+    FoundFiles<std::deque<WrittenFiles::File>> listed(known);
+
+    const auto file = [&](int at, const char* name, const std::string& relative, const struct ::stat& st) {
+        if (relative.find('/') == std::string::npos &&
+            (comparable(relative) == RecordName || comparable(relative) == comparable(temporary)))
+            return;
+        const Identity now = identityOf(st);
+        const auto last = std::upper_bound(known.begin(), known.end(), std::get<1>(now),
+                                           [](std::uint64_t inode, const auto& f) { return inode < f.inode; });
+        if (last != known.begin() && std::get<0>(now) == written.device_) {
+            const WrittenFiles::File& w = *(last - 1);
+            if (w.inode == std::get<1>(now) && w.size == std::uint64_t(st.st_size) &&
+                w.modifiedNs == std::get<3>(now) && w.changedNs == std::get<4>(now)) {
+                listed.add(relative, std::uint32_t(last - 1 - known.begin()));
+                return;
+            }
+        }
+        const Descriptor fd(openNoFollow(at, name, O_RDONLY | O_NONBLOCK));
+        struct ::stat opened {};
+        std::optional<Digest> digest;
+        if (fd.fd >= 0 && ::fstat(fd.fd, &opened) == 0 && S_ISREG(opened.st_mode))
+            digest = hashFile(fd.fd, std::uint64_t(opened.st_size));
+        if (!digest)
+            throw std::runtime_error((folder / relative).string() + ": the file cannot be read for the publish's record");
+        listed.addRead(relative, std::uint64_t(opened.st_size), *digest);
+    };
+    walkFiles(root.fd, std::string(), folder, file);
+    listed.sort();
+
+    // The same files beside the same list pages: the record before, byte
+    // for byte. Its lines are compared as they stand in its file.
+    bool same = before.state == FolderRecord::State::Whole && before.record.lists == record.lists &&
+                before.record.source_;
+    if (same) {
+        std::size_t at = 0;
+        std::string old;
+        fileLines(listed.lines.size(), listed.line(), [&](std::string_view piece) {
+            same = before.record.readLines(at, piece.size(), old) && old == piece;
+            at += piece.size();
+            return same;
+        });
+        same = same && at == before.record.linesSize_;
+    }
+    if (same) {
+        record.id = before.record.id;
+        record.previous = before.record.previous;
+        record.madeNs = before.record.madeNs;
     } else {
         record.id = NewId();
         if (before.state == FolderRecord::State::Whole)
@@ -546,18 +825,31 @@ Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesys
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     }
-    const std::string bytes = Serialise(record);
+
+    // Written under a temporary name in the open folder, synced, renamed
+    // into place and the folder synced (paths::replaceDurably's steps, on
+    // the folder held open).
+    const std::string target = (folder / std::string(RecordName)).string();
+    const auto cannotWrite = [&]() {
+        ::unlinkat(root.fd, temporary.c_str(), 0);
+        throw std::runtime_error(target + ": the publish's record cannot be written");
+    };
+    ::unlinkat(root.fd, temporary.c_str(), 0);  // an earlier writer's, left when it died
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out)
-            throw std::runtime_error(temporary + ": the publish's record cannot be written");
+        const Descriptor out(openNoFollow(root.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL));
+        if (out.fd < 0)
+            throw std::runtime_error(target + ": the publish's record cannot be written");
+        bool ok = writeAllTo(out.fd, headText(record));
+        fileLines(listed.lines.size(), listed.line(),
+                  [&](std::string_view piece) { return ok = ok && writeAllTo(out.fd, piece); });
+        ok = ok && writeAllTo(out.fd, endText(listed.lines.size())) && ::fsync(out.fd) == 0;
+        if (!ok)
+            cannotWrite();
     }
-    if (paths::replaceDurably(temporary, target.string()) != 0) {
-        std::filesystem::remove(temporary, ec);
-        throw std::runtime_error(target.string() + ": the publish's record cannot be written");
-    }
+    if (::renameat(root.fd, temporary.c_str(), root.fd, std::string(RecordName).c_str()) != 0)
+        cannotWrite();
+    if (::fsync(root.fd) != 0 && errno != EINVAL && errno != EBADF)
+        throw std::runtime_error(target + ": the publish's record cannot be written");
     return record;
 }
 

@@ -43,10 +43,18 @@
 //      inode, size, modification and change time) in a process: a file
 //      read again unchanged is not hashed again, one changed in any way
 //      is.
+//  (5) The writer follows no link: the folder is walked through its open
+//      sub-folders (openat, O_NOFOLLOW), and a link anywhere below it
+//      refuses the record, as a link the publish would hand its readers.
+//  (6) A file its writer hands over (WrittenFiles) takes the digest of the
+//      bytes written while it is as written (the identity of invariant 3
+//      unchanged); any other file, and one changed since, is read.
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <memory>
@@ -69,6 +77,7 @@ struct Entry {
 };
 
 struct FolderRecord;
+class WrittenFiles;
 
 struct Record {
     std::string id;        // 32 hex digits
@@ -89,6 +98,8 @@ struct Record {
 private:
     friend std::optional<Record> Parse(std::string bytes);
     friend FolderRecord ReadFolderRecord(const std::filesystem::path& folder);
+    friend Record WriteFolderRecord(const std::filesystem::path&, const std::filesystem::path&, std::string_view,
+                                    WrittenFiles);
     // The "file" lines of a record read: in memory, or in its file, read a
     // window at a time (invariant 4).
     struct Source;
@@ -114,18 +125,50 @@ std::string Serialise(const Record& record);
 // Nothing when the bytes are no whole record (invariant 1).
 std::optional<Record> Parse(std::string bytes);
 
+// The files a writer wrote below a record's folder, each with the digest
+// of the bytes it wrote, taken as it wrote them (invariant 6), so that the
+// record need not read them again. A file is known by its identity alone
+// (invariant 3), not by its name: one still as written holds the bytes
+// written, under whatever name the folder now gives it.
+class WrittenFiles {
+public:
+    // A file was written with `bytes` as its whole content; `after` is its
+    // status right after the write. A file written again keeps its last
+    // write.
+    void add(std::string_view bytes, const struct ::stat& after);
+    std::size_t size() const { return files_.size(); }
+    bool empty() const { return files_.empty(); }
+
+private:
+    friend Record WriteFolderRecord(const std::filesystem::path&, const std::filesystem::path&, std::string_view,
+                                    WrittenFiles);
+    struct File {
+        std::uint64_t inode = 0, size = 0;
+        std::int64_t modifiedNs = 0, changedNs = 0;
+        Digest digest{};
+    };
+    std::uint64_t device_ = 0;  // of the first file; a file on another is read
+    std::deque<File> files_;  // in small blocks, never moved as it grows
+};
+
 // Records every plain file below `folder` (native path; the record itself
 // and temporaries of an earlier record excepted) and writes the record
-// there through a temporary name, synced and renamed into place. `previous`
+// there through a temporary name, synced and renamed into place. Files in
+// `written` that are still as written take their digests from it; the
+// others are read (invariant 6). `previous`
 // is the folder whose record this publish replaces (its id is taken when
 // it has a whole one); `lists` the id the record names as its list pages'.
 // A publish that wrote the same files as the previous one beside the same
 // list pages writes the previous record again, byte for byte (same id), so
 // that an upload that sends what changed has nothing to send.
-// Throws std::runtime_error naming the file when a file cannot be read or
-// the record cannot be written.
+// Returns the record's head (id, previous, lists, made); its list of files
+// is written, not kept (ReadFolderRecord reads it): a large folder's would
+// cost memory that no caller uses.
+// Throws std::runtime_error naming the file when a file cannot be read, a
+// link stands below the folder (invariant 5) or the record cannot be
+// written.
 Record WriteFolderRecord(const std::filesystem::path& folder, const std::filesystem::path& previous,
-                         std::string_view lists = {});
+                         std::string_view lists = {}, WrittenFiles written = {});
 
 struct FolderRecord {
     enum class State { None, Whole, Damaged };

@@ -1,7 +1,12 @@
 #include "authoring/publishing/recordsetbuild.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <utility>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +14,7 @@
 #include "authoring/publishing/tests/publishingfixture.h"
 #include "authoring/schema/params.h"
 #include "platform/testsupport/childprocess.h"
+#include "shared/publishrecord/publishrecord.h"
 
 namespace orv::publishing {
 namespace {
@@ -384,6 +390,116 @@ TEST_F(RecordsetBuild, AKilledBuildLeavesThePreviousTree)
     expectSucceeded();
     EXPECT_FALSE(exists("Searches.building"));
     EXPECT_EQ(recordset::ReadListPage(bytes("Searches\\Products\\P1.htm")).count, 2);
+}
+
+// The build's progress line, doing something to the build's folder when it
+// reaches a name (another program at work while the build writes).
+class ActAt final : public StatusBox {
+public:
+    ActAt(std::string name, std::function<void()> act) : name_(std::move(name)), act_(std::move(act)) {}
+    void setText(std::string_view utf8) override
+    {
+        text = std::string(utf8);
+        if (utf8 == name_ && act_)
+            std::exchange(act_, {})();
+    }
+    void setBackColour(std::int32_t bgr) override { backColour = bgr; }
+
+    std::string text;
+    std::optional<std::int32_t> backColour;
+
+private:
+    std::string name_;
+    std::function<void()> act_;
+};
+
+// A link planted below the build's folder while the build writes is
+// refused, never followed: at a folder's name (the folder moved aside, a
+// link to a folder outside in its place), at the name of a page not yet
+// written, at a page already written. The build fails naming the page or
+// folder, the previous pages stay, and nothing reaches where the link
+// leads. A page another program rewrote meanwhile (a plain file) is
+// recorded with the bytes it holds.
+TEST_F(RecordsetBuild, ALinkPlantedWhileTheBuildWritesIsRefused)
+{
+    itemWith(cat("Apples", "0A"), "A1", {});
+    itemWith(cat("Beds", "0B"), "B1", {});
+    build();
+    expectSucceeded();
+    const auto previous = tree();
+    const std::string building = paths::toNative("C:\\Cat\\Searches.building");
+    const std::string outside = paths::toNative("C:\\Outside");
+    std::filesystem::create_directories(outside);
+    paths::writeFileAtomically("C:\\Outside\\victim.htm", "outside");
+    const auto link = [](const std::string& to, const std::string& at) {
+        ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0) << at;
+    };
+    // The walk reaches "Beds" after the Apples items' page (P1) is written
+    // and before the Beds items' page (P2).
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* named;  // in the failure's text
+    } cases[] = {
+        {"a link at a folder's name",
+         [&] {
+             std::filesystem::rename(building + "/Products", building + "/Products.aside");
+             link(outside, building + "/Products");
+         },
+         "Products"},
+        {"a link at a page still to be written", [&] { link(outside + "/victim.htm", building + "/Products/P2.htm"); },
+         "P2.htm"},
+        {"a link at a page written", [&] {
+             std::filesystem::remove(building + "/Products/P1.htm");
+             link(outside + "/victim.htm", building + "/Products/P1.htm");
+         },
+         "P1.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InternetFileBuilder b;
+        ActAt status("Beds", c.plant);
+        BuildPublishingRecordset(b, db, status, 0);
+        EXPECT_TRUE(b.BuildFailed);
+        EXPECT_EQ(status.backColour, FailureColour);
+        EXPECT_NE(status.text.find(c.named), std::string::npos) << status.text;
+        EXPECT_EQ(tree(), previous);
+        EXPECT_FALSE(exists("Searches.building"));
+        std::vector<std::string> there;
+        for (const auto& e : std::filesystem::directory_iterator(outside))
+            there.push_back(e.path().filename().string());
+        EXPECT_EQ(there, std::vector<std::string>{"victim.htm"});
+        EXPECT_EQ(paths::readFile("C:\\Outside\\victim.htm"), "outside");
+    }
+
+    // Rewritten in place with other bytes of the same size, by another
+    // program: listed with the bytes it holds, as every other file is.
+    InternetFileBuilder b;
+    std::string rewritten;
+    ActAt status("Beds", [&] {
+        rewritten = paths::readFile("C:\\Cat\\Searches.building\\Products\\P1.htm");
+        std::replace(rewritten.begin(), rewritten.end(), 'A', 'Z');
+        ASSERT_NE(rewritten, previous.at("Products/P1.htm"));
+        paths::writeFileAtomically("C:\\Cat\\Searches.building\\Products\\P1.htm", rewritten);
+    });
+    paths::writeFileAtomically("C:\\Cat\\Searches\\notes.txt", "author's notes");
+    BuildPublishingRecordset(b, db, status, 0);
+    ASSERT_FALSE(b.BuildFailed) << status.text;
+    namespace pr = publishrecord;
+    const pr::FolderRecord record = pr::ReadFolderRecord(paths::toNative("C:\\Cat\\Searches"));
+    ASSERT_EQ(record.state, pr::FolderRecord::State::Whole);
+    const auto files = tree();
+    EXPECT_EQ(files.at("Products/P1.htm"), rewritten);
+    EXPECT_EQ(files.at("notes.txt"), "author's notes");
+    EXPECT_EQ(record.record.fileCount(), files.size() - 1);
+    for (const auto& [relative, content] : files) {
+        if (relative == pr::RecordName)
+            continue;
+        const std::optional<pr::Entry> entry = record.record.find(relative);
+        ASSERT_TRUE(entry) << relative;
+        EXPECT_EQ(entry->size, content.size()) << relative;
+        EXPECT_EQ(entry->digest, pr::DigestOf(content)) << relative;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/testsupport/tempdir.h"
@@ -178,6 +180,61 @@ TEST(PublishRecord, DigestOfAFileFollowsItsChanges)
     EXPECT_EQ(digestNow(), pr::DigestOf("abcd"));
     dir.write("t.tbl", "abce");
     EXPECT_EQ(digestNow(), pr::DigestOf("abce"));
+}
+
+// A file its writer handed over keeps the digest it was written with only
+// while it is as written: one changed since (in place, under another time;
+// replaced by another file) is read, so every digest in the record is of
+// the bytes the file holds. A link below the folder refuses the record and
+// leaves the one before in place.
+TEST(PublishRecord, WrittenFilesAreReadOnlyWhenChangedAndLinksAreRefused)
+{
+    orv::testing::TempDir dir;
+    pr::WrittenFiles written;
+    for (const char* name : {"Products/P1.htm", "Products/P2.htm", "Products/P3.htm", "Products/P4.htm"}) {
+        const auto file = dir.write(std::string("Searches/") + name, "abcd");
+        struct ::stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        written.add("abcd", st);
+    }
+    const auto products = dir.path() / "Searches" / "Products";
+    {
+        const int fd = ::open((products / "P2.htm").c_str(), O_WRONLY);
+        ASSERT_EQ(::pwrite(fd, "wxyz", 4, 0), 4);
+        const struct ::timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    }
+    dir.write("Searches/P3.new", "qrst");
+    std::filesystem::rename(dir.path() / "Searches" / "P3.new", products / "P3.htm");
+    std::filesystem::remove(products / "P4.htm");
+    dir.write("Searches/Products/P5.htm", "other");
+    const pr::Record record = pr::WriteFolderRecord(dir.path() / "Searches", {}, {}, std::move(written));
+
+    const pr::FolderRecord read = pr::ReadFolderRecord(dir.path() / "Searches");
+    ASSERT_EQ(read.state, pr::FolderRecord::State::Whole);
+    const std::map<std::string, std::string> holds{
+        {"Products/P1.htm", "abcd"}, {"Products/P2.htm", "wxyz"}, {"Products/P3.htm", "qrst"}, {"Products/P5.htm", "other"}};
+    EXPECT_EQ(read.record.fileCount(), holds.size());
+    for (const auto& [name, bytes] : holds) {
+        const std::optional<pr::Entry> e = read.record.find(name);
+        ASSERT_TRUE(e) << name;
+        EXPECT_EQ(e->digest, pr::DigestOf(bytes)) << name;
+    }
+
+    const auto outside = dir.write("outside.htm", "outside");
+    for (const auto& [at, to] : {std::pair{products / "L.htm", outside}, std::pair{dir.path() / "Searches" / "Linked", dir.path()}}) {
+        SCOPED_TRACE(at.string());
+        std::filesystem::create_symlink(to, at);
+        try {
+            pr::WriteFolderRecord(dir.path() / "Searches", dir.path() / "Searches");
+            ADD_FAILURE() << "a record written beside a link";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(at.filename().string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(pr::ReadFolderRecord(dir.path() / "Searches").record.id, record.id);
+        std::filesystem::remove(at);
+    }
 }
 
 // The search database against the list pages it was built beside.
