@@ -224,29 +224,56 @@ std::optional<OwnerRefusal> readOwnerRefusal(std::string_view text)
     return r;
 }
 
+namespace {
+
+// The rows of `o`'s table under a missing owner, by the rule's own test (a
+// value above 0 that no owner row holds: 7.5 and a text hold none), as the
+// text after WHERE; empty where the database lacks either table or column.
+std::string orphanCondition(dao::Database& db, const OwnerColumn& o, std::string* table)
+{
+    const std::optional<dao::TableDef> def = db.tableDef(tableName(o.table));
+    const std::optional<dao::TableDef> owner = db.tableDef(ownerTable(o.owner));
+    if (!def || !def->field(o.column) || !owner || !owner->field(ownerKey(o.owner)))
+        return {};
+    if (table)
+        *table = def->name;
+    // The owner's table under a name of its own: a company's owner is a row
+    // of the same table.
+    std::string where = def->name + "." + std::string(o.column) + " > 0 AND NOT EXISTS (SELECT 1 FROM " +
+                        owner->name + " AS orv_owner WHERE orv_owner." + std::string(ownerKey(o.owner)) + " = " +
+                        def->name + "." + std::string(o.column);
+    if (o.owner == Owner::Company)
+        where += " AND orv_owner.CompanyID = 0";
+    return where + ")";
+}
+
+// An owner value as SQL's quote() gives it ("7", "7.5", "'Garden'"), as a
+// box names it: numbers as written, a text in double quotes.
+std::string shownOwnerValue(std::string_view quoted)
+{
+    if (quoted.size() < 2 || quoted.front() != '\'')
+        return std::string(quoted);
+    std::string text;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        text += quoted[i];
+        if (quoted[i] == '\'' && quoted[i + 1] == '\'')
+            ++i;
+    }
+    return "\"" + text + "\"";
+}
+
+}  // namespace
+
 std::vector<OrphanRow> FindOrphanRows(dao::Database& db)
 {
     std::vector<OrphanRow> out;
-    std::map<Owner, std::set<std::int32_t>> owners;
-    const auto idsOf = [&](Owner owner) -> const std::set<std::int32_t>& {
-        auto it = owners.find(owner);
-        if (it != owners.end())
-            return it->second;
-        std::set<std::int32_t>& ids = owners[owner];
-        std::string select = "SELECT " + std::string(ownerKey(owner)) + " FROM " + std::string(ownerTable(owner));
-        if (owner == Owner::Company)
-            select += " WHERE CompanyID = 0";
-        for (dao::Recordset rs = db.openRecordset(select, dao::RecordsetType::Snapshot); !rs.eof(); rs.moveNext())
-            if (!rs.isNull(ownerKey(owner)))
-                ids.insert(rs.field(ownerKey(owner)).toInt());
-        return ids;
-    };
     for (const OwnerColumn& o : ownerColumns()) {
-        const std::optional<dao::TableDef> def = db.tableDef(tableName(o.table));
-        if (!def || !def->field(o.column) || !db.tableDef(ownerTable(o.owner)))
+        std::string table;
+        const std::string where = orphanCondition(db, o, &table);
+        if (where.empty())
             continue;
-        const std::set<std::int32_t>& ids = idsOf(o.owner);
-        std::string columns(o.column);
+        const std::optional<dao::TableDef> def = db.tableDef(table);
+        std::string columns = "quote(" + std::string(o.column) + ") AS orv_owner_value";
         for (const auto& k : def->primaryKey)
             if (!text::equalNoCase(k, o.column))
                 columns += ", " + k;
@@ -254,18 +281,26 @@ std::vector<OrphanRow> FindOrphanRows(dao::Database& db)
         const char* nameColumn = o.table == Table::tblSubRange ? "Description" : "PartNo";
         if (named)
             columns += std::string(", ") + nameColumn;
-        dao::Recordset rs = db.openRecordset("SELECT " + columns + " FROM " + def->name + " WHERE " +
-                                                 std::string(o.column) + " > 0",
-                                             dao::RecordsetType::Snapshot);
+        dao::Recordset rs =
+            db.openRecordset("SELECT " + columns + " FROM " + table + " WHERE " + where, dao::RecordsetType::Snapshot);
         for (; !rs.eof(); rs.moveNext()) {
-            const std::int32_t id = rs.field(o.column).toInt();
-            if (ids.count(id) != 0)
-                continue;
-            OrphanRow row{def->name, std::string(o.column), {}, {}, o.owner, id};
+            OrphanRow row{table, std::string(o.column), {}, {}, o.owner, 0, {}};
+            std::string value = rs.field("orv_owner_value").toText();
+            // The id as SQLite wrote it: "7", or "7.0" for a real.
+            std::string_view id = value;
+            if (id.ends_with(".0"))
+                id.remove_suffix(2);
+            const auto read = std::from_chars(id.data(), id.data() + id.size(), row.ownerId);
+            if (id.empty() || read.ec != std::errc() || read.ptr != id.data() + id.size())
+                row.ownerId = 0;
+            row.ownerValue = row.ownerId != 0 ? std::to_string(row.ownerId) : shownOwnerValue(value);
             for (const auto& k : def->primaryKey) {
                 if (!row.key.empty())
                     row.key += ", ";
-                row.key += k + " " + (rs.isNull(k) ? std::string("Null") : rs.field(k).toText());
+                if (text::equalNoCase(k, o.column))
+                    row.key += k + " " + row.ownerValue;
+                else
+                    row.key += k + " " + (rs.isNull(k) ? std::string("Null") : rs.field(k).toText());
             }
             if (named && !rs.isNull(nameColumn))
                 row.name = rs.field(nameColumn).toText();
@@ -282,7 +317,7 @@ std::string OrphanText(const OrphanRow& row)
         text += " \"" + row.name + "\"";
     if (!row.key.empty())
         text += " (" + row.key + ")";
-    return text + ": " + std::string(ownerWord(row.owner)) + " " + std::to_string(row.ownerId) + " is gone";
+    return text + ": " + std::string(ownerWord(row.owner)) + " " + row.ownerValue + " is gone";
 }
 
 std::string OrphansSkippedWords(const std::vector<OrphanRow>& rows)
@@ -301,20 +336,23 @@ int RemoveOrphanRows(dao::Database& db)
     int removed = 0;
     dao::Transaction write(db);
     // A category removed leaves its items and sub-categories without an
-    // owner, an item removed its prices: looked for again until none is
-    // left (each pass removes at least one row, so the walk ends).
-    for (std::vector<OrphanRow> rows = FindOrphanRows(db); !rows.empty(); rows = FindOrphanRows(db)) {
+    // owner, an item removed its prices: looked for again until a pass
+    // finds none (each pass that goes on removes at least one row).
+    for (;;) {
         const int before = removed;
-        for (const OrphanRow& row : rows) {
-            dao::Recordset rs = db.openRecordset("SELECT * FROM " + row.table + " WHERE " + row.column + " = ?",
-                                                 {dao::Value(row.ownerId)});
-            for (; !rs.eof(); rs.moveNext()) {
+        for (const OwnerColumn& o : ownerColumns()) {
+            std::string table;
+            const std::string where = orphanCondition(db, o, &table);
+            if (where.empty())
+                continue;
+            for (dao::Recordset rs = db.openRecordset("SELECT * FROM " + table + " WHERE " + where); !rs.eof();
+                 rs.moveNext()) {
                 rs.deleteRecord();
                 ++removed;
             }
         }
         if (removed == before)
-            break;  // an owner id that no whole number matches (a stored 7.5)
+            break;
     }
     write.commit();
     return removed;

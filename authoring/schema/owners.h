@@ -79,9 +79,11 @@ struct OrphanRow {
     std::string key;   // the row's key as "RangeID 7" or "ProductID 15, UnitsID 1"; empty without a key
     std::string name;  // a category's Description or an item's PartNo; may be empty
     Owner owner = Owner::Category;
-    std::int32_t ownerId = 0;
+    std::int32_t ownerId = 0;  // 0 where the value is no whole number of the key's range
+    std::string ownerValue;    // as a box names it: "7", "7.5", "\"Garden\""
 };
-// Every row of `db` under a missing owner, by the declaration's order.
+// Every row of `db` under a missing owner (the rule's own test: a value
+// above 0 that no owner row holds), by the declaration's order.
 std::vector<OrphanRow> FindOrphanRows(dao::Database& db);
 // "tblRangePrice (RangeID 7): category 7 is gone", "tblProduct "ghost lamp"
 // (ProductID 15): category 4711 is gone".

@@ -260,6 +260,30 @@ TEST_F(OwnerRule, AnOwnerValueThatIsNoWholeNumberIsNamedAsItIs)
     }
 }
 
+// Owner values the sqlite3 tool stores that are no whole number: found by
+// the rule's own test (no owner row holds them, whatever whole number they
+// are near), named as stored, and removed by the repair; the row under the
+// live category stays.
+TEST_F(OwnerRule, TheRepairFindsOwnerValuesThatAreNoWholeNumberAsTheyAre)
+{
+    const std::string live = std::to_string(liveCategory);
+    db.close();
+    ASSERT_TRUE(testing::sqliteTool(file, "INSERT INTO tblRangePrice (RangeID) VALUES (" + live + ");"
+                                          "INSERT INTO tblRangePrice (RangeID) VALUES (" + live + ".5);"
+                                          "INSERT INTO tblRangePrice (RangeID) VALUES ('Gar''den');"));
+    db = dao::Database::open(dir.windowsPath() + "\\owners.mdb", false, false, dao::defaultConnect());
+
+    const std::vector<OrphanRow> found = FindOrphanRows(db);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(OrphanText(found[0]), "tblRangePrice (RangeID " + live + ".5): category " + live + ".5 is gone");
+    EXPECT_EQ(OrphanText(found[1]), "tblRangePrice (RangeID \"Gar'den\"): category \"Gar'den\" is gone");
+    EXPECT_EQ(found[0].ownerId, 0);
+
+    EXPECT_EQ(RemoveOrphanRows(db), 2);
+    EXPECT_TRUE(FindOrphanRows(db).empty());
+    EXPECT_EQ(rows("tblRangePrice"), 1);
+}
+
 // Rows another program (the sqlite3 tool) left under a gone owner, one for
 // every declared relation: each found once, named, and removed by the
 // repair with nothing else; a row under a live owner stays.
