@@ -509,18 +509,20 @@ FolderRecord ReadFolderRecordHead(const std::filesystem::path& folder)
     return readHead(folder, st);
 }
 
-FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
+FolderRecord ReadFolderRecord(const std::filesystem::path& folder, struct ::stat& st)
 {
     FolderRecord out;
+    st = {};
     const std::filesystem::path file = recordFile(folder);
     if (file.empty())
         return out;
     out.path = file.string();
     std::optional<Record> record;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct ::stat st {};
     constexpr std::size_t Whole = 64 * 1024, Window = 4096;
-    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    if (fd >= 0 && ::fstat(fd, &st) != 0)
+        st = {};
+    if (fd >= 0 && st.st_ino != 0) {
         const auto size = std::size_t(st.st_size);
         std::string head, tail;
         if (size <= Whole) {
@@ -550,6 +552,12 @@ FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
     if (record)
         out.record = std::move(*record);
     return out;
+}
+
+FolderRecord ReadFolderRecord(const std::filesystem::path& folder)
+{
+    struct ::stat st {};
+    return ReadFolderRecord(folder, st);
 }
 
 void WrittenFiles::add(std::string_view bytes, const struct ::stat& after)
@@ -888,30 +896,47 @@ std::shared_ptr<const FolderRecord> kept(std::map<std::string, CachedRecord, std
 
 }  // namespace
 
+namespace {
+
+// Reads `folder`'s record with `read` and keeps it in `cache` under the
+// identity of the file it was read from (its status as opened, so a record
+// replaced meanwhile is never kept as the new file's).
+std::shared_ptr<const FolderRecord> keep(std::map<std::string, CachedRecord, std::less<>>& cache, std::string key,
+                                         const Identity& folderNow,
+                                         FolderRecord (*read)(const std::filesystem::path&, struct ::stat&))
+{
+    struct ::stat st {};
+    auto record = std::make_shared<const FolderRecord>(read(key, st));
+    const Identity file = st.st_ino != 0 ? identityOf(st) : identityOfPath(record->path);
+    const std::lock_guard lock(recordsMutex);
+    if (cache.size() > 64)
+        cache.clear();
+    if (&cache == &records)
+        heads.erase(key);
+    cache[std::move(key)] = CachedRecord{folderNow, file, record};
+    return record;
+}
+
+}  // namespace
+
 std::shared_ptr<const FolderRecord> CachedFolderRecord(const std::filesystem::path& folder,
                                                        const struct ::stat* folderStat)
 {
-    const std::string key = folder.string();
+    std::string key = folder.string();
     const Identity folderNow = folderStat ? identityOf(*folderStat) : identityOfPath(key);
     {
         const std::lock_guard lock(recordsMutex);
         if (auto record = kept(records, key, folderNow))
             return record;
     }
-    auto read = std::make_shared<const FolderRecord>(ReadFolderRecord(folder));
-    const Identity file = identityOfPath(read->path);
-    const std::lock_guard lock(recordsMutex);
-    if (records.size() > 64)
-        records.clear();
-    records[key] = CachedRecord{folderNow, file, read};
-    heads.erase(key);
-    return read;
+    return keep(records, std::move(key), folderNow,
+                static_cast<FolderRecord (*)(const std::filesystem::path&, struct ::stat&)>(ReadFolderRecord));
 }
 
 std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem::path& folder,
                                                            const struct ::stat* folderStat)
 {
-    const std::string key = folder.string();
+    std::string key = folder.string();
     const Identity folderNow = folderStat ? identityOf(*folderStat) : identityOfPath(key);
     {
         const std::lock_guard lock(recordsMutex);
@@ -920,15 +945,7 @@ std::shared_ptr<const FolderRecord> CachedFolderRecordHead(const std::filesystem
         if (auto head = kept(heads, key, folderNow))
             return head;
     }
-    struct ::stat st {};
-    auto read = std::make_shared<const FolderRecord>(readHead(folder, st));
-    // The identity of the file the head was read from.
-    const Identity file = st.st_ino != 0 ? identityOf(st) : identityOfPath(read->path);
-    const std::lock_guard lock(recordsMutex);
-    if (heads.size() > 64)
-        heads.clear();
-    heads[key] = CachedRecord{folderNow, file, read};
-    return read;
+    return keep(heads, std::move(key), folderNow, readHead);
 }
 
 std::string CompanionFault(const FolderRecord& search, const FolderRecord& lists, std::string_view searchFolder,

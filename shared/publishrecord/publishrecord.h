@@ -97,7 +97,7 @@ struct Record {
 
 private:
     friend std::optional<Record> Parse(std::string bytes);
-    friend FolderRecord ReadFolderRecord(const std::filesystem::path& folder);
+    friend FolderRecord ReadFolderRecord(const std::filesystem::path& folder, struct ::stat& opened);
     friend Record WriteFolderRecord(const std::filesystem::path&, const std::filesystem::path&, std::string_view,
                                     WrittenFiles);
     // The "file" lines of a record read: in memory, or in its file, read a
@@ -178,6 +178,9 @@ struct FolderRecord {
 };
 // The record of a folder (native path), found in any letter case.
 FolderRecord ReadFolderRecord(const std::filesystem::path& folder);
+// The same, with the status of the file it was read from in `opened` (zero
+// where none was opened): what a reader keeps the record under.
+FolderRecord ReadFolderRecord(const std::filesystem::path& folder, struct ::stat& opened);
 
 // The same as a reader keeps it between reads: read again only when the
 // folder's entries or the record's file changed (a status call of each

@@ -197,8 +197,9 @@ TEST_F(Levels, AGoneCategoryLeavesItsBox)
         ASSERT_EQ(levels.RangeLevels(2).size(), 2u);
         EXPECT_NE(levels.RangeLevels(2)[0].RangeID, c.gone->id);
         EXPECT_NE(levels.RangeLevels(2)[1].RangeID, c.gone->id);
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_EQ(levels.selectedEntry(2)->Structure, desk.code);
+        }
         EXPECT_EQ(window.boxes[3].shown, c.deeperShown);
         EXPECT_EQ(window.boxCount(3), c.deeperShown ? 1 : 0);
         EXPECT_EQ(window.clicks.size(), clicks) << "a Click raised";

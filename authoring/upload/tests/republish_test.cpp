@@ -315,13 +315,15 @@ TEST_P(RefillUpload, RecordsGoLastAndEmptiedFoldersComeBack)
         for (const auto& [path, n] : listings)
             EXPECT_EQ(n, 1) << path << " listed " << n << " times";
         EXPECT_EQ(!listings.empty(), step.listed) << listings.size() << " folders listed";
-        if (!step.listed && !step.ticked)
+        if (!step.listed && !step.ticked) {
             EXPECT_EQ(lookUps, 2) << "one look-up per publish record";
+        }
         // Nothing to send: each folder entered once, the run's top folder
         // once for each of the two commands.
-        if (step.sent.empty())
+        if (step.sent.empty()) {
             for (const auto& [path, n] : entered)
                 EXPECT_LE(n, path == "/up/sample" ? 2 : 1) << path;
+        }
     }
 }
 

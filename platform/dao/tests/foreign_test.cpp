@@ -1003,8 +1003,9 @@ TEST_F(SpilledRewrite, AJournalTiedToTheFileByItsPlaceAloneIsPlayedOnlyOnceTheFi
         const std::string itsJournal = file(stem).string() + "-journal";
         ASSERT_GT(fs::file_size(itsJournal), 1'000'000u) << "nothing journaled";
         ASSERT_GT(pagesApart(bytesOf(file(stem)), before), 100u) << "the transaction was not spilled";
-        if (r.otherCatalogue)
+        if (r.otherCatalogue) {
             ASSERT_TRUE(runProgram({"mv", itsJournal, journal}));
+        }
         if (r.reboot)
             zeroBoot();
         const fs::path opened = r.after();
